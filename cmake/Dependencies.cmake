@@ -1,0 +1,20 @@
+# Third-party libraries, all from Debian packages (scripts/setup.sh installs them).
+find_package(OpenCASCADE REQUIRED CONFIG)
+find_package(Eigen3 REQUIRED CONFIG)
+find_package(nlohmann_json REQUIRED CONFIG)
+find_package(Qt6 REQUIRED COMPONENTS Core)
+if(KCAD_BUILD_TESTS)
+  find_package(GTest REQUIRED CONFIG)
+endif()
+if(KCAD_BUILD_BENCH)
+  find_package(benchmark REQUIRED CONFIG)
+endif()
+
+# OCCT's exported targets carry its include folder; the system copy is marked SYSTEM so its
+# headers do not flood our warnings.
+add_library(kcad_occt INTERFACE)
+target_include_directories(kcad_occt SYSTEM INTERFACE ${OpenCASCADE_INCLUDE_DIR})
+target_link_libraries(kcad_occt INTERFACE
+  ${OpenCASCADE_FoundationClasses_LIBRARIES}
+  ${OpenCASCADE_ModelingData_LIBRARIES}
+  ${OpenCASCADE_ModelingAlgorithms_LIBRARIES})

@@ -1,0 +1,37 @@
+// Small locale-independent text helpers shared by the core: ASCII character classes, UTF-8
+// validation and number printing for messages.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cad::text {
+
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
+inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// The text with ASCII letters lower-cased; other bytes unchanged.
+std::string toLower(std::string_view text);
+
+/// Length in bytes of the well-formed UTF-8 sequence starting at `pos`, or 0 when the bytes
+/// there are not one.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t pos);
+
+/// The character at `pos` as text for a message: its whole UTF-8 sequence when well formed,
+/// otherwise U+FFFD. Sets `consumed` to the bytes it stands for (at least 1).
+std::string characterAt(std::string_view text, std::size_t pos, std::size_t* consumed = nullptr);
+
+/// The text with every ill-formed UTF-8 byte replaced by U+FFFD.
+std::string toValidUtf8(std::string_view text);
+
+/// Shortest text that reads back as the same double ("0.1", "12.5", "1e+300"), locale-free.
+std::string formatNumber(double value);
+
+}  // namespace cad::text

@@ -1,0 +1,45 @@
+// Number parsing and printing must not follow the process locale, which Qt sets from the
+// environment on Linux.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/document/units.h"
+
+namespace cad::units {
+namespace {
+
+TEST(UnitsLocale, CommaDecimalLocaleChangesNothing)
+{
+    const std::string before = formatLength(12.5, Length::Millimeters, true, 2) + "|" +
+                               formatArea(1.5e6, Length::Meters) + "|" +
+                               formatLength(38.1, Length::Inches, true, -1);
+    const double parsedBefore = *parseLength("1.5in + 0.25", Length::Millimeters);
+
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    int argc = 1;
+    char name[] = "units_locale_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    // The locale is really in force: the C library now writes a decimal comma.
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+    if (std::string(buffer) != "1,5") {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
+    }
+
+    EXPECT_EQ(formatLength(12.5, Length::Millimeters, true, 2) + "|" +
+                  formatArea(1.5e6, Length::Meters) + "|" + formatLength(38.1, Length::Inches, true, -1),
+              before);
+    EXPECT_EQ(before, "12.50 mm|1.5 m\xC2\xB2|1.5 in");
+    EXPECT_EQ(*parseLength("1.5in + 0.25", Length::Millimeters), parsedBefore);
+    EXPECT_DOUBLE_EQ(parsedBefore, 38.35);
+    EXPECT_EQ(parseLength("1,5", Length::Millimeters).error(), "Unexpected character ','.");
+}
+
+}  // namespace
+}  // namespace cad::units
