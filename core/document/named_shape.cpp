@@ -1,0 +1,343 @@
+// Element naming of a kernel shape: unique face names from builder hints, edge and vertex names
+// from the faces that meet there, their canonical form, lookup, and side names for bare shapes.
+#include "core/document/named_shape.h"
+
+#include "core/document/result.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <unordered_set>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+
+namespace cad::geometry {
+namespace {
+
+/// What orders the elements that share a name text: key, then rounded point, then rounded size
+/// (face area; 0 for edges and vertices), then the element's index in its kernel map.
+struct TieKeys {
+    std::string key;
+    std::array<double, 3> point{0.0, 0.0, 0.0};
+    double size = 0.0;
+};
+
+/// v rounded to 4 decimals, halves away from zero; a value that is not finite counts as 0 so the
+/// ordering stays a strict weak order.
+double rounded(double v)
+{
+    if (!std::isfinite(v)) return 0.0;
+    const double r = std::round(v * 10000.0) / 10000.0;
+    return std::isfinite(r) ? r : v;
+}
+
+std::array<double, 3> roundedPoint(const gp_Pnt& p)
+{
+    return {rounded(p.X()), rounded(p.Y()), rounded(p.Z())};
+}
+
+/// Final names for elements whose name texts are `texts` (index = kernel map index - 1). Among
+/// elements sharing a text the first in tie-break order keeps it and the others get "[n]" with the
+/// smallest n from 2 up that is not taken by any other name. `tieKeys` is asked only for elements
+/// whose text is shared.
+std::vector<std::string> makeUnique(const std::vector<std::string>& texts,
+                                    const std::function<TieKeys(int)>& tieKeys)
+{
+    const int count = static_cast<int>(texts.size());
+    std::vector<int> order(texts.size());
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = texts[a].compare(texts[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
+
+    std::vector<std::string> names(texts);
+    std::unordered_set<std::string> taken(texts.begin(), texts.end());
+    std::vector<TieKeys> keys(texts.size());
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && texts[order[end]] == texts[order[begin]]) ++end;
+        if (end - begin > 1) {
+            for (int k = begin; k < end; ++k) keys[order[k]] = tieKeys(order[k]);
+            std::sort(order.begin() + begin, order.begin() + end, [&](int a, int b) {
+                const TieKeys& ka = keys[a];
+                const TieKeys& kb = keys[b];
+                if (const int c = ka.key.compare(kb.key); c != 0) return c < 0;
+                if (ka.point != kb.point) return ka.point < kb.point;
+                if (ka.size != kb.size) return ka.size < kb.size;
+                return a < b;
+            });
+            int suffix = 2;
+            for (int k = begin + 1; k < end; ++k) {
+                std::string name;
+                do {
+                    name = texts[order[k]] + "[" + std::to_string(suffix++) + "]";
+                } while (taken.count(name) != 0);
+                taken.insert(name);
+                names[order[k]] = std::move(name);
+            }
+        }
+        begin = end;
+    }
+    return names;
+}
+
+/// "prefix(" + the distinct names of `faces` (indices into `faceNames`), sorted bytewise and joined
+/// by ", " + ")"; `skip` is left out.
+std::string joinedNames(const char* prefix, const std::vector<int>& faces,
+                        const std::vector<std::string>& faceNames, int skip = -1)
+{
+    std::vector<const std::string*> list;
+    list.reserve(faces.size());
+    for (int f : faces) {
+        if (f != skip) list.push_back(&faceNames[f]);
+    }
+    std::sort(list.begin(), list.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    list.erase(std::unique(list.begin(), list.end(),
+                           [](const std::string* a, const std::string* b) { return *a == *b; }),
+               list.end());
+    std::string text = prefix;
+    text += '(';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += *list[i];
+    }
+    text += ')';
+    return text;
+}
+
+gp_Pnt edgePoint(const TopoDS_Edge& edge)
+{
+    if (BRep_Tool::Degenerated(edge)) {
+        const TopoDS_Vertex first = TopExp::FirstVertex(edge);
+        return first.IsNull() ? gp_Pnt() : BRep_Tool::Pnt(first);
+    }
+    const BRepAdaptor_Curve curve(edge);
+    return curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2.0);
+}
+
+}  // namespace
+
+void ElementNames::addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin)
+{
+    hints.push_back({shape, name, origin});
+}
+
+void ElementNames::reset(const TopoDS_Shape& shape)
+{
+    entries.clear();
+    if (shape.IsNull()) {
+        hints.clear();
+        return;
+    }
+
+    TopTools_IndexedMapOfShape faceMap;
+    TopTools_IndexedMapOfShape edgeMap;
+    TopTools_IndexedMapOfShape vertexMap;
+    TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
+    TopExp::MapShapes(shape, TopAbs_EDGE, edgeMap);
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertexMap);
+    const int faceCount = faceMap.Extent();
+
+    // Faces containing each edge and vertex, and edges of each face, as 0-based map indices. Faces
+    // are walked in map order, so every occurrence of face f is appended while f is walked: comparing
+    // with the last element drops repeats (seams, vertices shared by two edges of one face).
+    std::vector<std::vector<int>> edgeFaces(edgeMap.Extent());
+    std::vector<std::vector<int>> vertexFaces(vertexMap.Extent());
+    std::vector<std::vector<int>> faceEdges(faceCount);
+    for (int f = 0; f < faceCount; ++f) {
+        const TopoDS_Shape& face = faceMap(f + 1);
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+            const int e = edgeMap.FindIndex(it.Current()) - 1;
+            CAD_ASSERT(e >= 0);
+            if (edgeFaces[e].empty() || edgeFaces[e].back() != f) {
+                edgeFaces[e].push_back(f);
+                faceEdges[f].push_back(e);
+            }
+        }
+        for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
+            const int v = vertexMap.FindIndex(it.Current()) - 1;
+            CAD_ASSERT(v >= 0);
+            if (vertexFaces[v].empty() || vertexFaces[v].back() != f) vertexFaces[v].push_back(f);
+        }
+    }
+
+    // Base names: the first hint on each face wins; hints on anything else are dropped.
+    std::vector<std::string> baseNames(faceCount, "Face");
+    std::vector<std::string> origins(faceCount);
+    std::vector<char> hinted(faceCount, 0);
+    for (NameHint& hint : hints) {
+        const int f = faceMap.FindIndex(hint.shape) - 1;
+        if (f < 0 || hinted[f]) continue;
+        hinted[f] = 1;
+        baseNames[f] = std::move(hint.name);
+        origins[f] = std::move(hint.origin);
+    }
+    hints.clear();
+
+    const std::vector<std::string> faceNames = makeUnique(baseNames, [&](int f) {
+        TieKeys keys;
+        if (!origins[f].empty()) {
+            keys.key = origins[f];
+        } else {
+            std::vector<int> neighbours;
+            for (int e : faceEdges[f]) neighbours.insert(neighbours.end(), edgeFaces[e].begin(), edgeFaces[e].end());
+            keys.key = joinedNames("", neighbours, baseNames, f);
+        }
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(faceMap(f + 1), props);
+        keys.point = roundedPoint(props.CentreOfMass());
+        keys.size = rounded(props.Mass());
+        return keys;
+    });
+
+    std::vector<std::string> edgeTexts(edgeFaces.size());
+    for (std::size_t e = 0; e < edgeFaces.size(); ++e) edgeTexts[e] = joinedNames("Edge", edgeFaces[e], faceNames);
+    const std::vector<std::string> edgeNames = makeUnique(edgeTexts, [&](int e) {
+        TieKeys keys;
+        keys.point = roundedPoint(edgePoint(TopoDS::Edge(edgeMap(e + 1))));
+        return keys;
+    });
+
+    std::vector<std::string> vertexTexts(vertexFaces.size());
+    for (std::size_t v = 0; v < vertexFaces.size(); ++v) {
+        vertexTexts[v] = joinedNames("Vertex", vertexFaces[v], faceNames);
+    }
+    const std::vector<std::string> vertexNames = makeUnique(vertexTexts, [&](int v) {
+        TieKeys keys;
+        keys.point = roundedPoint(BRep_Tool::Pnt(TopoDS::Vertex(vertexMap(v + 1))));
+        return keys;
+    });
+
+    entries.reserve(faceNames.size() + edgeNames.size() + vertexNames.size());
+    for (int f = 0; f < faceCount; ++f) entries.push_back({faceMap(f + 1), faceNames[f]});
+    for (int e = 0; e < edgeMap.Extent(); ++e) entries.push_back({edgeMap(e + 1), edgeNames[e]});
+    for (int v = 0; v < vertexMap.Extent(); ++v) entries.push_back({vertexMap(v + 1), vertexNames[v]});
+}
+
+TopoDS_Shape ElementNames::element(const std::string& name) const
+{
+    const auto find = [this](const std::string& wanted) -> TopoDS_Shape {
+        for (const ElementName& entry : entries) {
+            if (entry.name == wanted) return entry.shape;
+        }
+        return {};
+    };
+    TopoDS_Shape found = find(name);
+    if (found.IsNull()) {
+        const std::string canonical = normalizeElementName(name);
+        if (canonical != name) found = find(canonical);
+    }
+    return found;
+}
+
+std::string ElementNames::nameOf(const TopoDS_Shape& shape) const
+{
+    if (shape.IsNull()) return {};
+    for (const ElementName& entry : entries) {
+        if (entry.shape.IsSame(shape)) return entry.name;
+    }
+    return {};
+}
+
+std::vector<std::pair<std::string, TopoDS_Shape>> ElementNames::ofKind(TopAbs_ShapeEnum kind) const
+{
+    std::vector<std::pair<std::string, TopoDS_Shape>> list;
+    for (const ElementName& entry : entries) {
+        if (entry.shape.ShapeType() == kind) list.emplace_back(entry.name, entry.shape);
+    }
+    return list;
+}
+
+std::string normalizeElementName(const std::string& name)
+{
+    const std::size_t open = name.find('(');
+    if (open == std::string::npos) return name;
+    const std::string prefix = name.substr(0, open);
+    if (prefix != "Edge" && prefix != "Vertex") return name;
+
+    std::set<std::string> items;
+    std::string item;
+    int depth = 0;
+    for (std::size_t i = open + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (depth == 0 && c == ')') {
+            items.insert(item);
+            std::string text = prefix + "(";
+            bool first = true;
+            for (const std::string& it : items) {
+                if (!first) text += ", ";
+                text += it;
+                first = false;
+            }
+            return text + ")" + name.substr(i + 1);
+        }
+        if (depth == 0 && c == ',') {
+            items.insert(item);
+            item.clear();
+            continue;
+        }
+        if (c == ' ' && item.empty()) continue;
+        if (c == '(' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == ']') && depth > 0) {
+            --depth;
+        }
+        item += c;
+    }
+    return name;
+}
+
+ElementNames nameFacesBySide(const std::string& prefix, const TopoDS_Shape& shape)
+{
+    struct Side {
+        const char* word;
+        gp_Dir direction;
+    };
+    static const Side sides[] = {
+        {"top", gp_Dir(0, 0, 1)},   {"bottom", gp_Dir(0, 0, -1)}, {"front", gp_Dir(0, -1, 0)},
+        {"back", gp_Dir(0, 1, 0)},  {"left", gp_Dir(-1, 0, 0)},   {"right", gp_Dir(1, 0, 0)},
+    };
+    constexpr double kAngleTolerance = 1e-9;  // radians
+
+    ElementNames names;
+    if (!shape.IsNull()) {
+        TopTools_IndexedMapOfShape faceMap;
+        TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
+        for (int i = 1; i <= faceMap.Extent(); ++i) {
+            const TopoDS_Face& face = TopoDS::Face(faceMap(i));
+            const char* word = "face";
+            const BRepAdaptor_Surface surface(face, false);
+            if (surface.GetType() == GeomAbs_Plane) {
+                gp_Dir normal = surface.Plane().Axis().Direction();
+                if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+                for (const Side& side : sides) {
+                    if (normal.Angle(side.direction) <= kAngleTolerance) {
+                        word = side.word;
+                        break;
+                    }
+                }
+            }
+            names.addName(face, prefix + "." + word, std::string());
+        }
+    }
+    names.reset(shape);
+    return names;
+}
+
+}  // namespace cad::geometry
