@@ -1,0 +1,62 @@
+// Registering, finding and creating commands, and the shared check of argument names.
+#include "core/commands/command_registry.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/document/text_utils.h"
+
+namespace cad {
+
+void CommandRegistry::add(std::string name, std::string description, CommandFactory factory,
+                          std::vector<ParamSpec> params)
+{
+    CAD_ASSERT(factory != nullptr);
+    entries.push_back({std::move(name), std::move(description), std::move(factory), std::move(params)});
+}
+
+const CommandRegistry::Entry* CommandRegistry::find(std::string_view name) const
+{
+    for (const Entry& entry : entries) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& record) const
+{
+    const Entry* entry = find(record.name);
+    if (!entry) {
+        return Error{"Unknown command '" + text::toValidUtf8(record.name) + "'."};
+    }
+    return entry->factory(record);
+}
+
+Result<void> checkArgumentNames(const CommandRecord& record, std::span<const std::string_view> allowed)
+{
+    for (const CommandRecord::Argument& argument : record.arguments) {
+        if (std::find(allowed.begin(), allowed.end(), argument.first) != allowed.end()) {
+            continue;
+        }
+        std::string message = text::toValidUtf8(record.name) + ": unknown argument '" +
+                              text::toValidUtf8(argument.first) + "'. Expected one of: ";
+        for (std::size_t i = 0; i < allowed.size(); ++i) {
+            if (i > 0) {
+                message += ", ";
+            }
+            message += allowed[i];
+        }
+        message += '.';
+        return Error{std::move(message)};
+    }
+    return {};
+}
+
+Result<void> checkArgumentNames(const CommandRecord& record, std::initializer_list<std::string_view> allowed)
+{
+    return checkArgumentNames(record, std::span<const std::string_view>(allowed.begin(), allowed.size()));
+}
+
+}  // namespace cad

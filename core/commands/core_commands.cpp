@@ -1,0 +1,195 @@
+// Builds the catalogue of built-in commands in its fixed order.
+#include "core/commands/core_commands.h"
+
+namespace cad {
+
+ParamSpec sketchParam()
+{
+    return objectParam("sketch", true, "The sketch's ID or name, e.g. \"Sketch1\".", "sketch");
+}
+
+ParamSpec constructionParam()
+{
+    return boolParam("construction", false, "Reference geometry: drawn dashed, never part of a profile.");
+}
+
+// The entries go in exactly this order, with no condition and no branch, so that every start of
+// either program lists the same tools in the same order. Each placeholder comment stands for an
+// entry whose command does not exist yet; whoever adds that command replaces its comment with
+// the one call that adds the entry (a function of the entry's catalogue group). Keep the blank
+// line between entries: it lets entries be filled in independently without touching each
+// other's lines.
+CommandRegistry registerCoreCommands()
+{
+    CommandRegistry registry;
+
+    // 1 create_box (CreateBoxCommand)
+
+    // 2 delete_object (DeleteObjectCommand)
+
+    // 3 create_sketch (CreateSketchCommand)
+
+    // 4 add_plane (PlaneCommand)
+
+    // 5 project (ProjectCommand)
+
+    // 6 edit_plane (PlaneCommand)
+
+    // 7 add_section (SectionCommand)
+
+    // 8 edit_section (SectionCommand)
+
+    // registerScanCommands(registry): import_scan ... edit_deviation
+
+    // registerPatternCommands(registry): pattern_bodies, pattern_instances, edit_pattern
+
+    // 9 roll_back (RollBackCommand)
+
+    // 10 suppress_feature (SuppressFeatureCommand)
+
+    // 11 move_step (MoveStepCommand)
+
+    // 12 import_model (ImportModelCommand)
+
+    // 13 add_setup (CamCommand)
+
+    // 14 edit_setup (CamCommand)
+
+    // 15 add_operation (CamCommand)
+
+    // 16 edit_operation (CamCommand)
+
+    // 17 add_line (AddLineCommand)
+
+    // 18 add_rectangle (AddRectangleCommand)
+
+    // 19 add_circle (AddCircleCommand)
+
+    // 20 add_point (AddEntityCommand)
+
+    // 21 add_arc (AddEntityCommand)
+
+    // 22 add_polygon (AddEntityCommand)
+
+    // 23 add_spline (AddEntityCommand)
+
+    // 24 add_text (AddEntityCommand)
+
+    // 25 add_slot (AddEntityCommand)
+
+    // 26 add_constraint (AddConstraintCommand)
+
+    // 27 edit_constraint (EditConstraintCommand)
+
+    // 28 delete_constraint (DeleteConstraintCommand)
+
+    // 29 sketch_fillet (SketchCornerCommand)
+
+    // 30 sketch_chamfer (SketchCornerCommand)
+
+    // 31 move_dimension (MoveDimensionCommand)
+
+    // 32 move_sketch_point (MoveSketchPointCommand)
+
+    // 33 set_construction (SetConstructionCommand)
+
+    // 34 delete_sketch_entity (DeleteSketchEntityCommand)
+
+    // 35 edit_sketch_entity (EditSketchEntityCommand)
+
+    // 36 edit_feature (EditFeatureCommand)
+
+    // 37 fillet (FilletCommand)
+
+    // 38 chamfer (FilletCommand)
+
+    // 39 hole (HoleCommand)
+
+    // 40 edit_hole (HoleCommand)
+
+    // 41 trim (SketchOperationCommand)
+
+    // 42 extend (SketchOperationCommand)
+
+    // 43 offset (SketchOperationCommand)
+
+    // 44 mirror (SketchOperationCommand)
+
+    // 45 text_to_outlines (SketchOperationCommand)
+
+    // 46 set_parameter (ParameterCommand)
+
+    // 47 rename_parameter (ParameterCommand)
+
+    // 48 delete_parameter (ParameterCommand)
+
+    // 49 move_entities (SketchOperationCommand)
+
+    // 50 group (SketchOperationCommand)
+
+    // 51 ungroup (SketchOperationCommand)
+
+    // 52 explode (SketchOperationCommand)
+
+    // 53 place_footprint (PlaceFootprintCommand)
+
+    // 54 thread (ThreadCommand)
+
+    // 55 edit_thread (ThreadCommand)
+
+    // 56 shell (FilletCommand)
+
+    // 57 extrude (ExtrudeCommand)
+
+    // 58 set_visibility (SetVisibilityCommand)
+
+    // 59 set_material (SetMaterialCommand)
+
+    // 60 set_appearance (SetAppearanceCommand)
+
+    // 61 insert_canvas (InsertCanvasCommand)
+
+    // 62 edit_canvas (EditCanvasCommand)
+
+    // 63 calibrate_canvas (EditCanvasCommand)
+
+    // 64 rename_object (RenameObjectCommand)
+
+    // registerFeatureCommands(registry): one create and one edit_ entry per generic feature kind
+
+    // 65 make_component (AssemblyCommand)
+
+    // 66 add_instance (AssemblyCommand)
+
+    // 67 move_instance (AssemblyCommand)
+
+    // 68 ground_instance (AssemblyCommand)
+
+    // 69 edit_component (AssemblyCommand)
+
+    // 70 add_connection (AssemblyCommand)
+
+    // 71 link_to_file (LinkCommand)
+
+    // 72 embed (LinkCommand)
+
+    // 73 update_links (LinkCommand)
+
+    // 74 edit_connection (AssemblyCommand)
+
+    // 75 sketch_pattern_rectangular (SketchPatternCommand)
+
+    // 76 import_drawing (ImportDrawingCommand)
+
+    // 77 sketch_pattern_circular (SketchPatternCommand)
+
+    // 78 edit_sketch_pattern (EditSketchPatternCommand)
+
+    // 79 sketch_pattern_path (SketchPatternCommand)
+
+    // 80 set_units (SetUnitsCommand)
+
+    return registry;
+}
+
+}  // namespace cad
