@@ -196,7 +196,9 @@ void ElementNames::reset(const TopoDS_Shape& shape)
             keys.key = origins[f];
         } else {
             std::vector<int> neighbours;
-            for (int e : faceEdges[f]) neighbours.insert(neighbours.end(), edgeFaces[e].begin(), edgeFaces[e].end());
+            for (int e : faceEdges[f]) {
+                neighbours.insert(neighbours.end(), edgeFaces[e].begin(), edgeFaces[e].end());
+            }
             keys.key = joinedNames("", neighbours, baseNames, f);
         }
         GProp_GProps props;
@@ -207,7 +209,9 @@ void ElementNames::reset(const TopoDS_Shape& shape)
     });
 
     std::vector<std::string> edgeTexts(edgeFaces.size());
-    for (std::size_t e = 0; e < edgeFaces.size(); ++e) edgeTexts[e] = joinedNames("Edge", edgeFaces[e], faceNames);
+    for (std::size_t e = 0; e < edgeFaces.size(); ++e) {
+        edgeTexts[e] = joinedNames("Edge", edgeFaces[e], faceNames);
+    }
     const std::vector<std::string> edgeNames = makeUnique(edgeTexts, [&](int e) {
         TieKeys keys;
         keys.point = roundedPoint(edgePoint(TopoDS::Edge(edgeMap(e + 1))));
@@ -310,8 +314,8 @@ ElementNames nameFacesBySide(const std::string& prefix, const TopoDS_Shape& shap
         gp_Dir direction;
     };
     static const Side sides[] = {
-        {"top", gp_Dir(0, 0, 1)},   {"bottom", gp_Dir(0, 0, -1)}, {"front", gp_Dir(0, -1, 0)},
-        {"back", gp_Dir(0, 1, 0)},  {"left", gp_Dir(-1, 0, 0)},   {"right", gp_Dir(1, 0, 0)},
+        {"top", gp_Dir(0, 0, 1)},  {"bottom", gp_Dir(0, 0, -1)}, {"front", gp_Dir(0, -1, 0)},
+        {"back", gp_Dir(0, 1, 0)}, {"left", gp_Dir(-1, 0, 0)},   {"right", gp_Dir(1, 0, 0)},
     };
     constexpr double kAngleTolerance = 1e-9;  // radians
 

@@ -33,7 +33,10 @@ struct ElementNames {
 
     /// Appends a hint; nothing is checked until reset.
     void addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin);
-    /// Recomputes `entries` for `shape` from the hints, and empties the hints.
+    /// Recomputes `entries` for `shape` from the hints, and empties the hints. Names are unique
+    /// within each kind; elements sharing a name text are ordered by key, centre rounded to
+    /// 0.0001 mm, area (faces), then map order, so equal constructions and copies get equal names.
+    /// Kernel exceptions pass through to the caller.
     void reset(const TopoDS_Shape& shape);
     /// The element with that name (tried as given, then normalised), or a null shape.
     TopoDS_Shape element(const std::string& name) const;

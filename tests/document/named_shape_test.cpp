@@ -9,6 +9,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -19,7 +20,6 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
 #include <GC_MakeCircle.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -90,7 +90,10 @@ ElementNames unhinted(const TopoDS_Shape& shape)
     return names;
 }
 
-TopoDS_Shape box() { return BRepPrimAPI_MakeBox(10, 20, 30).Shape(); }
+TopoDS_Shape box()
+{
+    return BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+}
 
 // Centres of the faces of box(): x = 0, x = 10, y = 0, y = 20, z = 0, z = 30.
 const gp_Pnt kLeft(0, 10, 15), kRight(10, 10, 15), kFront(5, 0, 15), kBack(5, 20, 15), kBottom(5, 10, 0),
@@ -116,8 +119,8 @@ TEST(ElementNamesReset, UnhintedBoxFacesFollowCentroidsAndEdgesFollowFaces)
     ASSERT_EQ(names.entries.size(), 6u + 12u + 8u);
     // Every face has the neighbour key "(Face)", so the centres decide: x, then y, then z.
     const std::pair<gp_Pnt, const char*> expected[] = {
-        {kLeft, "Face"},    {kFront, "Face[2]"}, {kBottom, "Face[3]"},
-        {kTop, "Face[4]"},  {kBack, "Face[5]"},  {kRight, "Face[6]"},
+        {kLeft, "Face"},   {kFront, "Face[2]"}, {kBottom, "Face[3]"},
+        {kTop, "Face[4]"}, {kBack, "Face[5]"},  {kRight, "Face[6]"},
     };
     for (const auto& [p, name] : expected) {
         SCOPED_TRACE(name);
@@ -148,8 +151,7 @@ TEST(ElementNamesReset, UniqueBaseNameKeepsItAndNeighbourKeysOrderTheRest)
     // The four sides have the key "(Box1.top, Face)", which sorts before the bottom's "(Face)",
     // although the bottom's centre comes before three of them.
     const std::pair<gp_Pnt, const char*> expected[] = {
-        {kLeft, "Face"},    {kFront, "Face[2]"},  {kBack, "Face[3]"},
-        {kRight, "Face[4]"}, {kBottom, "Face[5]"},
+        {kLeft, "Face"}, {kFront, "Face[2]"}, {kBack, "Face[3]"}, {kRight, "Face[4]"}, {kBottom, "Face[5]"},
     };
     for (const auto& [p, name] : expected) {
         SCOPED_TRACE(name);
@@ -282,8 +284,8 @@ TEST(ElementNamesReset, CylinderSeamIsNamedAfterItsOneFace)
     for (int i = 1; i <= faces.Extent(); ++i) {
         const BRepAdaptor_Surface surface(TopoDS::Face(faces(i)));
         const char* name = surface.GetType() == GeomAbs_Cylinder ? "Cyl.side"
-                           : centroid(faces(i)).Z() > 5    ? "Cyl.top"
-                                                           : "Cyl.bottom";
+                           : centroid(faces(i)).Z() > 5          ? "Cyl.top"
+                                                                 : "Cyl.bottom";
         names.addName(faces(i), name, "");
     }
     names.reset(shape);
@@ -369,8 +371,8 @@ TEST(NameFacesBySide, TiltedAndCurvedFacesAreFaces)
     expectWellFormed(boxNames, tilted);
     std::multiset<std::string> faceNames;
     for (const auto& [name, face] : boxNames.ofKind(TopAbs_FACE)) faceNames.insert(name);
-    EXPECT_EQ(faceNames, (std::multiset<std::string>{"Body1.top", "Body1.bottom", "Body1.face", "Body1.face[2]",
-                                                     "Body1.face[3]", "Body1.face[4]"}));
+    EXPECT_EQ(faceNames, (std::multiset<std::string>{"Body1.top", "Body1.bottom", "Body1.face",
+                                                     "Body1.face[2]", "Body1.face[3]", "Body1.face[4]"}));
 
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
     const ElementNames cylinderNames = nameFacesBySide("Body2", cylinder);
@@ -472,8 +474,9 @@ TEST(ElementNamesDeterminism, EqualCentresAreToldApartByArea)
                 byRole[centroid(face).Z() > 10 ? "top" : "bottom"] = name;
             }
         }
-        EXPECT_EQ(byRole, (std::map<std::string, std::string>{
-                              {"bottom", "Face"}, {"inner", "Face[2]"}, {"outer", "Face[3]"}, {"top", "Face[4]"}}));
+        EXPECT_EQ(byRole,
+                  (std::map<std::string, std::string>{
+                      {"bottom", "Face"}, {"inner", "Face[2]"}, {"outer", "Face[3]"}, {"top", "Face[4]"}}));
     }
 }
 
