@@ -20,13 +20,13 @@ namespace cad::sketch {
 
 /// A straight segment between two points (millimetres, sketch coordinates).
 struct Line {
-    gp_Pnt2d start;
-    gp_Pnt2d end;
+    gp_Pnt2d start{};
+    gp_Pnt2d end{};
 };
 
 /// A full circle.
 struct Circle {
-    gp_Pnt2d center;
+    gp_Pnt2d center{};
     double radius = 0.0;  ///< millimetres
 };
 
@@ -43,12 +43,12 @@ struct Rectangle {
 
 /// A lone point.
 struct Point {
-    gp_Pnt2d position;
+    gp_Pnt2d position{};
 };
 
 /// A circular arc; angles in degrees from the sketch's +X axis, sweep counter-clockwise positive.
 struct Arc {
-    gp_Pnt2d center;
+    gp_Pnt2d center{};
     double radius = 0.0;  ///< millimetres
     double startAngle = 0.0;
     double sweepAngle = 0.0;
@@ -63,7 +63,7 @@ struct Arc {
 
 /// A regular polygon given by its circumradius (millimetres) and the angle of its first corner (degrees).
 struct Polygon {
-    gp_Pnt2d center;
+    gp_Pnt2d center{};
     double radius = 0.0;
     std::int32_t sides = 0;
     double rotation = 0.0;
@@ -77,14 +77,14 @@ struct Polygon {
 /// A fit-point spline: the curve passes through every point in order. A closed spline may repeat
 /// its first point at the end; both forms are read alike (see splinePoints).
 struct Spline {
-    std::vector<gp_Pnt2d> points;
+    std::vector<gp_Pnt2d> points{};
     bool closed = false;
 };
 
 /// A straight slot: two round ends about `start` and `end`, `width` the full width (millimetres).
 struct Slot {
-    gp_Pnt2d start;
-    gp_Pnt2d end;
+    gp_Pnt2d start{};
+    gp_Pnt2d end{};
     double width = 0.0;
 };
 
@@ -95,10 +95,10 @@ enum class TextVAlign : std::int32_t { Baseline = 0, Bottom = 1, Middle = 2, Top
 
 /// A text laid out as letter outlines. Lengths in millimetres, angles in degrees.
 struct Text {
-    std::string text;            ///< UTF-8; a line feed starts a new line
+    std::string text{};          ///< UTF-8; a line feed starts a new line
     std::string font = "Arial";  ///< an installed font family, never a file path
     double height = 5.0;         ///< cap height, or the font size when sizeIs is set
-    gp_Pnt2d position;           ///< the anchor point
+    gp_Pnt2d position{};         ///< the anchor point
     double angle = 0.0;          ///< rotation of the whole text
     TextAlign align = TextAlign::Left;
     bool bold = false;
@@ -114,11 +114,11 @@ struct Text {
     double charRotation = 0.0;   ///< turns each letter
     bool vertical = false;
     bool allCaps = false;
-    std::string path;         ///< name of a curve entity the text follows; empty: straight
+    std::string path{};       ///< name of a curve entity the text follows; empty: straight
     double pathOffset = 0.0;  ///< where along the path the text starts, millimetres
     bool pathFlip = false;
-    std::vector<gp_Pnt2d> pathPoints;  ///< the path as one polyline; a cache, never stored in files
-    std::string sizeUnit;              ///< unit the size is shown in ("pt", "mm", ...); empty when none
+    std::vector<gp_Pnt2d> pathPoints{};  ///< the path as one polyline; a cache, never stored in files
+    std::string sizeUnit{};              ///< unit the size is shown in ("pt", "mm", ...); empty when none
 };
 
 /// The shape of an entity; the kind number is the variant index.
@@ -126,11 +126,11 @@ using Geometry = std::variant<Line, Circle, Rectangle, Point, Arc, Polygon, Spli
 
 /// One curve, point or text of a sketch.
 struct Entity {
-    std::string name;  ///< how constraints, references and commands address it ("Line1")
-    Geometry geometry;
+    std::string name{};  ///< how constraints, references and commands address it ("Line1")
+    Geometry geometry{};
     bool construction = false;  ///< takes part in constraints but makes no profile edges by default
-    std::string source;         ///< reference text it was projected from; empty when drawn
-    std::string group;          ///< its group's name; empty when ungrouped
+    std::string source{};       ///< reference text it was projected from; empty when drawn
+    std::string group{};        ///< its group's name; empty when ungrouped
 };
 
 /// The display name of the geometry's kind: "Line", "Circle", ..., "Text".
@@ -163,7 +163,7 @@ std::optional<Arc> circleThrough(const gp_Pnt2d& start, const gp_Pnt2d& through,
 /// The straight sides of a slot: corners start + h n, end + h n, end - h n, start - h n with n the
 /// left normal of start -> end; `angle` (degrees) is the direction of n. Only for distinct end centres.
 struct SlotOutline {
-    std::array<gp_Pnt2d, 4> corners;
+    std::array<gp_Pnt2d, 4> corners{};
     double angle = 0.0;
     double halfWidth = 0.0;
 };

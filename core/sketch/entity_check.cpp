@@ -113,7 +113,7 @@ Result<void> checkPolygon(const Polygon& polygon)
     return {};
 }
 
-Result<void> checkSpline(const Spline& spline)
+Result<void> checkSplinePoints(const Spline& spline)
 {
     const std::vector<gp_Pnt2d> pts = splinePoints(spline);
     if (spline.closed && pts.size() < 3) {
@@ -129,6 +129,14 @@ Result<void> checkSpline(const Spline& spline)
         if (i > 0 && !(pts[i].Distance(pts[i - 1]) > kZeroLength)) {
             return Error{"A spline's consecutive points must be distinct."};
         }
+    }
+    return {};
+}
+
+Result<void> checkSpline(const Spline& spline)
+{
+    if (Result<void> points = checkSplinePoints(spline); !points.ok()) {
+        return points;
     }
     if (splineCurve(spline).IsNull()) {
         return Error{"These points don't make a valid spline."};

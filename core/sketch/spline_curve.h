@@ -11,4 +11,7 @@ namespace cad::sketch {
 /// handle when there are too few points or the kernel cannot interpolate them. Never throws.
 Handle(Geom2d_BSplineCurve) splineCurve(const Spline& spline);
 
+/// The point tests of checkSpline (count, finiteness, distinct neighbours) without the curve test.
+Result<void> checkSplinePoints(const Spline& spline);
+
 }  // namespace cad::sketch
