@@ -56,14 +56,16 @@ std::vector<std::string> namesOf(const cad::geometry::ElementNames& names)
     return list;
 }
 
-/// Sets the counters and fails the run when a repeat gives other names than the first run.
+/// Times `name` on the plate; fails the run when any run gives other names than the first run of
+/// the same benchmark (repetitions included).
 template <class Name>
-void run(benchmark::State& state, Name name)
+void run(benchmark::State& state, const std::string& label, Name name)
 {
+    static std::map<std::string, std::vector<std::string>> firstNames;
     const TopoDS_Shape& shape = plate(static_cast<int>(state.range(0)));
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
-    std::vector<std::string> first;
+    std::vector<std::string>& first = firstNames[label];
     for (auto _ : state) {
         const cad::geometry::ElementNames names = name(shape);
         state.PauseTiming();
@@ -81,7 +83,7 @@ void run(benchmark::State& state, Name name)
 // No hints: every face is "Face", so every face needs its neighbour key and centre.
 void BM_ResetUnhinted(benchmark::State& state)
 {
-    run(state, [](const TopoDS_Shape& shape) {
+    run(state, "unhinted", [](const TopoDS_Shape& shape) {
         cad::geometry::ElementNames names;
         names.reset(shape);
         return names;
@@ -92,7 +94,8 @@ BENCHMARK(BM_ResetUnhinted)->Arg(50)->Unit(benchmark::kMillisecond);
 // An imported body: the hole walls all share "Body1.face".
 void BM_NameFacesBySide(benchmark::State& state)
 {
-    run(state, [](const TopoDS_Shape& shape) { return cad::geometry::nameFacesBySide("Body1", shape); });
+    run(state, "sides",
+        [](const TopoDS_Shape& shape) { return cad::geometry::nameFacesBySide("Body1", shape); });
 }
 BENCHMARK(BM_NameFacesBySide)->Arg(50)->Unit(benchmark::kMillisecond);
 

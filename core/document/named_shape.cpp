@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <BRepAdaptor_Curve.hxx>
@@ -16,6 +18,7 @@
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <OSD_Parallel.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -190,8 +193,34 @@ void ElementNames::reset(const TopoDS_Shape& shape)
     }
     hints.clear();
 
+    // Centres and areas of the faces whose base name is shared, the costly part of naming, in
+    // parallel: each face is only read, and results go to the face's own slot.
+    std::unordered_map<std::string, int> baseCount;
+    for (const std::string& base : baseNames) ++baseCount[base];
+    std::vector<int> shared;
+    for (int f = 0; f < faceCount; ++f) {
+        if (baseCount[baseNames[f]] > 1) shared.push_back(f);
+    }
+    std::vector<TieKeys> faceKeys(faceCount);
+    std::vector<std::exception_ptr> failures(shared.size());
+    const auto measure = [&](int k) {
+        try {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(faceMap(shared[k] + 1), props);
+            faceKeys[shared[k]].point = roundedPoint(props.CentreOfMass());
+            faceKeys[shared[k]].size = rounded(props.Mass());
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    constexpr int kParallelFaces = 64;
+    OSD_Parallel::For(0, static_cast<int>(shared.size()), measure, shared.size() < kParallelFaces);
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);  // kernel failures are the caller's to report
+    }
+
     const std::vector<std::string> faceNames = makeUnique(baseNames, [&](int f) {
-        TieKeys keys;
+        TieKeys keys = faceKeys[f];
         if (!origins[f].empty()) {
             keys.key = origins[f];
         } else {
@@ -201,10 +230,6 @@ void ElementNames::reset(const TopoDS_Shape& shape)
             }
             keys.key = joinedNames("", neighbours, baseNames, f);
         }
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(faceMap(f + 1), props);
-        keys.point = roundedPoint(props.CentreOfMass());
-        keys.size = rounded(props.Mass());
         return keys;
     });
 

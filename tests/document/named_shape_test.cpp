@@ -2,6 +2,8 @@
 // lookup with canonical names, side names of bare shapes, and names that repeat across copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -19,7 +21,6 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
-#include <GC_MakeCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -436,6 +437,32 @@ TEST(ElementNamesDeterminism, CopiesAndRepeatsGetTheSameNames)
     }
     const std::vector<std::string> twins = namesOf(unhinted(twinBoxes()));
     EXPECT_EQ(namesOf(unhinted(twinBoxes())), twins);
+}
+
+TEST(ElementNamesDeterminism, ManyFacesFollowTheirCentres)
+{
+    // Enough shared faces that their centres are measured on several threads: each result must land
+    // on its own face. 20 boxes in a row, every face "Face" with key "(Face)", so names follow the
+    // centres.
+    BRep_Builder builder;
+    TopoDS_Compound row;
+    builder.MakeCompound(row);
+    for (int i = 0; i < 20; ++i) {
+        builder.Add(row, BRepPrimAPI_MakeBox(gp_Pnt(20.0 * i, 0, 0), 10, 20, 30).Shape());
+    }
+    const ElementNames names = unhinted(row);
+    expectWellFormed(names, row);
+    std::vector<std::pair<std::array<double, 3>, std::string>> byCentre;
+    for (const auto& [name, face] : names.ofKind(TopAbs_FACE)) {
+        const gp_Pnt c = centroid(face);
+        byCentre.push_back(
+            {{std::round(c.X() * 1e4), std::round(c.Y() * 1e4), std::round(c.Z() * 1e4)}, name});
+    }
+    ASSERT_EQ(byCentre.size(), 120u);
+    std::sort(byCentre.begin(), byCentre.end());
+    for (std::size_t i = 0; i < byCentre.size(); ++i) {
+        EXPECT_EQ(byCentre[i].second, i == 0 ? "Face" : "Face[" + std::to_string(i + 1) + "]");
+    }
 }
 
 /// A tube: radius 10 outside, 6 inside, 20 high; built either by cutting or by extruding a ring.
