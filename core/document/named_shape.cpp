@@ -134,6 +134,21 @@ gp_Pnt edgePoint(const TopoDS_Edge& edge)
     return curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2.0);
 }
 
+/// Unique names of edges or vertices: prefix + the faces that contain each (`faces`), with ties
+/// between equal texts ordered by the rounded `pointOf` the element.
+std::vector<std::string> namesAfterFaces(const char* prefix, const std::vector<std::vector<int>>& faces,
+                                         const std::vector<std::string>& faceNames,
+                                         const std::function<gp_Pnt(int)>& pointOf)
+{
+    std::vector<std::string> texts(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) texts[i] = joinedNames(prefix, faces[i], faceNames);
+    return makeUnique(texts, [&](int i) {
+        TieKeys keys;
+        keys.point = roundedPoint(pointOf(i));
+        return keys;
+    });
+}
+
 }  // namespace
 
 void ElementNames::addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin)
@@ -233,25 +248,11 @@ void ElementNames::reset(const TopoDS_Shape& shape)
         return keys;
     });
 
-    std::vector<std::string> edgeTexts(edgeFaces.size());
-    for (std::size_t e = 0; e < edgeFaces.size(); ++e) {
-        edgeTexts[e] = joinedNames("Edge", edgeFaces[e], faceNames);
-    }
-    const std::vector<std::string> edgeNames = makeUnique(edgeTexts, [&](int e) {
-        TieKeys keys;
-        keys.point = roundedPoint(edgePoint(TopoDS::Edge(edgeMap(e + 1))));
-        return keys;
-    });
-
-    std::vector<std::string> vertexTexts(vertexFaces.size());
-    for (std::size_t v = 0; v < vertexFaces.size(); ++v) {
-        vertexTexts[v] = joinedNames("Vertex", vertexFaces[v], faceNames);
-    }
-    const std::vector<std::string> vertexNames = makeUnique(vertexTexts, [&](int v) {
-        TieKeys keys;
-        keys.point = roundedPoint(BRep_Tool::Pnt(TopoDS::Vertex(vertexMap(v + 1))));
-        return keys;
-    });
+    const std::vector<std::string> edgeNames = namesAfterFaces(
+        "Edge", edgeFaces, faceNames, [&](int e) { return edgePoint(TopoDS::Edge(edgeMap(e + 1))); });
+    const std::vector<std::string> vertexNames =
+        namesAfterFaces("Vertex", vertexFaces, faceNames,
+                        [&](int v) { return BRep_Tool::Pnt(TopoDS::Vertex(vertexMap(v + 1))); });
 
     entries.reserve(faceNames.size() + edgeNames.size() + vertexNames.size());
     for (int f = 0; f < faceCount; ++f) entries.push_back({faceMap(f + 1), faceNames[f]});

@@ -100,6 +100,19 @@ TopoDS_Shape box()
 const gp_Pnt kLeft(0, 10, 15), kRight(10, 10, 15), kFront(5, 0, 15), kBack(5, 20, 15), kBottom(5, 10, 0),
     kTop(5, 10, 30);
 
+/// Each face of `shape` centred at a listed point has the listed name.
+void expectFaceNames(const ElementNames& names, const TopoDS_Shape& shape,
+                     const std::vector<std::pair<gp_Pnt, const char*>>& expected)
+{
+    for (const auto& [p, name] : expected) {
+        SCOPED_TRACE(name);
+        const TopoDS_Shape face = faceAt(shape, p);
+        ASSERT_FALSE(face.IsNull());
+        EXPECT_EQ(names.nameOf(face), name);
+        EXPECT_TRUE(names.element(name).IsSame(face));
+    }
+}
+
 TEST(ElementNamesReset, NullShapeLeavesNothing)
 {
     ElementNames names;
@@ -119,15 +132,13 @@ TEST(ElementNamesReset, UnhintedBoxFacesFollowCentroidsAndEdgesFollowFaces)
     expectWellFormed(names, shape);
     ASSERT_EQ(names.entries.size(), 6u + 12u + 8u);
     // Every face has the neighbour key "(Face)", so the centres decide: x, then y, then z.
-    const std::pair<gp_Pnt, const char*> expected[] = {
-        {kLeft, "Face"},   {kFront, "Face[2]"}, {kBottom, "Face[3]"},
-        {kTop, "Face[4]"}, {kBack, "Face[5]"},  {kRight, "Face[6]"},
-    };
-    for (const auto& [p, name] : expected) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(names.nameOf(faceAt(shape, p)), name);
-        EXPECT_TRUE(names.element(name).IsSame(faceAt(shape, p)));
-    }
+    expectFaceNames(names, shape,
+                    {{kLeft, "Face"},
+                     {kFront, "Face[2]"},
+                     {kBottom, "Face[3]"},
+                     {kTop, "Face[4]"},
+                     {kBack, "Face[5]"},
+                     {kRight, "Face[6]"}});
     EXPECT_EQ(names.ofKind(TopAbs_EDGE).size(), 12u);
     EXPECT_EQ(names.ofKind(TopAbs_VERTEX).size(), 8u);
     // The vertical edge at x = 0, y = 0 lies between the left and front faces.
@@ -151,13 +162,12 @@ TEST(ElementNamesReset, UniqueBaseNameKeepsItAndNeighbourKeysOrderTheRest)
     EXPECT_EQ(names.nameOf(faceAt(shape, kTop)), "Box1.top");
     // The four sides have the key "(Box1.top, Face)", which sorts before the bottom's "(Face)",
     // although the bottom's centre comes before three of them.
-    const std::pair<gp_Pnt, const char*> expected[] = {
-        {kLeft, "Face"}, {kFront, "Face[2]"}, {kBack, "Face[3]"}, {kRight, "Face[4]"}, {kBottom, "Face[5]"},
-    };
-    for (const auto& [p, name] : expected) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(names.nameOf(faceAt(shape, p)), name);
-    }
+    expectFaceNames(names, shape,
+                    {{kLeft, "Face"},
+                     {kFront, "Face[2]"},
+                     {kBack, "Face[3]"},
+                     {kRight, "Face[4]"},
+                     {kBottom, "Face[5]"}});
     EXPECT_FALSE(names.element("Edge(Box1.top, Face)").IsNull());
 }
 
@@ -353,14 +363,13 @@ TEST(NameFacesBySide, AxisAlignedBoxGetsSixSides)
     const TopoDS_Shape shape = box();
     const ElementNames names = nameFacesBySide("Body1", shape);
     expectWellFormed(names, shape);
-    const std::pair<gp_Pnt, const char*> expected[] = {
-        {kTop, "Body1.top"},   {kBottom, "Body1.bottom"}, {kFront, "Body1.front"},
-        {kBack, "Body1.back"}, {kLeft, "Body1.left"},     {kRight, "Body1.right"},
-    };
-    for (const auto& [p, name] : expected) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(names.nameOf(faceAt(shape, p)), name);
-    }
+    expectFaceNames(names, shape,
+                    {{kTop, "Body1.top"},
+                     {kBottom, "Body1.bottom"},
+                     {kFront, "Body1.front"},
+                     {kBack, "Body1.back"},
+                     {kLeft, "Body1.left"},
+                     {kRight, "Body1.right"}});
 }
 
 TEST(NameFacesBySide, TiltedAndCurvedFacesAreFaces)
