@@ -1,0 +1,239 @@
+// The document every command edits: its objects in history order, the observers that mirror
+// them, naming and lookup of objects, settings, change propagation, body rebuild caches, the
+// rollback marker and the named parameters.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document/document_object.h"
+#include "core/document/expression.h"
+#include "core/document/result.h"
+#include "core/document/units.h"
+
+namespace cad {
+
+namespace geometry {
+struct NamedShape;
+}
+class GeometryObject;
+class FeatureObject;
+
+/// An object taken out of a document, with the position it had.
+struct TakenObject {
+    std::unique_ptr<DocumentObject> object;
+    std::ptrdiff_t position = 0;
+};
+
+/// Accepts or refuses an object in a lookup.
+using ObjectFilter = std::function<bool(const DocumentObject&)>;
+
+/// The model: owns its objects, numbers and names them, finds them, and keeps them up to date.
+/// Used from one thread; observers are called synchronously in registration order.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // ---- Object list ------------------------------------------------------------------------
+
+    /// All objects in document order (the history order and the order of every walk).
+    const std::vector<std::unique_ptr<DocumentObject>>& objects() const { return objects_; }
+    /// Takes ownership, numbers the object, inserts it (-1: just before the rollback marker
+    /// object, else at the end; a position at or past the end appends) and tells the observers.
+    DocumentObject* addObject(std::unique_ptr<DocumentObject> object, std::ptrdiff_t position = -1);
+    /// Removes the object with that id and hands it back with its former position; a null
+    /// object when no object has the id.
+    TakenObject takeObject(ObjectId id);
+    /// Moves an object to another position; the rollback marker keeps naming the same object.
+    void moveObject(ObjectId id, std::ptrdiff_t position);
+    /// Replaces this document's content with `other`'s, leaving `other` empty. Keeps the
+    /// observers and the active component; recomputes nothing. Adopting itself changes nothing.
+    void adopt(Document& other);
+    /// The object's position in `objects()`, or -1.
+    std::ptrdiff_t indexOf(const DocumentObject* object) const;
+    /// The id the next object without one receives.
+    ObjectId nextId() const { return nextId_; }
+
+    // ---- Observers --------------------------------------------------------------------------
+
+    /// Registers an observer unless it is already registered; the document does not own it.
+    void addObserver(DocumentObserver* observer);
+    /// Unregisters every occurrence of the observer.
+    void removeObserver(DocumentObserver* observer);
+    const std::vector<DocumentObserver*>& observers() const { return observers_; }
+
+    // ---- Lookup -----------------------------------------------------------------------------
+    // Stored names (feature lists, inputs, dependencies) are looked up exactly with objectNamed;
+    // text a user or client typed goes through findByName / findAs, which also accept other
+    // letter case and labels.
+
+    DocumentObject* findById(ObjectId id);
+    const DocumentObject* findById(ObjectId id) const;
+    /// The first object whose name equals `name` byte for byte.
+    DocumentObject* objectNamed(std::string_view name);
+    const DocumentObject* objectNamed(std::string_view name) const;
+    /// The one object the filter accepts whose name equals `text` exactly, else ignoring case,
+    /// else whose label equals it ignoring case. The first of these tests that any object passes
+    /// decides; two or more objects passing it give null.
+    DocumentObject* findMatching(std::string_view text, const ObjectFilter& filter);
+    const DocumentObject* findMatching(std::string_view text, const ObjectFilter& filter) const;
+    /// findMatching over all objects.
+    DocumentObject* findByNameExact(std::string_view text);
+    const DocumentObject* findByNameExact(std::string_view text) const;
+    /// findByNameExact, then instance names given through their component's name or label
+    /// ("gear:1" finds "Component2:1" when Component2 is labelled "Gear").
+    DocumentObject* findByName(std::string_view text);
+    const DocumentObject* findByName(std::string_view text) const;
+    /// findMatching among the objects of class T.
+    template <class T>
+    T* findAs(std::string_view text)
+    {
+        return dynamic_cast<T*>(findMatching(text, isA<T>));
+    }
+    template <class T>
+    const T* findAs(std::string_view text) const
+    {
+        return dynamic_cast<const T*>(findMatching(text, isA<T>));
+    }
+    /// Whether any object's name equals `name` ignoring case.
+    bool isNameTaken(std::string_view name) const;
+    /// The next free name for a base word ("Sketch" -> "Sketch13" after "Sketch12" was added).
+    std::string uniqueName(std::string_view base) const;
+    /// The message for a text that designated no object: the ambiguity of a shared label, or
+    /// "No object named '<text>' exists.".
+    std::string lookupError(std::string_view text) const;
+    /// The first body whose feature list holds `featureName` exactly.
+    GeometryObject* bodyOfFeature(std::string_view featureName);
+    const GeometryObject* bodyOfFeature(std::string_view featureName) const;
+    /// Names, in document order and each once, of the objects that name `name` among their
+    /// inputs (features) or dependencies (other objects).
+    std::vector<std::string> dependentsOf(std::string_view name) const;
+
+    // ---- Settings ---------------------------------------------------------------------------
+
+    /// The display and input length unit.
+    units::Length lengthUnit() const { return lengthUnit_; }
+    /// Tells the observers when the unit differs from the current one.
+    void setLengthUnit(units::Length unit);
+    /// The component being edited (new objects join it); empty at the top level.
+    const std::string& activeComponent() const { return activeComponent_; }
+    /// Tells the observers when the name differs from the current one.
+    void setActiveComponent(std::string component);
+    /// Material key for bodies that name none.
+    const std::string& defaultMaterial() const { return defaultMaterial_; }
+    void setDefaultMaterial(std::string material);
+    /// Per base word (a name without its trailing digits), the highest number seen or used.
+    const std::map<std::string, std::int32_t>& nameCounters() const { return nameCounters_; }
+    /// Each counter becomes the larger of its own value and the given one.
+    void mergeNameCounters(std::map<std::string, std::int32_t> counters);
+
+    // ---- Change propagation, rebuild and recompute -----------------------------------------
+
+    /// The names an object depends on as the document sees it: a body's are its features'
+    /// inputs other than itself, a feature has none, any other object gives its dependencies.
+    std::vector<std::string> dependenciesOf(const DocumentObject& object) const;
+    /// Tells the observers, then (unless a propagation is already running) rebuilds or updates
+    /// the objects that depend on the change, in dependency order, telling the observers of
+    /// each one that changed.
+    void notifyChanged(const DocumentObject& object);
+    /// Tells every observer the object changed; recomputes nothing.
+    void notifyObservers(const DocumentObject& object);
+    /// Rebuilds and updates every object in dependency order, then lets objects settle (at most
+    /// 8 passes). Tells no observer.
+    void recomputeAll();
+
+    /// The rollback marker: the first rolled-back history object, empty when none.
+    const std::string& rollback() const { return rollback_; }
+    /// Moves the marker (a name no object has clears it); with `recompute`, recomputes the
+    /// document and tells the observers about every object.
+    void setRollback(std::string name, bool recompute);
+    /// Whether the object is a history step at or after the marker object.
+    bool isRolledBack(const DocumentObject& object) const;
+    /// Whether the object is a feature that is neither suppressed nor rolled back.
+    bool isFeatureActive(const DocumentObject& object) const;
+    /// A body's feature list with `name` inserted before the first rolled-back feature, else
+    /// before the first open fold, else at the end.
+    std::vector<std::string> insertBeforeRollback(std::vector<std::string> features, std::string_view name) const;
+    /// Whether a body is used up as a tool of an active Combine feature other than `disregard`.
+    bool isConsumedTool(const DocumentObject& object, std::string_view disregard) const;
+    /// While that body is being rebuilt, its state built so far; else null.
+    const geometry::NamedShape* stateInProgress(std::string_view bodyName) const;
+
+    // ---- Parameters -------------------------------------------------------------------------
+
+    /// A lookup bound to this document for the expression parser; the document must outlive it.
+    units::ParameterLookup parameterLookup() const;
+    /// The parameter's value as parsed: a length in millimetres or a plain number.
+    Result<units::Quantity> evaluateParameter(std::string_view name) const;
+    /// The first parameter with exactly that name, or null.
+    const Parameter* parameterNamed(std::string_view name) const;
+    /// The parameters in the order they were added.
+    const std::vector<Parameter>& parameters() const { return parameters_; }
+    /// Replaces the whole list; evaluates nothing.
+    void setParameters(std::vector<Parameter> parameters);
+
+private:
+    struct Caches;
+    friend class GeometryObject;
+    friend const geometry::NamedShape* featureStateAt(const Document& document, std::string_view featureName);
+
+    template <class T>
+    static bool isA(const DocumentObject& object)
+    {
+        return dynamic_cast<const T*>(&object) != nullptr;
+    }
+
+    /// Calls `tell` for each observer in registration order. Observers that unregister during
+    /// the round are not called afterwards; observers registered during it wait for the next.
+    template <class F>
+    void tellObservers(F&& tell)
+    {
+        const std::vector<DocumentObserver*> round = observers_;
+        for (DocumentObserver* observer : round) {
+            if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
+                tell(*observer);
+            }
+        }
+    }
+    void countName(const std::string& name);
+    void indexObject(DocumentObject* object);
+    void unindexObject(DocumentObject* object);
+    void clearCaches();
+
+    std::vector<std::unique_ptr<DocumentObject>> objects_;
+    std::vector<DocumentObserver*> observers_;
+    ObjectId nextId_ = 1;
+    std::map<std::string, std::int32_t> nameCounters_;
+    std::int32_t notifyDepth_ = 0;
+    units::Length lengthUnit_ = units::Length::Millimeters;
+    std::string defaultMaterial_;
+    std::string activeComponent_;
+    std::string rollback_;
+    std::vector<Parameter> parameters_;
+    /// Parameters under evaluation, innermost last; empty between calls.
+    mutable std::vector<std::string> evaluating_;
+    /// Name and id indexes, object positions and the rebuild caches. Builds on a read-only
+    /// document refresh the per-feature states, so the caches stay writable.
+    std::unique_ptr<Caches> caches_;
+};
+
+/// Whether the object is shown as a step of the feature history: features (except a body
+/// pattern that belongs to a pattern set), sketches, planes, pattern sets and bodies with a
+/// base shape.
+bool isHistoryStep(const DocumentObject& object);
+
+/// The body state the named feature is built on, replaying its body when no rebuild recorded
+/// it; null when the feature belongs to no body or a feature before it is missing or fails.
+const geometry::NamedShape* featureStateAt(const Document& document, std::string_view featureName);
+
+}  // namespace cad

@@ -1,0 +1,49 @@
+// The document's named parameters: lookup for the expression parser and evaluation through one
+// another with cycle detection.
+#include <algorithm>
+
+#include "core/document/document.h"
+#include "core/document/text_utils.h"
+
+namespace cad {
+
+units::ParameterLookup Document::parameterLookup() const
+{
+    return [this](std::string_view name) { return evaluateParameter(name); };
+}
+
+const Parameter* Document::parameterNamed(std::string_view name) const
+{
+    const auto it = std::find_if(parameters_.begin(), parameters_.end(),
+                                 [name](const Parameter& parameter) { return parameter.name == name; });
+    return it == parameters_.end() ? nullptr : &*it;
+}
+
+void Document::setParameters(std::vector<Parameter> parameters)
+{
+    parameters_ = std::move(parameters);
+}
+
+Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
+{
+    const Parameter* parameter = parameterNamed(name);
+    if (parameter == nullptr) {
+        return Error{"There's no parameter '" + text::toValidUtf8(name) + "'."};
+    }
+    if (std::find(evaluating_.begin(), evaluating_.end(), name) != evaluating_.end()) {
+        return Error{"'" + parameter->name + "' depends on itself (through the parameters it uses)."};
+    }
+    const Expression expression = parameter->expression;
+    evaluating_.push_back(parameter->name);
+    Result<units::Quantity> value = [&] {
+        const units::ScopedLookup scope(parameterLookup(), units::Length::Millimeters);
+        return units::parseQuantity(expression.text, expression.unit);
+    }();
+    evaluating_.pop_back();
+    if (!value.ok()) {
+        return Error{parameter->name + ": " + value.error()};
+    }
+    return value;
+}
+
+}  // namespace cad

@@ -1,0 +1,46 @@
+// A solid body: the shape it starts from, its feature history by name, and its current state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/document/document_object.h"
+#include "core/document/named_shape.h"
+#include "core/document/result.h"
+
+namespace cad {
+
+/// A body with a feature history, rebuilt by the document from its features in order.
+class GeometryObject : public DocumentObject {
+public:
+    /// A body starting from `baseShape` (null for a body made by features alone); its state is
+    /// the base shape with faces named after the body ("Body1.top", "Body1.face"...).
+    explicit GeometryObject(std::string name, TopoDS_Shape baseShape = {});
+
+    std::string_view typeName() const override { return "Body"; }
+
+    /// The imported or primitive solid the body starts from; null when there is none.
+    const TopoDS_Shape& baseShape() const { return baseShape_; }
+    bool hasBaseShape() const { return !baseShape_.IsNull(); }
+    /// The base shape with its element names: the state before the first feature.
+    geometry::NamedShape baseState() const;
+    /// The current state: the shape after the last rebuild and its element names.
+    const geometry::NamedShape& shape() const { return shape_; }
+    void setShape(geometry::NamedShape shape) { shape_ = std::move(shape); }
+    /// Names of the body's features in history order.
+    const std::vector<std::string>& features() const { return features_; }
+    void setFeatures(std::vector<std::string> features) { features_ = std::move(features); }
+
+    /// Runs the features in history order on the base shape, using the document's cached states
+    /// where an appended or removed last feature allows. Fails with the first failure's text
+    /// ("Extrude2: <why>", "Feature 'Extrude2' is missing."); the body then keeps the state
+    /// after the last feature that succeeded.
+    Result<void> rebuild(Document& document);
+
+private:
+    TopoDS_Shape baseShape_;
+    geometry::NamedShape shape_;
+    std::vector<std::string> features_;
+};
+
+}  // namespace cad

@@ -1,0 +1,200 @@
+// Rebuilding a body from its feature history, with the fast paths for an appended or removed
+// last feature, and the body state at a given feature.
+#include <exception>
+
+#include <Standard_Failure.hxx>
+
+#include "core/document/document.h"
+#include "core/document/document_caches.h"
+#include "core/document/feature_object.h"
+#include "core/document/geometry_object.h"
+
+namespace cad {
+
+namespace {
+
+// A feature's build; one that throws fails with the exception's text instead of unwinding
+// the rebuild.
+Result<geometry::NamedShape> guardedBuild(const Document& document, const FeatureObject& feature,
+                                          const geometry::NamedShape& before)
+{
+    try {
+        return feature.build(document, before);
+    } catch (const Standard_Failure& failure) {
+        const char* text = failure.GetMessageString();
+        return Error{std::string("The geometry kernel failed: ") + (text != nullptr ? text : "")};
+    } catch (const std::exception& failure) {
+        return Error{std::string("The build failed: ") + failure.what()};
+    }
+}
+
+using RebuildStack = std::vector<std::pair<std::string, const geometry::NamedShape*>>;
+
+// Runs one feature's build with the body's state so far visible through stateInProgress.
+Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& stack, const std::string& bodyName,
+                                      const FeatureObject& feature, const geometry::NamedShape& before)
+{
+    stack.emplace_back(bodyName, &before);
+    Result<geometry::NamedShape> built = guardedBuild(document, feature, before);
+    stack.pop_back();
+    return built;
+}
+
+FeatureObject* featureNamed(Document& document, const std::string& name)
+{
+    return dynamic_cast<FeatureObject*>(document.objectNamed(name));
+}
+
+const FeatureObject* featureNamed(const Document& document, const std::string& name)
+{
+    return dynamic_cast<const FeatureObject*>(document.objectNamed(name));
+}
+
+}  // namespace
+
+GeometryObject::GeometryObject(std::string name, TopoDS_Shape baseShape)
+    : DocumentObject(std::move(name)), baseShape_(std::move(baseShape))
+{
+    shape_ = baseState();
+}
+
+geometry::NamedShape GeometryObject::baseState() const
+{
+    geometry::NamedShape state;
+    state.shape = baseShape_;
+    if (!baseShape_.IsNull()) {
+        state.names = geometry::nameFacesBySide(name(), baseShape_);
+    }
+    return state;
+}
+
+Result<void> GeometryObject::rebuild(Document& document)
+{
+    Document::Caches& caches = *document.caches_;
+
+    std::vector<std::string> active;
+    for (const std::string& featureName : features_) {
+        const DocumentObject* object = document.objectNamed(featureName);
+        if (object == nullptr || document.isFeatureActive(*object)) {
+            active.push_back(featureName);
+        }
+    }
+
+    const auto cached = caches.bodyCache.find(name());
+    if (cached != caches.bodyCache.end() && !active.empty() && shape_.shape.IsSame(cached->second.shape)) {
+        const std::vector<std::string>& previous = cached->second.features;
+
+        // One feature appended: build only that one on the current state.
+        if (active.size() == previous.size() + 1 && std::equal(previous.begin(), previous.end(), active.begin())) {
+            const std::string& lastName = active.back();
+            if (FeatureObject* last = featureNamed(document, lastName)) {
+                const geometry::NamedShape input = shape_;
+                caches.featureResults.insert_or_assign(lastName, input);
+                Result<geometry::NamedShape> built = runBuild(document, caches.rebuildStack, name(), *last, input);
+                if (!built.ok()) {
+                    last->setError(built.error());
+                    caches.bodyCache.erase(cached);
+                    return Error{lastName + ": " + built.error()};
+                }
+                last->setError({});
+                shape_ = std::move(built).value();
+                cached->second = {std::move(active), shape_.shape};
+                return {};
+            }
+        }
+
+        // The last feature gone: take back the state it was built on.
+        if (previous.size() == active.size() + 1 && std::equal(active.begin(), active.end(), previous.begin())) {
+            const auto saved = caches.featureResults.find(previous.back());
+            if (saved != caches.featureResults.end()) {
+                shape_ = saved->second;
+                cached->second = {std::move(active), shape_.shape};
+                return {};
+            }
+        }
+    }
+
+    geometry::NamedShape state = baseState();
+    Result<void> result;
+    bool failed = false;
+    for (const std::string& featureName : features_) {
+        FeatureObject* feature = featureNamed(document, featureName);
+        if (feature == nullptr) {
+            if (!failed) {
+                result = Error{"Feature '" + featureName + "' is missing."};
+                failed = true;
+            }
+            continue;
+        }
+        if (failed) {
+            feature->setError("Not computed because an earlier feature failed.");
+            continue;
+        }
+        caches.featureResults.insert_or_assign(featureName, state);
+        if (!document.isFeatureActive(*feature)) {
+            feature->setError({});
+            continue;
+        }
+        Result<geometry::NamedShape> built = runBuild(document, caches.rebuildStack, name(), *feature, state);
+        if (!built.ok()) {
+            feature->setError(built.error());
+            result = Error{featureName + ": " + built.error()};
+            failed = true;
+            continue;
+        }
+        feature->setError({});
+        state = std::move(built).value();
+    }
+
+    shape_ = std::move(state);
+    if (failed) {
+        caches.bodyCache.erase(name());
+    } else {
+        caches.bodyCache.insert_or_assign(name(), BodyCacheEntry{std::move(active), shape_.shape});
+    }
+    return result;
+}
+
+const geometry::NamedShape* Document::stateInProgress(std::string_view bodyName) const
+{
+    const auto& stack = caches_->rebuildStack;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->first == bodyName) {
+            return it->second;
+        }
+    }
+    return nullptr;
+}
+
+const geometry::NamedShape* featureStateAt(const Document& document, std::string_view featureName)
+{
+    Document::Caches& caches = *document.caches_;
+    if (const auto known = caches.featureResults.find(featureName); known != caches.featureResults.end()) {
+        return &known->second;
+    }
+    const GeometryObject* body = document.bodyOfFeature(featureName);
+    if (body == nullptr) {
+        return nullptr;
+    }
+    geometry::NamedShape state = body->baseState();
+    for (const std::string& name : body->features()) {
+        geometry::NamedShape& entry = caches.featureResults.insert_or_assign(name, state).first->second;
+        if (name == featureName) {
+            return &entry;
+        }
+        const FeatureObject* feature = featureNamed(document, name);
+        if (feature == nullptr) {
+            return nullptr;
+        }
+        if (document.isFeatureActive(*feature)) {
+            Result<geometry::NamedShape> built = runBuild(document, caches.rebuildStack, body->name(), *feature, state);
+            if (!built.ok()) {
+                return nullptr;
+            }
+            state = std::move(built).value();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace cad

@@ -1,0 +1,94 @@
+// Document parameters: evaluation through one another, units of bare numbers, and cycles.
+#include <gtest/gtest.h>
+
+#include "core/document/document.h"
+
+namespace cad {
+namespace {
+
+using units::Length;
+
+Parameter parameter(std::string name, std::string text, Length unit = Length::Millimeters)
+{
+    return Parameter{std::move(name), Expression{std::move(text), unit, true}, ""};
+}
+
+TEST(DocumentParameters, EvaluateThroughEachOther)
+{
+    Document document;
+    document.setParameters({parameter("a", "b + 1"), parameter("b", "2in"), parameter("n", "3"),
+                            parameter("mixed", "10 + 2mm", Length::Inches), parameter("half", "n / 2")});
+
+    struct Case {
+        const char* name;
+        double value;
+        bool isLength;
+    };
+    const Case cases[] = {
+        {"a", 51.8, true},  // the 1 is read in a's own unit, millimetres
+        {"b", 50.8, true},
+        {"n", 3.0, false},
+        {"mixed", 256.0, true},
+        {"half", 1.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<units::Quantity> value = document.evaluateParameter(c.name);
+        ASSERT_TRUE(value.ok()) << value.error();
+        EXPECT_NEAR(value->value, c.value, 1e-9);
+        EXPECT_EQ(value->isLength, c.isLength);
+    }
+
+    // A plain parameter takes on the unit of the field that uses it.
+    {
+        const units::ScopedLookup scope(document.parameterLookup(), Length::Inches);
+        EXPECT_NEAR(*units::parseLength("n", Length::Inches), 76.2, 1e-9);
+    }
+    const units::ScopedLookup scope(document.parameterLookup(), Length::Millimeters);
+    EXPECT_NEAR(*units::parseLength("n", Length::Millimeters), 3.0, 1e-9);
+    EXPECT_NEAR(*evaluateExpression(Expression{"a * 2", Length::Millimeters, true}), 103.6, 1e-9);
+}
+
+TEST(DocumentParameters, FailuresReadAsAChain)
+{
+    Document document;
+    struct Case {
+        std::vector<Parameter> parameters;
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{parameter("a", "b + 1"), parameter("b", "a * 2")},
+         "a",
+         "a: b: 'a' depends on itself (through the parameters it uses)."},
+        {{parameter("a", "a + 1")}, "a", "a: 'a' depends on itself (through the parameters it uses)."},
+        {{parameter("a", "b"), parameter("b", "c"), parameter("c", "a")},
+         "b",
+         "b: c: a: 'b' depends on itself (through the parameters it uses)."},
+        {{parameter("a", "c")}, "a", "a: There's no parameter 'c'."},
+        {{parameter("a", "1 +")}, "a", "a: The value is incomplete."},
+        {{parameter("A", "1")}, "a", "There's no parameter 'a'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.setParameters(c.parameters);
+        EXPECT_EQ(document.evaluateParameter(c.name).error(), c.error);
+        // Nothing is left behind: the same question gets the same answer.
+        EXPECT_EQ(document.evaluateParameter(c.name).error(), c.error);
+    }
+    document.setParameters({parameter("a", "2"), parameter("b", "a + a")});
+    EXPECT_NEAR(document.evaluateParameter("b")->value, 4.0, 1e-9);
+}
+
+TEST(DocumentParameters, ParameterNamedIsExact)
+{
+    Document document;
+    document.setParameters({parameter("width", "10"), parameter("Width", "20")});
+    ASSERT_NE(document.parameterNamed("Width"), nullptr);
+    EXPECT_EQ(document.parameterNamed("Width")->expression.text, "20");
+    EXPECT_EQ(document.parameterNamed("WIDTH"), nullptr);
+    EXPECT_EQ(document.parameters().size(), 2u);
+}
+
+}  // namespace
+}  // namespace cad
