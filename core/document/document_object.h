@@ -48,7 +48,8 @@ public:
     /// Appearance key per face element name.
     const std::map<std::string, std::string>& faceAppearances() const { return faceAppearances_; }
 
-    /// Used by the document when it numbers the object, and by readers restoring a stored id.
+    /// Used by the document when it numbers the object, and by readers restoring a stored id
+    /// before they add the object; never while the object is in a document.
     void setId(ObjectId id) { id_ = id; }
     void setLabel(std::string label) { label_ = std::move(label); }
     void setComponent(std::string component) { component_ = std::move(component); }

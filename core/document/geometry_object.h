@@ -39,6 +39,8 @@ public:
 
 private:
     TopoDS_Shape baseShape_;
+    /// The base shape's element names, made once: neither the name nor the base shape changes.
+    geometry::ElementNames baseNames_;
     geometry::NamedShape shape_;
     std::vector<std::string> features_;
 };

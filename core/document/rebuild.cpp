@@ -55,17 +55,15 @@ const FeatureObject* featureNamed(const Document& document, const std::string& n
 GeometryObject::GeometryObject(std::string name, TopoDS_Shape baseShape)
     : DocumentObject(std::move(name)), baseShape_(std::move(baseShape))
 {
+    if (!baseShape_.IsNull()) {
+        baseNames_ = geometry::nameFacesBySide(this->name(), baseShape_);
+    }
     shape_ = baseState();
 }
 
 geometry::NamedShape GeometryObject::baseState() const
 {
-    geometry::NamedShape state;
-    state.shape = baseShape_;
-    if (!baseShape_.IsNull()) {
-        state.names = geometry::nameFacesBySide(name(), baseShape_);
-    }
-    return state;
+    return geometry::NamedShape{baseShape_, baseNames_};
 }
 
 Result<void> GeometryObject::rebuild(Document& document)
