@@ -10,7 +10,10 @@ namespace cad {
 /// A document object whose whole definition is one ordered JSON value, stored under "params".
 class DefinitionObject : public DocumentObject {
 public:
-    DefinitionObject(std::string name, Json params) : DocumentObject(std::move(name)), params_(std::move(params)) {}
+    DefinitionObject(std::string name, Json params)
+        : DocumentObject(std::move(name)), params_(std::move(params))
+    {
+    }
 
     /// The definition.
     const Json& params() const { return params_; }

@@ -206,7 +206,8 @@ std::ptrdiff_t Document::indexOf(const DocumentObject* object) const
 
 void Document::addObserver(DocumentObserver* observer)
 {
-    if (observer != nullptr && std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+    if (observer != nullptr &&
+        std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
         observers_.push_back(observer);
     }
 }

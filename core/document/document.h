@@ -163,7 +163,8 @@ public:
     bool isFeatureActive(const DocumentObject& object) const;
     /// A body's feature list with `name` inserted before the first rolled-back feature, else
     /// before the first open fold, else at the end.
-    std::vector<std::string> insertBeforeRollback(std::vector<std::string> features, std::string_view name) const;
+    std::vector<std::string> insertBeforeRollback(std::vector<std::string> features,
+                                                  std::string_view name) const;
     /// Whether a body is used up as a tool of an active Combine feature other than `disregard`.
     bool isConsumedTool(const DocumentObject& object, std::string_view disregard) const;
     /// While that body is being rebuilt, its state built so far; else null.

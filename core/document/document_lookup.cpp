@@ -16,8 +16,9 @@ namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return text::toLower(x) == text::toLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return text::toLower(x) == text::toLower(y);
+           });
 }
 
 // The objects indexed under `key`.
@@ -198,8 +199,10 @@ std::vector<std::string> Document::dependentsOf(std::string_view name) const
     std::unordered_set<std::string_view> seen;
     for (const auto& object : objects_) {
         const auto* feature = dynamic_cast<const FeatureObject*>(object.get());
-        const std::vector<std::string> names = feature != nullptr ? featureInputs(*feature) : object->dependencies();
-        if (std::find(names.begin(), names.end(), name) != names.end() && seen.insert(object->name()).second) {
+        const std::vector<std::string> names =
+            feature != nullptr ? featureInputs(*feature) : object->dependencies();
+        if (std::find(names.begin(), names.end(), name) != names.end() &&
+            seen.insert(object->name()).second) {
             dependents.push_back(object->name());
         }
     }

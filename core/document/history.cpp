@@ -57,8 +57,9 @@ bool toolsName(const Json& tools, std::string_view body)
         }
     }
     if (tools.is_array()) {
-        return std::any_of(tools.begin(), tools.end(),
-                           [body](const Json& tool) { return tool.is_string() && tool.get_ref<const std::string&>() == body; });
+        return std::any_of(tools.begin(), tools.end(), [body](const Json& tool) {
+            return tool.is_string() && tool.get_ref<const std::string&>() == body;
+        });
     }
     return false;
 }
@@ -120,7 +121,8 @@ void Document::setRollback(std::string name, bool recompute)
     }
 }
 
-std::vector<std::string> Document::insertBeforeRollback(std::vector<std::string> features, std::string_view name) const
+std::vector<std::string> Document::insertBeforeRollback(std::vector<std::string> features,
+                                                        std::string_view name) const
 {
     auto at = std::find_if(features.begin(), features.end(), [this](const std::string& feature) {
         const DocumentObject* object = objectNamed(feature);
@@ -141,15 +143,16 @@ bool Document::isConsumedTool(const DocumentObject& object, std::string_view dis
     if (dynamic_cast<const GeometryObject*>(&object) == nullptr) {
         return false;
     }
-    return std::any_of(objects_.begin(), objects_.end(), [&](const std::unique_ptr<DocumentObject>& candidate) {
-        const ParamFeature* combine = paramFeatureOfKind(candidate.get(), "Combine");
-        if (combine == nullptr || combine->name() == disregard || flag(combine->params(), "keep") ||
-            !isFeatureActive(*combine) || !combine->params().is_object()) {
-            return false;
-        }
-        const auto tools = combine->params().find("tools");
-        return tools != combine->params().end() && toolsName(*tools, object.name());
-    });
+    return std::any_of(
+        objects_.begin(), objects_.end(), [&](const std::unique_ptr<DocumentObject>& candidate) {
+            const ParamFeature* combine = paramFeatureOfKind(candidate.get(), "Combine");
+            if (combine == nullptr || combine->name() == disregard || flag(combine->params(), "keep") ||
+                !isFeatureActive(*combine) || !combine->params().is_object()) {
+                return false;
+            }
+            const auto tools = combine->params().find("tools");
+            return tools != combine->params().end() && toolsName(*tools, object.name());
+        });
 }
 
 }  // namespace cad

@@ -227,7 +227,8 @@ void Document::recomputeAll()
     for (int pass = 0; pass < kMaxSettlePasses; ++pass) {
         bool anyChanged = false;
         for (DocumentObject* object : all) {
-            if (dynamic_cast<GeometryObject*>(object) == nullptr && dynamic_cast<FeatureObject*>(object) == nullptr) {
+            if (dynamic_cast<GeometryObject*>(object) == nullptr &&
+                dynamic_cast<FeatureObject*>(object) == nullptr) {
                 anyChanged = object->update(*this) || anyChanged;
             }
         }

@@ -31,8 +31,9 @@ Result<geometry::NamedShape> guardedBuild(const Document& document, const Featur
 using RebuildStack = std::vector<std::pair<std::string, const geometry::NamedShape*>>;
 
 // Runs one feature's build with the body's state so far visible through stateInProgress.
-Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& stack, const std::string& bodyName,
-                                      const FeatureObject& feature, const geometry::NamedShape& before)
+Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& stack,
+                                      const std::string& bodyName, const FeatureObject& feature,
+                                      const geometry::NamedShape& before)
 {
     stack.emplace_back(bodyName, &before);
     Result<geometry::NamedShape> built = guardedBuild(document, feature, before);
@@ -83,12 +84,14 @@ Result<void> GeometryObject::rebuild(Document& document)
         const std::vector<std::string>& previous = cached->second.features;
 
         // One feature appended: build only that one on the current state.
-        if (active.size() == previous.size() + 1 && std::equal(previous.begin(), previous.end(), active.begin())) {
+        if (active.size() == previous.size() + 1 &&
+            std::equal(previous.begin(), previous.end(), active.begin())) {
             const std::string& lastName = active.back();
             if (FeatureObject* last = featureNamed(document, lastName)) {
                 const geometry::NamedShape input = shape_;
                 caches.featureResults.insert_or_assign(lastName, input);
-                Result<geometry::NamedShape> built = runBuild(document, caches.rebuildStack, name(), *last, input);
+                Result<geometry::NamedShape> built =
+                    runBuild(document, caches.rebuildStack, name(), *last, input);
                 if (!built.ok()) {
                     last->setError(built.error());
                     caches.bodyCache.erase(cached);
@@ -102,7 +105,8 @@ Result<void> GeometryObject::rebuild(Document& document)
         }
 
         // The last feature gone: take back the state it was built on.
-        if (previous.size() == active.size() + 1 && std::equal(active.begin(), active.end(), previous.begin())) {
+        if (previous.size() == active.size() + 1 &&
+            std::equal(active.begin(), active.end(), previous.begin())) {
             const auto saved = caches.featureResults.find(previous.back());
             if (saved != caches.featureResults.end()) {
                 shape_ = saved->second;
@@ -185,7 +189,8 @@ const geometry::NamedShape* featureStateAt(const Document& document, std::string
             return nullptr;
         }
         if (document.isFeatureActive(*feature)) {
-            Result<geometry::NamedShape> built = runBuild(document, caches.rebuildStack, body->name(), *feature, state);
+            Result<geometry::NamedShape> built =
+                runBuild(document, caches.rebuildStack, body->name(), *feature, state);
             if (!built.ok()) {
                 return nullptr;
             }

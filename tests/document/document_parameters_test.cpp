@@ -28,7 +28,7 @@ TEST(DocumentParameters, EvaluateThroughEachOther)
         {"a", 51.8, true},  // the 1 is read in a's own unit, millimetres
         {"b", 50.8, true},
         {"n", 3.0, false},
-        {"mixed", 256.0, true},
+        {"mixed", 256.0, true},  // set while the unit was inches: 10 in + 2 mm
         {"half", 1.5, false},
     };
     for (const Case& c : cases) {

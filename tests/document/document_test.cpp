@@ -121,11 +121,12 @@ TEST(DocumentObjects, PositionsAndTheRollbackMarker)
     document.setRollback("Extrude2", false);
 
     add<TestObject>(document, "Sketch3");  // default position: just before the marker object
-    EXPECT_EQ(names(document), (std::vector<std::string>{"Sketch1", "Extrude1", "Sketch3", "Extrude2", "Sketch2"}));
+    EXPECT_EQ(names(document),
+              (std::vector<std::string>{"Sketch1", "Extrude1", "Sketch3", "Extrude2", "Sketch2"}));
     document.addObject(std::make_unique<TestObject>("Sketch4"), 99);  // explicit: marker ignored
     document.addObject(std::make_unique<TestObject>("Sketch5"), 0);
-    EXPECT_EQ(names(document),
-              (std::vector<std::string>{"Sketch5", "Sketch1", "Extrude1", "Sketch3", "Extrude2", "Sketch2", "Sketch4"}));
+    EXPECT_EQ(names(document), (std::vector<std::string>{"Sketch5", "Sketch1", "Extrude1", "Sketch3",
+                                                         "Extrude2", "Sketch2", "Sketch4"}));
 
     // Moving the marker object keeps the marker on it.
     document.moveObject(document.objectNamed("Extrude2")->id(), 1);
@@ -187,18 +188,20 @@ TEST(DocumentLookup, NamesThenCaseThenLabels)
         const char* text;
         const DocumentObject* found;
     };
+    // clang-format off
     const Case cases[] = {
-        {"Body1", body1},       // exact name wins over the other letter case
+        {"Body1", body1},      // exact name wins over the other letter case
         {"body1", lower},
-        {"BODY1", nullptr},     // two names equal ignoring case
-        {"body4", body4},       // by name ignoring case, before any label
-        {"Body4", body4},       // a label equal to another object's name does not hide it
-        {"plate", lower},       // by label
-        {"bracket", nullptr},   // two labels
+        {"BODY1", nullptr},    // two names equal ignoring case
+        {"body4", body4},      // by name ignoring case, before any label
+        {"Body4", body4},      // a label equal to another object's name does not hide it
+        {"plate", lower},      // by label
+        {"bracket", nullptr},  // two labels
         {"gear", named},
         {"Nothing", nullptr},
         {"", nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(document.findByName(c.text), c.found);
@@ -211,7 +214,8 @@ TEST(DocumentLookup, NamesThenCaseThenLabels)
     EXPECT_EQ(document.lookupError("bad\xff"), "No object named 'bad\xEF\xBF\xBD' exists.");
 
     // A filter counts only the objects it accepts.
-    EXPECT_EQ(document.findMatching("bracket", [](const DocumentObject& o) { return o.name() == "Body4"; }), body4);
+    EXPECT_EQ(document.findMatching("bracket", [](const DocumentObject& o) { return o.name() == "Body4"; }),
+              body4);
     EXPECT_EQ(document.findAs<TestObject>("sketch1"), sketch);
     EXPECT_EQ(document.findAs<PlaneObject>("Sketch1"), nullptr);
 
@@ -281,7 +285,8 @@ TEST(DocumentObservers, HearAdditionsRemovalsAndSettingsInOrder)
     (void)document.takeObject(sketch->id());
     EXPECT_TRUE(remembering.stillListed);
 
-    const std::vector<std::string> expected{"added Sketch1", "changed Sketch1", "settings", "removed Sketch1"};
+    const std::vector<std::string> expected{"added Sketch1", "changed Sketch1", "settings",
+                                            "removed Sketch1"};
     EXPECT_EQ(first.events, expected);
     EXPECT_EQ(second.events, expected);
     EXPECT_EQ(document.defaultMaterial(), "steel");
@@ -330,8 +335,9 @@ TEST(DocumentAdopt, TakesOverTheOtherDocument)
     opened.setRollback("Extrude1", false);
 
     document.adopt(opened);
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"removed Old2", "removed Old1", "settings", "added Sketch3",
-                                                         "added Extrude1", "added Extrude2"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"removed Old2", "removed Old1", "settings", "added Sketch3",
+                                        "added Extrude1", "added Extrude2"}));
     EXPECT_EQ(names(document), (std::vector<std::string>{"Sketch3", "Extrude1", "Extrude2"}));
     EXPECT_EQ(document.objectNamed("Sketch3")->id(), 1);
     EXPECT_EQ(document.objectNamed("Sketch3")->component(), "");  // arrived with an id
@@ -355,7 +361,8 @@ TEST(DocumentAdopt, TakesOverTheOtherDocument)
     Document same;
     same.setLengthUnit(units::Length::Inches);
     document.adopt(same);
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"removed Extrude2", "removed Extrude1", "removed Sketch3"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"removed Extrude2", "removed Extrude1", "removed Sketch3"}));
     document.removeObserver(&observer);
 }
 

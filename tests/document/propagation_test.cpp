@@ -32,7 +32,8 @@ TEST(NotifyChanged, RebuildsDependentBodiesInDependencyOrder)
     RecordingObserver observer;
     document.addObserver(&observer);
     document.notifyChanged(*sketch);
-    EXPECT_EQ(observer.changed(), (Names{"Sketch1", "Body2", "Extrude2", "Body3", "Extrude3", "Body1", "Extrude1"}));
+    EXPECT_EQ(observer.changed(),
+              (Names{"Sketch1", "Body2", "Extrude2", "Body3", "Extrude3", "Body1", "Extrude1"}));
     EXPECT_EQ(extrude1->builds(), 1);
     EXPECT_EQ(extrude2->builds(), 1);
     EXPECT_EQ(extrude3->builds(), 1);
@@ -198,7 +199,8 @@ TEST(Propagation, ChainsOfBodies)
     std::vector<PassFeature*> features;
     for (int i = kLength; i >= 1; --i) {
         const std::string n = std::to_string(i);
-        features.push_back(add<PassFeature>(document, "Step" + n, Names{i == 1 ? "Sketch0" : "Body" + std::to_string(i - 1)}));
+        features.push_back(add<PassFeature>(document, "Step" + n,
+                                            Names{i == 1 ? "Sketch0" : "Body" + std::to_string(i - 1)}));
         test::addBody(document, "Body" + n, {"Step" + n});
     }
     RecordingObserver observer;

@@ -224,14 +224,15 @@ TEST(History, HistoryStepsAndRollback)
     auto* plane = add<TestObject>(document, "Plane1", "Plane");
     auto* bare = test::addBody(document, "Body1", {"Extrude1", "Extrude3"});
     auto* imported = test::addBody(document, "Body2", {}, BRepPrimAPI_MakeBox(1, 1, 1).Shape());
-    auto* patterned = add<TestParamFeature>(document, "Pattern1", "PatternBody", Json{{"set", "PatternSet1"}});
+    auto* patterned =
+        add<TestParamFeature>(document, "Pattern1", "PatternBody", Json{{"set", "PatternSet1"}});
     auto* pattern = add<TestParamFeature>(document, "Pattern2", "PatternBody", Json::object());
     auto* lower = add<TestObject>(document, "Odd1", "sketch");
     auto* set = add<TestObject>(document, "PatternSet1", "PatternSet");
 
     const std::pair<const DocumentObject*, bool> steps[] = {
-        {sketch, true},  {extrude1, true},  {note, false},     {extrude3, true},  {plane, true}, {bare, false},
-        {imported, true}, {patterned, false}, {pattern, true}, {lower, false}, {set, true},
+        {sketch, true},   {extrude1, true},   {note, false},   {extrude3, true}, {plane, true}, {bare, false},
+        {imported, true}, {patterned, false}, {pattern, true}, {lower, false},   {set, true},
     };
     for (const auto& [object, step] : steps) {
         SCOPED_TRACE(object->name());

@@ -15,7 +15,8 @@ BoxFeature::BoxFeature(std::string name, double size, double cornerX, std::vecto
 {
 }
 
-Result<geometry::NamedShape> BoxFeature::build(const Document& document, const geometry::NamedShape& before) const
+Result<geometry::NamedShape> BoxFeature::build(const Document& document,
+                                               const geometry::NamedShape& before) const
 {
     ++builds_;
     lastInput_ = before;
@@ -49,7 +50,8 @@ Result<geometry::NamedShape> BoxFeature::build(const Document& document, const g
     return after;
 }
 
-Result<geometry::NamedShape> PassFeature::build(const Document& document, const geometry::NamedShape& before) const
+Result<geometry::NamedShape> PassFeature::build(const Document& document,
+                                                const geometry::NamedShape& before) const
 {
     ++builds_;
     if (onBuild) {

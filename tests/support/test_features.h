@@ -20,11 +20,13 @@ namespace cad::test {
 /// before keep their names. The result is a compound of the earlier shape and the new box.
 class BoxFeature : public FeatureObject {
 public:
-    explicit BoxFeature(std::string name, double size = 10.0, double cornerX = 0.0, std::vector<std::string> inputs = {});
+    explicit BoxFeature(std::string name, double size = 10.0, double cornerX = 0.0,
+                        std::vector<std::string> inputs = {});
 
     std::string_view typeName() const override { return "TestBox"; }
     std::vector<std::string> inputs() const override { return inputs_; }
-    Result<geometry::NamedShape> build(const Document& document, const geometry::NamedShape& before) const override;
+    Result<geometry::NamedShape> build(const Document& document,
+                                       const geometry::NamedShape& before) const override;
 
     /// Makes every later build fail with `message`; an empty message builds again.
     void failWith(std::string message) { failure_ = std::move(message); }
@@ -53,7 +55,8 @@ public:
     }
     std::string_view typeName() const override { return "TestStep"; }
     std::vector<std::string> inputs() const override { return inputs_; }
-    Result<geometry::NamedShape> build(const Document& document, const geometry::NamedShape& before) const override;
+    Result<geometry::NamedShape> build(const Document& document,
+                                       const geometry::NamedShape& before) const override;
 
     void failWith(std::string message) { failure_ = std::move(message); }
     void setInputs(std::vector<std::string> inputs) { inputs_ = std::move(inputs); }
@@ -75,7 +78,8 @@ public:
     {
     }
     std::vector<std::string> inputs() const override { return inputs_; }
-    Result<geometry::NamedShape> build(const Document& document, const geometry::NamedShape& before) const override
+    Result<geometry::NamedShape> build(const Document& document,
+                                       const geometry::NamedShape& before) const override
     {
         return before;
     }
@@ -88,7 +92,8 @@ private:
 /// answers are set by the test; it counts its updates.
 class TestObject : public DocumentObject {
 public:
-    explicit TestObject(std::string name, std::string kind = "Sketch", std::vector<std::string> dependencies = {})
+    explicit TestObject(std::string name, std::string kind = "Sketch",
+                        std::vector<std::string> dependencies = {})
         : DocumentObject(std::move(name)), kind_(std::move(kind)), dependencies_(std::move(dependencies))
     {
     }
@@ -114,8 +119,14 @@ private:
 class RecordingObserver : public DocumentObserver {
 public:
     void objectAdded(const DocumentObject& object) override { events.push_back("added " + object.name()); }
-    void objectRemoved(const DocumentObject& object) override { events.push_back("removed " + object.name()); }
-    void objectChanged(const DocumentObject& object) override { events.push_back("changed " + object.name()); }
+    void objectRemoved(const DocumentObject& object) override
+    {
+        events.push_back("removed " + object.name());
+    }
+    void objectChanged(const DocumentObject& object) override
+    {
+        events.push_back("changed " + object.name());
+    }
     void settingsChanged() override { events.push_back("settings"); }
 
     /// The names of the "changed" events, in order.
