@@ -6,6 +6,13 @@
 #include "core/document/text_utils.h"
 
 namespace cad {
+namespace {
+
+// Each level of a parameter chain nests a whole parse; deeper chains are refused rather than
+// risking the stack.
+constexpr std::size_t kMaxParameterNesting = 256;
+
+}  // namespace
 
 units::ParameterLookup Document::parameterLookup() const
 {
@@ -32,6 +39,9 @@ Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
     }
     if (std::find(evaluating_.begin(), evaluating_.end(), name) != evaluating_.end()) {
         return Error{"'" + parameter->name + "' depends on itself (through the parameters it uses)."};
+    }
+    if (evaluating_.size() >= kMaxParameterNesting) {
+        return Error{"'" + parameter->name + "' is nested too deeply in other parameters."};
     }
     const Expression expression = parameter->expression;
     evaluating_.push_back(parameter->name);

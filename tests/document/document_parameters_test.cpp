@@ -80,6 +80,30 @@ TEST(DocumentParameters, FailuresReadAsAChain)
     EXPECT_NEAR(document.evaluateParameter("b")->value, 4.0, 1e-9);
 }
 
+TEST(DocumentParameters, LongChainsEvaluateAndOverlongOnesAreRefused)
+{
+    const auto chain = [](int length) {
+        std::vector<Parameter> parameters;
+        for (int i = 0; i + 1 < length; ++i) {
+            parameters.push_back(parameter("p" + std::to_string(i), "p" + std::to_string(i + 1) + " + 1"));
+        }
+        parameters.push_back(parameter("p" + std::to_string(length - 1), "1"));
+        return parameters;
+    };
+    Document document;
+    document.setParameters(chain(200));
+    ASSERT_TRUE(document.evaluateParameter("p0").ok());
+    EXPECT_NEAR(document.evaluateParameter("p0")->value, 200.0, 1e-9);
+
+    // A chain far deeper than any model needs ends in a message, not a stack overflow.
+    document.setParameters(chain(20000));
+    const Result<units::Quantity> deep = document.evaluateParameter("p0");
+    ASSERT_FALSE(deep.ok());
+    EXPECT_NE(deep.error().find("is nested too deeply in other parameters."), std::string::npos);
+    EXPECT_EQ(deep.error().rfind("p0: p1: ", 0), 0u);
+    EXPECT_TRUE(document.evaluateParameter("p19999").ok());
+}
+
 TEST(DocumentParameters, ParameterNamedIsExact)
 {
     Document document;
