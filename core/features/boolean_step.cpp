@@ -1,0 +1,168 @@
+// The shared boolean step: kernel runs under a deadline, the fuzzy retry, face merging, name
+// carrying, and the checks that turn unusable results into messages.
+#include "core/features/boolean_step.h"
+
+#include <memory>
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+
+#include "core/features/face_history.h"
+#include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
+
+namespace cad::geometry {
+namespace {
+
+constexpr double kRetryFuzzyValue = 1e-5;
+
+using Clock = std::chrono::steady_clock;
+
+/// Progress indicator the kernel polls: asks it to stop once the deadline has passed.
+class Deadline : public Message_ProgressIndicator {
+public:
+    explicit Deadline(std::chrono::nanoseconds limit) : deadline_(Clock::now() + limit) {}
+
+    Standard_Boolean UserBreak() override { return passed(); }
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+    void Reset() override {}
+
+    /// True once the steady clock reads strictly later than the deadline.
+    bool passed() const { return Clock::now() > deadline_; }
+
+private:
+    Clock::time_point deadline_;
+};
+
+const char* failureMessage(int code)
+{
+    switch (code) {
+        case kCombineJoin:
+            return "The geometry kernel could not join the extrusion to the body.";
+        case kCombineIntersect:
+            return "The geometry kernel could not intersect the shapes.";
+        default:
+            return "The geometry kernel could not cut the extrusion from the body.";
+    }
+}
+
+const char* noSolidMessage(int code)
+{
+    switch (code) {
+        case kCombineJoin:
+            return "The join produced no solid.";
+        case kCombineIntersect:
+            return "The shapes don't overlap: nothing is left.";
+        default:
+            return "The cut removes the entire body.";
+    }
+}
+
+constexpr const char* kTooLong = "The geometry kernel took too long working out where the shapes meet.";
+constexpr const char* kOnlyTouch =
+    "The shapes only touch at an edge or a point, so they can't be joined into one solid.";
+
+/// One kernel run under its own deadline; `timedOut` tells whether the clock passed the deadline
+/// by the time the run returned.
+std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& body, const TopoDS_Shape& tool,
+                                                         int code, double fuzzy,
+                                                         std::chrono::nanoseconds limit, bool& timedOut)
+{
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation;
+    if (code == kCombineJoin) {
+        operation = std::make_unique<BRepAlgoAPI_Fuse>();
+    } else if (code == kCombineIntersect) {
+        operation = std::make_unique<BRepAlgoAPI_Common>();
+    } else {
+        operation = std::make_unique<BRepAlgoAPI_Cut>();
+    }
+    TopTools_ListOfShape arguments;
+    arguments.Append(body);
+    TopTools_ListOfShape tools;
+    tools.Append(tool);
+    operation->SetArguments(arguments);
+    operation->SetTools(tools);
+    if (fuzzy > 0.0) operation->SetFuzzyValue(fuzzy);
+    const Handle(Deadline) deadline = new Deadline(limit);
+    operation->Build(deadline->Start());
+    timedOut = deadline->passed();
+    return operation;
+}
+
+/// Whether two different solids of the shape share a vertex: pieces that only touch.
+bool solidsTouch(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape vertexSolids;
+    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_SOLID, vertexSolids);
+    for (int i = 1; i <= vertexSolids.Extent(); ++i) {
+        if (vertexSolids(i).Extent() > 1) return true;
+    }
+    return false;
+}
+
+/// How one finished run turned out.
+struct Outcome {
+    Result<NamedShape> result;
+    /// Whether a fuzzy run might do better.
+    bool retry = false;
+};
+
+/// Names and merges the result of a run that finished without failure.
+Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, const NamedShape& tool,
+               int code)
+{
+    std::vector<NameHint> records = carryThrough(operation, faceRecords(body));
+    const std::vector<NameHint> toolRecords = carryThrough(operation, faceRecords(tool));
+    records.insert(records.end(), toolRecords.begin(), toolRecords.end());
+
+    NamedShape combined;
+    const TopoDS_Shape merged = mergeSameDomain(operation.Shape(), records, combined.names);
+    int solids = 0;
+    const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
+    if (solids == 0) return {Error{noSolidMessage(code)}, false};
+    if (!isValidShape(shape)) return {Error{failureMessage(code)}, true};
+    if (code == kCombineJoin && solids > 1 && solidsTouch(shape)) return {Error{kOnlyTouch}, true};
+    combined.shape = shape;
+    combined.names.reset(shape);
+    return {std::move(combined), false};
+}
+
+}  // namespace
+
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code)
+{
+    return combineWithBody(body, tool, code, kBooleanRunLimit, kBooleanRunLimit);
+}
+
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+                                   std::chrono::nanoseconds firstRunLimit,
+                                   std::chrono::nanoseconds retryLimit)
+{
+    try {
+        bool timedOut = false;
+        std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
+            runBoolean(body.shape, tool.shape, code, 0.0, firstRunLimit, timedOut);
+        if (!timedOut && !algorithmFailed(*first)) {
+            Outcome outcome = finish(*first, body, tool, code);
+            if (outcome.result.ok() || !outcome.retry) return std::move(outcome.result);
+        }
+        first.reset();
+
+        std::unique_ptr<BRepAlgoAPI_BooleanOperation> second =
+            runBoolean(body.shape, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut);
+        if (timedOut) return Error{kTooLong};
+        if (algorithmFailed(*second)) return Error{failureMessage(code)};
+        return std::move(finish(*second, body, tool, code).result);
+    } catch (const Standard_Failure& failure) {
+        return Error{"The geometry kernel failed during the boolean: " + kernelText(failure)};
+    } catch (const std::exception& failure) {
+        return Error{"The geometry kernel failed during the boolean: " + kernelText(failure)};
+    }
+}
+
+}  // namespace cad::geometry

@@ -1,0 +1,32 @@
+// The one boolean step every feature ends in: a tool joined to, cut from or intersected with the
+// body so far, under a time limit, with the faces' names carried onto the result.
+#pragma once
+
+#include <chrono>
+
+#include "core/document/named_shape.h"
+#include "core/document/result.h"
+
+namespace cad::geometry {
+
+/// Combine codes: how the tool meets the body.
+inline constexpr int kCombineJoin = 0;
+inline constexpr int kCombineCut = 1;  ///< also any code other than 0 and 2
+inline constexpr int kCombineIntersect = 2;
+
+/// How long one kernel run may take before it is abandoned.
+inline constexpr std::chrono::nanoseconds kBooleanRunLimit = std::chrono::seconds(30);
+
+/// The body combined with the tool (join, cut or intersect), faces merged where they lie on one
+/// surface and named after the faces they came from (the body's names first). A failed run is
+/// retried once with a fuzzy tolerance of 1e-5 mm; each run is abandoned after 30 s. A result the
+/// kernel's check rejects, or a join whose pieces only touch at edges or points, is a failure.
+/// The inputs are read only; the caller checks that the body has a shape.
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code);
+
+/// The same with other time limits for the first and the fuzzy run.
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+                                   std::chrono::nanoseconds firstRunLimit,
+                                   std::chrono::nanoseconds retryLimit);
+
+}  // namespace cad::geometry

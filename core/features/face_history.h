@@ -1,0 +1,31 @@
+// Face names carried through a kernel operation: along the operation's history, then through the
+// merging of faces that lie on one surface.
+#pragma once
+
+#include <vector>
+
+#include <TopoDS_Shape.hxx>
+
+#include "core/document/named_shape.h"
+
+class BRepBuilderAPI_MakeShape;
+
+namespace cad::geometry {
+
+/// The records moved onto the operation's result: each modified face's images in the order the
+/// kernel lists them, an unchanged face itself, nothing for a deleted face.
+std::vector<NameHint> carryThrough(BRepBuilderAPI_MakeShape& operation, const std::vector<NameHint>& records);
+
+/// The named faces of a named shape as records with an empty origin, in its name order.
+std::vector<NameHint> faceRecords(const NamedShape& shape);
+
+/// `shape` with the faces that lie on one surface merged (and the edges between them), each record
+/// not removed by the merge added to `names` on its merged image (or itself when unchanged).
+TopoDS_Shape mergeSameDomain(const TopoDS_Shape& shape, const std::vector<NameHint>& records,
+                             ElementNames& names);
+
+/// The one solid of the shape alone when it holds exactly one (dropping a wrapping compound and
+/// stray faces), else the shape itself; `solids` is set to the count.
+TopoDS_Shape singleSolidOrWhole(const TopoDS_Shape& shape, int& solids);
+
+}  // namespace cad::geometry

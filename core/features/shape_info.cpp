@@ -1,0 +1,168 @@
+// Bounding boxes, element kinds, body summaries and the validity test of kernel shapes.
+#include "core/features/shape_info.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+namespace cad::geometry {
+namespace {
+
+const char* surfaceName(GeomAbs_SurfaceType type)
+{
+    switch (type) {
+        case GeomAbs_Plane:
+            return "Plane";
+        case GeomAbs_Cylinder:
+            return "Cylinder";
+        case GeomAbs_Cone:
+            return "Cone";
+        case GeomAbs_Sphere:
+            return "Sphere";
+        case GeomAbs_Torus:
+            return "Torus";
+        case GeomAbs_BezierSurface:
+            return "Bezier surface";
+        case GeomAbs_BSplineSurface:
+            return "B-spline surface";
+        case GeomAbs_SurfaceOfRevolution:
+            return "Surface of revolution";
+        case GeomAbs_SurfaceOfExtrusion:
+            return "Surface of extrusion";
+        case GeomAbs_OffsetSurface:
+            return "Offset surface";
+        default:
+            return "Surface";
+    }
+}
+
+const char* curveName(GeomAbs_CurveType type)
+{
+    switch (type) {
+        case GeomAbs_Line:
+            return "Line";
+        case GeomAbs_Circle:
+            return "Circle";
+        case GeomAbs_Ellipse:
+            return "Ellipse";
+        case GeomAbs_Hyperbola:
+            return "Hyperbola";
+        case GeomAbs_Parabola:
+            return "Parabola";
+        case GeomAbs_BezierCurve:
+            return "Bezier curve";
+        case GeomAbs_BSplineCurve:
+            return "B-spline curve";
+        case GeomAbs_OffsetCurve:
+            return "Offset curve";
+        default:
+            return "Curve";
+    }
+}
+
+}  // namespace
+
+BoundingBox boundingBox(const TopoDS_Shape& shape)
+{
+    BoundingBox result;
+    if (shape.IsNull()) return result;
+    try {
+        Bnd_Box box;
+        BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+        if (box.IsVoid()) return result;
+        box.Get(result.xmin, result.ymin, result.zmin, result.xmax, result.ymax, result.zmax);
+        result.empty = false;
+    } catch (const Standard_Failure&) {
+        return BoundingBox{};
+    }
+    return result;
+}
+
+ShapeKindInfo shapeKind(const TopoDS_Shape& shape)
+{
+    ShapeKindInfo info;
+    if (shape.IsNull()) return info;
+    try {
+        switch (shape.ShapeType()) {
+            case TopAbs_FACE: {
+                info.kind = "Face";
+                info.geometry =
+                    surfaceName(BRepAdaptor_Surface(TopoDS::Face(shape), Standard_True).GetType());
+                GProp_GProps props;
+                BRepGProp::SurfaceProperties(shape, props, Standard_False, Standard_False);
+                info.measure = props.Mass();
+                break;
+            }
+            case TopAbs_EDGE: {
+                info.kind = "Edge";
+                info.geometry = curveName(BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType());
+                GProp_GProps props;
+                BRepGProp::LinearProperties(shape, props, Standard_False, Standard_False);
+                info.measure = props.Mass();
+                break;
+            }
+            case TopAbs_VERTEX:
+                info.kind = "Vertex";
+                info.point = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+                break;
+            default:
+                info.kind = "Shape";
+                break;
+        }
+    } catch (const Standard_Failure&) {
+        // An element the kernel cannot measure keeps what was found before.
+    }
+    return info;
+}
+
+ShapeSummary shapeSummary(const TopoDS_Shape& shape)
+{
+    ShapeSummary summary;
+    if (shape.IsNull()) return summary;
+    try {
+        GProp_GProps volume;
+        BRepGProp::VolumeProperties(shape, volume, Standard_False, Standard_False, Standard_False);
+        summary.volume = volume.Mass();
+        GProp_GProps area;
+        BRepGProp::SurfaceProperties(shape, area, Standard_False, Standard_False);
+        summary.area = area.Mass();
+    } catch (const Standard_Failure&) {
+        // Sizes the kernel cannot compute stay 0; the box and counts are still given.
+    }
+    summary.box = boundingBox(shape);
+    summary.solids = countSubShapes(shape, TopAbs_SOLID);
+    summary.faces = countSubShapes(shape, TopAbs_FACE);
+    summary.edges = countSubShapes(shape, TopAbs_EDGE);
+    summary.vertices = countSubShapes(shape, TopAbs_VERTEX);
+    return summary;
+}
+
+bool isValidShape(const TopoDS_Shape& shape)
+{
+    if (shape.IsNull()) return false;
+    try {
+        const BRepCheck_Analyzer analyzer(shape, Standard_True, Standard_False);
+        return analyzer.IsValid() == Standard_True;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+std::int32_t countSubShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum type)
+{
+    if (shape.IsNull()) return 0;
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, type, map);
+    return map.Extent();
+}
+
+}  // namespace cad::geometry

@@ -1,0 +1,208 @@
+// The shared boolean step: results, names carried through, failures and the time limit.
+#include <gtest/gtest.h>
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+
+#include "core/features/boolean_step.h"
+#include "core/features/shape_info.h"
+#include "tests/features/feature_fixtures.h"
+
+namespace cad::geometry {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+TopoDS_Shape box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+/// A solid whose shell lacks one face of the box: the kernel combines it without complaint, but
+/// the result does not pass the shape check.
+TopoDS_Shape openBox(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    int i = 0;
+    for (TopExp_Explorer it(box(x0, y0, z0, x1, y1, z1), TopAbs_FACE); it.More(); it.Next(), ++i) {
+        if (i != 4) builder.Add(shell, it.Current());
+    }
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return solid;
+}
+
+NamedShape named(const std::string& prefix, const TopoDS_Shape& shape)
+{
+    return {shape, nameFacesBySide(prefix, shape)};
+}
+
+/// The centre of the face carrying the name, or a far point when no face does.
+gp_Pnt faceCentre(const NamedShape& shape, const std::string& name)
+{
+    const TopoDS_Shape face = shape.names.element(name);
+    if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return gp_Pnt(1e9, 1e9, 1e9);
+    return centreOf(face);
+}
+
+const NamedShape kBlock = named("Body", box(0, 0, 0, 30, 10, 10));
+
+TEST(CombineWithBody, CutAwayPartLeavesOneNamedSolid)
+{
+    // A slot across the top: 10 wide, 4 deep.
+    const auto cut = combineWithBody(kBlock, named("Tool", box(10, -1, 6, 20, 11, 11)), kCombineCut);
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    EXPECT_EQ(cut->shape.ShapeType(), TopAbs_SOLID);
+    EXPECT_NEAR(volumeOf(cut->shape), 3000.0 - 400.0, 1e-6);
+    EXPECT_TRUE(isValidShape(cut->shape));
+    // The slot's floor and walls come from the tool, the rest keeps the body's names; the top is
+    // split in two pieces that share the name.
+    EXPECT_TRUE(faceCentre(*cut, "Tool.bottom").IsEqual(gp_Pnt(15, 5, 6), 1e-9));
+    EXPECT_TRUE(faceCentre(*cut, "Tool.left").IsEqual(gp_Pnt(10, 5, 8), 1e-9));
+    EXPECT_TRUE(faceCentre(*cut, "Tool.right").IsEqual(gp_Pnt(20, 5, 8), 1e-9));
+    EXPECT_TRUE(faceCentre(*cut, "Body.bottom").IsEqual(gp_Pnt(15, 5, 0), 1e-9));
+    const gp_Pnt top1 = faceCentre(*cut, "Body.top");
+    const gp_Pnt top2 = faceCentre(*cut, "Body.top[2]");
+    EXPECT_NEAR(top1.Z(), 10.0, 1e-9);
+    EXPECT_NEAR(top2.Z(), 10.0, 1e-9);
+    EXPECT_NEAR(top1.X() + top2.X(), 30.0, 1e-9);
+    EXPECT_EQ(countOf(cut->shape, TopAbs_FACE), 10);
+}
+
+TEST(CombineWithBody, ToolInsideTheBodyLeavesAVoid)
+{
+    const auto cut = combineWithBody(kBlock, named("Tool", box(5, 2, 2, 10, 8, 8)), kCombineCut);
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    EXPECT_EQ(cut->shape.ShapeType(), TopAbs_SOLID);
+    EXPECT_EQ(countOf(cut->shape, TopAbs_SHELL), 2);
+    EXPECT_NEAR(volumeOf(cut->shape), 3000.0 - 180.0, 1e-6);
+}
+
+TEST(CombineWithBody, JoinedCoplanarFacesMergeAndKeepTheBodysName)
+{
+    const auto joined = combineWithBody(kBlock, named("Tool", box(30, 0, 0, 40, 10, 10)), kCombineJoin);
+    ASSERT_TRUE(joined.ok()) << joined.error();
+    EXPECT_EQ(joined->shape.ShapeType(), TopAbs_SOLID);
+    EXPECT_EQ(countOf(joined->shape, TopAbs_FACE), 6);
+    EXPECT_NEAR(volumeOf(joined->shape), 4000.0, 1e-6);
+    EXPECT_TRUE(faceCentre(*joined, "Body.top").IsEqual(gp_Pnt(20, 5, 10), 1e-9));
+    EXPECT_TRUE(faceCentre(*joined, "Tool.right").IsEqual(gp_Pnt(40, 5, 5), 1e-9));
+    EXPECT_TRUE(faceCentre(*joined, "Body.left").IsEqual(gp_Pnt(0, 5, 5), 1e-9));
+    EXPECT_TRUE(joined->names.element("Tool.top").IsNull());
+}
+
+TEST(CombineWithBody, DisjointJoinKeepsBothSolidsAndTheirNames)
+{
+    const auto joined = combineWithBody(kBlock, named("Tool", box(50, 0, 0, 60, 10, 10)), kCombineJoin);
+    ASSERT_TRUE(joined.ok()) << joined.error();
+    EXPECT_EQ(joined->shape.ShapeType(), TopAbs_COMPOUND);
+    EXPECT_EQ(countOf(joined->shape, TopAbs_SOLID), 2);
+    EXPECT_NEAR(volumeOf(joined->shape), 4000.0, 1e-6);
+    EXPECT_TRUE(faceCentre(*joined, "Body.top").IsEqual(gp_Pnt(15, 5, 10), 1e-9));
+    EXPECT_TRUE(faceCentre(*joined, "Tool.top").IsEqual(gp_Pnt(55, 5, 10), 1e-9));
+}
+
+TEST(CombineWithBody, IntersectKeepsTheCommonPart)
+{
+    const auto common = combineWithBody(kBlock, named("Tool", box(25, 5, 5, 35, 15, 15)), kCombineIntersect);
+    ASSERT_TRUE(common.ok()) << common.error();
+    EXPECT_NEAR(volumeOf(common->shape), 5.0 * 5.0 * 5.0, 1e-6);
+    EXPECT_TRUE(faceCentre(*common, "Tool.left").IsEqual(gp_Pnt(25, 7.5, 7.5), 1e-9));
+    EXPECT_TRUE(faceCentre(*common, "Body.right").IsEqual(gp_Pnt(30, 7.5, 7.5), 1e-9));
+}
+
+TEST(CombineWithBody, SplitToolFaceNamesEveryPiece)
+{
+    // A body of two separate blocks and a bar cut across both: the bar's floor lands in each.
+    BRep_Builder builder;
+    TopoDS_Compound blocks;
+    builder.MakeCompound(blocks);
+    builder.Add(blocks, box(0, 0, 0, 10, 10, 10));
+    builder.Add(blocks, box(20, 0, 0, 30, 10, 10));
+    const auto cut =
+        combineWithBody(named("Body", blocks), named("Tool", box(-1, 4, 5, 31, 6, 11)), kCombineCut);
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    const gp_Pnt floor1 = faceCentre(*cut, "Tool.bottom");
+    const gp_Pnt floor2 = faceCentre(*cut, "Tool.bottom[2]");
+    EXPECT_NEAR(floor1.Z(), 5.0, 1e-9);
+    EXPECT_NEAR(floor2.Z(), 5.0, 1e-9);
+    EXPECT_NEAR(floor1.X() + floor2.X(), 30.0, 1e-9);
+}
+
+TEST(CombineWithBody, FailuresGiveTheCodesMessages)
+{
+    struct Case {
+        const char* label;
+        TopoDS_Shape tool;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut of everything", box(-1, -1, -1, 31, 11, 11), kCombineCut, "The cut removes the entire body."},
+        {"intersect apart", box(50, 0, 0, 60, 10, 10), kCombineIntersect,
+         "The shapes don't overlap: nothing is left."},
+        {"join along an edge", box(30, 10, 0, 40, 20, 10), kCombineJoin,
+         "The shapes only touch at an edge or a point, so they can't be joined into one solid."},
+        {"join at a corner", box(30, 10, 10, 40, 20, 20), kCombineJoin,
+         "The shapes only touch at an edge or a point, so they can't be joined into one solid."},
+        {"cut leaving an invalid shape", openBox(10, -1, 6, 20, 11, 11), kCombineCut,
+         "The geometry kernel could not cut the extrusion from the body."},
+        {"join leaving an invalid shape", openBox(10, -1, 6, 20, 11, 11), kCombineJoin,
+         "The geometry kernel could not join the extrusion to the body."},
+        {"cut with nothing", TopoDS_Shape(), kCombineCut,
+         "The geometry kernel could not cut the extrusion from the body."},
+        {"join with nothing", TopoDS_Shape(), kCombineJoin,
+         "The geometry kernel could not join the extrusion to the body."},
+        {"intersect with nothing", TopoDS_Shape(), kCombineIntersect,
+         "The geometry kernel could not intersect the shapes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto result = combineWithBody(kBlock, named("Tool", c.tool), c.code);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), c.message);
+    }
+}
+
+TEST(CombineWithBody, CodesOtherThanJoinAndIntersectCut)
+{
+    const auto cut = combineWithBody(kBlock, named("Tool", box(10, -1, 6, 20, 11, 11)), 7);
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    EXPECT_NEAR(volumeOf(cut->shape), 2600.0, 1e-6);
+}
+
+TEST(CombineWithBody, RunPastItsDeadlineIsRetriedOnce)
+{
+    const NamedShape tool = named("Tool", box(10, -1, 6, 20, 11, 11));
+    const auto retried = combineWithBody(kBlock, tool, kCombineCut, 0ns, 30s);
+    ASSERT_TRUE(retried.ok()) << retried.error();
+    EXPECT_NEAR(volumeOf(retried->shape), 2600.0, 1e-6);
+    EXPECT_TRUE(faceCentre(*retried, "Tool.bottom").IsEqual(gp_Pnt(15, 5, 6), 1e-9));
+
+    const auto late = combineWithBody(kBlock, tool, kCombineCut, 0ns, 0ns);
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error(), "The geometry kernel took too long working out where the shapes meet.");
+}
+
+TEST(CombineWithBody, InputsAreLeftAsTheyWere)
+{
+    const NamedShape body = named("Body", box(0, 0, 0, 30, 10, 10));
+    const NamedShape tool = named("Tool", box(10, -1, 6, 20, 11, 11));
+    const std::size_t bodyNames = body.names.entries.size();
+    ASSERT_TRUE(combineWithBody(body, tool, kCombineCut).ok());
+    EXPECT_EQ(body.names.entries.size(), bodyNames);
+    EXPECT_NEAR(volumeOf(body.shape), 3000.0, 1e-9);
+    EXPECT_NEAR(volumeOf(tool.shape), 10.0 * 12.0 * 5.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace cad::geometry
