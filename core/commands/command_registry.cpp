@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/document/document.h"
+#include "core/document/feature_object.h"
+#include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
 
 namespace cad {
@@ -32,6 +35,41 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
         return Error{"Unknown command '" + text::toValidUtf8(record.name) + "'."};
     }
     return entry->factory(record);
+}
+
+CommandRecord CommandRegistry::canonicalize(const CommandRecord& record, const Document& document) const
+{
+    CommandRecord canonical = record;
+    const Entry* entry = find(record.name);
+    if (!entry) {
+        return canonical;
+    }
+    for (const ParamSpec& spec : entry->params) {
+        if (spec.objectType.empty()) {
+            continue;
+        }
+        const std::optional<std::string> text = record.string(spec.name);
+        if (!text) {
+            continue;
+        }
+        const DocumentObject* object = nullptr;
+        if (spec.objectType == "sketch") {
+            // Sketches are the objects of kind "Sketch"; matching the kind word keeps this
+            // layer free of the sketch subsystem.
+            object = document.findMatching(
+                *text, [](const DocumentObject& candidate) { return candidate.typeName() == "Sketch"; });
+        } else if (spec.objectType == "body") {
+            object = document.findAs<const GeometryObject>(*text);
+        } else if (spec.objectType == "feature") {
+            object = document.findAs<const FeatureObject>(*text);
+        } else {
+            object = document.findByName(*text);
+        }
+        if (object) {
+            canonical.set(spec.name, object->name());
+        }
+    }
+    return canonical;
 }
 
 Result<void> checkArgumentNames(const CommandRecord& record, std::span<const std::string_view> allowed)

@@ -1,0 +1,215 @@
+// Running, recording, undoing and redoing commands, undo groups, and listener notification.
+#include "core/commands/command_stack.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/document/document.h"
+#include "core/document/units.h"
+
+namespace cad {
+namespace {
+
+// While a command is created, executed, undone or redone, parameter names in argument texts are
+// evaluated against the document, and bare numbers in texts naming parameters are read in the
+// unit the document shows.
+units::ScopedLookup expressionContext(const Document& document)
+{
+    return {document.parameterLookup(), document.lengthUnit()};
+}
+
+}  // namespace
+
+CommandStack::CommandStack(Document& document, const CommandRegistry& registry)
+    : document_(document), registry_(registry)
+{
+}
+
+CommandStack::~CommandStack() = default;
+
+CommandResult CommandStack::run(const CommandRecord& record)
+{
+    const units::ScopedLookup context = expressionContext(document_);
+    Result<std::unique_ptr<Command>> created = registry_.create(registry_.canonicalize(record, document_));
+    if (!created.ok()) {
+        notify(CommandEvent::Kind::Failed, record, created.error());
+        return CommandResult::failure(created.error());
+    }
+    return executeAndRecord(std::move(created).value());
+}
+
+CommandResult CommandStack::executeAndRecord(std::unique_ptr<Command> command)
+{
+    CAD_ASSERT(command != nullptr);
+    const units::ScopedLookup context = expressionContext(document_);
+    CommandResult result = command->execute(document_);
+    if (!result.ok) {
+        notify(CommandEvent::Kind::Failed, command->record(), result.message);
+        return result;
+    }
+    CommandRecord done = command->record();
+    redoSteps_.clear();
+    record(std::move(command), done);
+    notify(CommandEvent::Kind::Executed, done, result.message);
+    return result;
+}
+
+void CommandStack::record(std::unique_ptr<Command> command, CommandRecord done)
+{
+    if (groupDepth_ > 0 && groupHasStep_ && !undoSteps_.empty()) {
+        Step& step = undoSteps_.back();
+        step.commands.push_back(std::move(command));
+        step.records.push_back(std::move(done));
+        step.sequence = nextSequence_++;
+        return;
+    }
+    Step step;
+    step.commands.push_back(std::move(command));
+    step.records.push_back(std::move(done));
+    step.sequence = nextSequence_++;
+    undoSteps_.push_back(std::move(step));
+    groupHasStep_ = groupDepth_ > 0;
+}
+
+bool CommandStack::undo()
+{
+    if (undoSteps_.empty()) {
+        return false;
+    }
+    Step step = std::move(undoSteps_.back());
+    undoSteps_.pop_back();
+    {
+        const units::ScopedLookup context = expressionContext(document_);
+        for (auto it = step.commands.rbegin(); it != step.commands.rend(); ++it) {
+            (*it)->undo(document_);
+        }
+    }
+    redoSteps_.push_back(std::move(step));
+    groupHasStep_ = false;
+    notifyStep(CommandEvent::Kind::Undone, redoSteps_.back());
+    return true;
+}
+
+CommandResult CommandStack::redo()
+{
+    if (redoSteps_.empty()) {
+        return CommandResult::failure("Nothing to redo.");
+    }
+    {
+        const units::ScopedLookup context = expressionContext(document_);
+        Step& step = redoSteps_.back();
+        for (std::size_t i = 0; i < step.commands.size(); ++i) {
+            CommandResult result = step.commands[i]->execute(document_);
+            if (result.ok) {
+                continue;
+            }
+            for (std::size_t j = i; j-- > 0;) {
+                step.commands[j]->undo(document_);
+            }
+            const CommandRecord failed = step.records[i];
+            notify(CommandEvent::Kind::Failed, failed, result.message);
+            return result;
+        }
+    }
+    undoSteps_.push_back(std::move(redoSteps_.back()));
+    redoSteps_.pop_back();
+    groupHasStep_ = false;
+    notifyStep(CommandEvent::Kind::Redone, undoSteps_.back());
+    return CommandResult::success();
+}
+
+void CommandStack::beginGroup()
+{
+    if (groupDepth_++ == 0) {
+        groupHasStep_ = false;
+    }
+}
+
+void CommandStack::endGroup()
+{
+    if (groupDepth_ > 0 && --groupDepth_ == 0) {
+        groupHasStep_ = false;
+    }
+}
+
+void CommandStack::clear()
+{
+    undoSteps_.clear();
+    redoSteps_.clear();
+    groupHasStep_ = false;
+    savedSequence_ = 0;
+}
+
+const CommandRecord* CommandStack::lastUndo() const
+{
+    return undoSteps_.empty() ? nullptr : &undoSteps_.back().records.front();
+}
+
+const CommandRecord* CommandStack::nextRedo() const
+{
+    return redoSteps_.empty() ? nullptr : &redoSteps_.back().records.front();
+}
+
+std::int64_t CommandStack::currentSequence() const
+{
+    return undoSteps_.empty() ? 0 : undoSteps_.back().sequence;
+}
+
+CommandStack::ListenerId CommandStack::addListener(Listener listener)
+{
+    CAD_ASSERT(listener != nullptr);
+    const ListenerId id = nextListenerId_++;
+    listeners_.push_back({id, std::make_shared<const Listener>(std::move(listener))});
+    return id;
+}
+
+void CommandStack::removeListener(ListenerId id)
+{
+    for (ListenerSlot& slot : listeners_) {
+        if (slot.id == id) {
+            slot.listener.reset();
+        }
+    }
+    if (notifyDepth_ == 0) {
+        std::erase_if(listeners_, [](const ListenerSlot& slot) { return !slot.listener; });
+    }
+}
+
+void CommandStack::notifyStep(CommandEvent::Kind kind, const Step& step)
+{
+    if (listeners_.empty()) {
+        return;
+    }
+    // A listener may change the history while it runs; walk a copy of the records. Undone steps
+    // are announced last command first.
+    std::vector<CommandRecord> records = step.records;
+    if (kind == CommandEvent::Kind::Undone) {
+        std::reverse(records.begin(), records.end());
+    }
+    for (const CommandRecord& each : records) {
+        notify(kind, each, {});
+    }
+}
+
+void CommandStack::notify(CommandEvent::Kind kind, const CommandRecord& record, std::string message)
+{
+    if (listeners_.empty()) {
+        return;
+    }
+    const CommandEvent event{kind, record, std::move(message)};
+    // Listeners added during the round wait for the next event; removed ones are skipped. The
+    // slot vector may grow while a listener runs, so each listener is held by its own pointer.
+    const std::size_t count = listeners_.size();
+    ++notifyDepth_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<const Listener> listener = listeners_[i].listener;
+        if (listener) {
+            (*listener)(event);
+        }
+    }
+    if (--notifyDepth_ == 0) {
+        std::erase_if(listeners_, [](const ListenerSlot& slot) { return !slot.listener; });
+    }
+}
+
+}  // namespace cad

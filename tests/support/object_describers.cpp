@@ -1,0 +1,100 @@
+// What a snapshot records of each object kind: the fields a command or a recompute can change.
+#include "tests/support/object_describers.h"
+
+#include "core/document/assembly_objects.h"
+#include "core/document/definition_object.h"
+#include "core/document/feature_object.h"
+#include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
+#include "core/document/plane_objects.h"
+
+namespace cad::test {
+namespace {
+
+void describeObject(const DocumentObject& object, ObjectDescription& out)
+{
+    out.state["id"] = object.id();
+    out.state["name"] = object.name();
+    out.state["type"] = object.typeName();
+    out.state["label"] = object.label();
+    out.state["component"] = object.component();
+    out.state["visible"] = object.visible();
+    out.state["material"] = object.material();
+    out.state["appearance"] = object.appearance();
+    out.state["faceAppearances"] = object.faceAppearances();
+    out.state["dependencies"] = object.dependencies();
+}
+
+void describeFeature(const FeatureObject& feature, ObjectDescription& out)
+{
+    out.state["inputs"] = feature.inputs();
+    out.state["suppressed"] = feature.suppressed();
+    out.state["error"] = feature.error();
+}
+
+void describeParamFeature(const ParamFeature& feature, ObjectDescription& out)
+{
+    out.state["params"] = feature.params();
+}
+
+void describeBody(const GeometryObject& body, ObjectDescription& out)
+{
+    out.state["features"] = body.features();
+    out.state["baseShape"] = describeShape(body.baseShape());
+    out.state["shape"] = describeNamedShape(body.shape());
+    out.identity["baseShape"] = shapeIdentity(body.baseShape());
+    out.identity["shape"] = shapeIdentity(body.shape().shape);
+}
+
+void describeDefinition(const DefinitionObject& object, ObjectDescription& out)
+{
+    out.state["params"] = object.params();
+}
+
+void describePlane(const PlaneObject& plane, ObjectDescription& out)
+{
+    out.state["frame"] = describeFrame(plane.frame);
+    out.state["size"] = rounded(plane.size);
+    out.state["error"] = plane.error;
+}
+
+void describeSection(const SectionObject& section, ObjectDescription& out)
+{
+    out.state["frame"] = describeFrame(section.frame);
+    out.state["error"] = section.error;
+}
+
+void describeConnection(const ConnectionObject& connection, ObjectDescription& out)
+{
+    out.state["placement"] = connection.placement ? describeTrsf(*connection.placement) : Json(nullptr);
+    out.state["error"] = connection.error;
+}
+
+void describeInstance(const InstanceObject& instance, ObjectDescription& out)
+{
+    out.state["componentId"] = instance.componentId;
+    out.state["placement"] = describeTrsf(instance.placement);
+    out.state["effectivePlacement"] = describeTrsf(instance.effectivePlacement);
+    out.state["grounded"] = instance.grounded;
+    out.state["placedBy"] = instance.placedBy;
+    out.state["connectionError"] = instance.connectionError;
+}
+
+}  // namespace
+
+std::vector<ObjectDescriber> builtInDescribers()
+{
+    return {
+        describeObject,
+        describerFor<FeatureObject>(describeFeature),
+        describerFor<ParamFeature>(describeParamFeature),
+        describerFor<GeometryObject>(describeBody),
+        describerFor<DefinitionObject>(describeDefinition),
+        describerFor<PlaneObject>(describePlane),
+        describerFor<SectionObject>(describeSection),
+        describerFor<ConnectionObject>(describeConnection),
+        describerFor<InstanceObject>(describeInstance),
+    };
+}
+
+}  // namespace cad::test
