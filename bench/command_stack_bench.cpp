@@ -1,51 +1,18 @@
 // Cost of the command stack around small commands: 10,000 runs and then undoing them all, and
 // the stack's own time per run (canonicalisation, creation, recording, events) next to the
-// same command executed directly. Heap use is counted by replacing the global allocator.
+// same command executed directly. The history only grows while the commands run, so its peak
+// heap use is the growth measured just before the undos.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 #include <string>
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
-
-namespace {
-
-std::atomic<std::size_t> gHeapNow{0};
-std::atomic<std::size_t> gHeapPeak{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (!p) {
-        throw std::bad_alloc();
-    }
-    const std::size_t now = gHeapNow += malloc_usable_size(p);
-    std::size_t peak = gHeapPeak.load();
-    while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    if (p) {
-        gHeapNow -= malloc_usable_size(p);
-        std::free(p);
-    }
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
 
 namespace {
 
@@ -114,21 +81,23 @@ void BM_Run10000ThenUndoAll(benchmark::State& state)
     const cad::CommandRegistry registry = benchRegistry();
     std::size_t peakGrowth = 0;
     for (auto _ : state) {
-        const std::size_t base = gHeapNow.load();
-        gHeapPeak = base;
+        const std::size_t base = mallinfo2().uordblks;
         cad::CommandStack stack(document, registry);
         std::size_t events = 0;
         stack.addListener([&events](const cad::CommandEvent&) { ++events; });
         for (int i = 0; i < kCommands; ++i) {
             benchmark::DoNotOptimize(stack.run(benchRecord(i)));
         }
+        peakGrowth = std::max(peakGrowth, mallinfo2().uordblks - base);
         while (stack.undo()) {
         }
-        peakGrowth = std::max(peakGrowth, gHeapPeak.load() - base);
         benchmark::DoNotOptimize(events);
     }
     state.counters["peak_heap_MiB"] = static_cast<double>(peakGrowth) / (1024.0 * 1024.0);
     state.counters["bytes_per_step"] = static_cast<double>(peakGrowth) / kCommands;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["process_peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.SetItemsProcessed(state.iterations() * kCommands);
 }
 BENCHMARK(BM_Run10000ThenUndoAll)->Unit(benchmark::kMillisecond);

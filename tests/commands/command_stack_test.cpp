@@ -96,8 +96,10 @@ TEST_F(CommandStackTest, RefusedRecordsFailWithTheRegistryMessageAndChangeNothin
         {"unknown command", rec("no_such_tool"), "Unknown command 'no_such_tool'."},
         {"unknown argument", rec("set_label", {{"object", "A"}, {"colour", "red"}}),
          "set_label: unknown argument 'colour'. Expected one of: object, label."},
-        {"unreadable length", rec("note_length", {{"object", "A"}, {"value", "3 furlongs"}}),
-         "note_length: 'value': Unknown parameter 'furlongs'."},
+        {"unknown parameter", rec("note_length", {{"object", "A"}, {"value", "depth + 1"}}),
+         "note_length: 'value': There's no parameter 'depth'."},
+        {"not a length", rec("note_length", {{"object", "A"}, {"value", true}}),
+         "note_length: 'value' must be a length."},
         {"execute fails", rec("fail", {{"message", "fail: no."}}), "fail: no."},
         {"object missing", label("Nowhere", "x"), "No object named 'Nowhere' exists."},
     };
@@ -378,7 +380,7 @@ TEST_F(CommandStackTest, ListenersSeeTheUpdatedHistory)
 
 TEST_F(CommandStackTest, ArgumentsAreReadWithTheDocumentsParametersAndUnit)
 {
-    document.setParameters({Parameter{"w", Expression{"10", units::Length::Millimeters, true}, ""}});
+    document.setParameters({Parameter{"w", Expression{"10mm", units::Length::Millimeters, true}, ""}});
     document.setLengthUnit(units::Length::Inches);
     // Bare numbers in a text naming a parameter are in the document's unit; other texts and
     // numbers are millimetres.

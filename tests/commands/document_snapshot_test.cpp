@@ -15,9 +15,8 @@ namespace cad::test {
 namespace {
 
 // A body of one box feature on a base box, a sketch, a plane and an instance.
-class SnapshotTest : public ::testing::Test {
-protected:
-    SnapshotTest()
+struct Model {
+    Model()
     {
         add<TestObject>(document, "Sketch1", "Sketch");
         box = add<BoxFeature>(document, "Box1", 10.0, 20.0);
@@ -32,62 +31,65 @@ protected:
     GeometryObject* body = nullptr;
 };
 
-TEST_F(SnapshotTest, SeesEveryKindOfChange)
+TEST(DocumentSnapshot, SeesEveryKindOfChange)
 {
     struct Case {
         const char* label;
-        std::function<void(SnapshotTest&)> change;
+        std::function<void(Model&)> change;
     };
     const Case cases[] = {
-        {"label", [](SnapshotTest& t) { t.document.objectNamed("Sketch1")->setLabel("Top"); }},
-        {"visibility", [](SnapshotTest& t) { t.body->setVisible(false); }},
+        {"label", [](Model& t) { t.document.objectNamed("Sketch1")->setLabel("Top"); }},
+        {"visibility", [](Model& t) { t.body->setVisible(false); }},
         {"appearance of a face",
-         [](SnapshotTest& t) { t.body->setFaceAppearances({{"Box1.top", "red"}}); }},
-        {"object added", [](SnapshotTest& t) { add<TestObject>(t.document, "Sketch2", "Sketch"); }},
-        {"object removed", [](SnapshotTest& t) { t.document.takeObject(t.document.objectNamed("Plane1")->id()); }},
-        {"order", [](SnapshotTest& t) { t.document.moveObject(t.body->id(), 0); }},
-        {"feature suppressed", [](SnapshotTest& t) { t.box->setSuppressed(true); }},
-        {"feature error", [](SnapshotTest& t) { t.box->setError("Box1: no."); }},
-        {"feature list", [](SnapshotTest& t) { t.body->setFeatures({}); }},
+         [](Model& t) { t.body->setFaceAppearances({{"Box1.top", "red"}}); }},
+        {"object added", [](Model& t) { add<TestObject>(t.document, "Sketch2", "Sketch"); }},
+        {"object removed", [](Model& t) { t.document.takeObject(t.document.objectNamed("Plane1")->id()); }},
+        {"order", [](Model& t) { t.document.moveObject(t.body->id(), 0); }},
+        {"feature suppressed", [](Model& t) { t.box->setSuppressed(true); }},
+        {"feature error", [](Model& t) { t.box->setError("Box1: no."); }},
+        {"feature list", [](Model& t) { t.body->setFeatures({}); }},
         {"body shape",
-         [](SnapshotTest& t) {
+         [](Model& t) {
              t.body->setFeatures({});
              ASSERT_TRUE(t.body->rebuild(t.document).ok());
              t.body->setFeatures({"Box1"});
          }},
         {"plane definition",
-         [](SnapshotTest& t) {
+         [](Model& t) {
              setObjectDefinition(*static_cast<PlaneObject*>(t.document.objectNamed("Plane1")), Json::object());
          }},
         {"plane frame",
-         [](SnapshotTest& t) {
+         [](Model& t) {
              static_cast<PlaneObject*>(t.document.objectNamed("Plane1"))->frame.SetLocation(gp_Pnt(0, 0, 1));
          }},
         {"instance placement",
-         [](SnapshotTest& t) {
+         [](Model& t) {
              static_cast<InstanceObject*>(t.document.objectNamed("Component1:1"))
                  ->placement.SetTranslation(gp_Vec(1, 0, 0));
          }},
-        {"length unit", [](SnapshotTest& t) { t.document.setLengthUnit(units::Length::Inches); }},
-        {"active component", [](SnapshotTest& t) { t.document.setActiveComponent("Component1"); }},
-        {"rollback", [](SnapshotTest& t) { t.document.setRollback("Box1", false); }},
+        {"length unit", [](Model& t) { t.document.setLengthUnit(units::Length::Inches); }},
+        {"active component", [](Model& t) { t.document.setActiveComponent("Component1"); }},
+        {"rollback", [](Model& t) { t.document.setRollback("Box1", false); }},
         {"parameters",
-         [](SnapshotTest& t) {
+         [](Model& t) {
              t.document.setParameters({Parameter{"w", Expression{"10", units::Length::Millimeters, true}, ""}});
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        SnapshotTest fresh;
-        const DocumentSnapshot before = takeSnapshot(fresh.document);
-        EXPECT_TRUE(sameState(before, takeSnapshot(fresh.document)));
-        c.change(fresh);
-        EXPECT_FALSE(sameState(before, takeSnapshot(fresh.document)));
+        Model model;
+        const DocumentSnapshot before = takeSnapshot(model.document);
+        EXPECT_TRUE(untouched(before, takeSnapshot(model.document)));
+        c.change(model);
+        EXPECT_FALSE(sameState(before, takeSnapshot(model.document)));
     }
 }
 
-TEST_F(SnapshotTest, RebuiltShapesHaveTheSameStateButNotTheSameIdentity)
+TEST(DocumentSnapshot, RebuiltShapesHaveTheSameStateButNotTheSameIdentity)
 {
+    Model model;
+    Document& document = model.document;
+    GeometryObject* body = model.body;
     const DocumentSnapshot before = takeSnapshot(document);
     EXPECT_EQ(before.state["objects"][2]["shape"]["solids"], 2);
     EXPECT_EQ(before.state["objects"][2]["shape"]["volume"], 125.0 + 1000.0);
@@ -110,8 +112,10 @@ public:
     int count = 0;
 };
 
-TEST_F(SnapshotTest, DescribersAddTheStateOfNewKinds)
+TEST(DocumentSnapshot, DescribersAddTheStateOfNewKinds)
 {
+    Model model;
+    Document& document = model.document;
     static const bool registered = [] {
         addObjectDescriber(describerFor<Counter>(
             [](const Counter& counter, ObjectDescription& out) { out.state["count"] = counter.count; }));
