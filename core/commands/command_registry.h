@@ -35,7 +35,8 @@ public:
     std::vector<Entry> entries;
 
     /// Appends an entry; a name already present is not checked. `factory` must not be empty.
-    void add(std::string name, std::string description, CommandFactory factory, std::vector<ParamSpec> params);
+    void add(std::string name, std::string description, CommandFactory factory,
+             std::vector<ParamSpec> params);
     /// The first entry whose name equals `name` exactly, or null.
     const Entry* find(std::string_view name) const;
     /// The command made by the entry's factory, the factory's own message, or

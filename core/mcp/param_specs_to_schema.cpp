@@ -16,19 +16,19 @@ constexpr std::string_view kSketchReferenceHint =
 Json typeOf(ParamKind kind)
 {
     switch (kind) {
-    case ParamKind::Length:
-        return Json::array({"number", "string"});
-    case ParamKind::Number:
-    case ParamKind::Angle:
-        return "number";
-    case ParamKind::Integer:
-        return "integer";
-    case ParamKind::Boolean:
-        return "boolean";
-    case ParamKind::Text:
-    case ParamKind::SketchReference:
-    case ParamKind::Points:
-        return "string";
+        case ParamKind::Length:
+            return Json::array({"number", "string"});
+        case ParamKind::Number:
+        case ParamKind::Angle:
+            return "number";
+        case ParamKind::Integer:
+            return "integer";
+        case ParamKind::Boolean:
+            return "boolean";
+        case ParamKind::Text:
+        case ParamKind::SketchReference:
+        case ParamKind::Points:
+            return "string";
     }
     return "string";
 }
@@ -36,14 +36,14 @@ Json typeOf(ParamKind kind)
 std::string_view hintOf(ParamKind kind)
 {
     switch (kind) {
-    case ParamKind::Length:
-        return kLengthHint;
-    case ParamKind::Angle:
-        return kAngleHint;
-    case ParamKind::SketchReference:
-        return kSketchReferenceHint;
-    default:
-        return {};
+        case ParamKind::Length:
+            return kLengthHint;
+        case ParamKind::Angle:
+            return kAngleHint;
+        case ParamKind::SketchReference:
+            return kSketchReferenceHint;
+        default:
+            return {};
     }
 }
 

@@ -24,8 +24,12 @@ units::ParameterLookup lookupOf(std::map<std::string, units::Quantity> values)
 TEST(CommandRecord, TextFormPrintsArgumentsInOrder)
 {
     CommandRecord line("add_line");
-    line.set("sketch", "Sketch1").set("x1", 0).set("y1", 0).set("x2", 40.0).set("y2", 12.5).set(
-        "construction", true);
+    line.set("sketch", "Sketch1")
+        .set("x1", 0)
+        .set("y1", 0)
+        .set("x2", 40.0)
+        .set("y2", 12.5)
+        .set("construction", true);
     EXPECT_EQ(line.toText(), R"(add_line(sketch="Sketch1", x1=0, y1=0, x2=40, y2=12.5, construction=true))");
     // Literals land in the alternative of their own type.
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(*line.find("x1")));
@@ -71,8 +75,9 @@ TEST(CommandRecord, TypedAccessorsDoNotConvertBetweenKinds)
     }
     const CommandRecord empty("cmd");
     EXPECT_EQ(empty.find("k"), nullptr);
-    EXPECT_FALSE(empty.boolean("k") || empty.number("k") || empty.string("k") || empty.length("k", Length::Millimeters) ||
-                 empty.requireNumber("k") || empty.expression("k", true));
+    EXPECT_FALSE(empty.boolean("k") || empty.number("k") || empty.string("k") ||
+                 empty.length("k", Length::Millimeters) || empty.requireNumber("k") ||
+                 empty.expression("k", true));
 }
 
 TEST(CommandRecord, LengthsAreMillimetresOrUnitExpressions)
@@ -87,12 +92,9 @@ TEST(CommandRecord, LengthsAreMillimetresOrUnitExpressions)
         double mm;
     };
     const Case cases[] = {
-        {"integer", std::int64_t{10}, 10},
-        {"double", 2.5, 2.5},
-        {"bare text", std::string("10"), 10},
-        {"text with unit", std::string("1 in"), 25.4},
-        {"arithmetic", std::string("(1+2)*3"), 9},
-        {"parameter", std::string("w + 1"), 10 + 25.4},
+        {"integer", std::int64_t{10}, 10},         {"double", 2.5, 2.5},
+        {"bare text", std::string("10"), 10},      {"text with unit", std::string("1 in"), 25.4},
+        {"arithmetic", std::string("(1+2)*3"), 9}, {"parameter", std::string("w + 1"), 10 + 25.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -104,7 +106,11 @@ TEST(CommandRecord, LengthsAreMillimetresOrUnitExpressions)
         EXPECT_DOUBLE_EQ(length->value(), c.mm);
     }
     CommandRecord record("extrude");
-    record.set("distance", "10").set("in_cm", "10").set("flag", true).set("bad", "3 furlongs").set("q", "q*2");
+    record.set("distance", "10")
+        .set("in_cm", "10")
+        .set("flag", true)
+        .set("bad", "3 furlongs")
+        .set("q", "q*2");
     EXPECT_DOUBLE_EQ(record.length("in_cm", Length::Centimeters)->value(), 100);
     EXPECT_EQ(record.length("flag", Length::Millimeters)->error(), "extrude: 'flag' must be a length.");
     EXPECT_EQ(record.length("bad", Length::Millimeters)->error(),

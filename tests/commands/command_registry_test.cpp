@@ -22,16 +22,19 @@ TEST(CommandRegistry, CreateReachesTheFirstEntryOfTheExactName)
 {
     CommandRegistry registry;
     int calls = 0;
-    registry.add("make", "Makes.", [&](const CommandRecord& record) -> Result<std::unique_ptr<Command>> {
-        ++calls;
-        return std::unique_ptr<Command>(std::make_unique<NamedCommand>(record));
-    }, {numberParam("size", true, "")});
-    registry.add("make", "Hidden.", [](const CommandRecord&) -> Result<std::unique_ptr<Command>> {
-        return Error{"never"};
-    }, {});
-    registry.add("refuse", "Refuses.", [](const CommandRecord&) -> Result<std::unique_ptr<Command>> {
-        return Error{"refuse: 'size' must be a number."};
-    }, {});
+    registry.add("make", "Makes.",
+                 [&](const CommandRecord& record) -> Result<std::unique_ptr<Command>> {
+                     ++calls;
+                     return std::unique_ptr<Command>(std::make_unique<NamedCommand>(record));
+                 },
+                 {numberParam("size", true, "")});
+    registry.add("make", "Hidden.",
+                 [](const CommandRecord&) -> Result<std::unique_ptr<Command>> { return Error{"never"}; }, {});
+    registry.add("refuse", "Refuses.",
+                 [](const CommandRecord&) -> Result<std::unique_ptr<Command>> {
+                     return Error{"refuse: 'size' must be a number."};
+                 },
+                 {});
 
     ASSERT_EQ(registry.entries.size(), 3u);
     EXPECT_EQ(registry.find("make"), &registry.entries[0]);
@@ -62,11 +65,14 @@ TEST(CommandRegistry, CheckArgumentNamesReportsTheFirstUnknownKey)
     const Case cases[] = {
         {"no arguments", {}, ""},
         {"all known, one twice", {"sketch", "corner", "sketch"}, ""},
-        {"one unknown", {"sketch", "dist"},
+        {"one unknown",
+         {"sketch", "dist"},
          "sketch_chamfer: unknown argument 'dist'. Expected one of: sketch, corner, distance, distance2."},
-        {"two unknown", {"radius", "sketch", "dist"},
+        {"two unknown",
+         {"radius", "sketch", "dist"},
          "sketch_chamfer: unknown argument 'radius'. Expected one of: sketch, corner, distance, distance2."},
-        {"case matters", {"Sketch"},
+        {"case matters",
+         {"Sketch"},
          "sketch_chamfer: unknown argument 'Sketch'. Expected one of: sketch, corner, distance, distance2."},
     };
     for (const Case& c : cases) {
@@ -75,7 +81,8 @@ TEST(CommandRegistry, CheckArgumentNamesReportsTheFirstUnknownKey)
         for (const std::string& key : c.keys) {
             record.arguments.emplace_back(key, 1.0);
         }
-        const Result<void> checked = checkArgumentNames(record, {"sketch", "corner", "distance", "distance2"});
+        const Result<void> checked =
+            checkArgumentNames(record, {"sketch", "corner", "distance", "distance2"});
         EXPECT_EQ(checked.ok(), std::string(c.message).empty());
         EXPECT_EQ(checked.error(), c.message);
     }

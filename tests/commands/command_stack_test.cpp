@@ -137,11 +137,13 @@ TEST_F(CommandStackTest, ObjectArgumentsReachTheFactoryByTheirExactNames)
         CommandRecord expected;
     };
     const Case cases[] = {
-        {"other letter case", rec("draw", {{"sketch", "sKETCH1"}, {"body", "body1"}, {"feature", "EXTRUDE1"}}),
+        {"other letter case",
+         rec("draw", {{"sketch", "sKETCH1"}, {"body", "body1"}, {"feature", "EXTRUDE1"}}),
          rec("draw", {{"sketch", "Sketch1"}, {"body", "Body1"}, {"feature", "Extrude1"}})},
         {"label, in its position", rec("draw", {{"count", std::int64_t{2}}, {"sketch", "top plate"}}),
          rec("draw", {{"count", std::int64_t{2}}, {"sketch", "Sketch1"}})},
-        {"wrong kind stays as given", rec("draw", {{"sketch", "body1"}, {"body", "sketch1"}, {"feature", "a"}}),
+        {"wrong kind stays as given",
+         rec("draw", {{"sketch", "body1"}, {"body", "sketch1"}, {"feature", "a"}}),
          rec("draw", {{"sketch", "body1"}, {"body", "sketch1"}, {"feature", "a"}})},
         {"numbers stay", rec("draw", {{"sketch", 1.0}, {"count", std::int64_t{3}}}),
          rec("draw", {{"sketch", 1.0}, {"count", std::int64_t{3}}})},
@@ -276,7 +278,8 @@ TEST_F(CommandStackTest, RedoThatFailsPartWayTakesBackTheEarlierCommands)
     const CommandResult failed = stack.redo();
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.message, "No object named 'B' exists.");
-    EXPECT_EQ(events, std::vector<std::string>{"failed " + label("B", "2").toText() + " -> " + failed.message});
+    EXPECT_EQ(events,
+              std::vector<std::string>{"failed " + label("B", "2").toText() + " -> " + failed.message});
     EXPECT_TRUE(sameState(before, takeSnapshot(document)));
     EXPECT_TRUE(stack.undoSteps().empty());
     ASSERT_EQ(stack.redoSteps().size(), 1u);

@@ -41,7 +41,9 @@ TEST(DocumentSnapshot, SeesEveryKindOfChange)
         {"label", [](Model& t) { t.document.objectNamed("Sketch1")->setLabel("Top"); }},
         {"visibility", [](Model& t) { t.body->setVisible(false); }},
         {"appearance of a face",
-         [](Model& t) { t.body->setFaceAppearances({{"Box1.top", "red"}}); }},
+         [](Model& t) {
+             t.body->setFaceAppearances({{"Box1.top", "red"}});
+         }},
         {"object added", [](Model& t) { add<TestObject>(t.document, "Sketch2", "Sketch"); }},
         {"object removed", [](Model& t) { t.document.takeObject(t.document.objectNamed("Plane1")->id()); }},
         {"order", [](Model& t) { t.document.moveObject(t.body->id(), 0); }},
@@ -56,7 +58,8 @@ TEST(DocumentSnapshot, SeesEveryKindOfChange)
          }},
         {"plane definition",
          [](Model& t) {
-             setObjectDefinition(*static_cast<PlaneObject*>(t.document.objectNamed("Plane1")), Json::object());
+             setObjectDefinition(*static_cast<PlaneObject*>(t.document.objectNamed("Plane1")),
+                                 Json::object());
          }},
         {"plane frame",
          [](Model& t) {
@@ -72,7 +75,8 @@ TEST(DocumentSnapshot, SeesEveryKindOfChange)
         {"rollback", [](Model& t) { t.document.setRollback("Box1", false); }},
         {"parameters",
          [](Model& t) {
-             t.document.setParameters({Parameter{"w", Expression{"10", units::Length::Millimeters, true}, ""}});
+             t.document.setParameters(
+                 {Parameter{"w", Expression{"10", units::Length::Millimeters, true}, ""}});
          }},
     };
     for (const Case& c : cases) {

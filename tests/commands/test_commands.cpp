@@ -47,7 +47,8 @@ public:
                     kept_[j] = document.takeObject(ids_[j]).object;
                 }
                 ids_.clear();
-                return CommandResult::failure(record_.name + ": the name '" + kept_[i]->name() + "' is taken.");
+                return CommandResult::failure(record_.name + ": the name '" + kept_[i]->name() +
+                                              "' is taken.");
             }
             ids_.push_back(document.addObject(std::move(kept_[i]))->id());
         }
@@ -141,58 +142,72 @@ CommandRegistry testRegistry(std::vector<CommandRecord>* received)
         }
     };
     CommandRegistry registry;
-    registry.add("add_object", "Adds a test object.", [seen](const CommandRecord& record) -> Made {
-        seen(record);
-        if (Result<void> names = checkArgumentNames(record, {"name", "kind"}); !names.ok()) {
-            return Error{names.error()};
-        }
-        const std::string name = record.string("name").value_or("");
-        return make<AddObjectsCommand>(record, name.empty() ? std::vector<std::string>{} : std::vector{name},
-                                       record.string("kind").value_or("Thing"));
-    }, {textParam("name", false, "Default ThingN.", {}), textParam("kind", false, "", {})});
+    registry.add("add_object", "Adds a test object.",
+                 [seen](const CommandRecord& record) -> Made {
+                     seen(record);
+                     if (Result<void> names = checkArgumentNames(record, {"name", "kind"}); !names.ok()) {
+                         return Error{names.error()};
+                     }
+                     const std::string name = record.string("name").value_or("");
+                     return make<AddObjectsCommand>(
+                         record, name.empty() ? std::vector<std::string>{} : std::vector{name},
+                         record.string("kind").value_or("Thing"));
+                 },
+                 {textParam("name", false, "Default ThingN.", {}), textParam("kind", false, "", {})});
 
-    registry.add("add_pair", "Adds two test objects.", [seen](const CommandRecord& record) -> Made {
-        seen(record);
-        const auto first = record.string("first");
-        const auto second = record.string("second");
-        if (!first || !second) {
-            return Error{"add_pair: missing name."};
-        }
-        return make<AddObjectsCommand>(record, std::vector{*first, *second}, "Thing");
-    }, {textParam("first", true, "", {}), textParam("second", true, "", {})});
+    registry.add("add_pair", "Adds two test objects.",
+                 [seen](const CommandRecord& record) -> Made {
+                     seen(record);
+                     const auto first = record.string("first");
+                     const auto second = record.string("second");
+                     if (!first || !second) {
+                         return Error{"add_pair: missing name."};
+                     }
+                     return make<AddObjectsCommand>(record, std::vector{*first, *second}, "Thing");
+                 },
+                 {textParam("first", true, "", {}), textParam("second", true, "", {})});
 
-    registry.add("set_label", "Relabels an object.", [seen](const CommandRecord& record) -> Made {
-        seen(record);
-        if (Result<void> names = checkArgumentNames(record, {"object", "label"}); !names.ok()) {
-            return Error{names.error()};
-        }
-        return make<SetLabelCommand>(record, record.string("object").value_or(""),
-                                     record.string("label").value_or(""));
-    }, {objectParam("object", true, "", "object"), textParam("label", true, "", {})});
+    registry.add("set_label", "Relabels an object.",
+                 [seen](const CommandRecord& record) -> Made {
+                     seen(record);
+                     if (Result<void> names = checkArgumentNames(record, {"object", "label"}); !names.ok()) {
+                         return Error{names.error()};
+                     }
+                     return make<SetLabelCommand>(record, record.string("object").value_or(""),
+                                                  record.string("label").value_or(""));
+                 },
+                 {objectParam("object", true, "", "object"), textParam("label", true, "", {})});
 
-    registry.add("note_length", "Labels an object with a length.", [seen](const CommandRecord& record) -> Made {
-        seen(record);
-        const auto value = record.length("value", units::Length::Millimeters);
-        if (!value) {
-            return Error{"note_length: missing length argument 'value'."};
-        }
-        if (!value->ok()) {
-            return Error{value->error()};
-        }
-        return make<SetLabelCommand>(record, record.string("object").value_or(""),
-                                     text::formatNumber(value->value()));
-    }, {objectParam("object", true, "", "object"), lengthParam("value", true, "")});
+    registry.add("note_length", "Labels an object with a length.",
+                 [seen](const CommandRecord& record) -> Made {
+                     seen(record);
+                     const auto value = record.length("value", units::Length::Millimeters);
+                     if (!value) {
+                         return Error{"note_length: missing length argument 'value'."};
+                     }
+                     if (!value->ok()) {
+                         return Error{value->error()};
+                     }
+                     return make<SetLabelCommand>(record, record.string("object").value_or(""),
+                                                  text::formatNumber(value->value()));
+                 },
+                 {objectParam("object", true, "", "object"), lengthParam("value", true, "")});
 
-    registry.add("fail", "Fails.", [seen](const CommandRecord& record) -> Made {
-        seen(record);
-        return make<FailCommand>(record);
-    }, {textParam("message", false, "", {})});
+    registry.add("fail", "Fails.",
+                 [seen](const CommandRecord& record) -> Made {
+                     seen(record);
+                     return make<FailCommand>(record);
+                 },
+                 {textParam("message", false, "", {})});
 
-    registry.add("draw", "Draws nothing.", [seen](const CommandRecord& record) -> Made {
-        seen(record);
-        return make<NothingCommand>(record);
-    }, {sketchParam(), objectParam("body", false, "", "body"), objectParam("feature", false, "", "feature"),
-        ParamSpec("count", ParamKind::Integer, false, "", {}, "object")});
+    registry.add(
+        "draw", "Draws nothing.",
+        [seen](const CommandRecord& record) -> Made {
+            seen(record);
+            return make<NothingCommand>(record);
+        },
+        {sketchParam(), objectParam("body", false, "", "body"), objectParam("feature", false, "", "feature"),
+         ParamSpec("count", ParamKind::Integer, false, "", {}, "object")});
     return registry;
 }
 

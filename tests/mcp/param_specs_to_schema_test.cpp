@@ -33,13 +33,15 @@ TEST(ParamSpecsToSchema, PropertiesFollowTheListWithTypesHintsAndEnums)
     for (const auto& [key, value] : p.items()) {
         order.push_back(key);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"sketch", "distance", "offset", "count", "angle", "sides", "plane",
-                                               "corner", "points", "construction", "body"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"sketch", "distance", "offset", "count", "angle", "sides",
+                                               "plane", "corner", "points", "construction", "body"}));
 
     // Objects keep their member order, so the whole schema text is fixed.
-    EXPECT_EQ(p["sketch"].dump(), R"({"type":"string","description":"The sketch's ID or name, e.g. \"Sketch1\"."})");
-    EXPECT_EQ(p["construction"].dump(),
-              R"({"type":"boolean","description":"Reference geometry: drawn dashed, never part of a profile."})");
+    EXPECT_EQ(p["sketch"].dump(),
+              R"({"type":"string","description":"The sketch's ID or name, e.g. \"Sketch1\"."})");
+    EXPECT_EQ(
+        p["construction"].dump(),
+        R"({"type":"boolean","description":"Reference geometry: drawn dashed, never part of a profile."})");
     EXPECT_EQ(p["distance"]["type"], Json::parse(R"(["number", "string"])"));
     EXPECT_EQ(p["count"].dump(), R"({"type":"number","description":"Copies (default 2)."})");
     EXPECT_EQ(p["angle"]["type"], "number");
@@ -51,7 +53,8 @@ TEST(ParamSpecsToSchema, PropertiesFollowTheListWithTypesHintsAndEnums)
     // Lengths, angles and sketch references carry a fixed hint: after the description and one
     // space, or alone.
     const std::string lengthHint = p["offset"]["description"];
-    const std::string angleHint = p["angle"]["description"].get<std::string>().substr(std::string("Rotation. ").size());
+    const std::string angleHint =
+        p["angle"]["description"].get<std::string>().substr(std::string("Rotation. ").size());
     EXPECT_FALSE(lengthHint.empty());
     EXPECT_EQ(p["distance"]["description"], "Extrusion length. " + lengthHint);
     EXPECT_EQ(p["angle"]["description"], "Rotation. " + angleHint);

@@ -27,8 +27,8 @@ namespace cad::test {
     }
     ::testing::AssertionResult same = sameState(before, takeSnapshot(stack.document()));
     if (!same) {
-        return ::testing::AssertionFailure() << record.toText() << " failed but changed the document: "
-                                             << same.message();
+        return ::testing::AssertionFailure()
+               << record.toText() << " failed but changed the document: " << same.message();
     }
     return ::testing::AssertionSuccess();
 }
@@ -51,13 +51,14 @@ namespace cad::test {
         }
         ::testing::AssertionResult undone = sameState(before, takeSnapshot(stack.document()));
         if (!undone) {
-            return ::testing::AssertionFailure() << "undo " << round << " of " << record.toText()
-                                                 << " did not give back the state before: " << undone.message();
+            return ::testing::AssertionFailure()
+                   << "undo " << round << " of " << record.toText()
+                   << " did not give back the state before: " << undone.message();
         }
         const CommandResult redone = stack.redo();
         if (!redone.ok) {
-            return ::testing::AssertionFailure() << "redo " << round << " of " << record.toText()
-                                                 << " failed: " << redone.message;
+            return ::testing::AssertionFailure()
+                   << "redo " << round << " of " << record.toText() << " failed: " << redone.message;
         }
         ::testing::AssertionResult again = sameState(after, takeSnapshot(stack.document()));
         if (!again) {

@@ -35,8 +35,8 @@ int countOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind)
     if (expected == actual) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << what << " differs (patch from expected to actual): "
-                                         << Json::diff(expected, actual).dump();
+    return ::testing::AssertionFailure()
+           << what << " differs (patch from expected to actual): " << Json::diff(expected, actual).dump();
 }
 
 }  // namespace
@@ -149,7 +149,9 @@ Json shapeIdentity(const TopoDS_Shape& shape)
 
 Json describeFrame(const gp_Ax3& frame)
 {
-    const auto xyz = [](const gp_XYZ& v) { return Json::array({rounded(v.X()), rounded(v.Y()), rounded(v.Z())}); };
+    const auto xyz = [](const gp_XYZ& v) {
+        return Json::array({rounded(v.X()), rounded(v.Y()), rounded(v.Z())});
+    };
     return {{"origin", xyz(frame.Location().XYZ())},
             {"normal", xyz(frame.Direction().XYZ())},
             {"x", xyz(frame.XDirection().XYZ())}};
