@@ -300,6 +300,13 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
 
 }  // namespace
 
+CurveLookup::CurveLookup(const std::vector<NamedEdge>& curves)
+{
+    for (const NamedEdge& curve : curves) {
+        if (!names_.IsBound(curve.edge)) names_.Bind(curve.edge, curve.name);
+    }
+}
+
 int countOpenChains(const std::vector<NamedEdge>& edges)
 {
     VertexNumbering numbering;
@@ -373,14 +380,11 @@ std::string regionName(const ProfileRegions& profile, const TopoDS_Face& face)
     if (face.IsNull()) return {};
     const TopoDS_Wire outer = BRepTools::OuterWire(face);
     if (outer.IsNull()) return {};
+    const CurveLookup lookup(profile.curves);
     std::set<std::string> names;
     for (TopExp_Explorer it(outer, TopAbs_EDGE); it.More(); it.Next()) {
-        for (const NamedEdge& curve : profile.curves) {
-            if (curve.edge.IsSame(it.Current())) {
-                names.insert(curve.name.substr(0, curve.name.find('[')));
-                break;
-            }
-        }
+        if (const std::string* name = lookup.find(it.Current()))
+            names.insert(name->substr(0, name->find('[')));
     }
     if (names.empty()) return {};
     std::string text = "Region(";

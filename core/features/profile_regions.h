@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <NCollection_DataMap.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
 
@@ -28,6 +30,18 @@ struct ProfileRegions {
     /// Names of the regions' edges: the sketch curve's name, or for a curve cut at crossings the
     /// curve's name + "[n]", pieces numbered from 1 along the curve.
     std::vector<NamedEdge> curves;
+};
+
+/// Curve names by edge (same underlying edge and location, any orientation); the first entry
+/// given for an edge wins.
+class CurveLookup {
+public:
+    explicit CurveLookup(const std::vector<NamedEdge>& curves);
+    /// The name of the edge, or null when no entry names it.
+    const std::string* find(const TopoDS_Shape& edge) const { return names_.Seek(edge); }
+
+private:
+    NCollection_DataMap<TopoDS_Shape, std::string, TopTools_ShapeMapHasher> names_;
 };
 
 /// The regions bounded by the sketch's non-construction curves. Without `includeHoles` only the

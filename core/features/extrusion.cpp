@@ -1,0 +1,162 @@
+// Sweeping profile regions into named prisms, fusing the prisms that touch, and the extents'
+// sweep vectors.
+#include "core/features/extrusion.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Trsf.hxx>
+
+#include "core/features/face_history.h"
+#include "core/features/kernel_error.h"
+
+namespace cad::geometry {
+namespace {
+
+constexpr double kZero = 1e-7;
+constexpr const char* kCouldNotExtrude = "The geometry kernel could not extrude a profile.";
+
+/// The prism of one region, made again from the reversed face when the first one came out inside
+/// out (the face was oriented against the vector); null when the kernel could not make it.
+std::unique_ptr<BRepPrimAPI_MakePrism> sweepRegion(const TopoDS_Face& face, const gp_Vec& vector)
+{
+    auto prism = std::make_unique<BRepPrimAPI_MakePrism>(face, vector, Standard_False, Standard_True);
+    if (!prism->IsDone()) return nullptr;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(prism->Shape(), props);
+    if (props.Mass() >= 0.0) return prism;
+    prism = std::make_unique<BRepPrimAPI_MakePrism>(TopoDS::Face(face.Reversed()), vector, Standard_False,
+                                                    Standard_True);
+    return prism->IsDone() ? std::move(prism) : nullptr;
+}
+
+/// The first pair of solids (in creation order) closer than kZero, after a bounding-box filter.
+bool anySolidsTouch(const std::vector<TopoDS_Shape>& solids)
+{
+    std::vector<Bnd_Box> boxes(solids.size());
+    for (std::size_t i = 0; i < solids.size(); ++i) BRepBndLib::Add(solids[i], boxes[i], Standard_True);
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        for (std::size_t j = i + 1; j < solids.size(); ++j) {
+            if (boxes[i].IsOut(boxes[j])) continue;
+            BRepExtrema_DistShapeShape distance(solids[i], solids[j]);
+            if (distance.IsDone() && distance.Value() < kZero) return true;
+        }
+    }
+    return false;
+}
+
+/// The touching prisms fused and merged into one named shape; nothing when the fuse fails.
+std::optional<NamedShape> fuseTouching(const std::vector<TopoDS_Shape>& solids,
+                                       const std::vector<NameHint>& records)
+{
+    BRepAlgoAPI_Fuse fuse;
+    TopTools_ListOfShape arguments;
+    arguments.Append(solids.front());
+    TopTools_ListOfShape tools;
+    for (std::size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
+    fuse.SetArguments(arguments);
+    fuse.SetTools(tools);
+    fuse.Build();
+    if (algorithmFailed(fuse)) return std::nullopt;
+    NamedShape fused;
+    const TopoDS_Shape merged = mergeSameDomain(fuse.Shape(), carryThrough(fuse, records), fused.names);
+    int count = 0;
+    fused.shape = singleSolidOrWhole(merged, count);
+    fused.names.reset(fused.shape);
+    return fused;
+}
+
+Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vector,
+                                const std::string& featureName, const gp_Vec& offset)
+{
+    if (profile.regions.empty()) return Error{"There is no profile to extrude."};
+    if (!(vector.Magnitude() > kZero)) return Error{"The extrusion distance must not be zero."};
+
+    const CurveLookup lookup(profile.curves);
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    std::vector<TopoDS_Shape> solids;
+    std::vector<NameHint> records;
+    const bool moved = offset.Magnitude() > kZero;
+    gp_Trsf shift;
+    shift.SetTranslation(offset);
+
+    for (const TopoDS_Face& region : profile.regions) {
+        const TopoDS_Face face = moved ? TopoDS::Face(region.Moved(TopLoc_Location(shift))) : region;
+        const std::unique_ptr<BRepPrimAPI_MakePrism> prism = sweepRegion(face, vector);
+        if (prism == nullptr) return Error{kCouldNotExtrude};
+        builder.Add(compound, prism->Shape());
+        solids.push_back(prism->Shape());
+
+        // Curve names of the region's edges; the swept face's edges come in the same order.
+        std::vector<const std::string*> names;
+        std::string origin;
+        for (TopExp_Explorer it(region, TopAbs_EDGE); it.More(); it.Next()) {
+            const std::string* name = lookup.find(it.Current());
+            names.push_back(name);
+            if (name != nullptr && (origin.empty() || *name < origin)) origin = *name;
+        }
+        records.push_back({prism->FirstShape(), featureName + ".start", origin});
+        records.push_back({prism->LastShape(), featureName + ".end", origin});
+        std::size_t i = 0;
+        for (TopExp_Explorer it(prism->FirstShape(), TopAbs_EDGE); it.More() && i < names.size();
+             it.Next(), ++i) {
+            const std::string side =
+                featureName + ".side." + (names[i] != nullptr ? *names[i] : std::string("edge"));
+            for (const TopoDS_Shape& wall : prism->Generated(it.Current()))
+                records.push_back({wall, side, origin});
+        }
+    }
+
+    if (solids.size() > 1 && anySolidsTouch(solids)) {
+        if (std::optional<NamedShape> fused = fuseTouching(solids, records)) return std::move(*fused);
+    }
+    NamedShape result;
+    for (const NameHint& record : records) result.names.addName(record.shape, record.name, record.origin);
+    result.shape = solids.size() == 1 ? solids.front() : TopoDS_Shape(compound);
+    result.names.reset(result.shape);
+    return result;
+}
+
+}  // namespace
+
+Result<NamedShape> extrudeFaces(const ProfileRegions& profile, const gp_Vec& vector,
+                                const std::string& featureName, const gp_Vec& offset)
+{
+    const char* const leadIn = "The geometry kernel could not extrude the profiles: ";
+    try {
+        return sweepProfile(profile, vector, featureName, offset);
+    } catch (const Standard_Failure& failure) {
+        return Error{leadIn + kernelText(failure)};
+    } catch (const std::exception& failure) {
+        return Error{leadIn + kernelText(failure)};
+    }
+}
+
+ExtrusionSweep extrusionSweep(const gp_Dir& normal, double distance, const std::string& extent,
+                              double distance2)
+{
+    const gp_Vec along = gp_Vec(normal) * (distance < 0.0 ? -1.0 : 1.0);
+    const double length = std::abs(distance);
+    const double back = std::abs(distance2);
+    if (extent == "symmetric") return {along * length, along * (-length / 2.0)};
+    if (extent == "two_sides" && back > kZero) return {along * (length + back), along * -back};
+    return {gp_Vec(normal) * distance, gp_Vec(0.0, 0.0, 0.0)};
+}
+
+}  // namespace cad::geometry
