@@ -7,6 +7,8 @@
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
+#include "core/document/sketch_object.h"
+#include "tests/support/sketch_description.h"
 
 namespace cad::test {
 namespace {
@@ -80,6 +82,27 @@ void describeInstance(const InstanceObject& instance, ObjectDescription& out)
     out.state["connectionError"] = instance.connectionError;
 }
 
+void describeSketch(const SketchObject& sketch, ObjectDescription& out)
+{
+    out.state["frame"] = describeFrame(sketch.frame());
+    out.state["support"] = sketch.support();
+    Json entities = Json::array();
+    for (const sketch::Entity& entity : sketch.entities()) {
+        entities.push_back(describeEntity(entity));
+    }
+    Json constraints = Json::array();
+    for (const sketch::Constraint& constraint : sketch.constraints()) {
+        constraints.push_back(describeConstraint(constraint));
+    }
+    Json patterns = Json::array();
+    for (const sketch::Pattern& pattern : sketch.patterns()) {
+        patterns.push_back(describePattern(pattern));
+    }
+    out.state["entities"] = std::move(entities);
+    out.state["constraints"] = std::move(constraints);
+    out.state["patterns"] = std::move(patterns);
+}
+
 }  // namespace
 
 std::vector<ObjectDescriber> builtInDescribers()
@@ -94,6 +117,7 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<SectionObject>(describeSection),
         describerFor<ConnectionObject>(describeConnection),
         describerFor<InstanceObject>(describeInstance),
+        describerFor<SketchObject>(describeSketch),
     };
 }
 

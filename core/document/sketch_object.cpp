@@ -1,0 +1,117 @@
+// The sketch object's lists, lookups and the layout of texts along their path entities.
+#include "core/document/sketch_object.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "core/sketch/discretize.h"
+
+namespace cad {
+
+namespace {
+
+/// Chord deflection (mm) of the polyline a text is laid along.
+constexpr double kPathDeflection = 0.02;
+/// Consecutive path points this close (mm) or closer are one point.
+constexpr double kPathPointTolerance = 1e-9;
+
+template <class T, class Key>
+const T* firstWith(const std::vector<T>& list, std::string_view value, Key key)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [&](const T& item) { return key(item) == value; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+/// The path entity's polylines joined into one, without repeated points.
+std::vector<gp_Pnt2d> pathPolyline(const sketch::Entity& path)
+{
+    std::vector<gp_Pnt2d> points;
+    for (const sketch::Polyline& polyline : sketch::discretize(path.geometry, kPathDeflection)) {
+        for (const gp_Pnt2d& point : polyline) {
+            if (points.empty() || points.back().Distance(point) > kPathPointTolerance) {
+                points.push_back(point);
+            }
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+SketchObject::SketchObject(std::string name, const gp_Ax3& frame, std::string support)
+    : DocumentObject(std::move(name)), frame_(frame), support_(std::move(support))
+{
+}
+
+const sketch::Entity* SketchObject::findEntity(std::string_view name) const
+{
+    return firstWith(entities_, name,
+                     [](const sketch::Entity& entity) -> const std::string& { return entity.name; });
+}
+
+const sketch::Constraint* SketchObject::findConstraint(std::string_view id) const
+{
+    return firstWith(constraints_, id, [](const sketch::Constraint& constraint) -> const std::string& {
+        return constraint.id;
+    });
+}
+
+const sketch::Pattern* SketchObject::findPattern(std::string_view id) const
+{
+    return firstWith(patterns_, id,
+                     [](const sketch::Pattern& pattern) -> const std::string& { return pattern.id; });
+}
+
+void SketchObject::setEntities(std::vector<sketch::Entity> entities)
+{
+    entities_ = std::move(entities);
+    layOutPathTexts();
+}
+
+void SketchObject::addEntity(sketch::Entity entity)
+{
+    entities_.push_back(std::move(entity));
+    layOutPathTexts();
+}
+
+bool SketchObject::eraseEntity(std::string_view name)
+{
+    const auto it = std::find_if(entities_.begin(), entities_.end(),
+                                 [name](const sketch::Entity& entity) { return entity.name == name; });
+    if (it == entities_.end()) {
+        return false;
+    }
+    entities_.erase(it);
+    layOutPathTexts();
+    return true;
+}
+
+void SketchObject::setConstraints(std::vector<sketch::Constraint> constraints)
+{
+    constraints_ = std::move(constraints);
+}
+
+void SketchObject::setPatterns(std::vector<sketch::Pattern> patterns)
+{
+    patterns_ = std::move(patterns);
+}
+
+void SketchObject::layOutPathTexts()
+{
+    for (sketch::Entity& entity : entities_) {
+        auto* text = std::get_if<sketch::Text>(&entity.geometry);
+        if (text == nullptr) {
+            continue;
+        }
+        std::vector<gp_Pnt2d> points;
+        if (!text->path.empty()) {
+            const sketch::Entity* path = findEntity(text->path);
+            if (path != nullptr && path != &entity) {
+                points = pathPolyline(*path);
+            }
+        }
+        text->pathPoints = std::move(points);
+    }
+}
+
+}  // namespace cad

@@ -1,0 +1,74 @@
+// The sketch object: a plane and, on it, the entities, constraints and patterns that were drawn,
+// with lookups by identifier and the re-layout of texts that follow a path entity.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gp_Ax3.hxx>
+
+#include "core/document/document_object.h"
+#include "core/sketch/constraint.h"
+#include "core/sketch/entity.h"
+#include "core/sketch_commands/sketch_pattern.h"
+
+namespace cad {
+
+/// A sketch (kind word "Sketch"). Sketch coordinates (u, v) map to the world point
+/// origin + u X + v Y of its frame. Identifier lookups are exact and case-sensitive.
+class SketchObject : public DocumentObject {
+public:
+    /// A sketch on `frame` (millimetres) that follows `support` (a plane or fitted primitive
+    /// name; empty for a fixed plane), with no entities, constraints or patterns.
+    SketchObject(std::string name, const gp_Ax3& frame, std::string support);
+
+    std::string_view typeName() const override { return "Sketch"; }
+
+    /// The sketch plane: origin, normal (main direction), X and Y directions.
+    const gp_Ax3& frame() const { return frame_; }
+    void setFrame(const gp_Ax3& frame) { frame_ = frame; }
+    /// Name of the plane or fitted-primitive object the sketch lies on; empty when fixed.
+    const std::string& support() const { return support_; }
+    void setSupport(std::string support) { support_ = std::move(support); }
+
+    /// Curves, points and texts in creation order.
+    const std::vector<sketch::Entity>& entities() const { return entities_; }
+    /// Constraints in creation order.
+    const std::vector<sketch::Constraint>& constraints() const { return constraints_; }
+    /// Stored sketch patterns.
+    const std::vector<sketch::Pattern>& patterns() const { return patterns_; }
+
+    /// The first entity whose name equals `name` exactly, or null.
+    const sketch::Entity* findEntity(std::string_view name) const;
+    /// The first constraint whose id equals `id` exactly, or null.
+    const sketch::Constraint* findConstraint(std::string_view id) const;
+    /// The first pattern whose id equals `id` exactly, or null.
+    const sketch::Pattern* findPattern(std::string_view id) const;
+
+    /// Replaces the entity list, then lays out the path texts again.
+    void setEntities(std::vector<sketch::Entity> entities);
+    /// Appends the entity (its name is not checked), then lays out the path texts again.
+    void addEntity(sketch::Entity entity);
+    /// Removes the first entity named `name` and lays out the path texts again; false when
+    /// there is none.
+    bool eraseEntity(std::string_view name);
+    /// Replaces the constraint list; nothing else.
+    void setConstraints(std::vector<sketch::Constraint> constraints);
+    /// Replaces the pattern list; nothing else.
+    void setPatterns(std::vector<sketch::Pattern> patterns);
+
+    /// Refreshes every text's path polyline from the entity its `path` names: that entity
+    /// discretised (deflection 0.02 mm) with repeated points dropped; empty when the path is
+    /// empty, names no entity or names the text itself.
+    void layOutPathTexts();
+
+private:
+    gp_Ax3 frame_;
+    std::string support_;
+    std::vector<sketch::Entity> entities_;
+    std::vector<sketch::Constraint> constraints_;
+    std::vector<sketch::Pattern> patterns_;
+};
+
+}  // namespace cad
