@@ -10,39 +10,30 @@
 #include <set>
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepClass_FaceClassifier.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <NCollection_DataMap.hxx>
-#include <ShapeAnalysis_FreeBounds.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_HSequenceOfShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <gp_Pln.hxx>
 
 #include "core/features/kernel_error.h"
+#include "core/features/planar_tools.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::geometry {
 namespace {
 
 constexpr double kVertexTolerance = 1e-7;
-constexpr double kClassifyTolerance = 1e-7;
-constexpr double kGapCheckTolerance = 0.1;
 constexpr double kChainTolerance = 1e-6;
 
 constexpr const char* kNoGeometry = "The sketch has no geometry to make a profile from.";
@@ -109,12 +100,6 @@ std::pair<gp_Pnt, gp_Pnt> endPoints(const TopoDS_Edge& edge)
     return {curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
 }
 
-gp_Pnt midPoint(const TopoDS_Edge& edge)
-{
-    const BRepAdaptor_Curve curve(edge);
-    return curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2.0);
-}
-
 /// Whether the wire's chain comes back to its start.
 bool isClosedWire(const TopoDS_Wire& wire)
 {
@@ -143,7 +128,7 @@ double parameterAlong(const TopoDS_Edge& source, const TopoDS_Edge& piece)
     double last = 0.0;
     const Handle(Geom_Curve) curve = BRep_Tool::Curve(source, first, last);
     if (curve.IsNull()) return 0.0;
-    GeomAPI_ProjectPointOnCurve projection(midPoint(piece), curve, first, last);
+    GeomAPI_ProjectPointOnCurve projection(edgeMiddle(piece), curve, first, last);
     return projection.NbPoints() > 0 ? projection.LowerDistanceParameter() : 0.0;
 }
 
@@ -235,41 +220,19 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
     ProfileRegions profile;
     profile.openChains = countOpenChains(edges);
 
-    // A face on the sketch plane reaching a margin beyond the curves on every side.
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
-    for (const NamedEdge& e : edges) builder.Add(compound, e.edge);
-    Bnd_Box box;
-    BRepBndLib::Add(compound, box, Standard_True);
-    if (box.IsVoid()) return Error{kNoGeometry};
-    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    double umin = 0, umax = 0, vmin = 0, vmax = 0;
-    for (int i = 0; i < 8; ++i) {
-        const gp_Pnt corner((i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0);
-        const gp_Pnt2d uv = sketch::toSketch(plane, corner);
-        umin = i == 0 ? uv.X() : std::min(umin, uv.X());
-        umax = i == 0 ? uv.X() : std::max(umax, uv.X());
-        vmin = i == 0 ? uv.Y() : std::min(vmin, uv.Y());
-        vmax = i == 0 ? uv.Y() : std::max(vmax, uv.Y());
+    std::vector<TopoDS_Edge> tools;
+    for (const NamedEdge& e : edges) {
+        builder.Add(compound, e.edge);
+        tools.push_back(e.edge);
     }
-    const double margin = 0.1 * std::max(umax - umin, vmax - vmin) + 1.0;
-    const TopoDS_Face sheet =
-        BRepBuilderAPI_MakeFace(gp_Pln(plane), umin - margin, umax + margin, vmin - margin, vmax + margin)
-            .Face();
-
-    BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape arguments;
-    arguments.Append(sheet);
-    TopTools_ListOfShape tools;
-    for (const NamedEdge& e : edges) tools.Append(e.edge);
-    splitter.SetArguments(arguments);
-    splitter.SetTools(tools);
-    splitter.SetNonDestructive(Standard_True);
-    splitter.Build();
-    if (algorithmFailed(splitter))
-        return Error{"The geometry kernel could not split the sketch into regions."};
+    const PlaneSheet sheet = planeSheet(plane, compound);
+    if (sheet.face.IsNull()) return Error{kNoGeometry};
+    const std::unique_ptr<BRepAlgoAPI_Splitter> split = splitSheet(sheet.face, tools);
+    if (split == nullptr) return Error{"The geometry kernel could not split the sketch into regions."};
+    BRepAlgoAPI_Splitter& splitter = *split;
 
     const ShapeNames pieceNames = namePieces(splitter, edges);
     TopTools_IndexedMapOfShape faces;
@@ -277,12 +240,9 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndUniqueAncestors(splitter.Shape(), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
 
-    const gp_Pnt probe = sketch::toWorld(plane, gp_Pnt2d(umin - margin / 2.0, vmin - margin / 2.0));
     int outer = -1;
     for (int f = 0; f < faces.Extent() && outer < 0; ++f) {
-        BRepClass_FaceClassifier classifier(TopoDS::Face(faces(f + 1)), probe, kClassifyTolerance,
-                                            Standard_False, kGapCheckTolerance);
-        if (classifier.State() == TopAbs_IN) outer = f;
+        if (faceContains(TopoDS::Face(faces(f + 1)), sheet.probe)) outer = f;
     }
     if (outer < 0) return Error{"Could not tell inside from outside in the sketch regions."};
 
@@ -420,18 +380,15 @@ std::vector<NamedEdge> sketchWires(const gp_Ax3& plane, const std::vector<sketch
     try {
         const std::vector<NamedEdge> curves = sketch::entityEdges(plane, entities, false);
         if (curves.empty()) return found;
-        Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
-        for (const NamedEdge& c : curves) edges->Append(c.edge);
-        Handle(TopTools_HSequenceOfShape) wires = new TopTools_HSequenceOfShape;
-        ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, kChainTolerance, Standard_False, wires);
+        std::vector<TopoDS_Edge> edges;
+        for (const NamedEdge& c : curves) edges.push_back(c.edge);
         std::vector<gp_Pnt> middles;
         middles.reserve(curves.size());
-        for (const NamedEdge& c : curves) middles.push_back(midPoint(c.edge));
-        for (int w = 1; w <= wires->Length(); ++w) {
-            const TopoDS_Wire wire = TopoDS::Wire(wires->Value(w));
+        for (const NamedEdge& c : curves) middles.push_back(edgeMiddle(c.edge));
+        for (const TopoDS_Wire& wire : connectEdges(edges)) {
             if (isClosedWire(wire)) continue;
             for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
-                const gp_Pnt middle = midPoint(TopoDS::Edge(it.Current()));
+                const gp_Pnt middle = edgeMiddle(TopoDS::Edge(it.Current()));
                 for (std::size_t i = 0; i < curves.size(); ++i) {
                     if (middles[i].Distance(middle) >= kChainTolerance) continue;
                     const bool listed = std::any_of(found.begin(), found.end(), [&](const NamedEdge& f) {

@@ -1,0 +1,37 @@
+// Building the solid of a box body.
+#include "core/features/box.h"
+
+#include <cmath>
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Message_ProgressRange.hxx>
+#include <Standard_Failure.hxx>
+
+#include "core/document/units.h"
+#include "core/features/kernel_error.h"
+
+namespace cad::geometry {
+
+Result<TopoDS_Shape> makeBox(const BoxSpec& spec)
+{
+    // Values that are not finite numbers are refused with the small ones.
+    const auto usable = [](double extent) { return std::isfinite(extent) && extent > 1e-7; };
+    if (!usable(spec.width) || !usable(spec.depth) || !usable(spec.height)) {
+        return Error{"Box dimensions must all be greater than zero (got width=" +
+                     units::formatFixed(spec.width, 6) + ", depth=" + units::formatFixed(spec.depth, 6) +
+                     ", height=" + units::formatFixed(spec.height, 6) + ")."};
+    }
+    const char* const leadIn = "The geometry kernel could not build the box: ";
+    try {
+        BRepPrimAPI_MakeBox box(spec.corner, spec.width, spec.depth, spec.height);
+        box.Build(Message_ProgressRange());
+        if (!box.IsDone()) return Error{"The geometry kernel could not build the box."};
+        return box.Shape();
+    } catch (const Standard_Failure& failure) {
+        return Error{leadIn + kernelText(failure)};
+    } catch (const std::exception& failure) {
+        return Error{leadIn + kernelText(failure)};
+    }
+}
+
+}  // namespace cad::geometry
