@@ -1,0 +1,312 @@
+// Parsing MCP request lines, dispatching the methods, listing the tools and running tool calls.
+#include "core/mcp/request_handler.h"
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "core/commands/command_registry.h"
+#include "core/commands/command_stack.h"
+#include "core/document/text_utils.h"
+#include "core/mcp/json_rpc.h"
+#include "core/mcp/mcp_host.h"
+#include "core/mcp/param_specs_to_schema.h"
+
+namespace cad::mcp {
+namespace {
+
+using jsonrpc::ErrorCode;
+using jsonrpc::makeError;
+using jsonrpc::makeResult;
+
+/// How much of the parser's own explanation a parse error quotes, in bytes.
+constexpr std::size_t kMaxParseDetail = 200;
+
+std::string decimal(std::size_t value)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+bool isBlank(std::string_view text)
+{
+    for (const char c : text) {
+        if (!text::isSpace(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// "Parse error" and the parser's explanation without its "[json.exception...] " tag, cut to a
+/// bounded length: the explanation quotes the input.
+std::string parseErrorMessage(const char* what)
+{
+    std::string_view detail = what;
+    if (const std::size_t tag = detail.find("] "); tag != std::string_view::npos) {
+        detail.remove_prefix(tag + 2);
+    }
+    constexpr std::string_view kLead = "parse error";
+    if (detail.substr(0, kLead.size()) == kLead) {
+        detail.remove_prefix(kLead.size());  // "parse error at line 1, ..." reads on after the lead
+    }
+    if (detail.size() > kMaxParseDetail) {
+        detail = detail.substr(0, kMaxParseDetail);
+    }
+    const bool separated = !detail.empty() && detail.front() == ' ';
+    return "Parse error" + std::string(separated ? "" : ": ") + text::toValidUtf8(detail);
+}
+
+Json toolEntry(std::string_view name, std::string_view description, const std::vector<ParamSpec>& params)
+{
+    Json tool = Json::object();
+    tool["name"] = name;
+    tool["description"] = description;
+    tool["inputSchema"] = paramSpecsToSchema(params);
+    return tool;
+}
+
+Json toolReply(const CommandResult& result)
+{
+    Json content = Json::object();
+    content["type"] = "text";
+    content["text"] = result.message.empty() ? std::string("Done.") : result.message;
+    Json reply = Json::object();
+    reply["content"] = Json::array({std::move(content)});
+    reply["isError"] = !result.ok;
+    return reply;
+}
+
+Result<CommandValue> toValue(std::string_view tool, const std::string& key, const Json& value)
+{
+    switch (value.type()) {
+        case Json::value_t::boolean:
+            return CommandValue(value.get<bool>());
+        case Json::value_t::number_integer:
+            return CommandValue(value.get<std::int64_t>());
+        case Json::value_t::number_unsigned: {
+            const std::uint64_t whole = value.get<std::uint64_t>();
+            if (whole <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                return CommandValue(static_cast<std::int64_t>(whole));
+            }
+            return CommandValue(static_cast<double>(whole));
+        }
+        case Json::value_t::number_float:
+            return CommandValue(value.get<double>());
+        case Json::value_t::string:
+            return CommandValue(value.get<std::string>());
+        default:
+            return Error{std::string(tool) + ": argument '" + key +
+                         "' must be true or false, a number or a text, not " + value.type_name() + "."};
+    }
+}
+
+/// Success when every argument of the call is one of the tool's parameters.
+Result<void> checkToolArguments(const CommandRecord& record, const std::vector<ParamSpec>& params)
+{
+    if (params.empty() && !record.arguments.empty()) {
+        return Error{record.name + ": takes no arguments, but was given '" + record.arguments.front().first +
+                     "'."};
+    }
+    std::vector<std::string_view> names;
+    names.reserve(params.size());
+    for (const ParamSpec& spec : params) {
+        names.push_back(spec.name);
+    }
+    return checkArgumentNames(record, names);
+}
+
+}  // namespace
+
+Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& arguments)
+{
+    CommandRecord record{std::string(tool)};
+    if (arguments.is_null()) {
+        return record;
+    }
+    if (!arguments.is_object()) {
+        return Error{std::string(tool) + ": the arguments must be a JSON object."};
+    }
+    record.arguments.reserve(arguments.size());
+    for (const auto& [key, value] : arguments.items()) {
+        Result<CommandValue> converted = toValue(tool, key, value);
+        if (!converted.ok()) {
+            return Error{converted.error()};
+        }
+        record.arguments.emplace_back(key, std::move(converted).value());
+    }
+    return record;
+}
+
+RequestHandler::RequestHandler(McpHost& host, std::string version)
+    : host_(host), version_(std::move(version)), tools_(hostTools(host))
+{
+}
+
+void RequestHandler::addTool(Tool tool)
+{
+    CAD_ASSERT(findTool(tool.name) == nullptr);
+    CAD_ASSERT(tool.run != nullptr);
+    tools_.push_back(std::move(tool));
+}
+
+std::string RequestHandler::handleLine(const Line& line)
+{
+    if (line.tooLong) {
+        return frameMessage(
+            makeError(nullptr, ErrorCode::InvalidRequest,
+                      "Invalid Request: the message is longer than " + decimal(kMaxLineBytes) + " bytes."));
+    }
+    if (isBlank(line.text)) {
+        return {};
+    }
+    if (jsonrpc::nestsDeeperThan(line.text, kMaxNestingDepth)) {
+        return frameMessage(makeError(nullptr, ErrorCode::InvalidRequest,
+                                      "Invalid Request: the message nests arrays and objects deeper than " +
+                                          decimal(kMaxNestingDepth) + " levels."));
+    }
+    Json message;
+    try {
+        message = Json::parse(line.text);
+    } catch (const Json::parse_error& error) {
+        return frameMessage(makeError(nullptr, ErrorCode::ParseError, parseErrorMessage(error.what())));
+    }
+    const std::optional<Json> reply = handleMessage(message);
+    return reply ? frameMessage(*reply) : std::string();
+}
+
+std::optional<Json> RequestHandler::handleMessage(const Json& message)
+{
+    if (!message.is_object()) {
+        return makeError(nullptr, ErrorCode::InvalidRequest,
+                         "Invalid Request: a message must be a JSON object.");
+    }
+    const auto idIt = message.find("id");
+    const bool hasId = idIt != message.end();
+    if (hasId && !idIt->is_string() && !idIt->is_number()) {
+        return makeError(nullptr, ErrorCode::InvalidRequest,
+                         "Invalid Request: the id must be a text or a number.");
+    }
+    const Json id = hasId ? *idIt : Json(nullptr);
+    const auto version = message.find("jsonrpc");
+    if (version == message.end() || *version != "2.0") {
+        return makeError(id, ErrorCode::InvalidRequest, "Invalid Request: \"jsonrpc\" must be \"2.0\".");
+    }
+    const auto method = message.find("method");
+    if (method == message.end() || !method->is_string()) {
+        return makeError(id, ErrorCode::InvalidRequest, "Invalid Request: the message has no method.");
+    }
+    if (!hasId) {
+        return std::nullopt;  // a notification: never answered
+    }
+    const auto params = message.find("params");
+    if (params != message.end() && !params->is_object()) {
+        return makeError(id, ErrorCode::InvalidParams, "Invalid params: \"params\" must be an object.");
+    }
+    try {
+        return dispatch(id, method->get<std::string>(), params != message.end() ? *params : Json::object());
+    } catch (const std::exception& error) {
+        return makeError(id, ErrorCode::InternalError, std::string("Internal error: ") + error.what());
+    }
+}
+
+Json RequestHandler::dispatch(const Json& id, const std::string& method, const Json& params)
+{
+    if (method == "initialize") {
+        return makeResult(id, initializeResult());
+    }
+    if (method == "ping" || method == "notifications/initialized") {
+        return makeResult(id, Json::object());
+    }
+    if (method == "tools/list") {
+        return makeResult(id, toolsListResult());
+    }
+    if (method == "tools/call") {
+        return callTool(id, params);
+    }
+    return makeError(id, ErrorCode::MethodNotFound, "Method not found: " + method);
+}
+
+Json RequestHandler::initializeResult() const
+{
+    Json tools = Json::object();
+    tools["listChanged"] = false;
+    Json capabilities = Json::object();
+    capabilities["tools"] = std::move(tools);
+    Json serverInfo = Json::object();
+    serverInfo["name"] = kServerName;
+    serverInfo["version"] = version_;
+    Json result = Json::object();
+    result["protocolVersion"] = kProtocolVersion;
+    result["capabilities"] = std::move(capabilities);
+    result["serverInfo"] = std::move(serverInfo);
+    return result;
+}
+
+Json RequestHandler::toolsListResult() const
+{
+    Json tools = Json::array();
+    for (const Tool& tool : tools_) {
+        tools.push_back(toolEntry(tool.name, tool.description, tool.params));
+    }
+    for (const CommandRegistry::Entry& entry : host_.registry().entries) {
+        tools.push_back(toolEntry(entry.name, entry.description, entry.params));
+    }
+    Json result = Json::object();
+    result["tools"] = std::move(tools);
+    return result;
+}
+
+Json RequestHandler::callTool(const Json& id, const Json& params)
+{
+    const auto name = params.find("name");
+    if (name == params.end() || !name->is_string()) {
+        return makeError(id, ErrorCode::InvalidParams,
+                         "Invalid params: tools/call needs the tool's \"name\" as a text.");
+    }
+    const std::string& toolName = name->get_ref<const std::string&>();
+    const auto found = params.find("arguments");
+    const Json arguments = found != params.end() ? *found : Json(nullptr);
+    if (!arguments.is_null() && !arguments.is_object()) {
+        return makeError(id, ErrorCode::InvalidParams, "Invalid params: \"arguments\" must be an object.");
+    }
+
+    const Tool* tool = findTool(toolName);
+    const CommandRegistry::Entry* entry = tool ? nullptr : host_.registry().find(toolName);
+    if (tool == nullptr && entry == nullptr) {
+        return makeError(id, ErrorCode::InvalidParams, "Unknown tool '" + toolName + "'.");
+    }
+    Result<CommandRecord> record = argumentsToRecord(toolName, arguments);
+    if (!record.ok()) {
+        return makeResult(id, toolReply(CommandResult::failure(record.error())));
+    }
+    if (tool != nullptr) {
+        if (const Result<void> names = checkToolArguments(*record, tool->params); !names.ok()) {
+            return makeResult(id, toolReply(CommandResult::failure(names.error())));
+        }
+        return makeResult(id, toolReply(tool->run(*record)));
+    }
+    // Everything the command runs, sub-commands included, becomes one undo step.
+    CommandStack& stack = host_.commandStack();
+    CommandResult result;
+    {
+        const CommandStack::GroupGuard group(stack);
+        result = stack.run(*record);
+    }
+    return makeResult(id, toolReply(result));
+}
+
+const Tool* RequestHandler::findTool(std::string_view name) const
+{
+    for (const Tool& tool : tools_) {
+        if (tool.name == name) {
+            return &tool;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace cad::mcp

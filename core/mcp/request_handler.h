@@ -1,0 +1,66 @@
+// The MCP request handler: answers JSON-RPC 2.0 requests, one per line, over a host. It lists
+// the host's tools, any tools its owner adds, and the registry's commands, and runs a call of a
+// command as one undo step on the host's command stack.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commands/command_record.h"
+#include "core/document/json.h"
+#include "core/document/result.h"
+#include "core/mcp/host_tools.h"
+#include "core/mcp/line_framing.h"
+
+namespace cad::mcp {
+
+class McpHost;
+
+/// The MCP protocol version the server speaks.
+inline constexpr std::string_view kProtocolVersion = "2025-06-18";
+/// The server's name in the reply to `initialize`.
+inline constexpr std::string_view kServerName = "kestravacad";
+/// The deepest nesting of arrays and objects a message may have.
+inline constexpr std::size_t kMaxNestingDepth = 64;
+
+/// Answers the methods `initialize`, `notifications/initialized`, `ping`, `tools/list` and
+/// `tools/call`. Used on the thread that owns the host's document; the host must outlive it.
+class RequestHandler {
+public:
+    /// `version` is the program's version, reported to clients in `initialize`.
+    RequestHandler(McpHost& host, std::string version);
+
+    /// Adds a tool served after the host's tools and before the registry's commands, and found
+    /// before a command of the same name. Its name must not be one the handler already serves.
+    void addTool(Tool tool);
+
+    /// The reply line to one input line ("\n"-terminated), or an empty text when the line needs
+    /// none (a notification or a blank line).
+    std::string handleLine(const Line& line);
+    /// The reply to one parsed message, or nothing for a notification.
+    std::optional<Json> handleMessage(const Json& message);
+
+    /// The result of `initialize`.
+    Json initializeResult() const;
+    /// The result of `tools/list`: the host's tools, the added tools, then the registry's
+    /// commands in registry order.
+    Json toolsListResult() const;
+
+private:
+    Json dispatch(const Json& id, const std::string& method, const Json& params);
+    Json callTool(const Json& id, const Json& params);
+    const Tool* findTool(std::string_view name) const;
+
+    McpHost& host_;
+    std::string version_;
+    std::vector<Tool> tools_;
+};
+
+/// The record of a call of `tool` with a JSON object of arguments, in their order: booleans,
+/// integers, numbers and texts. Any other value is an error naming the tool and the argument.
+Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& arguments);
+
+}  // namespace cad::mcp

@@ -1,0 +1,34 @@
+// Test-only MCP tools that report what the document holds, so that end-to-end tests can check
+// the results of tool calls and not only the reply texts. New object kinds extend the reports.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/document/json.h"
+#include "core/document/result.h"
+#include "core/mcp/host_tools.h"
+#include "core/sketch/entity.h"
+
+namespace cad {
+class Document;
+}
+
+namespace cad::test {
+
+/// {"objects": [...]}: every object in document order with "name", "type" and "label"; a body
+/// also has "volume" (mm³), "valid" (the kernel's full check) and "faces" (its face names).
+Json describeDocument(const Document& document);
+
+/// {"name", "entities": [...], "constraints": [...]} for the sketch the text designates, or
+/// "No sketch named '<text>' exists.".
+Result<Json> describeSketch(const Document& document, std::string_view sketch);
+
+/// "name", "kind", "construction", "source" and "group" when not empty, then the values of the
+/// geometry (points as [x, y] in millimetres, angles in degrees).
+Json describeEntity(const sketch::Entity& entity);
+
+/// test_inspect_document and test_inspect_sketch(sketch): the reports above as JSON texts.
+std::vector<mcp::Tool> inspectionTools(mcp::McpHost& host);
+
+}  // namespace cad::test
