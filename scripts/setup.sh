@@ -38,6 +38,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The official MCP TypeScript SDK for the end-to-end MCP client test (npm ci when missing or stale).
+"$(dirname "$0")/../tests/mcp/client/install.sh"
+
 # A comma-decimal locale for the tests that prove number handling ignores the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   echo "Generating the de_DE.UTF-8 locale"

@@ -1,0 +1,166 @@
+// End-to-end test of the MCP request handler: the official MCP TypeScript SDK client connects to
+// the stdio test server, lists its tools and calls them; then raw lines check the framing and the
+// JSON-RPC errors of the real executable. Usage: node stdio_client_test.mjs <server executable>
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { McpError } from '@modelcontextprotocol/sdk/types.js';
+
+const serverPath = process.argv[2];
+assert.ok(serverPath, 'usage: node stdio_client_test.mjs <server executable>');
+
+const textOf = (result) => result.content.map((item) => item.text).join('');
+
+async function sdkSession() {
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit' });
+  const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    assert.deepEqual(client.getServerVersion(), { name: 'kestravacad', version: '0.9.4' });
+    assert.deepEqual(client.getServerCapabilities(), { tools: { listChanged: false } });
+    await client.ping();
+
+    // Host tools, then the test host's own tools, then the registry in registry order.
+    const { tools } = await client.listTools();
+    const names = tools.map((tool) => tool.name);
+    assert.deepEqual(names.slice(0, 5), ['undo', 'redo', 'new_project', 'test_inspect_document', 'test_inspect_sketch']);
+    assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
+    assert.equal(new Set(names).size, names.length, 'tool names are unique');
+    const box = tools.find((tool) => tool.name === 'test_add_box');
+    assert.deepEqual(Object.keys(box.inputSchema.properties), ['size_x', 'size_y', 'size_z', 'name']);
+    assert.deepEqual(box.inputSchema.properties.size_x, { type: 'number', description: 'Millimetres (default 10).' });
+
+    const call = (name, args = {}) => client.callTool({ name, arguments: args });
+    const inspect = async () => {
+      const result = await call('test_inspect_document');
+      assert.equal(result.isError, false, textOf(result));
+      return JSON.parse(textOf(result)).objects;
+    };
+
+    // A registry tool edits the document; the inspection tool shows the result.
+    let result = await call('test_add_box', { size_x: 10, size_y: 20, size_z: 30 });
+    assert.equal(result.isError, false);
+    assert.equal(textOf(result), 'Added Box1.');
+    let objects = await inspect();
+    assert.equal(objects.length, 1);
+    assert.equal(objects[0].name, 'Box1');
+    assert.equal(objects[0].type, 'Body');
+    assert.equal(objects[0].valid, true);
+    assert.ok(Math.abs(objects[0].volume - 6000) < 1e-6, String(objects[0].volume));
+    assert.deepEqual([...objects[0].faces].sort(),
+      ['Box1.back', 'Box1.bottom', 'Box1.front', 'Box1.left', 'Box1.right', 'Box1.top']);
+
+    // Bad arguments are error results that name the argument, and change nothing.
+    const bad = [
+      [{ size_x: [1] }, "test_add_box: argument 'size_x' must be true or false, a number or a text, not array."],
+      [{ size_y: null }, "test_add_box: argument 'size_y' must be true or false, a number or a text, not null."],
+      [{ size_x: -1 }, "test_add_box: 'size_x' must be greater than zero."],
+      [{ colour: 'red' }, "test_add_box: unknown argument 'colour'. Expected one of: size_x, size_y, size_z, name."],
+      [{ name: 'Box1' }, "test_add_box: the name 'Box1' is taken."],
+    ];
+    for (const [args, message] of bad) {
+      result = await call('test_add_box', args);
+      assert.equal(result.isError, true, JSON.stringify(args));
+      assert.equal(textOf(result), message);
+    }
+    assert.equal((await inspect()).length, 1);
+
+    // One call is one undo step, even when its command runs others.
+    result = await call('test_add_boxes', { count: 3, size: 5 });
+    assert.equal(textOf(result), 'Added 3 boxes.');
+    assert.deepEqual((await inspect()).map((o) => o.name), ['Box1', 'Box2', 'Box3', 'Box4']);
+    result = await call('undo');
+    assert.equal(result.isError, false, textOf(result));
+    assert.deepEqual((await inspect()).map((o) => o.name), ['Box1']);
+    result = await call('redo');
+    assert.equal(result.isError, false, textOf(result));
+    assert.deepEqual((await inspect()).map((o) => o.name), ['Box1', 'Box2', 'Box3', 'Box4']);
+
+    // A new document is refused while there are unsaved changes.
+    result = await call('new_project');
+    assert.equal(result.isError, true);
+    assert.match(textOf(result), /^The open document has unsaved changes\./);
+    await call('undo');
+    await call('undo');
+    assert.equal(textOf(await call('undo')), 'Nothing to undo.');
+    result = await call('new_project');
+    assert.equal(result.isError, false, textOf(result));
+    assert.equal(textOf(result), 'Started a new document.');
+    assert.deepEqual(await inspect(), []);
+
+    result = await call('test_inspect_sketch', { sketch: 'Sketch1' });
+    assert.equal(result.isError, true);
+    assert.equal(textOf(result), "No sketch named 'Sketch1' exists.");
+
+    // An unknown tool is a protocol error that names it.
+    await assert.rejects(call('make_coffee'), (error) => {
+      assert.ok(error instanceof McpError, String(error));
+      assert.equal(error.code, -32602);
+      assert.match(error.message, /Unknown tool 'make_coffee'\./);
+      return true;
+    });
+  } finally {
+    await client.close();
+  }
+}
+
+// Writes raw bytes to a fresh server and collects its reply lines until `expected` have come.
+async function rawExchange(chunks, expected) {
+  const server = spawn(serverPath, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const replies = [];
+  let pending = Buffer.alloc(0);
+  const done = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`timed out after ${replies.length} replies`)), 60000);
+    server.stdout.on('data', (data) => {
+      pending = Buffer.concat([pending, data]);
+      let end;
+      while ((end = pending.indexOf(0x0a)) >= 0) {
+        replies.push(pending.subarray(0, end));
+        pending = pending.subarray(end + 1);
+      }
+      if (replies.length >= expected) {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+    server.on('error', reject);
+  });
+  for (const chunk of chunks) {
+    server.stdin.write(chunk);
+  }
+  await done;
+  server.stdin.end();
+  const code = await new Promise((resolve) => server.on('close', resolve));
+  assert.equal(code, 0, 'the server exits cleanly at the end of its input');
+  // Every reply is valid UTF-8 JSON.
+  const decoder = new TextDecoder('utf-8', { fatal: true });
+  return replies.map((bytes) => JSON.parse(decoder.decode(bytes)));
+}
+
+async function rawLines() {
+  const line = (message) => JSON.stringify(message) + '\n';
+  const overlong = Buffer.alloc(16 * 1024 * 1024 + 1, 0x20);
+  const chunks = [
+    line({ jsonrpc: '2.0', id: 1, method: 'initialize', params: { protocolVersion: '2025-06-18' } }),
+    line({ jsonrpc: '2.0', method: 'notifications/initialized' }),
+    'not json\n',
+    line({ jsonrpc: '2.0', id: 2 }),
+    line({ jsonrpc: '2.0', id: 3, method: 'resources/list' }),
+    Buffer.concat([Buffer.from('{"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"caf'),
+      Buffer.from([0xe9]), Buffer.from('"}}\r\n')]),
+    overlong, Buffer.from('\n'),
+    line({ jsonrpc: '2.0', id: 5, method: 'ping' }),
+  ];
+  const replies = await rawExchange(chunks, 7);
+  assert.equal(replies.length, 7);
+  assert.deepEqual(replies[0].result.protocolVersion, '2025-06-18');
+  const errors = replies.slice(1, 6).map((reply) => [reply.id, reply.error.code]);
+  assert.deepEqual(errors, [[null, -32700], [2, -32600], [3, -32601], [null, -32700], [null, -32600]]);
+  assert.match(replies[5].error.message, /longer than 16777216 bytes/);
+  assert.deepEqual(replies[6], { jsonrpc: '2.0', id: 5, result: {} });
+}
+
+await sdkSession();
+await rawLines();
+console.log('MCP stdio client test passed');
