@@ -28,13 +28,15 @@ Line text(std::string value)
 
 const Line kTooLong{"", true};
 
+/// Input chunks and the lines they make.
+struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::vector<Line> lines;
+};
+
 TEST(LineReader, SplitsChunksIntoLines)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> chunks;
-        std::vector<Line> lines;
-    };
     const Case cases[] = {
         {"one line per chunk", {"a\n", "b\n"}, {text("a"), text("b")}},
         {"several lines in a chunk", {"a\nb\nc\n"}, {text("a"), text("b"), text("c")}},
@@ -53,11 +55,6 @@ TEST(LineReader, SplitsChunksIntoLines)
 
 TEST(LineReader, RefusesLinesLongerThanTheLimitAndReadsOn)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> chunks;
-        std::vector<Line> lines;
-    };
     const Case cases[] = {
         {"exactly at the limit", {"12345678\n"}, {text("12345678")}},
         {"one byte over", {"123456789\n", "ok\n"}, {kTooLong, text("ok")}},
