@@ -1,10 +1,11 @@
 // The test host's inspection tools: the reports of the document's objects and of sketches.
 #include <gtest/gtest.h>
 
-#include <BRepPrimAPI_MakeBox.hxx>
+#include <gp_Ax3.hxx>
 
+#include "core/document/sketch_object.h"
 #include "tests/mcp/handler_fixture.h"
-#include "tests/mcp/host/inspection_tools.h"
+#include "tests/support/sketch_description.h"
 #include "tests/support/test_features.h"
 
 namespace cad::test {
@@ -40,39 +41,46 @@ TEST_F(InspectionToolsTest, ReportsObjectsAndBodies)
     EXPECT_EQ(objects[2]["faces"], Json::array());
 }
 
-TEST_F(InspectionToolsTest, ReportsThatThereIsNoSketch)
+TEST_F(InspectionToolsTest, ReportsASketchsEntitiesAndConstraints)
 {
-    add<TestObject>(host.document(), "Sketch1");
-    const Json result = call("test_inspect_sketch", {{"sketch", "Sketch1"}});
-    EXPECT_TRUE(isError(result));
-    EXPECT_EQ(text(result), "No sketch named 'Sketch1' exists.");
+    auto* sketch = add<SketchObject>(host.document(), "Sketch1", gp_Ax3(), "");
+    sketch->setLabel("Outline");
+    sketch->addEntity({"Line1", sketch::Line{{0, 0}, {10, 5}}, true, "", ""});
+    sketch->addEntity({"Circle1", sketch::Circle{{1, 2}, 3}, false, "", ""});
+    sketch::Constraint horizontal;
+    horizontal.id = "Horizontal1";
+    horizontal.kind = sketch::ConstraintKind::Horizontal;
+    horizontal.refs = {{"Line1", ""}};
+    sketch->setConstraints({horizontal});
 
-    const Json wrongType = call("test_inspect_sketch", {{"sketch", 3}});
-    EXPECT_EQ(text(wrongType), "test_inspect_sketch: 'sketch' must be a text.");
+    // Found as a client's text is: here by its label.
+    const Json result = call("test_inspect_sketch", {{"sketch", "outline"}});
+    ASSERT_FALSE(isError(result)) << text(result);
+    const Json report = Json::parse(text(result));
+    EXPECT_EQ(report["name"], "Sketch1");
+    ASSERT_EQ(report["entities"].size(), 2u);
+    EXPECT_EQ(report["entities"][0], describeEntity(sketch->entities()[0]));
+    EXPECT_EQ(report["entities"][0]["construction"], true);
+    EXPECT_EQ(report["entities"][1]["geometry"]["radius"], 3.0);
+    ASSERT_EQ(report["constraints"].size(), 1u);
+    EXPECT_EQ(report["constraints"][0]["id"], "Horizontal1");
+    EXPECT_EQ(report["constraints"][0]["refs"], Json::array({"Line1"}));
+    EXPECT_EQ(report["patterns"], Json::array());
 }
 
-TEST(DescribeEntity, ReportsTheNameFlagsAndValuesOfEachKind)
+TEST_F(InspectionToolsTest, ReportsThatThereIsNoSketch)
 {
-    struct Case {
-        sketch::Entity entity;
-        const char* json;
+    add<TestObject>(host.document(), "Plane1", "Plane");
+    const std::pair<Json, const char*> cases[] = {
+        {"Sketch9", "No sketch named 'Sketch9' exists."},
+        {"Plane1", "No sketch named 'Plane1' exists."},
+        {3, "test_inspect_sketch: 'sketch' must be a text."},
     };
-    const Case cases[] = {
-        {{"Line1", sketch::Line{{0, 0}, {10, 5}}, true, "", ""},
-         R"({"name":"Line1","kind":"Line","construction":true,"start":[0.0,0.0],"end":[10.0,5.0]})"},
-        {{"Arc1", sketch::Arc{{1, 2}, 3, 45, 90}, false, "Body1/Box1.top", "Group1"},
-         R"({"name":"Arc1","kind":"Arc","construction":false,"source":"Body1/Box1.top","group":"Group1",)"
-         R"("center":[1.0,2.0],"radius":3.0,"start_angle":45.0,"sweep_angle":90.0})"},
-        {{"Polygon1", sketch::Polygon{{0, 0}, 5, 6, 30}},
-         R"({"name":"Polygon1","kind":"Polygon","construction":false,"center":[0.0,0.0],"radius":5.0,)"
-         R"("sides":6,"rotation":30.0})"},
-        {{"Spline1", sketch::Spline{{{0, 0}, {1, 1}, {2, 0}}, false}},
-         R"({"name":"Spline1","kind":"Spline","construction":false,"points":[[0.0,0.0],[1.0,1.0],[2.0,0.0]],)"
-         R"("closed":false})"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entity.name);
-        EXPECT_EQ(describeEntity(c.entity).dump(), c.json);
+    for (const auto& [sketch, message] : cases) {
+        SCOPED_TRACE(sketch.dump());
+        const Json result = call("test_inspect_sketch", {{"sketch", sketch}});
+        EXPECT_TRUE(isError(result));
+        EXPECT_EQ(text(result), message);
     }
 }
 

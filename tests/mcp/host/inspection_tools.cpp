@@ -1,4 +1,5 @@
-// Reports of the document's objects and of a sketch's entities and constraints, as test tools.
+// Reports of the document's objects and of a sketch's entities, constraints and patterns, as
+// test tools.
 #include "tests/mcp/host/inspection_tools.h"
 
 #include <string>
@@ -7,17 +8,13 @@
 
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/mcp_host.h"
-#include "core/sketch/overloaded.h"
+#include "tests/support/sketch_description.h"
 
 namespace cad::test {
 namespace {
-
-Json point(const gp_Pnt2d& p)
-{
-    return Json::array({p.X(), p.Y()});
-}
 
 void describeBody(const GeometryObject& body, Json& out)
 {
@@ -29,65 +26,6 @@ void describeBody(const GeometryObject& body, Json& out)
         faces.push_back(name);
     }
     out["faces"] = std::move(faces);
-}
-
-void describeGeometry(const sketch::Geometry& geometry, Json& out)
-{
-    std::visit(sketch::Overloaded{
-                   [&](const sketch::Line& line) {
-                       out["start"] = point(line.start);
-                       out["end"] = point(line.end);
-                   },
-                   [&](const sketch::Circle& circle) {
-                       out["center"] = point(circle.center);
-                       out["radius"] = circle.radius;
-                   },
-                   [&](const sketch::Rectangle& rectangle) {
-                       out["x"] = rectangle.x;
-                       out["y"] = rectangle.y;
-                       out["width"] = rectangle.width;
-                       out["height"] = rectangle.height;
-                   },
-                   [&](const sketch::Point& p) { out["position"] = point(p.position); },
-                   [&](const sketch::Arc& arc) {
-                       out["center"] = point(arc.center);
-                       out["radius"] = arc.radius;
-                       out["start_angle"] = arc.startAngle;
-                       out["sweep_angle"] = arc.sweepAngle;
-                   },
-                   [&](const sketch::Polygon& polygon) {
-                       out["center"] = point(polygon.center);
-                       out["radius"] = polygon.radius;
-                       out["sides"] = polygon.sides;
-                       out["rotation"] = polygon.rotation;
-                   },
-                   [&](const sketch::Spline& spline) {
-                       Json points = Json::array();
-                       for (const gp_Pnt2d& p : spline.points) {
-                           points.push_back(point(p));
-                       }
-                       out["points"] = std::move(points);
-                       out["closed"] = spline.closed;
-                   },
-                   [&](const sketch::Slot& slot) {
-                       out["start"] = point(slot.start);
-                       out["end"] = point(slot.end);
-                       out["width"] = slot.width;
-                   },
-                   [&](const sketch::Text& text) {
-                       out["text"] = text.text;
-                       out["font"] = text.font;
-                       out["height"] = text.height;
-                       out["position"] = point(text.position);
-                       out["angle"] = text.angle;
-                       out["bold"] = text.bold;
-                       out["italic"] = text.italic;
-                       if (!text.path.empty()) {
-                           out["path"] = text.path;
-                       }
-                   },
-               },
-               geometry);
 }
 
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
@@ -118,28 +56,28 @@ Json describeDocument(const Document& document)
 
 Result<Json> describeSketch(const Document& document, std::string_view sketch)
 {
-    // Sketch objects are not part of the document model yet. When they are, find the sketch
-    // here (document.findAs<SketchObject>(sketch)) and report:
-    //   report["name"], report["entities"] (describeEntity of each entity in order) and
-    //   report["constraints"] (id, kind, references and value of each constraint).
-    static_cast<void>(document);
-    return Error{"No sketch named '" + std::string(sketch) + "' exists."};
-}
-
-Json describeEntity(const sketch::Entity& entity)
-{
-    Json out = Json::object();
-    out["name"] = entity.name;
-    out["kind"] = sketch::entityKindName(entity.geometry);
-    out["construction"] = entity.construction;
-    if (!entity.source.empty()) {
-        out["source"] = entity.source;
+    const auto* found = document.findAs<SketchObject>(sketch);
+    if (found == nullptr) {
+        return Error{"No sketch named '" + std::string(sketch) + "' exists."};
     }
-    if (!entity.group.empty()) {
-        out["group"] = entity.group;
+    Json entities = Json::array();
+    for (const sketch::Entity& entity : found->entities()) {
+        entities.push_back(describeEntity(entity));
     }
-    describeGeometry(entity.geometry, out);
-    return out;
+    Json constraints = Json::array();
+    for (const sketch::Constraint& constraint : found->constraints()) {
+        constraints.push_back(describeConstraint(constraint));
+    }
+    Json patterns = Json::array();
+    for (const sketch::Pattern& pattern : found->patterns()) {
+        patterns.push_back(describePattern(pattern));
+    }
+    Json report = Json::object();
+    report["name"] = found->name();
+    report["entities"] = std::move(entities);
+    report["constraints"] = std::move(constraints);
+    report["patterns"] = std::move(patterns);
+    return report;
 }
 
 std::vector<mcp::Tool> inspectionTools(mcp::McpHost& host)

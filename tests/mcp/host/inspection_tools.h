@@ -8,7 +8,6 @@
 #include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/mcp/host_tools.h"
-#include "core/sketch/entity.h"
 
 namespace cad {
 class Document;
@@ -20,13 +19,10 @@ namespace cad::test {
 /// also has "volume" (mm³), "valid" (the kernel's full check) and "faces" (its face names).
 Json describeDocument(const Document& document);
 
-/// {"name", "entities": [...], "constraints": [...]} for the sketch the text designates, or
-/// "No sketch named '<text>' exists.".
+/// {"name", "entities", "constraints", "patterns"} for the sketch the text designates (found as
+/// a user's text is: by name in any letter case or by label), each item as the document
+/// snapshots describe it; or "No sketch named '<text>' exists.".
 Result<Json> describeSketch(const Document& document, std::string_view sketch);
-
-/// "name", "kind", "construction", "source" and "group" when not empty, then the values of the
-/// geometry (points as [x, y] in millimetres, angles in degrees).
-Json describeEntity(const sketch::Entity& entity);
 
 /// test_inspect_document and test_inspect_sketch(sketch): the reports above as JSON texts.
 std::vector<mcp::Tool> inspectionTools(mcp::McpHost& host);
