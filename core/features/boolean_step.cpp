@@ -8,7 +8,6 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <Message_ProgressIndicator.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
@@ -143,26 +142,23 @@ Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& too
                                    std::chrono::nanoseconds firstRunLimit,
                                    std::chrono::nanoseconds retryLimit)
 {
-    try {
-        bool timedOut = false;
-        std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
-            runBoolean(body.shape, tool.shape, code, 0.0, firstRunLimit, timedOut);
-        if (!timedOut && !algorithmFailed(*first)) {
-            Outcome outcome = finish(*first, body, tool, code);
-            if (outcome.result.ok() || !outcome.retry) return std::move(outcome.result);
-        }
-        first.reset();
+    return guardKernel<NamedShape>(
+        "The geometry kernel failed during the boolean: ", [&]() -> Result<NamedShape> {
+            bool timedOut = false;
+            std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
+                runBoolean(body.shape, tool.shape, code, 0.0, firstRunLimit, timedOut);
+            if (!timedOut && !algorithmFailed(*first)) {
+                Outcome outcome = finish(*first, body, tool, code);
+                if (outcome.result.ok() || !outcome.retry) return std::move(outcome.result);
+            }
+            first.reset();
 
-        std::unique_ptr<BRepAlgoAPI_BooleanOperation> second =
-            runBoolean(body.shape, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut);
-        if (timedOut) return Error{kTooLong};
-        if (algorithmFailed(*second)) return Error{failureMessage(code)};
-        return std::move(finish(*second, body, tool, code).result);
-    } catch (const Standard_Failure& failure) {
-        return Error{"The geometry kernel failed during the boolean: " + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{"The geometry kernel failed during the boolean: " + kernelText(failure)};
-    }
+            std::unique_ptr<BRepAlgoAPI_BooleanOperation> second =
+                runBoolean(body.shape, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut);
+            if (timedOut) return Error{kTooLong};
+            if (algorithmFailed(*second)) return Error{failureMessage(code)};
+            return std::move(finish(*second, body, tool, code).result);
+        });
 }
 
 }  // namespace cad::geometry

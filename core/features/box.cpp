@@ -5,7 +5,6 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Message_ProgressRange.hxx>
-#include <Standard_Failure.hxx>
 
 #include "core/document/units.h"
 #include "core/features/kernel_error.h"
@@ -21,17 +20,13 @@ Result<TopoDS_Shape> makeBox(const BoxSpec& spec)
                      units::formatFixed(spec.width, 6) + ", depth=" + units::formatFixed(spec.depth, 6) +
                      ", height=" + units::formatFixed(spec.height, 6) + ")."};
     }
-    const char* const leadIn = "The geometry kernel could not build the box: ";
-    try {
-        BRepPrimAPI_MakeBox box(spec.corner, spec.width, spec.depth, spec.height);
-        box.Build(Message_ProgressRange());
-        if (!box.IsDone()) return Error{"The geometry kernel could not build the box."};
-        return box.Shape();
-    } catch (const Standard_Failure& failure) {
-        return Error{leadIn + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{leadIn + kernelText(failure)};
-    }
+    return guardKernel<TopoDS_Shape>(
+        "The geometry kernel could not build the box: ", [&]() -> Result<TopoDS_Shape> {
+            BRepPrimAPI_MakeBox box(spec.corner, spec.width, spec.depth, spec.height);
+            box.Build(Message_ProgressRange());
+            if (!box.IsDone()) return Error{"The geometry kernel could not build the box."};
+            return box.Shape();
+        });
 }
 
 }  // namespace cad::geometry

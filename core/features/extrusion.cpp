@@ -14,7 +14,6 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
@@ -138,14 +137,8 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
 Result<NamedShape> extrudeFaces(const ProfileRegions& profile, const gp_Vec& vector,
                                 const std::string& featureName, const gp_Vec& offset)
 {
-    const char* const leadIn = "The geometry kernel could not extrude the profiles: ";
-    try {
-        return sweepProfile(profile, vector, featureName, offset);
-    } catch (const Standard_Failure& failure) {
-        return Error{leadIn + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{leadIn + kernelText(failure)};
-    }
+    return guardKernel<NamedShape>("The geometry kernel could not extrude the profiles: ",
+                                   [&] { return sweepProfile(profile, vector, featureName, offset); });
 }
 
 ExtrusionSweep extrusionSweep(const gp_Dir& normal, double distance, const std::string& extent,

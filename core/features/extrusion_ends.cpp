@@ -17,7 +17,6 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -239,27 +238,16 @@ Result<NamedShape> sweepTapered(const ProfileRegions& profile, const gp_Vec& vec
 Result<NamedShape> extrudeUpTo(const ProfileRegions& profile, const gp_Dir& direction,
                                const TopoDS_Shape& target, const std::string& featureName)
 {
-    const char* const leadIn = "The geometry kernel could not extrude the profiles: ";
-    try {
-        return sweepUpTo(profile, direction, target, featureName);
-    } catch (const Standard_Failure& failure) {
-        return Error{leadIn + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{leadIn + kernelText(failure)};
-    }
+    return guardKernel<NamedShape>("The geometry kernel could not extrude the profiles: ",
+                                   [&] { return sweepUpTo(profile, direction, target, featureName); });
 }
 
 Result<NamedShape> extrudeTapered(const ProfileRegions& profile, const gp_Vec& vector, double taperDegrees,
                                   const std::string& featureName, const gp_Vec& offset)
 {
-    const char* const leadIn = "The geometry kernel could not extrude the profiles: ";
-    try {
+    return guardKernel<NamedShape>("The geometry kernel could not extrude the profiles: ", [&] {
         return sweepTapered(profile, vector, taperDegrees, featureName, offset);
-    } catch (const Standard_Failure& failure) {
-        return Error{leadIn + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{leadIn + kernelText(failure)};
-    }
+    });
 }
 
 }  // namespace cad::geometry

@@ -4,9 +4,13 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+
+#include <Standard_Failure.hxx>
+
+#include "core/document/result.h"
 
 class BRepAlgoAPI_Algo;
-class Standard_Failure;
 
 namespace cad::geometry {
 
@@ -18,5 +22,19 @@ std::string kernelText(const std::exception& failure);
 /// Whether a kernel algorithm did not finish or reported an alert of the Fail gravity (warnings
 /// do not count).
 bool algorithmFailed(const BRepAlgoAPI_Algo& algorithm);
+
+/// The result of `build()`, or `leadIn` followed by the text of a kernel or standard exception it
+/// threw: the guard every builder puts around its kernel calls.
+template <class T, class Build>
+Result<T> guardKernel(const char* leadIn, Build&& build)
+{
+    try {
+        return std::forward<Build>(build)();
+    } catch (const Standard_Failure& failure) {
+        return Error{leadIn + kernelText(failure)};
+    } catch (const std::exception& failure) {
+        return Error{leadIn + kernelText(failure)};
+    }
+}
 
 }  // namespace cad::geometry

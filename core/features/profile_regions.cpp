@@ -323,16 +323,12 @@ int countOpenChains(const std::vector<NamedEdge>& edges)
 Result<ProfileRegions> profileRegions(const gp_Ax3& plane, const std::vector<sketch::Entity>& entities,
                                       bool includeHoles)
 {
-    const char* const leadIn = "The geometry kernel could not build the sketch profiles: ";
-    try {
-        const std::vector<NamedEdge> edges = sketch::entityEdges(plane, entities, false);
-        if (edges.empty()) return Error{kNoGeometry};
-        return splitIntoRegions(plane, edges, includeHoles);
-    } catch (const Standard_Failure& failure) {
-        return Error{leadIn + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{leadIn + kernelText(failure)};
-    }
+    return guardKernel<ProfileRegions>(
+        "The geometry kernel could not build the sketch profiles: ", [&]() -> Result<ProfileRegions> {
+            const std::vector<NamedEdge> edges = sketch::entityEdges(plane, entities, false);
+            if (edges.empty()) return Error{kNoGeometry};
+            return splitIntoRegions(plane, edges, includeHoles);
+        });
 }
 
 std::string regionName(const ProfileRegions& profile, const TopoDS_Face& face)

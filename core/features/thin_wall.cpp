@@ -20,7 +20,6 @@
 #include <Geom_Surface.hxx>
 #include <ShapeExtend_WireData.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -169,14 +168,9 @@ Result<ProfileRegions> buildWalls(const gp_Ax3& plane, const ProfileRegions& reg
 Result<ProfileRegions> thinWallFaces(const gp_Ax3& plane, const ProfileRegions& regions,
                                      const std::vector<NamedEdge>& openCurves, double thickness, int side)
 {
-    const char* const leadIn = "The geometry kernel could not make the wall: ";
-    try {
+    return guardKernel<ProfileRegions>("The geometry kernel could not make the wall: ", [&] {
         return buildWalls(plane, regions, openCurves, thickness, side);
-    } catch (const Standard_Failure& failure) {
-        return Error{leadIn + kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{leadIn + kernelText(failure)};
-    }
+    });
 }
 
 TopoDS_Shape offsetRegion(const TopoDS_Face& face, double distance)

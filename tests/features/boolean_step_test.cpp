@@ -49,9 +49,8 @@ NamedShape named(const std::string& prefix, const TopoDS_Shape& shape)
 /// The centre of the face carrying the name, or a far point when no face does.
 gp_Pnt faceCentre(const NamedShape& shape, const std::string& name)
 {
-    const TopoDS_Shape face = shape.names.element(name);
-    if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return gp_Pnt(1e9, 1e9, 1e9);
-    return centreOf(face);
+    const TopoDS_Shape found = face(shape, name);
+    return found.IsNull() ? gp_Pnt(1e9, 1e9, 1e9) : centreOf(found);
 }
 
 const NamedShape kBlock = named("Body", box(0, 0, 0, 30, 10, 10));

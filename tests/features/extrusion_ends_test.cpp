@@ -26,12 +26,6 @@ ProfileRegions square10()
     return profile.ok() ? *profile : ProfileRegions{};
 }
 
-TopoDS_Shape face(const NamedShape& shape, const std::string& name)
-{
-    const TopoDS_Shape found = shape.names.element(name);
-    return !found.IsNull() && found.ShapeType() == TopAbs_FACE ? found : TopoDS_Shape();
-}
-
 TopoDS_Shape planeFace(const gp_Pnt& at, const gp_Dir& normal, double half = 1.0)
 {
     return BRepBuilderAPI_MakeFace(gp_Pln(at, normal), -half, half, -half, half).Face();

@@ -30,13 +30,6 @@ std::vector<Entity> plateSketch()
     return entities;
 }
 
-/// The face named `name`, or a null shape.
-TopoDS_Shape face(const NamedShape& shape, const std::string& name)
-{
-    const TopoDS_Shape found = shape.names.element(name);
-    return !found.IsNull() && found.ShapeType() == TopAbs_FACE ? found : TopoDS_Shape();
-}
-
 std::vector<std::string> faceNames(const NamedShape& shape)
 {
     std::vector<std::string> names;

@@ -10,6 +10,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "core/document/named_shape.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/sketch_plane.h"
 
@@ -59,6 +60,13 @@ inline gp_Pnt centreOf(const TopoDS_Shape& shape)
     GProp_GProps props;
     BRepGProp::SurfaceProperties(shape, props);
     return props.CentreOfMass();
+}
+
+/// The face of the named shape carrying `name`, or a null shape.
+inline TopoDS_Shape face(const NamedShape& shape, const std::string& name)
+{
+    const TopoDS_Shape found = shape.names.element(name);
+    return !found.IsNull() && found.ShapeType() == TopAbs_FACE ? found : TopoDS_Shape();
 }
 
 inline int countOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind)
