@@ -1,0 +1,191 @@
+// The freedom analysis: rank and null space of all residuals (projected entities pinned), which
+// entities cannot move, and which edges of rectangles, polygons and slots stay put.
+#include "core/sketch/freedom.h"
+
+#include <cmath>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <Eigen/Eigenvalues>
+#include <gp_Ax3.hxx>
+
+#include "core/sketch/entity_edges.h"
+#include "core/sketch/rank.h"
+#include "core/sketch/solver_system.h"
+
+namespace cad::sketch {
+
+namespace {
+
+std::array<gp_Pnt2d, 5> segmentSamples(const gp_Pnt2d& a, const gp_Pnt2d& b)
+{
+    std::array<gp_Pnt2d, 5> out;
+    for (int i = 0; i < 5; ++i) {
+        out[static_cast<std::size_t>(i)] = gp_Pnt2d(a.XY() + (b.XY() - a.XY()) * (i / 4.0));
+    }
+    return out;
+}
+
+/// Samples of the counter-clockwise arc from `first` to `last` (degrees).
+std::array<gp_Pnt2d, 5> arcSamples(const gp_Pnt2d& center, double radius, double first, double last)
+{
+    std::array<gp_Pnt2d, 5> out;
+    const double t0 = toRadians(first);
+    const double t1 = toRadians(last);
+    for (int i = 0; i < 5; ++i) {
+        const double t = t0 + i * (t1 - t0) / 4.0;
+        out[static_cast<std::size_t>(i)] = gp_Pnt2d(center.X() + radius * std::cos(t), center.Y() + radius * std::sin(t));
+    }
+    return out;
+}
+
+/// The kernel's edges of the entity on the plane of sketch coordinates, sampled by parameter.
+std::vector<EdgeSamples> kernelSamples(const Entity& entity)
+{
+    std::vector<EdgeSamples> out;
+    for (const EntityEdge& e : entityEdges(gp_Ax3(), {entity}, true)) {
+        const BRepAdaptor_Curve curve(e.edge);
+        const double t0 = curve.FirstParameter();
+        const double t1 = curve.LastParameter();
+        EdgeSamples samples{e.name, {}};
+        for (int i = 0; i < 5; ++i) {
+            const gp_Pnt p = curve.Value(t0 + i * (t1 - t0) / 4.0);
+            samples.points[static_cast<std::size_t>(i)] = gp_Pnt2d(p.X(), p.Y());
+        }
+        out.push_back(std::move(samples));
+    }
+    return out;
+}
+
+/// The principal directions in which the null space moves a block: sigma_j u_j from the
+/// eigenvectors of N_b N_bᵀ. Each column of N moves the block by a combination of these of no
+/// greater reach, so an edge that none of them moves is moved by no null-space direction.
+std::vector<Eigen::VectorXd> blockDirections(const Eigen::MatrixXd& rows)
+{
+    std::vector<Eigen::VectorXd> out;
+    if (rows.cols() == 0) {
+        return out;
+    }
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(rows * rows.transpose());
+    for (Eigen::Index j = 0; j < eigen.eigenvalues().size(); ++j) {
+        const double sigma = std::sqrt(std::max(eigen.eigenvalues()[j], 0.0));
+        if (sigma > 1e-9) {
+            out.push_back(sigma * eigen.eigenvectors().col(j));
+        }
+    }
+    return out;
+}
+
+/// The names of the edges of `entity` that none of the directions moves.
+void addFixedEdges(const Entity& entity, std::span<const double> block, const std::vector<Eigen::VectorXd>& directions,
+                   std::set<std::string>& fixedEdges)
+{
+    const std::vector<EdgeSamples> base = edgeSamples(entity);
+    std::vector<bool> moved(base.size(), false);
+    std::vector<double> shifted(block.begin(), block.end());
+    for (const Eigen::VectorXd& d : directions) {
+        for (std::size_t i = 0; i < shifted.size(); ++i) {
+            shifted[i] = block[i] + 0.001 * d[static_cast<Eigen::Index>(i)];
+        }
+        Entity moving = entity;
+        moving.geometry = applyParameters(shifted, entity);
+        const std::vector<EdgeSamples> now = edgeSamples(moving);
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            for (std::size_t i = 0; i < 5 && !moved[k]; ++i) {
+                moved[k] = now.size() != base.size() || now[k].points[i].Distance(base[k].points[i]) > 1e-6;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < base.size(); ++k) {
+        if (!moved[k]) {
+            fixedEdges.insert(base[k].name);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<EdgeSamples> edgeSamples(const Entity& entity)
+{
+    if (!checkEntity(entity.geometry).ok()) {
+        return {};
+    }
+    const std::string& n = entity.name;
+    if (const Rectangle* r = std::get_if<Rectangle>(&entity.geometry)) {
+        const auto c = r->corners();
+        return {{n + ".bottom", segmentSamples(c[0], c[1])},
+                {n + ".right", segmentSamples(c[1], c[2])},
+                {n + ".top", segmentSamples(c[2], c[3])},
+                {n + ".left", segmentSamples(c[3], c[0])}};
+    }
+    if (const Polygon* p = std::get_if<Polygon>(&entity.geometry)) {
+        const std::vector<gp_Pnt2d> c = p->corners();
+        std::vector<EdgeSamples> out;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            out.push_back({n + ".edge" + std::to_string(i), segmentSamples(c[i], c[(i + 1) % c.size()])});
+        }
+        return out;
+    }
+    if (const Slot* s = std::get_if<Slot>(&entity.geometry)) {
+        const SlotOutline o = slotOutline(*s);
+        return {{n + ".top", segmentSamples(o.corners[0], o.corners[1])},
+                {n + ".end", arcSamples(s->end, o.halfWidth, o.angle - 180.0, o.angle)},
+                {n + ".bottom", segmentSamples(o.corners[2], o.corners[3])},
+                {n + ".start", arcSamples(s->start, o.halfWidth, o.angle, o.angle + 180.0)}};
+    }
+    return kernelSamples(entity);
+}
+
+Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+                       RankMethod method)
+{
+    SolverSystem system(entities);
+    if (!buildRows(system, constraints).ok()) {
+        return {};
+    }
+    PinSet pins;
+    for (std::size_t e = 0; e < entities.size(); ++e) {
+        if (!entities[e].source.empty()) {
+            for (std::int32_t p = system.offsets[e]; p < system.offsets[e + 1]; ++p) {
+                pins.pinned.push_back(p);
+            }
+        }
+    }
+    const GroupedRank grouped = groupedRank(system, pins, true, nullptr, method);
+    Freedom freedom;
+    freedom.free = system.size() - grouped.rank;
+    std::vector<std::int32_t> locals;
+    for (std::size_t e = 0; e < entities.size(); ++e) {
+        const std::int32_t first = system.offsets[e];
+        const std::int32_t count = system.offsets[e + 1] - first;
+        // Rows of the null space for the entity's parameters: unit rows when no residual reads
+        // them, else its group's (an entity's parameters always share one group).
+        Eigen::MatrixXd rows;
+        const std::int32_t g = count > 0 ? grouped.groupOf[static_cast<std::size_t>(first)] : -1;
+        if (count > 0 && g < 0) {
+            rows = Eigen::MatrixXd::Identity(count, count);
+        } else if (g >= 0) {
+            const std::vector<std::int32_t>& params = grouped.groupParams[static_cast<std::size_t>(g)];
+            locals.clear();
+            for (std::int32_t p = first; p < first + count; ++p) {
+                locals.push_back(static_cast<std::int32_t>(std::lower_bound(params.begin(), params.end(), p) - params.begin()));
+            }
+            rows = grouped.groups[static_cast<std::size_t>(g)].rows(locals);
+        }
+        bool fixed = true;
+        for (Eigen::Index i = 0; i < rows.rows() && fixed; ++i) {
+            fixed = rows.row(i).norm() < 1e-6;
+        }
+        if (fixed) {
+            freedom.fixedEntities.insert(entities[e].name);
+            continue;
+        }
+        const std::size_t kind = entities[e].geometry.index();
+        if (kind == 2 || kind == 5 || kind == 7) {  // rectangle, polygon, slot
+            const std::span<const double> block(system.start.data() + first, static_cast<std::size_t>(count));
+            addFixedEdges(entities[e], block, blockDirections(rows), freedom.fixedEdges);
+        }
+    }
+    return freedom;
+}
+
+}  // namespace cad::sketch

@@ -1,0 +1,57 @@
+// How free a sketch still is, and the add-constraint check that refuses conflicting and redundant
+// constraints.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gp_Pnt2d.hxx>
+
+#include "core/document/result.h"
+#include "core/sketch/constraint.h"
+#include "core/sketch/entity.h"
+
+namespace cad::sketch {
+
+/// The freedom analysis of a sketch.
+struct Freedom {
+    std::int32_t free = 0;  ///< parameters minus the rank of the Jacobian of all residuals and pins
+    std::set<std::string> fixedEntities;  ///< entities none of whose parameters can move
+    /// Edges of rectangles, polygons and slots ("Rectangle1.bottom") that cannot move while their
+    /// entity as a whole can.
+    std::set<std::string> fixedEdges;
+};
+
+/// How the rank of a group of residuals is found.
+enum class RankMethod {
+    Automatic,  ///< the dense SVD for small groups, the sparse QR for large ones
+    Dense,      ///< the singular values of the group's dense Jacobian (Eigen::BDCSVD)
+    Sparse,     ///< a rank-revealing sparse QR of Jᵀ (threshold 1e-7 max(1, largest row norm of J))
+};
+
+/// Gives an empty id the kind's display name and the smallest free number, solves a copy of the
+/// entities with the constraint added, and refuses it as conflicting when that fails or as
+/// redundant when it adds fewer independent equations than it has. On success the entities are
+/// the solved copy and the constraint is appended; on failure neither list changes.
+Result<void> checkAddConstraint(std::vector<Entity>& entities, std::vector<Constraint>& constraints,
+                                Constraint constraint);
+
+/// The degrees of freedom left, the fixed entities and the fixed edges. Projected entities count
+/// as fixed. Constraints that do not compile give the empty record.
+Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+                       RankMethod method = RankMethod::Automatic);
+
+/// One named edge of an entity ("Rectangle1.top", or the entity's name for a one-edge entity) with
+/// five points evenly spread over its curve parameter, in sketch coordinates (millimetres).
+struct EdgeSamples {
+    std::string name;
+    std::array<gp_Pnt2d, 5> points;
+};
+
+/// The samples of every edge of the entity's kernel curves; none for an invalid entity or a point.
+std::vector<EdgeSamples> edgeSamples(const Entity& entity);
+
+}  // namespace cad::sketch

@@ -1,0 +1,231 @@
+// The Levenberg-Marquardt loop. Each step solves (J Jᵀ + mu I) y = r and moves x by -Jᵀ y, the
+// least-norm change that cancels the linearised residuals. J Jᵀ is block diagonal over the
+// independent groups of residuals, so each group is factored on its own: the step is the one the
+// whole system would take, without ever forming a matrix of the whole sketch.
+#include "core/sketch/levenberg_marquardt.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <Eigen/Cholesky>
+#include <Eigen/SparseCholesky>
+
+#include "core/sketch/jacobian.h"
+
+namespace cad::sketch {
+
+namespace {
+
+/// Upper bound on the entries of one group's J Jᵀ (about 1 GB with its factor).
+constexpr double kMaxStepEntries = 4e7;
+/// Largest group the dense factorisation may take even when asked to.
+constexpr int kMaxDenseRows = 6000;
+
+/// max |v_k|, infinite when an entry is NaN; 0 for an empty vector.
+double maxAbs(const std::vector<double>& v)
+{
+    double m = 0.0;
+    for (const double a : v) {
+        if (std::isnan(a)) {
+            return std::numeric_limits<double>::infinity();
+        }
+        m = std::max(m, std::abs(a));
+    }
+    return m;
+}
+
+/// One independent group: its Jacobian, J Jᵀ and the factorisation of the damped system.
+class GroupStep {
+public:
+    GroupStep(const JacobianLayout& layout, const ResidualGroup& group, bool dense)
+        : group_(group), jacobian_(layout, group), dense_(dense)
+    {
+    }
+
+    /// Refreshes J from the values and forms J Jᵀ; answers its largest diagonal entry.
+    double prepare(const std::vector<double>& values)
+    {
+        jacobian_.refresh(values);
+        const Eigen::SparseMatrix<double>& j = jacobian_.matrix();
+        product_ = j * j.transpose();
+        if (dense_) {
+            denseProduct_ = Eigen::MatrixXd(product_);
+        } else if (!analysed_ || product_.nonZeros() != patternSize_) {
+            sparseLdlt_.analyzePattern(product_);
+            analysed_ = true;
+            patternSize_ = product_.nonZeros();
+        }
+        return product_.rows() > 0 ? product_.diagonal().maxCoeff() : 0.0;
+    }
+
+    /// Subtracts Jᵀ y from the group's parameters of `trial`, y solving (J Jᵀ + mu I) y = r;
+    /// false when the factorisation fails.
+    bool step(double mu, const std::vector<double>& r, Eigen::VectorXd& trial)
+    {
+        rg_.resize(static_cast<Eigen::Index>(group_.residuals.size()));
+        for (std::size_t k = 0; k < group_.residuals.size(); ++k) {
+            rg_[static_cast<Eigen::Index>(k)] = r[static_cast<std::size_t>(group_.residuals[k])];
+        }
+        if (dense_) {
+            damped_ = denseProduct_;
+            damped_.diagonal().array() += mu;
+            denseLdlt_.compute(damped_);
+            y_ = denseLdlt_.solve(rg_);
+        } else {
+            sparseLdlt_.setShift(mu);
+            sparseLdlt_.factorize(product_);
+            if (sparseLdlt_.info() != Eigen::Success) {
+                return false;
+            }
+            y_ = sparseLdlt_.solve(rg_);
+        }
+        dx_ = jacobian_.matrix().transpose() * y_;
+        for (std::size_t c = 0; c < group_.params.size(); ++c) {
+            trial[group_.params[c]] -= dx_[static_cast<Eigen::Index>(c)];
+        }
+        return true;
+    }
+
+private:
+    const ResidualGroup& group_;
+    GroupJacobian jacobian_;
+    bool dense_;
+    Eigen::SparseMatrix<double> product_;
+    Eigen::MatrixXd denseProduct_;
+    Eigen::MatrixXd damped_;
+    Eigen::LDLT<Eigen::MatrixXd> denseLdlt_;
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> sparseLdlt_;
+    bool analysed_ = false;
+    Eigen::Index patternSize_ = 0;
+    Eigen::VectorXd rg_;
+    Eigen::VectorXd y_;
+    Eigen::VectorXd dx_;
+};
+
+/// An upper bound on the entries of the group's J Jᵀ: the sum over its parameters of the square of
+/// the number of residuals reading each.
+double stepEntriesBound(const JacobianLayout& layout, const ResidualGroup& group, std::vector<double>& perParam)
+{
+    for (const std::int32_t b : group.blocks) {
+        const EquationBlock& block = layout.blocks[static_cast<std::size_t>(b)];
+        for (std::int32_t c = 0; c < block.columnCount; ++c) {
+            perParam[static_cast<std::size_t>(layout.columns[static_cast<std::size_t>(block.firstColumn + c)])] +=
+                block.count;
+        }
+    }
+    double bound = 0.0;
+    for (const std::int32_t p : group.params) {
+        bound += perParam[static_cast<std::size_t>(p)] * perParam[static_cast<std::size_t>(p)];
+        perParam[static_cast<std::size_t>(p)] = 0.0;
+    }
+    return bound;
+}
+
+bool allFinite(const Eigen::VectorXd& v)
+{
+    return v.allFinite();
+}
+
+}  // namespace
+
+Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x, int m)
+{
+    const JacobianLayout layout = jacobianLayout(system, pins, false);
+    CAD_ASSERT(m == layout.residualCount);
+    std::vector<double> values;
+    JacobianEvaluator evaluator(system, pins, layout);
+    evaluator.evaluate(std::span<const double>(x.data(), static_cast<std::size_t>(x.size())), values);
+    Eigen::MatrixXd j = Eigen::MatrixXd::Zero(m, system.size());
+    for (const EquationBlock& block : layout.blocks) {
+        for (std::int32_t k = 0; k < block.count; ++k) {
+            for (std::int32_t c = 0; c < block.columnCount; ++c) {
+                j(block.offset + k, layout.columns[static_cast<std::size_t>(block.firstColumn + c)]) =
+                    values[static_cast<std::size_t>(block.firstValue + k * block.columnCount + c)];
+            }
+        }
+    }
+    return j;
+}
+
+bool levenbergMarquardt(const SolverSystem& system, const PinSet& pins, Eigen::VectorXd& x, const LmOptions& options)
+{
+    return runLevenbergMarquardt(system, pins, x, options) == LmStatus::Converged;
+}
+
+LmStatus runLevenbergMarquardt(const SolverSystem& system, const PinSet& pins, Eigen::VectorXd& x,
+                               const LmOptions& options)
+{
+    CAD_ASSERT(x.size() == system.size());
+    const auto view = [](const Eigen::VectorXd& v) {
+        return std::span<const double>(v.data(), static_cast<std::size_t>(v.size()));
+    };
+    std::vector<double> r;
+    residuals(system, pins, view(x), r);
+    const double tol = system.scale * 1e-9;
+    if (maxAbs(r) <= tol) {
+        return LmStatus::Converged;
+    }
+
+    const JacobianLayout layout = jacobianLayout(system, pins, options.splitGroups);
+    std::vector<std::unique_ptr<GroupStep>> groups;
+    groups.reserve(layout.groups.size());
+    std::vector<double> perParam(static_cast<std::size_t>(system.size()), 0.0);
+    for (const ResidualGroup& group : layout.groups) {
+        const auto rows = static_cast<int>(group.residuals.size());
+        if (stepEntriesBound(layout, group, perParam) > kMaxStepEntries) {
+            return LmStatus::TooLarge;
+        }
+        const bool dense = options.factor == StepFactor::Dense ||
+                           (options.factor == StepFactor::Automatic && rows <= kDenseStepRows);
+        if (dense && rows > kMaxDenseRows) {
+            return LmStatus::TooLarge;
+        }
+        groups.push_back(std::make_unique<GroupStep>(layout, group, dense));
+    }
+
+    JacobianEvaluator evaluator(system, pins, layout);
+    std::vector<double> values;
+    std::vector<double> rTrial;
+    rTrial.reserve(r.size());
+    Eigen::VectorXd trial(x.size());
+    double lambda = 1e-9;
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        const double e = maxAbs(r);
+        if (e <= tol) {
+            return LmStatus::Converged;
+        }
+        evaluator.evaluate(view(x), values);
+        double maxDiagonal = 0.0;
+        for (const auto& group : groups) {
+            maxDiagonal = std::max(maxDiagonal, group->prepare(values));
+        }
+        if (lambda >= 1e12) {
+            return LmStatus::NotConverged;
+        }
+        for (;;) {
+            const double mu = lambda * std::max(1.0, maxDiagonal);
+            trial = x;
+            bool factored = true;
+            for (const auto& group : groups) {
+                factored = factored && group->step(mu, r, trial);
+            }
+            if (factored && allFinite(trial)) {
+                residuals(system, pins, view(trial), rTrial);
+                if (maxAbs(rTrial) < e) {
+                    x.swap(trial);
+                    r.swap(rTrial);
+                    lambda = std::max(lambda * 0.1, 1e-12);
+                    break;
+                }
+            }
+            lambda *= 10.0;
+            if (lambda >= 1e12) {
+                return LmStatus::NotConverged;
+            }
+        }
+    }
+    return maxAbs(r) <= tol ? LmStatus::Converged : LmStatus::NotConverged;
+}
+
+}  // namespace cad::sketch

@@ -1,0 +1,327 @@
+// Rank and null space, the add-constraint check (conflict, redundancy, ids) and the freedom
+// analysis with its fixed entities and edges.
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <gp_Ax3.hxx>
+
+#include <cmath>
+#include <string>
+
+#include "core/sketch/entity_edges.h"
+#include "core/sketch/freedom.h"
+#include "core/sketch/rank.h"
+#include "core/sketch/solve.h"
+
+namespace cad::sketch {
+namespace {
+
+std::vector<Reference> refs(std::initializer_list<std::string> texts)
+{
+    std::vector<Reference> out;
+    for (const std::string& t : texts) {
+        out.push_back(*splitReference(t));
+    }
+    return out;
+}
+
+Entity line(const std::string& name, double x1, double y1, double x2, double y2)
+{
+    return {name, Line{gp_Pnt2d(x1, y1), gp_Pnt2d(x2, y2)}};
+}
+
+/// Makes and adds a constraint, failing the test when either step fails.
+void add(std::vector<Entity>& entities, std::vector<Constraint>& constraints, ConstraintKind kind,
+         std::initializer_list<std::string> texts, std::optional<double> value = std::nullopt)
+{
+    Result<Constraint> c = makeConstraint(kind, refs(texts), value, entities);
+    ASSERT_TRUE(c.ok()) << c.error();
+    const Result<void> r = checkAddConstraint(entities, constraints, *c);
+    ASSERT_TRUE(r.ok()) << r.error();
+}
+
+/// The error of adding the constraint, with both lists checked unchanged.
+std::string refusal(std::vector<Entity>& entities, std::vector<Constraint>& constraints, ConstraintKind kind,
+                    std::initializer_list<std::string> texts, std::optional<double> value = std::nullopt)
+{
+    Result<Constraint> c = makeConstraint(kind, refs(texts), value, entities);
+    EXPECT_TRUE(c.ok()) << c.error();
+    const std::vector<Constraint> before = constraints;
+    const std::size_t count = entities.size();
+    const Result<void> r = checkAddConstraint(entities, constraints, *c);
+    EXPECT_EQ(constraints, before);
+    EXPECT_EQ(entities.size(), count);
+    return r.error();
+}
+
+TEST(RankAndNullSpace, DenseMatrices)
+{
+    Eigen::MatrixXd n;
+    EXPECT_EQ(rankAndNullSpace(Eigen::MatrixXd(0, 3), &n), 0);
+    EXPECT_TRUE(n.isApprox(Eigen::MatrixXd::Identity(3, 3)));
+    Eigen::MatrixXd j(2, 3);
+    j << 1, 0, 0, 2, 0, 1e-9;  // the second row is independent only below the threshold
+    EXPECT_EQ(rankAndNullSpace(j, &n), 1);
+    ASSERT_EQ(n.cols(), 2);
+    EXPECT_LT((j * n).norm(), 1e-8);  // only the dropped singular value remains
+    Eigen::MatrixXd k(2, 20);
+    k.setRandom();
+    EXPECT_EQ(rankAndNullSpace(k, &n), 2);
+    EXPECT_LT((k * n).norm(), 1e-10);
+    EXPECT_EQ(n.cols(), 18);
+}
+
+TEST(AddConstraint, RefusesConflictsAndRedundancy)
+{
+    std::vector<Entity> sketch = {line("Line1", 0, 0, 10, 0.5), line("Line2", 10, 0.5, 12, 7),
+                                  {"Point1", Point{gp_Pnt2d(3, 3)}}};
+    std::vector<Constraint> list;
+    add(sketch, list, ConstraintKind::Horizontal, {"Line1"});
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Horizontal, {"Line1"}),
+              "That horizontal is redundant: the sketch's other constraints already determine it.");
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Horizontal, {"Line1.end", "Line1.start"}),
+              "That horizontal is redundant: the sketch's other constraints already determine it.");
+    add(sketch, list, ConstraintKind::Length, {"Line1"}, 10);
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Length, {"Line1"}, 20),
+              "That length conflicts with the sketch's other constraints.");
+    add(sketch, list, ConstraintKind::Coincident, {"Line1.end", "Line2.start"});
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Coincident, {"Line2.start", "Line1.end"}),
+              "That coincident is redundant: the sketch's other constraints already determine it.");
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Fix, {"Origin"}),
+              "That fix is redundant: the sketch's other constraints already determine it.");
+    // Held in a line that is already horizontal, the point's horizontal is implied.
+    add(sketch, list, ConstraintKind::Coincident, {"Point1", "Line1"});
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Horizontal, {"Point1", "Line1.start"}),
+              "That horizontal is redundant: the sketch's other constraints already determine it.");
+}
+
+TEST(AddConstraint, IdsAndTheSolvedEntities)
+{
+    std::vector<Entity> sketch = {{"P", Point{gp_Pnt2d(0, 0)}}, {"Q", Point{gp_Pnt2d(10, 0)}},
+                                  {"R", Point{gp_Pnt2d(0, 10)}}};
+    std::vector<Constraint> list;
+    Constraint first = *makeConstraint(ConstraintKind::Distance, refs({"P", "Q"}), 20.0, sketch);
+    ASSERT_TRUE(checkAddConstraint(sketch, list, first).ok());
+    EXPECT_EQ(list.back().id, "Distance1");
+    EXPECT_NEAR(std::get<Point>(sketch[0].geometry).position.Distance(std::get<Point>(sketch[1].geometry).position), 20,
+                1e-7);
+    Constraint named = *makeConstraint(ConstraintKind::Distance, refs({"P", "R"}), std::nullopt, sketch);
+    named.id = "Distance3";
+    ASSERT_TRUE(checkAddConstraint(sketch, list, named).ok());
+    EXPECT_EQ(list.back().id, "Distance3");
+    ASSERT_TRUE(checkAddConstraint(sketch, list, *makeConstraint(ConstraintKind::Distance, refs({"Q", "R"}), std::nullopt, sketch)).ok());
+    EXPECT_EQ(list.back().id, "Distance2");
+    ASSERT_EQ(list.size(), 3u);
+}
+
+TEST(AddConstraint, RightTriangleThreeFourFive)
+{
+    std::vector<Entity> sketch = {line("A", 0, 0, 2.6, 0.4), line("B", 2.7, 0.3, 3.1, 3.6), line("C", 3, 3.9, 0.2, -0.1)};
+    std::vector<Constraint> list;
+    add(sketch, list, ConstraintKind::Coincident, {"A.end", "B.start"});
+    add(sketch, list, ConstraintKind::Coincident, {"B.end", "C.start"});
+    add(sketch, list, ConstraintKind::Coincident, {"C.end", "A.start"});
+    add(sketch, list, ConstraintKind::Perpendicular, {"A", "B"});
+    add(sketch, list, ConstraintKind::Length, {"A"}, 3);
+    add(sketch, list, ConstraintKind::Length, {"B"}, 4);
+    const Line& c = std::get<Line>(sketch[2].geometry);
+    EXPECT_NEAR(c.start.Distance(c.end), 5.0, 1e-7);
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Length, {"C"}, 5),
+              "That length is redundant: the sketch's other constraints already determine it.");
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Length, {"C"}, 6),
+              "That length conflicts with the sketch's other constraints.");
+    EXPECT_EQ(list.size(), 6u);
+}
+
+/// A closed loop of 2n lines, alternately horizontal and vertical (a staircase), with its corners
+/// joined: one group of 8n parameters, ranked by the sparse QR.
+void staircase(int n, std::vector<Entity>& entities, std::vector<Constraint>& constraints)
+{
+    std::vector<gp_Pnt2d> corners;
+    for (int i = 0; i < n; ++i) {
+        corners.emplace_back(i * 10.0, i * 10.0);
+        corners.emplace_back(i * 10.0 + 10.0, i * 10.0);
+    }
+    corners.emplace_back(n * 10.0, n * 10.0);
+    corners.emplace_back(0.0, n * 10.0);
+    const std::size_t count = corners.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const gp_Pnt2d& a = corners[i];
+        const gp_Pnt2d& b = corners[(i + 1) % count];
+        entities.push_back(line("L" + std::to_string(i), a.X(), a.Y(), b.X(), b.Y()));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string here = "L" + std::to_string(i);
+        const std::string next = "L" + std::to_string((i + 1) % count);
+        Constraint c = *makeConstraint(ConstraintKind::Coincident, refs({here + ".end", next + ".start"}), std::nullopt, entities);
+        c.id = "C" + std::to_string(i);
+        constraints.push_back(c);
+        Constraint hv = *makeConstraint(i % 2 == 0 ? ConstraintKind::Horizontal : ConstraintKind::Vertical, refs({here}),
+                                        std::nullopt, entities);
+        hv.id = "HV" + std::to_string(i);
+        if (i + 1 < count) {  // the last side is left free
+            constraints.push_back(hv);
+        }
+    }
+}
+
+TEST(AddConstraint, RedundancyInALargeGroup)
+{
+    std::vector<Entity> sketch;
+    std::vector<Constraint> list;
+    staircase(20, sketch, list);
+    ASSERT_TRUE(solve(sketch, list).ok());
+    // Two horizontal sides are parallel already; the free closing side is not yet vertical.
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Parallel, {"L0", "L6"}),
+              "That parallel is redundant: the sketch's other constraints already determine it.");
+    add(sketch, list, ConstraintKind::Vertical, {"L41"});
+    add(sketch, list, ConstraintKind::Length, {"L3"}, 12);
+    EXPECT_EQ(refusal(sketch, list, ConstraintKind::Length, {"L3"}, 14),
+              "That length conflicts with the sketch's other constraints.");
+}
+
+TEST(GroupedRank, DenseAndSparseAgree)
+{
+    // Loops with redundant extras: the dense SVD and the sparse QR find the same rank and the same
+    // fixed entities and edges.
+    struct Case {
+        const char* label;
+        int steps;
+        std::vector<std::pair<ConstraintKind, std::vector<std::string>>> extra;
+    };
+    const Case cases[] = {
+        {"plain", 4, {}},
+        {"parallel and equal", 6, {{ConstraintKind::Parallel, {"L0", "L4"}}, {ConstraintKind::Equal, {"L1", "L3"}}}},
+        {"fixed corner", 8, {{ConstraintKind::Fix, {"L2.start"}}, {ConstraintKind::Horizontal, {"L2.start", "L3.end"}}}},
+        {"fixed side", 3, {{ConstraintKind::Fix, {"L0"}}, {ConstraintKind::Length, {"L1"}}, {ConstraintKind::Length, {"L3"}}}},
+        {"more rows than parameters", 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Entity> sketch;
+        std::vector<Constraint> list;
+        staircase(c.steps, sketch, list);
+        if (c.extra.empty() && c.steps == 8) {
+            for (int i = 0; i < 18; ++i) {
+                Constraint fix = *makeConstraint(ConstraintKind::Fix, refs({"L" + std::to_string(i)}), std::nullopt, sketch);
+                fix.id = "Fix" + std::to_string(i);
+                list.push_back(fix);
+            }
+        }
+        for (const auto& [kind, texts] : c.extra) {
+            std::vector<Reference> rs;
+            for (const std::string& t : texts) {
+                rs.push_back(*splitReference(t));
+            }
+            Constraint e = *makeConstraint(kind, rs, std::nullopt, sketch);
+            e.id = "X" + std::to_string(list.size());
+            list.push_back(e);
+        }
+        sketch.push_back({"Rect", Rectangle{0, -20, 5, 3}});
+        Constraint fixCorner = *makeConstraint(ConstraintKind::Fix, refs({"Rect.bottom_left"}), std::nullopt, sketch);
+        fixCorner.id = "F";
+        list.push_back(fixCorner);
+        SolverSystem system(sketch);
+        ASSERT_TRUE(buildRows(system, list).ok());
+        const GroupedRank dense = groupedRank(system, PinSet{}, true, nullptr, RankMethod::Dense);
+        const GroupedRank sparse = groupedRank(system, PinSet{}, true, nullptr, RankMethod::Sparse);
+        EXPECT_EQ(dense.rank, sparse.rank);
+        const Freedom a = analyseFreedom(sketch, list, RankMethod::Dense);
+        const Freedom b = analyseFreedom(sketch, list, RankMethod::Sparse);
+        EXPECT_EQ(a.free, b.free);
+        EXPECT_EQ(a.fixedEntities, b.fixedEntities);
+        EXPECT_EQ(a.fixedEdges, b.fixedEdges);
+        Eigen::MatrixXd n;
+        const std::int32_t rank = jacobianRank(sketch, list, &n);
+        EXPECT_EQ(rank, dense.rank);
+        EXPECT_EQ(n.rows(), system.size());
+        EXPECT_EQ(n.cols(), system.size() - rank);
+        if (n.size() > 0) {
+            EXPECT_TRUE((n.transpose() * n).isIdentity(1e-9));
+        }
+    }
+}
+
+TEST(Freedom, FreeFixedAndPartlyFixed)
+{
+    std::vector<Entity> sketch = {line("Line1", 0, 0, 10, 0)};
+    std::vector<Constraint> list;
+    Freedom f = analyseFreedom(sketch, list);
+    EXPECT_EQ(f.free, 4);
+    EXPECT_TRUE(f.fixedEntities.empty());
+
+    add(sketch, list, ConstraintKind::Fix, {"Line1"});
+    f = analyseFreedom(sketch, list);
+    EXPECT_EQ(f.free, 0);
+    EXPECT_EQ(f.fixedEntities, (std::set<std::string>{"Line1"}));
+
+    // A rectangle with its bottom-left corner fixed and its width dimensioned: only the height is
+    // free, so the bottom edge stays while the others move.
+    std::vector<Entity> rect = {{"Rectangle1", Rectangle{1, 2, 4, 3}}};
+    std::vector<Constraint> rl;
+    add(rect, rl, ConstraintKind::Fix, {"Rectangle1.bottom_left"});
+    add(rect, rl, ConstraintKind::HorizontalDistance, {"Rectangle1.bottom_left", "Rectangle1.bottom_right"});
+    f = analyseFreedom(rect, rl);
+    EXPECT_EQ(f.free, 1);
+    EXPECT_TRUE(f.fixedEntities.empty());
+    EXPECT_EQ(f.fixedEdges, (std::set<std::string>{"Rectangle1.bottom"}));
+
+    // Projected entities never move; a constraint on a missing entity gives the empty record.
+    std::vector<Entity> projected = {line("Edge", 0, 0, 5, 5), line("Line2", 1, 1, 2, 2)};
+    projected[0].source = "Body1/Edge(Face1, Face2)";
+    f = analyseFreedom(projected, {});
+    EXPECT_EQ(f.free, 4);
+    EXPECT_EQ(f.fixedEntities, (std::set<std::string>{"Edge"}));
+    Constraint missing;
+    missing.kind = ConstraintKind::Length;
+    missing.refs = refs({"Line9"});
+    missing.value = 3;
+    f = analyseFreedom(projected, {missing});
+    EXPECT_EQ(f.free, 0);
+    EXPECT_TRUE(f.fixedEntities.empty());
+    EXPECT_TRUE(f.fixedEdges.empty());
+}
+
+TEST(Freedom, EdgesOfPolygonsAndSlots)
+{
+    // A hexagon whose centre and one corner are fixed cannot move at all; a slot with both centres
+    // fixed can still change its width, which moves every one of its edges.
+    std::vector<Entity> sketch = {{"Poly1", Polygon{gp_Pnt2d(0, 0), 5, 6, 0}},
+                                  {"Slot1", Slot{gp_Pnt2d(20, 0), gp_Pnt2d(30, 0), 4}}};
+    std::vector<Constraint> list;
+    add(sketch, list, ConstraintKind::Fix, {"Poly1.center"});
+    add(sketch, list, ConstraintKind::Fix, {"Poly1.corner0"});
+    add(sketch, list, ConstraintKind::Fix, {"Slot1.start"});
+    add(sketch, list, ConstraintKind::Fix, {"Slot1.end"});
+    const Freedom f = analyseFreedom(sketch, list);
+    EXPECT_EQ(f.fixedEntities, (std::set<std::string>{"Poly1"}));
+    EXPECT_TRUE(f.fixedEdges.empty());
+}
+
+TEST(EdgeSamples, MatchTheKernelCurves)
+{
+    const std::vector<Entity> entities = {{"R", Rectangle{1, 2, 4, 3}},
+                                          {"P", Polygon{gp_Pnt2d(1, 1), 3, 5, 17}},
+                                          {"S", Slot{gp_Pnt2d(1, 1), gp_Pnt2d(4, 5), 2}},
+                                          {"A", Arc{gp_Pnt2d(0, 0), 2, 30, -100}}};
+    for (const Entity& entity : entities) {
+        SCOPED_TRACE(entity.name);
+        const std::vector<EdgeSamples> samples = edgeSamples(entity);
+        const std::vector<EntityEdge> edges = entityEdges(gp_Ax3(), {entity}, true);
+        ASSERT_EQ(samples.size(), edges.size());
+        for (std::size_t k = 0; k < edges.size(); ++k) {
+            EXPECT_EQ(samples[k].name, edges[k].name);
+            const BRepAdaptor_Curve curve(edges[k].edge);
+            for (int i = 0; i < 5; ++i) {
+                const double t = curve.FirstParameter() + i * (curve.LastParameter() - curve.FirstParameter()) / 4.0;
+                const gp_Pnt p = curve.Value(t);
+                EXPECT_LT(samples[k].points[static_cast<std::size_t>(i)].Distance(gp_Pnt2d(p.X(), p.Y())), 1e-9) << k << " " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(edgeSamples({"Bad", Rectangle{0, 0, 0, 1}}).empty());
+    EXPECT_TRUE(edgeSamples({"Pt", Point{gp_Pnt2d(1, 1)}}).empty());
+}
+
+}  // namespace
+}  // namespace cad::sketch
