@@ -1,6 +1,8 @@
 // Builds the catalogue of built-in commands in its fixed order.
 #include "core/commands/core_commands.h"
 
+#include "core/commands/sketch_catalogue.h"
+
 namespace cad {
 
 ParamSpec sketchParam()
@@ -27,7 +29,7 @@ CommandRegistry registerCoreCommands()
 
     // 2 delete_object (DeleteObjectCommand)
 
-    // 3 create_sketch (CreateSketchCommand)
+    registerCreateSketch(registry);
 
     // 4 add_plane (PlaneCommand)
 
@@ -59,23 +61,23 @@ CommandRegistry registerCoreCommands()
 
     // 16 edit_operation (CamCommand)
 
-    // 17 add_line (AddLineCommand)
+    registerAddLine(registry);
 
-    // 18 add_rectangle (AddRectangleCommand)
+    registerAddRectangle(registry);
 
-    // 19 add_circle (AddCircleCommand)
+    registerAddCircle(registry);
 
-    // 20 add_point (AddEntityCommand)
+    registerAddPoint(registry);
 
-    // 21 add_arc (AddEntityCommand)
+    registerAddArc(registry);
 
-    // 22 add_polygon (AddEntityCommand)
+    registerAddPolygon(registry);
 
-    // 23 add_spline (AddEntityCommand)
+    registerAddSpline(registry);
 
     // 24 add_text (AddEntityCommand)
 
-    // 25 add_slot (AddEntityCommand)
+    registerAddSlot(registry);
 
     // 26 add_constraint (AddConstraintCommand)
 
