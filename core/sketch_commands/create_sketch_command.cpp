@@ -127,13 +127,10 @@ Result<gp_Ax3> explicitFrame(const CommandRecord& record)
 }
 
 // The plane of an `on` reference and the object the sketch then sits on.
-Result<void> placeOnReference(const Document& document, const std::string& on, gp_Ax3& frame,
-                              std::string& support)
+// TODO: resolve the reference once reference resolution is in the document model.
+Result<void> placeOnReference(const Document&, const std::string& on, gp_Ax3&, std::string&)
 {
-    (void)document;
-    (void)frame;
-    (void)support;
-    return Error{"'" + text::toValidUtf8(on) + "' isn't a plane or a flat face."};
+    return Error{"'" + text::toValidUtf8(on) + "': sketches can't be placed on references yet."};
 }
 
 }  // namespace
