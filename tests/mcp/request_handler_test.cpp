@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/commands/command_stack.h"
 #include "core/document/text_utils.h"
 #include "core/mcp/json_rpc.h"
@@ -147,10 +149,11 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
     }
     EXPECT_EQ(names, expected);
 
-    const Json& box = tools[5];
-    EXPECT_EQ(box["name"], "test_add_box");
-    EXPECT_EQ(box["description"], host.registry().find("test_add_box")->description);
-    EXPECT_EQ(box["inputSchema"], mcp::paramSpecsToSchema(host.registry().find("test_add_box")->params));
+    const auto box = std::find_if(tools.begin(), tools.end(),
+                                  [](const Json& tool) { return tool["name"] == "test_add_box"; });
+    ASSERT_NE(box, tools.end());
+    EXPECT_EQ((*box)["description"], host.registry().find("test_add_box")->description);
+    EXPECT_EQ((*box)["inputSchema"], mcp::paramSpecsToSchema(host.registry().find("test_add_box")->params));
 }
 
 // ---- Tool calls ------------------------------------------------------------------------------
