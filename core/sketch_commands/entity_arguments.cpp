@@ -1,6 +1,8 @@
 // The argument writers of entity values.
 #include "core/sketch_commands/entity_arguments.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -67,18 +69,9 @@ void writeTextArguments(CommandRecord& record, const sketch::Text& text)
     if (text.angle != 0.0) {
         record.set("angle", text.angle);
     }
-    switch (text.align) {
-        case sketch::TextAlign::Left:
-            break;
-        case sketch::TextAlign::Center:
-            record.set("align", std::string("center"));
-            break;
-        case sketch::TextAlign::Right:
-            record.set("align", std::string("right"));
-            break;
-        case sketch::TextAlign::Justify:
-            record.set("align", std::string("justify"));
-            break;
+    constexpr std::array<const char*, 4> alignWords = {"left", "center", "right", "justify"};
+    if (const auto align = static_cast<std::size_t>(text.align); align > 0 && align < alignWords.size()) {
+        record.set("align", std::string(alignWords[align]));
     }
     if (text.bold) {
         record.set("bold", true);
@@ -86,18 +79,10 @@ void writeTextArguments(CommandRecord& record, const sketch::Text& text)
     if (text.italic) {
         record.set("italic", true);
     }
-    switch (text.valign) {
-        case sketch::TextVAlign::Baseline:
-            break;
-        case sketch::TextVAlign::Bottom:
-            record.set("valign", std::string("bottom"));
-            break;
-        case sketch::TextVAlign::Middle:
-            record.set("valign", std::string("middle"));
-            break;
-        case sketch::TextVAlign::Top:
-            record.set("valign", std::string("top"));
-            break;
+    constexpr std::array<const char*, 4> valignWords = {"baseline", "bottom", "middle", "top"};
+    if (const auto valign = static_cast<std::size_t>(text.valign);
+        valign > 0 && valign < valignWords.size()) {
+        record.set("valign", std::string(valignWords[valign]));
     }
     if (text.sizeIs) {
         record.set("size_is", std::string("font_size"));

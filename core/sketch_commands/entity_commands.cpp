@@ -103,9 +103,10 @@ void SketchEditCommand::undo(Document& document)
     document.notifyChanged(*sketch);
 }
 
-AddLineCommand::AddLineCommand(std::string sketchName, double x1, double y1, double x2, double y2,
-                               bool construction)
+TwoPointCommand::TwoPointCommand(const char* commandName, std::string sketchName, double x1, double y1,
+                                 double x2, double y2, bool construction)
     : SketchEditCommand(std::move(sketchName)),
+      commandName_(commandName),
       x1_(x1),
       y1_(y1),
       x2_(x2),
@@ -114,9 +115,9 @@ AddLineCommand::AddLineCommand(std::string sketchName, double x1, double y1, dou
 {
 }
 
-CommandRecord AddLineCommand::record() const
+CommandRecord TwoPointCommand::record() const
 {
-    CommandRecord record("add_line");
+    CommandRecord record(commandName_);
     record.set("sketch", sketchName()).set("x1", x1_).set("y1", y1_).set("x2", x2_).set("y2", y2_);
     setConstruction(record, construction_);
     return record;
@@ -126,25 +127,6 @@ Result<std::vector<sketch::Entity>> AddLineCommand::makeEntities(const SketchObj
 {
     const sketch::Line line{gp_Pnt2d(x1_, y1_), gp_Pnt2d(x2_, y2_)};
     return oneEntity(sketch::checkLine(line), nextEntityName(sketch, "Line"), line, construction_);
-}
-
-AddRectangleCommand::AddRectangleCommand(std::string sketchName, double x1, double y1, double x2, double y2,
-                                         bool construction)
-    : SketchEditCommand(std::move(sketchName)),
-      x1_(x1),
-      y1_(y1),
-      x2_(x2),
-      y2_(y2),
-      construction_(construction)
-{
-}
-
-CommandRecord AddRectangleCommand::record() const
-{
-    CommandRecord record("add_rectangle");
-    record.set("sketch", sketchName()).set("x1", x1_).set("y1", y1_).set("x2", x2_).set("y2", y2_);
-    setConstruction(record, construction_);
-    return record;
 }
 
 Result<std::vector<sketch::Entity>> AddRectangleCommand::makeEntities(const SketchObject& sketch) const

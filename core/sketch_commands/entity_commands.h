@@ -39,33 +39,43 @@ private:
     std::vector<sketch::Entity> entities_;
 };
 
-/// add_line: a line from (x1, y1) to (x2, y2), millimetres in sketch coordinates.
-class AddLineCommand : public SketchEditCommand {
+/// The base of the commands given by two points (x1, y1) and (x2, y2), millimetres in sketch
+/// coordinates: records the points as given, under the command's name.
+class TwoPointCommand : public SketchEditCommand {
 public:
-    AddLineCommand(std::string sketchName, double x1, double y1, double x2, double y2, bool construction);
     CommandRecord record() const override;
 
 protected:
-    Result<std::vector<sketch::Entity>> makeEntities(const SketchObject& sketch) const override;
+    TwoPointCommand(const char* commandName, std::string sketchName, double x1, double y1, double x2,
+                    double y2, bool construction);
 
-private:
+    const char* commandName_;
     double x1_, y1_, x2_, y2_;
     bool construction_;
 };
 
-/// add_rectangle: the axis-aligned rectangle spanned by two opposite corners (kept as given).
-class AddRectangleCommand : public SketchEditCommand {
+/// add_line: a line from (x1, y1) to (x2, y2).
+class AddLineCommand : public TwoPointCommand {
 public:
-    AddRectangleCommand(std::string sketchName, double x1, double y1, double x2, double y2,
-                        bool construction);
-    CommandRecord record() const override;
+    AddLineCommand(std::string sketchName, double x1, double y1, double x2, double y2, bool construction)
+        : TwoPointCommand("add_line", std::move(sketchName), x1, y1, x2, y2, construction)
+    {
+    }
 
 protected:
     Result<std::vector<sketch::Entity>> makeEntities(const SketchObject& sketch) const override;
+};
 
-private:
-    double x1_, y1_, x2_, y2_;
-    bool construction_;
+/// add_rectangle: the axis-aligned rectangle spanned by two opposite corners (kept as given).
+class AddRectangleCommand : public TwoPointCommand {
+public:
+    AddRectangleCommand(std::string sketchName, double x1, double y1, double x2, double y2, bool construction)
+        : TwoPointCommand("add_rectangle", std::move(sketchName), x1, y1, x2, y2, construction)
+    {
+    }
+
+protected:
+    Result<std::vector<sketch::Entity>> makeEntities(const SketchObject& sketch) const override;
 };
 
 /// add_circle: centre (cx, cy) and radius, millimetres.

@@ -43,6 +43,19 @@ Result<TwoCorners> readTwoCorners(const CommandRecord& record)
     return TwoCorners{std::move(*sketch), *values, *construction};
 }
 
+// add_line and add_rectangle: the two points as given.
+template <class T>
+CommandOrError makeTwoPointCommand(const CommandRecord& record)
+{
+    Result<TwoCorners> read = readTwoCorners(record);
+    if (!read) {
+        return Error{read.error()};
+    }
+    const auto& [x1, y1, x2, y2] = read->values;
+    return std::unique_ptr<Command>(
+        std::make_unique<T>(std::move(read->sketch), x1, y1, x2, y2, read->construction));
+}
+
 Result<sketch::Geometry> centreArc(const CommandRecord& record)
 {
     Result<std::array<double, 2>> centre = readLengths(record, {"cx", "cy"});
@@ -142,24 +155,12 @@ CommandOrError makeAddEntityCommand(const CommandRecord& record, std::string com
 
 CommandOrError makeAddLineCommand(const CommandRecord& record)
 {
-    Result<TwoCorners> read = readTwoCorners(record);
-    if (!read) {
-        return Error{read.error()};
-    }
-    const auto& [x1, y1, x2, y2] = read->values;
-    return std::unique_ptr<Command>(
-        std::make_unique<AddLineCommand>(std::move(read->sketch), x1, y1, x2, y2, read->construction));
+    return makeTwoPointCommand<AddLineCommand>(record);
 }
 
 CommandOrError makeAddRectangleCommand(const CommandRecord& record)
 {
-    Result<TwoCorners> read = readTwoCorners(record);
-    if (!read) {
-        return Error{read.error()};
-    }
-    const auto& [x1, y1, x2, y2] = read->values;
-    return std::unique_ptr<Command>(
-        std::make_unique<AddRectangleCommand>(std::move(read->sketch), x1, y1, x2, y2, read->construction));
+    return makeTwoPointCommand<AddRectangleCommand>(record);
 }
 
 CommandOrError makeAddCircleCommand(const CommandRecord& record)

@@ -20,6 +20,21 @@ namespace {
            << ", " << expected.Y() << ", " << expected.Z() << ")";
 }
 
+// create_sketch at the origin with the normal +Z, followed by `more`.
+CommandRecord onZ(std::vector<CommandRecord::Argument> more)
+{
+    CommandRecord record = rec("create_sketch", {{"origin_x", 0},
+                                                 {"origin_y", 0},
+                                                 {"origin_z", 0},
+                                                 {"normal_x", 0},
+                                                 {"normal_y", 0},
+                                                 {"normal_z", 1}});
+    for (CommandRecord::Argument& argument : more) {
+        record.set(std::move(argument.first), std::move(argument.second));
+    }
+    return record;
+}
+
 using CreateSketch = SketchCommandTest;
 
 TEST_F(CreateSketch, OriginPlanesGetTheNextSketchName)
@@ -78,70 +93,17 @@ TEST_F(CreateSketch, FactoryRefusesBadPlanes)
         {"no arguments", rec("create_sketch"), givePlane},
         {"origin without normal", rec("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 0}}),
          givePlane},
-        {"normal as text",
-         rec("create_sketch", {{"origin_x", 0},
-                               {"origin_y", 0},
-                               {"origin_z", 0},
-                               {"normal_x", 0},
-                               {"normal_y", 0},
-                               {"normal_z", "1"}}),
-         givePlane},
-        {"tiny normal",
-         rec("create_sketch", {{"origin_x", 0},
-                               {"origin_y", 0},
-                               {"origin_z", 0},
-                               {"normal_x", 0},
-                               {"normal_y", 0},
-                               {"normal_z", 1e-8}}),
-         "create_sketch: the plane normal must not be zero."},
-        {"x_dir along the normal",
-         rec("create_sketch", {{"origin_x", 0},
-                               {"origin_y", 0},
-                               {"origin_z", 0},
-                               {"normal_x", 0},
-                               {"normal_y", 0},
-                               {"normal_z", 1},
-                               {"x_dir_x", 0},
-                               {"x_dir_y", 0},
-                               {"x_dir_z", 2}}),
-         parallel},
-        {"x_dir against the normal",
-         rec("create_sketch", {{"origin_x", 0},
-                               {"origin_y", 0},
-                               {"origin_z", 0},
-                               {"normal_x", 0},
-                               {"normal_y", 0},
-                               {"normal_z", 1},
-                               {"x_dir_x", 0},
-                               {"x_dir_y", 0},
-                               {"x_dir_z", -1}}),
-         parallel},
-        {"zero x_dir",
-         rec("create_sketch", {{"origin_x", 0},
-                               {"origin_y", 0},
-                               {"origin_z", 0},
-                               {"normal_x", 0},
-                               {"normal_y", 0},
-                               {"normal_z", 1},
-                               {"x_dir_x", 0},
-                               {"x_dir_y", 0},
-                               {"x_dir_z", 0}}),
-         parallel},
-        {"x_dir incomplete",
-         rec("create_sketch", {{"origin_x", 0},
-                               {"origin_y", 0},
-                               {"origin_z", 0},
-                               {"normal_x", 0},
-                               {"normal_y", 0},
-                               {"normal_z", 1},
-                               {"x_dir_x", 1}}),
-         "create_sketch: missing numeric argument 'x_dir_y'."},
+        {"normal as text", onZ({{"normal_z", "1"}}), givePlane},
+        {"tiny normal", onZ({{"normal_z", 1e-8}}), "create_sketch: the plane normal must not be zero."},
+        {"x_dir along the normal", onZ({{"x_dir_x", 0}, {"x_dir_y", 0}, {"x_dir_z", 2}}), parallel},
+        {"x_dir against the normal", onZ({{"x_dir_x", 0}, {"x_dir_y", 0}, {"x_dir_z", -1}}), parallel},
+        {"zero x_dir", onZ({{"x_dir_x", 0}, {"x_dir_y", 0}, {"x_dir_z", 0}}), parallel},
+        {"x_dir incomplete", onZ({{"x_dir_x", 1}}), "create_sketch: missing numeric argument 'x_dir_y'."},
         {"empty on", rec("create_sketch", {{"on", ""}}),
          "create_sketch: 'on' must name a reference plane or a flat face."},
         {"unknown argument", rec("create_sketch", {{"plane", "XY"}, {"normal", 1}}),
          "create_sketch: unknown argument 'normal'. Expected one of: plane, origin_x, origin_y, origin_z, "
-         "normal_x, "
-         "normal_y, normal_z, x_dir_x, x_dir_y, x_dir_z, support, name, on."},
+         "normal_x, normal_y, normal_z, x_dir_x, x_dir_y, x_dir_z, support, name, on."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -152,15 +114,9 @@ TEST_F(CreateSketch, FactoryRefusesBadPlanes)
 TEST_F(CreateSketch, ExplicitPlaneRecordsItsWholeFrame)
 {
     // An x direction that is not perpendicular is turned into the plane.
-    EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"origin_x", "1 in"},
-                                                         {"origin_y", 2},
-                                                         {"origin_z", 3.5},
-                                                         {"normal_x", 0},
-                                                         {"normal_y", 0},
-                                                         {"normal_z", 4},
-                                                         {"x_dir_x", 1},
-                                                         {"x_dir_y", 0},
-                                                         {"x_dir_z", 1}})));
+    CommandRecord tiltedRecord = onZ({{"normal_z", 4}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 1}});
+    tiltedRecord.set("origin_x", "1 in").set("origin_y", 2).set("origin_z", 3.5);
+    EXPECT_TRUE(runUndoRedo(stack, tiltedRecord));
     const SketchObject* tilted = sketch("Sketch1");
     ASSERT_NE(tilted, nullptr);
     EXPECT_TRUE(tilted->frame().Location().IsEqual(gp_Pnt(25.4, 2, 3.5), 1e-12));
@@ -170,12 +126,7 @@ TEST_F(CreateSketch, ExplicitPlaneRecordsItsWholeFrame)
     // Without an x direction the record holds the one the frame chose, so a replay makes the
     // same frame.
     const gp_Dir normal(1, 2, 3);
-    run(rec("create_sketch", {{"origin_x", 0},
-                              {"origin_y", 0},
-                              {"origin_z", 0},
-                              {"normal_x", 1},
-                              {"normal_y", 2},
-                              {"normal_z", 3}}));
+    run(onZ({{"normal_x", 1}, {"normal_y", 2}, {"normal_z", 3}}));
     const SketchObject* chosen = sketch("Sketch2");
     ASSERT_NE(chosen, nullptr);
     EXPECT_TRUE(sameDirection(chosen->frame().Direction(), normal));
