@@ -1,6 +1,7 @@
 // Builds the catalogue of built-in commands in its fixed order.
 #include "core/commands/core_commands.h"
 
+#include "core/commands/constraint_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 
 namespace cad {
@@ -79,23 +80,23 @@ CommandRegistry registerCoreCommands()
 
     registerAddSlot(registry);
 
-    // 26 add_constraint (AddConstraintCommand)
+    registerAddConstraint(registry);
 
-    // 27 edit_constraint (EditConstraintCommand)
+    registerEditConstraint(registry);
 
-    // 28 delete_constraint (DeleteConstraintCommand)
+    registerDeleteConstraint(registry);
 
     // 29 sketch_fillet (SketchCornerCommand)
 
     // 30 sketch_chamfer (SketchCornerCommand)
 
-    // 31 move_dimension (MoveDimensionCommand)
+    registerMoveDimension(registry);
 
-    // 32 move_sketch_point (MoveSketchPointCommand)
+    registerMoveSketchPoint(registry);
 
-    // 33 set_construction (SetConstructionCommand)
+    registerSetConstruction(registry);
 
-    // 34 delete_sketch_entity (DeleteSketchEntityCommand)
+    registerDeleteSketchEntity(registry);
 
     // 35 edit_sketch_entity (EditSketchEntityCommand)
 

@@ -86,6 +86,18 @@ bool SketchObject::eraseEntity(std::string_view name)
     return true;
 }
 
+bool SketchObject::replaceEntity(const sketch::Entity& entity)
+{
+    const auto it = std::find_if(entities_.begin(), entities_.end(),
+                                 [&entity](const sketch::Entity& old) { return old.name == entity.name; });
+    if (it == entities_.end()) {
+        return false;
+    }
+    *it = entity;
+    layOutPathTexts();
+    return true;
+}
+
 void SketchObject::setConstraints(std::vector<sketch::Constraint> constraints)
 {
     constraints_ = std::move(constraints);

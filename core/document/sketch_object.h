@@ -53,6 +53,9 @@ public:
     /// Removes the first entity named `name` and lays out the path texts again; false when
     /// there is none.
     bool eraseEntity(std::string_view name);
+    /// Gives the first entity named like `entity` (exactly) all of `entity`'s fields, then lays
+    /// out the path texts again; false, changing nothing, when no entity has that name.
+    bool replaceEntity(const sketch::Entity& entity);
     /// Replaces the constraint list; nothing else.
     void setConstraints(std::vector<sketch::Constraint> constraints);
     /// Replaces the pattern list; nothing else.

@@ -92,6 +92,23 @@ TEST(SketchObjectTest, TextFollowsItsPathEntityOnEveryEntityChange)
     EXPECT_FALSE(sketch.eraseEntity("Line1"));
 }
 
+TEST(SketchObjectTest, ReplaceEntityRewritesTheFirstOfThatNameAndLaysTextsOut)
+{
+    SketchObject sketch = makeSketch();
+    sketch.setEntities({line("Line1", 0, 0, 10, 0), line("Line1", 5, 5, 6, 6), pathText("Text1", "Line1")});
+    sketch::Entity changed = line("Line1", 0, 0, 0, 7);
+    changed.construction = true;
+    changed.group = "Group1";
+    ASSERT_TRUE(sketch.replaceEntity(changed));
+    EXPECT_TRUE(sketch.entities()[0].construction);
+    EXPECT_EQ(sketch.entities()[0].group, "Group1");
+    EXPECT_DOUBLE_EQ(std::get<sketch::Line>(sketch.entities()[0].geometry).end.Y(), 7.0);
+    EXPECT_FALSE(sketch.entities()[1].construction);
+    EXPECT_TRUE(pathOf(sketch, "Text1").back().IsEqual(gp_Pnt2d(0, 7), 1e-12));
+    EXPECT_FALSE(sketch.replaceEntity(line("line1", 0, 0, 1, 1)));
+    EXPECT_EQ(sketch.entities().size(), 3u);
+}
+
 TEST(SketchObjectTest, PathPolylineEdgeCases)
 {
     struct Case {

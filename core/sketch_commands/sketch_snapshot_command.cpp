@@ -1,0 +1,115 @@
+// The snapshot command base: apply to copies, keep before and after, install them on undo and redo.
+#include "core/sketch_commands/sketch_snapshot_command.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+
+#include "core/document/document.h"
+#include "core/document/sketch_object.h"
+#include "core/document/text_utils.h"
+
+namespace cad {
+namespace {
+
+using NameSet = std::unordered_set<std::string_view>;
+
+NameSet namesOf(const std::vector<sketch::Entity>& entities)
+{
+    NameSet names;
+    names.reserve(entities.size());
+    for (const sketch::Entity& entity : entities) {
+        names.insert(entity.name);
+    }
+    return names;
+}
+
+}  // namespace
+
+SketchSnapshot takeSketchSnapshot(const SketchObject& sketch)
+{
+    return {sketch.entities(), sketch.constraints(), sketch.patterns()};
+}
+
+void installSketchSnapshot(SketchObject& sketch, const SketchSnapshot& snapshot)
+{
+    sketch.setEntities(snapshot.entities);
+    sketch.setConstraints(snapshot.constraints);
+    sketch.setPatterns(snapshot.patterns);
+}
+
+void tidyAfterRemoval(const std::vector<sketch::Entity>& oldEntities, std::vector<sketch::Entity>& entities,
+                      std::vector<sketch::Pattern>& patterns)
+{
+    const NameSet present = namesOf(entities);
+    const auto gone = [&present](const std::string& name) { return !present.contains(name); };
+
+    for (sketch::Pattern& pattern : patterns) {
+        std::erase_if(pattern.copies, gone);
+    }
+    std::erase_if(patterns, [](const sketch::Pattern& pattern) { return pattern.copies.empty(); });
+
+    // Only paths to curves this change removed are cut; a path that already named nothing stays.
+    const bool anyPath = std::any_of(entities.begin(), entities.end(), [](const sketch::Entity& entity) {
+        const auto* text = std::get_if<sketch::Text>(&entity.geometry);
+        return text != nullptr && !text->path.empty();
+    });
+    if (!anyPath) {
+        return;
+    }
+    const NameSet old = namesOf(oldEntities);
+    for (sketch::Entity& entity : entities) {
+        auto* text = std::get_if<sketch::Text>(&entity.geometry);
+        if (text != nullptr && !text->path.empty() && gone(text->path) && old.contains(text->path)) {
+            text->path.clear();
+            text->pathPoints.clear();
+        }
+    }
+}
+
+CommandResult SketchSnapshotCommand::execute(Document& document)
+{
+    auto* sketch = document.findAs<SketchObject>(sketchName_);
+    if (sketch == nullptr) {
+        return CommandResult::failure(noSketchMessage(sketchName_));
+    }
+    if (!after_) {
+        SketchSnapshot working = takeSketchSnapshot(*sketch);
+        workingPatterns_ = &working.patterns;
+        CommandResult applied = apply(working.entities, working.constraints);
+        workingPatterns_ = nullptr;
+        if (!applied.ok) {
+            return applied;
+        }
+        tidyAfterRemoval(sketch->entities(), working.entities, working.patterns);
+        before_ = takeSketchSnapshot(*sketch);
+        after_ = std::move(working);
+        message_ = std::move(applied.message);
+    }
+    installSketchSnapshot(*sketch, *after_);
+    document.notifyChanged(*sketch);
+    return CommandResult::success(message_);
+}
+
+void SketchSnapshotCommand::undo(Document& document)
+{
+    auto* sketch = document.findAs<SketchObject>(sketchName_);
+    if (sketch == nullptr || !before_) {
+        return;
+    }
+    installSketchSnapshot(*sketch, *before_);
+    document.notifyChanged(*sketch);
+}
+
+std::string noSketchMessage(std::string_view sketchName)
+{
+    return "No sketch named '" + text::toValidUtf8(sketchName) + "' exists.";
+}
+
+std::string noEntityMessage(std::string_view sketchName, std::string_view entityName)
+{
+    return text::toValidUtf8(sketchName) + " has no entity named '" + text::toValidUtf8(entityName) + "'.";
+}
+
+}  // namespace cad

@@ -1,0 +1,94 @@
+// A document holding Sketch1 with the built-in catalogue and a command stack, for running the
+// constraint, drag, delete and construction commands. Geometry is put into the sketch directly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <gp_Ax3.hxx>
+
+#include "core/commands/command_stack.h"
+#include "core/commands/core_commands.h"
+#include "core/document/document.h"
+#include "core/document/sketch_object.h"
+#include "tests/support/command_checks.h"
+
+namespace cad::test {
+
+/// A record named `name` with the arguments in the order given.
+inline CommandRecord makeRecord(std::string name, std::vector<CommandRecord::Argument> arguments = {})
+{
+    CommandRecord record(std::move(name));
+    record.arguments = std::move(arguments);
+    return record;
+}
+
+inline sketch::Entity lineEntity(std::string name, double x1, double y1, double x2, double y2)
+{
+    return {std::move(name), sketch::Line{{x1, y1}, {x2, y2}}};
+}
+
+inline sketch::Entity pointEntity(std::string name, double x, double y)
+{
+    return {std::move(name), sketch::Point{{x, y}}};
+}
+
+inline sketch::Entity circleEntity(std::string name, double cx, double cy, double radius)
+{
+    return {std::move(name), sketch::Circle{{cx, cy}, radius}};
+}
+
+/// A constraint record as a sketch stores it.
+inline sketch::Constraint storedConstraint(std::string id, sketch::ConstraintKind kind,
+                                           std::vector<sketch::Reference> refs, double value = 0.0)
+{
+    sketch::Constraint constraint;
+    constraint.id = std::move(id);
+    constraint.kind = kind;
+    constraint.refs = std::move(refs);
+    constraint.value = value;
+    return constraint;
+}
+
+class ConstraintCommandTest : public ::testing::Test {
+protected:
+    ConstraintCommandTest()
+    {
+        sketch_ = dynamic_cast<SketchObject*>(
+            document.addObject(std::make_unique<SketchObject>("Sketch1", gp_Ax3(), std::string())));
+    }
+
+    SketchObject& sketch() { return *sketch_; }
+
+    /// Runs the record through the stack; the run must succeed. Answers the message.
+    std::string run(const CommandRecord& record)
+    {
+        const CommandResult result = stack.run(record);
+        EXPECT_TRUE(result.ok) << record.toText() << ": " << result.message;
+        return result.message;
+    }
+
+    /// The message of the run, success or failure.
+    std::string messageOf(const CommandRecord& record) { return stack.run(record).message; }
+
+    const sketch::Line& line(const std::string& name)
+    {
+        const sketch::Entity* entity = sketch_->findEntity(name);
+        EXPECT_NE(entity, nullptr) << name;
+        return std::get<sketch::Line>(entity->geometry);
+    }
+
+    Document document;
+    CommandRegistry registry = registerCoreCommands();
+    CommandStack stack{document, registry};
+
+private:
+    SketchObject* sketch_ = nullptr;
+};
+
+}  // namespace cad::test

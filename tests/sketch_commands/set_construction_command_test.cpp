@@ -1,0 +1,102 @@
+// set_construction through the registry and the stack: the flag changes in place and undo writes
+// the replaced flag back; nothing else of the sketch changes.
+#include "core/sketch_commands/set_construction_command.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/sketch_commands/constraint_command_fixture.h"
+
+namespace cad {
+namespace {
+
+using test::makeRecord;
+
+CommandRecord marking(CommandValue construction, const char* entity = "Line1", const char* sketchName = "Sketch1")
+{
+    return makeRecord("set_construction",
+                      {{"sketch", sketchName}, {"entity", entity}, {"construction", std::move(construction)}});
+}
+
+class SetConstructionTest : public test::ConstraintCommandTest {
+protected:
+    SetConstructionTest()
+    {
+        sketch::Entity projected = test::lineEntity("Line2", 0, 5, 10, 5);
+        projected.source = "Body1/Extrude1.end";
+        // The horizontal constraint does not hold: setting a flag must not solve.
+        sketch().setEntities({test::lineEntity("Line1", 0, 0, 10, 1), projected});
+        sketch().setConstraints(
+            {test::storedConstraint("Horizontal1", sketch::ConstraintKind::Horizontal, {{"Line1", ""}})});
+    }
+
+    bool isConstruction(const char* name) { return sketch().findEntity(name)->construction; }
+};
+
+TEST_F(SetConstructionTest, MarksAndUnmarks)
+{
+    ASSERT_TRUE(test::runUndoRedo(stack, marking(true)));
+    EXPECT_TRUE(isConstruction("Line1"));
+    EXPECT_EQ(line("Line1").end.Y(), 1.0);
+    EXPECT_EQ(stack.undoSteps().back().records.front(), marking(true));
+    ASSERT_TRUE(stack.undo());
+    EXPECT_FALSE(isConstruction("Line1"));
+    EXPECT_EQ(run(marking(true, "Line1", "sketch1")), "Line1 is now construction geometry.");
+    EXPECT_EQ(run(marking(false)), "Line1 is now normal geometry.");
+    EXPECT_FALSE(isConstruction("Line1"));
+    EXPECT_TRUE(stack.undo());
+    EXPECT_TRUE(isConstruction("Line1"));
+}
+
+TEST_F(SetConstructionTest, ClearingAnAlreadyNormalEntityStaysNormalOnUndo)
+{
+    ASSERT_TRUE(test::runUndoRedo(stack, marking(false)));
+    ASSERT_TRUE(stack.undo());
+    EXPECT_FALSE(isConstruction("Line1"));
+}
+
+TEST_F(SetConstructionTest, AProjectedEntityKeepsItsSource)
+{
+    ASSERT_TRUE(test::runUndoRedo(stack, marking(true, "Line2")));
+    EXPECT_TRUE(isConstruction("Line2"));
+    EXPECT_EQ(sketch().findEntity("Line2")->source, "Body1/Extrude1.end");
+}
+
+TEST_F(SetConstructionTest, UndoPassesOverAVanishedEntity)
+{
+    run(marking(true));
+    sketch().eraseEntity("Line1");
+    EXPECT_TRUE(stack.undo());
+    EXPECT_EQ(sketch().findEntity("Line1"), nullptr);
+}
+
+TEST_F(SetConstructionTest, Refusals)
+{
+    struct Case {
+        const char* name;
+        CommandRecord record;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one", marking(std::int64_t{1}), "set_construction: 'construction' must be true or false."},
+        {"text", marking("true"), "set_construction: 'construction' must be true or false."},
+        {"absent", makeRecord("set_construction", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
+         "set_construction: missing argument 'construction'."},
+        {"no entity", makeRecord("set_construction", {{"sketch", "Sketch1"}, {"construction", true}}),
+         "set_construction: missing string argument 'entity'."},
+        {"no sketch", makeRecord("set_construction", {{"entity", "Line1"}, {"construction", true}}),
+         "set_construction: missing string argument 'sketch'."},
+        {"other case", marking(true, "line1"), "Sketch1 has no entity named 'line1'."},
+        {"unknown sketch", marking(true, "Line1", "Sketch9"), "No sketch named 'Sketch9' exists."},
+        {"extra argument",
+         makeRecord("set_construction",
+                    {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"construction", true}, {"value", 1.0}}),
+         "set_construction: unknown argument 'value'. Expected one of: sketch, entity, construction."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(test::failsWithoutChange(stack, c.record, c.message));
+    }
+}
+
+}  // namespace
+}  // namespace cad
