@@ -13,18 +13,20 @@ namespace cad {
 
 std::vector<std::string> constraintTypeNames()
 {
-    return {"coincident", "horizontal",          "vertical",          "parallel", "perpendicular",
-            "collinear",  "equal",               "concentric",        "midpoint", "tangent",
-            "symmetric",  "fix",                 "equal_distance",    "distance", "horizontal_distance",
-            "vertical_distance", "length", "radius", "diameter", "angle"};
+    return {"coincident",        "horizontal", "vertical",       "parallel", "perpendicular",
+            "collinear",         "equal",      "concentric",     "midpoint", "tangent",
+            "symmetric",         "fix",        "equal_distance", "distance", "horizontal_distance",
+            "vertical_distance", "length",     "radius",         "diameter", "angle"};
 }
 
 void registerAddConstraint(CommandRegistry& registry)
 {
     registry.add(
         "add_constraint",
-        "Constrain or dimension sketch geometry. Refused when it conflicts with the sketch's constraints or is "
-        "redundant. References: \"Line1\" (the line), \"Line1.start\"/\"end\", \"Circle1\" / \"Circle1.center\", "
+        "Constrain or dimension sketch geometry. Refused when it conflicts with the sketch's constraints or "
+        "is "
+        "redundant. References: \"Line1\" (the line), \"Line1.start\"/\"end\", \"Circle1\" / "
+        "\"Circle1.center\", "
         "\"Arc1.start\"/\"end\"/\"center\", \"Point1\", \"Rectangle1.top\"/\"bottom_left\"/..., "
         "\"Polygon1.corner0\"/\"edge0\", \"Origin\", \"XAxis\", \"YAxis\". Use get_sketch to see an entity's "
         "named points.",
@@ -35,8 +37,9 @@ void registerAddConstraint(CommandRegistry& registry)
             sketchRefParam("a", true, "First reference."),
             sketchRefParam("b", false, "Second reference."),
             sketchRefParam("c", false, "Third (symmetric: the mirror line)."),
-            lengthParam("value", false,
-                        "Dimensions: a length (mm or with units), or degrees for angle; omitted = the current size."),
+            lengthParam(
+                "value", false,
+                "Dimensions: a length (mm or with units), or degrees for angle; omitted = the current size."),
             lengthParam("label_x", false, "Where the value is drawn, offset from the dimension's anchor."),
             lengthParam("label_y", false, ""),
         });

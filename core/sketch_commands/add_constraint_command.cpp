@@ -30,7 +30,8 @@ Result<std::vector<sketch::Reference>> readReferences(const CommandRecord& recor
         const std::optional<std::string> text = record.string(key);
         std::optional<sketch::Reference> ref = text ? sketch::splitReference(*text) : std::nullopt;
         if (!ref) {
-            return Error{prefixed(record, "'" + std::string(key) + "' must be a reference like \"Line1.end\".")};
+            return Error{
+                prefixed(record, "'" + std::string(key) + "' must be a reference like \"Line1.end\".")};
         }
         refs.push_back(std::move(*ref));
     }
@@ -177,8 +178,8 @@ Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& r
     if (label->has_value() && !sketch::constraintHasValue(*kind)) {
         return Error{prefixed(record, "only dimensions have a label position.")};
     }
-    auto command = std::make_unique<AddConstraintCommand>(std::move(*sketchName), *kind, std::move(*refs), value,
-                                                          *label);
+    auto command = std::make_unique<AddConstraintCommand>(std::move(*sketchName), *kind, std::move(*refs),
+                                                          value, *label);
     command->setExpression(record.expression("value", isLengthDimension(*kind)));
     return std::unique_ptr<Command>(std::move(command));
 }

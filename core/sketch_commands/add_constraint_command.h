@@ -23,8 +23,9 @@ namespace cad {
 /// angle) or, without one, the geometry's current size.
 class AddConstraintCommand : public SketchSnapshotCommand {
 public:
-    AddConstraintCommand(std::string sketchName, sketch::ConstraintKind kind, std::vector<sketch::Reference> refs,
-                         std::optional<double> value, std::optional<gp_Pnt2d> label);
+    AddConstraintCommand(std::string sketchName, sketch::ConstraintKind kind,
+                         std::vector<sketch::Reference> refs, std::optional<double> value,
+                         std::optional<gp_Pnt2d> label);
 
     /// The parameter expression the value came from; kept on the new dimension.
     void setExpression(std::optional<Expression> expression) { expression_ = std::move(expression); }

@@ -73,7 +73,8 @@ Result<void> checkDimensionValue(sketch::ConstraintKind kind, double value)
 
 std::string noConstraintMessage(std::string_view sketchName, std::string_view constraintId)
 {
-    return text::toValidUtf8(sketchName) + " has no constraint named '" + text::toValidUtf8(constraintId) + "'.";
+    return text::toValidUtf8(sketchName) + " has no constraint named '" + text::toValidUtf8(constraintId) +
+           "'.";
 }
 
 Result<gp_Pnt2d> readXYArguments(const CommandRecord& record, std::string_view missingText)

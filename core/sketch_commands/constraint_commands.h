@@ -21,7 +21,8 @@ namespace cad {
 class EditConstraintCommand : public SketchSnapshotCommand {
 public:
     /// `valueText` empty: `value` is the new value (millimetres, degrees for an angle).
-    EditConstraintCommand(std::string sketchName, std::string constraintId, double value, std::string valueText);
+    EditConstraintCommand(std::string sketchName, std::string constraintId, double value,
+                          std::string valueText);
 
     /// edit_constraint with sketch, constraint and the value text or number.
     CommandRecord record() const override;

@@ -11,7 +11,8 @@
 
 namespace cad {
 
-MoveSketchPointCommand::MoveSketchPointCommand(std::string sketchName, sketch::Reference point, gp_Pnt2d target)
+MoveSketchPointCommand::MoveSketchPointCommand(std::string sketchName, sketch::Reference point,
+                                               gp_Pnt2d target)
     : SketchSnapshotCommand(std::move(sketchName)), point_(std::move(point)), target_(target)
 {
 }

@@ -33,8 +33,9 @@ CommandResult SetConstructionCommand::execute(Document& document)
     changed.construction = construction_;
     sketch->replaceEntity(changed);
     document.notifyChanged(*sketch);
-    return CommandResult::success(text::toValidUtf8(entity_) +
-                                  (construction_ ? " is now construction geometry." : " is now normal geometry."));
+    return CommandResult::success(text::toValidUtf8(entity_) + (construction_
+                                                                    ? " is now construction geometry."
+                                                                    : " is now normal geometry."));
 }
 
 void SetConstructionCommand::undo(Document& document)

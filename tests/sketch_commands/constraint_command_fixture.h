@@ -12,21 +12,11 @@
 
 #include <gp_Ax3.hxx>
 
-#include "core/commands/command_stack.h"
-#include "core/commands/core_commands.h"
-#include "core/document/document.h"
 #include "core/document/sketch_object.h"
+#include "tests/sketch_commands/sketch_command_fixture.h"
 #include "tests/support/command_checks.h"
 
 namespace cad::test {
-
-/// A record named `name` with the arguments in the order given.
-inline CommandRecord makeRecord(std::string name, std::vector<CommandRecord::Argument> arguments = {})
-{
-    CommandRecord record(std::move(name));
-    record.arguments = std::move(arguments);
-    return record;
-}
 
 inline sketch::Entity lineEntity(std::string name, double x1, double y1, double x2, double y2)
 {
@@ -55,7 +45,8 @@ inline sketch::Constraint storedConstraint(std::string id, sketch::ConstraintKin
     return constraint;
 }
 
-class ConstraintCommandTest : public ::testing::Test {
+/// The catalogue and stack of SketchCommandTest with an empty Sketch1 on the XY plane.
+class ConstraintCommandTest : public SketchCommandTest {
 protected:
     ConstraintCommandTest()
     {
@@ -63,18 +54,7 @@ protected:
             document.addObject(std::make_unique<SketchObject>("Sketch1", gp_Ax3(), std::string())));
     }
 
-    SketchObject& sketch() { return *sketch_; }
-
-    /// Runs the record through the stack; the run must succeed. Answers the message.
-    std::string run(const CommandRecord& record)
-    {
-        const CommandResult result = stack.run(record);
-        EXPECT_TRUE(result.ok) << record.toText() << ": " << result.message;
-        return result.message;
-    }
-
-    /// The message of the run, success or failure.
-    std::string messageOf(const CommandRecord& record) { return stack.run(record).message; }
+    SketchObject& sketch1() { return *sketch_; }
 
     const sketch::Line& line(const std::string& name)
     {
@@ -82,10 +62,6 @@ protected:
         EXPECT_NE(entity, nullptr) << name;
         return std::get<sketch::Line>(entity->geometry);
     }
-
-    Document document;
-    CommandRegistry registry = registerCoreCommands();
-    CommandStack stack{document, registry};
 
 private:
     SketchObject* sketch_ = nullptr;

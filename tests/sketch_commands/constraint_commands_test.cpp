@@ -10,16 +10,16 @@ namespace cad {
 namespace {
 
 using sketch::testing::near2d;
-using test::makeRecord;
+using test::rec;
 
 /// Three points held in a triangle by three distances, a horizontal line and an angle.
 class ConstraintCommandsTest : public test::ConstraintCommandTest {
 protected:
     ConstraintCommandsTest()
     {
-        sketch().setEntities({test::pointEntity("Point1", 0, 0), test::pointEntity("Point2", 10, 0),
-                              test::pointEntity("Point3", 5, 8), test::lineEntity("Line1", 20, 0, 30, 0),
-                              test::lineEntity("Line2", 20, 0, 30, 10)});
+        sketch1().setEntities({test::pointEntity("Point1", 0, 0), test::pointEntity("Point2", 10, 0),
+                               test::pointEntity("Point3", 5, 8), test::lineEntity("Line1", 20, 0, 30, 0),
+                               test::lineEntity("Line2", 20, 0, 30, 10)});
         add("distance", "Point1", "Point2", 10.0);
         add("distance", "Point2", "Point3", 10.0);
         add("distance", "Point1", "Point3", 15.0);
@@ -30,7 +30,7 @@ protected:
 
     void add(const char* type, const char* a, const char* b = nullptr, std::optional<double> value = {})
     {
-        CommandRecord record = makeRecord("add_constraint", {{"sketch", "Sketch1"}, {"type", type}, {"a", a}});
+        CommandRecord record = rec("add_constraint", {{"sketch", "Sketch1"}, {"type", type}, {"a", a}});
         if (b != nullptr) {
             record.set("b", b);
         }
@@ -42,23 +42,25 @@ protected:
 
     static CommandRecord edit(const char* id, CommandValue value)
     {
-        return makeRecord("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", id}, {"value", std::move(value)}});
+        return rec("edit_constraint",
+                   {{"sketch", "Sketch1"}, {"constraint", id}, {"value", std::move(value)}});
     }
 
     void setParameter(std::string name, std::string text, bool isLength)
     {
-        document.setParameters({{std::move(name), Expression{std::move(text), units::Length::Millimeters, isLength}, {}}});
+        document.setParameters(
+            {{std::move(name), Expression{std::move(text), units::Length::Millimeters, isLength}, {}}});
     }
 
     double gap(const char* a, const char* b)
     {
         const auto at = [this](const char* name) {
-            return std::get<sketch::Point>(sketch().findEntity(name)->geometry).position;
+            return std::get<sketch::Point>(sketch1().findEntity(name)->geometry).position;
         };
         return at(a).Distance(at(b));
     }
 
-    const sketch::Constraint& constraint(const char* id) { return *sketch().findConstraint(id); }
+    const sketch::Constraint& constraint(const char* id) { return *sketch1().findConstraint(id); }
 };
 
 TEST_F(ConstraintCommandsTest, EditingADimensionResolvesTheSketch)
@@ -81,17 +83,19 @@ TEST_F(ConstraintCommandsTest, EditRefusals)
     const Case cases[] = {
         {"zero length", edit("Distance1", 0.0), "A dimension must be greater than zero."},
         {"negative text", edit("Distance1", "-2"), "A dimension must be greater than zero."},
-        {"angle above 180", edit("Angle1", 180.5), "An angle must be more than 0\xC2\xB0 and at most 180\xC2\xB0."},
+        {"angle above 180", edit("Angle1", 180.5),
+         "An angle must be more than 0\xC2\xB0 and at most 180\xC2\xB0."},
         {"angle of 0", edit("Angle1", 0.0), "An angle must be more than 0\xC2\xB0 and at most 180\xC2\xB0."},
         {"a flag", edit("Distance1", true), "edit_constraint: missing argument 'value'."},
-        {"no value", makeRecord("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance1"}}),
+        {"no value", rec("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance1"}}),
          "edit_constraint: missing argument 'value'."},
-        {"no constraint", makeRecord("edit_constraint", {{"sketch", "Sketch1"}, {"value", 3.0}}),
+        {"no constraint", rec("edit_constraint", {{"sketch", "Sketch1"}, {"value", 3.0}}),
          "edit_constraint: missing string argument 'constraint'."},
-        {"unknown argument", makeRecord("edit_constraint", {{"sketch", "Sketch1"}, {"id", "Distance1"}}),
+        {"unknown argument", rec("edit_constraint", {{"sketch", "Sketch1"}, {"id", "Distance1"}}),
          "edit_constraint: unknown argument 'id'. Expected one of: sketch, constraint, value."},
         {"id in other case", edit("distance1", 3.0), "Sketch1 has no constraint named 'distance1'."},
-        {"a relation", edit("Horizontal1", 3.0), "Horizontal1 is not a dimension; it has no value to change."},
+        {"a relation", edit("Horizontal1", 3.0),
+         "Horizontal1 is not a dimension; it has no value to change."},
         {"units in an angle", edit("Angle1", "30 mm"), nullptr},
         {"unreadable text", edit("Distance1", "3 +"), nullptr},
         {"impossible triangle", edit("Distance3", 25.0),
@@ -144,46 +148,48 @@ TEST_F(ConstraintCommandsTest, AnAngleExpressionStaysAPlainNumberOfDegrees)
 
 TEST_F(ConstraintCommandsTest, DeletingAConstraintLeavesTheGeometryWhereItIs)
 {
-    const std::vector<sketch::Entity> before = sketch().entities();
-    ASSERT_TRUE(test::runUndoRedo(stack, makeRecord("delete_constraint",
-                                                    {{"sketch", "Sketch1"}, {"constraint", "Distance2"}})));
-    EXPECT_EQ(sketch().findConstraint("Distance2"), nullptr);
-    ASSERT_EQ(sketch().constraints().size(), 4u);
-    EXPECT_EQ(sketch().constraints()[1].id, "Distance3");
-    ASSERT_EQ(sketch().entities().size(), before.size());
+    const std::vector<sketch::Entity> before = sketch1().entities();
+    ASSERT_TRUE(test::runUndoRedo(
+        stack, rec("delete_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance2"}})));
+    EXPECT_EQ(sketch1().findConstraint("Distance2"), nullptr);
+    ASSERT_EQ(sketch1().constraints().size(), 4u);
+    EXPECT_EQ(sketch1().constraints()[1].id, "Distance3");
+    ASSERT_EQ(sketch1().entities().size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         const std::vector<gp_Pnt2d> was = sketch::keyPoints(before[i].geometry);
-        const std::vector<gp_Pnt2d> is = sketch::keyPoints(sketch().entities()[i].geometry);
+        const std::vector<gp_Pnt2d> is = sketch::keyPoints(sketch1().entities()[i].geometry);
         ASSERT_EQ(is.size(), was.size());
         for (std::size_t k = 0; k < was.size(); ++k) {
             EXPECT_TRUE(near2d(is[k], was[k].X(), was[k].Y(), 0.0));
         }
     }
     ASSERT_TRUE(stack.undo());
-    EXPECT_EQ(run(makeRecord("delete_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance2"}})),
+    EXPECT_EQ(run(rec("delete_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance2"}})),
               "Deleted Distance2.");
     EXPECT_TRUE(test::failsWithoutChange(
-        stack, makeRecord("delete_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance2"}}),
+        stack, rec("delete_constraint", {{"sketch", "Sketch1"}, {"constraint", "Distance2"}}),
         "Sketch1 has no constraint named 'Distance2'."));
-    EXPECT_TRUE(test::failsWithoutChange(stack, makeRecord("delete_constraint", {{"sketch", "Sketch1"}}),
+    EXPECT_TRUE(test::failsWithoutChange(stack, rec("delete_constraint", {{"sketch", "Sketch1"}}),
                                          "delete_constraint: missing string argument 'constraint'."));
 }
 
 TEST_F(ConstraintCommandsTest, MovingADimensionSetsWhereItsValueIsDrawn)
 {
-    const CommandRecord move = makeRecord(
-        "move_dimension", {{"sketch", "Sketch1"}, {"constraint", "Angle1"}, {"x", std::int64_t{4}}, {"y", "1in"}});
-    const std::vector<sketch::Entity> before = sketch().entities();
+    const CommandRecord move =
+        rec("move_dimension",
+            {{"sketch", "Sketch1"}, {"constraint", "Angle1"}, {"x", std::int64_t{4}}, {"y", "1in"}});
+    const std::vector<sketch::Entity> before = sketch1().entities();
     ASSERT_TRUE(test::runUndoRedo(stack, move));
     ASSERT_TRUE(constraint("Angle1").label);
     EXPECT_TRUE(near2d(*constraint("Angle1").label, 4, 25.4));
-    EXPECT_EQ(stack.undoSteps().back().records.front(),
-              makeRecord("move_dimension", {{"sketch", "Sketch1"}, {"constraint", "Angle1"}, {"x", 4.0}, {"y", 25.4}}));
+    EXPECT_EQ(
+        stack.undoSteps().back().records.front(),
+        rec("move_dimension", {{"sketch", "Sketch1"}, {"constraint", "Angle1"}, {"x", 4.0}, {"y", 25.4}}));
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(run(move), "Moved Angle1.");
 
     const auto moveOf = [](const char* id, std::vector<CommandRecord::Argument> xy) {
-        CommandRecord record = makeRecord("move_dimension", {{"sketch", "Sketch1"}, {"constraint", id}});
+        CommandRecord record = rec("move_dimension", {{"sketch", "Sketch1"}, {"constraint", id}});
         for (auto& argument : xy) {
             record.set(argument.first, argument.second);
         }

@@ -10,23 +10,25 @@ namespace cad {
 namespace {
 
 using sketch::ConstraintKind;
-using test::makeRecord;
+using test::rec;
 using test::storedConstraint;
 
 CommandRecord deleting(const char* entity, const char* sketchName = "Sketch1")
 {
-    return makeRecord("delete_sketch_entity", {{"sketch", sketchName}, {"entity", entity}});
+    return rec("delete_sketch_entity", {{"sketch", sketchName}, {"entity", entity}});
 }
 
 class DeleteSketchEntityTest : public test::ConstraintCommandTest {
 protected:
     DeleteSketchEntityTest()
     {
-        sketch().setEntities({test::lineEntity("Line1", 0, 0, 10, 0), test::lineEntity("Line2", 10, 0, 10, 10),
-                              test::circleEntity("Circle2", 5, 5, 2), test::lineEntity("Line3", 0, 5, 10, 5)});
-        sketch().setConstraints({
+        sketch1().setEntities(
+            {test::lineEntity("Line1", 0, 0, 10, 0), test::lineEntity("Line2", 10, 0, 10, 10),
+             test::circleEntity("Circle2", 5, 5, 2), test::lineEntity("Line3", 0, 5, 10, 5)});
+        sketch1().setConstraints({
             storedConstraint("Horizontal1", ConstraintKind::Horizontal, {{"Line3", ""}}),
-            storedConstraint("Coincident1", ConstraintKind::Coincident, {{"Line1", "end"}, {"Line2", "start"}}),
+            storedConstraint("Coincident1", ConstraintKind::Coincident,
+                             {{"Line1", "end"}, {"Line2", "start"}}),
             storedConstraint("Vertical1", ConstraintKind::Vertical, {{"Line2", ""}}),
             storedConstraint("Length1", ConstraintKind::Length, {{"Line1", ""}}, 10.0),
             storedConstraint("Radius1", ConstraintKind::Radius, {{"Circle2", ""}}, 2.0),
@@ -36,7 +38,7 @@ protected:
     std::vector<std::string> ids()
     {
         std::vector<std::string> out;
-        for (const sketch::Constraint& constraint : sketch().constraints()) {
+        for (const sketch::Constraint& constraint : sketch1().constraints()) {
             out.push_back(constraint.id);
         }
         return out;
@@ -45,7 +47,7 @@ protected:
     std::vector<std::string> names()
     {
         std::vector<std::string> out;
-        for (const sketch::Entity& entity : sketch().entities()) {
+        for (const sketch::Entity& entity : sketch1().entities()) {
             out.push_back(entity.name);
         }
         return out;
@@ -59,14 +61,15 @@ TEST_F(DeleteSketchEntityTest, TheEntityGoesWithItsConstraintsAndUndoRestoresThe
     EXPECT_EQ(ids(), (std::vector<std::string>{"Horizontal1", "Vertical1", "Radius1"}));
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(names(), (std::vector<std::string>{"Line1", "Line2", "Circle2", "Line3"}));
-    EXPECT_EQ(ids(), (std::vector<std::string>{"Horizontal1", "Coincident1", "Vertical1", "Length1", "Radius1"}));
+    EXPECT_EQ(ids(),
+              (std::vector<std::string>{"Horizontal1", "Coincident1", "Vertical1", "Length1", "Radius1"}));
     EXPECT_EQ(run(deleting("Line1")), "Deleted Line1 from Sketch1 and 2 constraint(s) on it.");
     EXPECT_EQ(stack.undoSteps().back().records.front(), deleting("Line1"));
 }
 
 TEST_F(DeleteSketchEntityTest, AnEntityWithoutConstraints)
 {
-    sketch().setConstraints({});
+    sketch1().setConstraints({});
     EXPECT_EQ(run(deleting("Circle2")), "Deleted Circle2 from Sketch1.");
 }
 
@@ -74,9 +77,9 @@ TEST_F(DeleteSketchEntityTest, AProjectedEntityIsDeletedLikeAnyOther)
 {
     sketch::Entity projected = test::lineEntity("Line4", 0, 9, 10, 9);
     projected.source = "Body1/Extrude1.end";
-    sketch().addEntity(projected);
+    sketch1().addEntity(projected);
     ASSERT_TRUE(test::runUndoRedo(stack, deleting("Line4")));
-    EXPECT_EQ(sketch().findEntity("Line4"), nullptr);
+    EXPECT_EQ(sketch1().findEntity("Line4"), nullptr);
 }
 
 TEST_F(DeleteSketchEntityTest, Refusals)
@@ -90,12 +93,12 @@ TEST_F(DeleteSketchEntityTest, Refusals)
         {"other case", deleting("line1"), "Sketch1 has no entity named 'line1'."},
         {"a part", deleting("Line1.end"), "Sketch1 has no entity named 'Line1.end'."},
         {"no sketch", deleting("Line1", "Sketch9"), "No sketch named 'Sketch9' exists."},
-        {"no entity", makeRecord("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", ""}}),
+        {"no entity", rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", ""}}),
          "delete_sketch_entity: missing string argument 'entity'."},
-        {"no sketch argument", makeRecord("delete_sketch_entity", {{"entity", "Line1"}}),
+        {"no sketch argument", rec("delete_sketch_entity", {{"entity", "Line1"}}),
          "delete_sketch_entity: missing string argument 'sketch'."},
         {"extra argument",
-         makeRecord("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"constraint", "Length1"}}),
+         rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"constraint", "Length1"}}),
          "delete_sketch_entity: unknown argument 'constraint'. Expected one of: sketch, entity."},
     };
     for (const Case& c : cases) {
@@ -106,7 +109,8 @@ TEST_F(DeleteSketchEntityTest, Refusals)
 
 TEST(SketchEntityRemoval, RemovesEveryMatchAndKeepsTheOrder)
 {
-    std::vector<sketch::Entity> entities = {test::lineEntity("Line1", 0, 0, 1, 0), test::pointEntity("Point1", 0, 0),
+    std::vector<sketch::Entity> entities = {test::lineEntity("Line1", 0, 0, 1, 0),
+                                            test::pointEntity("Point1", 0, 0),
                                             test::lineEntity("Line1", 0, 0, 0, 1)};
     EXPECT_EQ(sketch::removeEntity(entities, "Line1"), 2u);
     ASSERT_EQ(entities.size(), 1u);

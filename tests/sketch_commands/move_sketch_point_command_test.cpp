@@ -11,22 +11,24 @@ namespace cad {
 namespace {
 
 using sketch::testing::near2d;
-using test::makeRecord;
+using test::rec;
 
 CommandRecord drag(CommandValue point, CommandValue x, CommandValue y)
 {
-    return makeRecord("move_sketch_point",
-                      {{"sketch", "Sketch1"}, {"point", std::move(point)}, {"x", std::move(x)}, {"y", std::move(y)}});
+    return rec(
+        "move_sketch_point",
+        {{"sketch", "Sketch1"}, {"point", std::move(point)}, {"x", std::move(x)}, {"y", std::move(y)}});
 }
 
 class MoveSketchPointTest : public test::ConstraintCommandTest {
 protected:
-    MoveSketchPointTest() { sketch().setEntities({test::lineEntity("Line1", 0, 0, 10, 0)}); }
+    MoveSketchPointTest() { sketch1().setEntities({test::lineEntity("Line1", 0, 0, 10, 0)}); }
 
     void fixStartWithLength()
     {
-        run(makeRecord("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Line1.start"}}));
-        run(makeRecord("add_constraint", {{"sketch", "Sketch1"}, {"type", "length"}, {"a", "Line1"}, {"value", 10.0}}));
+        run(rec("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Line1.start"}}));
+        run(rec("add_constraint",
+                {{"sketch", "Sketch1"}, {"type", "length"}, {"a", "Line1"}, {"value", 10.0}}));
         stack.clear();
     }
 };
@@ -55,7 +57,7 @@ TEST_F(MoveSketchPointTest, Refusals)
 {
     sketch::Entity projected = test::lineEntity("Line2", 0, 5, 10, 5);
     projected.source = "Body1/Extrude1.end";
-    sketch().addEntity(projected);
+    sketch1().addEntity(projected);
     struct Case {
         const char* name;
         CommandRecord record;
@@ -64,15 +66,17 @@ TEST_F(MoveSketchPointTest, Refusals)
     const Case cases[] = {
         {"a whole line", drag("Line1", 1.0, 1.0), "Only points can be dragged."},
         {"no such point", drag("Line7.end", 1.0, 1.0), "Only points can be dragged."},
-        {"projected", drag("Line2.end", 1.0, 1.0), "Line2 is projected: it follows what it was projected from."},
-        {"blank point", drag("  ", 1.0, 1.0), "move_sketch_point: 'point' must be a reference like \"Line1.end\"."},
-        {"no point", makeRecord("move_sketch_point", {{"sketch", "Sketch1"}, {"x", 1.0}, {"y", 1.0}}),
+        {"projected", drag("Line2.end", 1.0, 1.0),
+         "Line2 is projected: it follows what it was projected from."},
+        {"blank point", drag("  ", 1.0, 1.0),
+         "move_sketch_point: 'point' must be a reference like \"Line1.end\"."},
+        {"no point", rec("move_sketch_point", {{"sketch", "Sketch1"}, {"x", 1.0}, {"y", 1.0}}),
          "move_sketch_point: missing string argument 'point'."},
-        {"no y", makeRecord("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"x", 1.0}}),
+        {"no y", rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"x", 1.0}}),
          "move_sketch_point: give the new position in 'x' and 'y'."},
         {"bad y", drag("Line1.end", 1.0, false), "move_sketch_point: 'y' must be a length."},
         {"unknown argument",
-         makeRecord("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"z", 1.0}}),
+         rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"z", 1.0}}),
          "move_sketch_point: unknown argument 'z'. Expected one of: sketch, point, x, y."},
     };
     for (const Case& c : cases) {

@@ -9,12 +9,13 @@
 namespace cad {
 namespace {
 
-using test::makeRecord;
+using test::rec;
 
-CommandRecord marking(CommandValue construction, const char* entity = "Line1", const char* sketchName = "Sketch1")
+CommandRecord marking(CommandValue construction, const char* entity = "Line1",
+                      const char* sketchName = "Sketch1")
 {
-    return makeRecord("set_construction",
-                      {{"sketch", sketchName}, {"entity", entity}, {"construction", std::move(construction)}});
+    return rec("set_construction",
+               {{"sketch", sketchName}, {"entity", entity}, {"construction", std::move(construction)}});
 }
 
 class SetConstructionTest : public test::ConstraintCommandTest {
@@ -24,12 +25,12 @@ protected:
         sketch::Entity projected = test::lineEntity("Line2", 0, 5, 10, 5);
         projected.source = "Body1/Extrude1.end";
         // The horizontal constraint does not hold: setting a flag must not solve.
-        sketch().setEntities({test::lineEntity("Line1", 0, 0, 10, 1), projected});
-        sketch().setConstraints(
+        sketch1().setEntities({test::lineEntity("Line1", 0, 0, 10, 1), projected});
+        sketch1().setConstraints(
             {test::storedConstraint("Horizontal1", sketch::ConstraintKind::Horizontal, {{"Line1", ""}})});
     }
 
-    bool isConstruction(const char* name) { return sketch().findEntity(name)->construction; }
+    bool isConstruction(const char* name) { return sketch1().findEntity(name)->construction; }
 };
 
 TEST_F(SetConstructionTest, MarksAndUnmarks)
@@ -58,15 +59,15 @@ TEST_F(SetConstructionTest, AProjectedEntityKeepsItsSource)
 {
     ASSERT_TRUE(test::runUndoRedo(stack, marking(true, "Line2")));
     EXPECT_TRUE(isConstruction("Line2"));
-    EXPECT_EQ(sketch().findEntity("Line2")->source, "Body1/Extrude1.end");
+    EXPECT_EQ(sketch1().findEntity("Line2")->source, "Body1/Extrude1.end");
 }
 
 TEST_F(SetConstructionTest, UndoPassesOverAVanishedEntity)
 {
     run(marking(true));
-    sketch().eraseEntity("Line1");
+    sketch1().eraseEntity("Line1");
     EXPECT_TRUE(stack.undo());
-    EXPECT_EQ(sketch().findEntity("Line1"), nullptr);
+    EXPECT_EQ(sketch1().findEntity("Line1"), nullptr);
 }
 
 TEST_F(SetConstructionTest, Refusals)
@@ -79,17 +80,17 @@ TEST_F(SetConstructionTest, Refusals)
     const Case cases[] = {
         {"one", marking(std::int64_t{1}), "set_construction: 'construction' must be true or false."},
         {"text", marking("true"), "set_construction: 'construction' must be true or false."},
-        {"absent", makeRecord("set_construction", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
+        {"absent", rec("set_construction", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
          "set_construction: missing argument 'construction'."},
-        {"no entity", makeRecord("set_construction", {{"sketch", "Sketch1"}, {"construction", true}}),
+        {"no entity", rec("set_construction", {{"sketch", "Sketch1"}, {"construction", true}}),
          "set_construction: missing string argument 'entity'."},
-        {"no sketch", makeRecord("set_construction", {{"entity", "Line1"}, {"construction", true}}),
+        {"no sketch", rec("set_construction", {{"entity", "Line1"}, {"construction", true}}),
          "set_construction: missing string argument 'sketch'."},
         {"other case", marking(true, "line1"), "Sketch1 has no entity named 'line1'."},
         {"unknown sketch", marking(true, "Line1", "Sketch9"), "No sketch named 'Sketch9' exists."},
         {"extra argument",
-         makeRecord("set_construction",
-                    {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"construction", true}, {"value", 1.0}}),
+         rec("set_construction",
+             {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"construction", true}, {"value", 1.0}}),
          "set_construction: unknown argument 'value'. Expected one of: sketch, entity, construction."},
     };
     for (const Case& c : cases) {
