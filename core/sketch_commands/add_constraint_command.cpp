@@ -71,6 +71,23 @@ Result<std::string> requireStringArgument(const CommandRecord& record, std::stri
     return std::move(*text);
 }
 
+Result<SketchTarget> readSketchTarget(const CommandRecord& record,
+                                      std::initializer_list<std::string_view> allowed, std::string_view key)
+{
+    if (Result<void> names = checkArgumentNames(record, allowed); !names) {
+        return Error{names.error()};
+    }
+    Result<std::string> sketchName = requireStringArgument(record, "sketch");
+    if (!sketchName) {
+        return Error{sketchName.error()};
+    }
+    Result<std::string> name = requireStringArgument(record, key);
+    if (!name) {
+        return Error{name.error()};
+    }
+    return SketchTarget{std::move(*sketchName), std::move(*name)};
+}
+
 Result<double> readConstraintValue(const CommandRecord& record, sketch::ConstraintKind kind)
 {
     // Angles are degrees, never lengths: a text is a unitless expression, so a parameter holding
@@ -139,22 +156,15 @@ CommandRecord AddConstraintCommand::record() const
 
 Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& record)
 {
-    if (Result<void> names =
-            checkArgumentNames(record, {"sketch", "type", "a", "b", "c", "value", "label_x", "label_y"});
-        !names) {
-        return Error{names.error()};
+    Result<SketchTarget> target =
+        readSketchTarget(record, {"sketch", "type", "a", "b", "c", "value", "label_x", "label_y"}, "type");
+    if (!target) {
+        return Error{target.error()};
     }
-    Result<std::string> sketchName = requireStringArgument(record, "sketch");
-    if (!sketchName) {
-        return Error{sketchName.error()};
-    }
-    Result<std::string> type = requireStringArgument(record, "type");
-    if (!type) {
-        return Error{type.error()};
-    }
-    const std::optional<sketch::ConstraintKind> kind = sketch::parseConstraintKind(*type);
+    const std::string& type = target->name;
+    const std::optional<sketch::ConstraintKind> kind = sketch::parseConstraintKind(type);
     if (!kind) {
-        return Error{prefixed(record, "unknown constraint type '" + text::toValidUtf8(*type) + "'.")};
+        return Error{prefixed(record, "unknown constraint type '" + text::toValidUtf8(type) + "'.")};
     }
     Result<std::vector<sketch::Reference>> refs = readReferences(record);
     if (!refs) {
@@ -163,7 +173,7 @@ Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& r
     std::optional<double> value;
     if (record.find("value") != nullptr) {
         if (!sketch::constraintHasValue(*kind)) {
-            return Error{prefixed(record, text::toValidUtf8(*type) + " takes no value.")};
+            return Error{prefixed(record, text::toValidUtf8(type) + " takes no value.")};
         }
         Result<double> read = readConstraintValue(record, *kind);
         if (!read) {
@@ -178,7 +188,7 @@ Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& r
     if (label->has_value() && !sketch::constraintHasValue(*kind)) {
         return Error{prefixed(record, "only dimensions have a label position.")};
     }
-    auto command = std::make_unique<AddConstraintCommand>(std::move(*sketchName), *kind, std::move(*refs),
+    auto command = std::make_unique<AddConstraintCommand>(std::move(target->sketch), *kind, std::move(*refs),
                                                           value, *label);
     command->setExpression(record.expression("value", isLengthDimension(*kind)));
     return std::unique_ptr<Command>(std::move(command));

@@ -3,6 +3,7 @@
 // with the other constraint commands.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,18 @@ Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& r
 
 /// The argument's text when it is a non-empty text; else "<command>: missing string argument '<name>'.".
 Result<std::string> requireStringArgument(const CommandRecord& record, std::string_view name);
+
+/// The sketch a command works in and the text naming what it works on (a type, constraint,
+/// point or entity).
+struct SketchTarget {
+    std::string sketch;
+    std::string name;
+};
+
+/// The first steps of the constraint and entity factories: the argument names checked against
+/// `allowed`, then `sketch` and `key` read with requireStringArgument.
+Result<SketchTarget> readSketchTarget(const CommandRecord& record,
+                                      std::initializer_list<std::string_view> allowed, std::string_view key);
 
 /// The `value` of a dimension of `kind` (the record must hold it): for an angle a plain number of
 /// degrees (a text is a unitless expression); for the others a length in millimetres (a text's

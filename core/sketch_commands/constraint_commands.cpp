@@ -14,34 +14,21 @@
 namespace cad {
 namespace {
 
-/// The constraint with exactly that id, or null.
-sketch::Constraint* findConstraint(std::vector<sketch::Constraint>& constraints, std::string_view id)
+/// The first constraint with exactly that id when it is a dimension; otherwise the sketch's
+/// "has no constraint" message or "<id>" followed by `notDimension`.
+Result<sketch::Constraint*> findDimension(std::vector<sketch::Constraint>& constraints,
+                                          std::string_view sketchName, std::string_view id,
+                                          std::string_view notDimension)
 {
     const auto it = std::find_if(constraints.begin(), constraints.end(),
                                  [id](const sketch::Constraint& constraint) { return constraint.id == id; });
-    return it == constraints.end() ? nullptr : &*it;
-}
-
-/// The sketch and constraint names every factory here reads first, after the argument names.
-struct Target {
-    std::string sketch;
-    std::string constraint;
-};
-
-Result<Target> readTarget(const CommandRecord& record, std::initializer_list<std::string_view> allowed)
-{
-    if (Result<void> names = checkArgumentNames(record, allowed); !names) {
-        return Error{names.error()};
+    if (it == constraints.end()) {
+        return Error{noConstraintMessage(sketchName, id)};
     }
-    Result<std::string> sketchName = requireStringArgument(record, "sketch");
-    if (!sketchName) {
-        return Error{sketchName.error()};
+    if (!sketch::constraintHasValue(it->kind)) {
+        return Error{text::toValidUtf8(id) + std::string(notDimension)};
     }
-    Result<std::string> constraintId = requireStringArgument(record, "constraint");
-    if (!constraintId) {
-        return Error{constraintId.error()};
-    }
-    return Target{std::move(*sketchName), std::move(*constraintId)};
+    return &*it;
 }
 
 /// The dimension value evaluated from text as the kind reads it.
@@ -107,14 +94,12 @@ EditConstraintCommand::EditConstraintCommand(std::string sketchName, std::string
 CommandResult EditConstraintCommand::apply(std::vector<sketch::Entity>& entities,
                                            std::vector<sketch::Constraint>& constraints)
 {
-    sketch::Constraint* constraint = findConstraint(constraints, constraintId_);
-    if (constraint == nullptr) {
-        return CommandResult::failure(noConstraintMessage(sketchName(), constraintId_));
+    Result<sketch::Constraint*> found = findDimension(constraints, sketchName(), constraintId_,
+                                                      " is not a dimension; it has no value to change.");
+    if (!found) {
+        return CommandResult::failure(found.error());
     }
-    const std::string id = text::toValidUtf8(constraintId_);
-    if (!sketch::constraintHasValue(constraint->kind)) {
-        return CommandResult::failure(id + " is not a dimension; it has no value to change.");
-    }
+    sketch::Constraint* constraint = *found;
     double value = value_;
     std::optional<Expression> expression;
     if (!valueText_.empty()) {
@@ -138,7 +123,7 @@ CommandResult EditConstraintCommand::apply(std::vector<sketch::Entity>& entities
                                       solved.error());
     }
     value_ = value;
-    return CommandResult::success("Changed " + id + ".");
+    return CommandResult::success("Changed " + text::toValidUtf8(constraintId_) + ".");
 }
 
 CommandRecord EditConstraintCommand::record() const
@@ -156,7 +141,7 @@ CommandRecord EditConstraintCommand::record() const
 
 Result<std::unique_ptr<Command>> makeEditConstraintCommand(const CommandRecord& record)
 {
-    Result<Target> target = readTarget(record, {"sketch", "constraint", "value"});
+    Result<SketchTarget> target = readSketchTarget(record, {"sketch", "constraint", "value"}, "constraint");
     if (!target) {
         return Error{target.error()};
     }
@@ -170,7 +155,7 @@ Result<std::unique_ptr<Command>> makeEditConstraintCommand(const CommandRecord& 
         return Error{text::toValidUtf8(record.name) + ": missing argument 'value'."};
     }
     return std::unique_ptr<Command>(std::make_unique<EditConstraintCommand>(
-        std::move(target->sketch), std::move(target->constraint), value, std::move(valueText)));
+        std::move(target->sketch), std::move(target->name), value, std::move(valueText)));
 }
 
 // ---- delete_constraint ----------------------------------------------------------------------
@@ -201,12 +186,12 @@ CommandRecord DeleteConstraintCommand::record() const
 
 Result<std::unique_ptr<Command>> makeDeleteConstraintCommand(const CommandRecord& record)
 {
-    Result<Target> target = readTarget(record, {"sketch", "constraint"});
+    Result<SketchTarget> target = readSketchTarget(record, {"sketch", "constraint"}, "constraint");
     if (!target) {
         return Error{target.error()};
     }
     return std::unique_ptr<Command>(
-        std::make_unique<DeleteConstraintCommand>(std::move(target->sketch), std::move(target->constraint)));
+        std::make_unique<DeleteConstraintCommand>(std::move(target->sketch), std::move(target->name)));
 }
 
 // ---- move_dimension -------------------------------------------------------------------------
@@ -219,16 +204,13 @@ MoveDimensionCommand::MoveDimensionCommand(std::string sketchName, std::string c
 CommandResult MoveDimensionCommand::apply(std::vector<sketch::Entity>& /*entities*/,
                                           std::vector<sketch::Constraint>& constraints)
 {
-    sketch::Constraint* constraint = findConstraint(constraints, constraintId_);
-    if (constraint == nullptr) {
-        return CommandResult::failure(noConstraintMessage(sketchName(), constraintId_));
+    Result<sketch::Constraint*> found =
+        findDimension(constraints, sketchName(), constraintId_, " is not a dimension.");
+    if (!found) {
+        return CommandResult::failure(found.error());
     }
-    const std::string id = text::toValidUtf8(constraintId_);
-    if (!sketch::constraintHasValue(constraint->kind)) {
-        return CommandResult::failure(id + " is not a dimension.");
-    }
-    constraint->label = offset_;
-    return CommandResult::success("Moved " + id + ".");
+    (*found)->label = offset_;
+    return CommandResult::success("Moved " + text::toValidUtf8(constraintId_) + ".");
 }
 
 CommandRecord MoveDimensionCommand::record() const
@@ -243,7 +225,7 @@ CommandRecord MoveDimensionCommand::record() const
 
 Result<std::unique_ptr<Command>> makeMoveDimensionCommand(const CommandRecord& record)
 {
-    Result<Target> target = readTarget(record, {"sketch", "constraint", "x", "y"});
+    Result<SketchTarget> target = readSketchTarget(record, {"sketch", "constraint", "x", "y"}, "constraint");
     if (!target) {
         return Error{target.error()};
     }
@@ -251,8 +233,8 @@ Result<std::unique_ptr<Command>> makeMoveDimensionCommand(const CommandRecord& r
     if (!offset) {
         return Error{offset.error()};
     }
-    return std::unique_ptr<Command>(std::make_unique<MoveDimensionCommand>(
-        std::move(target->sketch), std::move(target->constraint), *offset));
+    return std::unique_ptr<Command>(
+        std::make_unique<MoveDimensionCommand>(std::move(target->sketch), std::move(target->name), *offset));
 }
 
 }  // namespace cad

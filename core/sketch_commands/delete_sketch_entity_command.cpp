@@ -7,7 +7,6 @@
 #include "core/commands/command_registry.h"
 #include "core/document/text_utils.h"
 #include "core/sketch_commands/add_constraint_command.h"
-#include "core/sketch_commands/argument_readers.h"
 
 namespace cad::sketch {
 
@@ -60,19 +59,12 @@ CommandRecord DeleteSketchEntityCommand::record() const
 
 Result<std::unique_ptr<Command>> makeDeleteSketchEntityCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"sketch", "entity"}); !names) {
-        return Error{names.error()};
-    }
-    Result<std::string> sketchName = requireSketchName(record);
-    if (!sketchName) {
-        return Error{sketchName.error()};
-    }
-    Result<std::string> entity = requireStringArgument(record, "entity");
-    if (!entity) {
-        return Error{entity.error()};
+    Result<SketchTarget> target = readSketchTarget(record, {"sketch", "entity"}, "entity");
+    if (!target) {
+        return Error{target.error()};
     }
     return std::unique_ptr<Command>(
-        std::make_unique<DeleteSketchEntityCommand>(std::move(*sketchName), std::move(*entity)));
+        std::make_unique<DeleteSketchEntityCommand>(std::move(target->sketch), std::move(target->name)));
 }
 
 }  // namespace cad

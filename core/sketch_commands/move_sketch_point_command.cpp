@@ -40,27 +40,20 @@ CommandRecord MoveSketchPointCommand::record() const
 
 Result<std::unique_ptr<Command>> makeMoveSketchPointCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"sketch", "point", "x", "y"}); !names) {
-        return Error{names.error()};
-    }
-    Result<std::string> sketchName = requireStringArgument(record, "sketch");
-    if (!sketchName) {
-        return Error{sketchName.error()};
-    }
-    Result<std::string> pointText = requireStringArgument(record, "point");
-    if (!pointText) {
-        return Error{pointText.error()};
-    }
-    std::optional<sketch::Reference> point = sketch::splitReference(*pointText);
-    if (!point) {
-        return Error{text::toValidUtf8(record.name) + ": 'point' must be a reference like \"Line1.end\"."};
-    }
-    Result<gp_Pnt2d> target = readXYArguments(record, "give the new position in 'x' and 'y'.");
+    Result<SketchTarget> target = readSketchTarget(record, {"sketch", "point", "x", "y"}, "point");
     if (!target) {
         return Error{target.error()};
     }
+    std::optional<sketch::Reference> point = sketch::splitReference(target->name);
+    if (!point) {
+        return Error{text::toValidUtf8(record.name) + ": 'point' must be a reference like \"Line1.end\"."};
+    }
+    Result<gp_Pnt2d> position = readXYArguments(record, "give the new position in 'x' and 'y'.");
+    if (!position) {
+        return Error{position.error()};
+    }
     return std::unique_ptr<Command>(
-        std::make_unique<MoveSketchPointCommand>(std::move(*sketchName), std::move(*point), *target));
+        std::make_unique<MoveSketchPointCommand>(std::move(target->sketch), std::move(*point), *position));
 }
 
 }  // namespace cad

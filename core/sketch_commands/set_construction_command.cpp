@@ -62,16 +62,9 @@ CommandRecord SetConstructionCommand::record() const
 
 Result<std::unique_ptr<Command>> makeSetConstructionCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"sketch", "entity", "construction"}); !names) {
-        return Error{names.error()};
-    }
-    Result<std::string> sketchName = requireSketchName(record);
-    if (!sketchName) {
-        return Error{sketchName.error()};
-    }
-    Result<std::string> entity = requireStringArgument(record, "entity");
-    if (!entity) {
-        return Error{entity.error()};
+    Result<SketchTarget> target = readSketchTarget(record, {"sketch", "entity", "construction"}, "entity");
+    if (!target) {
+        return Error{target.error()};
     }
     if (record.find("construction") == nullptr) {
         return Error{text::toValidUtf8(record.name) + ": missing argument 'construction'."};
@@ -80,8 +73,8 @@ Result<std::unique_ptr<Command>> makeSetConstructionCommand(const CommandRecord&
     if (!construction) {
         return Error{construction.error()};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<SetConstructionCommand>(std::move(*sketchName), std::move(*entity), *construction));
+    return std::unique_ptr<Command>(std::make_unique<SetConstructionCommand>(
+        std::move(target->sketch), std::move(target->name), *construction));
 }
 
 }  // namespace cad

@@ -38,13 +38,6 @@ protected:
     }
 
     const CommandRecord& lastRecord() { return stack.undoSteps().back().records.front(); }
-
-    void setParameter(std::string name, std::string text, units::Length unit, bool isLength)
-    {
-        std::vector<Parameter> parameters = document.parameters();
-        parameters.push_back({std::move(name), Expression{std::move(text), unit, isLength}, {}});
-        document.setParameters(std::move(parameters));
-    }
 };
 
 TEST_F(AddConstraintTest, ADistanceIsAddedAndTheSketchSolvedSoItHolds)
@@ -85,11 +78,6 @@ TEST_F(AddConstraintTest, IdsTakeTheSmallestFreeNumber)
 
 TEST_F(AddConstraintTest, FactoryMessages)
 {
-    struct Case {
-        const char* name;
-        CommandRecord record;
-        const char* message;
-    };
     const CommandRecord base = rec("add_constraint", {{"sketch", "Sketch1"}, {"type", "distance"}});
     const auto with = [&base](std::vector<CommandRecord::Argument> more) {
         CommandRecord record = base;
@@ -98,7 +86,7 @@ TEST_F(AddConstraintTest, FactoryMessages)
         }
         return record;
     };
-    const Case cases[] = {
+    const test::Refusal refusals[] = {
         {"unknown argument", with({{"a", "Point1"}, {"d", "Point2"}}),
          "add_constraint: unknown argument 'd'. Expected one of: sketch, type, a, b, c, value, label_x, "
          "label_y."},
@@ -139,10 +127,7 @@ TEST_F(AddConstraintTest, FactoryMessages)
          rec("add_constraint", {{"sketch", "Sketch9"}, {"type", "fix"}, {"a", "P"}}),
          "No sketch named 'Sketch9' exists."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(test::failsWithoutChange(stack, c.record, c.message ? c.message : ""));
-    }
+    test::expectRefusals(stack, refusals);
 }
 
 TEST_F(AddConstraintTest, WithoutAValueADimensionTakesTheCurrentSizeAndRecordsIt)
@@ -193,7 +178,7 @@ TEST_F(AddConstraintTest, ATextWithoutParametersIsMillimetresWhateverTheDocument
 TEST_F(AddConstraintTest, AParameterExpressionIsKeptOnTheDimension)
 {
     document.setLengthUnit(units::Length::Inches);
-    setParameter("panel_width", "100 mm", units::Length::Millimeters, true);
+    test::addParameter(document, "panel_width", "100 mm", units::Length::Millimeters, true);
     run(distance("panel_width / 2 + 1"));  // bare numbers in the document's unit
     const sketch::Constraint* added = sketch1().findConstraint("Distance1");
     EXPECT_DOUBLE_EQ(added->value, 75.4);
@@ -208,7 +193,7 @@ TEST_F(AddConstraintTest, AParameterExpressionIsKeptOnTheDimension)
 TEST_F(AddConstraintTest, AnAngleExpressionIsAPlainNumberOfDegrees)
 {
     document.setLengthUnit(units::Length::Inches);
-    setParameter("tilt", "30", units::Length::Inches, false);
+    test::addParameter(document, "tilt", "30", units::Length::Inches, false);
     ASSERT_TRUE(test::runUndoRedo(
         stack,
         rec("add_constraint",

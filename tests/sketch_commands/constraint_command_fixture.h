@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -43,6 +44,30 @@ inline sketch::Constraint storedConstraint(std::string id, sketch::ConstraintKin
     constraint.refs = std::move(refs);
     constraint.value = value;
     return constraint;
+}
+
+/// A record that must fail, with `message` (any message when null), and change nothing.
+struct Refusal {
+    const char* name;
+    CommandRecord record;
+    const char* message;
+};
+
+inline void expectRefusals(CommandStack& stack, std::span<const Refusal> refusals)
+{
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        EXPECT_TRUE(failsWithoutChange(stack, refusal.record, refusal.message ? refusal.message : ""));
+    }
+}
+
+/// Appends a document parameter.
+inline void addParameter(Document& document, std::string name, std::string text, units::Length unit,
+                         bool isLength)
+{
+    std::vector<Parameter> parameters = document.parameters();
+    parameters.push_back({std::move(name), Expression{std::move(text), unit, isLength}, {}});
+    document.setParameters(std::move(parameters));
 }
 
 /// The catalogue and stack of SketchCommandTest with an empty Sketch1 on the XY plane.

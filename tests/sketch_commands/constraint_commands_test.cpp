@@ -46,12 +46,6 @@ protected:
                    {{"sketch", "Sketch1"}, {"constraint", id}, {"value", std::move(value)}});
     }
 
-    void setParameter(std::string name, std::string text, bool isLength)
-    {
-        document.setParameters(
-            {{std::move(name), Expression{std::move(text), units::Length::Millimeters, isLength}, {}}});
-    }
-
     double gap(const char* a, const char* b)
     {
         const auto at = [this](const char* name) {
@@ -75,12 +69,7 @@ TEST_F(ConstraintCommandsTest, EditingADimensionResolvesTheSketch)
 
 TEST_F(ConstraintCommandsTest, EditRefusals)
 {
-    struct Case {
-        const char* name;
-        CommandRecord record;
-        const char* message;
-    };
-    const Case cases[] = {
+    const test::Refusal refusals[] = {
         {"zero length", edit("Distance1", 0.0), "A dimension must be greater than zero."},
         {"negative text", edit("Distance1", "-2"), "A dimension must be greater than zero."},
         {"angle above 180", edit("Angle1", 180.5),
@@ -102,10 +91,7 @@ TEST_F(ConstraintCommandsTest, EditRefusals)
          "That value doesn't work with the sketch's other constraints. "
          "The constraints conflict: they can't all hold at once."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(test::failsWithoutChange(stack, c.record, c.message ? c.message : ""));
-    }
+    test::expectRefusals(stack, refusals);
     const CommandResult unreadable = stack.run(edit("Distance1", "3 +"));
     EXPECT_EQ(unreadable.message.rfind("edit_constraint: ", 0), 0u) << unreadable.message;
 }
@@ -119,7 +105,7 @@ TEST_F(ConstraintCommandsTest, AnAngleTakesUpTo180Degrees)
 TEST_F(ConstraintCommandsTest, TextValuesAndTheirExpressions)
 {
     document.setLengthUnit(units::Length::Inches);
-    setParameter("panel_width", "20 mm", true);
+    test::addParameter(document, "panel_width", "20 mm", units::Length::Millimeters, true);
 
     // Parameters: bare numbers in the document's unit, the text kept as the expression.
     ASSERT_TRUE(test::runUndoRedo(stack, edit("Distance3", "panel_width / 2 + 0.1")));
@@ -140,7 +126,7 @@ TEST_F(ConstraintCommandsTest, TextValuesAndTheirExpressions)
 TEST_F(ConstraintCommandsTest, AnAngleExpressionStaysAPlainNumberOfDegrees)
 {
     document.setLengthUnit(units::Length::Inches);
-    setParameter("tilt", "30", false);
+    test::addParameter(document, "tilt", "30", units::Length::Millimeters, false);
     ASSERT_TRUE(test::runUndoRedo(stack, edit("Angle1", "tilt")));
     EXPECT_DOUBLE_EQ(constraint("Angle1").value, 30.0);
     EXPECT_EQ(constraint("Angle1").expression, (Expression{"tilt", units::Length::Inches, false}));

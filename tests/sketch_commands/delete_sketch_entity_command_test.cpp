@@ -84,12 +84,7 @@ TEST_F(DeleteSketchEntityTest, AProjectedEntityIsDeletedLikeAnyOther)
 
 TEST_F(DeleteSketchEntityTest, Refusals)
 {
-    struct Case {
-        const char* name;
-        CommandRecord record;
-        const char* message;
-    };
-    const Case cases[] = {
+    const test::Refusal refusals[] = {
         {"other case", deleting("line1"), "Sketch1 has no entity named 'line1'."},
         {"a part", deleting("Line1.end"), "Sketch1 has no entity named 'Line1.end'."},
         {"no sketch", deleting("Line1", "Sketch9"), "No sketch named 'Sketch9' exists."},
@@ -101,10 +96,7 @@ TEST_F(DeleteSketchEntityTest, Refusals)
          rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"constraint", "Length1"}}),
          "delete_sketch_entity: unknown argument 'constraint'. Expected one of: sketch, entity."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(test::failsWithoutChange(stack, c.record, c.message));
-    }
+    test::expectRefusals(stack, refusals);
 }
 
 TEST(SketchEntityRemoval, RemovesEveryMatchAndKeepsTheOrder)

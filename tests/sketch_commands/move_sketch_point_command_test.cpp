@@ -58,12 +58,7 @@ TEST_F(MoveSketchPointTest, Refusals)
     sketch::Entity projected = test::lineEntity("Line2", 0, 5, 10, 5);
     projected.source = "Body1/Extrude1.end";
     sketch1().addEntity(projected);
-    struct Case {
-        const char* name;
-        CommandRecord record;
-        const char* message;
-    };
-    const Case cases[] = {
+    const test::Refusal refusals[] = {
         {"a whole line", drag("Line1", 1.0, 1.0), "Only points can be dragged."},
         {"no such point", drag("Line7.end", 1.0, 1.0), "Only points can be dragged."},
         {"projected", drag("Line2.end", 1.0, 1.0),
@@ -79,10 +74,7 @@ TEST_F(MoveSketchPointTest, Refusals)
          rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"z", 1.0}}),
          "move_sketch_point: unknown argument 'z'. Expected one of: sketch, point, x, y."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(test::failsWithoutChange(stack, c.record, c.message));
-    }
+    test::expectRefusals(stack, refusals);
 }
 
 }  // namespace

@@ -72,12 +72,7 @@ TEST_F(SetConstructionTest, UndoPassesOverAVanishedEntity)
 
 TEST_F(SetConstructionTest, Refusals)
 {
-    struct Case {
-        const char* name;
-        CommandRecord record;
-        const char* message;
-    };
-    const Case cases[] = {
+    const test::Refusal refusals[] = {
         {"one", marking(std::int64_t{1}), "set_construction: 'construction' must be true or false."},
         {"text", marking("true"), "set_construction: 'construction' must be true or false."},
         {"absent", rec("set_construction", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
@@ -93,10 +88,7 @@ TEST_F(SetConstructionTest, Refusals)
              {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"construction", true}, {"value", 1.0}}),
          "set_construction: unknown argument 'value'. Expected one of: sketch, entity, construction."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(test::failsWithoutChange(stack, c.record, c.message));
-    }
+    test::expectRefusals(stack, refusals);
 }
 
 }  // namespace
