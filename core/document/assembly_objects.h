@@ -1,14 +1,56 @@
-// Connections and instances: placed copies of components and the joints that place them.
+// Components, connections and instances: groups of bodies, placed copies of them and the joints
+// that place them.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gp_Trsf.hxx>
 
 #include "core/document/definition_object.h"
+#include "core/document/named_shape.h"
 
 namespace cad {
+
+/// The project file a component is linked to.
+struct ComponentLink {
+    /// The linked project file.
+    std::string path;
+    /// The file's content hash when its bodies were last read.
+    std::string hash;
+    /// Empty when found with that hash, "changed" or "missing".
+    std::string state;
+};
+
+/// One body of a linked component's cached copy.
+struct LinkedBody {
+    /// The body's name in the linked file.
+    std::string name;
+    /// Its shape as rebuilt in the linked file, with element names.
+    geometry::NamedShape body;
+};
+
+/// A named group of bodies that instances place (kind word "Component"). The objects that belong
+/// to it name it in their `component` field; a linked component's bodies come from its file.
+class ComponentObject : public DocumentObject {
+public:
+    explicit ComponentObject(std::string name) : DocumentObject(std::move(name)) {}
+    std::string_view typeName() const override { return "Component"; }
+
+    /// The file link; empty when the component is not linked.
+    const std::optional<ComponentLink>& link() const { return link_; }
+    /// Replaces the link (an empty value unlinks); tells no observer.
+    void setLink(std::optional<ComponentLink> link) { link_ = std::move(link); }
+    /// The cached bodies of a linked component; empty when not linked.
+    const std::vector<LinkedBody>& linkedBodies() const { return linkedBodies_; }
+    /// Replaces the cached bodies; tells no observer.
+    void setLinkedBodies(std::vector<LinkedBody> bodies) { linkedBodies_ = std::move(bodies); }
+
+private:
+    std::optional<ComponentLink> link_;
+    std::vector<LinkedBody> linkedBodies_;
+};
 
 /// A joint between two instances (kind word "Connection").
 class ConnectionObject : public DefinitionObject {

@@ -169,6 +169,9 @@ public:
     bool isConsumedTool(const DocumentObject& object, std::string_view disregard) const;
     /// While that body is being rebuilt, its state built so far; else null.
     const geometry::NamedShape* stateInProgress(std::string_view bodyName) const;
+    /// The body state the feature was built on at the last rebuild that reached it; null when
+    /// none is recorded. Never rebuilds anything.
+    const geometry::NamedShape* recordedFeatureState(std::string_view featureName) const;
 
     // ---- Parameters -------------------------------------------------------------------------
 

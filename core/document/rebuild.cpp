@@ -168,6 +168,12 @@ const geometry::NamedShape* Document::stateInProgress(std::string_view bodyName)
     return nullptr;
 }
 
+const geometry::NamedShape* Document::recordedFeatureState(std::string_view featureName) const
+{
+    const auto known = caches_->featureResults.find(featureName);
+    return known == caches_->featureResults.end() ? nullptr : &known->second;
+}
+
 const geometry::NamedShape* featureStateAt(const Document& document, std::string_view featureName)
 {
     Document::Caches& caches = *document.caches_;
