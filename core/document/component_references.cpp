@@ -18,13 +18,6 @@ namespace cad {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return text::toLower(x) == text::toLower(y);
-           });
-}
-
 const ComponentObject* componentNamed(const Document& document, std::string_view name)
 {
     return dynamic_cast<const ComponentObject*>(document.objectNamed(name));
@@ -63,7 +56,7 @@ Result<ResolvedReference> resolveInComponentWithin(const Document& document, std
 
     // One of its bodies.
     for (const ComponentBody& body : componentBodies(document, *component)) {
-        if (body.name != head && !equalsIgnoringCase(body.name, head)) {
+        if (body.name != head && !text::equalsIgnoringCase(body.name, head)) {
             continue;
         }
         if (rest.empty()) {

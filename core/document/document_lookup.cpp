@@ -14,13 +14,6 @@ namespace cad {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return text::toLower(x) == text::toLower(y);
-           });
-}
-
 // The objects indexed under `key`.
 const std::vector<DocumentObject*>* indexed(const NameIndex& index, std::string_view key)
 {
@@ -101,7 +94,7 @@ const DocumentObject* Document::findMatching(std::string_view text, const Object
         }
     }
     return single(objects_, [text](const DocumentObject& object) {
-        return !object.label().empty() && equalsIgnoringCase(object.label(), text);
+        return !object.label().empty() && text::equalsIgnoringCase(object.label(), text);
     });
 }
 
@@ -160,7 +153,7 @@ std::string Document::lookupError(std::string_view text) const
 {
     std::vector<std::string_view> labelled;
     for (const auto& object : objects_) {
-        if (!object->label().empty() && equalsIgnoringCase(object->label(), text)) {
+        if (!object->label().empty() && text::equalsIgnoringCase(object->label(), text)) {
             labelled.push_back(object->name());
         }
     }

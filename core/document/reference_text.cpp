@@ -12,13 +12,6 @@ namespace cad {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return text::toLower(x) == text::toLower(y);
-           });
-}
-
 /// The object a typed name finds: exact name, then the document's wider lookup.
 const DocumentObject* findReferencedObject(const Document& document, std::string_view name)
 {
@@ -47,8 +40,9 @@ bool isDatumReference(std::string_view text)
         "XY", "XZ", "YZ",    "XYPlane", "XZPlane", "YZPlane", "X",
         "Y",  "Z",  "XAxis", "YAxis",   "ZAxis",   "Origin"};
     const std::string_view trimmed = trimReference(text);
-    return std::any_of(kDatums.begin(), kDatums.end(),
-                       [trimmed](std::string_view datum) { return equalsIgnoringCase(trimmed, datum); });
+    return std::any_of(kDatums.begin(), kDatums.end(), [trimmed](std::string_view datum) {
+        return text::equalsIgnoringCase(trimmed, datum);
+    });
 }
 
 ReferenceParts splitReferenceParts(std::string_view text)

@@ -26,14 +26,10 @@ namespace {
 
 bool isWord(std::string_view text, std::string_view word, std::string_view suffix = {})
 {
-    const auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return text::toLower(x) == text::toLower(y);
-               });
-    };
-    return same(text, word) ||
+    return text::equalsIgnoringCase(text, word) ||
            (!suffix.empty() && text.size() == word.size() + suffix.size() &&
-            same(text.substr(0, word.size()), word) && same(text.substr(word.size()), suffix));
+            text::equalsIgnoringCase(text.substr(0, word.size()), word) &&
+            text::equalsIgnoringCase(text.substr(word.size()), suffix));
 }
 
 ResolvedReference pointReference(const gp_Pnt& point, double radius = 0.0)

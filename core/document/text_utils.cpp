@@ -1,6 +1,7 @@
 // Locale-independent text helpers.
 #include "core/document/text_utils.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace cad::text {
@@ -12,6 +13,12 @@ std::string toLower(std::string_view text)
         c = toLower(c);
     }
     return out;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return toLower(x) == toLower(y); });
 }
 
 std::size_t utf8SequenceLength(std::string_view text, std::size_t pos)

@@ -12,13 +12,28 @@ inline bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
-inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isAlnum(char c)
+{
+    return isAlpha(c) || isDigit(c);
+}
+inline char toLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// The text with ASCII letters lower-cased; other bytes unchanged.
 std::string toLower(std::string_view text);
+
+/// Whether the texts are equal when ASCII letters are compared ignoring case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 /// Length in bytes of the well-formed UTF-8 sequence starting at `pos`, or 0 when the bytes
 /// there are not one.
