@@ -14,26 +14,13 @@
 #include "core/document/text_utils.h"
 #include "core/sketch/entity_edges.h"
 #include "core/sketch/sketch_plane.h"
-#include "core/sketch/solver_system.h"
+#include "core/sketch/named_points.h"
 
 namespace cad {
 
 namespace {
 
 constexpr std::string_view kRegionPrefix = "Region(";
-
-/// The position of a point reference at the entities' current values; nothing when the
-/// reference is not a point.
-std::optional<gp_Pnt2d> pointAt(const sketch::Reference& reference,
-                                const std::vector<sketch::Entity>& entities)
-{
-    const Result<sketch::ResolvedRef> resolved = sketch::resolveRef(reference, entities);
-    if (!resolved.ok() || resolved->kind != sketch::RefKind::Point) {
-        return std::nullopt;
-    }
-    const sketch::SolverSystem system(entities);
-    return sketch::evalPoint(system, *resolved, system.start);
-}
 
 /// Whether an edge of the entity's edges belongs to the reference: the entity's own edges, or
 /// with a part only the edge named entity + "." + part.
@@ -94,7 +81,7 @@ Result<ResolvedReference> resolveSketchReference(const SketchObject& sketch, std
     }
     const bool isPointEntity = std::holds_alternative<sketch::Point>(entity->geometry);
     if (!reference->part.empty() || isPointEntity) {
-        if (const std::optional<gp_Pnt2d> point = pointAt(*reference, sketch.entities())) {
+        if (const std::optional<gp_Pnt2d> point = sketch::pointAt(*reference, sketch.entities())) {
             ResolvedReference out;
             out.kind = ReferenceKind::Point;
             out.point = sketch::toWorld(sketch.frame(), *point);
