@@ -8,6 +8,7 @@
 #include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/scan/fit_object.h"
 #include "tests/support/sketch_description.h"
 
 namespace cad::test {
@@ -103,6 +104,48 @@ void describeSketch(const SketchObject& sketch, ObjectDescription& out)
     out.state["patterns"] = std::move(patterns);
 }
 
+void describeComponent(const ComponentObject& component, ObjectDescription& out)
+{
+    Json link = nullptr;
+    if (component.link()) {
+        link = {{"path", component.link()->path},
+                {"hash", component.link()->hash},
+                {"state", component.link()->state}};
+    }
+    Json bodies = Json::array();
+    Json identities = Json::array();
+    for (const LinkedBody& body : component.linkedBodies()) {
+        bodies.push_back({{"name", body.name}, {"body", describeNamedShape(body.body)}});
+        identities.push_back(shapeIdentity(body.body.shape));
+    }
+    out.state["link"] = std::move(link);
+    out.state["linkedBodies"] = std::move(bodies);
+    out.identity["linkedBodies"] = std::move(identities);
+}
+
+void describeFit(const FitObject& fit, ObjectDescription& out)
+{
+    const auto numbers = [](const auto& values) {
+        Json list = Json::array();
+        for (const double value : values) {
+            list.push_back(rounded(value));
+        }
+        return list;
+    };
+    const scan::Fit& f = fit.fit;
+    out.state["fit"] = {{"kind", f.kind},
+                        {"origin", numbers(f.origin)},
+                        {"axis", numbers(f.axis)},
+                        {"radius", rounded(f.radius)},
+                        {"angle", rounded(f.angle)},
+                        {"rms", rounded(f.rms)},
+                        {"maxError", rounded(f.maxError)},
+                        {"extent", numbers(f.extent)},
+                        {"frame", numbers(f.frame)},
+                        {"half", numbers(f.half)}};
+    out.state["error"] = fit.error;
+}
+
 }  // namespace
 
 std::vector<ObjectDescriber> builtInDescribers()
@@ -118,6 +161,8 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<ConnectionObject>(describeConnection),
         describerFor<InstanceObject>(describeInstance),
         describerFor<SketchObject>(describeSketch),
+        describerFor<ComponentObject>(describeComponent),
+        describerFor<FitObject>(describeFit),
     };
 }
 
