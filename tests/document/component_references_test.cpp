@@ -12,6 +12,7 @@
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/sketch/sketch_plane.h"
+#include "tests/document/reference_checks.h"
 #include "tests/support/test_features.h"
 
 namespace cad {
@@ -128,25 +129,18 @@ TEST_F(Components, NestedInstancesApplyTheInnerPlacementThenTheOuter)
 
 TEST_F(Components, GivesInstanceMessages)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"Component1:1/Body9/Face1", "'Component1:1/Body9/Face1': 'Body9/Face1' isn't part of Bracket."},
-        {"Component1:1/Body1/Box9.top",
-         "'Component1:1/Body1/Box9.top': 'Body1/Box9.top': Body1 has no element "
-         "with that name now."},
-        {"Component1:1/Loose", "'Component1:1/Loose': 'Loose' isn't part of Bracket."},
-        {"Component2:1/Component1:1/Body1",
-         "'Component2:1/Component1:1/Body1': 'Component1:1/Body1' isn't part "
-         "of Component2."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Result<ResolvedReference> resolved = resolve(c.text);
-        ASSERT_FALSE(resolved.ok());
-        EXPECT_EQ(resolved.error(), c.message);
-    }
+    test::expectMessages(
+        {
+            {"Component1:1/Body9/Face1", "'Component1:1/Body9/Face1': 'Body9/Face1' isn't part of Bracket."},
+            {"Component1:1/Body1/Box9.top",
+             "'Component1:1/Body1/Box9.top': 'Body1/Box9.top': Body1 has no element "
+             "with that name now."},
+            {"Component1:1/Loose", "'Component1:1/Loose': 'Loose' isn't part of Bracket."},
+            {"Component2:1/Component1:1/Body1",
+             "'Component2:1/Component1:1/Body1': 'Component1:1/Body1' isn't part "
+             "of Component2."},
+        },
+        [&](const std::string& text) { return resolve(text); });
 }
 
 TEST_F(Components, AnInstanceOfADeletedComponentIsOnlyAPoint)
@@ -188,20 +182,14 @@ TEST_F(Components, AComponentThatContainsItselfGivesAMessage)
 
     EXPECT_TRUE(resolve("Component1:1/Body1").ok());
     EXPECT_TRUE(resolve("Component1:1").ok());
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"Component1:1/Component1:3/Body1", "'Component1:1/Component1:3/Body1': Bracket contains itself."},
-        {"Component2:1/Component3:1/Component2:2/Component1:2/Body1",
-         "'Component2:1/Component3:1/Component2:2/Component1:2/Body1': Component2 contains itself."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Result<ResolvedReference> resolved = resolve(c.text);
-        ASSERT_FALSE(resolved.ok());
-        EXPECT_EQ(resolved.error(), c.message);
-    }
+    test::expectMessages(
+        {
+            {"Component1:1/Component1:3/Body1",
+             "'Component1:1/Component1:3/Body1': Bracket contains itself."},
+            {"Component2:1/Component3:1/Component2:2/Component1:2/Body1",
+             "'Component2:1/Component3:1/Component2:2/Component1:2/Body1': Component2 contains itself."},
+        },
+        [&](const std::string& text) { return resolve(text); });
     const Result<ResolvedReference> inside = resolveInComponent(document, "Component1", "Component1:3/Body1");
     ASSERT_FALSE(inside.ok());
     EXPECT_EQ(inside.error(), "Bracket contains itself.");

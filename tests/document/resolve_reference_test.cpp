@@ -13,6 +13,7 @@
 #include "core/document/sketch_object.h"
 #include "core/scan/fit_object.h"
 #include "core/sketch/sketch_plane.h"
+#include "tests/document/reference_checks.h"
 #include "tests/support/test_features.h"
 
 namespace cad {
@@ -159,33 +160,27 @@ TEST_F(ReferenceDocument, ResolvesEveryForm)
 
 TEST_F(ReferenceDocument, GivesEveryMessage)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"", "An empty reference."},
-        {" \t ", "An empty reference."},
-        {"Body9/Face1", "'Body9/Face1': No object named 'Body9' exists."},
-        {"Twin/Face1", "'Twin/Face1': 'Twin' is the name of more than one object (Left, Right); use the ID."},
-        {"Plane2/x", "Plane2: Its face is gone."},
-        {"FitBad", "FitBad: Its scan is gone."},
-        {"Body1@Fillet9", "'Body1@Fillet9': Body1 has no feature Fillet9."},
-        {"Body1@box1", "'Body1@box1': Body1 has no feature box1."},
-        {"Body3@BoxFail", "'Body3@BoxFail': Body3 hasn't been rebuilt that far yet."},
-        {"Body2", "Body2 is empty."},
-        {"Body2/Face1", "Body2 is empty."},
-        {"Body1/Box9.top", "'Body1/Box9.top': Body1 has no element with that name now."},
-        {"Body1@Box1/Box2.top", "'Body1@Box1/Box2.top': Body1 has no element with that name now."},
-        {"Canvas1", "'Canvas1' isn't geometry that can be referenced."},
-        {"Component1/Body1", "'Component1/Body1' isn't geometry that can be referenced."},
-        {"Box1", "'Box1' isn't geometry that can be referenced."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Result<ResolvedReference> resolved = resolveReference(document, c.text);
-        ASSERT_FALSE(resolved.ok());
-        EXPECT_EQ(resolved.error(), c.message);
-    }
+    test::expectMessages(
+        {
+            {"", "An empty reference."},
+            {" \t ", "An empty reference."},
+            {"Body9/Face1", "'Body9/Face1': No object named 'Body9' exists."},
+            {"Twin/Face1",
+             "'Twin/Face1': 'Twin' is the name of more than one object (Left, Right); use the ID."},
+            {"Plane2/x", "Plane2: Its face is gone."},
+            {"FitBad", "FitBad: Its scan is gone."},
+            {"Body1@Fillet9", "'Body1@Fillet9': Body1 has no feature Fillet9."},
+            {"Body1@box1", "'Body1@box1': Body1 has no feature box1."},
+            {"Body3@BoxFail", "'Body3@BoxFail': Body3 hasn't been rebuilt that far yet."},
+            {"Body2", "Body2 is empty."},
+            {"Body2/Face1", "Body2 is empty."},
+            {"Body1/Box9.top", "'Body1/Box9.top': Body1 has no element with that name now."},
+            {"Body1@Box1/Box2.top", "'Body1@Box1/Box2.top': Body1 has no element with that name now."},
+            {"Canvas1", "'Canvas1' isn't geometry that can be referenced."},
+            {"Component1/Body1", "'Component1/Body1' isn't geometry that can be referenced."},
+            {"Box1", "'Box1' isn't geometry that can be referenced."},
+        },
+        [&](const std::string& text) { return resolveReference(document, text); });
 }
 
 TEST_F(ReferenceDocument, AnElementNoLongerProducedIsReportedAfterTheChange)

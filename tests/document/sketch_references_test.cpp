@@ -14,6 +14,7 @@
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
 #include "core/sketch/sketch_plane.h"
+#include "tests/document/reference_checks.h"
 #include "tests/support/test_features.h"
 
 namespace cad {
@@ -140,25 +141,18 @@ TEST_F(SketchReferences, ResolvesEntitiesPointsAndEdges)
 
 TEST_F(SketchReferences, GivesSketchMessages)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"Sketch1/Line8", "'Sketch1/Line8': Sketch1 has no Line8."},
-        {"Sketch1/line1", "'Sketch1/line1': Sketch1 has no line1."},
-        {"Sketch1/.start", "'Sketch1/.start': not a sketch reference."},
-        {"Sketch1/Line1.", "'Sketch1/Line1.': not a sketch reference."},
-        {"Sketch1/Line1.middle", "'Sketch1/Line1.middle' has no curve."},
-        {"Sketch1/Point1.start", "'Sketch1/Point1.start' has no curve."},
-        {"Sketch1/Region(Line1+Line2+Line3+Line9)",
-         "'Sketch1/Region(Line1+Line2+Line3+Line9)': Sketch1 has no region bounded by those curves now."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Result<ResolvedReference> resolved = resolve(c.text);
-        ASSERT_FALSE(resolved.ok());
-        EXPECT_EQ(resolved.error(), c.message);
-    }
+    test::expectMessages(
+        {
+            {"Sketch1/Line8", "'Sketch1/Line8': Sketch1 has no Line8."},
+            {"Sketch1/line1", "'Sketch1/line1': Sketch1 has no line1."},
+            {"Sketch1/.start", "'Sketch1/.start': not a sketch reference."},
+            {"Sketch1/Line1.", "'Sketch1/Line1.': not a sketch reference."},
+            {"Sketch1/Line1.middle", "'Sketch1/Line1.middle' has no curve."},
+            {"Sketch1/Point1.start", "'Sketch1/Point1.start' has no curve."},
+            {"Sketch1/Region(Line1+Line2+Line3+Line9)",
+             "'Sketch1/Region(Line1+Line2+Line3+Line9)': Sketch1 has no region bounded by those curves now."},
+        },
+        [&](const std::string& text) { return resolve(text); });
     add<SketchObject>(document, "Sketch2", frame, "");
     const Result<ResolvedReference> empty = resolve("Sketch2/Region(Line1)");
     ASSERT_FALSE(empty.ok());
@@ -296,31 +290,24 @@ TEST_F(Profiles, GatherSketchesRegionsAndFlatFaces)
 
 TEST_F(Profiles, GiveProfileMessages)
 {
-    const struct {
-        const char* list;
-        const char* message;
-    } cases[] = {
-        {"", "Pick a profile: a sketch, a closed region of one, or a flat face."},
-        {" ; ", "Pick a profile: a sketch, a closed region of one, or a flat face."},
-        {"Sketch3", "Sketch3: The sketch has no closed loops: close the outline so it encloses an area."},
-        {"Sketch1/Region(Line9)",
-         "'Sketch1/Region(Line9)': Sketch1 has no region bounded by those curves now."},
-        {"Sketch1/Region(Line1+Line2+Arc1)",
-         "'Sketch1/Region(Line1+Line2+Arc1)': Sketch1 has no region bounded by those curves now."},
-        {"Sketch1; Sketch9", "'Sketch9': No object named 'Sketch9' exists."},
-        {"Body1/Body1.face",
-         "'Body1/Body1.face' can't be a profile: use a sketch, a closed region of one, or a flat face."},
-        {"Body1", "'Body1' can't be a profile: use a sketch, a closed region of one, or a flat face."},
-        {"XY", "'XY' can't be a profile: use a sketch, a closed region of one, or a flat face."},
-        {"Sketch1/Line1",
-         "'Sketch1/Line1' can't be a profile: use a sketch, a closed region of one, or a flat face."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.list);
-        const Result<geometry::ProfileRegions> gathered = profile(c.list);
-        ASSERT_FALSE(gathered.ok());
-        EXPECT_EQ(gathered.error(), c.message);
-    }
+    test::expectMessages(
+        {
+            {"", "Pick a profile: a sketch, a closed region of one, or a flat face."},
+            {" ; ", "Pick a profile: a sketch, a closed region of one, or a flat face."},
+            {"Sketch3", "Sketch3: The sketch has no closed loops: close the outline so it encloses an area."},
+            {"Sketch1/Region(Line9)",
+             "'Sketch1/Region(Line9)': Sketch1 has no region bounded by those curves now."},
+            {"Sketch1/Region(Line1+Line2+Arc1)",
+             "'Sketch1/Region(Line1+Line2+Arc1)': Sketch1 has no region bounded by those curves now."},
+            {"Sketch1; Sketch9", "'Sketch9': No object named 'Sketch9' exists."},
+            {"Body1/Body1.face",
+             "'Body1/Body1.face' can't be a profile: use a sketch, a closed region of one, or a flat face."},
+            {"Body1", "'Body1' can't be a profile: use a sketch, a closed region of one, or a flat face."},
+            {"XY", "'XY' can't be a profile: use a sketch, a closed region of one, or a flat face."},
+            {"Sketch1/Line1",
+             "'Sketch1/Line1' can't be a profile: use a sketch, a closed region of one, or a flat face."},
+        },
+        [&](const std::string& text) { return profile(text); });
 }
 
 }  // namespace
