@@ -2,6 +2,7 @@
 #include "core/commands/core_commands.h"
 
 #include "core/commands/constraint_catalogue.h"
+#include "core/commands/feature_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 
 namespace cad {
@@ -26,7 +27,7 @@ CommandRegistry registerCoreCommands()
 {
     CommandRegistry registry;
 
-    // 1 create_box (CreateBoxCommand)
+    registerCreateBox(registry);
 
     // 2 delete_object (DeleteObjectCommand)
 

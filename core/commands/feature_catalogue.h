@@ -1,0 +1,10 @@
+// Catalogue entries of the commands that create solid bodies and features.
+#pragma once
+
+#include "core/commands/command_registry.h"
+
+namespace cad {
+
+void registerCreateBox(CommandRegistry& registry);
+
+}  // namespace cad
