@@ -1,6 +1,9 @@
 // What a snapshot records of each object kind: the fields a command or a recompute can change.
 #include "tests/support/object_describers.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "core/document/assembly_objects.h"
 #include "core/document/definition_object.h"
 #include "core/document/feature_object.h"
@@ -8,6 +11,7 @@
 #include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/features/extrude_feature.h"
 #include "core/scan/fit_object.h"
 #include "tests/support/sketch_description.h"
 
@@ -38,6 +42,28 @@ void describeFeature(const FeatureObject& feature, ObjectDescription& out)
 void describeParamFeature(const ParamFeature& feature, ObjectDescription& out)
 {
     out.state["params"] = feature.params();
+}
+
+Json describeExpression(const std::optional<Expression>& expression)
+{
+    return expression ? expressionToJson(*expression) : Json(nullptr);
+}
+
+void describeExtrude(const ExtrudeFeature& feature, ObjectDescription& out)
+{
+    const ExtrudeParams& params = feature.params();
+    out.state["params"] = {
+        {"sketch", params.sketch},
+        {"distance", params.distance},
+        {"operation", static_cast<std::int32_t>(params.operation)},
+        {"thickness", params.thickness},
+        {"thinSide", params.thinSide},
+        {"distanceExpression", describeExpression(params.distanceExpression)},
+        {"thicknessExpression", describeExpression(params.thicknessExpression)},
+        {"extent", params.extent},
+        {"distance2", params.distance2},
+        {"distance2Expression", describeExpression(params.distance2Expression)},
+    };
 }
 
 void describeBody(const GeometryObject& body, ObjectDescription& out)
@@ -154,6 +180,7 @@ std::vector<ObjectDescriber> builtInDescribers()
         describeObject,
         describerFor<FeatureObject>(describeFeature),
         describerFor<ParamFeature>(describeParamFeature),
+        describerFor<ExtrudeFeature>(describeExtrude),
         describerFor<GeometryObject>(describeBody),
         describerFor<DefinitionObject>(describeDefinition),
         describerFor<PlaneObject>(describePlane),

@@ -1,0 +1,202 @@
+// Building the extrude feature: resolving its profile, thin walls, the extrusion direction and
+// extent, and combining the extruded tool with the body.
+#include "core/features/extrude_feature.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopoDS_Face.hxx>
+
+#include "core/document/document.h"
+#include "core/document/references.h"
+#include "core/document/sketch_object.h"
+#include "core/document/sketch_references.h"
+#include "core/document/text_utils.h"
+#include "core/features/boolean_step.h"
+#include "core/features/extrusion.h"
+#include "core/features/kernel_error.h"
+#include "core/features/thin_wall.h"
+
+namespace cad {
+namespace {
+
+using geometry::NamedShape;
+using geometry::ProfileRegions;
+
+constexpr const char* kKernelLeadIn = "The geometry kernel could not extrude the profiles: ";
+
+/// The sketch the reference's object part names, or null (also for datums).
+const SketchObject* sketchOfReference(const Document& document, const std::string& reference)
+{
+    const std::string object = referencedObjectName(reference);
+    return object.empty() ? nullptr : document.findAs<SketchObject>(object);
+}
+
+int wallSide(const std::string& side)
+{
+    if (side == "outside") return geometry::kWallOutside;
+    if (side == "center") return geometry::kWallCenter;
+    return geometry::kWallInside;
+}
+
+/// The wall faces that replace the profile of a thin extrusion: bands along the resolved regions
+/// and along the open curves of every reference that is a whole sketch.
+Result<ProfileRegions> thinWallProfile(const Document& document, const std::vector<std::string>& references,
+                                       const Result<ProfileRegions>& profile, const ExtrudeParams& params)
+{
+    std::vector<geometry::NamedEdge> openCurves;
+    for (const std::string& reference : references) {
+        if (const auto* sketch = document.findAs<SketchObject>(reference)) {
+            for (geometry::NamedEdge& curve : geometry::sketchWires(sketch->frame(), sketch->entities())) {
+                openCurves.push_back(std::move(curve));
+            }
+        }
+    }
+    if (!profile.ok() && openCurves.empty()) {
+        return Error{profile.error()};
+    }
+    const ProfileRegions regions = profile.ok() ? profile.value() : ProfileRegions{};
+    const SketchObject* planeSketch =
+        references.empty() ? nullptr : sketchOfReference(document, references[0]);
+    const gp_Ax3 plane = planeSketch != nullptr ? planeSketch->frame() : gp_Ax3();
+    return geometry::thinWallFaces(plane, regions, openCurves, params.thickness, wallSide(params.thinSide));
+}
+
+/// The outward direction of a planar face, reversed with the face.
+Result<gp_Dir> faceNormal(const TopoDS_Face& face)
+{
+    const BRepAdaptor_Surface surface(face, Standard_True);
+    if (surface.GetType() != GeomAbs_Plane) {
+        return Error{"A face to extrude must be flat."};
+    }
+    gp_Dir normal = surface.Plane().Axis().Direction();
+    if (face.Orientation() == TopAbs_REVERSED) {
+        normal.Reverse();
+    }
+    return normal;
+}
+
+/// The direction the whole profile is extruded in, decided by its first reference: the plane
+/// normal of its sketch, else the normal of the first region face. Nothing when there is neither.
+Result<std::optional<gp_Dir>> profileNormal(const Document& document,
+                                            const std::vector<std::string>& references,
+                                            const ProfileRegions& profile)
+{
+    if (!references.empty()) {
+        if (const SketchObject* sketch = sketchOfReference(document, references.front())) {
+            return std::optional<gp_Dir>(sketch->frame().Direction());
+        }
+    }
+    if (profile.regions.empty()) {
+        return std::optional<gp_Dir>();
+    }
+    Result<gp_Dir> normal = faceNormal(profile.regions.front());
+    if (!normal.ok()) {
+        return Error{normal.error()};
+    }
+    return std::optional<gp_Dir>(*normal);
+}
+
+}  // namespace
+
+std::string operationName(FeatureOperation operation)
+{
+    switch (operation) {
+        case FeatureOperation::Join:
+            return "join";
+        case FeatureOperation::Cut:
+            return "cut";
+        default:
+            return "new_body";
+    }
+}
+
+std::optional<FeatureOperation> parseOperation(std::string_view text)
+{
+    if (text == "new_body") return FeatureOperation::NewBody;
+    if (text == "join") return FeatureOperation::Join;
+    if (text == "cut") return FeatureOperation::Cut;
+    return std::nullopt;
+}
+
+ExtrudeFeature::ExtrudeFeature(std::string name, ExtrudeParams params)
+    : FeatureObject(std::move(name)), params_(std::move(params))
+{
+}
+
+std::vector<std::string> ExtrudeFeature::inputs() const
+{
+    return referencedObjects(splitReferences(params_.sketch));
+}
+
+Result<NamedShape> ExtrudeFeature::build(const Document& document, const NamedShape& before) const
+{
+    Result<NamedShape> tool = buildExtrusion(document, params_, name());
+    if (!tool.ok() || params_.operation == FeatureOperation::NewBody) {
+        return tool;
+    }
+    switch (params_.operation) {
+        case FeatureOperation::Join:
+            if (before.shape.IsNull()) return Error{"Join needs an existing body to add to."};
+            return geometry::combineWithBody(before, *tool, geometry::kCombineJoin);
+        case FeatureOperation::Cut:
+            if (before.shape.IsNull()) return Error{"Cut needs an existing body to cut from."};
+            return geometry::combineWithBody(before, *tool, geometry::kCombineCut);
+        default:
+            return Error{"Unknown extrude operation."};
+    }
+}
+
+Result<NamedShape> buildExtrusion(const Document& document, const ExtrudeParams& params,
+                                  const std::string& featureName)
+{
+    const std::vector<std::string> references = splitReferences(params.sketch);
+    if (references.size() == 1 && references.front().find('/') == std::string::npos &&
+        document.findAs<SketchObject>(references.front()) == nullptr) {
+        return Error{"The sketch '" + text::toValidUtf8(params.sketch) + "' no longer exists."};
+    }
+    Result<ProfileRegions> profile = resolveProfile(document, references);
+    if (params.thickness > 0.0) {
+        profile = thinWallProfile(document, references, profile, params);
+    }
+    if (!profile.ok()) {
+        return Error{profile.error()};
+    }
+    return geometry::guardKernel<NamedShape>(kKernelLeadIn, [&]() -> Result<NamedShape> {
+        const Result<std::optional<gp_Dir>> normal = profileNormal(document, references, *profile);
+        if (!normal.ok()) {
+            return Error{normal.error()};
+        }
+        if (!normal->has_value()) {
+            return Error{"There is no profile to extrude."};
+        }
+        const geometry::ExtrusionSweep sweep =
+            geometry::extrusionSweep(**normal, params.distance, params.extent, params.distance2);
+        return geometry::extrudeFaces(*profile, sweep.vector, featureName, sweep.offset);
+    });
+}
+
+std::optional<ProfileFrame> profileFrame(const Document& document, std::string_view profileText)
+{
+    const std::vector<std::string> references = splitReferences(profileText);
+    if (references.empty()) {
+        return std::nullopt;
+    }
+    const Result<ProfileRegions> profile = resolveProfile(document, references);
+    if (!profile.ok() || profile->regions.empty()) {
+        return std::nullopt;
+    }
+    const Result<std::optional<ProfileFrame>> frame = geometry::guardKernel<std::optional<ProfileFrame>>(
+        kKernelLeadIn, [&]() -> Result<std::optional<ProfileFrame>> {
+            const Result<std::optional<gp_Dir>> normal = profileNormal(document, references, *profile);
+            if (!normal.ok() || !normal->has_value()) {
+                return std::optional<ProfileFrame>();
+            }
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(profile->regions.front(), props);
+            return std::optional<ProfileFrame>(ProfileFrame{props.CentreOfMass(), **normal});
+        });
+    return frame.ok() ? *frame : std::nullopt;
+}
+
+}  // namespace cad
