@@ -143,7 +143,7 @@ CommandRegistry registerCoreCommands()
 
     // 56 shell (FilletCommand)
 
-    // 57 extrude (ExtrudeCommand)
+    registerExtrude(registry);
 
     // 58 set_visibility (SetVisibilityCommand)
 

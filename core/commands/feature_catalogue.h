@@ -6,5 +6,6 @@
 namespace cad {
 
 void registerCreateBox(CommandRegistry& registry);
+void registerExtrude(CommandRegistry& registry);
 
 }  // namespace cad

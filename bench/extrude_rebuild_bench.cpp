@@ -1,0 +1,109 @@
+// A body of 50 extrude features: a plate and 49 holes cut through it, each from a sketch of its
+// own. Rebuilding the whole history after the first feature changed, and one extrude command
+// (checks, test build, appended feature) run and undone on that history.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/commands/command_stack.h"
+#include "core/commands/core_commands.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
+#include "core/features/extrude_feature.h"
+#include "core/features/shape_info.h"
+#include "core/sketch/sketch_plane.h"
+
+namespace {
+
+using namespace cad;
+
+constexpr int kHoleColumns = 7;
+constexpr double kPitch = 10.0;
+
+sketch::Entity line(const std::string& name, double x1, double y1, double x2, double y2)
+{
+    return {name, sketch::Line{{x1, y1}, {x2, y2}}};
+}
+
+void addSketch(Document& document, const std::string& name, std::vector<sketch::Entity> entities)
+{
+    auto sketch = std::make_unique<SketchObject>(name, *sketch::originPlane("XY"), "");
+    sketch->setEntities(std::move(entities));
+    document.addObject(std::move(sketch));
+}
+
+ExtrudeParams params(const std::string& sketch, double distance, FeatureOperation operation)
+{
+    ExtrudeParams p;
+    p.sketch = sketch;
+    p.distance = distance;
+    p.operation = operation;
+    return p;
+}
+
+/// Body1: Extrude1 makes a 70 x 70 x 10 plate, Extrude2 to Extrude50 each cut one Ø6 hole.
+GeometryObject& buildPlate(Document& document)
+{
+    const double side = kHoleColumns * kPitch;
+    addSketch(document, "Plate",
+              {line("Line1", 0, 0, side, 0), line("Line2", side, 0, side, side),
+               line("Line3", side, side, 0, side), line("Line4", 0, side, 0, 0)});
+    document.addObject(
+        std::make_unique<ExtrudeFeature>("Extrude1", params("Plate", 10.0, FeatureOperation::NewBody)));
+    std::vector<std::string> features{"Extrude1"};
+    for (int i = 0; i < kHoleColumns * kHoleColumns; ++i) {
+        const std::string n = std::to_string(i + 1);
+        const gp_Pnt2d centre((i % kHoleColumns + 0.5) * kPitch, (i / kHoleColumns + 0.5) * kPitch);
+        addSketch(document, "Hole" + n, {{"Circle1", sketch::Circle{centre, 3.0}}});
+        const std::string feature = "Extrude" + std::to_string(i + 2);
+        document.addObject(
+            std::make_unique<ExtrudeFeature>(feature, params("Hole" + n, 10.0, FeatureOperation::Cut)));
+        features.push_back(feature);
+    }
+    auto body = std::make_unique<GeometryObject>("Body1");
+    body->setFeatures(std::move(features));
+    auto& added = static_cast<GeometryObject&>(*document.addObject(std::move(body)));
+    (void)added.rebuild(document);
+    return added;
+}
+
+// The first feature's distance alternates between 10 and 12 mm; every feature is built again.
+void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
+{
+    Document document;
+    GeometryObject& body = buildPlate(document);
+    auto& first = static_cast<ExtrudeFeature&>(*document.objectNamed("Extrude1"));
+    bool tall = false;
+    for (auto _ : state) {
+        tall = !tall;
+        first.setParams(params("Plate", tall ? 12.0 : 10.0, FeatureOperation::NewBody));
+        const Result<void> rebuilt = body.rebuild(document);
+        if (!rebuilt.ok()) state.SkipWithError(rebuilt.error().c_str());
+    }
+    state.counters["features"] = static_cast<double>(body.features().size());
+    state.counters["faces"] = geometry::countSubShapes(body.shape().shape, TopAbs_FACE);
+}
+BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)->Unit(benchmark::kMillisecond);
+
+// One more hole cut by the extrude command and taken back by undo: only the new feature builds.
+void BM_ExtrudeCommandOnALongHistory(benchmark::State& state)
+{
+    Document document;
+    buildPlate(document);
+    addSketch(document, "Extra", {{"Circle1", sketch::Circle{{35.0, 35.0}, 2.0}}});
+    const CommandRegistry registry = registerCoreCommands();
+    CommandStack stack(document, registry);
+    CommandRecord record("extrude");
+    record.set("sketch", "Extra").set("distance", 10.0).set("operation", "cut").set("target", "Body1");
+    for (auto _ : state) {
+        const CommandResult result = stack.run(record);
+        if (!result.ok) state.SkipWithError(result.message.c_str());
+        stack.undo();
+    }
+}
+BENCHMARK(BM_ExtrudeCommandOnALongHistory)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Reading lengths with their expressions and writing them back, for the feature commands.
+#include "core/modelling_commands/feature_params.h"
+
+#include <algorithm>
+
+namespace cad {
+
+std::optional<Result<LengthArgument>> readLengthArgument(const CommandRecord& record, std::string_view key)
+{
+    std::optional<Result<double>> length = record.length(key, units::Length::Millimeters);
+    if (!length) {
+        return std::nullopt;
+    }
+    if (!length->ok()) {
+        return Result<LengthArgument>(Error{length->error()});
+    }
+    return Result<LengthArgument>(LengthArgument{**length, record.expression(key, true)});
+}
+
+CommandValue lengthValue(double value, const std::optional<Expression>& expression)
+{
+    if (expression) {
+        return expression->text;
+    }
+    return value;
+}
+
+std::string wordArgument(const CommandRecord& record, std::string_view key)
+{
+    return record.string(key).value_or(std::string());
+}
+
+bool isOneOf(std::string_view word, const std::array<std::string_view, 3>& words)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+}  // namespace cad
