@@ -37,7 +37,11 @@ Result<void> checkAddConstraint(std::vector<Entity>& entities, std::vector<Const
     std::vector<Constraint> trial = constraints;
     trial.push_back(std::move(constraint));
     std::vector<Entity> solved = entities;
-    if (!solve(solved, trial).ok()) {
+    if (Result<void> solvedTrial = solve(solved, trial); !solvedTrial.ok()) {
+        // A sketch too large to solve says so rather than blaming the new constraint.
+        if (solvedTrial.error() == kSketchTooLargeMessage) {
+            return solvedTrial;
+        }
         return Error{"That " + name + " conflicts with the sketch's other constraints."};
     }
 

@@ -56,16 +56,13 @@ std::vector<EdgeSamples> kernelSamples(const Entity& entity)
     return out;
 }
 
-/// The principal directions in which the null space moves a block: sigma_j u_j from the
+/// The principal directions in which the null space N moves a block b: sigma_j u_j from the
 /// eigenvectors of N_b N_bᵀ. Each column of N moves the block by a combination of these of no
 /// greater reach, so an edge that none of them moves is moved by no null-space direction.
-std::vector<Eigen::VectorXd> blockDirections(const Eigen::MatrixXd& rows)
+std::vector<Eigen::VectorXd> blockDirections(const Eigen::MatrixXd& projector)
 {
     std::vector<Eigen::VectorXd> out;
-    if (rows.cols() == 0) {
-        return out;
-    }
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(rows * rows.transpose());
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(projector);
     for (Eigen::Index j = 0; j < eigen.eigenvalues().size(); ++j) {
         const double sigma = std::sqrt(std::max(eigen.eigenvalues()[j], 0.0));
         if (sigma > 1e-9) {
@@ -157,32 +154,38 @@ Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Co
     for (std::size_t e = 0; e < entities.size(); ++e) {
         const std::int32_t first = system.offsets[e];
         const std::int32_t count = system.offsets[e + 1] - first;
-        // Rows of the null space for the entity's parameters: unit rows when no residual reads
-        // them, else its group's (an entity's parameters always share one group).
-        Eigen::MatrixXd rows;
+        // N_b N_bᵀ for the entity's parameters b: the identity when no residual reads them, else
+        // from its group (an entity's parameters always share one group).
+        const std::size_t kind = entities[e].geometry.index();
+        const bool outlined = kind == 2 || kind == 5 || kind == 7;  // rectangle, polygon, slot
+        Eigen::MatrixXd projector;
         const std::int32_t g = count > 0 ? grouped.groupOf[static_cast<std::size_t>(first)] : -1;
         if (count > 0 && g < 0) {
-            rows = Eigen::MatrixXd::Identity(count, count);
+            projector = Eigen::MatrixXd::Identity(count, count);
         } else if (g >= 0) {
             const std::vector<std::int32_t>& params = grouped.groupParams[static_cast<std::size_t>(g)];
             locals.clear();
             for (std::int32_t p = first; p < first + count; ++p) {
                 locals.push_back(static_cast<std::int32_t>(std::lower_bound(params.begin(), params.end(), p) - params.begin()));
             }
-            rows = grouped.groups[static_cast<std::size_t>(g)].rows(locals);
+            const GroupNullSpace& group = grouped.groups[static_cast<std::size_t>(g)];
+            if ((!outlined && group.movesFreely(locals)) || !group.hasNullSpace()) {
+                continue;  // not fixed, and not examined edge by edge
+            }
+            projector = group.projector(locals);
         }
+        // Fixed when every parameter's row of N is shorter than 1e-6.
         bool fixed = true;
-        for (Eigen::Index i = 0; i < rows.rows() && fixed; ++i) {
-            fixed = rows.row(i).norm() < 1e-6;
+        for (Eigen::Index i = 0; i < projector.rows() && fixed; ++i) {
+            fixed = projector(i, i) < 1e-12;
         }
         if (fixed) {
             freedom.fixedEntities.insert(entities[e].name);
             continue;
         }
-        const std::size_t kind = entities[e].geometry.index();
-        if (kind == 2 || kind == 5 || kind == 7) {  // rectangle, polygon, slot
+        if (outlined) {
             const std::span<const double> block(system.start.data() + first, static_cast<std::size_t>(count));
-            addFixedEdges(entities[e], block, blockDirections(rows), freedom.fixedEdges);
+            addFixedEdges(entities[e], block, blockDirections(projector), freedom.fixedEdges);
         }
     }
     return freedom;

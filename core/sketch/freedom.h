@@ -29,7 +29,7 @@ struct Freedom {
 enum class RankMethod {
     Automatic,  ///< the dense SVD for small groups, the sparse QR for large ones
     Dense,      ///< the singular values of the group's dense Jacobian (Eigen::BDCSVD)
-    Sparse,     ///< a rank-revealing sparse QR of Jᵀ (threshold 1e-7 max(1, largest row norm of J))
+    Sparse,     ///< a rank-revealing row-wise sparse QR (threshold 1e-7 max(1, largest row norm of J))
 };
 
 /// Gives an empty id the kind's display name and the smallest free number, solves a copy of the

@@ -176,37 +176,48 @@ void JacobianEvaluator::evaluate(std::span<const double> x, std::vector<double>&
 }
 
 GroupJacobian::GroupJacobian(const JacobianLayout& layout, const ResidualGroup& group)
+    : layout_(layout), group_(group)
 {
-    std::vector<Eigen::Triplet<double>> entries;
-    std::int32_t row = 0;
+    Eigen::Index rows = 0;
+    Eigen::Index entries = 0;
     for (const std::int32_t b : group.blocks) {
         const EquationBlock& block = layout.blocks[static_cast<std::size_t>(b)];
+        rows += block.count;
+        entries += static_cast<Eigen::Index>(block.count) * block.columnCount;
+    }
+    matrix_.resize(rows, static_cast<Eigen::Index>(group.params.size()));
+    matrix_.resizeNonZeros(entries);
+    int* outer = matrix_.outerIndexPtr();
+    int* inner = matrix_.innerIndexPtr();
+    Eigen::Index row = 0;
+    Eigen::Index at = 0;
+    for (const std::int32_t b : group.blocks) {
+        const EquationBlock& block = layout.blocks[static_cast<std::size_t>(b)];
+        // A block's parameters ascend, and so do their local numbers.
+        std::vector<int> locals(static_cast<std::size_t>(block.columnCount));
         for (std::int32_t c = 0; c < block.columnCount; ++c) {
             const std::int32_t p = layout.columns[static_cast<std::size_t>(block.firstColumn + c)];
-            const auto column = static_cast<int>(
-                std::lower_bound(group.params.begin(), group.params.end(), p) - group.params.begin());
-            for (std::int32_t k = 0; k < block.count; ++k) {
-                // The value slot's index rides along as the entry, exactly representable.
-                entries.emplace_back(row + k, column,
-                                     static_cast<double>(block.firstValue + k * block.columnCount + c));
+            locals[static_cast<std::size_t>(c)] =
+                static_cast<int>(std::lower_bound(group.params.begin(), group.params.end(), p) - group.params.begin());
+        }
+        for (std::int32_t k = 0; k < block.count; ++k) {
+            outer[row++] = static_cast<int>(at);
+            for (const int local : locals) {
+                inner[at++] = local;
             }
         }
-        row += block.count;
     }
-    matrix_.resize(row, static_cast<Eigen::Index>(group.params.size()));
-    matrix_.setFromTriplets(entries.begin(), entries.end());
-    matrix_.makeCompressed();
-    valueIndex_.resize(static_cast<std::size_t>(matrix_.nonZeros()));
-    for (Eigen::Index k = 0; k < matrix_.nonZeros(); ++k) {
-        valueIndex_[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(matrix_.valuePtr()[k]);
-    }
+    outer[row] = static_cast<int>(at);
+    std::fill(matrix_.valuePtr(), matrix_.valuePtr() + entries, 0.0);
 }
 
 void GroupJacobian::refresh(const std::vector<double>& values)
 {
     double* out = matrix_.valuePtr();
-    for (std::size_t k = 0; k < valueIndex_.size(); ++k) {
-        out[k] = values[static_cast<std::size_t>(valueIndex_[k])];
+    for (const std::int32_t b : group_.blocks) {
+        const EquationBlock& block = layout_.blocks[static_cast<std::size_t>(b)];
+        const auto first = values.begin() + block.firstValue;
+        out = std::copy(first, first + static_cast<std::ptrdiff_t>(block.count) * block.columnCount, out);
     }
 }
 

@@ -67,17 +67,20 @@ private:
     std::vector<double> minus_;
 };
 
-/// One group's Jacobian as a sparse matrix over the group's residuals and parameters (local
-/// numbering), whose values can be refreshed in place because its pattern never changes.
+/// One group's Jacobian as a row-major sparse matrix over the group's residuals and parameters
+/// (local numbering). Its pattern never changes, and its stored values are the group's blocks'
+/// derivatives in the evaluator's order, so a refresh is a copy.
 class GroupJacobian {
 public:
+    using Matrix = Eigen::SparseMatrix<double, Eigen::RowMajor>;
     GroupJacobian(const JacobianLayout& layout, const ResidualGroup& group);
     void refresh(const std::vector<double>& values);
-    const Eigen::SparseMatrix<double>& matrix() const { return matrix_; }
+    const Matrix& matrix() const { return matrix_; }
 
 private:
-    Eigen::SparseMatrix<double> matrix_;
-    std::vector<std::int32_t> valueIndex_;  ///< for each stored entry, its index in the values
+    const JacobianLayout& layout_;
+    const ResidualGroup& group_;
+    Matrix matrix_;
 };
 
 }  // namespace cad::sketch

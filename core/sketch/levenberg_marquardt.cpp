@@ -47,7 +47,7 @@ public:
     double prepare(const std::vector<double>& values)
     {
         jacobian_.refresh(values);
-        const Eigen::SparseMatrix<double>& j = jacobian_.matrix();
+        const GroupJacobian::Matrix& j = jacobian_.matrix();
         product_ = j * j.transpose();
         if (dense_) {
             denseProduct_ = Eigen::MatrixXd(product_);

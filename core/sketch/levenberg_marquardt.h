@@ -23,7 +23,7 @@ struct LmOptions {
 };
 
 /// Groups with at most this many residuals are factored densely in the automatic mode.
-inline constexpr int kDenseStepRows = 150;
+inline constexpr int kDenseStepRows = 64;
 
 enum class LmStatus {
     Converged,

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <Eigen/OrderingMethods>
+#include <Eigen/QR>
 #include <Eigen/SVD>
-#include <Eigen/SparseQR>
+#include <Eigen/SparseCholesky>
 
 #include "core/sketch/jacobian.h"
+#include "core/sketch/row_qr.h"
 
 namespace cad::sketch {
 
@@ -38,61 +39,119 @@ std::int32_t rankAndNullSpace(const Eigen::MatrixXd& j, Eigen::MatrixXd* nullSpa
 }
 
 struct GroupNullSpace::SparseFactor {
-    Eigen::SparseQR<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> qr;
+    Eigen::SparseMatrix<double> independent;  ///< J_S, the rows found independent
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> gram;  ///< of J_S J_Sᵀ
+    std::vector<std::int32_t> freeColumns;  ///< the columns without a pivot
+
+    /// (I - J_Sᵀ (J_S J_Sᵀ)⁻¹ J_S) applied to the unit vectors of the given columns.
+    Eigen::MatrixXd projectUnits(std::span<const std::int32_t> locals) const
+    {
+        const auto count = static_cast<Eigen::Index>(locals.size());
+        Eigen::MatrixXd picked(independent.rows(), count);
+        for (Eigen::Index k = 0; k < count; ++k) {
+            picked.col(k) = independent.col(locals[static_cast<std::size_t>(k)]);
+        }
+        const Eigen::MatrixXd solved = gram.solve(picked);
+        Eigen::MatrixXd out = -(Eigen::MatrixXd(independent.transpose() * solved));
+        for (Eigen::Index k = 0; k < count; ++k) {
+            out(locals[static_cast<std::size_t>(k)], k) += 1.0;
+        }
+        return out;
+    }
 };
 
-GroupNullSpace::GroupNullSpace(const Eigen::SparseMatrix<double>& j, bool withNullSpace, RankMethod method)
+GroupNullSpace::GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, bool withNullSpace, RankMethod method)
     : columns_(static_cast<std::int32_t>(j.cols()))
 {
     const bool dense = method == RankMethod::Dense || (method == RankMethod::Automatic && columns_ <= kDenseRankColumns);
     if (dense || j.rows() == 0) {
         rank_ = rankAndNullSpace(Eigen::MatrixXd(j), withNullSpace ? &dense_ : nullptr);
+        hasNullSpace_ = withNullSpace;
         return;
     }
-    // Q R = Jᵀ P: the first rank columns of Q span J's row space, the others its null space.
-    Eigen::SparseMatrix<double> jt = j.transpose();
-    jt.makeCompressed();
+    const Eigen::SparseMatrix<double, Eigen::RowMajor>& rows = j;
     double largest = 1.0;
-    for (Eigen::Index c = 0; c < jt.cols(); ++c) {
-        largest = std::max(largest, jt.col(c).norm());
+    for (Eigen::Index k = 0; k < rows.rows(); ++k) {
+        largest = std::max(largest, rows.row(k).norm());
     }
+    RowQr qr(rows, 1e-7 * largest);
+    std::vector<Eigen::Triplet<double>> kept;
+    std::vector<double> perColumn(static_cast<std::size_t>(columns_), 0.0);
+    std::int32_t next = 0;
+    for (Eigen::Index k = 0; k < rows.rows(); ++k) {
+        if (!qr.addRow(rows, k) || !withNullSpace) {
+            continue;
+        }
+        for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(rows, k); it; ++it) {
+            kept.emplace_back(next, static_cast<int>(it.col()), it.value());
+            perColumn[static_cast<std::size_t>(it.col())] += 1.0;
+        }
+        ++next;
+    }
+    rank_ = qr.rank();
+    double gramEntries = 0.0;
+    for (const double c : perColumn) {
+        gramEntries += c * c;
+    }
+    if (!withNullSpace || gramEntries > kMaxGramEntries) {
+        return;
+    }
+    hasNullSpace_ = true;
     sparse_ = std::make_unique<SparseFactor>();
-    sparse_->qr.setPivotThreshold(1e-7 * largest);
-    sparse_->qr.compute(jt);
-    rank_ = sparse_->qr.info() == Eigen::Success ? static_cast<std::int32_t>(sparse_->qr.rank()) : 0;
+    sparse_->independent.resize(next, columns_);
+    sparse_->independent.setFromTriplets(kept.begin(), kept.end());
+    sparse_->gram.compute(sparse_->independent * sparse_->independent.transpose());
+    const std::vector<std::int32_t> pivots = qr.pivotColumns();
+    for (std::int32_t c = 0, p = 0; c < columns_; ++c) {
+        if (p < static_cast<std::int32_t>(pivots.size()) && pivots[static_cast<std::size_t>(p)] == c) {
+            ++p;
+        } else {
+            sparse_->freeColumns.push_back(c);
+        }
+    }
 }
 
 GroupNullSpace::~GroupNullSpace() = default;
 GroupNullSpace::GroupNullSpace(GroupNullSpace&&) noexcept = default;
 GroupNullSpace& GroupNullSpace::operator=(GroupNullSpace&&) noexcept = default;
 
-Eigen::MatrixXd GroupNullSpace::rows(std::span<const std::int32_t> locals) const
+Eigen::MatrixXd GroupNullSpace::projector(std::span<const std::int32_t> locals) const
 {
+    CAD_ASSERT(hasNullSpace_);
     const auto count = static_cast<Eigen::Index>(locals.size());
-    Eigen::MatrixXd out(count, nullity());
-    if (!sparse_) {
-        for (Eigen::Index k = 0; k < count; ++k) {
-            out.row(k) = dense_.row(locals[static_cast<std::size_t>(k)]);
-        }
-        return out;
+    if (sparse_) {
+        // VᵀV with V = (I - P) E_b equals (I - P)_bb, and its small entries come out accurately
+        // as sums of squares rather than as differences from 1.
+        const Eigen::MatrixXd projected = sparse_->projectUnits(locals);
+        return projected.transpose() * projected;
     }
-    Eigen::MatrixXd units = Eigen::MatrixXd::Zero(columns_, count);
+    Eigen::MatrixXd rows(count, dense_.cols());
     for (Eigen::Index k = 0; k < count; ++k) {
-        units(locals[static_cast<std::size_t>(k)], k) = 1.0;
+        rows.row(k) = dense_.row(locals[static_cast<std::size_t>(k)]);
     }
-    const Eigen::MatrixXd rotated = sparse_->qr.matrixQ().adjoint() * units;
-    out = rotated.bottomRows(nullity()).transpose();
-    return out;
+    return rows * rows.transpose();
+}
+
+bool GroupNullSpace::movesFreely(std::span<const std::int32_t> locals) const
+{
+    if (!sparse_) {
+        return false;
+    }
+    const std::vector<std::int32_t>& free = sparse_->freeColumns;
+    return std::any_of(locals.begin(), locals.end(),
+                       [&](std::int32_t c) { return std::binary_search(free.begin(), free.end(), c); });
 }
 
 Eigen::MatrixXd GroupNullSpace::basis() const
 {
+    CAD_ASSERT(hasNullSpace_);
     if (!sparse_) {
         return dense_;
     }
-    Eigen::MatrixXd tail = Eigen::MatrixXd::Zero(columns_, nullity());
-    tail.bottomRows(nullity()).setIdentity();
-    return sparse_->qr.matrixQ() * tail;
+    // The null space projected onto the unit vectors of the free columns spans it; orthonormalised.
+    const Eigen::MatrixXd spanning = sparse_->projectUnits(sparse_->freeColumns);
+    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(spanning);
+    return qr.householderQ() * Eigen::MatrixXd::Identity(columns_, spanning.cols());
 }
 
 GroupedRank groupedRank(const SolverSystem& system, const PinSet& pins, bool withNullSpace,
@@ -146,7 +205,9 @@ std::int32_t jacobianRank(const std::vector<Entity>& entities, const std::vector
     }
     const Eigen::Index n = system.size();
     const Eigen::Index nullity = n - grouped.rank;
-    if (static_cast<double>(n) * static_cast<double>(nullity) > kMaxNullSpaceEntries) {
+    const bool known = std::all_of(grouped.groups.begin(), grouped.groups.end(),
+                                   [](const GroupNullSpace& g) { return g.hasNullSpace(); });
+    if (!known || static_cast<double>(n) * static_cast<double>(nullity) > kMaxNullSpaceEntries) {
         nullSpace->resize(0, 0);
         return grouped.rank;
     }

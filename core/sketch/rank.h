@@ -28,31 +28,44 @@ std::int32_t jacobianRank(const std::vector<Entity>& entities, const std::vector
                           Eigen::MatrixXd* nullSpace = nullptr);
 
 inline constexpr double kMaxNullSpaceEntries = 3.2e7;
+/// Upper bound on the entries of J_S J_Sᵀ that the sparse null space may factor.
+inline constexpr double kMaxGramEntries = 2e7;
 
 /// Groups of at most this many parameters are ranked by the dense SVD in the automatic mode.
 inline constexpr int kDenseRankColumns = 64;
 
-/// Rank and null space of one independent group's Jacobian (local parameter numbering).
+/// Rank and null space of one independent group's Jacobian (local parameter numbering). Small
+/// groups take the dense SVD; large ones a sparse row-wise QR that picks the independent rows S,
+/// with the projector onto the null space I - J_Sᵀ (J_S J_Sᵀ)⁻¹ J_S.
 class GroupNullSpace {
 public:
-    GroupNullSpace(const Eigen::SparseMatrix<double>& j, bool withNullSpace, RankMethod method);
+    GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, bool withNullSpace, RankMethod method);
     ~GroupNullSpace();
     GroupNullSpace(GroupNullSpace&&) noexcept;
     GroupNullSpace& operator=(GroupNullSpace&&) noexcept;
 
     std::int32_t rank() const { return rank_; }
     std::int32_t nullity() const { return columns_ - rank_; }
-    /// The rows of an orthonormal null-space basis for the given local parameters.
-    Eigen::MatrixXd rows(std::span<const std::int32_t> locals) const;
-    /// The whole basis, columns_ x nullity().
+    /// False when the null space was not asked for, or when so many rows share parameters that
+    /// J_S J_Sᵀ would take more memory than a sketch may: then only the rank is known.
+    bool hasNullSpace() const { return hasNullSpace_; }
+    /// N_b N_bᵀ for the given local parameters b, N an orthonormal null-space basis: the block of
+    /// the projector onto the null space. Its diagonal holds the squared row norms of N.
+    Eigen::MatrixXd projector(std::span<const std::int32_t> locals) const;
+    /// True when one of the local parameters is known to move without changing any residual: it
+    /// holds no pivot of the sparse factor (a pivot-free column's unit vector lies outside the
+    /// rows' span). False when unknown.
+    bool movesFreely(std::span<const std::int32_t> locals) const;
+    /// An orthonormal basis of the null space, columns_ x nullity().
     Eigen::MatrixXd basis() const;
 
 private:
     struct SparseFactor;
     std::int32_t columns_ = 0;
     std::int32_t rank_ = 0;
-    Eigen::MatrixXd dense_;  ///< the dense basis, when the SVD was used
+    Eigen::MatrixXd dense_;  ///< the basis, when the SVD was used
     std::unique_ptr<SparseFactor> sparse_;
+    bool hasNullSpace_ = false;
 };
 
 /// A system's Jacobian split into independent groups, each with its rank (and null space).

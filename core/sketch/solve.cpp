@@ -64,7 +64,7 @@ Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>&
     switch (runLevenbergMarquardt(system, pins, x)) {
         case LmStatus::Converged: break;
         case LmStatus::TooLarge:
-            return Error{"The sketch is too large to solve: too many constraints depend on the same geometry."};
+            return Error{kSketchTooLargeMessage};
         case LmStatus::NotConverged:
             return Error{pins.dragging ? "The constraints don't allow that position."
                                        : "The constraints conflict: they can't all hold at once."};

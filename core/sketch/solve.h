@@ -25,6 +25,11 @@ struct SolveOptions {
     std::optional<DragTarget> drag;  ///< a point dragged towards a target
 };
 
+/// The refusal of a sketch whose constraints tie so much geometry together that its step system
+/// would take more memory than a sketch may (thousands of constraints on one entity).
+inline constexpr const char* kSketchTooLargeMessage =
+    "The sketch is too large to solve: too many constraints depend on the same geometry.";
+
 /// Moves the entities until the constraints hold. Projected entities (a non-empty source) and the
 /// entities named in `hold` stay where they are; with a drag the point is pulled to its target and
 /// the rest follows. Only the geometry of entities that moved changes; on failure nothing changes.

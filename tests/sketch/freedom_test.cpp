@@ -195,12 +195,24 @@ TEST(GroupedRank, DenseAndSparseAgree)
         {"fixed corner", 8, {{ConstraintKind::Fix, {"L2.start"}}, {ConstraintKind::Horizontal, {"L2.start", "L3.end"}}}},
         {"fixed side", 3, {{ConstraintKind::Fix, {"L0"}}, {ConstraintKind::Length, {"L1"}}, {ConstraintKind::Length, {"L3"}}}},
         {"more rows than parameters", 8, {}},
+        {"curves and a polygon",
+         6,
+         {{ConstraintKind::Coincident, {"Hex.corner0", "L0.start"}},
+          {ConstraintKind::Tangent, {"L2", "Circle"}},
+          {ConstraintKind::Concentric, {"Circle", "Arc"}},
+          {ConstraintKind::Equal, {"L1", "L3"}},
+          {ConstraintKind::Radius, {"Arc"}},
+          {ConstraintKind::Coincident, {"Arc.start", "L4"}},
+          {ConstraintKind::Fix, {"Hex.center"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<Entity> sketch;
         std::vector<Constraint> list;
         staircase(c.steps, sketch, list);
+        sketch.push_back({"Hex", Polygon{gp_Pnt2d(-5, -5), 5, 6, 0}});
+        sketch.push_back({"Circle", Circle{gp_Pnt2d(15, 25), 4}});
+        sketch.push_back({"Arc", Arc{gp_Pnt2d(15, 25), 3, 10, 200}});
         if (c.extra.empty() && c.steps == 8) {
             for (int i = 0; i < 18; ++i) {
                 Constraint fix = *makeConstraint(ConstraintKind::Fix, refs({"L" + std::to_string(i)}), std::nullopt, sketch);
@@ -321,6 +333,27 @@ TEST(EdgeSamples, MatchTheKernelCurves)
     }
     EXPECT_TRUE(edgeSamples({"Bad", Rectangle{0, 0, 0, 1}}).empty());
     EXPECT_TRUE(edgeSamples({"Pt", Point{gp_Pnt2d(1, 1)}}).empty());
+}
+
+TEST(Freedom, TooEntangledForTheNullSpaceStillCountsFreedom)
+{
+    // 7,000 circles equal to one: the rank is found, the null space would not fit, nothing is
+    // reported fixed.
+    std::vector<Entity> sketch = {{"Hub", Circle{gp_Pnt2d(0, 0), 2}}};
+    std::vector<Constraint> list;
+    for (int i = 0; i < 7000; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        sketch.push_back({name, Circle{gp_Pnt2d(i % 100 * 10.0, i / 100 * 10.0), 2}});
+        Constraint c;
+        c.id = "Equal" + std::to_string(i);
+        c.kind = ConstraintKind::Equal;
+        c.refs = refs({"Hub", name});
+        list.push_back(c);
+    }
+    list.push_back(*makeConstraint(ConstraintKind::Fix, refs({"Hub"}), std::nullopt, sketch));
+    const Freedom f = analyseFreedom(sketch, list);
+    EXPECT_EQ(f.free, 3 * 7001 - 7003);
+    EXPECT_TRUE(f.fixedEntities.empty());
 }
 
 }  // namespace

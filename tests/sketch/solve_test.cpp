@@ -240,5 +240,22 @@ TEST(SketchSolve, ManyIndependentPiecesSolveTogether)
     }
 }
 
+TEST(SketchSolve, TooEntangledSketchesAreRefusedNotAttempted)
+{
+    // 7,000 circles all equal to one: every pair of equations shares that circle, so one step
+    // system would hold 49 million entries.
+    std::vector<Entity> sketch = {{"Hub", Circle{gp_Pnt2d(0, 0), 2}}};
+    std::vector<Constraint> list;
+    for (int i = 0; i < 7000; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        sketch.push_back({name, Circle{gp_Pnt2d(i % 100 * 10.0, i / 100 * 10.0), 1}});
+        list.push_back(constraint(ConstraintKind::Equal, {"Hub", name}));
+        list.back().id = "Equal" + std::to_string(i);
+    }
+    const std::vector<Entity> before = sketch;
+    EXPECT_EQ(solve(sketch, list).error(), kSketchTooLargeMessage);
+    EXPECT_TRUE(sameGeometry(sketch, before));
+}
+
 }  // namespace
 }  // namespace cad::sketch

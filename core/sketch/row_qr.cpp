@@ -1,0 +1,126 @@
+// Row-wise Givens QR with a fill-reducing column order.
+#include "core/sketch/row_qr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <Eigen/OrderingMethods>
+
+namespace cad::sketch {
+
+RowQr::RowQr(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, double threshold) : threshold_(threshold)
+{
+    const auto n = static_cast<std::int32_t>(j.cols());
+    const Eigen::SparseMatrix<double> pattern = Eigen::SparseMatrix<double>(j.transpose()) * j;
+    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+    Eigen::AMDOrdering<int> amd;
+    amd(pattern, order);
+    position_.resize(static_cast<std::size_t>(n));
+    original_.resize(static_cast<std::size_t>(n));
+    // The ordering lists the original columns in the order they are eliminated.
+    for (std::int32_t k = 0; k < n; ++k) {
+        original_[static_cast<std::size_t>(k)] = order.size() == n ? order.indices()[k] : k;
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        position_[static_cast<std::size_t>(original_[static_cast<std::size_t>(k)])] = k;
+    }
+    factor_.resize(static_cast<std::size_t>(n));
+}
+
+void RowQr::rotate(Row& pivot, Row& row)
+{
+    const double a = pivot.values.front();
+    const double b = row.values.front();
+    const double rho = std::hypot(a, b);
+    const double cs = a / rho;
+    const double sn = b / rho;
+    scratchA_.columns.clear();
+    scratchA_.values.clear();
+    scratchB_.columns.clear();
+    scratchB_.values.clear();
+    // The pivot column: the factor keeps rho, the row's entry vanishes.
+    scratchA_.columns.push_back(pivot.columns.front());
+    scratchA_.values.push_back(rho);
+    std::size_t i = 1;
+    std::size_t k = 1;
+    while (i < pivot.columns.size() || k < row.columns.size()) {
+        std::int32_t c;
+        double p = 0.0;
+        double q = 0.0;
+        if (k >= row.columns.size() || (i < pivot.columns.size() && pivot.columns[i] < row.columns[k])) {
+            c = pivot.columns[i];
+            p = pivot.values[i++];
+        } else if (i >= pivot.columns.size() || row.columns[k] < pivot.columns[i]) {
+            c = row.columns[k];
+            q = row.values[k++];
+        } else {
+            c = pivot.columns[i];
+            p = pivot.values[i++];
+            q = row.values[k++];
+        }
+        const double top = cs * p + sn * q;
+        const double bottom = cs * q - sn * p;
+        if (top != 0.0) {
+            scratchA_.columns.push_back(c);
+            scratchA_.values.push_back(top);
+        }
+        if (bottom != 0.0) {
+            scratchB_.columns.push_back(c);
+            scratchB_.values.push_back(bottom);
+        }
+    }
+    std::swap(pivot, scratchA_);
+    std::swap(row, scratchB_);
+}
+
+bool RowQr::addRow(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, Eigen::Index k)
+{
+    work_.columns.clear();
+    work_.values.clear();
+    std::vector<std::pair<std::int32_t, double>> entries;
+    for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(j, k); it; ++it) {
+        if (it.value() != 0.0) {
+            entries.emplace_back(position_[static_cast<std::size_t>(it.col())], it.value());
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [c, v] : entries) {
+        work_.columns.push_back(c);
+        work_.values.push_back(v);
+    }
+    std::size_t lead = 0;  // entries before it were dropped as numerically zero
+    for (;;) {
+        while (lead < work_.columns.size() && std::abs(work_.values[lead]) <= threshold_) {
+            ++lead;
+        }
+        if (lead == work_.columns.size()) {
+            return false;
+        }
+        if (lead > 0) {
+            work_.columns.erase(work_.columns.begin(), work_.columns.begin() + static_cast<std::ptrdiff_t>(lead));
+            work_.values.erase(work_.values.begin(), work_.values.begin() + static_cast<std::ptrdiff_t>(lead));
+            lead = 0;
+        }
+        Row& pivot = factor_[static_cast<std::size_t>(work_.columns.front())];
+        if (pivot.columns.empty()) {
+            pivot = work_;
+            ++rank_;
+            return true;
+        }
+        rotate(pivot, work_);
+    }
+}
+
+std::vector<std::int32_t> RowQr::pivotColumns() const
+{
+    std::vector<std::int32_t> out;
+    for (std::size_t p = 0; p < factor_.size(); ++p) {
+        if (!factor_[p].columns.empty()) {
+            out.push_back(original_[p]);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace cad::sketch

@@ -1,0 +1,45 @@
+// A rank-revealing sparse QR by Givens rotations, row after row, for the Jacobians of large
+// sketches: which rows are independent of the rows before them. Internal to the solver.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <Eigen/SparseCore>
+
+namespace cad::sketch {
+
+/// Eliminates the rows of a sparse matrix one by one against an upper triangular factor whose
+/// columns are ordered to keep fill low (approximate minimum degree on the pattern of JᵀJ). A row
+/// whose remainder has no entry above the threshold adds nothing: it depends on the rows before.
+class RowQr {
+public:
+    /// Prepares for rows of `j`'s pattern (its rows are not taken yet). Remainder entries of at
+    /// most `threshold` in magnitude count as zero.
+    RowQr(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, double threshold);
+
+    /// Eliminates row k of the matrix; true when it is independent of the rows added before.
+    bool addRow(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, Eigen::Index k);
+
+    std::int32_t rank() const { return rank_; }
+    /// The columns (original numbering) that hold a pivot of the factor.
+    std::vector<std::int32_t> pivotColumns() const;
+
+private:
+    struct Row {
+        std::vector<std::int32_t> columns;  ///< ordered positions, ascending
+        std::vector<double> values;
+    };
+    void rotate(Row& pivot, Row& row);
+
+    double threshold_;
+    std::vector<std::int32_t> position_;  ///< ordered position of each original column
+    std::vector<std::int32_t> original_;  ///< original column at each ordered position
+    std::vector<Row> factor_;             ///< indexed by the ordered position of the row's pivot
+    Row work_;
+    Row scratchA_;
+    Row scratchB_;
+    std::int32_t rank_ = 0;
+};
+
+}  // namespace cad::sketch
