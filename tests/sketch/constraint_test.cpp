@@ -6,25 +6,13 @@
 #include <limits>
 
 #include "core/sketch/constraint.h"
+#include "tests/sketch/solver_fixtures.h"
 
 namespace cad::sketch {
 namespace {
 
-Reference ref(const char* text)
-{
-    const std::optional<Reference> r = splitReference(text);
-    EXPECT_TRUE(r.has_value()) << text;
-    return r.value_or(Reference{});
-}
-
-std::vector<Reference> refs(std::initializer_list<const char*> texts)
-{
-    std::vector<Reference> out;
-    for (const char* t : texts) {
-        out.push_back(ref(t));
-    }
-    return out;
-}
+using testing::ref;
+using testing::refs;
 
 /// A sketch with one entity of every kind.
 std::vector<Entity> sampleSketch()

@@ -12,27 +12,18 @@
 #include "core/sketch/freedom.h"
 #include "core/sketch/rank.h"
 #include "core/sketch/solve.h"
+#include "tests/sketch/solver_fixtures.h"
 
 namespace cad::sketch {
 namespace {
 
-std::vector<Reference> refs(std::initializer_list<std::string> texts)
-{
-    std::vector<Reference> out;
-    for (const std::string& t : texts) {
-        out.push_back(*splitReference(t));
-    }
-    return out;
-}
-
-Entity line(const std::string& name, double x1, double y1, double x2, double y2)
-{
-    return {name, Line{gp_Pnt2d(x1, y1), gp_Pnt2d(x2, y2)}};
-}
+using testing::line;
+using testing::refs;
+using testing::staircase;
 
 /// Makes and adds a constraint, failing the test when either step fails.
 void add(std::vector<Entity>& entities, std::vector<Constraint>& constraints, ConstraintKind kind,
-         std::initializer_list<std::string> texts, std::optional<double> value = std::nullopt)
+         std::initializer_list<std::string_view> texts, std::optional<double> value = std::nullopt)
 {
     Result<Constraint> c = makeConstraint(kind, refs(texts), value, entities);
     ASSERT_TRUE(c.ok()) << c.error();
@@ -42,7 +33,7 @@ void add(std::vector<Entity>& entities, std::vector<Constraint>& constraints, Co
 
 /// The error of adding the constraint, with both lists checked unchanged.
 std::string refusal(std::vector<Entity>& entities, std::vector<Constraint>& constraints, ConstraintKind kind,
-                    std::initializer_list<std::string> texts, std::optional<double> value = std::nullopt)
+                    std::initializer_list<std::string_view> texts, std::optional<double> value = std::nullopt)
 {
     Result<Constraint> c = makeConstraint(kind, refs(texts), value, entities);
     EXPECT_TRUE(c.ok()) << c.error();
@@ -131,38 +122,6 @@ TEST(AddConstraint, RightTriangleThreeFourFive)
     EXPECT_EQ(refusal(sketch, list, ConstraintKind::Length, {"C"}, 6),
               "That length conflicts with the sketch's other constraints.");
     EXPECT_EQ(list.size(), 6u);
-}
-
-/// A closed loop of 2n lines, alternately horizontal and vertical (a staircase), with its corners
-/// joined: one group of 8n parameters, ranked by the sparse QR.
-void staircase(int n, std::vector<Entity>& entities, std::vector<Constraint>& constraints)
-{
-    std::vector<gp_Pnt2d> corners;
-    for (int i = 0; i < n; ++i) {
-        corners.emplace_back(i * 10.0, i * 10.0);
-        corners.emplace_back(i * 10.0 + 10.0, i * 10.0);
-    }
-    corners.emplace_back(n * 10.0, n * 10.0);
-    corners.emplace_back(0.0, n * 10.0);
-    const std::size_t count = corners.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const gp_Pnt2d& a = corners[i];
-        const gp_Pnt2d& b = corners[(i + 1) % count];
-        entities.push_back(line("L" + std::to_string(i), a.X(), a.Y(), b.X(), b.Y()));
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string here = "L" + std::to_string(i);
-        const std::string next = "L" + std::to_string((i + 1) % count);
-        Constraint c = *makeConstraint(ConstraintKind::Coincident, refs({here + ".end", next + ".start"}), std::nullopt, entities);
-        c.id = "C" + std::to_string(i);
-        constraints.push_back(c);
-        Constraint hv = *makeConstraint(i % 2 == 0 ? ConstraintKind::Horizontal : ConstraintKind::Vertical, refs({here}),
-                                        std::nullopt, entities);
-        hv.id = "HV" + std::to_string(i);
-        if (i + 1 < count) {  // the last side is left free
-            constraints.push_back(hv);
-        }
-    }
 }
 
 TEST(AddConstraint, RedundancyInALargeGroup)
@@ -339,17 +298,9 @@ TEST(Freedom, TooEntangledForTheNullSpaceStillCountsFreedom)
 {
     // 7,000 circles equal to one: the rank is found, the null space would not fit, nothing is
     // reported fixed.
-    std::vector<Entity> sketch = {{"Hub", Circle{gp_Pnt2d(0, 0), 2}}};
+    std::vector<Entity> sketch;
     std::vector<Constraint> list;
-    for (int i = 0; i < 7000; ++i) {
-        const std::string name = "C" + std::to_string(i);
-        sketch.push_back({name, Circle{gp_Pnt2d(i % 100 * 10.0, i / 100 * 10.0), 2}});
-        Constraint c;
-        c.id = "Equal" + std::to_string(i);
-        c.kind = ConstraintKind::Equal;
-        c.refs = refs({"Hub", name});
-        list.push_back(c);
-    }
+    testing::hub(7000, sketch, list);
     list.push_back(*makeConstraint(ConstraintKind::Fix, refs({"Hub"}), std::nullopt, sketch));
     const Freedom f = analyseFreedom(sketch, list);
     EXPECT_EQ(f.free, 3 * 7001 - 7003);

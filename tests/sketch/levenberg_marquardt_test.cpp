@@ -7,23 +7,12 @@
 #include <string>
 
 #include "core/sketch/levenberg_marquardt.h"
+#include "tests/sketch/solver_fixtures.h"
 
 namespace cad::sketch {
 namespace {
 
-Constraint constraint(ConstraintKind kind, std::vector<std::string> refs, double value = 0.0,
-                      std::vector<double> data = {})
-{
-    Constraint c;
-    c.id = std::string(constraintDisplayName(kind)) + std::to_string(refs.size());
-    c.kind = kind;
-    for (const std::string& t : refs) {
-        c.refs.push_back(*splitReference(t));
-    }
-    c.value = value;
-    c.data = std::move(data);
-    return c;
-}
+using testing::constraint;
 
 Eigen::VectorXd startOf(const SolverSystem& system)
 {

@@ -6,16 +6,13 @@
 
 #include "core/sketch/named_points.h"
 #include "tests/sketch/point_matchers.h"
+#include "tests/sketch/solver_fixtures.h"
 
 namespace cad::sketch {
 namespace {
 
 using testing::near2d;
-
-Reference ref(const char* text)
-{
-    return *splitReference(text);
-}
+using testing::ref;
 
 const std::vector<Entity>& sketch()
 {

@@ -7,30 +7,14 @@
 
 #include "core/sketch/solve.h"
 #include "tests/sketch/point_matchers.h"
+#include "tests/sketch/solver_fixtures.h"
 
 namespace cad::sketch {
 namespace {
 
+using testing::constraint;
+using testing::line;
 using testing::near2d;
-
-Constraint constraint(ConstraintKind kind, std::vector<std::string> refs, double value = 0.0,
-                      std::vector<double> data = {})
-{
-    Constraint c;
-    c.id = std::string(constraintDisplayName(kind)) + "1";
-    c.kind = kind;
-    for (const std::string& t : refs) {
-        c.refs.push_back(*splitReference(t));
-    }
-    c.value = value;
-    c.data = std::move(data);
-    return c;
-}
-
-Entity line(const std::string& name, double x1, double y1, double x2, double y2)
-{
-    return {name, Line{gp_Pnt2d(x1, y1), gp_Pnt2d(x2, y2)}};
-}
 
 const Line& asLine(const Entity& e)
 {
@@ -244,14 +228,9 @@ TEST(SketchSolve, TooEntangledSketchesAreRefusedNotAttempted)
 {
     // 7,000 circles all equal to one: every pair of equations shares that circle, so one step
     // system would hold 49 million entries.
-    std::vector<Entity> sketch = {{"Hub", Circle{gp_Pnt2d(0, 0), 2}}};
+    std::vector<Entity> sketch;
     std::vector<Constraint> list;
-    for (int i = 0; i < 7000; ++i) {
-        const std::string name = "C" + std::to_string(i);
-        sketch.push_back({name, Circle{gp_Pnt2d(i % 100 * 10.0, i / 100 * 10.0), 1}});
-        list.push_back(constraint(ConstraintKind::Equal, {"Hub", name}));
-        list.back().id = "Equal" + std::to_string(i);
-    }
+    testing::hub(7000, sketch, list);
     const std::vector<Entity> before = sketch;
     EXPECT_EQ(solve(sketch, list).error(), kSketchTooLargeMessage);
     EXPECT_TRUE(sameGeometry(sketch, before));

@@ -6,40 +6,16 @@
 
 #include "core/sketch/solver_system.h"
 #include "tests/sketch/point_matchers.h"
+#include "tests/sketch/solver_fixtures.h"
 
 namespace cad::sketch {
 namespace {
 
+using testing::circle;
+using testing::constraint;
+using testing::line;
 using testing::near2d;
-
-Constraint constraint(ConstraintKind kind, std::initializer_list<const char*> refs, double value = 0.0,
-                      std::vector<double> data = {})
-{
-    Constraint c;
-    c.id = std::string(constraintDisplayName(kind)) + "1";
-    c.kind = kind;
-    for (const char* t : refs) {
-        c.refs.push_back(*splitReference(t));
-    }
-    c.value = value;
-    c.data = std::move(data);
-    return c;
-}
-
-Entity line(const char* name, double x1, double y1, double x2, double y2)
-{
-    return {name, Line{gp_Pnt2d(x1, y1), gp_Pnt2d(x2, y2)}};
-}
-
-Entity point(const char* name, double x, double y)
-{
-    return {name, Point{gp_Pnt2d(x, y)}};
-}
-
-Entity circle(const char* name, double x, double y, double r)
-{
-    return {name, Circle{gp_Pnt2d(x, y), r}};
-}
+using testing::point;
 
 TEST(SolverSystem, ParameterBlocksRoundTrip)
 {
