@@ -13,8 +13,12 @@
 
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/plane_objects.h"
+#include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/scan/fit_object.h"
 #include "core/sketch/sketch_plane.h"
 #include "core/sketch_commands/argument_readers.h"
 
@@ -22,10 +26,6 @@ namespace cad {
 namespace {
 
 constexpr std::string_view kPrefix = "create_sketch: ";
-
-// The names references give the datums; no object may carry one, in any letter case.
-constexpr std::array<std::string_view, 13> kDatumNames = {
-    "xy", "xz", "yz", "x", "y", "z", "origin", "xyplane", "xzplane", "yzplane", "xaxis", "yaxis", "zaxis"};
 
 // A sketch's name is the object part of every reference into it ("Sketch1/Line1.end"), so it
 // must survive the reference syntax: no separators, no control characters, no blanks at its
@@ -43,12 +43,9 @@ Result<void> checkSketchName(std::string_view name)
     if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
         return Error{std::string(kPrefix) + "'name' can't begin or end with a blank."};
     }
-    const std::string lower = text::toLower(name);
-    for (const std::string_view datum : kDatumNames) {
-        if (lower == datum) {
-            return Error{std::string(kPrefix) + "'" + std::string(name) +
-                         "' is the name of a datum; pick another sketch name."};
-        }
+    if (isDatumReference(name)) {
+        return Error{std::string(kPrefix) + "'" + text::toValidUtf8(name) +
+                     "' is the name of a datum; pick another sketch name."};
     }
     return {};
 }
@@ -126,11 +123,28 @@ Result<gp_Ax3> explicitFrame(const CommandRecord& record)
     }
 }
 
-// The plane of an `on` reference and the object the sketch then sits on.
-// TODO: resolve the reference once reference resolution is in the document model.
-Result<void> placeOnReference(const Document&, const std::string& on, gp_Ax3&, std::string&)
+// The plane of an `on` reference: an origin, construction or fitted plane, a flat face or a whole
+// sketch. A plane object, fitted primitive or body named by the reference becomes the support.
+Result<void> placeOnReference(const Document& document, const std::string& on, gp_Ax3& frame,
+                              std::string& support)
 {
-    return Error{"'" + text::toValidUtf8(on) + "': sketches can't be placed on references yet."};
+    Result<ResolvedReference> resolved = resolveReference(document, on);
+    if (!resolved) {
+        return Error{resolved.error()};
+    }
+    const ReferenceKind kind = resolved->kind;
+    const bool planar =
+        kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
+    if (!planar || !resolved->plane) {
+        return Error{"'" + text::toValidUtf8(on) + "' isn't a plane or a flat face."};
+    }
+    frame = *resolved->plane;
+    const DocumentObject* object = document.findByName(referencedObjectName(on));
+    if (dynamic_cast<const PlaneObject*>(object) || dynamic_cast<const FitObject*>(object) ||
+        dynamic_cast<const GeometryObject*>(object)) {
+        support = object->name();
+    }
+    return {};
 }
 
 }  // namespace

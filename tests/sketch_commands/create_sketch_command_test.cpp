@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/document/plane_objects.h"
+#include "core/document/references.h"
 #include "tests/sketch_commands/sketch_command_fixture.h"
 #include "tests/support/command_checks.h"
 #include "tests/support/test_features.h"
@@ -212,6 +214,77 @@ TEST_F(CreateSketch, RedoPutsTheSameObjectBack)
     EXPECT_TRUE(stack.redo().ok);
     EXPECT_EQ(sketch("Sketch1"), created);
     EXPECT_EQ(created->id(), id);
+}
+
+// A document to sketch on: a construction plane, a failed one, a fitted plane, a body of two
+// boxes whose first box names Sketch5 as an input, and a sketch.
+class CreateSketchOn : public SketchCommandTest {
+protected:
+    CreateSketchOn()
+    {
+        add<PlaneObject>(document, "Plane1", Json::object())->frame =
+            gp_Ax3(gp_Pnt(0, 0, 5), gp_Dir(0, 1, 0), gp_Dir(0, 0, 1));
+        add<PlaneObject>(document, "Plane2", Json::object())->error = "Its face is gone.";
+        add<BoxFeature>(document, "Box1", 10.0, 0.0, std::vector<std::string>{"Sketch5"});
+        add<BoxFeature>(document, "Box2", 10.0, 20.0);
+        addBody(document, "Body1", {"Box1", "Box2"});
+        add<SketchObject>(document, "Base", gp_Ax3(gp_Pnt(1, 2, 3), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), "")
+            ->setEntities({{"Line1", sketch::Line{{0, 0}, {10, 0}}}});
+        document.recomputeAll();
+    }
+
+    const SketchObject& created()
+    {
+        return *sketch(*stack.undoSteps().back().records.front().string("name"));
+    }
+    std::string recorded() { return stack.undoSteps().back().records.front().toText(); }
+};
+
+TEST_F(CreateSketchOn, PlanesFacesAndSketchesGiveTheFrameAndTheSupport)
+{
+    EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"on", "plane1"}, {"plane", "nonsense"}})));
+    EXPECT_EQ(recorded(), R"(create_sketch(on="plane1", support="Plane1", name="Sketch1"))");
+    EXPECT_TRUE(created().frame().Location().IsEqual(gp_Pnt(0, 0, 5), 1e-12));
+    EXPECT_TRUE(sameDirection(created().frame().Direction(), gp::DY()));
+    EXPECT_TRUE(sameDirection(created().frame().XDirection(), gp::DZ()));
+
+    // A face's body replaces the support the call gave.
+    EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"on", "Body1/Box1.top"}, {"support", "Plane1"}})));
+    EXPECT_EQ(recorded(), R"(create_sketch(on="Body1/Box1.top", support="Body1", name="Sketch2"))");
+    EXPECT_TRUE(created().frame().Location().IsEqual(gp_Pnt(5, 5, 10), 1e-9));
+    EXPECT_TRUE(sameDirection(created().frame().Direction(), gp::DZ()));
+
+    // Datums and sketches keep the support as given.
+    EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"on", "xz"}, {"support", "Body1"}})));
+    EXPECT_EQ(created().support(), "Body1");
+    EXPECT_TRUE(sameDirection(created().frame().Direction(), -gp::DY()));
+    EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"on", "Base"}})));
+    EXPECT_EQ(created().support(), "");
+    EXPECT_TRUE(created().frame().Location().IsEqual(gp_Pnt(1, 2, 3), 1e-12));
+    EXPECT_TRUE(sameDirection(created().frame().Direction(), gp::DX()));
+}
+
+TEST_F(CreateSketchOn, RefusesWhatCarriesNoPlane)
+{
+    for (const char* on : {"Body1/Edge(Box1.left, Box1.top)", "X", "Origin", "Body1", "Base/Line1"}) {
+        SCOPED_TRACE(on);
+        EXPECT_TRUE(failsWithoutChange(stack, rec("create_sketch", {{"on", on}}),
+                                       "'" + std::string(on) + "' isn't a plane or a flat face."));
+    }
+    // The resolver's own messages pass through.
+    for (const char* on : {"Plane2", "Body9/Face1", "Body1/Box7.top"}) {
+        SCOPED_TRACE(on);
+        const std::string message = resolveReference(document, on).error();
+        ASSERT_FALSE(message.empty());
+        EXPECT_TRUE(failsWithoutChange(stack, rec("create_sketch", {{"on", on}}), message));
+    }
+}
+
+TEST_F(CreateSketchOn, RefusesAFaceWhoseBodyUsesTheSketchsName)
+{
+    EXPECT_TRUE(failsWithoutChange(stack,
+                                   rec("create_sketch", {{"on", "Body1/Box2.top"}, {"name", "Sketch5"}}),
+                                   "Sketch5 can't sit on 'Body1': that object depends on Sketch5."));
 }
 
 }  // namespace
