@@ -60,7 +60,7 @@ public:
     }
 
     /// Subtracts Jᵀ y from the group's parameters of `trial`, y solving (J Jᵀ + mu I) y = r;
-    /// false when the factorisation fails.
+    /// false when the factorisation fails or a parameter comes out infinite or NaN.
     bool step(double mu, const std::vector<double>& r, Eigen::VectorXd& trial)
     {
         rg_.resize(static_cast<Eigen::Index>(group_.residuals.size()));
@@ -81,10 +81,13 @@ public:
             y_ = sparseLdlt_.solve(rg_);
         }
         dx_ = jacobian_.matrix().transpose() * y_;
+        bool finite = true;
         for (std::size_t c = 0; c < group_.params.size(); ++c) {
-            trial[group_.params[c]] -= dx_[static_cast<Eigen::Index>(c)];
+            double& p = trial[group_.params[c]];
+            p -= dx_[static_cast<Eigen::Index>(c)];
+            finite = finite && std::isfinite(p);
         }
-        return true;
+        return finite;
     }
 
 private:
@@ -120,11 +123,6 @@ double stepEntriesBound(const JacobianLayout& layout, const ResidualGroup& group
         perParam[static_cast<std::size_t>(p)] = 0.0;
     }
     return bound;
-}
-
-bool allFinite(const Eigen::VectorXd& v)
-{
-    return v.allFinite();
 }
 
 }  // namespace
@@ -210,7 +208,8 @@ LmStatus runLevenbergMarquardt(const SolverSystem& system, const PinSet& pins, E
             for (const auto& group : groups) {
                 factored = factored && group->step(mu, r, trial);
             }
-            if (factored && allFinite(trial)) {
+            // Parameters that no residual reads never change, so only the groups' are checked.
+            if (factored) {
                 residuals(system, pins, view(trial), rTrial);
                 if (maxAbs(rTrial) < e) {
                     x.swap(trial);

@@ -1,6 +1,8 @@
 // The solve entry: pins, the drag, the Levenberg-Marquardt run and the checked write-back.
 #include "core/sketch/solve.h"
 
+#include <cmath>
+
 #include <Eigen/Core>
 
 #include "core/document/text_utils.h"
@@ -83,7 +85,8 @@ Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>&
         const std::size_t last = static_cast<std::size_t>(system.offsets[e + 1]);
         bool changed = false;
         for (std::size_t p = first; p < last && !changed; ++p) {
-            changed = x[static_cast<Eigen::Index>(p)] != system.start[p];
+            const double now = x[static_cast<Eigen::Index>(p)];
+            changed = now != system.start[p] && !(std::isnan(now) && std::isnan(system.start[p]));
         }
         if (!changed) {
             continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/sketch/solve.h"
@@ -154,6 +155,16 @@ TEST(SketchSolve, FailuresChangeNothing)
         EXPECT_EQ(solve(copy, c.constraints).error(), c.error);
         EXPECT_TRUE(sameGeometry(copy, sketch));
     }
+}
+
+TEST(SketchSolve, ABrokenEntityElsewhereDoesNotBlockTheSolve)
+{
+    // A point read from a damaged file, touched by no constraint, neither stops the solve nor is
+    // reported: only entities that move are checked.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Entity> sketch = {line("Line1", 0, 0, 10, 0), {"Broken", Point{gp_Pnt2d(nan, 1)}}};
+    ASSERT_TRUE(solve(sketch, {constraint(ConstraintKind::Length, {"Line1"}, 4)}).ok());
+    EXPECT_NEAR(asLine(sketch[0]).start.Distance(asLine(sketch[0]).end), 4.0, 1e-7);
 }
 
 TEST(SketchSolve, RightTriangleFromThreeFourFive)
