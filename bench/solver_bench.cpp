@@ -76,7 +76,7 @@ Sketch rectangles(int count)
     return s;
 }
 
-/// An open chain of `count` lines joined end to start, every other line horizontal.
+/// An open chain of `count` lines joined end to start, every other line horizontal, its start fixed.
 Sketch chain(int count)
 {
     Sketch s;
@@ -90,9 +90,12 @@ Sketch chain(int count)
                                      {{"L" + std::to_string(i), "end"}, {"L" + std::to_string(i + 1), "start"}},
                                      "C" + std::to_string(i)));
     }
-    for (int i = 0; i < count && static_cast<int>(s.constraints.size()) < count + count / 2; i += 2) {
+    for (int i = 0; i < count; i += 2) {
         s.constraints.push_back(make(ConstraintKind::Horizontal, {{"L" + std::to_string(i), ""}}, "H" + std::to_string(i)));
     }
+    Constraint anchor = make(ConstraintKind::Fix, {{"L0", "start"}}, "Fix1");
+    anchor.data = {0.0, 0.0};
+    s.constraints.push_back(anchor);
     return s;
 }
 
