@@ -7,6 +7,6 @@ if(KCAD_WERROR)
 endif()
 if(KCAD_SANITIZE)
   target_compile_options(kcad_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                         -fno-sanitize-recover=undefined)
+                         -fno-sanitize-recover=undefined -O1 -g1)
   target_link_options(kcad_options INTERFACE -fsanitize=address,undefined)
 endif()
