@@ -8,7 +8,7 @@
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/box.h"
-#include "core/sketch_commands/argument_readers.h"
+#include "core/commands/argument_readers.h"
 
 namespace cad {
 

@@ -14,7 +14,7 @@
 #include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
-#include "core/sketch_commands/argument_readers.h"
+#include "core/commands/argument_readers.h"
 
 namespace cad {
 namespace {

@@ -12,6 +12,7 @@
 #include <gp_Pnt.hxx>
 
 #include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
@@ -20,35 +21,12 @@
 #include "core/document/text_utils.h"
 #include "core/scan/fit_object.h"
 #include "core/sketch/sketch_plane.h"
-#include "core/sketch_commands/argument_readers.h"
+#include "core/commands/argument_readers.h"
 
 namespace cad {
 namespace {
 
 constexpr std::string_view kPrefix = "create_sketch: ";
-
-// A sketch's name is the object part of every reference into it ("Sketch1/Line1.end"), so it
-// must survive the reference syntax: no separators, no control characters, no blanks at its
-// ends (references are trimmed) and not a datum's name.
-Result<void> checkSketchName(std::string_view name)
-{
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '@' || c == ';' || byte < 0x20 || byte == 0x7f) {
-            return Error{
-                std::string(kPrefix) +
-                "'name' can't contain '/', '@', ';' or control characters: references use the name."};
-        }
-    }
-    if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
-        return Error{std::string(kPrefix) + "'name' can't begin or end with a blank."};
-    }
-    if (isDatumReference(name)) {
-        return Error{std::string(kPrefix) + "'" + text::toValidUtf8(name) +
-                     "' is the name of a datum; pick another sketch name."};
-    }
-    return {};
-}
 
 // Whether an object named `support`, or anything it depends on, depends on `name`: a sketch of
 // that name sitting on it would close a dependency cycle.
@@ -254,7 +232,7 @@ Result<std::unique_ptr<Command>> makeCreateSketchCommand(const CommandRecord& re
     }
     std::string support = record.string("support").value_or(std::string());
     std::string name = record.string("name").value_or(std::string());
-    Result<void> usable = checkSketchName(name);
+    Result<void> usable = checkNewObjectName("create_sketch", "name", name);
     if (!usable) {
         return Error{usable.error()};
     }

@@ -8,7 +8,7 @@
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
 #include "core/sketch_commands/add_constraint_command.h"
-#include "core/sketch_commands/argument_readers.h"
+#include "core/commands/argument_readers.h"
 #include "core/sketch_commands/sketch_snapshot_command.h"
 
 namespace cad {

@@ -172,11 +172,11 @@ TEST_F(CreateSketch, RefusesNamesThatReferencesCannotUse)
         {"Tab\there", separators},
         {"Line\nbreak", separators},
         {" Padded", "create_sketch: 'name' can't begin or end with a blank."},
-        {"XY", "create_sketch: 'XY' is the name of a datum; pick another sketch name."},
-        {"origin", "create_sketch: 'origin' is the name of a datum; pick another sketch name."},
-        {"yzPlane", "create_sketch: 'yzPlane' is the name of a datum; pick another sketch name."},
-        {"ZAXIS", "create_sketch: 'ZAXIS' is the name of a datum; pick another sketch name."},
-        {"x", "create_sketch: 'x' is the name of a datum; pick another sketch name."},
+        {"XY", "create_sketch: 'XY' is the name of a datum; pick another name."},
+        {"origin", "create_sketch: 'origin' is the name of a datum; pick another name."},
+        {"yzPlane", "create_sketch: 'yzPlane' is the name of a datum; pick another name."},
+        {"ZAXIS", "create_sketch: 'ZAXIS' is the name of a datum; pick another name."},
+        {"x", "create_sketch: 'x' is the name of a datum; pick another name."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-// Readers of single sketch-command arguments: each takes one argument by name, accepts an exact
+// Readers of single command arguments: each takes one argument by name, accepts an exact
 // set of value kinds, applies a default when it is absent and words its complaint with the
 // command's name first. Readers never check which argument names a record holds.
 #pragma once

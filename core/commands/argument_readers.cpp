@@ -1,5 +1,5 @@
-// The argument readers shared by the sketch commands' factories and the entity editor.
-#include "core/sketch_commands/argument_readers.h"
+// The argument readers shared by every command folder's factories and the entity editor.
+#include "core/commands/argument_readers.h"
 
 #include <cmath>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/sketch_commands/argument_readers.h"
+#include "core/commands/argument_readers.h"
 
 namespace cad {
 namespace {
