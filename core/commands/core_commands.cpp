@@ -3,6 +3,7 @@
 
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
+#include "core/commands/look_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 
 namespace cad {
@@ -147,15 +148,15 @@ CommandRegistry registerCoreCommands()
 
     // 58 set_visibility (SetVisibilityCommand)
 
-    // 59 set_material (SetMaterialCommand)
+    registerSetMaterial(registry);
 
-    // 60 set_appearance (SetAppearanceCommand)
+    registerSetAppearance(registry);
 
-    // 61 insert_canvas (InsertCanvasCommand)
+    registerInsertCanvas(registry);
 
-    // 62 edit_canvas (EditCanvasCommand)
+    registerEditCanvas(registry);
 
-    // 63 calibrate_canvas (EditCanvasCommand)
+    registerCalibrateCanvas(registry);
 
     // 64 rename_object (RenameObjectCommand)
 

@@ -9,12 +9,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/document/appearance.h"
 #include "core/document/document_object.h"
 #include "core/document/expression.h"
+#include "core/document/material.h"
 #include "core/document/result.h"
 #include "core/document/units.h"
 
@@ -25,6 +28,7 @@ struct NamedShape;
 }
 class GeometryObject;
 class FeatureObject;
+class ComponentObject;
 
 /// An object taken out of a document, with the position it had.
 struct TakenObject {
@@ -136,6 +140,23 @@ public:
     const std::map<std::string, std::int32_t>& nameCounters() const { return nameCounters_; }
     /// Each counter becomes the larger of its own value and the given one.
     void mergeNameCounters(std::map<std::string, std::int32_t> counters);
+
+    // ---- Components, looks and materials ----------------------------------------------------
+
+    /// The component the object belongs to: the object named exactly by its `component` field
+    /// when that is a component; null otherwise.
+    ComponentObject* componentOf(const DocumentObject& object);
+    const ComponentObject* componentOf(const DocumentObject& object) const;
+    /// The look the object shows: its own appearance, else its component's, else its material's
+    /// default look; a text that does not parse is passed over. Empty when none applies.
+    std::optional<Appearance> appearanceOf(const DocumentObject& object) const;
+    /// The object's material: its own key when it has one (null when that key is unknown), else
+    /// its component's under the same rule, else for a body the document's default; else null.
+    const Material* materialOf(const DocumentObject& object) const;
+    /// Volume (mm³), area (mm²), centre (mm), material and mass (kg) of the body's current shape.
+    /// Inside-out solids count with their true volume; faces and shells outside solids add area
+    /// only. A kernel failure gives zero volume and area.
+    MassProperties massProperties(const GeometryObject& body) const;
 
     // ---- Change propagation, rebuild and recompute -----------------------------------------
 

@@ -47,6 +47,9 @@ public:
     const std::string& appearance() const { return appearance_; }
     /// Appearance key per face element name.
     const std::map<std::string, std::string>& faceAppearances() const { return faceAppearances_; }
+    /// The appearance text stored for a face: its own entry, else for a face named "<base>[n]"
+    /// the entry of <base>; empty when neither exists (the face shows the object's look).
+    std::string faceAppearance(const std::string& faceName) const;
 
     /// Used by the document when it numbers the object, and by readers restoring a stored id
     /// before they add the object; never while the object is in a document.
@@ -57,6 +60,8 @@ public:
     void setMaterial(std::string material) { material_ = std::move(material); }
     void setAppearance(std::string appearance) { appearance_ = std::move(appearance); }
     void setFaceAppearances(std::map<std::string, std::string> looks) { faceAppearances_ = std::move(looks); }
+    /// Sets one face's entry in place; an empty appearance removes it.
+    void setFaceAppearance(const std::string& faceName, std::string appearance);
 
 private:
     ObjectId id_ = 0;
