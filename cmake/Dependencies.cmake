@@ -5,6 +5,8 @@ find_package(nlohmann_json REQUIRED CONFIG)
 find_package(Qt6 REQUIRED COMPONENTS Core)
 if(KCAD_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)
+  # Tests write real picture files with Qt's image writers.
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
 endif()
 if(KCAD_BUILD_BENCH)
   find_package(benchmark REQUIRED CONFIG)

@@ -2,9 +2,12 @@
 #include "tests/support/object_describers.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "core/document/assembly_objects.h"
+#include "core/document/canvas_object.h"
 #include "core/document/definition_object.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
@@ -172,6 +175,26 @@ void describeFit(const FitObject& fit, ObjectDescription& out)
     out.state["error"] = fit.error;
 }
 
+void describeCanvas(const CanvasObject& canvas, ObjectDescription& out)
+{
+    const CanvasPlacement& p = canvas.placement;
+    out.state["plane"] = describeFrame(canvas.plane);
+    out.state["pictureFile"] = canvas.pictureFile;
+    out.state["pixelWidth"] = canvas.pixelWidth;
+    out.state["pixelHeight"] = canvas.pixelHeight;
+    Json picture = nullptr;
+    if (canvas.picture) {
+        picture = {{"bytes", canvas.picture->size()}, {"hash", std::hash<std::string_view>{}(*canvas.picture)}};
+    }
+    out.state["picture"] = std::move(picture);
+    out.state["placement"] = {{"width", rounded(p.width)},     {"centerX", rounded(p.centerX)},
+                              {"centerY", rounded(p.centerY)}, {"angle", rounded(p.angle)},
+                              {"opacity", rounded(p.opacity)}, {"flipHorizontal", p.flipHorizontal},
+                              {"flipVertical", p.flipVertical}};
+    // The very same buffer: undo and redo keep the bytes without copying them.
+    out.identity["picture"] = reinterpret_cast<std::uintptr_t>(canvas.picture.get());
+}
+
 }  // namespace
 
 std::vector<ObjectDescriber> builtInDescribers()
@@ -190,6 +213,7 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<SketchObject>(describeSketch),
         describerFor<ComponentObject>(describeComponent),
         describerFor<FitObject>(describeFit),
+        describerFor<CanvasObject>(describeCanvas),
     };
 }
 
