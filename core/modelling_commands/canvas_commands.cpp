@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kDefaultOpacity = 0.6;
 constexpr double kMillimetresPerPixel = 25.4 / 96.0;
+// Lengths this small count as zero.
+constexpr double kZeroLength = 1e-7;
 
 std::string finiteMessage(const CommandRecord& record, std::string_view key)
 {
@@ -49,14 +51,18 @@ bool isFinitePlacement(const CanvasPlacement& placement)
            std::isfinite(placement.centerY) && std::isfinite(placement.angle) && std::isfinite(placement.opacity);
 }
 
-// The plane of an `on` reference: anything that resolves to a plane frame.
+// The plane of an `on` reference: a datum or construction plane, a flat face or a sketch's plane.
+// Circular edges carry a frame too, but a picture is not laid on an edge.
 Result<gp_Ax3> planeOfReference(const Document& document, const std::string& on)
 {
     Result<ResolvedReference> resolved = resolveReference(document, on);
     if (!resolved) {
         return Error{resolved.error()};
     }
-    if (!resolved->plane) {
+    const ReferenceKind kind = resolved->kind;
+    const bool planar =
+        kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
+    if (!planar || !resolved->plane) {
         return Error{"'" + text::toValidUtf8(on) + "' isn't a plane or a flat face."};
     }
     return *resolved->plane;
@@ -302,7 +308,7 @@ CommandResult EditCanvasCommand::execute(Document& document)
         working.width *= scale;
         working.centerX = x1 + (working.centerX - x1) * scale;
         working.centerY = y1 + (working.centerY - y1) * scale;
-        if (!isFinitePlacement(working) || !(working.width > 0.0)) {
+        if (!isFinitePlacement(working) || !(working.width > kZeroLength)) {
             return CommandResult::failure(
                 "That calibration would make the canvas too large or too small; nothing changed.");
         }
