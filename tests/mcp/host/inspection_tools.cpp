@@ -11,6 +11,7 @@
 #include "core/document/sketch_object.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/mcp_host.h"
+#include "tests/mcp/host/look_reports.h"
 #include "tests/support/sketch_description.h"
 
 namespace cad::test {
@@ -47,6 +48,7 @@ Json describeDocument(const Document& document)
         if (const auto* body = dynamic_cast<const GeometryObject*>(object.get())) {
             describeBody(*body, entry);
         }
+        describeLooks(document, *object, entry);
         objects.push_back(std::move(entry));
     }
     Json report = Json::object();
