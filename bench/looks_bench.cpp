@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -60,8 +60,14 @@ void release(void* p) noexcept
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     try {
@@ -70,13 +76,34 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
 
 namespace {
 
@@ -208,7 +235,8 @@ class PictureFile {
 public:
     PictureFile()
     {
-        path_ = std::filesystem::temp_directory_path() / ("kcad-bench-canvas-" + std::to_string(::getpid()) + ".png");
+        path_ = std::filesystem::temp_directory_path() /
+                ("kcad-bench-canvas-" + std::to_string(::getpid()) + ".png");
         std::string bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x0f\xa0\x00\x00\x0b\xb8", 24);
         bytes.resize(kSize);
         std::mt19937_64 random(61);
@@ -216,7 +244,8 @@ public:
             const std::uint64_t r = random();
             std::memcpy(bytes.data() + i, &r, 8);
         }
-        std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path_, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     ~PictureFile() { std::filesystem::remove(path_); }
     std::string path() const { return path_.string(); }
@@ -261,7 +290,8 @@ void BM_InsertCanvas50MB(benchmark::State& state)
     stack.undo();
     stack.redo();
     state.counters["undo_redo_bytes_allocated"] = static_cast<double>(heapAllocated.load() - before);
-    state.counters["same_bytes_after_redo"] = canvasIn() != nullptr && canvasIn()->picture.get() == bytes ? 1 : 0;
+    state.counters["same_bytes_after_redo"] =
+        canvasIn() != nullptr && canvasIn()->picture.get() == bytes ? 1 : 0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PictureFile::kSize);
 }
 BENCHMARK(BM_InsertCanvas50MB)->Unit(benchmark::kMillisecond);

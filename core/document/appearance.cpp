@@ -31,6 +31,7 @@ int channelByte(double channel)
 
 const std::vector<Appearance>& appearanceCatalogue()
 {
+    // clang-format off
     static const std::vector<Appearance> catalogue = {
         {"aluminum_satin", "Aluminum, Satin", "Metal", {0.8, 0.82, 0.85}, Finish::Satin, 1},
         {"aluminum_polished", "Aluminum, Polished", "Metal", {0.91, 0.92, 0.93}, Finish::Polished, 1},
@@ -103,6 +104,7 @@ const std::vector<Appearance>& appearanceCatalogue()
         {"fr4_green", "Circuit Board Green", "Other", {0.18, 0.42, 0.22}, Finish::Glossy, 1},
         {"concrete", "Concrete", "Other", {0.62, 0.62, 0.6}, Finish::Matte, 1},
     };
+    // clang-format on
     return catalogue;
 }
 

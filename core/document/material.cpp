@@ -12,16 +12,18 @@ struct Factor {
 };
 
 constexpr Factor kKFactors[] = {
-    {"aluminum_5052", 0.43}, {"aluminum_6061", 0.45},  {"aluminum_7075", 0.46},  {"aluminum_2024", 0.45},
-    {"aluminum_cast_plate", 0.43}, {"steel_1018", 0.44}, {"steel_a36", 0.44},    {"steel_1045", 0.45},
-    {"steel_4140", 0.45},    {"tool_steel_o1", 0.46},  {"tool_steel_a2", 0.46},  {"stainless_304", 0.45},
-    {"stainless_316", 0.45}, {"stainless_17_4", 0.46}, {"brass_360", 0.42},      {"bronze_932", 0.42},
-    {"copper_110", 0.40},    {"titanium_6al4v", 0.46}, {"magnesium_az31b", 0.45},
+    {"aluminum_5052", 0.43},   {"aluminum_6061", 0.45},       {"aluminum_7075", 0.46},
+    {"aluminum_2024", 0.45},   {"aluminum_cast_plate", 0.43}, {"steel_1018", 0.44},
+    {"steel_a36", 0.44},       {"steel_1045", 0.45},          {"steel_4140", 0.45},
+    {"tool_steel_o1", 0.46},   {"tool_steel_a2", 0.46},       {"stainless_304", 0.45},
+    {"stainless_316", 0.45},   {"stainless_17_4", 0.46},      {"brass_360", 0.42},
+    {"bronze_932", 0.42},      {"copper_110", 0.40},          {"titanium_6al4v", 0.46},
+    {"magnesium_az31b", 0.45},
 };
 
 constexpr Factor kReliefFactors[] = {
-    {"aluminum_6061", 1.5}, {"steel_1045", 1.5},    {"steel_4140", 1.5},     {"stainless_304", 1.5},
-    {"stainless_316", 1.5}, {"aluminum_7075", 2.0}, {"aluminum_2024", 2.0},  {"tool_steel_o1", 2.0},
+    {"aluminum_6061", 1.5}, {"steel_1045", 1.5},     {"steel_4140", 1.5},     {"stainless_304", 1.5},
+    {"stainless_316", 1.5}, {"aluminum_7075", 2.0},  {"aluminum_2024", 2.0},  {"tool_steel_o1", 2.0},
     {"tool_steel_a2", 2.0}, {"stainless_17_4", 2.0}, {"titanium_6al4v", 2.0}, {"magnesium_az31b", 2.0},
 };
 
@@ -50,6 +52,7 @@ double Material::reliefFactor() const
 
 const std::vector<Material>& materialCatalogue()
 {
+    // clang-format off
     static const std::vector<Material> catalogue = {
         {"aluminum_6061", "Aluminum 6061-T6", "Metal", 2700, "aluminum_satin", 68.9, 0.33, 276, 310, 167, 23.6},
         {"aluminum_7075", "Aluminum 7075-T6", "Metal", 2810, "aluminum_satin", 71.7, 0.33, 503, 572, 130, 23.4},
@@ -96,6 +99,7 @@ const std::vector<Material>& materialCatalogue()
         {"rubber_neoprene", "Neoprene Rubber", "Other", 1230, "rubber_black", 0.005, 0.49, 0, 0, 0.19, 0},
         {"concrete", "Concrete", "Other", 2400, "concrete", 30, 0.2, 0, 0, 1.7, 10},
     };
+    // clang-format on
     return catalogue;
 }
 

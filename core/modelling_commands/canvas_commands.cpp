@@ -48,7 +48,8 @@ Result<std::optional<double>> finiteReading(const CommandRecord& record, std::st
 bool isFinitePlacement(const CanvasPlacement& placement)
 {
     return std::isfinite(placement.width) && std::isfinite(placement.centerX) &&
-           std::isfinite(placement.centerY) && std::isfinite(placement.angle) && std::isfinite(placement.opacity);
+           std::isfinite(placement.centerY) && std::isfinite(placement.angle) &&
+           std::isfinite(placement.opacity);
 }
 
 // The plane of an `on` reference: a datum or construction plane, a flat face or a sketch's plane.
@@ -188,8 +189,8 @@ CommandResult InsertCanvasCommand::execute(Document& document)
     if (!a.name.empty() && document.isNameTaken(a.name)) {
         return CommandResult::failure("An object named '" + text::toValidUtf8(a.name) + "' already exists.");
     }
-    Result<gp_Ax3> plane = a.on.empty() ? Result<gp_Ax3>(*sketch::originPlane(a.plane))
-                                        : planeOfReference(document, a.on);
+    Result<gp_Ax3> plane =
+        a.on.empty() ? Result<gp_Ax3>(*sketch::originPlane(a.plane)) : planeOfReference(document, a.on);
     if (!plane) {
         return CommandResult::failure(plane.error());
     }
@@ -202,9 +203,9 @@ CommandResult InsertCanvasCommand::execute(Document& document)
         return CommandResult::failure(text::toValidUtf8(a.path) + " isn't a PNG, JPEG, GIF or BMP picture.");
     }
     const std::string name = a.name.empty() ? document.uniqueName("Canvas") : a.name;
-    auto canvas = std::make_unique<CanvasObject>(name, *plane,
-                                                 std::make_shared<const std::string>(std::move(*bytes)),
-                                                 fileNameOf(a.path), size->width, size->height);
+    auto canvas =
+        std::make_unique<CanvasObject>(name, *plane, std::make_shared<const std::string>(std::move(*bytes)),
+                                       fileNameOf(a.path), size->width, size->height);
     canvas->placement = a.placement;
     canvas->placement.width = a.width.value_or(size->width * kMillimetresPerPixel);
     canvas->placement.flipHorizontal = false;
@@ -295,7 +296,8 @@ CommandResult EditCanvasCommand::execute(Document& document)
     CanvasPlacement working = canvas->placement;
     const bool calibrating = sourceRecord_.name == "calibrate_canvas";
     if (calibrating) {
-        Result<std::array<double, 5>> values = readLengths(sourceRecord_, {"x1", "y1", "x2", "y2", "distance"});
+        Result<std::array<double, 5>> values =
+            readLengths(sourceRecord_, {"x1", "y1", "x2", "y2", "distance"});
         if (!values) {
             return CommandResult::failure(values.error());
         }

@@ -81,7 +81,8 @@ DocumentObject* findBodyOrComponent(Document& document, std::string_view text, s
     if (const auto* instance = dynamic_cast<const InstanceObject*>(object)) {
         object = document.objectNamed(instance->componentId);
     }
-    if (dynamic_cast<GeometryObject*>(object) != nullptr || dynamic_cast<ComponentObject*>(object) != nullptr) {
+    if (dynamic_cast<GeometryObject*>(object) != nullptr ||
+        dynamic_cast<ComponentObject*>(object) != nullptr) {
         return object;
     }
     error = inQuotes(text) + " is not a body or component.";
@@ -164,7 +165,8 @@ CommandResult SetAppearanceCommand::execute(Document& document)
         const std::string faceName(trimReference(std::string_view(item).substr(slash + 1)));
         auto* body = dynamic_cast<GeometryObject*>(document.findByName(bodyName));
         if (body == nullptr) {
-            return fail(inQuotes(bodyName) + " is not a body (a linked part's faces take its component's appearance).");
+            return fail(inQuotes(bodyName) +
+                        " is not a body (a linked part's faces take its component's appearance).");
         }
         auto [names, fresh] = faceNames.try_emplace(body);
         if (fresh) {
@@ -315,7 +317,8 @@ Result<std::unique_ptr<Command>> makeSetMaterialCommand(const CommandRecord& rec
     if (!material->empty() && findMaterial(*material) == nullptr) {
         return Error{"No physical material " + inQuotes(*material) + ". list_materials shows them."};
     }
-    return std::unique_ptr<Command>(std::make_unique<SetMaterialCommand>(std::move(*objects), std::move(*material)));
+    return std::unique_ptr<Command>(
+        std::make_unique<SetMaterialCommand>(std::move(*objects), std::move(*material)));
 }
 
 }  // namespace cad

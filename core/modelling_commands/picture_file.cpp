@@ -60,8 +60,8 @@ Result<std::string> readPictureFile(const std::string& path, std::uint64_t maxBy
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > maxBytes) {
-        return Error{shown + " is larger than " + mebibytes(maxBytes) + " MB; a picture for a canvas can be " +
-                     mebibytes(maxBytes) + " MB at most."};
+        return Error{shown + " is larger than " + mebibytes(maxBytes) +
+                     " MB; a picture for a canvas can be " + mebibytes(maxBytes) + " MB at most."};
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t filled = 0;

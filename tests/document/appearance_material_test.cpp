@@ -152,10 +152,10 @@ TEST(MaterialCatalogue, SheetMetalFactors)
         double kFactor;
         double reliefFactor;
     } cases[] = {
-        {"copper_110", 0.40, 1.0},      {"abs", 0.44, 1.0},           {"steel_1018", 0.44, 1.0},
-        {"aluminum_5052", 0.43, 1.0},   {"aluminum_6061", 0.45, 1.5}, {"aluminum_7075", 0.46, 2.0},
-        {"stainless_316", 0.45, 1.5},   {"brass_360", 0.42, 1.0},     {"magnesium_az31b", 0.45, 2.0},
-        {"titanium_6al4v", 0.46, 2.0},  {"oak_red", 0.44, 1.0},
+        {"copper_110", 0.40, 1.0},     {"abs", 0.44, 1.0},           {"steel_1018", 0.44, 1.0},
+        {"aluminum_5052", 0.43, 1.0},  {"aluminum_6061", 0.45, 1.5}, {"aluminum_7075", 0.46, 2.0},
+        {"stainless_316", 0.45, 1.5},  {"brass_360", 0.42, 1.0},     {"magnesium_az31b", 0.45, 2.0},
+        {"titanium_6al4v", 0.46, 2.0}, {"oak_red", 0.44, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -54,7 +54,7 @@ TEST(LooksAndMaterials, PrecedenceAmongObjectComponentAndDocument)
         const char* material;
         const char* component;
         const char* defaultMaterial;
-        const char* look;  // null: no look
+        const char* look;    // null: no look
         const char* madeOf;  // null: no material
     } cases[] = {
         {"own look over component's", "anodized_blue", "", "Red", "", "anodized_blue", nullptr},
@@ -119,10 +119,17 @@ TEST(LooksAndMaterials, FaceLooksFallBackToTheBaseNameOnly)
         const char* face;
         const char* look;
     } cases[] = {
-        {"Box1.top", "anodized_red"}, {"Box1.top[2]", "anodized_red"}, {"Box1.top[17]", "anodized_red"},
-        {"Face[3]", "#00ff00"},        {"Box1.topx", ""},              {"Box1.to", ""},
-        {"Box1.top[", ""},             {"Box1.top[2][3]", ""},         {"Face]", ""},
-        {"[2]", ""},                   {"", ""},
+        {"Box1.top", "anodized_red"},
+        {"Box1.top[2]", "anodized_red"},
+        {"Box1.top[17]", "anodized_red"},
+        {"Face[3]", "#00ff00"},
+        {"Box1.topx", ""},
+        {"Box1.to", ""},
+        {"Box1.top[", ""},
+        {"Box1.top[2][3]", ""},
+        {"Face]", ""},
+        {"[2]", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(object.faceAppearance(c.face), c.look) << c.face;

@@ -66,8 +66,9 @@ TEST_F(LooksAndCanvases, PaintsABoxAndWeighsIt)
 {
     EXPECT_EQ(text(call("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}})), "Created Box1.");
 
-    Json box = succeeds("set_appearance", {{"targets", "Box1/Box1.top; Box1/Box1.front"}, {"appearance", "#3A7BD5"}},
-                        "Painted 2 faces Custom #3a7bd5.", "Box1");
+    Json box =
+        succeeds("set_appearance", {{"targets", "Box1/Box1.top; Box1/Box1.front"}, {"appearance", "#3A7BD5"}},
+                 "Painted 2 faces Custom #3a7bd5.", "Box1");
     EXPECT_EQ(box["faceAppearances"], Json::parse(R"({"Box1.front":"#3a7bd5","Box1.top":"#3a7bd5"})"));
     EXPECT_FALSE(box.contains("shownAppearance"));
 
@@ -79,8 +80,8 @@ TEST_F(LooksAndCanvases, PaintsABoxAndWeighsIt)
             "set_appearance: give the faces, bodies or components ('targets').");
     refused("set_appearance", {{"targets", "Box1/Box1.top"}, {"appearance", Json::array({"#3a7bd5"})}}, "");
 
-    box = succeeds("set_material", {{"objects", "Box1"}, {"material", "steel_1018"}}, "Made of Steel 1018 (Mild).",
-                   "Box1");
+    box = succeeds("set_material", {{"objects", "Box1"}, {"material", "steel_1018"}},
+                   "Made of Steel 1018 (Mild).", "Box1");
     EXPECT_EQ(box["material"], "steel_1018");
     EXPECT_EQ(box["shownAppearance"], "steel_satin");
     EXPECT_NEAR(box["mass"].get<double>(), 0.00787, 1e-12);
@@ -101,9 +102,9 @@ TEST_F(LooksAndCanvases, PlacesAndCalibratesAPicture)
     const std::string picture = folder.write("drawing.png", encodedPicture(960, 480, "PNG"));
     const std::string notAPicture = folder.write("x.png", "Just some text.\n");
 
-    Json canvas = succeeds("insert_canvas", {{"path", picture}},
-                           "Placed Canvas1. Calibrate it (two points a known distance apart) to set its scale.",
-                           "Canvas1");
+    Json canvas = succeeds(
+        "insert_canvas", {{"path", picture}},
+        "Placed Canvas1. Calibrate it (two points a known distance apart) to set its scale.", "Canvas1");
     EXPECT_EQ(canvas["type"], "Canvas");
     EXPECT_EQ(canvas["canvas"]["pictureFile"], "drawing.png");
     EXPECT_EQ(canvas["canvas"]["pixelWidth"], 960);
@@ -117,15 +118,18 @@ TEST_F(LooksAndCanvases, PlacesAndCalibratesAPicture)
     EXPECT_NEAR(canvas["canvas"]["width"].get<double>(), 635.0, 1e-9);
     EXPECT_NEAR(canvas["canvas"]["centerX"].get<double>(), -15.0, 1e-9);
 
-    refused("calibrate_canvas", {{"canvas", "Canvas1"}, {"x1", 3}, {"y1", 4}, {"x2", 3}, {"y2", 4}, {"distance", 25}},
+    refused("calibrate_canvas",
+            {{"canvas", "Canvas1"}, {"x1", 3}, {"y1", 4}, {"x2", 3}, {"y2", 4}, {"distance", 25}},
             "Pick two different points.");
     refused("calibrate_canvas",
             {{"canvas", "Canvas1"}, {"x1", 0}, {"y1", 0}, {"x2", 1e-5}, {"y2", 0}, {"distance", 1e308}},
             "That calibration would make the canvas too large or too small; nothing changed.");
-    refused("edit_canvas", {{"canvas", "Canvas1"}, {"opacity", 1.5}}, "The opacity is from 0 (clear) to 1 (solid).");
+    refused("edit_canvas", {{"canvas", "Canvas1"}, {"opacity", 1.5}},
+            "The opacity is from 0 (clear) to 1 (solid).");
     refused("edit_canvas", {{"canvas", "Canvas1"}, {"flip_vertical", "true"}},
             "edit_canvas: 'flip_vertical' must be true or false.");
-    refused("insert_canvas", {{"path", notAPicture}}, notAPicture + " isn't a PNG, JPEG, GIF or BMP picture.");
+    refused("insert_canvas", {{"path", notAPicture}},
+            notAPicture + " isn't a PNG, JPEG, GIF or BMP picture.");
     refused("insert_canvas", {{"path", picture}, {"name", "Canvas1/Top"}}, "");
     refused("insert_canvas", {{"path", picture}, {"name", "a;b"}}, "");
     refused("insert_canvas", {{"path", picture}, {"name", 5}}, "insert_canvas: 'name' must be a text.");

@@ -91,15 +91,14 @@ TEST_F(CanvasCommands, PlacementArgumentsAndTheirRecord)
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(sameFrame(placed->plane, *sketch::originPlane("XZ")));
     EXPECT_EQ(placed->placement, (CanvasPlacement{50.0, 12.0, -4.5, 30.0, 1.0, false, false}));
-    EXPECT_EQ(stack.undoSteps().back().records.front(),
-              rec("insert_canvas", {{"path", picture},
-                                    {"plane", "XZ"},
-                                    {"width", 50.0},
-                                    {"x", 12.0},
-                                    {"y", -4.5},
-                                    {"angle", 30.0},
-                                    {"opacity", 1.0},
-                                    {"name", "Photo"}}));
+    EXPECT_EQ(stack.undoSteps().back().records.front(), rec("insert_canvas", {{"path", picture},
+                                                                              {"plane", "XZ"},
+                                                                              {"width", 50.0},
+                                                                              {"x", 12.0},
+                                                                              {"y", -4.5},
+                                                                              {"angle", 30.0},
+                                                                              {"opacity", 1.0},
+                                                                              {"name", "Photo"}}));
 }
 
 TEST_F(CanvasCommands, OnAFlatFaceInsteadOfAPlane)
@@ -146,7 +145,8 @@ TEST_F(CanvasCommands, PicturesOfEveryKindAndFilesThatAreNot)
         {"scan.gif", gifHeader(30, 40), nullptr},
         {"x.png", "This is a text file.\n", notAPicture},
         {"empty.png", "", notAPicture},
-        {"wide.png", encodedPicture(4, 4, "PNG").replace(16, 4, std::string("\x00\x01\x86\xa0", 4)), notAPicture},
+        {"wide.png", encodedPicture(4, 4, "PNG").replace(16, 4, std::string("\x00\x01\x86\xa0", 4)),
+         notAPicture},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +198,8 @@ TEST_F(CanvasCommands, RefusalsChangeNothing)
         std::string message;
     } cases[] = {
         {insert({{"scale", 2.0}}),
-         "insert_canvas: unknown argument 'scale'. Expected one of: path, plane, on, width, x, y, angle, opacity, "
+         "insert_canvas: unknown argument 'scale'. Expected one of: path, plane, on, width, x, y, angle, "
+         "opacity, "
          "name."},
         {rec("insert_canvas", {{"plane", "XY"}}), "insert_canvas: give the picture's file ('path')."},
         {rec("insert_canvas", {{"path", ""}}), "insert_canvas: give the picture's file ('path')."},
@@ -206,7 +207,8 @@ TEST_F(CanvasCommands, RefusalsChangeNothing)
         {insert({{"plane", "xy"}}), "insert_canvas: 'plane' must be \"XY\", \"XZ\" or \"YZ\"."},
         {insert({{"plane", true}}), "insert_canvas: 'plane' must be \"XY\", \"XZ\" or \"YZ\"."},
         {insert({{"on", ""}}), "insert_canvas: 'on' must name a reference plane or a flat face."},
-        {insert({{"on", std::int64_t{1}}}), "insert_canvas: 'on' must name a reference plane or a flat face."},
+        {insert({{"on", std::int64_t{1}}}),
+         "insert_canvas: 'on' must name a reference plane or a flat face."},
         {insert({{"on", "Sketch1/Circle1"}}), "'Sketch1/Circle1' isn't a plane or a flat face."},
         {insert({{"on", "Box9/Box9.top"}}), ""},
         {insert({{"width", 0.0}}), "The width must be greater than zero."},
@@ -233,7 +235,8 @@ TEST_F(CanvasCommands, RefusalsChangeNothing)
         EXPECT_TRUE(failsWithoutChange(stack, c.record, c.message));
     }
     // Refusals use up no name.
-    EXPECT_EQ(run(insert()), "Placed Canvas1. Calibrate it (two points a known distance apart) to set its scale.");
+    EXPECT_EQ(run(insert()),
+              "Placed Canvas1. Calibrate it (two points a known distance apart) to set its scale.");
 }
 
 TEST_F(CanvasCommands, EditsChangeOnlyWhatIsGiven)
@@ -241,10 +244,10 @@ TEST_F(CanvasCommands, EditsChangeOnlyWhatIsGiven)
     run(insert({{"x", 5.0}, {"angle", 10.0}}));
     canvas("Canvas1")->setLabel("Drawing");
     ASSERT_TRUE(runUndoRedo(stack, rec("edit_canvas", {{"canvas", "drawing"},
-                                                        {"width", 100.0},
-                                                        {"y", "2 cm"},
-                                                        {"opacity", 0.0},
-                                                        {"flip_horizontal", true}})));
+                                                       {"width", 100.0},
+                                                       {"y", "2 cm"},
+                                                       {"opacity", 0.0},
+                                                       {"flip_horizontal", true}})));
     EXPECT_EQ(canvas("Canvas1")->placement, (CanvasPlacement{100.0, 5.0, 20.0, 10.0, 0.0, true, false}));
     // The registry writes the exact name into the record, which is kept as it is.
     EXPECT_EQ(stack.undoSteps().back().records.front(), rec("edit_canvas", {{"canvas", "Canvas1"},
@@ -252,8 +255,9 @@ TEST_F(CanvasCommands, EditsChangeOnlyWhatIsGiven)
                                                                             {"y", "2 cm"},
                                                                             {"opacity", 0.0},
                                                                             {"flip_horizontal", true}}));
-    EXPECT_EQ(run(rec("edit_canvas", {{"canvas", "Canvas1"}, {"flip_horizontal", false}, {"flip_vertical", true}})),
-              "Changed Drawing.");
+    EXPECT_EQ(
+        run(rec("edit_canvas", {{"canvas", "Canvas1"}, {"flip_horizontal", false}, {"flip_vertical", true}})),
+        "Changed Drawing.");
     EXPECT_EQ(canvas("Canvas1")->placement, (CanvasPlacement{100.0, 5.0, 20.0, 10.0, 0.0, false, true}));
     const CanvasPlacement before = canvas("Canvas1")->placement;
     ASSERT_TRUE(runUndoRedo(stack, rec("edit_canvas", {{"canvas", "Canvas1"}})));
@@ -264,19 +268,21 @@ TEST_F(CanvasCommands, CalibrationScalesAboutTheFirstPoint)
 {
     run(insert());
     ASSERT_TRUE(runUndoRedo(stack, rec("calibrate_canvas", {{"canvas", "Canvas1"},
-                                                             {"x1", 10.0},
-                                                             {"y1", 0.0},
-                                                             {"x2", 20.0},
-                                                             {"y2", 0.0},
-                                                             {"distance", 25.0}})));
+                                                            {"x1", 10.0},
+                                                            {"y1", 0.0},
+                                                            {"x2", 20.0},
+                                                            {"y2", 0.0},
+                                                            {"distance", 25.0}})));
     const CanvasPlacement& placement = canvas("Canvas1")->placement;
     EXPECT_DOUBLE_EQ(placement.width, 635.0);
     EXPECT_DOUBLE_EQ(placement.centerX, -15.0);
     EXPECT_DOUBLE_EQ(placement.centerY, 0.0);
     ASSERT_TRUE(stack.undo());
-    EXPECT_EQ(run(rec("calibrate_canvas",
-                      {{"canvas", "canvas1"}, {"x1", 0.0}, {"y1", 3.0}, {"x2", 3.0}, {"y2", 7.0}, {"distance", 10.0}})),
-              "Calibrated Canvas1.");
+    EXPECT_EQ(
+        run(rec(
+            "calibrate_canvas",
+            {{"canvas", "canvas1"}, {"x1", 0.0}, {"y1", 3.0}, {"x2", 3.0}, {"y2", 7.0}, {"distance", 10.0}})),
+        "Calibrated Canvas1.");
     EXPECT_DOUBLE_EQ(canvas("Canvas1")->placement.width, 508.0);
     EXPECT_DOUBLE_EQ(canvas("Canvas1")->placement.centerY, 3.0 - 3.0 * 2.0);
 }
@@ -286,8 +292,9 @@ TEST_F(CanvasCommands, EditAndCalibrationRefusalsChangeNothing)
     run(insert());
     run(rec("create_box", {{"width", 1.0}, {"depth", 1.0}, {"height", 1.0}}));
     const auto calibrate = [](std::vector<CommandRecord::Argument> values) {
-        CommandRecord record = rec("calibrate_canvas", {{"canvas", "Canvas1"}, {"x1", 0.0}, {"y1", 0.0},
-                                                        {"x2", 10.0}, {"y2", 0.0}, {"distance", 20.0}});
+        CommandRecord record = rec(
+            "calibrate_canvas",
+            {{"canvas", "Canvas1"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 10.0}, {"y2", 0.0}, {"distance", 20.0}});
         for (auto& [key, value] : values) {
             record.set(key, value);
         }
@@ -306,7 +313,8 @@ TEST_F(CanvasCommands, EditAndCalibrationRefusalsChangeNothing)
         {rec("edit_canvas", {{"canvas", "Canvas1"}, {"opacity", 1.5}}),
          "The opacity is from 0 (clear) to 1 (solid)."},
         {rec("edit_canvas", {{"canvas", "Canvas1"}, {"width", 0.0}}), "The width must be greater than zero."},
-        {rec("edit_canvas", {{"canvas", "Canvas1"}, {"angle", inf}}), "edit_canvas: 'angle' must be a finite number."},
+        {rec("edit_canvas", {{"canvas", "Canvas1"}, {"angle", inf}}),
+         "edit_canvas: 'angle' must be a finite number."},
         {rec("edit_canvas", {{"canvas", "Canvas1"}, {"flip_vertical", "yes"}}),
          "edit_canvas: 'flip_vertical' must be true or false."},
         {rec("edit_canvas", {{"canvas", "Box1"}, {"x", 1.0}}), "No canvas named 'Box1'."},

@@ -47,10 +47,7 @@ protected:
     }
 
     // An edge name of Box1, for an element that is not a face.
-    std::string boxEdge()
-    {
-        return body("Box1")->shape().names.ofKind(TopAbs_EDGE).front().first;
-    }
+    std::string boxEdge() { return body("Box1")->shape().names.ofKind(TopAbs_EDGE).front().first; }
 };
 
 TEST_F(LookCommands, PaintsFacesWithACustomColour)
@@ -74,7 +71,8 @@ TEST_F(LookCommands, MessagesCountItemsNotObjects)
         const char* message;
     } cases[] = {
         {"Box1/Box1.top", "anodized_red", "Painted 1 face Anodized Red."},
-        {"Box1/Box1.top; Box2; Box1/Box1.top", "#ff6600/glossy", "Painted 2 faces and 1 body or component Custom #ff6600."},
+        {"Box1/Box1.top; Box2; Box1/Box1.top", "#ff6600/glossy",
+         "Painted 2 faces and 1 body or component Custom #ff6600."},
         {"Box1; Box2; Component1", "chrome", "Painted 3 bodies or components Chrome."},
         {"Box1; Box1", "", "Took the appearance off 2 bodies or components."},
         {"Box2/Box2.left", "", "Took the appearance off 1 face."},
@@ -149,8 +147,7 @@ TEST_F(LookCommands, ObserversHearOfEachChangedObjectOnce)
     RecordingObserver observer;
     document.addObserver(&observer);
     run(paint("Box2/Box2.top; Box1; Box2/Box2.left; Component1", "chrome"));
-    EXPECT_EQ(observer.changed(),
-              (std::vector<std::string>{"Box2", "Box1", "Component1", "Part1", "Part2"}));
+    EXPECT_EQ(observer.changed(), (std::vector<std::string>{"Box2", "Box1", "Component1", "Part1", "Part2"}));
     observer.events.clear();
     run(makeOf("Box1; Box1", "abs"));
     EXPECT_EQ(observer.changed(), (std::vector<std::string>{"Box1"}));
@@ -197,7 +194,8 @@ TEST_F(LookCommands, RefusalsChangeNothing)
         {paint("Box2; Component1/Part1/Part1.top", "gold"),
          "'Component1' is not a body (a linked part's faces take its component's appearance)."},
         {paint("Box1/" + edge, "gold"), "'" + edge + "' is not a face of Box1 (get_body lists its faces)."},
-        {paint("box1/Box1.nowhere", "gold"), "'Box1.nowhere' is not a face of Box1 (get_body lists its faces)."},
+        {paint("box1/Box1.nowhere", "gold"),
+         "'Box1.nowhere' is not a face of Box1 (get_body lists its faces)."},
         {paint("Box2; Sketch1", "gold"), "'Sketch1' is not a body or component."},
         {paint("Box1/", "gold"), "'' is not a face of Box1 (get_body lists its faces)."},
     };
@@ -250,7 +248,8 @@ TEST_F(LookCommands, MaterialRefusalsChangeNothing)
     } cases[] = {
         {rec("set_material", {{"objects", "Box1"}, {"material", "abs"}, {"density", 3.0}}),
          "set_material: unknown argument 'density'. Expected one of: objects, material."},
-        {rec("set_material", {{"material", "abs"}}), "set_material: give the bodies or components ('objects')."},
+        {rec("set_material", {{"material", "abs"}}),
+         "set_material: give the bodies or components ('objects')."},
         {makeOf("", "abs"), "set_material: give the bodies or components ('objects')."},
         {rec("set_material", {{"objects", "Box1"}}),
          "set_material: missing string argument 'material' (empty takes it off)."},
