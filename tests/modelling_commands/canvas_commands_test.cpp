@@ -77,6 +77,16 @@ TEST_F(CanvasCommands, PlacesAPictureAtNinetySixPixelsPerInch)
               "Placed Canvas3. Calibrate it (two points a known distance apart) to set its scale.");
 }
 
+// The path is UTF-8 text; the file name kept is what follows its last "\\" or "/".
+TEST_F(CanvasCommands, FileNamesAfterTheLastSeparator)
+{
+    const std::string path = folder.write("plan\\zeichnung-\u00fc.gif", gifHeader(8, 8));
+    run(insert({{"path", path}}));
+    EXPECT_EQ(canvas("Canvas1")->pictureFile, "zeichnung-\u00fc.gif");
+    EXPECT_EQ(stack.undoSteps().back().records.front(),
+              rec("insert_canvas", {{"path", path}, {"plane", "XY"}}));
+}
+
 TEST_F(CanvasCommands, PlacementArgumentsAndTheirRecord)
 {
     const CommandRecord given = insert({{"plane", "XZ"},

@@ -157,6 +157,24 @@ TEST_F(LookCommands, ObserversHearOfEachChangedObjectOnce)
     document.removeObserver(&observer);
 }
 
+// Looks and materials are presentation: the body is not rebuilt and what depends on it is not
+// updated.
+TEST_F(LookCommands, NothingIsRecomputed)
+{
+    auto* feature = add<BoxFeature>(document, "Boxy1", 4.0);
+    GeometryObject* built = addBody(document, "Built", {"Boxy1"});
+    ASSERT_TRUE(built->rebuild(document).ok());
+    auto* dependent = add<TestObject>(document, "Follower", "Plane", std::vector<std::string>{"Built"});
+    const int builds = feature->builds();
+    const int updates = dependent->updates();
+    run(paint("Built/Boxy1.top; Built", "chrome"));
+    run(makeOf("Built", "abs"));
+    ASSERT_TRUE(stack.undo());
+    ASSERT_TRUE(stack.redo().ok);
+    EXPECT_EQ(feature->builds(), builds);
+    EXPECT_EQ(dependent->updates(), updates);
+}
+
 TEST_F(LookCommands, RefusalsChangeNothing)
 {
     // Looks already there must survive a refusal, including on items before the failing one.
