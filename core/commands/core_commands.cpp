@@ -5,6 +5,7 @@
 #include "core/commands/feature_catalogue.h"
 #include "core/commands/look_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
+#include "core/commands/sketch_operation_catalogue.h"
 
 namespace cad {
 
@@ -112,9 +113,9 @@ CommandRegistry registerCoreCommands()
 
     // 40 edit_hole (HoleCommand)
 
-    // 41 trim (SketchOperationCommand)
+    registerTrim(registry);
 
-    // 42 extend (SketchOperationCommand)
+    registerExtend(registry);
 
     // 43 offset (SketchOperationCommand)
 
@@ -128,13 +129,13 @@ CommandRegistry registerCoreCommands()
 
     // 48 delete_parameter (ParameterCommand)
 
-    // 49 move_entities (SketchOperationCommand)
+    registerMoveEntities(registry);
 
     // 50 group (SketchOperationCommand)
 
     // 51 ungroup (SketchOperationCommand)
 
-    // 52 explode (SketchOperationCommand)
+    registerExplode(registry);
 
     // 53 place_footprint (PlaceFootprintCommand)
 

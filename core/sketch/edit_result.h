@@ -1,0 +1,53 @@
+// What the sketch editing operations (trim, extend, explode, move, ...) hand back, and the small
+// helpers they share: finding an entity by name, naming new entities, adding a constraint only
+// when the sketch accepts it, and the check that every entity an edit touched is still valid.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document/result.h"
+#include "core/sketch/constraint.h"
+#include "core/sketch/entity.h"
+
+namespace cad::sketch {
+
+/// The outcome of one editing operation. The operations never change the lists they are given:
+/// these are complete new lists.
+struct EditResult {
+    std::vector<Entity> entities;         ///< the sketch's complete new entity list
+    std::vector<Constraint> constraints;  ///< the complete new constraint list
+    std::vector<std::string> added;       ///< names of the entities the operation created, in order
+    std::vector<std::string> removed;     ///< names of the entities it removed
+    std::string message;                  ///< the summary shown to the user
+};
+
+/// The first entity of the list whose name equals `name` exactly (no trimming, no parts:
+/// "Line1.start" finds nothing), or null.
+const Entity* findEntity(const std::vector<Entity>& entities, std::string_view name);
+Entity* findEntity(std::vector<Entity>& entities, std::string_view name);
+
+/// The first of base + "1", base + "2", ... that neither `taken` holds nor any entity of the
+/// list is named.
+std::string freeEntityName(const std::vector<Entity>& entities, std::string_view base,
+                           const std::set<std::string>& taken);
+
+/// Adds a constraint of `kind` on `refs` (with `value` for a dimension) to the edit when it can be
+/// made against the edit's entities and is neither redundant nor conflicting; the edit's entities
+/// then hold the solved positions. Any refusal is dropped silently and leaves the edit as it was.
+void tryAddConstraint(EditResult& edit, ConstraintKind kind, std::vector<Reference> refs,
+                      std::optional<double> value = std::nullopt);
+
+/// Whether two geometries are the same kind with the same values (a NaN equals a NaN; a text's
+/// laid-out path polyline, a cache, is not compared).
+bool sameGeometry(const Geometry& a, const Geometry& b);
+
+/// Success when every entity of `after` that is new (no entity of `before` has its name) or whose
+/// geometry differs from every entity of that name in `before` passes checkEntity; otherwise the
+/// first failing entity's complaint. Entities the edit did not touch are not judged.
+Result<void> checkChangedEntities(const std::vector<Entity>& before, const std::vector<Entity>& after);
+
+}  // namespace cad::sketch

@@ -1,0 +1,151 @@
+// The sketch operation commands: the table of operations, the shared factory and the dispatch of
+// apply to the editing operations.
+#include "core/sketch_commands/sketch_operation_command.h"
+
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "core/commands/command_registry.h"
+#include "core/document/text_utils.h"
+#include "core/modelling_commands/reference_lists.h"
+#include "core/sketch/edit_result.h"
+#include "core/sketch/explode_entity.h"
+#include "core/sketch/extend_entity.h"
+#include "core/sketch/move_entities.h"
+#include "core/sketch/trim_entity.h"
+
+namespace cad {
+namespace {
+
+/// Whether an operation takes x and y.
+enum class PointUse { None, Optional, Required };
+
+/// What the factory checks for one operation.
+struct OperationSpec {
+    SketchOperation operation;
+    std::string_view name;                     ///< the command's name, the lead of every message
+    std::span<const std::string_view> allowed;  ///< the argument names it takes, in order
+    bool list;                                 ///< `entities` (several names) rather than `entity`
+    PointUse point;
+    std::string_view noPoint;  ///< the complaint after "<command>: " when a required point is missing
+};
+
+constexpr std::string_view kPickArguments[] = {"sketch", "entity", "x", "y"};
+constexpr std::string_view kEntityArguments[] = {"sketch", "entity"};
+constexpr std::string_view kMoveArguments[] = {"sketch", "entities", "x", "y"};
+constexpr std::string_view kNoPick = "give x and y: the spot on the curve that was clicked.";
+
+constexpr OperationSpec kOperations[] = {
+    {SketchOperation::Trim, "trim", kPickArguments, false, PointUse::Required, kNoPick},
+    {SketchOperation::Extend, "extend", kPickArguments, false, PointUse::Required, kNoPick},
+    {SketchOperation::Explode, "explode", kEntityArguments, false, PointUse::None, {}},
+    {SketchOperation::MoveEntities, "move_entities", kMoveArguments, true, PointUse::Required,
+     "give x and y: how far to move."},
+};
+
+const OperationSpec& specOf(SketchOperation operation)
+{
+    for (const OperationSpec& spec : kOperations) {
+        if (spec.operation == operation) {
+            return spec;
+        }
+    }
+    CAD_ASSERT(false && "every operation has a row in the table");
+    return kOperations[0];
+}
+
+Error complaint(const OperationSpec& spec, std::string_view text)
+{
+    return Error{std::string(spec.name) + ": " + std::string(text)};
+}
+
+/// (x, y) when the record holds either: both must read as finite lengths.
+Result<std::optional<gp_Pnt2d>> readPoint(const CommandRecord& record, const OperationSpec& spec)
+{
+    if (record.find("x") == nullptr && record.find("y") == nullptr) {
+        return std::optional<gp_Pnt2d>();
+    }
+    const std::optional<Result<double>> x = record.length("x", units::Length::Millimeters);
+    const std::optional<Result<double>> y = record.length("y", units::Length::Millimeters);
+    if (!x || !y || !x->ok() || !y->ok() || !std::isfinite(**x) || !std::isfinite(**y)) {
+        return complaint(spec, "give both x and y (a point in the sketch).");
+    }
+    return std::optional<gp_Pnt2d>(gp_Pnt2d(**x, **y));
+}
+
+}  // namespace
+
+SketchOperationCommand::SketchOperationCommand(SketchOperation operation, CommandRecord record,
+                                               std::string sketchName, SketchOperationArguments arguments)
+    : SketchSnapshotCommand(std::move(sketchName)),
+      operation_(operation),
+      record_(std::move(record)),
+      arguments_(std::move(arguments))
+{
+}
+
+CommandRecord SketchOperationCommand::record() const
+{
+    return record_;
+}
+
+CommandResult SketchOperationCommand::apply(std::vector<sketch::Entity>& entities,
+                                            std::vector<sketch::Constraint>& constraints)
+{
+    // Single-entity operations take the first item; the factory made sure there is one.
+    const std::string& first = arguments_.entities.front();
+    const gp_Pnt2d point = arguments_.point.value_or(gp_Pnt2d());
+    Result<sketch::EditResult> edited = Error{"Unknown sketch operation."};
+    switch (operation_) {
+        case SketchOperation::Trim: edited = sketch::trimEntity(entities, constraints, first, point); break;
+        case SketchOperation::Extend: edited = sketch::extendEntity(entities, constraints, first, point); break;
+        case SketchOperation::Explode: edited = sketch::explodeEntity(entities, constraints, first); break;
+        case SketchOperation::MoveEntities:
+            edited = sketch::moveEntities(entities, constraints, arguments_.entities, gp_Vec2d(point.XY()));
+            break;
+    }
+    if (!edited.ok()) {
+        return CommandResult::failure(edited.error());
+    }
+    if (Result<void> valid = sketch::checkChangedEntities(entities, edited->entities); !valid.ok()) {
+        return CommandResult::failure(valid.error());
+    }
+    entities = std::move(edited->entities);
+    constraints = std::move(edited->constraints);
+    return CommandResult::success(std::move(edited->message));
+}
+
+Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord& record, SketchOperation operation)
+{
+    const OperationSpec& spec = specOf(operation);
+    if (Result<void> names = checkArgumentNames(record, spec.allowed); !names.ok()) {
+        return Error{names.error()};
+    }
+    const std::optional<std::string> sketchName = record.string("sketch");
+    if (!sketchName || sketchName->empty()) {
+        return complaint(spec, "missing string argument 'sketch'.");
+    }
+
+    SketchOperationArguments arguments;
+    arguments.entities = splitReferenceArgument(record.string(spec.list ? "entities" : "entity").value_or(""));
+    if (arguments.entities.empty()) {
+        return complaint(spec, spec.list ? "say which entities." : "say which entity.");
+    }
+    if (arguments.entities.size() > kMaxOperationEntities) {
+        return complaint(spec, "too many entities: give at most " + std::to_string(kMaxOperationEntities) + ".");
+    }
+    Result<std::optional<gp_Pnt2d>> point = readPoint(record, spec);
+    if (!point.ok()) {
+        return Error{point.error()};
+    }
+    arguments.point = *point;
+    if (spec.point == PointUse::Required && !arguments.point) {
+        return complaint(spec, spec.noPoint);
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<SketchOperationCommand>(operation, record, *sketchName, std::move(arguments)));
+}
+
+}  // namespace cad
