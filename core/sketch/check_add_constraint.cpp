@@ -1,5 +1,5 @@
-// Adding a constraint to a sketch: a default id, refusal when it conflicts (the sketch cannot be
-// solved with it) or is redundant (it adds fewer independent equations than it has).
+// Adding constraints to a sketch: default ids, refusal when they conflict (the sketch cannot be
+// solved with them) or are redundant (they add fewer independent equations than they have).
 #include <unordered_set>
 
 #include "core/sketch/freedom.h"
@@ -10,32 +10,46 @@ namespace cad::sketch {
 
 namespace {
 
-std::string defaultId(const std::vector<Constraint>& constraints, ConstraintKind kind)
+/// Gives each constraint of the batch without an id its kind's display name and the smallest
+/// number that neither the sketch's constraints nor the batch's earlier ones use.
+void assignIds(const std::vector<Constraint>& constraints, std::vector<Constraint>& batch)
 {
-    std::unordered_set<std::string_view> ids;
+    std::unordered_set<std::string> ids;
     for (const Constraint& c : constraints) {
         ids.insert(c.id);
     }
-    const std::string stem(constraintDisplayName(kind));
-    for (long long n = 1;; ++n) {
-        std::string id = stem + std::to_string(n);
-        if (!ids.contains(id)) {
-            return id;
+    for (const Constraint& c : batch) {
+        ids.insert(c.id);
+    }
+    for (Constraint& c : batch) {
+        if (!c.id.empty()) {
+            continue;
+        }
+        const std::string stem(constraintDisplayName(c.kind));
+        for (long long n = 1;; ++n) {
+            std::string id = stem + std::to_string(n);
+            if (!ids.contains(id)) {
+                ids.insert(id);
+                c.id = std::move(id);
+                break;
+            }
         }
     }
 }
 
 }  // namespace
 
-Result<void> checkAddConstraint(std::vector<Entity>& entities, std::vector<Constraint>& constraints,
-                                Constraint constraint)
+Result<void> checkAddConstraints(std::vector<Entity>& entities, std::vector<Constraint>& constraints,
+                                 std::vector<Constraint> batch)
 {
-    if (constraint.id.empty()) {
-        constraint.id = defaultId(constraints, constraint.kind);
+    if (batch.empty()) {
+        return {};
     }
-    const std::string name(constraintKindName(constraint.kind));
+    assignIds(constraints, batch);
+    const std::string name(constraintKindName(batch.front().kind));
+    const std::size_t added = batch.size();
     std::vector<Constraint> trial = constraints;
-    trial.push_back(std::move(constraint));
+    trial.insert(trial.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     std::vector<Entity> solved = entities;
     if (Result<void> solvedTrial = solve(solved, trial); !solvedTrial.ok()) {
         // A sketch too large to solve says so rather than blaming the new constraint.
@@ -46,27 +60,41 @@ Result<void> checkAddConstraint(std::vector<Entity>& entities, std::vector<Const
     }
 
     // Ranks with and without the new rows, at the solved positions. Groups of residuals that share
-    // no entity with the new constraint have the same rank in both and are left out.
+    // no entity with the new constraints have the same rank in both and are left out.
     SolverSystem before(solved);
     SolverSystem after(solved);
     const bool compiled = buildRows(before, constraints).ok() && buildRows(after, trial).ok();
     CAD_ASSERT(compiled);
-    std::vector<double> own;
-    after.rows.back().residuals(after, after.start, own);
+    CAD_ASSERT(after.rows.size() >= added);
+    std::size_t own = 0;
+    std::vector<double> residuals;
     std::vector<std::int32_t> touched;
-    for (const ResolvedRef& ref : after.rows.back().refs) {
-        if (ref.entity >= 0) {
-            touched.push_back(ref.entity);
+    for (std::size_t r = after.rows.size() - added; r < after.rows.size(); ++r) {
+        residuals.clear();
+        after.rows[r].residuals(after, after.start, residuals);
+        own += residuals.size();
+        for (const ResolvedRef& ref : after.rows[r].refs) {
+            if (ref.entity >= 0) {
+                touched.push_back(ref.entity);
+            }
         }
     }
     const std::int32_t g = groupedRank(before, PinSet{}, false, &touched).rank;
     const std::int32_t h = groupedRank(after, PinSet{}, false, &touched).rank;
-    if (h - g < static_cast<std::int32_t>(own.size())) {
+    if (h - g < static_cast<std::int32_t>(own)) {
         return Error{"That " + name + " is redundant: the sketch's other constraints already determine it."};
     }
     entities = std::move(solved);
     constraints = std::move(trial);
     return {};
+}
+
+Result<void> checkAddConstraint(std::vector<Entity>& entities, std::vector<Constraint>& constraints,
+                                Constraint constraint)
+{
+    std::vector<Constraint> one;
+    one.push_back(std::move(constraint));
+    return checkAddConstraints(entities, constraints, std::move(one));
 }
 
 }  // namespace cad::sketch

@@ -138,6 +138,25 @@ void tryAddConstraint(EditResult& edit, ConstraintKind kind, std::vector<Referen
     (void)checkAddConstraint(edit.entities, edit.constraints, std::move(*made));
 }
 
+void tryAddConstraints(EditResult& edit, const std::vector<ConstraintRequest>& requests)
+{
+    std::vector<Constraint> batch;
+    batch.reserve(requests.size());
+    for (const ConstraintRequest& request : requests) {
+        Result<Constraint> made = makeConstraint(request.kind, request.references, std::nullopt, edit.entities);
+        if (!made.ok()) {
+            break;
+        }
+        batch.push_back(std::move(*made));
+    }
+    if (batch.size() == requests.size() && checkAddConstraints(edit.entities, edit.constraints, std::move(batch)).ok()) {
+        return;
+    }
+    for (const ConstraintRequest& request : requests) {
+        tryAddConstraint(edit, request.kind, request.references);
+    }
+}
+
 bool sameGeometry(const Geometry& a, const Geometry& b)
 {
     return std::visit(

@@ -41,6 +41,18 @@ std::string freeEntityName(const std::vector<Entity>& entities, std::string_view
 void tryAddConstraint(EditResult& edit, ConstraintKind kind, std::vector<Reference> refs,
                       std::optional<double> value = std::nullopt);
 
+/// A constraint an operation would like to add without a value: its kind and references.
+struct ConstraintRequest {
+    ConstraintKind kind = ConstraintKind::Coincident;
+    std::vector<Reference> references;
+};
+
+/// The same as tryAddConstraint for each request in order, each one left out when it cannot be
+/// made or the sketch refuses it. When every request can be made and the sketch accepts them all
+/// together, they are checked and added in one step (many pieces of one shape are then not
+/// solved once per constraint).
+void tryAddConstraints(EditResult& edit, const std::vector<ConstraintRequest>& requests);
+
 /// Whether two geometries are the same kind with the same values (a NaN equals a NaN; a text's
 /// laid-out path polyline, a cache, is not compared).
 bool sameGeometry(const Geometry& a, const Geometry& b);

@@ -174,12 +174,14 @@ Result<EditResult> explodeEntity(const std::vector<Entity>& entities, const std:
             edit.constraints.push_back(std::move(*carried));
         }
     }
+    // The joins, then the extras, each left out when it does not fit.
+    std::vector<ConstraintRequest> ties;
+    ties.reserve(x.joins.size() + x.extras.size());
     for (const auto& [first, second] : x.joins) {
-        tryAddConstraint(edit, ConstraintKind::Coincident, {first, second});
+        ties.push_back({ConstraintKind::Coincident, {first, second}});
     }
-    for (const ExplosionExtra& extra : x.extras) {
-        tryAddConstraint(edit, extra.kind, extra.references);
-    }
+    ties.insert(ties.end(), x.extras.begin(), x.extras.end());
+    tryAddConstraints(edit, ties);
     edit.message = "Broke " + shown + " into " + std::to_string(edit.added.size()) + " pieces.";
     return edit;
 }

@@ -17,10 +17,7 @@
 namespace cad::sketch {
 
 /// One further constraint an explosion adds between its pieces.
-struct ExplosionExtra {
-    ConstraintKind kind = ConstraintKind::Coincident;
-    std::vector<Reference> references;
-};
+using ExplosionExtra = ConstraintRequest;
 
 /// The working record of one explosion.
 struct Explosion {

@@ -39,6 +39,13 @@ enum class RankMethod {
 Result<void> checkAddConstraint(std::vector<Entity>& entities, std::vector<Constraint>& constraints,
                                 Constraint constraint);
 
+/// The same check for several constraints at once, all or nothing: ids are given in order, and
+/// the batch is refused when it conflicts or when its rows together add fewer independent
+/// equations than they have (the message names the first constraint's kind). Accepting a batch
+/// means each of its constraints would have been accepted added one after the other.
+Result<void> checkAddConstraints(std::vector<Entity>& entities, std::vector<Constraint>& constraints,
+                                 std::vector<Constraint> batch);
+
 /// The degrees of freedom left, the fixed entities and the fixed edges. Projected entities count
 /// as fixed. Constraints that do not compile give the empty record.
 Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,

@@ -76,6 +76,48 @@ TEST(EditHelpers, TryAddConstraintAddsWhatFitsAndDropsTheRestQuietly)
     unchanged("a value out of range");
 }
 
+TEST(EditHelpers, RequestsAddedTogetherMatchRequestsAddedOneByOne)
+{
+    // A closed loop of four lines: joins, then shape ties, one of them (the last vertical)
+    // redundant, and one that cannot be made.
+    EditResult start;
+    start.entities = {line("A", 0, 0, 10, 0), line("B", 10, 0, 10, 5), line("C", 10, 5, 0, 5),
+                      line("D", 0, 5, 0, 0)};
+    start.constraints = {testing::constraint(ConstraintKind::Horizontal, {"A"}, 0, {}, "Horizontal1")};
+    const auto request = [](ConstraintKind kind, std::initializer_list<std::string_view> refs) {
+        return ConstraintRequest{kind, testing::refs(refs)};
+    };
+    const std::vector<ConstraintRequest> fitting = {
+        request(ConstraintKind::Coincident, {"A.end", "B.start"}), request(ConstraintKind::Coincident, {"B.end", "C.start"}),
+        request(ConstraintKind::Coincident, {"C.end", "D.start"}), request(ConstraintKind::Coincident, {"D.end", "A.start"}),
+        request(ConstraintKind::Vertical, {"B"}), request(ConstraintKind::Horizontal, {"C"})};
+    std::vector<ConstraintRequest> mixed = fitting;
+    mixed.push_back(request(ConstraintKind::Vertical, {"D"}));  // redundant by now
+    mixed.push_back(request(ConstraintKind::Radius, {"A"}));    // cannot be made
+    mixed.push_back(request(ConstraintKind::Equal, {"A", "C"}));
+
+    for (const std::vector<ConstraintRequest>* requests : std::initializer_list<const std::vector<ConstraintRequest>*>{&fitting, &mixed}) {
+        EditResult together = start;
+        tryAddConstraints(together, *requests);
+        EditResult single = start;
+        for (const ConstraintRequest& r : *requests) {
+            tryAddConstraint(single, r.kind, r.references);
+        }
+        EXPECT_EQ(together.constraints.size(), requests == &fitting ? 7u : 8u);
+        ASSERT_EQ(together.constraints.size(), single.constraints.size());
+        for (std::size_t i = 0; i < single.constraints.size(); ++i) {
+            EXPECT_EQ(together.constraints[i].id, single.constraints[i].id);
+            EXPECT_EQ(together.constraints[i].refs, single.constraints[i].refs);
+        }
+        for (std::size_t i = 0; i < single.entities.size(); ++i) {
+            const Line& a = std::get<Line>(together.entities[i].geometry);
+            const Line& b = std::get<Line>(single.entities[i].geometry);
+            EXPECT_TRUE(testing::near2d(a.start, b.start.X(), b.start.Y(), 1e-9));
+            EXPECT_TRUE(testing::near2d(a.end, b.end.X(), b.end.Y(), 1e-9));
+        }
+    }
+}
+
 TEST(EditHelpers, OnlyEntitiesAnEditTouchedAreJudged)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -140,6 +140,22 @@ TEST(ExplodeEntity, ASlotBecomesTwoLinesAndTwoClockwiseCaps)
     EXPECT_TRUE(near2d(std::get<Line>(solved[1].geometry).start, 0, 2, 1e-6));
 }
 
+TEST(ExplodeEntity, ShapeTiesThatACarriedConstraintAlreadyMakesAreLeftOut)
+{
+    SketchLists s;
+    s.entities = {rectangle("Rectangle1", 0, 0, 10, 4)};
+    // As a file may hold it: a rectangle's side is axis-aligned by itself, so the sketch would
+    // refuse this as redundant.
+    s.constraints.push_back(testing::constraint(ConstraintKind::Parallel, {"Rectangle1.bottom", "XAxis"}));
+    Result<EditResult> exploded = explodeEntity(s.entities, s.constraints, "Rectangle1");
+    ASSERT_TRUE(exploded.ok()) << exploded.error();
+    EXPECT_EQ(describe(exploded->constraints),
+              (std::vector<std::string>{"parallel Line1 XAxis", "coincident Line1.end Line2.start",
+                                        "coincident Line2.end Line3.end", "coincident Line3.start Line4.end",
+                                        "coincident Line4.start Line1.start", "horizontal Line3", "vertical Line4",
+                                        "vertical Line2"}));
+}
+
 TEST(ExplodeEntity, Refusals)
 {
     std::vector<Entity> entities = {line("Line1", 0, 0, 1, 0), slot("Slot1", 1, 1, 1, 1 + 1e-8, 2),

@@ -93,6 +93,17 @@ async function sdkSession() {
     assert.equal(result.isError, true);
     assert.equal(textOf(result), "No sketch named 'Sketch1' exists.");
 
+    // Sketch editing: a rectangle broken into lines, and a refused trim.
+    assert.equal(textOf(await call('create_sketch', { plane: 'XY' })), 'Created Sketch1.');
+    await call('add_rectangle', { sketch: 'Sketch1', x1: 0, y1: 0, x2: 20, y2: 10 });
+    result = await call('explode', { sketch: 'Sketch1', entity: 'Rectangle1' });
+    assert.equal(textOf(result), 'Broke Rectangle1 into 4 pieces.');
+    const exploded = JSON.parse(textOf(await call('test_inspect_sketch', { sketch: 'Sketch1' })));
+    assert.deepEqual(exploded.entities.map((e) => e.name), ['Line1', 'Line2', 'Line3', 'Line4']);
+    result = await call('trim', { sketch: 'Sketch1', entity: ';', x: 1, y: 1 });
+    assert.equal(result.isError, true);
+    assert.equal(textOf(result), 'trim: say which entity.');
+
     // An unknown tool is a protocol error that names it.
     await assert.rejects(call('make_coffee'), (error) => {
       assert.ok(error instanceof McpError, String(error));
