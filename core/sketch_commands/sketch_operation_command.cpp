@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/reference_lists.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/explode_entity.h"
@@ -75,6 +74,27 @@ Result<std::optional<gp_Pnt2d>> readPoint(const CommandRecord& record, const Ope
     return std::optional<gp_Pnt2d>(gp_Pnt2d(**x, **y));
 }
 
+/// The items of an entity list as splitReferenceArgument gives them, read one ";" piece at a
+/// time so that a huge list is refused before it is held in memory; nothing when it holds more
+/// than kMaxOperationEntities items.
+std::optional<std::vector<std::string>> splitEntityList(std::string_view text)
+{
+    std::vector<std::string> items;
+    while (true) {
+        const std::size_t separator = text.find(';');
+        for (std::string& item : splitReferenceArgument(text.substr(0, separator))) {
+            items.push_back(std::move(item));
+        }
+        if (items.size() > kMaxOperationEntities) {
+            return std::nullopt;
+        }
+        if (separator == std::string_view::npos) {
+            return items;
+        }
+        text.remove_prefix(separator + 1);
+    }
+}
+
 }  // namespace
 
 SketchOperationCommand::SketchOperationCommand(SketchOperation operation, CommandRecord record,
@@ -129,13 +149,16 @@ Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord&
     }
 
     SketchOperationArguments arguments;
-    arguments.entities = splitReferenceArgument(record.string(spec.list ? "entities" : "entity").value_or(""));
-    if (arguments.entities.empty()) {
-        return complaint(spec, spec.list ? "say which entities." : "say which entity.");
-    }
-    if (arguments.entities.size() > kMaxOperationEntities) {
+    const CommandValue* list = record.find(spec.list ? "entities" : "entity");
+    const std::string* text = list != nullptr ? std::get_if<std::string>(list) : nullptr;
+    std::optional<std::vector<std::string>> items = splitEntityList(text != nullptr ? *text : std::string_view());
+    if (!items) {
         return complaint(spec, "too many entities: give at most " + std::to_string(kMaxOperationEntities) + ".");
     }
+    if (items->empty()) {
+        return complaint(spec, spec.list ? "say which entities." : "say which entity.");
+    }
+    arguments.entities = std::move(*items);
     Result<std::optional<gp_Pnt2d>> point = readPoint(record, spec);
     if (!point.ok()) {
         return Error{point.error()};
