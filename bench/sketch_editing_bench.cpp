@@ -164,7 +164,8 @@ void BM_ExplodePolygonOneByOne(benchmark::State& state)
                               {edges[static_cast<std::size_t>((i + 1) % sides)], "start"}});
         }
         for (int i = 1; i < sides; ++i) {
-            tryAddConstraint(edit, ConstraintKind::Equal, {{edges[0], ""}, {edges[static_cast<std::size_t>(i)], ""}});
+            tryAddConstraint(edit, ConstraintKind::Equal,
+                             {{edges[0], ""}, {edges[static_cast<std::size_t>(i)], ""}});
         }
         benchmark::DoNotOptimize(edit.constraints.size());
         state.counters["constraints"] = static_cast<double>(edit.constraints.size());
@@ -188,14 +189,14 @@ void BM_ExplodePolygonUnchecked(benchmark::State& state)
         }
         for (int i = 0; i < sides; ++i) {
             const std::string& next = edges[static_cast<std::size_t>((i + 1) % sides)];
-            edit.constraints.push_back(
-                *makeConstraint(ConstraintKind::Coincident, {{edges[static_cast<std::size_t>(i)], "end"}, {next, "start"}},
-                                std::nullopt, edit.entities));
+            edit.constraints.push_back(*makeConstraint(
+                ConstraintKind::Coincident, {{edges[static_cast<std::size_t>(i)], "end"}, {next, "start"}},
+                std::nullopt, edit.entities));
         }
         for (int i = 1; i < sides; ++i) {
-            edit.constraints.push_back(*makeConstraint(ConstraintKind::Equal,
-                                                       {{edges[0], ""}, {edges[static_cast<std::size_t>(i)], ""}},
-                                                       std::nullopt, edit.entities));
+            edit.constraints.push_back(*makeConstraint(
+                ConstraintKind::Equal, {{edges[0], ""}, {edges[static_cast<std::size_t>(i)], ""}},
+                std::nullopt, edit.entities));
         }
         benchmark::DoNotOptimize(edit.constraints.size());
     }

@@ -17,18 +17,19 @@ CommandFactory operationFactory(SketchOperation operation)
 
 void registerTrim(CommandRegistry& registry)
 {
-    registry.add("trim",
-                 "Trim a line, circle or arc: removes the piece around (x, y) between its nearest crossings with "
-                 "other curves (all of it if nothing crosses). A circle becomes an arc; a middle piece splits the "
-                 "curve. Rectangle, polygon and slot sides can be trimmed (the shape is broken into lines first). "
-                 "Trimmed ends stay on the curves that cut them.",
-                 operationFactory(SketchOperation::Trim),
-                 {
-                     sketchParam(),
-                     textParam("entity", true, "The curve, e.g. \"Line2\".", {}),
-                     lengthParam("x", true, "A point on the piece to remove."),
-                     lengthParam("y", true, ""),
-                 });
+    registry.add(
+        "trim",
+        "Trim a line, circle or arc: removes the piece around (x, y) between its nearest crossings with "
+        "other curves (all of it if nothing crosses). A circle becomes an arc; a middle piece splits the "
+        "curve. Rectangle, polygon and slot sides can be trimmed (the shape is broken into lines first). "
+        "Trimmed ends stay on the curves that cut them.",
+        operationFactory(SketchOperation::Trim),
+        {
+            sketchParam(),
+            textParam("entity", true, "The curve, e.g. \"Line2\".", {}),
+            lengthParam("x", true, "A point on the piece to remove."),
+            lengthParam("y", true, ""),
+        });
 }
 
 void registerExtend(CommandRegistry& registry)
@@ -45,7 +46,8 @@ void registerExtend(CommandRegistry& registry)
 
 void registerMoveEntities(CommandRegistry& registry)
 {
-    registry.add("move_entities", "Slide sketch entities by (x, y); constrained geometry tied to them follows.",
+    registry.add("move_entities",
+                 "Slide sketch entities by (x, y); constrained geometry tied to them follows.",
                  operationFactory(SketchOperation::MoveEntities),
                  {
                      sketchParam(),
@@ -57,14 +59,15 @@ void registerMoveEntities(CommandRegistry& registry)
 
 void registerExplode(CommandRegistry& registry)
 {
-    registry.add("explode",
-                 "Break a rectangle, polygon or slot into separate lines and arcs (joined and constrained like "
-                 "before).",
-                 operationFactory(SketchOperation::Explode),
-                 {
-                     sketchParam(),
-                     textParam("entity", true, "e.g. \"Rectangle1\".", {}),
-                 });
+    registry.add(
+        "explode",
+        "Break a rectangle, polygon or slot into separate lines and arcs (joined and constrained like "
+        "before).",
+        operationFactory(SketchOperation::Explode),
+        {
+            sketchParam(),
+            textParam("entity", true, "e.g. \"Rectangle1\".", {}),
+        });
 }
 
 }  // namespace cad

@@ -143,13 +143,15 @@ void tryAddConstraints(EditResult& edit, const std::vector<ConstraintRequest>& r
     std::vector<Constraint> batch;
     batch.reserve(requests.size());
     for (const ConstraintRequest& request : requests) {
-        Result<Constraint> made = makeConstraint(request.kind, request.references, std::nullopt, edit.entities);
+        Result<Constraint> made =
+            makeConstraint(request.kind, request.references, std::nullopt, edit.entities);
         if (!made.ok()) {
             break;
         }
         batch.push_back(std::move(*made));
     }
-    if (batch.size() == requests.size() && checkAddConstraints(edit.entities, edit.constraints, std::move(batch)).ok()) {
+    if (batch.size() == requests.size() &&
+        checkAddConstraints(edit.entities, edit.constraints, std::move(batch)).ok()) {
         return;
     }
     for (const ConstraintRequest& request : requests) {

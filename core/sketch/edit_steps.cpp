@@ -9,8 +9,8 @@ std::vector<Constraint> dropConstraintsOn(const std::vector<Constraint>& constra
                                           const std::set<std::string>& parts, bool dropWhole)
 {
     const auto wholeTie = [](ConstraintKind kind) {
-        return kind == ConstraintKind::Fix || kind == ConstraintKind::Equal || kind == ConstraintKind::Midpoint ||
-               kind == ConstraintKind::Length;
+        return kind == ConstraintKind::Fix || kind == ConstraintKind::Equal ||
+               kind == ConstraintKind::Midpoint || kind == ConstraintKind::Length;
     };
     std::vector<Constraint> kept;
     kept.reserve(constraints.size());
@@ -61,8 +61,8 @@ void reverseArc(EditResult& edit, std::string_view name)
                 ref.part = "end";
             } else if (ref.part == "end") {
                 ref.part = "start";
-            } else if (ref.part.empty() && constraint.kind == ConstraintKind::Tangent && constraint.data.size() > 1 &&
-                       constraint.data[1] > 0.0) {
+            } else if (ref.part.empty() && constraint.kind == ConstraintKind::Tangent &&
+                       constraint.data.size() > 1 && constraint.data[1] > 0.0) {
                 // A line tangent at one end of the arc names that end by number (1 start, 2 end).
                 constraint.data[1] = constraint.data[1] > 1.5 ? 1.0 : 2.0;
             }

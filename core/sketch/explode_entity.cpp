@@ -37,10 +37,12 @@ void explodeRectangle(const Rectangle& rectangle, Explosion& x, EditResult& edit
     const std::string r = makeLinePiece(x, edit, c[1], c[2]);
     const std::string t = makeLinePiece(x, edit, c[3], c[2]);
     const std::string l = makeLinePiece(x, edit, c[0], c[3]);
-    x.parts = {{"bottom", whole(b)},          {"right", whole(r)},          {"top", whole(t)},
-               {"left", whole(l)},            {"bottom_left", {b, "start"}}, {"bottom_right", {b, "end"}},
-               {"top_right", {t, "end"}},     {"top_left", {t, "start"}}};
-    x.joins = {{{b, "end"}, {r, "start"}}, {{r, "end"}, {t, "end"}}, {{t, "start"}, {l, "end"}},
+    x.parts = {{"bottom", whole(b)},      {"right", whole(r)},           {"top", whole(t)},
+               {"left", whole(l)},        {"bottom_left", {b, "start"}}, {"bottom_right", {b, "end"}},
+               {"top_right", {t, "end"}}, {"top_left", {t, "start"}}};
+    x.joins = {{{b, "end"}, {r, "start"}},
+               {{r, "end"}, {t, "end"}},
+               {{t, "start"}, {l, "end"}},
                {{l, "start"}, {b, "start"}}};
     x.extras = {{ConstraintKind::Horizontal, {whole(b)}},
                 {ConstraintKind::Horizontal, {whole(t)}},
@@ -80,7 +82,9 @@ void explodeSlot(const Slot& slot, Explosion& x, EditResult& edit)
     const std::string c = makeLinePiece(x, edit, gp_Pnt2d(e - h * m), gp_Pnt2d(s - h * m));
     const std::string d = makeArcPiece(x, edit, Arc{slot.start, h, phi + 180.0, -180.0});
     x.parts = {{"start", {d, "center"}}, {"end", {b, "center"}}};
-    x.joins = {{{a, "end"}, {b, "start"}}, {{b, "end"}, {c, "start"}}, {{c, "end"}, {d, "start"}},
+    x.joins = {{{a, "end"}, {b, "start"}},
+               {{b, "end"}, {c, "start"}},
+               {{c, "end"}, {d, "start"}},
                {{d, "end"}, {a, "start"}}};
     x.extras = {{ConstraintKind::Tangent, {whole(a), whole(b)}},
                 {ConstraintKind::Tangent, {whole(b), whole(c)}},
@@ -126,8 +130,8 @@ std::string makeLinePiece(Explosion& explosion, EditResult& edit, const gp_Pnt2d
     return name;
 }
 
-Result<EditResult> explodeEntity(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                 const std::string& name)
+Result<EditResult> explodeEntity(const std::vector<Entity>& entities,
+                                 const std::vector<Constraint>& constraints, const std::string& name)
 {
     const Entity* found = findEntity(entities, name);
     const std::string shown = text::toValidUtf8(name);

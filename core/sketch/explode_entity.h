@@ -46,7 +46,7 @@ std::string makeLinePiece(Explosion& explosion, EditResult& edit, const gp_Pnt2d
 /// whole shape, or that no longer fit, go. Errors: "No entity named '<name>'.", "<name> is
 /// projected; it follows its source.", "<name> is already a simple curve.", "The slot has no
 /// length.".
-Result<EditResult> explodeEntity(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                 const std::string& name);
+Result<EditResult> explodeEntity(const std::vector<Entity>& entities,
+                                 const std::vector<Constraint>& constraints, const std::string& name);
 
 }  // namespace cad::sketch

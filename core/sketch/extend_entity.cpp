@@ -48,7 +48,8 @@ std::string nothingInTheWay(const std::string& shown, const std::string& end)
     return "There's nothing in the way of " + shown + "'s " + end + " to extend it to.";
 }
 
-Result<std::pair<std::string, Cut>> extendLine(EditResult& edit, const std::string& name, const gp_Pnt2d& point)
+Result<std::pair<std::string, Cut>> extendLine(EditResult& edit, const std::string& name,
+                                               const gp_Pnt2d& point)
 {
     const std::string shown = text::toValidUtf8(name);
     Line& line = std::get<Line>(findEntity(edit.entities, name)->geometry);
@@ -80,10 +81,12 @@ Result<std::pair<std::string, Cut>> extendLine(EditResult& edit, const std::stri
     return std::pair{end, *nearest.cut};
 }
 
-Result<std::pair<std::string, Cut>> extendArc(EditResult& edit, const std::string& name, const gp_Pnt2d& point)
+Result<std::pair<std::string, Cut>> extendArc(EditResult& edit, const std::string& name,
+                                              const gp_Pnt2d& point)
 {
     Arc& arc = std::get<Arc>(findEntity(edit.entities, name)->geometry);
-    const std::string end = point.Distance(arc.endPoint()) <= point.Distance(arc.startPoint()) ? "end" : "start";
+    const std::string end =
+        point.Distance(arc.endPoint()) <= point.Distance(arc.startPoint()) ? "end" : "start";
     Nearest nearest;
     for (const Crossing& crossing : crossings(circleCurve(arc.center, arc.radius), edit.entities, name)) {
         const double a = angleOnArc(arc, crossing.point);
@@ -105,8 +108,9 @@ Result<std::pair<std::string, Cut>> extendArc(EditResult& edit, const std::strin
 
 }  // namespace
 
-Result<EditResult> extendEntity(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                const std::string& name, const gp_Pnt2d& point)
+Result<EditResult> extendEntity(const std::vector<Entity>& entities,
+                                const std::vector<Constraint>& constraints, const std::string& name,
+                                const gp_Pnt2d& point)
 {
     const Entity* found = findEntity(entities, name);
     const std::string shown = text::toValidUtf8(name);

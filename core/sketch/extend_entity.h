@@ -21,7 +21,8 @@ namespace cad::sketch {
 /// "No entity named '<name>'.", "<name> is projected; it follows its source.", "Extend works on
 /// lines and arcs.", "<name> has no length.", "There's nothing in the way of <name>'s <end or
 /// start> to extend it to.", and the final solve's.
-Result<EditResult> extendEntity(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                const std::string& name, const gp_Pnt2d& point);
+Result<EditResult> extendEntity(const std::vector<Entity>& entities,
+                                const std::vector<Constraint>& constraints, const std::string& name,
+                                const gp_Pnt2d& point);
 
 }  // namespace cad::sketch

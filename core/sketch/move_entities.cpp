@@ -46,8 +46,12 @@ std::vector<Geometry> transformGeometry(const Geometry& geometry, const gp_Trsf&
     const auto move = [&transform](const gp_Pnt2d& p) { return moved(p, transform); };
     return std::visit(
         Overloaded{
-            [&](const Line& g) -> std::vector<Geometry> { return {Line{move(g.start), move(g.end)}}; },
-            [&](const Circle& g) -> std::vector<Geometry> { return {Circle{move(g.center), g.radius}}; },
+            [&](const Line& g) -> std::vector<Geometry> {
+                return {Line{move(g.start), move(g.end)}};
+            },
+            [&](const Circle& g) -> std::vector<Geometry> {
+                return {Circle{move(g.center), g.radius}};
+            },
             [&](const Rectangle& g) -> std::vector<Geometry> {
                 const auto c = g.corners();
                 if (rightAngle(turn)) {
@@ -73,7 +77,9 @@ std::vector<Geometry> transformGeometry(const Geometry& geometry, const gp_Trsf&
                 }
                 return {std::move(out)};
             },
-            [&](const Slot& g) -> std::vector<Geometry> { return {Slot{move(g.start), move(g.end), g.width}}; },
+            [&](const Slot& g) -> std::vector<Geometry> {
+                return {Slot{move(g.start), move(g.end), g.width}};
+            },
             [&](const Text& g) -> std::vector<Geometry> {
                 Text out = g;
                 out.position = move(g.position);
@@ -84,7 +90,8 @@ std::vector<Geometry> transformGeometry(const Geometry& geometry, const gp_Trsf&
         geometry);
 }
 
-Result<EditResult> moveEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> moveEntities(const std::vector<Entity>& entities,
+                                const std::vector<Constraint>& constraints,
                                 const std::vector<std::string>& names, const gp_Vec2d& offset)
 {
     if (names.empty()) {
@@ -128,7 +135,8 @@ Result<EditResult> moveEntities(const std::vector<Entity>& entities, const std::
             !seen.contains(constraint.refs.front().entity)) {
             continue;
         }
-        Result<Constraint> remade = makeConstraint(ConstraintKind::Fix, constraint.refs, std::nullopt, edit.entities);
+        Result<Constraint> remade =
+            makeConstraint(ConstraintKind::Fix, constraint.refs, std::nullopt, edit.entities);
         if (remade.ok()) {
             remade->id = constraint.id;
             constraint = std::move(*remade);

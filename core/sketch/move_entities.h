@@ -26,7 +26,8 @@ std::vector<Geometry> transformGeometry(const Geometry& geometry, const gp_Trsf&
 /// A name given more than once moves once. Errors: "Choose what to move.", "No entity named
 /// '<name>'.", "<name> is projected: it follows what it was projected from.", "<name> can't be
 /// moved.", "The sketch's constraints keep <name or them> from moving there.".
-Result<EditResult> moveEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> moveEntities(const std::vector<Entity>& entities,
+                                const std::vector<Constraint>& constraints,
                                 const std::vector<std::string>& names, const gp_Vec2d& offset);
 
 }  // namespace cad::sketch

@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include <Bnd_Box2d.hxx>
 #include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2dAPI_ProjectPointOnCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -127,12 +127,13 @@ std::optional<Bnd_Box2d> entityBounds(const Entity& entity)
     if (!std::isfinite(xmin) || !std::isfinite(ymin) || !std::isfinite(xmax) || !std::isfinite(ymax)) {
         return std::nullopt;
     }
-    box.Enlarge(kMeetingDistance + 1e-12 * std::max({std::abs(xmin), std::abs(ymin), std::abs(xmax), std::abs(ymax)}));
+    box.Enlarge(kMeetingDistance +
+                1e-12 * std::max({std::abs(xmin), std::abs(ymin), std::abs(xmax), std::abs(ymax)}));
     return box;
 }
 
 /// The curve's box, or nothing when the kernel cannot give a finite one.
-std::optional<Bnd_Box2d> curveBounds(const Handle(Geom2d_Curve)& curve)
+std::optional<Bnd_Box2d> curveBounds(const Handle(Geom2d_Curve) & curve)
 {
     try {
         Bnd_Box2d box;
@@ -150,7 +151,7 @@ std::optional<Bnd_Box2d> curveBounds(const Handle(Geom2d_Curve)& curve)
 }  // namespace
 
 void addSketchCurve(std::vector<SketchCurve>& out, const std::string& entity, const std::string& part,
-                    const Handle(Geom2d_Curve)& curve)
+                    const Handle(Geom2d_Curve) & curve)
 {
     if (!curve.IsNull()) {
         out.push_back({entity, part, curve});
@@ -210,7 +211,7 @@ Handle(Geom2d_Curve) arcCurve(const Arc& arc)
     }
 }
 
-std::vector<Crossing> crossings(const Handle(Geom2d_Curve)& curve, const std::vector<Entity>& entities,
+std::vector<Crossing> crossings(const Handle(Geom2d_Curve) & curve, const std::vector<Entity>& entities,
                                 const std::string& skip)
 {
     std::vector<Crossing> out;
@@ -276,7 +277,8 @@ double normalizeDegrees(double degrees)
 
 double angleOnArc(const Arc& arc, const gp_Pnt2d& point)
 {
-    const double a = normalizeDegrees(toDegrees(std::atan2(point.Y() - arc.center.Y(), point.X() - arc.center.X())));
+    const double a =
+        normalizeDegrees(toDegrees(std::atan2(point.Y() - arc.center.Y(), point.X() - arc.center.X())));
     return normalizeDegrees(a - arc.startAngle);
 }
 
@@ -287,7 +289,8 @@ bool canAttachTo(const Cut& cut, const std::vector<Entity>& entities)
         return false;
     }
     const Geometry& g = entity->geometry;
-    if (std::holds_alternative<Line>(g) || std::holds_alternative<Circle>(g) || std::holds_alternative<Arc>(g)) {
+    if (std::holds_alternative<Line>(g) || std::holds_alternative<Circle>(g) ||
+        std::holds_alternative<Arc>(g)) {
         return cut.part.empty();
     }
     if (std::holds_alternative<Rectangle>(g) || std::holds_alternative<Polygon>(g)) {

@@ -49,7 +49,7 @@ void sketchCurves(const Entity& entity, std::vector<SketchCurve>& out);
 
 /// Appends {entity, part, curve}; nothing when the handle is null.
 void addSketchCurve(std::vector<SketchCurve>& out, const std::string& entity, const std::string& part,
-                    const Handle(Geom2d_Curve)& curve);
+                    const Handle(Geom2d_Curve) & curve);
 
 /// The bounded line from `a` to `b` (parameter: millimetres from `a`); null when they are 1e-7 mm
 /// or less apart or not finite.
@@ -68,7 +68,7 @@ Handle(Geom2d_Curve) circleCurve(const gp_Pnt2d& center, double radius);
 /// (intersection tolerance 1e-7). Neither sorted nor merged: a point where two sides meet comes
 /// twice. Overlapping stretches are not reported; a pair the kernel fails on adds nothing.
 /// Entities whose bounds cannot reach the curve's are skipped without changing the result.
-std::vector<Crossing> crossings(const Handle(Geom2d_Curve)& curve, const std::vector<Entity>& entities,
+std::vector<Crossing> crossings(const Handle(Geom2d_Curve) & curve, const std::vector<Entity>& entities,
                                 const std::string& skip);
 
 /// The least distance from `point` to a curve of the entity among the curves the point projects

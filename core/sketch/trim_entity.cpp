@@ -67,7 +67,8 @@ void deleteUncrossed(EditResult& edit, const std::string& target)
     if (it != edit.entities.end()) {
         edit.entities.erase(it);
     }
-    std::erase_if(edit.constraints, [&target](const Constraint& constraint) { return constraint.uses(target); });
+    std::erase_if(edit.constraints,
+                  [&target](const Constraint& constraint) { return constraint.uses(target); });
     edit.removed.push_back(target);
     edit.message = "Deleted " + text::toValidUtf8(target) + " (nothing crosses it).";
 }
@@ -141,7 +142,8 @@ bool trimRound(EditResult& edit, const std::string& target, const gp_Pnt2d& poin
     const Entity& entity = *findEntity(edit.entities, target);
     const auto* circle = std::get_if<Circle>(&entity.geometry);
     const bool isCircle = circle != nullptr;
-    const Arc arc = isCircle ? Arc{circle->center, circle->radius, 0.0, 360.0} : std::get<Arc>(entity.geometry);
+    const Arc arc =
+        isCircle ? Arc{circle->center, circle->radius, 0.0, 360.0} : std::get<Arc>(entity.geometry);
     const Handle(Geom2d_Curve) curve = isCircle ? circleCurve(arc.center, arc.radius) : arcCurve(arc);
     std::vector<Cut> cuts;
     for (const Crossing& crossing : crossings(curve, edit.entities, target)) {
@@ -246,10 +248,12 @@ Result<EditResult> trimEntity(const std::vector<Entity>& entities, const std::ve
     bool kept = false;
     if (std::holds_alternative<Line>(entity.geometry)) {
         kept = trimLine(edit, target, point, construction);
-    } else if (std::holds_alternative<Circle>(entity.geometry) || std::holds_alternative<Arc>(entity.geometry)) {
+    } else if (std::holds_alternative<Circle>(entity.geometry) ||
+               std::holds_alternative<Arc>(entity.geometry)) {
         kept = trimRound(edit, target, point, construction);
     } else {
-        return Error{"Trim works on lines, circles and arcs, and the sides of rectangles, polygons and slots."};
+        return Error{
+            "Trim works on lines, circles and arcs, and the sides of rectangles, polygons and slots."};
     }
     if (!kept) {
         return edit;

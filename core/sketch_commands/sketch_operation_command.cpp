@@ -24,9 +24,9 @@ enum class PointUse { None, Optional, Required };
 /// What the factory checks for one operation.
 struct OperationSpec {
     SketchOperation operation;
-    std::string_view name;                     ///< the command's name, the lead of every message
+    std::string_view name;                      ///< the command's name, the lead of every message
     std::span<const std::string_view> allowed;  ///< the argument names it takes, in order
-    bool list;                                 ///< `entities` (several names) rather than `entity`
+    bool list;                                  ///< `entities` (several names) rather than `entity`
     PointUse point;
     std::string_view noPoint;  ///< the complaint after "<command>: " when a required point is missing
 };
@@ -119,9 +119,15 @@ CommandResult SketchOperationCommand::apply(std::vector<sketch::Entity>& entitie
     const gp_Pnt2d point = arguments_.point.value_or(gp_Pnt2d());
     Result<sketch::EditResult> edited = Error{"Unknown sketch operation."};
     switch (operation_) {
-        case SketchOperation::Trim: edited = sketch::trimEntity(entities, constraints, first, point); break;
-        case SketchOperation::Extend: edited = sketch::extendEntity(entities, constraints, first, point); break;
-        case SketchOperation::Explode: edited = sketch::explodeEntity(entities, constraints, first); break;
+        case SketchOperation::Trim:
+            edited = sketch::trimEntity(entities, constraints, first, point);
+            break;
+        case SketchOperation::Extend:
+            edited = sketch::extendEntity(entities, constraints, first, point);
+            break;
+        case SketchOperation::Explode:
+            edited = sketch::explodeEntity(entities, constraints, first);
+            break;
         case SketchOperation::MoveEntities:
             edited = sketch::moveEntities(entities, constraints, arguments_.entities, gp_Vec2d(point.XY()));
             break;
@@ -137,7 +143,8 @@ CommandResult SketchOperationCommand::apply(std::vector<sketch::Entity>& entitie
     return CommandResult::success(std::move(edited->message));
 }
 
-Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord& record, SketchOperation operation)
+Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord& record,
+                                                            SketchOperation operation)
 {
     const OperationSpec& spec = specOf(operation);
     if (Result<void> names = checkArgumentNames(record, spec.allowed); !names.ok()) {
@@ -151,9 +158,11 @@ Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord&
     SketchOperationArguments arguments;
     const CommandValue* list = record.find(spec.list ? "entities" : "entity");
     const std::string* text = list != nullptr ? std::get_if<std::string>(list) : nullptr;
-    std::optional<std::vector<std::string>> items = splitEntityList(text != nullptr ? *text : std::string_view());
+    std::optional<std::vector<std::string>> items =
+        splitEntityList(text != nullptr ? *text : std::string_view());
     if (!items) {
-        return complaint(spec, "too many entities: give at most " + std::to_string(kMaxOperationEntities) + ".");
+        return complaint(spec,
+                         "too many entities: give at most " + std::to_string(kMaxOperationEntities) + ".");
     }
     if (items->empty()) {
         return complaint(spec, spec.list ? "say which entities." : "say which entity.");

@@ -64,6 +64,7 @@ private:
 /// The factory of every sketch operation command: checks the argument names against the
 /// operation's list, then `sketch`, the entity list (at most kMaxOperationEntities items), the
 /// point and what else the operation needs; the first failure is the answer.
-Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord& record, SketchOperation operation);
+Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord& record,
+                                                            SketchOperation operation);
 
 }  // namespace cad

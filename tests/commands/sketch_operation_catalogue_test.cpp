@@ -57,13 +57,17 @@ TEST(SketchOperationCatalogue, EntriesAndTheirParameters)
         EXPECT_EQ(command->operation(), c.operation);
         EXPECT_EQ(command->record(), c.valid);
     }
-    EXPECT_EQ(registry.find("trim")->description,
-              "Trim a line, circle or arc: removes the piece around (x, y) between its nearest crossings with other "
-              "curves (all of it if nothing crosses). A circle becomes an arc; a middle piece splits the curve. "
-              "Rectangle, polygon and slot sides can be trimmed (the shape is broken into lines first). Trimmed ends "
-              "stay on the curves that cut them.");
+    EXPECT_EQ(
+        registry.find("trim")->description,
+        "Trim a line, circle or arc: removes the piece around (x, y) between its nearest crossings with "
+        "other "
+        "curves (all of it if nothing crosses). A circle becomes an arc; a middle piece splits the curve. "
+        "Rectangle, polygon and slot sides can be trimmed (the shape is broken into lines first). Trimmed "
+        "ends "
+        "stay on the curves that cut them.");
     EXPECT_EQ(registry.find("explode")->description,
-              "Break a rectangle, polygon or slot into separate lines and arcs (joined and constrained like before).");
+              "Break a rectangle, polygon or slot into separate lines and arcs (joined and constrained like "
+              "before).");
 }
 
 }  // namespace

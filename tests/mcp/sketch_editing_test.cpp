@@ -27,7 +27,10 @@ protected:
         }
     }
 
-    std::string inspectText(const char* sketch) { return text(call("test_inspect_sketch", {{"sketch", sketch}})); }
+    std::string inspectText(const char* sketch)
+    {
+        return text(call("test_inspect_sketch", {{"sketch", sketch}}));
+    }
     Json inspect(const char* sketch) { return Json::parse(inspectText(sketch)); }
 
     /// Runs the edit, which must reply exactly `reply`; undo must give back the sketch exactly as
@@ -97,7 +100,8 @@ TEST_F(SketchEditing, ExplodeBreaksARectangleAndMovesItsConstraints)
 {
     draw("Sketch1", {{"add_rectangle", {{"x1", 0}, {"y1", 0}, {"x2", 20}, {"y2", 10}}},
                      {"add_point", {{"x", 0}, {"y", 15}}},
-                     {"add_constraint", {{"type", "distance"}, {"a", "Point1"}, {"b", "Rectangle1.top_left"}, {"value", 5}}}});
+                     {"add_constraint",
+                      {{"type", "distance"}, {"a", "Point1"}, {"b", "Rectangle1.top_left"}, {"value", 5}}}});
     const Json s = edit("Sketch1", "explode", {{"entity", "Rectangle1"}}, "Broke Rectangle1 into 4 pieces.");
     expectPoint(entity(s, "Line1")["geometry"]["start"], 0, 0);  // bottom
     expectPoint(entity(s, "Line1")["geometry"]["end"], 20, 0);
@@ -108,9 +112,15 @@ TEST_F(SketchEditing, ExplodeBreaksARectangleAndMovesItsConstraints)
     EXPECT_EQ(all[0], "distance Point1 Line3.start");
     EXPECT_EQ(s["constraints"][0]["id"], "Distance1");
     EXPECT_EQ(s["constraints"][0]["value"], 5.0);
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& c) { return c.starts_with("coincident"); }), 4);
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& c) { return c.starts_with("horizontal"); }), 2);
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& c) { return c.starts_with("vertical"); }), 2);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& c) { return c.starts_with("coincident"); }),
+              4);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& c) { return c.starts_with("horizontal"); }),
+              2);
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [](const std::string& c) { return c.starts_with("vertical"); }),
+        2);
     EXPECT_EQ(all.size(), 9u);
 
     refuse("Sketch1", "explode", {{"entity", "Line1"}}, "Line1 is already a simple curve.");
@@ -134,7 +144,8 @@ TEST_F(SketchEditing, TrimSplitsDeletesAndTurnsCirclesIntoArcs)
 
     draw("Sketch2", {{"add_line", {{"x1", 0}, {"y1", 0}, {"x2", 30}, {"y2", 0}}},
                      {"add_constraint", {{"type", "horizontal"}, {"a", "Line1"}}}});
-    s = edit("Sketch2", "trim", {{"entity", "Line1"}, {"x", 15}, {"y", 0}}, "Deleted Line1 (nothing crosses it).");
+    s = edit("Sketch2", "trim", {{"entity", "Line1"}, {"x", 15}, {"y", 0}},
+             "Deleted Line1 (nothing crosses it).");
     EXPECT_TRUE(s["entities"].empty());
     EXPECT_TRUE(s["constraints"].empty());
 
@@ -148,7 +159,8 @@ TEST_F(SketchEditing, TrimSplitsDeletesAndTurnsCirclesIntoArcs)
     // A circle a rectangle's corner only touches is crossed once: deleted, not a full-turn arc.
     draw("Sketch4", {{"add_circle", {{"cx", 0}, {"cy", 0}, {"radius", 5}}},
                      {"add_rectangle", {{"x1", 5}, {"y1", 0}, {"x2", 9}, {"y2", 3}}}});
-    s = edit("Sketch4", "trim", {{"entity", "Circle1"}, {"x", -5}, {"y", 0}}, "Deleted Circle1 (nothing crosses it).");
+    s = edit("Sketch4", "trim", {{"entity", "Circle1"}, {"x", -5}, {"y", 0}},
+             "Deleted Circle1 (nothing crosses it).");
     EXPECT_EQ(s["entities"].size(), 1u);
 }
 
@@ -164,8 +176,9 @@ TEST_F(SketchEditing, ExtendReachesTheNextCurve)
 
     // An arc from 0 sweeping 90 and a line crossing its circle at 120 and 300 degrees.
     const double h = 7.5 * std::sqrt(3.0) / 2.0;
-    draw("Sketch2", {{"add_arc", {{"cx", 0}, {"cy", 0}, {"radius", 5}, {"start_angle", 0}, {"sweep_angle", 90}}},
-                     {"add_line", {{"x1", -3.75}, {"y1", h}, {"x2", 3.75}, {"y2", -h}}}});
+    draw("Sketch2",
+         {{"add_arc", {{"cx", 0}, {"cy", 0}, {"radius", 5}, {"start_angle", 0}, {"sweep_angle", 90}}},
+          {"add_line", {{"x1", -3.75}, {"y1", h}, {"x2", 3.75}, {"y2", -h}}}});
     s = edit("Sketch2", "extend", {{"entity", "Arc1"}, {"x", 0}, {"y", 5}}, "Extended Arc1.");
     EXPECT_NEAR(entity(s, "Arc1")["geometry"]["sweepAngle"].get<double>(), 120.0, 1e-6);
     ASSERT_EQ(text(call("undo")), "Undid extend.");
@@ -186,12 +199,14 @@ TEST_F(SketchEditing, MoveEntitiesCarriesConstrainedGeometryAlong)
     expectPoint(entity(s, "Line2")["geometry"]["start"], 15, 0);
     expectPoint(entity(s, "Line2")["geometry"]["end"], 10, 10);
 
-    s = edit("Sketch1", "move_entities", {{"entities", "Point1"}, {"x", 0}, {"y", "2 cm"}}, "Moved 1 entity.");
+    s = edit("Sketch1", "move_entities", {{"entities", "Point1"}, {"x", 0}, {"y", "2 cm"}},
+             "Moved 1 entity.");
     expectPoint(entity(s, "Point1")["geometry"]["position"], 30, 20);
     EXPECT_EQ(s["constraints"][1]["id"], "Fix1");
     expectPoint(s["constraints"][1]["data"], 30, 20);
 
-    call("add_constraint", {{"sketch", "Sketch1"}, {"type", "distance"}, {"a", "Point1"}, {"b", "Line2.end"}});
+    call("add_constraint",
+         {{"sketch", "Sketch1"}, {"type", "distance"}, {"a", "Point1"}, {"b", "Line2.end"}});
     refuse("Sketch1", "move_entities", {{"entities", "Line2"}, {"x", 5}, {"y", 0}},
            "The sketch's constraints keep Line2 from moving there.");
 }

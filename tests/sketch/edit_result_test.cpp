@@ -39,10 +39,8 @@ TEST(EditHelpers, FreeNamesFillGapsAndSkipReservedOnes)
     };
     const Case cases[] = {
         {"Line", {}, "Line2"},  // line2 (lower case) does not block Line2
-        {"Line", {"Line2"}, "Line4"},
-        {"Line", {"Line2", "Line4"}, "Line5"},  // Line05 is not Line5
-        {"Arc", {}, "Arc2"},
-        {"Circle", {}, "Circle1"},
+        {"Line", {"Line2"}, "Line4"}, {"Line", {"Line2", "Line4"}, "Line5"},  // Line05 is not Line5
+        {"Arc", {}, "Arc2"},          {"Circle", {}, "Circle1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(freeEntityName(entities, c.base, c.taken), c.expected) << c.base;
@@ -87,16 +85,19 @@ TEST(EditHelpers, RequestsAddedTogetherMatchRequestsAddedOneByOne)
     const auto request = [](ConstraintKind kind, std::initializer_list<std::string_view> refs) {
         return ConstraintRequest{kind, testing::refs(refs)};
     };
-    const std::vector<ConstraintRequest> fitting = {
-        request(ConstraintKind::Coincident, {"A.end", "B.start"}), request(ConstraintKind::Coincident, {"B.end", "C.start"}),
-        request(ConstraintKind::Coincident, {"C.end", "D.start"}), request(ConstraintKind::Coincident, {"D.end", "A.start"}),
-        request(ConstraintKind::Vertical, {"B"}), request(ConstraintKind::Horizontal, {"C"})};
+    const std::vector<ConstraintRequest> fitting = {request(ConstraintKind::Coincident, {"A.end", "B.start"}),
+                                                    request(ConstraintKind::Coincident, {"B.end", "C.start"}),
+                                                    request(ConstraintKind::Coincident, {"C.end", "D.start"}),
+                                                    request(ConstraintKind::Coincident, {"D.end", "A.start"}),
+                                                    request(ConstraintKind::Vertical, {"B"}),
+                                                    request(ConstraintKind::Horizontal, {"C"})};
     std::vector<ConstraintRequest> mixed = fitting;
     mixed.push_back(request(ConstraintKind::Vertical, {"D"}));  // redundant by now
     mixed.push_back(request(ConstraintKind::Radius, {"A"}));    // cannot be made
     mixed.push_back(request(ConstraintKind::Equal, {"A", "C"}));
 
-    for (const std::vector<ConstraintRequest>* requests : std::initializer_list<const std::vector<ConstraintRequest>*>{&fitting, &mixed}) {
+    for (const std::vector<ConstraintRequest>* requests :
+         std::initializer_list<const std::vector<ConstraintRequest>*>{&fitting, &mixed}) {
         EditResult together = start;
         tryAddConstraints(together, *requests);
         EditResult single = start;

@@ -34,12 +34,15 @@ TEST(EditSteps, DropConstraintsOnPartsAndWholeEntityTies)
         std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {{"end"}, true,
+        {{"end"},
+         true,
          {"horizontal Line1", "distance Line1.start Point1", "parallel Line1 Line2", "length Line2"}},
-        {{}, true,
-         {"horizontal Line1", "distance Line1.end Point1", "distance Line1.start Point1", "parallel Line1 Line2",
-          "length Line2"}},
-        {{"start", "end"}, false,
+        {{},
+         true,
+         {"horizontal Line1", "distance Line1.end Point1", "distance Line1.start Point1",
+          "parallel Line1 Line2", "length Line2"}},
+        {{"start", "end"},
+         false,
          {"length Line1", "horizontal Line1", "fix Line1", "equal Line2 Line1", "midpoint Point1 Line1",
           "parallel Line1 Line2", "length Line2"}},
     };
@@ -68,8 +71,8 @@ TEST(EditSteps, ReversingAClockwiseArcKeepsConstraintsOnTheSamePoints)
                         constraint(ConstraintKind::Coincident, {"Arc1.end", "Line1.start"}),
                         constraint(ConstraintKind::Radius, {"Arc1"}, 5)};
     // A line tangent at the arc's (physical) end (5, 0): the constraint names that end by number.
-    Result<Constraint> tangent =
-        makeConstraint(ConstraintKind::Tangent, testing::refs({"Line1", "Arc1"}), std::nullopt, edit.entities);
+    Result<Constraint> tangent = makeConstraint(ConstraintKind::Tangent, testing::refs({"Line1", "Arc1"}),
+                                                std::nullopt, edit.entities);
     ASSERT_TRUE(tangent.ok());
     ASSERT_EQ(tangent->data.size(), 2u);
     EXPECT_EQ(tangent->data[1], 2.0);
@@ -80,8 +83,8 @@ TEST(EditSteps, ReversingAClockwiseArcKeepsConstraintsOnTheSamePoints)
     EXPECT_EQ(reversed.startAngle, 0.0);
     EXPECT_EQ(reversed.sweepAngle, 90.0);
     EXPECT_EQ(describe(edit.constraints),
-              (std::vector<std::string>{"coincident Arc1.end Point1", "coincident Arc1.start Line1.start", "radius Arc1",
-                                        "tangent Line1 Arc1"}));
+              (std::vector<std::string>{"coincident Arc1.end Point1", "coincident Arc1.start Line1.start",
+                                        "radius Arc1", "tangent Line1 Arc1"}));
     EXPECT_EQ(edit.constraints[3].data[1], 1.0);  // (5, 0) is the start now
     // The constraints still hold where they were: the solve moves nothing.
     ASSERT_TRUE(solveEdited(edit).ok());
@@ -104,9 +107,10 @@ TEST(EditSteps, AFailedSolveNamesTheSolversReasonAndChangesNothing)
                         constraint(ConstraintKind::Fix, {"Q"}, 0, {10, 1}, "Fix2"),
                         constraint(ConstraintKind::Distance, {"P", "Q"}, 5)};
     const Result<void> solved = solveEdited(edit);
-    EXPECT_EQ(solved.error(),
-              "That would leave the sketch's constraints unsatisfiable: The constraints conflict: they can't all "
-              "hold at once.");
+    EXPECT_EQ(
+        solved.error(),
+        "That would leave the sketch's constraints unsatisfiable: The constraints conflict: they can't all "
+        "hold at once.");
     EXPECT_TRUE(testing::near2d(std::get<Point>(edit.entities[1].geometry).position, 10, 1, 0.0));
 }
 

@@ -40,7 +40,8 @@ TEST(ExplodeEntity, ARectangleBecomesFourJoinedAxisAlignedLines)
     // Line2 is taken: the pieces get the first free numbers in creation order.
     EXPECT_EQ(e.added, (std::vector<std::string>{"Line1", "Line3", "Line4", "Line5"}));
     EXPECT_EQ(e.removed, (std::vector<std::string>{"Rectangle1"}));
-    EXPECT_EQ(namesOf(e.entities), (std::vector<std::string>{"Point1", "Line2", "Line1", "Line3", "Line4", "Line5"}));
+    EXPECT_EQ(namesOf(e.entities),
+              (std::vector<std::string>{"Point1", "Line2", "Line1", "Line3", "Line4", "Line5"}));
     const Line& bottom = geometryIn<Line>(e, "Line1");
     const Line& right = geometryIn<Line>(e, "Line3");
     const Line& top = geometryIn<Line>(e, "Line4");
@@ -152,8 +153,8 @@ TEST(ExplodeEntity, ShapeTiesThatACarriedConstraintAlreadyMakesAreLeftOut)
     EXPECT_EQ(describe(exploded->constraints),
               (std::vector<std::string>{"parallel Line1 XAxis", "coincident Line1.end Line2.start",
                                         "coincident Line2.end Line3.end", "coincident Line3.start Line4.end",
-                                        "coincident Line4.start Line1.start", "horizontal Line3", "vertical Line4",
-                                        "vertical Line2"}));
+                                        "coincident Line4.start Line1.start", "horizontal Line3",
+                                        "vertical Line4", "vertical Line2"}));
 }
 
 TEST(ExplodeEntity, Refusals)

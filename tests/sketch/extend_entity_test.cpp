@@ -51,9 +51,9 @@ TEST(ExtendEntity, ALineGrowsToTheNextCurveInItsWay)
 TEST(ExtendEntity, CurvesAtOrJustPastTheEndDoNotStopIt)
 {
     // Line1 is 1 mm long: a wall 1e-8 mm past its end is inside the limit, one at its end too.
-    const std::vector<Entity> entities = {line("Line1", 0, 0, 1, 0), line("AtEnd", 1, -1, 1, 1),
-                                          line("JustPast", 1 + 1e-8, -1, 1 + 1e-8, 1),
-                                          rectangle("Rectangle1", 5, -1, 2, 2), line("Behind", -3, -1, -3, 1)};
+    const std::vector<Entity> entities = {
+        line("Line1", 0, 0, 1, 0), line("AtEnd", 1, -1, 1, 1), line("JustPast", 1 + 1e-8, -1, 1 + 1e-8, 1),
+        rectangle("Rectangle1", 5, -1, 2, 2), line("Behind", -3, -1, -3, 1)};
     Result<EditResult> extended = extendEntity(entities, {}, "Line1", gp_Pnt2d(0.9, 0));
     ASSERT_TRUE(extended.ok()) << extended.error();
     EXPECT_TRUE(near2d(geometryIn<Line>(*extended, "Line1").end, 5, 0, 1e-6));
@@ -97,7 +97,8 @@ TEST(ExtendEntity, ArcsGrowAlongTheirCircleEitherWay)
     for (const Case& c : cases) {
         SketchLists s;
         s.entities = {c.arc, crossing, point("Point1", 0, 5)};
-        s.add(ConstraintKind::Coincident, {"Point1", std::get<Arc>(c.arc.geometry).sweepAngle > 0 ? "Arc1.end" : "Arc1.start"});
+        s.add(ConstraintKind::Coincident,
+              {"Point1", std::get<Arc>(c.arc.geometry).sweepAngle > 0 ? "Arc1.end" : "Arc1.start"});
         Result<EditResult> extended = extendEntity(s.entities, s.constraints, "Arc1", c.pick);
         ASSERT_TRUE(extended.ok()) << extended.error();
         const Arc& a = geometryIn<Arc>(*extended, "Arc1");
@@ -111,9 +112,9 @@ TEST(ExtendEntity, ArcsGrowAlongTheirCircleEitherWay)
 
 TEST(ExtendEntity, Refusals)
 {
-    std::vector<Entity> entities = {circle("Circle1", 0, 0, 5), rectangle("Rectangle1", 0, 0, 1, 1),
-                                    slot("Slot1", 0, 0, 1, 0, 1), line("Short", 0, 0, 5e-8, 0),
-                                    line("Edge1", 0, 0, 5, 5), line("Line1", 0, 10, 5, 10),
+    std::vector<Entity> entities = {circle("Circle1", 0, 0, 5),     rectangle("Rectangle1", 0, 0, 1, 1),
+                                    slot("Slot1", 0, 0, 1, 0, 1),   line("Short", 0, 0, 5e-8, 0),
+                                    line("Edge1", 0, 0, 5, 5),      line("Line1", 0, 10, 5, 10),
                                     arc("Full", 30, 30, 2, 0, 360), line("Line2", 30, 20, 30, 40)};
     entities[4].source = "Body1/Extrude1.end";
     const std::pair<const char*, const char*> cases[] = {

@@ -75,11 +75,13 @@ TEST(TransformGeometry, AnglesTurnWithTheTransform)
     EXPECT_TRUE(near2d(t.position, std::cos(toRadians(20)) + 1, std::sin(toRadians(20)) + 2, 1e-9));
     EXPECT_EQ(t.font, "Mono");
 
-    const Spline s = std::get<Spline>(transformGeometry(Spline{{gp_Pnt2d(0, 0), gp_Pnt2d(1, 0)}, true}, by20)[0]);
+    const Spline s =
+        std::get<Spline>(transformGeometry(Spline{{gp_Pnt2d(0, 0), gp_Pnt2d(1, 0)}, true}, by20)[0]);
     EXPECT_TRUE(s.closed);
     EXPECT_TRUE(near2d(s.points[0], 1, 2, 1e-9));
 
-    const Slot slot = std::get<Slot>(transformGeometry(Slot{gp_Pnt2d(0, 0), gp_Pnt2d(2, 0), 1}, turnAndShift(90, 0, 0))[0]);
+    const Slot slot =
+        std::get<Slot>(transformGeometry(Slot{gp_Pnt2d(0, 0), gp_Pnt2d(2, 0), 1}, turnAndShift(90, 0, 0))[0]);
     EXPECT_TRUE(near2d(slot.end, 0, 2, 1e-9));
     EXPECT_EQ(slot.width, 1.0);
 }

@@ -59,7 +59,8 @@ TEST(SketchCurves, RectangleSidesAndPolygonEdgesCarryTheirParts)
     ASSERT_EQ(edges.size(), 6u);
     EXPECT_EQ(edges[0].part, "edge0");
     EXPECT_EQ(edges[5].part, "edge5");
-    EXPECT_TRUE(near2d(startOf(edges[5]), 10 * std::cos(kPi * 300 / 180), 10 * std::sin(kPi * 300 / 180), 1e-9));
+    EXPECT_TRUE(
+        near2d(startOf(edges[5]), 10 * std::cos(kPi * 300 / 180), 10 * std::sin(kPi * 300 / 180), 1e-9));
     EXPECT_TRUE(near2d(endOf(edges[5]), 10, 0, 1e-9));
 }
 
@@ -105,7 +106,8 @@ TEST(SketchCurves, CrossingsAreReportedPerCurveUnsortedAndUnmerged)
         line("Self", -5, -5, 15, 15),   // skipped by name
     };
     // The diagonal passes through two corners: each is reported once per side meeting there.
-    const std::vector<Crossing> found = crossings(segmentCurve(gp_Pnt2d(-5, -5), gp_Pnt2d(15, 15)), entities, "Self");
+    const std::vector<Crossing> found =
+        crossings(segmentCurve(gp_Pnt2d(-5, -5), gp_Pnt2d(15, 15)), entities, "Self");
     ASSERT_EQ(found.size(), 4u);
     std::vector<std::string> parts;
     for (const Crossing& c : found) {
@@ -119,7 +121,8 @@ TEST(SketchCurves, CrossingsAreReportedPerCurveUnsortedAndUnmerged)
     EXPECT_TRUE(near2d(found[1].point, 10, 10, 1e-7));
 
     // A horizontal line at y = 5 meets the overlapping line nowhere and the point not at all.
-    const std::vector<Crossing> across = crossings(segmentCurve(gp_Pnt2d(-5, 5), gp_Pnt2d(15, 5)), entities, "");
+    const std::vector<Crossing> across =
+        crossings(segmentCurve(gp_Pnt2d(-5, 5), gp_Pnt2d(15, 5)), entities, "");
     std::vector<std::string> met;
     for (const Crossing& c : across) {
         met.push_back(c.entity + "." + c.part);
@@ -130,7 +133,8 @@ TEST(SketchCurves, CrossingsAreReportedPerCurveUnsortedAndUnmerged)
 TEST(SketchCurves, AnArcIsOneCurveAcrossZeroDegrees)
 {
     const std::vector<Entity> entities = {arc("Arc1", 0, 0, 5, 350, 20)};
-    const std::vector<Crossing> found = crossings(segmentCurve(gp_Pnt2d(0, 0), gp_Pnt2d(10, 0)), entities, "");
+    const std::vector<Crossing> found =
+        crossings(segmentCurve(gp_Pnt2d(0, 0), gp_Pnt2d(10, 0)), entities, "");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(near2d(found[0].point, 5, 0, 1e-7));
     // Clockwise: the same points as its counter-clockwise twin.
@@ -152,10 +156,12 @@ TEST(SketchCurves, ThePrefilterKeepsEveryCrossingInOrder)
         entities.push_back(rectangle("R" + std::to_string(i), o - 2, o - 30, 5, 3));
         entities.push_back(polygon("P" + std::to_string(i), 80 - o, o, 5, 5, i * 11.0));
         entities.push_back(slot("S" + std::to_string(i), o, 60, o + 4, 64, 3));
-        entities.push_back(spline("B" + std::to_string(i), {gp_Pnt2d(o, 70), gp_Pnt2d(o + 9, 95), gp_Pnt2d(o - 8, 20)}));
+        entities.push_back(
+            spline("B" + std::to_string(i), {gp_Pnt2d(o, 70), gp_Pnt2d(o + 9, 95), gp_Pnt2d(o - 8, 20)}));
     }
-    for (const auto& [a, b] : {std::pair{gp_Pnt2d(-10, -10), gp_Pnt2d(100, 100)},
-                               std::pair{gp_Pnt2d(0, 90), gp_Pnt2d(90, -30)}, std::pair{gp_Pnt2d(40, 0), gp_Pnt2d(41, 0.5)}}) {
+    for (const auto& [a, b] :
+         {std::pair{gp_Pnt2d(-10, -10), gp_Pnt2d(100, 100)}, std::pair{gp_Pnt2d(0, 90), gp_Pnt2d(90, -30)},
+          std::pair{gp_Pnt2d(40, 0), gp_Pnt2d(41, 0.5)}}) {
         const Handle(Geom2d_Curve) curve = segmentCurve(a, b);
         std::vector<Crossing> expected;
         for (const Entity& entity : entities) {
@@ -190,7 +196,8 @@ TEST(SketchCurves, AnglesAlongArcsAndNormalisedDegrees)
     const Arc from350{gp_Pnt2d(0, 0), 5, 350, 20};
     EXPECT_NEAR(angleOnArc(from350, gp_Pnt2d(5 * std::cos(kPi / 18), 5 * std::sin(kPi / 18))), 20.0, 1e-9);
     EXPECT_NEAR(angleOnArc(Arc{gp_Pnt2d(1, 1), 2, 90, -45}, gp_Pnt2d(1, -1)), 180.0, 1e-9);
-    const std::pair<double, double> table[] = {{-30, 330}, {720, 0}, {360, 0}, {359.5, 359.5}, {-1e-17, 0}, {-720.5, 359.5}};
+    const std::pair<double, double> table[] = {{-30, 330},     {720, 0},    {360, 0},
+                                               {359.5, 359.5}, {-1e-17, 0}, {-720.5, 359.5}};
     for (const auto& [in, out] : table) {
         const double r = normalizeDegrees(in);
         EXPECT_NEAR(r, out, 1e-9) << in;
@@ -200,19 +207,23 @@ TEST(SketchCurves, AnglesAlongArcsAndNormalisedDegrees)
 
 TEST(SketchCurves, EndsAttachToWholeCurvesAndNamedSidesOnly)
 {
-    const std::vector<Entity> entities = {line("Line1", 0, 0, 1, 0), circle("Circle1", 0, 0, 1),
-                                          arc("Arc1", 0, 0, 1, 0, 90), rectangle("Rectangle1", 0, 0, 1, 1),
-                                          polygon("Polygon1", 0, 0, 1, 5), slot("Slot1", 0, 0, 1, 0, 1),
-                                          spline("Spline1", {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)}), point("Point1", 0, 0)};
+    const std::vector<Entity> entities = {line("Line1", 0, 0, 1, 0),
+                                          circle("Circle1", 0, 0, 1),
+                                          arc("Arc1", 0, 0, 1, 0, 90),
+                                          rectangle("Rectangle1", 0, 0, 1, 1),
+                                          polygon("Polygon1", 0, 0, 1, 5),
+                                          slot("Slot1", 0, 0, 1, 0, 1),
+                                          spline("Spline1", {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)}),
+                                          point("Point1", 0, 0)};
     struct Case {
         const char* entity;
         const char* part;
         bool attaches;
     };
-    const Case cases[] = {{"Line1", "", true},        {"Circle1", "", true},         {"Arc1", "", true},
-                          {"Rectangle1", "top", true}, {"Rectangle1", "", false},    {"Polygon1", "edge2", true},
-                          {"Polygon1", "", false},    {"Slot1", "", false},          {"Spline1", "", false},
-                          {"Point1", "", false},      {"Line9", "", false},          {"Line1", "start", false}};
+    const Case cases[] = {{"Line1", "", true},         {"Circle1", "", true},     {"Arc1", "", true},
+                          {"Rectangle1", "top", true}, {"Rectangle1", "", false}, {"Polygon1", "edge2", true},
+                          {"Polygon1", "", false},     {"Slot1", "", false},      {"Spline1", "", false},
+                          {"Point1", "", false},       {"Line9", "", false},      {"Line1", "start", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(canAttachTo(Cut{0.5, c.entity, c.part}, entities), c.attaches) << c.entity << "." << c.part;
     }

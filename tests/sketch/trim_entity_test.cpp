@@ -80,8 +80,8 @@ TEST(TrimEntity, AnEndPieceShortensTheLine)
 TEST(TrimEntity, ALineNothingBoundsIsDeletedWithItsConstraints)
 {
     SketchLists s;
-    s.entities = {line("Line1", 0, 0, 30, 0), line("Line2", 0, -5, 0, 5), line("Line3", 30, 0, 40, 10),
-                  point("Point1", 1, 1), line("Tiny", 50, 0, 50, 5e-8), line("Line4", 45, 0, 55, 0)};
+    s.entities = {line("Line1", 0, 0, 30, 0), line("Line2", 0, -5, 0, 5),    line("Line3", 30, 0, 40, 10),
+                  point("Point1", 1, 1),      line("Tiny", 50, 0, 50, 5e-8), line("Line4", 45, 0, 55, 0)};
     s.add(ConstraintKind::Horizontal, {"Line1"});
     s.add(ConstraintKind::Coincident, {"Line1.end", "Line3.start"});
     s.add(ConstraintKind::Horizontal, {"Line4"});
@@ -147,7 +147,8 @@ TEST(TrimEntity, ArcsSplitOrShortenEitherWayRound)
     const auto sketchWith = [](const Entity& a) {
         SketchLists s;
         s.entities = {a, line("Line1", 0, 0, 10 * std::cos(kPi / 3), 10 * std::sin(kPi / 3)),
-                      line("Line2", 0, 0, -10 * std::cos(kPi / 3), 10 * std::sin(kPi / 3)), point("Point1", 8, -1)};
+                      line("Line2", 0, 0, -10 * std::cos(kPi / 3), 10 * std::sin(kPi / 3)),
+                      point("Point1", 8, -1)};
         s.add(ConstraintKind::Distance, {"Arc1.start", "Point1"});
         return s;
     };
@@ -168,7 +169,9 @@ TEST(TrimEntity, ArcsSplitOrShortenEitherWayRound)
         EXPECT_EQ(countOf(split->constraints, "coincident Arc2.start Line2"), 1);
         // The constraint stays on the same physical point, whichever way the arc ran.
         const bool clockwise = std::get<Arc>(a.geometry).sweepAngle < 0;
-        EXPECT_EQ(countOf(split->constraints, clockwise ? "distance Arc2.end Point1" : "distance Arc1.start Point1"), 1);
+        EXPECT_EQ(countOf(split->constraints,
+                          clockwise ? "distance Arc2.end Point1" : "distance Arc1.start Point1"),
+                  1);
 
         Result<EditResult> shortened = trimEntity(s.entities, s.constraints, "Arc1", gp_Pnt2d(-5, 0.5));
         ASSERT_TRUE(shortened.ok()) << shortened.error();
@@ -213,7 +216,8 @@ TEST(TrimEntity, ShapeSidesAreTrimmedAfterAnExplosion)
 TEST(TrimEntity, SplinesCutWithoutTiesAndConstructionStaysConstruction)
 {
     SketchLists s;
-    s.entities = {line("Line1", 0, 0, 30, 0), spline("Spline1", {gp_Pnt2d(8, -5), gp_Pnt2d(10, 0), gp_Pnt2d(12, 5)}),
+    s.entities = {line("Line1", 0, 0, 30, 0),
+                  spline("Spline1", {gp_Pnt2d(8, -5), gp_Pnt2d(10, 0), gp_Pnt2d(12, 5)}),
                   line("Line2", 20, -5, 20, 5)};
     s.entities[0].construction = true;
     Result<EditResult> trimmed = trimEntity(s.entities, s.constraints, "Line1", gp_Pnt2d(15, 0));
@@ -226,11 +230,14 @@ TEST(TrimEntity, SplinesCutWithoutTiesAndConstructionStaysConstruction)
 
 TEST(TrimEntity, Refusals)
 {
-    std::vector<Entity> entities = {point("Point1", 0, 0), spline("Spline1", {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)}),
-                                    line("Edge1", 0, 0, 5, 5), line("Line1", 0, 0, 10, 0), line("Line2", 5, -1, 5, 1),
-                                    point("P", 0, 20), point("Q", 10, 20)};
+    std::vector<Entity> entities = {
+        point("Point1", 0, 0),      spline("Spline1", {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)}),
+        line("Edge1", 0, 0, 5, 5),  line("Line1", 0, 0, 10, 0),
+        line("Line2", 5, -1, 5, 1), point("P", 0, 20),
+        point("Q", 10, 20)};
     entities[2].source = "Body1/Extrude1.end";
-    const std::string kinds = "Trim works on lines, circles and arcs, and the sides of rectangles, polygons and slots.";
+    const std::string kinds =
+        "Trim works on lines, circles and arcs, and the sides of rectangles, polygons and slots.";
     // Conflicting constraints elsewhere in the sketch make the final solve fail.
     const std::vector<Constraint> conflict = {constraint(ConstraintKind::Fix, {"P"}, 0, {0, 20}, "Fix1"),
                                               constraint(ConstraintKind::Fix, {"Q"}, 0, {10, 20}, "Fix2"),
@@ -246,7 +253,8 @@ TEST(TrimEntity, Refusals)
         {"Point1", {}, kinds.c_str()},
         {"Spline1", {}, kinds.c_str()},
         {"Line1", conflict,
-         "That would leave the sketch's constraints unsatisfiable: The constraints conflict: they can't all hold at "
+         "That would leave the sketch's constraints unsatisfiable: The constraints conflict: they can't all "
+         "hold at "
          "once."},
     };
     for (const Case& c : cases) {

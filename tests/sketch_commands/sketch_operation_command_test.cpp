@@ -24,7 +24,8 @@ class SketchOperationCommandTest : public ConstraintCommandTest {
 protected:
     SketchOperationCommandTest()
     {
-        sketch1().setEntities({lineEntity("Line1", 0, 0, 30, 0), lineEntity("Line2", 10, -5, 10, 5),
+        sketch1().setEntities({lineEntity("Line1", 0, 0, 30, 0),
+                               lineEntity("Line2", 10, -5, 10, 5),
                                lineEntity("Line3", 20, -5, 20, 5),
                                {"Rectangle1", sketch::Rectangle{40, 0, 10, 5}}});
     }
@@ -44,19 +45,24 @@ TEST_F(SketchOperationCommandTest, TheFactoryChecksArgumentsInOrder)
          "trim: unknown argument 'entities'. Expected one of: sketch, entity, x, y."},
         {"sketch a number", rec("trim", {{"sketch", 3.0}, {"entity", "Line1"}, {"x", 1.0}, {"y", 0.0}}),
          "trim: missing string argument 'sketch'."},
-        {"sketch empty", rec("move_entities", {{"sketch", ""}, {"entities", "Line1"}, {"x", 1.0}, {"y", 0.0}}),
+        {"sketch empty",
+         rec("move_entities", {{"sketch", ""}, {"entities", "Line1"}, {"x", 1.0}, {"y", 0.0}}),
          "move_entities: missing string argument 'sketch'."},
         {"only separators", rec("trim", {{"sketch", "Sketch1"}, {"entity", ";"}, {"x", 1.0}, {"y", 0.0}}),
          "trim: say which entity."},
-        {"entity not a text", rec("extend", {{"sketch", "Sketch1"}, {"entity", true}, {"x", 1.0}, {"y", 0.0}}),
+        {"entity not a text",
+         rec("extend", {{"sketch", "Sketch1"}, {"entity", true}, {"x", 1.0}, {"y", 0.0}}),
          "extend: say which entity."},
-        {"only a prefix", rec("move_entities", {{"sketch", "Sketch1"}, {"entities", " Sketch1/ ; "}, {"x", 1.0}}),
+        {"only a prefix",
+         rec("move_entities", {{"sketch", "Sketch1"}, {"entities", " Sketch1/ ; "}, {"x", 1.0}}),
          "move_entities: say which entities."},
         {"no entities", rec("move_entities", {{"sketch", "Sketch1"}, {"x", 1.0}, {"y", 0.0}}),
          "move_entities: say which entities."},
-        {"too many", rec("move_entities", {{"sketch", "Sketch1"}, {"entities", many}, {"x", 1.0}, {"y", 0.0}}),
+        {"too many",
+         rec("move_entities", {{"sketch", "Sketch1"}, {"entities", many}, {"x", 1.0}, {"y", 0.0}}),
          "move_entities: too many entities: give at most 10000."},
-        {"x not a length", rec("move_entities", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"x", "abc"}, {"y", 5.0}}),
+        {"x not a length",
+         rec("move_entities", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"x", "abc"}, {"y", 5.0}}),
          "move_entities: give both x and y (a point in the sketch)."},
         {"y alone", rec("extend", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"y", 5.0}}),
          "extend: give both x and y (a point in the sketch)."},
@@ -64,7 +70,8 @@ TEST_F(SketchOperationCommandTest, TheFactoryChecksArgumentsInOrder)
          "trim: give both x and y (a point in the sketch)."},
         {"x NaN", rec("trim", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"x", nan}, {"y", 5.0}}),
          "trim: give both x and y (a point in the sketch)."},
-        {"x infinite text", rec("trim", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"x", "inf"}, {"y", 5.0}}),
+        {"x infinite text",
+         rec("trim", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"x", "inf"}, {"y", 5.0}}),
          "trim: give both x and y (a point in the sketch)."},
         {"no pick", rec("trim", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
          "trim: give x and y: the spot on the curve that was clicked."},
@@ -86,17 +93,25 @@ TEST_F(SketchOperationCommandTest, RunningRefusalsChangeNothing)
         sketch::crossings(sketch::circleCurve(gp_Pnt2d(0, 0), 5), sketch1().entities(), "Circle1");
     ASSERT_EQ(cuts.size(), 2u);
     const Refusal refusals[] = {
-        {"no sketch", rec("explode", {{"sketch", "Sketch9"}, {"entity", "Line1"}}), "No sketch named 'Sketch9' exists."},
-        {"simple curve", rec("explode", {{"sketch", "Sketch1"}, {"entity", "Line1"}}), "Line1 is already a simple curve."},
-        {"dots", rec("trim", {{"sketch", "Sketch1"}, {"entity", ".."}, {"x", 0.0}, {"y", 0.0}}), "No entity named '..'."},
+        {"no sketch", rec("explode", {{"sketch", "Sketch9"}, {"entity", "Line1"}}),
+         "No sketch named 'Sketch9' exists."},
+        {"simple curve", rec("explode", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
+         "Line1 is already a simple curve."},
+        {"dots", rec("trim", {{"sketch", "Sketch1"}, {"entity", ".."}, {"x", 0.0}, {"y", 0.0}}),
+         "No entity named '..'."},
         {"path-like", rec("trim", {{"sketch", "Sketch1"}, {"entity", "../../Line9"}, {"x", 0.0}, {"y", 0.0}}),
          "No entity named '../Line9'."},
         {"no sweep",
-         rec("trim", {{"sketch", "Sketch1"}, {"entity", "Circle1"}, {"x", cuts[0].point.X()}, {"y", cuts[0].point.Y()}}),
+         rec("trim", {{"sketch", "Sketch1"},
+                      {"entity", "Circle1"},
+                      {"x", cuts[0].point.X()},
+                      {"y", cuts[0].point.Y()}}),
          "An arc's sweep must be between 0 and 360 degrees (use a circle for a full turn)."},
-        {"far move", rec("move_entities", {{"sketch", "Sketch1"}, {"entities", "Line3"}, {"x", 1e308}, {"y", 0.0}}),
+        {"far move",
+         rec("move_entities", {{"sketch", "Sketch1"}, {"entities", "Line3"}, {"x", 1e308}, {"y", 0.0}}),
          "A line needs two distinct end points."},
-        {"nothing in the way", rec("extend", {{"sketch", "Sketch1"}, {"entity", "Line3"}, {"x", 14.0}, {"y", 5.0}}),
+        {"nothing in the way",
+         rec("extend", {{"sketch", "Sketch1"}, {"entity", "Line3"}, {"x", 14.0}, {"y", 5.0}}),
          "There's nothing in the way of Line3's end to extend it to."},
     };
     test::expectRefusals(stack, refusals);
@@ -109,7 +124,8 @@ TEST_F(SketchOperationCommandTest, EachOperationIsOneUndoStepAndKeepsItsRecord)
         rec("trim", {{"sketch", "Sketch1"}, {"entity", "Line1; Line2"}, {"x", 15.0}, {"y", 0.0}}),
         rec("extend", {{"sketch", "Sketch1"}, {"entity", "Line4"}, {"x", 29.0}, {"y", 0.0}}),
         rec("explode", {{"sketch", "Sketch1"}, {"entity", "Sketch1/Rectangle1"}}),
-        rec("move_entities", {{"sketch", "Sketch1"}, {"entities", "Line5; Line6;Line5"}, {"x", "1 cm"}, {"y", -2}}),
+        rec("move_entities",
+            {{"sketch", "Sketch1"}, {"entities", "Line5; Line6;Line5"}, {"x", "1 cm"}, {"y", -2}}),
     };
     for (const CommandRecord& record : records) {
         ASSERT_TRUE(test::runUndoRedo(stack, record)) << record.toText();
