@@ -4,6 +4,7 @@
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
 #include "core/commands/look_catalogue.h"
+#include "core/commands/parameter_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
 
@@ -37,7 +38,7 @@ CommandRegistry registerCoreCommands()
 
     // 4 add_plane (PlaneCommand)
 
-    // 5 project (ProjectCommand)
+    registerProject(registry);
 
     // 6 edit_plane (PlaneCommand)
 
@@ -123,11 +124,11 @@ CommandRegistry registerCoreCommands()
 
     // 45 text_to_outlines (SketchOperationCommand)
 
-    // 46 set_parameter (ParameterCommand)
+    registerSetParameter(registry);
 
-    // 47 rename_parameter (ParameterCommand)
+    registerRenameParameter(registry);
 
-    // 48 delete_parameter (ParameterCommand)
+    registerDeleteParameter(registry);
 
     registerMoveEntities(registry);
 

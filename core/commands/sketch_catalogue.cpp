@@ -4,6 +4,7 @@
 #include "core/commands/core_commands.h"
 #include "core/sketch_commands/create_sketch_command.h"
 #include "core/sketch_commands/entity_factories.h"
+#include "core/sketch_commands/project_command.h"
 
 namespace cad {
 
@@ -33,6 +34,22 @@ void registerCreateSketch(CommandRegistry& registry)
                       "Instead of plane/origin/normal: a reference plane (\"Plane1\", which the sketch then "
                       "follows), a flat face (\"Body1/Extrude1.end\") or an origin plane.",
                       {}),
+        });
+}
+
+void registerProject(CommandRegistry& registry)
+{
+    registry.add(
+        "project",
+        "Project existing geometry straight onto a sketch's plane as linked geometry: body edges, faces (their "
+        "edges), vertices, other sketches' curves and points. It follows its source when that changes; constrain "
+        "to it to line up with the part. Projected geometry isn't moved by the solver (delete it to unlink).",
+        makeProjectCommand,
+        {
+            sketchParam(),
+            textParam("references", true,
+                      "What to project, separated by ';', e.g. \"Body1/Extrude1.end; Sketch2/Circle1\".", {}),
+            constructionParam(),
         });
 }
 

@@ -6,6 +6,7 @@
 namespace cad {
 
 void registerCreateSketch(CommandRegistry& registry);
+void registerProject(CommandRegistry& registry);
 void registerAddLine(CommandRegistry& registry);
 void registerAddRectangle(CommandRegistry& registry);
 void registerAddCircle(CommandRegistry& registry);

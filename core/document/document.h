@@ -29,6 +29,7 @@ struct NamedShape;
 class GeometryObject;
 class FeatureObject;
 class ComponentObject;
+struct SavedExpressionValues;
 
 /// An object taken out of a document, with the position it had.
 struct TakenObject {
@@ -207,6 +208,27 @@ public:
     /// Replaces the whole list; evaluates nothing.
     void setParameters(std::vector<Parameter> parameters);
 
+    // ---- Parameter changes across the document ----------------------------------------------
+    // The objects with stored expressions are the kinds of expressionHolderOf.
+
+    /// Renames the parameter and rewrites every whole-word use of the old name, in the
+    /// parameters' expressions and in every stored expression. Checks nothing, evaluates
+    /// nothing and tells nobody: the caller refreshes.
+    void renameParameter(std::string_view oldName, std::string_view newName);
+    /// The parameters (other than `name` itself), then the objects, whose expressions mention
+    /// `name`, in list and document order.
+    std::vector<std::string> parameterUsers(std::string_view name) const;
+    /// Re-evaluates every stored expression, writes the values in (sketches are solved again),
+    /// recomputes the document, then tells every observer that every object changed and that
+    /// the settings changed. Answers one warning per expression or sketch that failed; those
+    /// keep their previous values.
+    std::vector<std::string> refreshExpressions();
+    /// The parameter list and everything a rename or refresh can rewrite.
+    SavedExpressionValues saveExpressionValues() const;
+    /// Puts saved values back exactly, recomputes and tells the observers as refreshExpressions
+    /// does. Objects that are no longer in the document are skipped.
+    void restoreExpressionValues(const SavedExpressionValues& saved);
+
 private:
     struct Caches;
     friend class GeometryObject;
@@ -230,6 +252,8 @@ private:
             }
         }
     }
+    /// objectChanged for every object in document order, then settingsChanged.
+    void tellEverythingChanged();
     void countName(const std::string& name);
     void indexObject(DocumentObject* object);
     void unindexObject(DocumentObject* object);
@@ -247,6 +271,9 @@ private:
     std::vector<Parameter> parameters_;
     /// Parameters under evaluation, innermost last; empty between calls.
     mutable std::vector<std::string> evaluating_;
+    /// Values of the parameters evaluated so far in the current outermost evaluation, so a
+    /// parameter used many times is parsed once; empty between calls.
+    mutable std::map<std::string, units::Quantity, std::less<>> evaluated_;
     /// Name and id indexes, object positions and the rebuild caches. Builds on a read-only
     /// document refresh the per-feature states, so the caches stay writable.
     std::unique_ptr<Caches> caches_;

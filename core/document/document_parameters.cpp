@@ -1,5 +1,6 @@
 // The document's named parameters: lookup for the expression parser and evaluation through one
-// another with cycle detection.
+// another with cycle detection. Within one outermost evaluation each parameter's value is
+// worked out once, so parameters used many times by the next evaluate in linear time.
 #include <algorithm>
 
 #include "core/document/document.h"
@@ -43,15 +44,27 @@ Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
     if (evaluating_.size() >= kMaxParameterNesting) {
         return Error{"'" + parameter->name + "' is nested too deeply in other parameters."};
     }
+    // Only successes are kept: they do not depend on which evaluations are under way, while a
+    // failure can (a cycle is reported from where it was entered).
+    if (const auto known = evaluated_.find(name); known != evaluated_.end()) {
+        return known->second;
+    }
     const Expression expression = parameter->expression;
-    evaluating_.push_back(parameter->name);
+    const std::string parameterName = parameter->name;
+    evaluating_.push_back(parameterName);
     Result<units::Quantity> value = [&] {
         const units::ScopedLookup scope(parameterLookup(), units::Length::Millimeters);
         return units::parseQuantity(expression.text, expression.unit);
     }();
     evaluating_.pop_back();
+    if (value.ok() && !evaluating_.empty()) {
+        evaluated_.insert_or_assign(parameterName, *value);
+    }
+    if (evaluating_.empty()) {
+        evaluated_.clear();
+    }
     if (!value.ok()) {
-        return Error{parameter->name + ": " + value.error()};
+        return Error{parameterName + ": " + value.error()};
     }
     return value;
 }

@@ -1,5 +1,6 @@
 // The sketch object: a plane and, on it, the entities, constraints and patterns that were drawn,
-// with lookups by identifier and the re-layout of texts that follow a path entity.
+// with lookups by identifier, the re-layout of texts that follow a path entity, and the update
+// that follows its support and re-projects projected entities.
 #pragma once
 
 #include <string>
@@ -24,6 +25,14 @@ public:
     SketchObject(std::string name, const gp_Ax3& frame, std::string support);
 
     std::string_view typeName() const override { return "Sketch"; }
+    /// The support (when set) first, then each object a projected entity's source points
+    /// into, once, in entity order.
+    std::vector<std::string> dependencies() const override;
+    /// Follows the support plane or fitted plane when it moved beyond 1e-9 mm or 1e-12 rad, and
+    /// gives each projected entity its source's projection when that differs (another kind, or
+    /// points more than 1e-9 mm apart at 0.05 mm deflection); sources that no longer resolve or
+    /// project leave their entity as it was. True when anything changed.
+    bool update(const Document& document) override;
 
     /// The sketch plane: origin, normal (main direction), X and Y directions.
     const gp_Ax3& frame() const { return frame_; }

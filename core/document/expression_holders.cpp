@@ -1,0 +1,324 @@
+// The rows of the stored-expression table: sketches (dimension values), extrudes (distances and
+// thickness), parametric features and construction planes (the "expressions" member of their
+// JSON), and the helpers for parameter JSON.
+#include "core/document/expression_holders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "core/document/param_feature.h"
+#include "core/document/plane_objects.h"
+#include "core/document/sketch_object.h"
+#include "core/features/extrude_feature.h"
+#include "core/sketch/solve.h"
+
+namespace cad {
+namespace {
+
+/// A re-evaluated value closer than this to the stored one leaves it as it is.
+constexpr double kSameValue = 1e-12;
+/// The whole numbers a JSON integer member can hold: [-2^63, 2^63).
+constexpr double kIntegerLimit = 9223372036854775808.0;
+
+template <class T>
+bool holdsKind(const DocumentObject& object)
+{
+    return dynamic_cast<const T*>(&object) != nullptr;
+}
+
+void renameExpression(std::optional<Expression>& expression, std::string_view from, std::string_view to)
+{
+    if (expression) {
+        expression->text = units::renameInText(expression->text, from, to);
+    }
+}
+
+bool uses(const std::optional<Expression>& expression, std::string_view name)
+{
+    return expression && expressionUses(*expression, name);
+}
+
+// ---- Sketches: the values of dimensions that carry an expression -------------------------
+
+void renameSketch(DocumentObject& object, std::string_view from, std::string_view to)
+{
+    auto& sketch = static_cast<SketchObject&>(object);
+    std::vector<sketch::Constraint> constraints = sketch.constraints();
+    for (sketch::Constraint& constraint : constraints) {
+        renameExpression(constraint.expression, from, to);
+    }
+    sketch.setConstraints(std::move(constraints));
+}
+
+bool sketchUses(const DocumentObject& object, std::string_view name)
+{
+    const auto& constraints = static_cast<const SketchObject&>(object).constraints();
+    return std::any_of(constraints.begin(), constraints.end(),
+                       [name](const sketch::Constraint& c) { return uses(c.expression, name); });
+}
+
+void refreshSketch(DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& sketch = static_cast<SketchObject&>(object);
+    std::vector<sketch::Constraint> constraints = sketch.constraints();
+    bool changed = false;
+    for (sketch::Constraint& constraint : constraints) {
+        if (!constraint.expression) {
+            continue;
+        }
+        const std::optional<double> value =
+            evaluateLabelled(warnings, sketch.name() + ": " + constraint.id, *constraint.expression);
+        if (value && std::abs(*value - constraint.value) > kSameValue) {
+            constraint.value = *value;
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    std::vector<sketch::Entity> entities = sketch.entities();
+    const Result<void> solved = sketch::solve(entities, constraints);
+    if (!solved.ok()) {
+        warnings.push_back(sketch.name() + ": " + solved.error());
+        return;
+    }
+    sketch.setEntities(std::move(entities));
+    sketch.setConstraints(std::move(constraints));
+}
+
+RestoreValues saveSketch(const DocumentObject& object)
+{
+    const auto& sketch = static_cast<const SketchObject&>(object);
+    const auto& constraints = sketch.constraints();
+    if (std::none_of(constraints.begin(), constraints.end(),
+                     [](const sketch::Constraint& c) { return c.expression.has_value(); })) {
+        return {};
+    }
+    return [entities = sketch.entities(), constraints](DocumentObject& target) {
+        auto& restored = static_cast<SketchObject&>(target);
+        restored.setEntities(entities);
+        restored.setConstraints(constraints);
+    };
+}
+
+// ---- Extrudes: distance, thickness and second distance ---------------------------------------
+
+void renameExtrude(DocumentObject& object, std::string_view from, std::string_view to)
+{
+    auto& feature = static_cast<ExtrudeFeature&>(object);
+    ExtrudeParams params = feature.params();
+    renameExpression(params.distanceExpression, from, to);
+    renameExpression(params.thicknessExpression, from, to);
+    renameExpression(params.distance2Expression, from, to);
+    feature.setParams(std::move(params));
+}
+
+bool extrudeUses(const DocumentObject& object, std::string_view name)
+{
+    const ExtrudeParams& params = static_cast<const ExtrudeFeature&>(object).params();
+    return uses(params.distanceExpression, name) || uses(params.thicknessExpression, name) ||
+           uses(params.distance2Expression, name);
+}
+
+void refreshExtrude(DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& feature = static_cast<ExtrudeFeature&>(object);
+    ExtrudeParams params = feature.params();
+    const auto evaluate = [&](const std::optional<Expression>& expression, const char* field, double& value) {
+        if (expression) {
+            if (const std::optional<double> v = evaluateLabelled(warnings, feature.name() + field, *expression)) {
+                value = *v;
+            }
+        }
+    };
+    evaluate(params.distanceExpression, ".distance", params.distance);
+    evaluate(params.thicknessExpression, ".thickness", params.thickness);
+    params.thickness = std::max(params.thickness, 0.0);
+    evaluate(params.distance2Expression, ".distance2", params.distance2);
+    feature.setParams(std::move(params));
+}
+
+RestoreValues saveExtrude(const DocumentObject& object)
+{
+    return [params = static_cast<const ExtrudeFeature&>(object).params()](DocumentObject& target) {
+        static_cast<ExtrudeFeature&>(target).setParams(params);
+    };
+}
+
+// ---- Parametric features and construction planes: their JSON's "expressions" ----------------
+
+void renameParamFeature(DocumentObject& object, std::string_view from, std::string_view to)
+{
+    auto& feature = static_cast<ParamFeature&>(object);
+    Json params = feature.params();
+    renameInParams(params, from, to);
+    feature.setParams(std::move(params));
+}
+
+bool paramFeatureUses(const DocumentObject& object, std::string_view name)
+{
+    return paramsUseParameter(static_cast<const ParamFeature&>(object).params(), name);
+}
+
+void refreshParamFeature(DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& feature = static_cast<ParamFeature&>(object);
+    Json params = feature.params();
+    bool changed = false;
+    refreshParamExpressions(params, feature.name(), changed, warnings);
+    if (changed) {
+        feature.setParams(std::move(params));
+    }
+}
+
+RestoreValues saveParamFeature(const DocumentObject& object)
+{
+    return [params = static_cast<const ParamFeature&>(object).params()](DocumentObject& target) {
+        static_cast<ParamFeature&>(target).setParams(params);
+    };
+}
+
+void renamePlane(DocumentObject& object, std::string_view from, std::string_view to)
+{
+    auto& plane = static_cast<PlaneObject&>(object);
+    Json params = plane.params();
+    renameInParams(params, from, to);
+    setObjectDefinition(plane, std::move(params));
+}
+
+bool planeUses(const DocumentObject& object, std::string_view name)
+{
+    return paramsUseParameter(static_cast<const PlaneObject&>(object).params(), name);
+}
+
+void refreshPlane(DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& plane = static_cast<PlaneObject&>(object);
+    Json params = plane.params();
+    bool changed = false;
+    refreshParamExpressions(params, plane.name(), changed, warnings);
+    if (changed) {
+        setObjectDefinition(plane, std::move(params));
+    }
+}
+
+RestoreValues savePlane(const DocumentObject& object)
+{
+    return [params = static_cast<const PlaneObject&>(object).params()](DocumentObject& target) {
+        setObjectDefinition(static_cast<PlaneObject&>(target), params);
+    };
+}
+
+/// The table: for each object the first row that holds it applies. Fillet, chamfer and shell
+/// features, and any other kind that keeps expressions, add their row here.
+const ExpressionHolder kHolders[] = {
+    {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
+    {holdsKind<ExtrudeFeature>, renameExtrude, extrudeUses, refreshExtrude, saveExtrude},
+    {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
+    {holdsKind<PlaneObject>, renamePlane, planeUses, refreshPlane, savePlane},
+};
+
+/// The "expressions" member when it is an object; null otherwise.
+const Json* expressionsOf(const Json& params)
+{
+    if (!params.is_object()) {
+        return nullptr;
+    }
+    const auto it = params.find("expressions");
+    return it != params.end() && it->is_object() ? &*it : nullptr;
+}
+
+}  // namespace
+
+const ExpressionHolder* expressionHolderOf(const DocumentObject& object)
+{
+    for (const ExpressionHolder& holder : kHolders) {
+        if (holder.holds(object)) {
+            return &holder;
+        }
+    }
+    return nullptr;
+}
+
+bool expressionUses(const Expression& expression, std::string_view name)
+{
+    const std::vector<std::string> names = units::parameterNames(expression.text);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void refreshParamExpressions(Json& params, const std::string& objectName, bool& changed,
+                             std::vector<std::string>& warnings)
+{
+    const Json* expressions = expressionsOf(params);
+    if (expressions == nullptr) {
+        return;
+    }
+    // The entries are read from a copy: setting a member may not move the entries being walked.
+    const Json entries = *expressions;
+    for (const auto& [key, entry] : entries.items()) {
+        const std::optional<Expression> expression = expressionFromJson(entry);
+        if (!expression) {
+            continue;
+        }
+        const std::string label = objectName + "." + key;
+        std::optional<double> value = evaluateLabelled(warnings, label, *expression);
+        if (!value) {
+            continue;
+        }
+        const auto integer = entry.find("integer");
+        const bool whole = integer != entry.end() && integer->is_boolean() && integer->get<bool>();
+        if (whole) {
+            *value = std::round(*value);
+            if (!(*value >= -kIntegerLimit && *value < kIntegerLimit)) {
+                warnings.push_back(label + ": The value is too large for a whole number.");
+                continue;
+            }
+        }
+        const auto member = params.find(key);
+        if (member != params.end() && member->is_number() &&
+            std::abs(member->get<double>() - *value) <= kSameValue) {
+            continue;
+        }
+        if (whole) {
+            params[key] = static_cast<std::int64_t>(*value);
+        } else {
+            params[key] = *value;
+        }
+        changed = true;
+    }
+}
+
+void renameInParams(Json& params, std::string_view from, std::string_view to)
+{
+    if (expressionsOf(params) == nullptr) {
+        return;
+    }
+    for (auto& [key, entry] : params["expressions"].items()) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        const auto text = entry.find("text");
+        if (text != entry.end() && text->is_string()) {
+            *text = units::renameInText(text->get<std::string>(), from, to);
+        }
+    }
+}
+
+bool paramsUseParameter(const Json& params, std::string_view name)
+{
+    const Json* expressions = expressionsOf(params);
+    if (expressions == nullptr) {
+        return false;
+    }
+    for (const auto& [key, entry] : expressions->items()) {
+        const std::optional<Expression> expression = expressionFromJson(entry);
+        if (expression && expressionUses(*expression, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace cad
