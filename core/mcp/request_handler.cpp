@@ -171,7 +171,7 @@ std::string RequestHandler::handleLine(const Line& line)
     Json message;
     try {
         message = Json::parse(line.text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {  // a syntax error, or a number beyond any double
         return frameMessage(makeError(nullptr, ErrorCode::ParseError, parseErrorMessage(error.what())));
     }
     const std::optional<Json> reply = handleMessage(message);

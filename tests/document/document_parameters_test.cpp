@@ -104,6 +104,41 @@ TEST(DocumentParameters, LongChainsEvaluateAndOverlongOnesAreRefused)
     EXPECT_TRUE(document.evaluateParameter("p19999").ok());
 }
 
+// Each parameter uses the one before twice: evaluated naively that is 2^60 evaluations; every
+// parameter is worked out once per outermost evaluation, with the values and messages unchanged.
+TEST(DocumentParameters, ParametersUsedManyTimesEvaluateOnce)
+{
+    constexpr int kLength = 60;
+    const auto doubling = [](const std::string& first) {
+        std::vector<Parameter> parameters{parameter("a0", first)};
+        for (int i = 1; i <= kLength; ++i) {
+            const std::string previous = "a" + std::to_string(i - 1);
+            parameters.push_back(parameter("a" + std::to_string(i), previous + " + " + previous));
+        }
+        return parameters;
+    };
+    std::string chain;
+    for (int i = kLength; i >= 1; --i) {
+        chain += "a" + std::to_string(i) + ": ";
+    }
+
+    Document document;
+    document.setParameters(doubling("1"));
+    const Result<units::Quantity> value = document.evaluateParameter("a60");
+    ASSERT_TRUE(value.ok()) << value.error();
+    EXPECT_EQ(value->value, 1152921504606846976.0);  // 2^60, exactly
+    EXPECT_FALSE(value->isLength);
+    EXPECT_EQ(document.evaluateParameter("a1")->value, 2.0);
+
+    document.setParameters(doubling("zz"));
+    EXPECT_EQ(document.evaluateParameter("a60").error(), chain + "a0: There's no parameter 'zz'.");
+    document.setParameters(doubling("a60"));
+    EXPECT_EQ(document.evaluateParameter("a60").error(),
+              chain + "a0: 'a60' depends on itself (through the parameters it uses).");
+    EXPECT_EQ(document.evaluateParameter("a59").error(),
+              chain.substr(chain.find("a59")) + "a0: a60: 'a59' depends on itself (through the parameters it uses).");
+}
+
 TEST(DocumentParameters, ParameterNamedIsExact)
 {
     Document document;

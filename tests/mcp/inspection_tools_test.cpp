@@ -41,6 +41,19 @@ TEST_F(InspectionToolsTest, ReportsObjectsAndBodies)
     EXPECT_EQ(objects[2]["faces"], Json::array());
 }
 
+TEST_F(InspectionToolsTest, ReportsTheParametersWithTheirValues)
+{
+    host.document().setParameters({{"w", {"2in", units::Length::Millimeters, true}, "width"},
+                                   {"n", {"w / 1in", units::Length::Inches, false}, ""},
+                                   {"bad", {"nope", units::Length::Millimeters, true}, ""}});
+    const Json report = Json::parse(text(call("test_inspect_document")));
+    EXPECT_EQ(report["parameters"], Json::parse(R"([
+        {"name": "w", "expression": "2in", "unit": "mm", "comment": "width", "value": 50.8, "isLength": true},
+        {"name": "n", "expression": "w / 1in", "unit": "in", "comment": "", "value": 2.0, "isLength": false},
+        {"name": "bad", "expression": "nope", "unit": "mm", "comment": "", "error": "bad: There's no parameter 'nope'."}
+    ])"));
+}
+
 TEST_F(InspectionToolsTest, ReportsASketchsEntitiesAndConstraints)
 {
     auto* sketch = add<SketchObject>(host.document(), "Sketch1", gp_Ax3(), "");

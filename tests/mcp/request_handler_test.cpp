@@ -41,6 +41,8 @@ TEST_F(RequestHandlerTest, AnswersMalformedMessagesWithTheirJsonRpcError)
         {"truncated", R"({"jsonrpc":"2.0","id":1,"method":)", -32700, nullptr, "Parse error"},
         {"invalid UTF-8 in a text", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xffing\"}", -32700, nullptr,
          "Parse error"},
+        {"a number beyond any double", R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":1e400}})",
+         -32700, nullptr, "Parse error: number overflow parsing '1e400'"},
         {"nested too deep", deep, -32600, nullptr, "Invalid Request: the message nests"},
         {"not an object", "[1,2]", -32600, nullptr, "Invalid Request: a message must be a JSON object."},
         {"no method", R"({"jsonrpc":"2.0","id":7})", -32600, 7,

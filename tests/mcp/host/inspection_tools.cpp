@@ -29,6 +29,29 @@ void describeBody(const GeometryObject& body, Json& out)
     out["faces"] = std::move(faces);
 }
 
+/// Each parameter with its stored expression and its value now: "value" (millimetres for a
+/// length) and "isLength", or "error".
+Json describeParameters(const Document& document)
+{
+    Json parameters = Json::array();
+    for (const Parameter& parameter : document.parameters()) {
+        Json entry = Json::object();
+        entry["name"] = parameter.name;
+        entry["expression"] = parameter.expression.text;
+        entry["unit"] = units::unitSuffix(parameter.expression.unit);
+        entry["comment"] = parameter.comment;
+        const Result<units::Quantity> value = document.evaluateParameter(parameter.name);
+        if (value.ok()) {
+            entry["value"] = value->value;
+            entry["isLength"] = value->isLength;
+        } else {
+            entry["error"] = value.error();
+        }
+        parameters.push_back(std::move(entry));
+    }
+    return parameters;
+}
+
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
 std::string reportText(const Json& report)
 {
@@ -53,6 +76,7 @@ Json describeDocument(const Document& document)
     }
     Json report = Json::object();
     report["objects"] = std::move(objects);
+    report["parameters"] = describeParameters(document);
     return report;
 }
 

@@ -15,9 +15,11 @@ class Document;
 
 namespace cad::test {
 
-/// {"objects": [...]}: every object in document order with "name", "type" and "label"; a body
-/// also has "volume" (mm³), "valid" (the kernel's full check) and "faces" (its face names).
-/// Looks, materials, masses and canvases are reported as describeLooks says.
+/// {"objects": [...], "parameters": [...]}: every object in document order with "name", "type"
+/// and "label"; a body also has "volume" (mm³), "valid" (the kernel's full check) and "faces"
+/// (its face names). Looks, materials, masses and canvases are reported as describeLooks says.
+/// Each parameter has "name", "expression", "unit", "comment" and its value now ("value" and
+/// "isLength", or "error").
 Json describeDocument(const Document& document);
 
 /// {"name", "entities", "constraints", "patterns"} for the sketch the text designates (found as
