@@ -9,9 +9,11 @@ void registerSetParameter(CommandRegistry& registry)
 {
     registry.add(
         "set_parameter",
-        "Add a named parameter, or change one: an expression other values can use by name, e.g. panel_width = "
+        "Add a named parameter, or change one: an expression other values can use by name, e.g. panel_width "
+        "= "
         "\"6in\", margin = \"0.25in\", hole_x = \"panel_width / 2 - margin\". Use names in any dimension or "
-        "feature value (\"panel_width - 2 * margin\"); they follow when the parameter changes. Bare numbers in "
+        "feature value (\"panel_width - 2 * margin\"); they follow when the parameter changes. Bare numbers "
+        "in "
         "expressions with names are in the document's unit.",
         makeSetParameterCommand,
         {

@@ -128,7 +128,8 @@ void refreshExtrude(DocumentObject& object, std::vector<std::string>& warnings)
     ExtrudeParams params = feature.params();
     const auto evaluate = [&](const std::optional<Expression>& expression, const char* field, double& value) {
         if (expression) {
-            if (const std::optional<double> v = evaluateLabelled(warnings, feature.name() + field, *expression)) {
+            if (const std::optional<double> v =
+                    evaluateLabelled(warnings, feature.name() + field, *expression)) {
                 value = *v;
             }
         }

@@ -2,6 +2,7 @@
 // edges and vertices its projected entities were projected from.
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 #include "core/document/document.h"

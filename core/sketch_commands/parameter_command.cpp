@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <variant>
 
 #include "core/commands/command_registry.h"
@@ -79,12 +80,12 @@ CommandResult ParameterCommand::execute(Document& document)
     before_ = document.saveExpressionValues();
     const units::ScopedLookup scope(document.parameterLookup(), document.lengthUnit());
     switch (mode_) {
-    case Mode::Set:
-        return set(document, name);
-    case Mode::Rename:
-        return rename(document, name);
-    case Mode::Delete:
-        return remove(document, name);
+        case Mode::Set:
+            return set(document, name);
+        case Mode::Rename:
+            return rename(document, name);
+        case Mode::Delete:
+            return remove(document, name);
     }
     return CommandResult::failure("Unknown parameter command.");
 }
@@ -101,14 +102,15 @@ CommandResult ParameterCommand::set(Document& document, const std::string& name)
             return CommandResult::failure("set_parameter: the expression must be a finite number.");
         }
         text = std::holds_alternative<std::string>(*given) ? std::get<std::string>(*given)
-                                                          : millimetreExpression(*given);
+                                                           : millimetreExpression(*given);
     }
     if (text.empty()) {
         return CommandResult::failure("set_parameter: the expression is empty.");
     }
 
     std::vector<Parameter> working = before_->parameters;
-    auto it = std::find_if(working.begin(), working.end(), [&](const Parameter& p) { return p.name == name; });
+    auto it =
+        std::find_if(working.begin(), working.end(), [&](const Parameter& p) { return p.name == name; });
     if (it == working.end()) {
         working.push_back(Parameter{name, Expression{}, ""});
         it = std::prev(working.end());
@@ -164,7 +166,8 @@ CommandResult ParameterCommand::remove(Document& document, const std::string& na
     return apply(document, std::move(remaining), "Deleted " + name + ".");
 }
 
-CommandResult ParameterCommand::apply(Document& document, std::vector<Parameter> parameters, std::string message)
+CommandResult ParameterCommand::apply(Document& document, std::vector<Parameter> parameters,
+                                      std::string message)
 {
     document.setParameters(std::move(parameters));
     const std::vector<std::string> warnings = document.refreshExpressions();

@@ -181,23 +181,24 @@ Result<std::vector<std::string>> projectableReferences(const Document& document,
         return Error{resolved.error()};
     }
     switch (resolved->kind) {
-    case ReferenceKind::Point:
-    case ReferenceKind::Edge:
-    case ReferenceKind::Vertex:
-        return std::vector<std::string>{reference};
-    case ReferenceKind::Face:
-        try {
-            return faceEdgeReferences(document, reference, resolved->shape);
-        } catch (const Standard_Failure& failure) {
-            return Error{"'" + shown(reference) + "': the geometry kernel failed: " + geometry::kernelText(failure)};
-        }
-    case ReferenceKind::SketchCurve:
-    case ReferenceKind::Sketch:
-        return sketchCurveReferences(document, reference);
-    case ReferenceKind::Plane:
-    case ReferenceKind::Axis:
-    case ReferenceKind::Body:
-        break;
+        case ReferenceKind::Point:
+        case ReferenceKind::Edge:
+        case ReferenceKind::Vertex:
+            return std::vector<std::string>{reference};
+        case ReferenceKind::Face:
+            try {
+                return faceEdgeReferences(document, reference, resolved->shape);
+            } catch (const Standard_Failure& failure) {
+                return Error{"'" + shown(reference) +
+                             "': the geometry kernel failed: " + geometry::kernelText(failure)};
+            }
+        case ReferenceKind::SketchCurve:
+        case ReferenceKind::Sketch:
+            return sketchCurveReferences(document, reference);
+        case ReferenceKind::Plane:
+        case ReferenceKind::Axis:
+        case ReferenceKind::Body:
+            break;
     }
     return Error{"'" + shown(reference) + "': pick edges, faces, points or sketch curves to project."};
 }
@@ -314,7 +315,8 @@ void ProjectCommand::undo(Document& document)
 
 Result<std::unique_ptr<Command>> makeProjectCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"sketch", "references", "construction"}); !names.ok()) {
+    if (Result<void> names = checkArgumentNames(record, {"sketch", "references", "construction"});
+        !names.ok()) {
         return Error{names.error()};
     }
     const std::string sketch = record.string("sketch").value_or("");

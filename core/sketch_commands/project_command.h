@@ -63,6 +63,7 @@ std::set<std::string> objectsBuiltFrom(const Document& document, const std::stri
 /// The single-element references one reference stands for: itself for a point, edge or vertex;
 /// a body face's named edges; each curve (or each edge of a many-edged curve) and point of a
 /// sketch or sketch curve. Other kinds are refused.
-Result<std::vector<std::string>> projectableReferences(const Document& document, const std::string& reference);
+Result<std::vector<std::string>> projectableReferences(const Document& document,
+                                                       const std::string& reference);
 
 }  // namespace cad

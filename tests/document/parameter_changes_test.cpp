@@ -38,7 +38,8 @@ Json entry(const std::string& text, bool integer = false)
 std::vector<sketch::Constraint> lineConstraints(const std::vector<sketch::Entity>& entities, double value,
                                                 const std::string& expression)
 {
-    sketch::Constraint fix = *sketch::makeConstraint(sketch::ConstraintKind::Fix, {{"Line1", "start"}}, {}, entities);
+    sketch::Constraint fix =
+        *sketch::makeConstraint(sketch::ConstraintKind::Fix, {{"Line1", "start"}}, {}, entities);
     fix.id = "Fix1";
     sketch::Constraint horizontal =
         *sketch::makeConstraint(sketch::ConstraintKind::Horizontal, {{"Line1", ""}}, {}, entities);
@@ -145,8 +146,9 @@ TEST_F(ParameterChanges, RefreshWritesTheValuesSolvesAndTellsEveryObject)
     EXPECT_EQ(feature->params()["count"], 43);
     EXPECT_TRUE(feature->params()["count"].is_number_integer());
     EXPECT_EQ(plane->params()["offset"], 3.0);
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"changed Sketch1", "changed Extrude1", "changed Pattern1",
-                                                         "changed Plane1", "changed Other", "settings"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"changed Sketch1", "changed Extrude1", "changed Pattern1",
+                                        "changed Plane1", "changed Other", "settings"}));
 }
 
 TEST_F(ParameterChanges, ValuesWithinATrillionthStayAsTheyAre)
@@ -176,11 +178,11 @@ TEST_F(ParameterChanges, FailuresWarnAndKeepTheirValues)
     EXPECT_EQ(feature->params()["count"], 23);
 
     document.setParameters({parameter("w_2", "3")});
-    EXPECT_EQ(document.refreshExpressions(),
-              (std::vector<std::string>{"Sketch1: Length1: There's no parameter 'w'.",
-                                        "Extrude1.distance: There's no parameter 'w'.",
-                                        "Extrude1.thickness: There's no parameter 'w'.",
-                                        "Pattern1.count: There's no parameter 'w'."}));
+    EXPECT_EQ(
+        document.refreshExpressions(),
+        (std::vector<std::string>{
+            "Sketch1: Length1: There's no parameter 'w'.", "Extrude1.distance: There's no parameter 'w'.",
+            "Extrude1.thickness: There's no parameter 'w'.", "Pattern1.count: There's no parameter 'w'."}));
 }
 
 TEST(ParamExpressions, RefreshRoundsWholeNumbersAndRefusesOnesBeyondTheRange)
@@ -199,10 +201,12 @@ TEST(ParamExpressions, RefreshRoundsWholeNumbersAndRefusesOnesBeyondTheRange)
         {"0.5", false, 0, 0.5, true, ""},
         {"7", true, 7u, 7u, false, ""},
         {"2 + 0.0000000000001", false, 2.0, 2.0, false, ""},
-        {"10000000000000000000", true, 5, 5, false, "Pattern1.count: The value is too large for a whole number."},
+        {"10000000000000000000", true, 5, 5, false,
+         "Pattern1.count: The value is too large for a whole number."},
         {"0 - 9223372036854775808", true, 5, -9223372036854775807LL - 1, true, ""},
         {"2", false, "text", 2.0, true, ""},
-        {"q", false, 5, 5, false, "Pattern1.count: Unknown unit or parameter 'q' (units: mm, cm, m, in, ft)."},
+        {"q", false, 5, 5, false,
+         "Pattern1.count: Unknown unit or parameter 'q' (units: mm, cm, m, in, ft)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -213,7 +217,8 @@ TEST(ParamExpressions, RefreshRoundsWholeNumbersAndRefusesOnesBeyondTheRange)
         EXPECT_EQ(params["count"], c.expected);
         EXPECT_EQ(params["count"].is_number_integer(), c.expected.is_number_integer());
         EXPECT_EQ(changed, c.changed);
-        EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+        EXPECT_EQ(warnings,
+                  c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     }
 
     // Entries that are no expressions, and JSON without expressions, are left alone.

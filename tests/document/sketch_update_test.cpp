@@ -22,7 +22,8 @@ using test::add;
 
 const gp_Ax3 kXY = *sketch::originPlane("XY");
 
-sketch::Entity line(const std::string& name, double x1, double y1, double x2, double y2, std::string source = {})
+sketch::Entity line(const std::string& name, double x1, double y1, double x2, double y2,
+                    std::string source = {})
 {
     return {name, sketch::Line{{x1, y1}, {x2, y2}}, false, std::move(source), ""};
 }
@@ -41,9 +42,11 @@ TEST(SketchUpdate, DependenciesAreTheSupportThenEachSourceObjectOnce)
     };
     const Case cases[] = {
         {"XY", {}, {"XY"}},
-        {"", {"Body1@Extrude1/Edge(Extrude1.end, Extrude1.side.Line1)", " Body1 / Edge(A, B)", "Origin", "XAxis"},
+        {"",
+         {"Body1@Extrude1/Edge(Extrude1.end, Extrude1.side.Line1)", " Body1 / Edge(A, B)", "Origin", "XAxis"},
          {"Body1"}},
-        {"Plane1", {"Sketch2/Line1", "Plane1/x", "Sketch2/Rectangle1.top", "Body1/Vertex(A, B, C)"},
+        {"Plane1",
+         {"Sketch2/Line1", "Plane1/x", "Sketch2/Rectangle1.top", "Body1/Vertex(A, B, C)"},
          {"Plane1", "Sketch2", "Body1"}},
     };
     for (const Case& c : cases) {
@@ -112,10 +115,7 @@ protected:
         target->setEntities({line("Line1", 0, 0, 10, 0, "Sketch2/Line1")});
     }
 
-    void moveSourceEnd(double x)
-    {
-        source->setEntities({line("Line1", 0, 0, x, 0)});
-    }
+    void moveSourceEnd(double x) { source->setEntities({line("Line1", 0, 0, x, 0)}); }
 
     Document document;
     SketchObject* source = nullptr;
@@ -129,7 +129,9 @@ TEST_F(ProjectedEntities, FollowTheirSourceBeyondTheTolerance)
         bool changes;
         double projectedEnd;
     };
-    const Case cases[] = {{10.0, false, 10.0}, {10.0 + 1e-10, false, 10.0}, {10.0 + 1e-8, true, 10.0 + 1e-8},
+    const Case cases[] = {{10.0, false, 10.0},
+                          {10.0 + 1e-10, false, 10.0},
+                          {10.0 + 1e-8, true, 10.0 + 1e-8},
                           {14.0, true, 14.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceEnd);

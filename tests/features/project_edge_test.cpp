@@ -56,7 +56,8 @@ TEST(ProjectEdge, StraightEdgesAndVertices)
     EXPECT_TRUE(near2d(l->start, 0, 0));
     EXPECT_TRUE(near2d(l->end, 30, 0));
 
-    const Result<sketch::Geometry> point = projectEdge(kXY, BRepBuilderAPI_MakeVertex(gp_Pnt(4, -2, 9)).Vertex());
+    const Result<sketch::Geometry> point =
+        projectEdge(kXY, BRepBuilderAPI_MakeVertex(gp_Pnt(4, -2, 9)).Vertex());
     ASSERT_TRUE(point.ok()) << point.error();
     ASSERT_TRUE(std::holds_alternative<sketch::Point>(*point));
     EXPECT_TRUE(near2d(std::get<sketch::Point>(*point).position, 4, -2));
@@ -118,7 +119,8 @@ TEST(ProjectEdge, OtherCurvesBecomeSampledSplines)
     const Case cases[] = {{10.0, 0.3, 9}, {100.0, 2.0, 48}, {1e100, 2.0, 48}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
-        const Result<sketch::Geometry> arc = projectEdge(kXY, circleEdge(c.radius, tilted30(), gp_Pnt(), 0, c.sweep));
+        const Result<sketch::Geometry> arc =
+            projectEdge(kXY, circleEdge(c.radius, tilted30(), gp_Pnt(), 0, c.sweep));
         ASSERT_TRUE(arc.ok()) << arc.error();
         const auto* spline = std::get_if<sketch::Spline>(&*arc);
         ASSERT_NE(spline, nullptr);

@@ -76,15 +76,18 @@ protected:
 
 TEST_F(ParametersAndProjection, ParametersDriveADimensionAndAnExtrusion)
 {
-    EXPECT_EQ(ok("set_parameter", {{"name", "panel_width"}, {"expression", "6in"}}), "panel_width = 152.4 mm");
+    EXPECT_EQ(ok("set_parameter", {{"name", "panel_width"}, {"expression", "6in"}}),
+              "panel_width = 152.4 mm");
     EXPECT_EQ(ok("set_parameter", {{"name", "depth"}, {"expression", 25}}), "depth = 25 mm");
     EXPECT_EQ(parameter("depth")["expression"], "25 mm");
-    const char* const onlyWordCharacters = "A parameter's name has only letters, digits and _ (e.g. panel_width).";
+    const char* const onlyWordCharacters =
+        "A parameter's name has only letters, digits and _ (e.g. panel_width).";
     const struct {
         Json arguments;
         std::string message;
     } refusals[] = {
-        {{{"name", "2x"}, {"expression", "1"}}, "A parameter's name starts with a letter or _ (e.g. panel_width)."},
+        {{{"name", "2x"}, {"expression", "1"}},
+         "A parameter's name starts with a letter or _ (e.g. panel_width)."},
         {{{"name", "mm"}, {"expression", "1"}}, "'mm' is a unit; pick another name."},
         {{{"name", "a"}, {"expression", ""}}, "set_parameter: the expression is empty."},
         {{{"name", "a/b"}, {"expression", "1"}}, onlyWordCharacters},
@@ -101,9 +104,11 @@ TEST_F(ParametersAndProjection, ParametersDriveADimensionAndAnExtrusion)
     ok("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 50}, {"y2", 0}});
     ok("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Line1.start"}});
     ok("add_constraint", {{"sketch", "Sketch1"}, {"type", "horizontal"}, {"a", "Line1"}});
-    ok("add_constraint", {{"sketch", "Sketch1"}, {"type", "length"}, {"a", "Line1"}, {"value", "panel_width / 2"}});
+    ok("add_constraint",
+       {{"sketch", "Sketch1"}, {"type", "length"}, {"a", "Line1"}, {"value", "panel_width / 2"}});
     EXPECT_NEAR(lineLength("Sketch1", "Line1"), 76.2, 1e-6);
-    EXPECT_EQ(ok("set_parameter", {{"name", "panel_width"}, {"expression", "8in"}}), "panel_width = 203.2 mm");
+    EXPECT_EQ(ok("set_parameter", {{"name", "panel_width"}, {"expression", "8in"}}),
+              "panel_width = 203.2 mm");
     EXPECT_NEAR(lineLength("Sketch1", "Line1"), 101.6, 1e-6);
     const std::string broken = refused("set_parameter", {{"name", "panel_width"}, {"expression", "0in"}});
     EXPECT_EQ(broken.rfind("That would break Sketch1: ", 0), 0u) << broken;
@@ -111,8 +116,11 @@ TEST_F(ParametersAndProjection, ParametersDriveADimensionAndAnExtrusion)
 
     EXPECT_EQ(refused("delete_parameter", {{"name", "panel_width"}}),
               "panel_width is used by Sketch1; change those first.");
-    EXPECT_EQ(ok("rename_parameter", {{"name", "panel_width"}, {"to", "width"}}), "Renamed panel_width to width.");
-    const auto dimensionText = [&] { return inspectSketch("Sketch1")["constraints"][2]["expression"]["text"]; };
+    EXPECT_EQ(ok("rename_parameter", {{"name", "panel_width"}, {"to", "width"}}),
+              "Renamed panel_width to width.");
+    const auto dimensionText = [&] {
+        return inspectSketch("Sketch1")["constraints"][2]["expression"]["text"];
+    };
     EXPECT_EQ(dimensionText(), "width / 2");
     EXPECT_EQ(parameter("width")["value"], 203.2);
     EXPECT_EQ(text(call("undo")), "Undid rename_parameter.");

@@ -66,7 +66,8 @@ TEST_F(ParameterCommandTest, SetStoresTheTextAndReportsTheValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(setParameter(c.name, c.expression)), c.message);
-        EXPECT_EQ(parameter(c.name).expression, (Expression{c.stored, units::Length::Millimeters, c.isLength}));
+        EXPECT_EQ(parameter(c.name).expression,
+                  (Expression{c.stored, units::Length::Millimeters, c.isLength}));
     }
 
     // In an inch document the value is shown in inches and bare numbers are inches.
@@ -128,7 +129,8 @@ TEST_F(ParameterCommandTest, Refusals)
         {"leading digit", setParameter("2x", "1"),
          "A parameter's name starts with a letter or _ (e.g. panel_width)."},
         {"unit name", setParameter("mm", "1"), "'mm' is a unit; pick another name."},
-        {"slash", setParameter("a/b", "1"), "A parameter's name has only letters, digits and _ (e.g. panel_width)."},
+        {"slash", setParameter("a/b", "1"),
+         "A parameter's name has only letters, digits and _ (e.g. panel_width)."},
         {"semicolon", setParameter("a;b", "1"),
          "A parameter's name has only letters, digits and _ (e.g. panel_width)."},
         {"empty expression", setParameter("a", ""), "set_parameter: the expression is empty."},
@@ -142,14 +144,16 @@ TEST_F(ParameterCommandTest, Refusals)
          "rename_parameter: give the name and the new name ('to')."},
         {"rename unknown argument", rec("rename_parameter", {{"name", "spare"}, {"to", "b"}, {"x", 1}}),
          "rename_parameter: unknown argument 'x'. Expected one of: name, to."},
-        {"rename missing", rec("rename_parameter", {{"name", "zz"}, {"to", "b"}}), "There's no parameter 'zz'."},
+        {"rename missing", rec("rename_parameter", {{"name", "zz"}, {"to", "b"}}),
+         "There's no parameter 'zz'."},
         {"rename to a unit", rec("rename_parameter", {{"name", "spare"}, {"to", "in"}}),
          "'in' is a unit; pick another name."},
         {"rename onto another", rec("rename_parameter", {{"name", "spare"}, {"to", "margin"}}),
          "There's a parameter named 'margin' already."},
         {"rename to itself", rec("rename_parameter", {{"name", "spare"}, {"to", "spare"}}),
          "There's a parameter named 'spare' already."},
-        {"delete without name", rec("delete_parameter", {{"name", 1.5}}), "delete_parameter: give the parameter's name."},
+        {"delete without name", rec("delete_parameter", {{"name", 1.5}}),
+         "delete_parameter: give the parameter's name."},
         {"delete missing", rec("delete_parameter", {{"name", "zz"}}), "There's no parameter 'zz'."},
         {"delete used", rec("delete_parameter", {{"name", "panel_width"}}),
          "panel_width is used by margin, Sketch1; change those first."},
@@ -190,7 +194,8 @@ TEST_F(ParameterCommandTest, ARefusedRenameLeavesOtherTextsAlone)
     constraints.back().expression->text = "width - panel_width";
     sketch1().setConstraints(constraints);
 
-    const CommandResult refused = stack.run(rec("rename_parameter", {{"name", "panel_width"}, {"to", "width"}}));
+    const CommandResult refused =
+        stack.run(rec("rename_parameter", {{"name", "panel_width"}, {"to", "width"}}));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message.rfind("Renaming would break Sketch1: ", 0), 0u) << refused.message;
     EXPECT_EQ(sketch1().findConstraint("Length1")->expression->text, "width - panel_width");

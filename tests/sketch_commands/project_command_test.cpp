@@ -26,8 +26,12 @@ protected:
     {
         run(rec("create_box", {{"width", 40}, {"depth", 20}, {"height", 10}}));
         run(rec("create_sketch", {{"plane", "XY"}}));
-        run(rec("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0},
-                                  {"normal_y", 0}, {"normal_z", 1}}));
+        run(rec("create_sketch", {{"origin_x", 0},
+                                  {"origin_y", 0},
+                                  {"origin_z", 5},
+                                  {"normal_x", 0},
+                                  {"normal_y", 0},
+                                  {"normal_z", 1}}));
         run(rec("add_rectangle", {{"sketch", "Sketch2"}, {"x1", 1}, {"y1", 1}, {"x2", 5}, {"y2", 3}}));
         run(rec("add_circle", {{"sketch", "Sketch2"}, {"cx", 20}, {"cy", 10}, {"radius", 4}}));
         run(rec("add_point", {{"sketch", "Sketch2"}, {"x", 7}, {"y", 8}}));
@@ -88,7 +92,8 @@ TEST_F(ProjectCommandTest, ProjectsOtherSketchesWholeOrByCurve)
     EXPECT_EQ(run(rec("project", {{"sketch", "Sketch1"}, {"references", "Origin"}, {"construction", true}})),
               "Projected 1 curves into Sketch1.");
     EXPECT_TRUE(sketch("Sketch1")->findEntity("Point2")->construction);
-    EXPECT_EQ(run(project("Box1/Vertex(Box1.right, Box1.back, Box1.top)")), "Projected 1 curves into Sketch1.");
+    EXPECT_EQ(run(project("Box1/Vertex(Box1.right, Box1.back, Box1.top)")),
+              "Projected 1 curves into Sketch1.");
     EXPECT_EQ(sketch("Sketch1")->entities().back().name, "Point3");
 }
 
@@ -104,15 +109,18 @@ TEST_F(ProjectCommandTest, Refusals)
         return text;
     }();
     const Refusal refusals[] = {
-        {"unknown argument", rec("project", {{"sketch", "Sketch1"}, {"references", "Origin"}, {"plane", "XY"}}),
+        {"unknown argument",
+         rec("project", {{"sketch", "Sketch1"}, {"references", "Origin"}, {"plane", "XY"}}),
          "project: unknown argument 'plane'. Expected one of: sketch, references, construction."},
         {"no sketch", rec("project", {{"references", "Origin"}}), "project: missing 'sketch'."},
-        {"sketch a number", rec("project", {{"sketch", 1}, {"references", "Origin"}}), "project: missing 'sketch'."},
+        {"sketch a number", rec("project", {{"sketch", 1}, {"references", "Origin"}}),
+         "project: missing 'sketch'."},
         {"no references", project(" ; ;"), "project: give the references to project, separated by ';'."},
         {"references a number", rec("project", {{"sketch", "Sketch1"}, {"references", 4}}),
          "project: give the references to project, separated by ';'."},
         {"too many references", project(tooMany), "project: at most 10000 references at a time."},
-        {"construction a number", rec("project", {{"sketch", "Sketch1"}, {"references", "Origin"}, {"construction", 1}}),
+        {"construction a number",
+         rec("project", {{"sketch", "Sketch1"}, {"references", "Origin"}, {"construction", 1}}),
          "project: 'construction' must be true or false."},
         {"unknown sketch", project("Origin", "Sketch9"), "No sketch named 'Sketch9'."},
         {"datum plane", project("XY"), "'XY': pick edges, faces, points or sketch curves to project."},
@@ -160,16 +168,18 @@ TEST_F(ProjectCommandTest, AProjectedLineFollowsItsSourceWhenItIsDragged)
     };
     EXPECT_EQ(projectedEnd().X(), 10.0);
 
-    EXPECT_TRUE(runUndoRedo(stack, rec("move_sketch_point",
-                                       {{"sketch", "Sketch2"}, {"point", "Line1.end"}, {"x", 30}, {"y", 5}})));
+    EXPECT_TRUE(runUndoRedo(
+        stack,
+        rec("move_sketch_point", {{"sketch", "Sketch2"}, {"point", "Line1.end"}, {"x", 30}, {"y", 5}})));
     EXPECT_NEAR(projectedEnd().X(), 30.0, 1e-6);
     EXPECT_NEAR(projectedEnd().Y(), 5.0, 1e-6);
     ASSERT_TRUE(stack.undo());
     EXPECT_NEAR(projectedEnd().X(), 10.0, 1e-9);
 
     // The solver never moves projected geometry: dragging it is refused.
-    EXPECT_TRUE(failsWithoutChange(stack, rec("move_sketch_point",
-                                              {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"x", 3}, {"y", 3}})));
+    EXPECT_TRUE(failsWithoutChange(
+        stack,
+        rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line1.end"}, {"x", 3}, {"y", 3}})));
 }
 
 TEST(ProjectHelpers, ObjectsBuiltFromFollowInputsDependenciesAndBodies)
@@ -177,7 +187,9 @@ TEST(ProjectHelpers, ObjectsBuiltFromFollowInputsDependenciesAndBodies)
     Document document;
     CommandRegistry registry = registerCoreCommands();
     CommandStack stack(document, registry);
-    const auto run = [&](const CommandRecord& record) { ASSERT_TRUE(stack.run(record).ok) << record.toText(); };
+    const auto run = [&](const CommandRecord& record) {
+        ASSERT_TRUE(stack.run(record).ok) << record.toText();
+    };
     run(rec("create_sketch", {{"plane", "XY"}}));
     run(rec("add_circle", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"radius", 5}}));
     run(rec("extrude", {{"sketch", "Sketch1"}, {"distance", 3}}));
@@ -185,7 +197,8 @@ TEST(ProjectHelpers, ObjectsBuiltFromFollowInputsDependenciesAndBodies)
     run(project("Body1/Extrude1.end", "Sketch2"));
     EXPECT_EQ(objectsBuiltFrom(document, "Sketch1"), (std::set<std::string>{"Extrude1", "Body1", "Sketch2"}));
     EXPECT_EQ(objectsBuiltFrom(document, "Sketch2"), std::set<std::string>{});
-    EXPECT_EQ(projectableReferences(document, "Sketch1").value(), std::vector<std::string>{"Sketch1/Circle1"});
+    EXPECT_EQ(projectableReferences(document, "Sketch1").value(),
+              std::vector<std::string>{"Sketch1/Circle1"});
 }
 
 }  // namespace
