@@ -5,6 +5,7 @@
 #include "core/commands/feature_catalogue.h"
 #include "core/commands/look_catalogue.h"
 #include "core/commands/parameter_catalogue.h"
+#include "core/commands/plane_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
 
@@ -36,15 +37,15 @@ CommandRegistry registerCoreCommands()
 
     registerCreateSketch(registry);
 
-    // 4 add_plane (PlaneCommand)
+    registerAddPlane(registry);
 
     registerProject(registry);
 
-    // 6 edit_plane (PlaneCommand)
+    registerEditPlane(registry);
 
-    // 7 add_section (SectionCommand)
+    registerAddSection(registry);
 
-    // 8 edit_section (SectionCommand)
+    registerEditSection(registry);
 
     // registerScanCommands(registry): import_scan ... edit_deviation
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/document/document.h"
+#include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
@@ -19,6 +20,34 @@ const DocumentObject* findReferencedObject(const Document& document, std::string
         return object;
     }
     return document.findByName(name);
+}
+
+/// Rewrites the string items of a plane's or section's "references"; true when any changed.
+bool normalizeDefinition(const Document& document, DefinitionObject& object)
+{
+    const Json& params = object.params();
+    const auto references = params.is_object() ? params.find("references") : params.end();
+    if (!params.is_object() || references == params.end() || !references->is_array()) {
+        return false;
+    }
+    Json rewritten = *references;
+    bool changed = false;
+    for (Json& item : rewritten) {
+        if (!item.is_string()) {
+            continue;
+        }
+        std::string text = normalizeReference(document, item.get<std::string>());
+        if (text != item.get<std::string>()) {
+            item = std::move(text);
+            changed = true;
+        }
+    }
+    if (changed) {
+        Json definition = params;
+        definition["references"] = std::move(rewritten);
+        setObjectDefinition(object, std::move(definition));
+    }
+    return changed;
 }
 
 }  // namespace
@@ -148,6 +177,10 @@ int normalizeStoredReferences(Document& document)
 {
     int changed = 0;
     for (const auto& object : document.objects()) {
+        if (dynamic_cast<PlaneObject*>(object.get()) || dynamic_cast<SectionObject*>(object.get())) {
+            changed += normalizeDefinition(document, static_cast<DefinitionObject&>(*object)) ? 1 : 0;
+            continue;
+        }
         auto* sketch = dynamic_cast<SketchObject*>(object.get());
         if (sketch == nullptr) {
             continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/document/document.h"
+#include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/sketch/sketch_plane.h"
@@ -127,6 +128,23 @@ TEST_F(Normalizing, SketchSupportAndSourcesBecomeExactNames)
     EXPECT_EQ(normalizeStoredReferences(document), 0);
     // The dependency names now match the objects exactly.
     EXPECT_EQ(referencedObjects({sketch->entities()[0].source}), Texts{"Body1"});
+}
+
+TEST_F(Normalizing, PlaneAndSectionReferencesBecomeExactNames)
+{
+    auto* plane = test::add<PlaneObject>(
+        document, "Plane2",
+        Json::parse(R"({"kind":"midplane","references":["bracket/Face1"," plane1 ",4,"XY"],"distance":2})"));
+    auto* section = test::add<SectionObject>(document, "Section1", Json::parse(R"({"references":["gear:1/Body1"]})"));
+    auto* untouched = test::add<SectionObject>(document, "Section2", Json::parse(R"({"references":"bracket"})"));
+
+    EXPECT_EQ(normalizeStoredReferences(document), 2);
+    EXPECT_EQ(plane->params(),
+              Json::parse(R"({"kind":"midplane","references":["Body1/Face1","Plane1",4,"XY"],"distance":2})"));
+    EXPECT_EQ(section->params(), Json::parse(R"({"references":["Component1:1/Body1"]})"));
+    EXPECT_EQ(untouched->params(), Json::parse(R"({"references":"bracket"})"));
+    EXPECT_EQ(plane->dependencies(), (Texts{"Body1", "Plane1"}));
+    EXPECT_EQ(normalizeStoredReferences(document), 0);
 }
 
 }  // namespace

@@ -49,9 +49,8 @@ struct ReferenceDocument : ::testing::Test {
         add<BoxFeature>(document, "BoxB", 5.0, 20.0);
         test::addBody(document, "Body3", {"BoxA", "BoxFail", "BoxB"});
 
-        auto* plane = add<PlaneObject>(document, "Plane1", Json::object());
-        plane->frame = gp_Ax3(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
-        add<PlaneObject>(document, "Plane2", Json::object())->error = "Its face is gone.";
+        add<PlaneObject>(document, "Plane1", Json{{"references", Json::array({"XY"})}, {"distance", 5}});
+        add<PlaneObject>(document, "Plane2", Json::object());  // fails: nothing to start from
         addFit(document, "FitPlane", scan::FitKind::Plane, 0.0);
         addFit(document, "FitCylinder", scan::FitKind::Cylinder, 4.0);
         addFit(document, "FitSphere", scan::FitKind::Sphere, 6.0);
@@ -167,7 +166,7 @@ TEST_F(ReferenceDocument, GivesEveryMessage)
             {"Body9/Face1", "'Body9/Face1': No object named 'Body9' exists."},
             {"Twin/Face1",
              "'Twin/Face1': 'Twin' is the name of more than one object (Left, Right); use the ID."},
-            {"Plane2/x", "Plane2: Its face is gone."},
+            {"Plane2/x", "Plane2: A plane offset needs a plane or flat face to start from."},
             {"FitBad", "FitBad: Its scan is gone."},
             {"Body1@Fillet9", "'Body1@Fillet9': Body1 has no feature Fillet9."},
             {"Body1@box1", "'Body1@box1': Body1 has no feature box1."},

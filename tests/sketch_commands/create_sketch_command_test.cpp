@@ -222,9 +222,10 @@ class CreateSketchOn : public SketchCommandTest {
 protected:
     CreateSketchOn()
     {
-        add<PlaneObject>(document, "Plane1", Json::object())->frame =
-            gp_Ax3(gp_Pnt(0, 0, 5), gp_Dir(0, 1, 0), gp_Dir(0, 0, 1));
-        add<PlaneObject>(document, "Plane2", Json::object())->error = "Its face is gone.";
+        // 5 mm behind XZ, facing +Y; Plane2 has nothing to start from.
+        add<PlaneObject>(document, "Plane1",
+                         Json{{"kind", "offset"}, {"references", Json::array({"XZ"})}, {"distance", 5.0}, {"flip", true}});
+        add<PlaneObject>(document, "Plane2", Json{{"kind", "offset"}, {"references", Json::array()}});
         add<BoxFeature>(document, "Box1", 10.0, 0.0, std::vector<std::string>{"Sketch5"});
         add<BoxFeature>(document, "Box2", 10.0, 20.0);
         addBody(document, "Body1", {"Box1", "Box2"});
@@ -244,9 +245,9 @@ TEST_F(CreateSketchOn, PlanesFacesAndSketchesGiveTheFrameAndTheSupport)
 {
     EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"on", "plane1"}, {"plane", "nonsense"}})));
     EXPECT_EQ(recorded(), R"(create_sketch(on="plane1", support="Plane1", name="Sketch1"))");
-    EXPECT_TRUE(created().frame().Location().IsEqual(gp_Pnt(0, 0, 5), 1e-12));
+    EXPECT_TRUE(created().frame().Location().IsEqual(gp_Pnt(0, -5, 0), 1e-12));
     EXPECT_TRUE(sameDirection(created().frame().Direction(), gp::DY()));
-    EXPECT_TRUE(sameDirection(created().frame().XDirection(), gp::DZ()));
+    EXPECT_TRUE(sameDirection(created().frame().XDirection(), gp::DX()));
 
     // A face's body replaces the support the call gave.
     EXPECT_TRUE(runUndoRedo(stack, rec("create_sketch", {{"on", "Body1/Box1.top"}, {"support", "Plane1"}})));

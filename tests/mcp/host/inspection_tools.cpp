@@ -8,6 +8,7 @@
 
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/mcp_host.h"
@@ -52,6 +53,30 @@ Json describeParameters(const Document& document)
     return parameters;
 }
 
+Json describeFrameOf(const gp_Ax3& frame)
+{
+    const auto xyz = [](const gp_XYZ& v) { return Json::array({v.X(), v.Y(), v.Z()}); };
+    return {{"origin", xyz(frame.Location().XYZ())},
+            {"normal", xyz(frame.Direction().XYZ())},
+            {"x", xyz(frame.XDirection().XYZ())},
+            {"y", xyz(frame.YDirection().XYZ())}};
+}
+
+void describePlane(const PlaneObject& plane, Json& out)
+{
+    out["params"] = plane.params();
+    out["frame"] = describeFrameOf(plane.frame);
+    out["size"] = plane.size;
+    out["error"] = plane.error;
+}
+
+void describeSection(const SectionObject& section, Json& out)
+{
+    out["params"] = section.params();
+    out["frame"] = describeFrameOf(section.frame);
+    out["error"] = section.error;
+}
+
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
 std::string reportText(const Json& report)
 {
@@ -70,6 +95,12 @@ Json describeDocument(const Document& document)
         entry["label"] = object->label();
         if (const auto* body = dynamic_cast<const GeometryObject*>(object.get())) {
             describeBody(*body, entry);
+        }
+        if (const auto* plane = dynamic_cast<const PlaneObject*>(object.get())) {
+            describePlane(*plane, entry);
+        }
+        if (const auto* section = dynamic_cast<const SectionObject*>(object.get())) {
+            describeSection(*section, entry);
         }
         describeLooks(document, *object, entry);
         objects.push_back(std::move(entry));

@@ -1,0 +1,243 @@
+// Execution, undo and redo of the definition commands, the reference write-back, the check that a
+// definition does not lead back to its own object, and the shared argument readers.
+#include "core/modelling_commands/definition_command.h"
+
+#include <unordered_set>
+#include <variant>
+
+#include "core/document/document.h"
+#include "core/document/expression.h"
+#include "core/document/plane_objects.h"
+#include "core/document/references.h"
+#include "core/document/text_utils.h"
+#include "core/document/units.h"
+#include "core/modelling_commands/reference_lists.h"
+
+namespace cad {
+namespace {
+
+std::string shown(std::string_view text)
+{
+    return text::toValidUtf8(text);
+}
+
+/// The object a stored or typed name designates: the exact name first, then the wider lookup.
+const DocumentObject* objectFor(const Document& document, std::string_view name)
+{
+    if (const DocumentObject* object = document.objectNamed(name)) {
+        return object;
+    }
+    return document.findByName(name);
+}
+
+std::string argumentMessage(const CommandRecord& record, std::string_view key, std::string_view tail)
+{
+    return shown(record.name) + ": '" + shown(key) + "'" + std::string(tail);
+}
+
+}  // namespace
+
+DefinitionCommand::DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing)
+    : record_(std::move(record)), name_(std::move(name)), definition_(std::move(definition)), editing_(editing)
+{
+}
+
+DefinitionCommand::~DefinitionCommand() = default;
+
+CommandResult DefinitionCommand::execute(Document& document)
+{
+    if (!keptObject_ && !oldDefinition_) {
+        normalizeDefinitionReferences(document, definition_, record_);
+    }
+    return editing_ ? edit(document) : add(document);
+}
+
+CommandResult DefinitionCommand::add(Document& document)
+{
+    if (keptObject_) {
+        document.addObject(std::move(keptObject_), -1);
+        return CommandResult::success();
+    }
+    if (Result<void> evaluated = evaluate(document, definition_); !evaluated) {
+        return CommandResult::failure(evaluated.error());
+    }
+    if (!name_.empty() && document.isNameTaken(name_)) {
+        return CommandResult::failure("An object named '" + shown(name_) + "' already exists.");
+    }
+    const std::string name = name_.empty() ? document.uniqueName(baseWord()) : name_;
+    if (const std::optional<std::string> back = referenceLeadingBack(document, definitionReferences(definition_), name)) {
+        return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
+                                      "': that would make it depend on itself.");
+    }
+    if (name_.empty()) {
+        name_ = name;
+        record_.set("name", name_);
+    }
+    std::unique_ptr<DefinitionObject> object = makeObject(name_, definition_);
+    (void)object->update(document);
+    document.addObject(std::move(object), -1);
+    return CommandResult::success("Created " + shown(name_) + ".");
+}
+
+CommandResult DefinitionCommand::edit(Document& document)
+{
+    DefinitionObject* object = findObject(document, name_);
+    if (object == nullptr) {
+        return CommandResult::failure(notFoundMessage(name_));
+    }
+    Json merged = object->params();
+    setObjectExpressions(merged, definition_);
+    const std::string& name = object->name();
+    if (const std::optional<std::string> back = referenceLeadingBack(document, definitionReferences(merged), name)) {
+        return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
+                                      "': that would make it depend on itself.");
+    }
+    if (Result<void> evaluated = evaluate(document, merged); !evaluated) {
+        return CommandResult::failure(shown(name) + ": " + evaluated.error());
+    }
+    oldDefinition_ = object->params();
+    restoreGeometry_ = keepGeometry(*object);
+    setObjectDefinition(*object, std::move(merged));
+    (void)object->update(document);
+    document.notifyChanged(*object);
+    return CommandResult::success("Changed " + shown(name) + ".");
+}
+
+void DefinitionCommand::undo(Document& document)
+{
+    if (!editing_) {
+        if (const DocumentObject* object = document.objectNamed(name_)) {
+            keptObject_ = document.takeObject(object->id()).object;
+        }
+        return;
+    }
+    DefinitionObject* object = findObject(document, name_);
+    if (object == nullptr || !oldDefinition_) {
+        return;
+    }
+    setObjectDefinition(*object, *oldDefinition_);
+    if (restoreGeometry_) {
+        restoreGeometry_(*object);
+    } else {
+        (void)object->update(document);
+    }
+    document.notifyChanged(*object);
+}
+
+void normalizeDefinitionReferences(const Document& document, Json& definition, CommandRecord& record)
+{
+    if (!definition.is_object() || !definition.contains("references")) {
+        return;
+    }
+    std::vector<std::string> items = definitionReferences(definition);
+    for (std::string& item : items) {
+        item = normalizeReference(document, item);
+    }
+    definition["references"] = items;
+    record.set("references", joinReferences(items));
+}
+
+std::optional<std::string> referenceLeadingBack(const Document& document,
+                                                const std::vector<std::string>& references,
+                                                std::string_view name)
+{
+    for (const std::string& reference : references) {
+        std::vector<std::string> work{referencedObjectName(reference)};
+        std::unordered_set<std::string> seen;
+        while (!work.empty()) {
+            const std::string current = std::move(work.back());
+            work.pop_back();
+            if (current.empty() || !seen.insert(current).second) {
+                continue;
+            }
+            const DocumentObject* object = objectFor(document, current);
+            if (text::equalsIgnoringCase(current, name) ||
+                (object != nullptr && text::equalsIgnoringCase(object->name(), name))) {
+                return reference;
+            }
+            if (object != nullptr) {
+                for (std::string& dependency : document.dependenciesOf(*object)) {
+                    work.push_back(std::move(dependency));
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Result<void> applyReferencesArgument(const CommandRecord& record, Json& definition)
+{
+    if (!record.find("references")) {
+        return {};
+    }
+    const std::vector<std::string> items = splitReferences(record.string("references").value_or(std::string()));
+    if (items.size() > kMaxDefinitionReferences) {
+        return Error{argumentMessage(record, "references", " takes at most " +
+                                                               std::to_string(kMaxDefinitionReferences) +
+                                                               " references.")};
+    }
+    definition["references"] = items;
+    return {};
+}
+
+Result<void> applyNumberArgument(const CommandRecord& record, std::string_view key, Json& definition,
+                                 bool keepExpression)
+{
+    const CommandValue* value = record.find(key);
+    if (value == nullptr) {
+        return {};
+    }
+    double number = 0.0;
+    if (const auto* d = std::get_if<double>(value)) {
+        number = *d;
+    } else if (const auto* i = std::get_if<std::int64_t>(value)) {
+        number = static_cast<double>(*i);
+    } else if (const auto* text = std::get_if<std::string>(value)) {
+        Result<double> parsed = units::parseNumber(*text);
+        if (!parsed) {
+            return Error{argumentMessage(record, key, " must be a number: " + parsed.error())};
+        }
+        number = *parsed;
+    } else {
+        return Error{argumentMessage(record, key, " must be a number.")};
+    }
+    const std::string name(key);
+    definition[name] = number;
+    if (keepExpression) {
+        setObjectExpression(definition, name, record.expression(key, false));
+    }
+    return {};
+}
+
+Result<void> applyLengthArgument(const CommandRecord& record, std::string_view key, Json& definition,
+                                 bool keepExpression)
+{
+    std::optional<Result<double>> length = record.length(key, units::Length::Millimeters);
+    if (!length) {
+        return {};
+    }
+    if (!length->ok()) {
+        return Error{length->error()};
+    }
+    const std::string name(key);
+    definition[name] = **length;
+    if (keepExpression) {
+        setObjectExpression(definition, name, record.expression(key, true));
+    }
+    return {};
+}
+
+Result<void> applyFlipArgument(const CommandRecord& record, Json& definition)
+{
+    if (!record.find("flip")) {
+        return {};
+    }
+    const std::optional<bool> flip = record.boolean("flip");
+    if (!flip) {
+        return Error{argumentMessage(record, "flip", " must be true or false.")};
+    }
+    definition["flip"] = *flip;
+    return {};
+}
+
+}  // namespace cad

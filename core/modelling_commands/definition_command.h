@@ -1,0 +1,96 @@
+// The add and edit commands of objects defined by a JSON definition that follows references
+// (construction planes, section planes): the shared execution, undo and redo, the canonical
+// references written back into the record, and the argument readers both families use.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commands/command.h"
+#include "core/document/definition_object.h"
+#include "core/document/json.h"
+#include "core/document/result.h"
+
+namespace cad {
+
+/// The most references one plane or section command takes.
+inline constexpr std::size_t kMaxDefinitionReferences = 100;
+
+/// Adds an object made from a definition (add mode) or lays a definition over an existing one's
+/// (edit mode). The first execute writes the canonical references (and in add mode the generated
+/// name) back into the record. Undo takes an added object out and keeps it, or puts the previous
+/// definition and computed geometry back; redo adds the very same object again, or repeats the edit.
+class DefinitionCommand : public Command {
+public:
+    ~DefinitionCommand() override;
+
+    /// The record as given, with canonical references and the generated name once executed.
+    CommandRecord record() const override { return record_; }
+    /// Add: "Created <name>.", an empty message on redo. Edit: "Changed <name>.". Every failure
+    /// leaves the document as it was.
+    CommandResult execute(Document& document) override;
+    void undo(Document& document) override;
+
+protected:
+    /// `name`: add mode the requested name (may be empty), edit mode the object as the client
+    /// named it.
+    DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing);
+
+    /// The object of this family that a client's text designates, or null.
+    virtual DefinitionObject* findObject(Document& document, std::string_view text) const = 0;
+    /// Success when the definition evaluates in the document's current geometry, else its message.
+    virtual Result<void> evaluate(const Document& document, const Json& definition) const = 0;
+    /// A new object of this family.
+    virtual std::unique_ptr<DefinitionObject> makeObject(std::string name, Json definition) const = 0;
+    /// A function that puts the object's computed geometry and error text back as they are now.
+    virtual std::function<void(DefinitionObject&)> keepGeometry(const DefinitionObject& object) const = 0;
+    /// "No reference plane named '<text>'." and the like.
+    virtual std::string notFoundMessage(std::string_view text) const = 0;
+    /// The word generated names start with ("Plane", "Section").
+    virtual std::string_view baseWord() const = 0;
+
+private:
+    CommandResult add(Document& document);
+    CommandResult edit(Document& document);
+
+    CommandRecord record_;
+    std::string name_;
+    Json definition_;
+    bool editing_;
+    std::optional<Json> oldDefinition_;
+    std::function<void(DefinitionObject&)> restoreGeometry_;
+    std::unique_ptr<DocumentObject> keptObject_;
+};
+
+/// Rewrites the definition's "references" items to canonical form (object parts as exact names)
+/// and sets the record's "references" argument to them joined by "; ". Nothing without references.
+void normalizeDefinitionReferences(const Document& document, Json& definition, CommandRecord& record);
+
+/// The first reference that would make an object named `name` depend on itself: one that points
+/// into that object, or into an object that depends on it through any chain of dependencies.
+std::optional<std::string> referenceLeadingBack(const Document& document,
+                                                const std::vector<std::string>& references,
+                                                std::string_view name);
+
+// Argument readers of the plane and section commands. Each runs only when the record holds the
+// argument, writes the definition key, and words its complaint with the command's name first.
+
+/// "references": the text cut at ";" outside parentheses into an array of strings (a value that is
+/// not a text counts as empty); more than kMaxDefinitionReferences items are refused.
+Result<void> applyReferencesArgument(const CommandRecord& record, Json& definition);
+/// A plain number (degrees, fractions) as a JSON floating-point number; with `keepExpression` a
+/// text naming parameters is stored under "expressions", else the entry is removed.
+Result<void> applyNumberArgument(const CommandRecord& record, std::string_view key, Json& definition,
+                                 bool keepExpression);
+/// A length in millimetres; expressions as for applyNumberArgument.
+Result<void> applyLengthArgument(const CommandRecord& record, std::string_view key, Json& definition,
+                                 bool keepExpression);
+/// "flip": true or false only.
+Result<void> applyFlipArgument(const CommandRecord& record, Json& definition);
+
+}  // namespace cad

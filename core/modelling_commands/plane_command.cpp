@@ -1,0 +1,130 @@
+// add_plane and edit_plane: their factories, the plane arguments, and the plane family's part of
+// the definition command.
+#include "core/modelling_commands/plane_command.h"
+
+#include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
+#include "core/document/document.h"
+#include "core/document/plane_objects.h"
+#include "core/document/text_utils.h"
+
+namespace cad {
+
+PlaneCommand::PlaneCommand(CommandRecord record, std::string name, Json definition, bool editing)
+    : DefinitionCommand(std::move(record), std::move(name), std::move(definition), editing)
+{
+}
+
+DefinitionObject* PlaneCommand::findObject(Document& document, std::string_view text) const
+{
+    return document.findAs<PlaneObject>(text);
+}
+
+Result<void> PlaneCommand::evaluate(const Document& document, const Json& definition) const
+{
+    Result<PlaneGeometry> plane = PlaneObject::evaluate(document, definition);
+    if (!plane) {
+        return Error{plane.error()};
+    }
+    return {};
+}
+
+std::unique_ptr<DefinitionObject> PlaneCommand::makeObject(std::string name, Json definition) const
+{
+    return std::make_unique<PlaneObject>(std::move(name), std::move(definition));
+}
+
+std::function<void(DefinitionObject&)> PlaneCommand::keepGeometry(const DefinitionObject& object) const
+{
+    const auto& plane = static_cast<const PlaneObject&>(object);
+    return [frame = plane.frame, size = plane.size, error = plane.error](DefinitionObject& target) {
+        auto& restored = static_cast<PlaneObject&>(target);
+        restored.frame = frame;
+        restored.size = size;
+        restored.error = error;
+    };
+}
+
+std::string PlaneCommand::notFoundMessage(std::string_view text) const
+{
+    return "No reference plane named '" + text::toValidUtf8(text) + "'.";
+}
+
+Result<Json> applyPlaneArguments(const CommandRecord& record, Json definition)
+{
+    const std::string& command = record.name;
+    if (record.find("kind")) {
+        const std::string kind = record.string("kind").value_or(std::string());
+        const auto& kinds = PlaneObject::kinds();
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+            return Error{text::toValidUtf8(command) +
+                         ": 'kind' must be one of offset, angle, midplane, three_points, through, tangent, "
+                         "normal."};
+        }
+        definition["kind"] = kind;
+    }
+    if (Result<void> read = applyReferencesArgument(record, definition); !read) {
+        return Error{read.error()};
+    }
+    if (Result<void> read = applyLengthArgument(record, "distance", definition, true); !read) {
+        return Error{read.error()};
+    }
+    for (const std::string_view key : {"angle", "position"}) {
+        if (Result<void> read = applyNumberArgument(record, key, definition, true); !read) {
+            return Error{read.error()};
+        }
+    }
+    if (Result<void> read = applyLengthArgument(record, "size", definition, false); !read) {
+        return Error{read.error()};
+    }
+    if (record.find("size") && !(definition["size"].get<double>() > 0.0)) {
+        return Error{text::toValidUtf8(command) + ": 'size' must be greater than zero."};
+    }
+    if (Result<void> read = applyFlipArgument(record, definition); !read) {
+        return Error{read.error()};
+    }
+    return definition;
+}
+
+Result<std::unique_ptr<Command>> makeAddPlaneCommand(const CommandRecord& record)
+{
+    Result<void> names = checkArgumentNames(
+        record, {"kind", "references", "distance", "angle", "position", "flip", "size", "name"});
+    if (!names) {
+        return Error{names.error()};
+    }
+    if (!record.find("references")) {
+        return Error{"add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\"."};
+    }
+    Result<Json> definition = applyPlaneArguments(record, Json{{"kind", "offset"}});
+    if (!definition) {
+        return Error{definition.error()};
+    }
+    std::string name = record.string("name").value_or(std::string());
+    if (Result<void> usable = checkNewObjectName("add_plane", "name", name); !usable) {
+        return Error{usable.error()};
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<PlaneCommand>(record, std::move(name), std::move(definition).value(), false));
+}
+
+Result<std::unique_ptr<Command>> makeEditPlaneCommand(const CommandRecord& record)
+{
+    Result<void> names = checkArgumentNames(
+        record, {"plane", "kind", "references", "distance", "angle", "position", "flip", "size"});
+    if (!names) {
+        return Error{names.error()};
+    }
+    std::string plane = record.string("plane").value_or(std::string());
+    if (plane.empty()) {
+        return Error{"edit_plane: missing 'plane'."};
+    }
+    Result<Json> definition = applyPlaneArguments(record, Json::object());
+    if (!definition) {
+        return Error{definition.error()};
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<PlaneCommand>(record, std::move(plane), std::move(definition).value(), true));
+}
+
+}  // namespace cad

@@ -1,0 +1,111 @@
+// add_section and edit_section: their factories, the section arguments, and the section family's
+// part of the definition command.
+#include "core/modelling_commands/section_command.h"
+
+#include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
+#include "core/document/document.h"
+#include "core/document/plane_objects.h"
+#include "core/document/text_utils.h"
+
+namespace cad {
+
+SectionCommand::SectionCommand(CommandRecord record, std::string name, Json definition, bool editing)
+    : DefinitionCommand(std::move(record), std::move(name), std::move(definition), editing)
+{
+}
+
+DefinitionObject* SectionCommand::findObject(Document& document, std::string_view text) const
+{
+    return document.findAs<SectionObject>(text);
+}
+
+Result<void> SectionCommand::evaluate(const Document& document, const Json& definition) const
+{
+    Result<gp_Ax3> frame = SectionObject::evaluate(document, definition);
+    if (!frame) {
+        return Error{frame.error()};
+    }
+    return {};
+}
+
+std::unique_ptr<DefinitionObject> SectionCommand::makeObject(std::string name, Json definition) const
+{
+    return std::make_unique<SectionObject>(std::move(name), std::move(definition));
+}
+
+std::function<void(DefinitionObject&)> SectionCommand::keepGeometry(const DefinitionObject& object) const
+{
+    const auto& section = static_cast<const SectionObject&>(object);
+    return [frame = section.frame, error = section.error](DefinitionObject& target) {
+        auto& restored = static_cast<SectionObject&>(target);
+        restored.frame = frame;
+        restored.error = error;
+    };
+}
+
+std::string SectionCommand::notFoundMessage(std::string_view text) const
+{
+    return "No section named '" + text::toValidUtf8(text) + "'.";
+}
+
+Result<Json> applySectionArguments(const CommandRecord& record, Json definition)
+{
+    if (Result<void> read = applyReferencesArgument(record, definition); !read) {
+        return Error{read.error()};
+    }
+    if (Result<void> read = applyLengthArgument(record, "distance", definition, false); !read) {
+        return Error{read.error()};
+    }
+    for (const std::string_view key : {"tilt", "turn"}) {
+        if (Result<void> read = applyNumberArgument(record, key, definition, false); !read) {
+            return Error{read.error()};
+        }
+    }
+    if (Result<void> read = applyFlipArgument(record, definition); !read) {
+        return Error{read.error()};
+    }
+    return definition;
+}
+
+Result<std::unique_ptr<Command>> makeAddSectionCommand(const CommandRecord& record)
+{
+    Result<void> names = checkArgumentNames(record, {"references", "distance", "tilt", "turn", "flip", "name"});
+    if (!names) {
+        return Error{names.error()};
+    }
+    if (!record.find("references")) {
+        return Error{
+            "add_section: give the plane or flat face to cut along, e.g. \"XZ\" or \"Body1/Extrude1.end\"."};
+    }
+    Result<Json> definition = applySectionArguments(record, Json::object());
+    if (!definition) {
+        return Error{definition.error()};
+    }
+    std::string name = record.string("name").value_or(std::string());
+    if (Result<void> usable = checkNewObjectName("add_section", "name", name); !usable) {
+        return Error{usable.error()};
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<SectionCommand>(record, std::move(name), std::move(definition).value(), false));
+}
+
+Result<std::unique_ptr<Command>> makeEditSectionCommand(const CommandRecord& record)
+{
+    Result<void> names = checkArgumentNames(record, {"section", "references", "distance", "tilt", "turn", "flip"});
+    if (!names) {
+        return Error{names.error()};
+    }
+    std::string section = record.string("section").value_or(std::string());
+    if (section.empty()) {
+        return Error{"edit_section: missing 'section'."};
+    }
+    Result<Json> definition = applySectionArguments(record, Json::object());
+    if (!definition) {
+        return Error{definition.error()};
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<SectionCommand>(record, std::move(section), std::move(definition).value(), true));
+}
+
+}  // namespace cad
