@@ -58,7 +58,8 @@ CommandResult DefinitionCommand::add(Document& document)
         document.addObject(std::move(keptObject_), -1);
         return CommandResult::success();
     }
-    if (Result<void> evaluated = evaluate(document, definition_); !evaluated) {
+    Result<GeometrySetter> evaluated = evaluate(document, definition_);
+    if (!evaluated) {
         return CommandResult::failure(evaluated.error());
     }
     if (!name_.empty() && document.isNameTaken(name_)) {
@@ -74,7 +75,7 @@ CommandResult DefinitionCommand::add(Document& document)
         record_.set("name", name_);
     }
     std::unique_ptr<DefinitionObject> object = makeObject(name_, definition_);
-    (void)object->update(document);
+    (*evaluated)(*object);
     document.addObject(std::move(object), -1);
     return CommandResult::success("Created " + shown(name_) + ".");
 }
@@ -92,13 +93,14 @@ CommandResult DefinitionCommand::edit(Document& document)
         return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
                                       "': that would make it depend on itself.");
     }
-    if (Result<void> evaluated = evaluate(document, merged); !evaluated) {
+    Result<GeometrySetter> evaluated = evaluate(document, merged);
+    if (!evaluated) {
         return CommandResult::failure(shown(name) + ": " + evaluated.error());
     }
     oldDefinition_ = object->params();
     restoreGeometry_ = keepGeometry(*object);
     setObjectDefinition(*object, std::move(merged));
-    (void)object->update(document);
+    (*evaluated)(*object);
     document.notifyChanged(*object);
     return CommandResult::success("Changed " + shown(name) + ".");
 }

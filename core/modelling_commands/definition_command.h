@@ -43,12 +43,15 @@ protected:
 
     /// The object of this family that a client's text designates, or null.
     virtual DefinitionObject* findObject(Document& document, std::string_view text) const = 0;
-    /// Success when the definition evaluates in the document's current geometry, else its message.
-    virtual Result<void> evaluate(const Document& document, const Json& definition) const = 0;
+    /// Sets the computed geometry of an object of this family and clears its error text.
+    using GeometrySetter = std::function<void(DefinitionObject&)>;
+    /// Evaluates the definition in the document's current geometry: what it gives, to be stored
+    /// in the object without evaluating again, or the message why it gives nothing.
+    virtual Result<GeometrySetter> evaluate(const Document& document, const Json& definition) const = 0;
     /// A new object of this family.
     virtual std::unique_ptr<DefinitionObject> makeObject(std::string name, Json definition) const = 0;
     /// A function that puts the object's computed geometry and error text back as they are now.
-    virtual std::function<void(DefinitionObject&)> keepGeometry(const DefinitionObject& object) const = 0;
+    virtual GeometrySetter keepGeometry(const DefinitionObject& object) const = 0;
     /// "No reference plane named '<text>'." and the like.
     virtual std::string notFoundMessage(std::string_view text) const = 0;
     /// The word generated names start with ("Plane", "Section").
@@ -63,7 +66,7 @@ private:
     Json definition_;
     bool editing_;
     std::optional<Json> oldDefinition_;
-    std::function<void(DefinitionObject&)> restoreGeometry_;
+    GeometrySetter restoreGeometry_;
     std::unique_ptr<DocumentObject> keptObject_;
 };
 

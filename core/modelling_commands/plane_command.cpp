@@ -20,13 +20,18 @@ DefinitionObject* PlaneCommand::findObject(Document& document, std::string_view 
     return document.findAs<PlaneObject>(text);
 }
 
-Result<void> PlaneCommand::evaluate(const Document& document, const Json& definition) const
+Result<DefinitionCommand::GeometrySetter> PlaneCommand::evaluate(const Document& document, const Json& definition) const
 {
     Result<PlaneGeometry> plane = PlaneObject::evaluate(document, definition);
     if (!plane) {
         return Error{plane.error()};
     }
-    return {};
+    return GeometrySetter([geometry = *plane](DefinitionObject& target) {
+        auto& object = static_cast<PlaneObject&>(target);
+        object.frame = geometry.frame;
+        object.size = geometry.size;
+        object.error.clear();
+    });
 }
 
 std::unique_ptr<DefinitionObject> PlaneCommand::makeObject(std::string name, Json definition) const
@@ -34,7 +39,7 @@ std::unique_ptr<DefinitionObject> PlaneCommand::makeObject(std::string name, Jso
     return std::make_unique<PlaneObject>(std::move(name), std::move(definition));
 }
 
-std::function<void(DefinitionObject&)> PlaneCommand::keepGeometry(const DefinitionObject& object) const
+DefinitionCommand::GeometrySetter PlaneCommand::keepGeometry(const DefinitionObject& object) const
 {
     const auto& plane = static_cast<const PlaneObject&>(object);
     return [frame = plane.frame, size = plane.size, error = plane.error](DefinitionObject& target) {

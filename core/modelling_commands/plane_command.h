@@ -23,9 +23,9 @@ public:
 
 protected:
     DefinitionObject* findObject(Document& document, std::string_view text) const override;
-    Result<void> evaluate(const Document& document, const Json& definition) const override;
+    Result<GeometrySetter> evaluate(const Document& document, const Json& definition) const override;
     std::unique_ptr<DefinitionObject> makeObject(std::string name, Json definition) const override;
-    std::function<void(DefinitionObject&)> keepGeometry(const DefinitionObject& object) const override;
+    GeometrySetter keepGeometry(const DefinitionObject& object) const override;
     std::string notFoundMessage(std::string_view text) const override;
     std::string_view baseWord() const override { return "Plane"; }
 };

@@ -20,13 +20,17 @@ DefinitionObject* SectionCommand::findObject(Document& document, std::string_vie
     return document.findAs<SectionObject>(text);
 }
 
-Result<void> SectionCommand::evaluate(const Document& document, const Json& definition) const
+Result<DefinitionCommand::GeometrySetter> SectionCommand::evaluate(const Document& document, const Json& definition) const
 {
     Result<gp_Ax3> frame = SectionObject::evaluate(document, definition);
     if (!frame) {
         return Error{frame.error()};
     }
-    return {};
+    return GeometrySetter([computed = *frame](DefinitionObject& target) {
+        auto& object = static_cast<SectionObject&>(target);
+        object.frame = computed;
+        object.error.clear();
+    });
 }
 
 std::unique_ptr<DefinitionObject> SectionCommand::makeObject(std::string name, Json definition) const
@@ -34,7 +38,7 @@ std::unique_ptr<DefinitionObject> SectionCommand::makeObject(std::string name, J
     return std::make_unique<SectionObject>(std::move(name), std::move(definition));
 }
 
-std::function<void(DefinitionObject&)> SectionCommand::keepGeometry(const DefinitionObject& object) const
+DefinitionCommand::GeometrySetter SectionCommand::keepGeometry(const DefinitionObject& object) const
 {
     const auto& section = static_cast<const SectionObject&>(object);
     return [frame = section.frame, error = section.error](DefinitionObject& target) {
