@@ -88,7 +88,7 @@ CommandResult DefinitionCommand::edit(Document& document)
     }
     Json merged = object->params();
     setObjectExpressions(merged, definition_);
-    const std::string& name = object->name();
+    const std::string name = object->name();
     if (const std::optional<std::string> back = referenceLeadingBack(document, definitionReferences(merged), name)) {
         return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
                                       "': that would make it depend on itself.");
@@ -101,6 +101,7 @@ CommandResult DefinitionCommand::edit(Document& document)
     restoreGeometry_ = keepGeometry(*object);
     setObjectDefinition(*object, std::move(merged));
     (*evaluated)(*object);
+    name_ = name;  // undo and redo find this very object again
     document.notifyChanged(*object);
     return CommandResult::success("Changed " + shown(name) + ".");
 }
@@ -114,15 +115,11 @@ void DefinitionCommand::undo(Document& document)
         return;
     }
     DefinitionObject* object = findObject(document, name_);
-    if (object == nullptr || !oldDefinition_) {
+    if (object == nullptr || !oldDefinition_ || !restoreGeometry_) {
         return;
     }
     setObjectDefinition(*object, *oldDefinition_);
-    if (restoreGeometry_) {
-        restoreGeometry_(*object);
-    } else {
-        (void)object->update(document);
-    }
+    restoreGeometry_(*object);
     document.notifyChanged(*object);
 }
 
