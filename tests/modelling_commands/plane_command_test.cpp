@@ -178,6 +178,8 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
     run(addPlane({{"references", "Plane1"}}));
     run(addPlane({{"references", "Plane2"}, {"name", "Tip"}}));
     run(rec("add_section", {{"references", "XY"}}));
+    plane("Plane2")->setLabel("Twin");
+    plane("Tip")->setLabel("twin");
     const std::string kinds =
         ": 'kind' must be one of offset, angle, midplane, three_points, through, tangent, normal.";
     std::string many = "XY";
@@ -230,6 +232,8 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
          "No reference plane named 'Section1'."},
         {"edit of a sketch", editPlane({{"plane", "sketch1"}, {"size", 3.0}}), "No reference plane named 'Sketch1'."},
         {"edit of nothing", editPlane({{"plane", "Plane9"}, {"size", 3.0}}), "No reference plane named 'Plane9'."},
+        {"edit of a label two planes share", editPlane({{"plane", "TWIN"}, {"size", 3.0}}),
+         "No reference plane named 'TWIN'."},
         {"edit to a bad kind", editPlane({{"plane", "Plane1"}, {"kind", "Offset"}}), "edit_plane" + kinds},
         {"edit that fails to evaluate", editPlane({{"plane", "Plane1"}, {"kind", "angle"}}),
          "Plane1: 'XY' isn't a straight edge, line or axis."},
