@@ -51,7 +51,8 @@ TopoDS_Shape sawBlock()
 struct SawDocument {
     SawDocument()
     {
-        body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Saw", sawBlock())));
+        body = static_cast<GeometryObject*>(
+            document.addObject(std::make_unique<GeometryObject>("Saw", sawBlock())));
         std::vector<std::pair<std::string, TopoDS_Shape>> sides;
         for (auto& [name, face] : body->shape().names.ofKind(TopAbs_FACE)) {
             if (name == "Saw.top") {
@@ -63,7 +64,8 @@ struct SawDocument {
         }
         faceCount = static_cast<int>(sides.size()) + 2;
         for (int i = 0; i < kPlanes; ++i) {
-            const auto& [name, face] = sides[sides.size() - 1 - static_cast<std::size_t>(i) * sides.size() / kPlanes];
+            const auto& [name, face] =
+                sides[sides.size() - 1 - static_cast<std::size_t>(i) * sides.size() / kPlanes];
             faceNames.push_back("Saw/" + name);
             shapes.push_back(face);
         }
@@ -73,8 +75,10 @@ struct SawDocument {
     void addPlanes()
     {
         for (int i = 0; i < kPlanes; ++i) {
-            Json definition = {{"kind", "offset"}, {"references", Json::array({faceNames[i]})}, {"distance", 2.0}};
-            auto plane = std::make_unique<PlaneObject>("Plane" + std::to_string(i + 1), std::move(definition));
+            Json definition = {
+                {"kind", "offset"}, {"references", Json::array({faceNames[i]})}, {"distance", 2.0}};
+            auto plane =
+                std::make_unique<PlaneObject>("Plane" + std::to_string(i + 1), std::move(definition));
             (void)plane->update(document);
             document.addObject(std::move(plane));
         }

@@ -21,11 +21,13 @@ std::vector<ParamSpec> planeParams(bool edit)
         "0..1 or a point. Default offset.",
         {"offset", "angle", "midplane", "three_points", "through", "tangent", "normal"}));
     params.push_back(textParam("references", !edit, "What it's defined from, separated by ';'.", {}));
-    params.push_back(lengthParam("distance", false, "offset: along the reference's normal (negative: the other side)."));
+    params.push_back(
+        lengthParam("distance", false, "offset: along the reference's normal (negative: the other side)."));
     params.push_back(numberParam("angle", false, "Degrees (angle, tangent)."));
     params.push_back(numberParam("position", false, "normal: 0 (start) to 1 (end) along the curve."));
     params.push_back(boolParam("flip", false, "Reverse the normal."));
-    params.push_back(lengthParam("size", false, "Half-width as drawn (default: fits what it's defined from)."));
+    params.push_back(
+        lengthParam("size", false, "Half-width as drawn (default: fits what it's defined from)."));
     if (!edit) {
         params.push_back(textParam("name", false, "Plane name (default PlaneN).", {}));
     }
@@ -42,10 +44,12 @@ std::vector<ParamSpec> sectionParams(bool edit)
                                "The plane or flat face to cut along, e.g. \"XZ\", \"Plane1\" or "
                                "\"Body1/Extrude1.end\".",
                                {}));
+    params.push_back(lengthParam("distance", false,
+                                 "Moves the cut along the reference's normal (negative: the other way)."));
     params.push_back(
-        lengthParam("distance", false, "Moves the cut along the reference's normal (negative: the other way)."));
-    params.push_back(numberParam("tilt", false, "Degrees the cut leans about the reference plane's X direction."));
-    params.push_back(numberParam("turn", false, "Degrees the cut leans about the reference plane's Y direction."));
+        numberParam("tilt", false, "Degrees the cut leans about the reference plane's X direction."));
+    params.push_back(
+        numberParam("turn", false, "Degrees the cut leans about the reference plane's Y direction."));
     params.push_back(boolParam("flip", false, "Cut away the other side."));
     if (!edit) {
         params.push_back(textParam("name", false, "Section name (default SectionN).", {}));
@@ -55,12 +59,13 @@ std::vector<ParamSpec> sectionParams(bool edit)
 
 void registerAddPlane(CommandRegistry& registry)
 {
-    registry.add("add_plane",
-                 "Add a reference plane defined from existing geometry; it follows that geometry when it moves, "
-                 "and sketches on it follow the plane. References: origin planes XY/XZ/YZ, axes X/Y/Z, Origin, "
-                 "PlaneN, SketchN/Line3, SketchN/Point2, SketchN/Line3.start, BodyN/<face, edge or vertex name "
-                 "from get_body>.",
-                 makeAddPlaneCommand, planeParams(false));
+    registry.add(
+        "add_plane",
+        "Add a reference plane defined from existing geometry; it follows that geometry when it moves, "
+        "and sketches on it follow the plane. References: origin planes XY/XZ/YZ, axes X/Y/Z, Origin, "
+        "PlaneN, SketchN/Line3, SketchN/Point2, SketchN/Line3.start, BodyN/<face, edge or vertex name "
+        "from get_body>.",
+        makeAddPlaneCommand, planeParams(false));
 }
 
 void registerEditPlane(CommandRegistry& registry)

@@ -235,7 +235,8 @@ Result<gp_Ax3> tangentPlane(const std::vector<Input>& in, const Json& definition
 Result<gp_Ax3> normalPlane(const std::vector<Input>& in, const Json& definition)
 {
     const ResolvedReference& curve = in[0].value;
-    if ((curve.kind != ReferenceKind::Edge && curve.kind != ReferenceKind::SketchCurve) || curve.shape.IsNull()) {
+    if ((curve.kind != ReferenceKind::Edge && curve.kind != ReferenceKind::SketchCurve) ||
+        curve.shape.IsNull()) {
         return Error{quoted(in[0]) + " isn't a curve."};
     }
     TopExp_Explorer edges(curve.shape, TopAbs_EDGE);
@@ -345,7 +346,9 @@ Result<PlaneGeometry> evaluatePlane(const Document& document, const Json& defini
 {
     const auto kindValue = definition.is_object() ? definition.find("kind") : definition.end();
     const bool hasKind = definition.is_object() && kindValue != definition.end();
-    const std::string kind = !hasKind ? "offset" : kindValue->is_string() ? kindValue->get<std::string>() : "";
+    const std::string kind = !hasKind                 ? "offset"
+                             : kindValue->is_string() ? kindValue->get<std::string>()
+                                                      : "";
 
     std::vector<Input> in;
     std::vector<ResolvedReference> resolved;
@@ -397,8 +400,8 @@ Result<PlaneGeometry> evaluatePlane(const Document& document, const Json& defini
 
 const std::array<std::string_view, 7>& PlaneObject::kinds()
 {
-    static constexpr std::array<std::string_view, 7> names = {"offset",  "angle",   "midplane", "three_points",
-                                                              "through", "tangent", "normal"};
+    static constexpr std::array<std::string_view, 7> names = {
+        "offset", "angle", "midplane", "three_points", "through", "tangent", "normal"};
     return names;
 }
 

@@ -45,7 +45,8 @@ Result<gp_Ax3> sectionFrame(const Document& document, const Json& definition)
         return base;
     }
     gp_Ax3 frame = *base;
-    const gp_Pnt origin(base->Location().XYZ() + base->Direction().XYZ() * numberOr(definition, "distance", 0.0));
+    const gp_Pnt origin(base->Location().XYZ() +
+                        base->Direction().XYZ() * numberOr(definition, "distance", 0.0));
     frame.SetLocation(origin);
     const double tilt = numberOr(definition, "tilt", 0.0);
     if (tilt != 0.0) {

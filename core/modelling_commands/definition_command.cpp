@@ -38,7 +38,10 @@ std::string argumentMessage(const CommandRecord& record, std::string_view key, s
 }  // namespace
 
 DefinitionCommand::DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing)
-    : record_(std::move(record)), name_(std::move(name)), definition_(std::move(definition)), editing_(editing)
+    : record_(std::move(record)),
+      name_(std::move(name)),
+      definition_(std::move(definition)),
+      editing_(editing)
 {
 }
 
@@ -66,7 +69,8 @@ CommandResult DefinitionCommand::add(Document& document)
         return CommandResult::failure("An object named '" + shown(name_) + "' already exists.");
     }
     const std::string name = name_.empty() ? document.uniqueName(baseWord()) : name_;
-    if (const std::optional<std::string> back = referenceLeadingBack(document, definitionReferences(definition_), name)) {
+    if (const std::optional<std::string> back =
+            referenceLeadingBack(document, definitionReferences(definition_), name)) {
         return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
                                       "': that would make it depend on itself.");
     }
@@ -89,7 +93,8 @@ CommandResult DefinitionCommand::edit(Document& document)
     Json merged = object->params();
     setObjectExpressions(merged, definition_);
     const std::string name = object->name();
-    if (const std::optional<std::string> back = referenceLeadingBack(document, definitionReferences(merged), name)) {
+    if (const std::optional<std::string> back =
+            referenceLeadingBack(document, definitionReferences(merged), name)) {
         return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
                                       "': that would make it depend on itself.");
     }
@@ -169,11 +174,12 @@ Result<void> applyReferencesArgument(const CommandRecord& record, Json& definiti
     if (!record.find("references")) {
         return {};
     }
-    const std::vector<std::string> items = splitReferences(record.string("references").value_or(std::string()));
+    const std::vector<std::string> items =
+        splitReferences(record.string("references").value_or(std::string()));
     if (items.size() > kMaxDefinitionReferences) {
-        return Error{argumentMessage(record, "references", " takes at most " +
-                                                               std::to_string(kMaxDefinitionReferences) +
-                                                               " references.")};
+        return Error{
+            argumentMessage(record, "references",
+                            " takes at most " + std::to_string(kMaxDefinitionReferences) + " references.")};
     }
     definition["references"] = items;
     return {};

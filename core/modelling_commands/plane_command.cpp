@@ -20,7 +20,8 @@ DefinitionObject* PlaneCommand::findObject(Document& document, std::string_view 
     return document.findAs<PlaneObject>(text);
 }
 
-Result<DefinitionCommand::GeometrySetter> PlaneCommand::evaluate(const Document& document, const Json& definition) const
+Result<DefinitionCommand::GeometrySetter> PlaneCommand::evaluate(const Document& document,
+                                                                 const Json& definition) const
 {
     Result<PlaneGeometry> plane = PlaneObject::evaluate(document, definition);
     if (!plane) {
@@ -99,7 +100,8 @@ Result<std::unique_ptr<Command>> makeAddPlaneCommand(const CommandRecord& record
         return Error{names.error()};
     }
     if (!record.find("references")) {
-        return Error{"add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\"."};
+        return Error{
+            "add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\"."};
     }
     Result<Json> definition = applyPlaneArguments(record, Json{{"kind", "offset"}});
     if (!definition) {

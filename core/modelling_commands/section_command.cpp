@@ -20,7 +20,8 @@ DefinitionObject* SectionCommand::findObject(Document& document, std::string_vie
     return document.findAs<SectionObject>(text);
 }
 
-Result<DefinitionCommand::GeometrySetter> SectionCommand::evaluate(const Document& document, const Json& definition) const
+Result<DefinitionCommand::GeometrySetter> SectionCommand::evaluate(const Document& document,
+                                                                   const Json& definition) const
 {
     Result<gp_Ax3> frame = SectionObject::evaluate(document, definition);
     if (!frame) {
@@ -74,7 +75,8 @@ Result<Json> applySectionArguments(const CommandRecord& record, Json definition)
 
 Result<std::unique_ptr<Command>> makeAddSectionCommand(const CommandRecord& record)
 {
-    Result<void> names = checkArgumentNames(record, {"references", "distance", "tilt", "turn", "flip", "name"});
+    Result<void> names =
+        checkArgumentNames(record, {"references", "distance", "tilt", "turn", "flip", "name"});
     if (!names) {
         return Error{names.error()};
     }
@@ -96,7 +98,8 @@ Result<std::unique_ptr<Command>> makeAddSectionCommand(const CommandRecord& reco
 
 Result<std::unique_ptr<Command>> makeEditSectionCommand(const CommandRecord& record)
 {
-    Result<void> names = checkArgumentNames(record, {"section", "references", "distance", "tilt", "turn", "flip"});
+    Result<void> names =
+        checkArgumentNames(record, {"section", "references", "distance", "tilt", "turn", "flip"});
     if (!names) {
         return Error{names.error()};
     }

@@ -14,20 +14,24 @@ namespace {
 std::vector<ParamSpec> addPlaneList()
 {
     return {
-        ParamSpec("kind", ParamKind::Text, false,
-                  "offset: from a plane or flat face by distance. angle: about a line (references[0]) by angle "
-                  "degrees from a plane (references[1], optional). midplane: midway between / bisecting two planes "
-                  "or faces. three_points. through: a line and a second line or point. tangent: touching a cylinder "
-                  "or sphere face at angle degrees or at a point (references[1]). normal: perpendicular to a curve at "
-                  "position 0..1 or a point. Default offset.",
-                  {"offset", "angle", "midplane", "three_points", "through", "tangent", "normal"}),
+        ParamSpec(
+            "kind", ParamKind::Text, false,
+            "offset: from a plane or flat face by distance. angle: about a line (references[0]) by angle "
+            "degrees from a plane (references[1], optional). midplane: midway between / bisecting two planes "
+            "or faces. three_points. through: a line and a second line or point. tangent: touching a "
+            "cylinder "
+            "or sphere face at angle degrees or at a point (references[1]). normal: perpendicular to a curve "
+            "at "
+            "position 0..1 or a point. Default offset.",
+            {"offset", "angle", "midplane", "three_points", "through", "tangent", "normal"}),
         ParamSpec("references", ParamKind::Text, true, "What it's defined from, separated by ';'."),
         ParamSpec("distance", ParamKind::Length, false,
                   "offset: along the reference's normal (negative: the other side)."),
         ParamSpec("angle", ParamKind::Number, false, "Degrees (angle, tangent)."),
         ParamSpec("position", ParamKind::Number, false, "normal: 0 (start) to 1 (end) along the curve."),
         ParamSpec("flip", ParamKind::Boolean, false, "Reverse the normal."),
-        ParamSpec("size", ParamKind::Length, false, "Half-width as drawn (default: fits what it's defined from)."),
+        ParamSpec("size", ParamKind::Length, false,
+                  "Half-width as drawn (default: fits what it's defined from)."),
         ParamSpec("name", ParamKind::Text, false, "Plane name (default PlaneN)."),
     };
 }
@@ -39,8 +43,10 @@ std::vector<ParamSpec> addSectionList()
                   "The plane or flat face to cut along, e.g. \"XZ\", \"Plane1\" or \"Body1/Extrude1.end\"."),
         ParamSpec("distance", ParamKind::Length, false,
                   "Moves the cut along the reference's normal (negative: the other way)."),
-        ParamSpec("tilt", ParamKind::Number, false, "Degrees the cut leans about the reference plane's X direction."),
-        ParamSpec("turn", ParamKind::Number, false, "Degrees the cut leans about the reference plane's Y direction."),
+        ParamSpec("tilt", ParamKind::Number, false,
+                  "Degrees the cut leans about the reference plane's X direction."),
+        ParamSpec("turn", ParamKind::Number, false,
+                  "Degrees the cut leans about the reference plane's Y direction."),
         ParamSpec("flip", ParamKind::Boolean, false, "Cut away the other side."),
         ParamSpec("name", ParamKind::Text, false, "Section name (default SectionN)."),
     };
@@ -62,8 +68,8 @@ std::vector<ParamSpec> editList(std::vector<ParamSpec> list, ParamSpec first)
 TEST(PlaneCatalogue, ParameterLists)
 {
     EXPECT_EQ(planeParams(false), addPlaneList());
-    EXPECT_EQ(planeParams(true),
-              editList(addPlaneList(), ParamSpec("plane", ParamKind::Text, true, "e.g. \"Plane1\".", {}, "object")));
+    EXPECT_EQ(planeParams(true), editList(addPlaneList(), ParamSpec("plane", ParamKind::Text, true,
+                                                                    "e.g. \"Plane1\".", {}, "object")));
     EXPECT_EQ(sectionParams(false), addSectionList());
     EXPECT_EQ(sectionParams(true), editList(addSectionList(), ParamSpec("section", ParamKind::Text, true,
                                                                         "e.g. \"Section1\".", {}, "object")));
@@ -80,12 +86,16 @@ TEST(PlaneCatalogue, Entries)
         {"add_plane",
          "Add a reference plane defined from existing geometry; it follows that geometry when it moves, and "
          "sketches on it follow the plane. References: origin planes XY/XZ/YZ, axes X/Y/Z, Origin, PlaneN, "
-         "SketchN/Line3, SketchN/Point2, SketchN/Line3.start, BodyN/<face, edge or vertex name from get_body>.",
+         "SketchN/Line3, SketchN/Point2, SketchN/Line3.start, BodyN/<face, edge or vertex name from "
+         "get_body>.",
          planeParams(false)},
-        {"edit_plane", "Change a reference plane's definition (only the arguments given change).", planeParams(true)},
+        {"edit_plane", "Change a reference plane's definition (only the arguments given change).",
+         planeParams(true)},
         {"add_section",
-         "Add a section analysis: the view cut open along a plane (the side its normal points to cut away), the "
-         "cut faces capped and hatched. It changes nothing in the model; hide it with set_visibility to see the "
+         "Add a section analysis: the view cut open along a plane (the side its normal points to cut away), "
+         "the "
+         "cut faces capped and hatched. It changes nothing in the model; hide it with set_visibility to see "
+         "the "
          "whole part.",
          sectionParams(false)},
         {"edit_section", "Change a section analysis (only the arguments given change).", sectionParams(true)},

@@ -37,7 +37,8 @@ protected:
         addBody("Big", BRepPrimAPI_MakeBox(gp_Pnt(-500, -500, -500), 1000.0, 1000.0, 1500.0).Shape());
         addBody("Tiny", BRepPrimAPI_MakeBox(2.0, 2.0, 2.0).Shape());
         auto sketch = std::make_unique<SketchObject>("Sketch1", *sketch::originPlane("XY"), "");
-        sketch->setEntities({{"Line1", sketch::Line{{0, 0}, {40, 0}}}, {"Line2", sketch::Line{{0, 20}, {40, 20}}}});
+        sketch->setEntities(
+            {{"Line1", sketch::Line{{0, 0}, {40, 0}}}, {"Line2", sketch::Line{{0, 20}, {40, 20}}}});
         document.addObject(std::move(sketch));
         document.recomputeAll();
     }
@@ -56,7 +57,8 @@ inline ::testing::AssertionResult frameIs(const gp_Ax3& frame, const gp_XYZ& ori
                                           const std::optional<gp_XYZ>& xDirection = std::nullopt)
 {
     const auto text = [](const gp_XYZ& v) {
-        return "(" + std::to_string(v.X()) + ", " + std::to_string(v.Y()) + ", " + std::to_string(v.Z()) + ")";
+        return "(" + std::to_string(v.X()) + ", " + std::to_string(v.Y()) + ", " + std::to_string(v.Z()) +
+               ")";
     };
     const gp_XYZ n = normal / normal.Modulus();
     if (!frame.Location().XYZ().IsEqual(origin, 1e-9) || !frame.Direction().XYZ().IsEqual(n, 1e-9) ||

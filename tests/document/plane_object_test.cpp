@@ -32,6 +32,7 @@ struct PlaneCase {
 TEST_F(PlaneDocument, EveryKindGivesTheFrameWorkedOutByHand)
 {
     const double c30 = std::cos(M_PI / 6.0);
+    // clang-format off
     const PlaneCase cases[] = {
         // offset, the size rule and stored values of other types
         {R"({"references":["XY"],"distance":10})", {0, 0, 10}, kZ, kX, 25.0},
@@ -47,17 +48,19 @@ TEST_F(PlaneDocument, EveryKindGivesTheFrameWorkedOutByHand)
         {R"({"kind":"angle","references":["X"]})", kOrigin, kZ, kX, 25.0},
         {R"({"kind":"angle","references":["X"],"angle":90})", kOrigin, kY.Reversed(), kX, 25.0},
         {R"({"kind":"angle","references":["Y","XY"]})", kOrigin, kZ, kY, 25.0},
-        {R"({"kind":"angle","references":["Sketch1/Line1"],"angle":30})", kOrigin, {0, -0.5, c30}, kX, kLineSize},
+        {R"({"kind":"angle","references":["Sketch1/Line1"],"angle":30})",
+         kOrigin, {0, -0.5, c30}, kX, kLineSize},
         // midplane
         {R"({"kind":"midplane","references":["XY","Block/Block.top"]})", {5, 2.5, 15}, kZ, kX, kTopSize},
-        {R"({"kind":"midplane","references":["Block/Block.bottom","Block/Block.top"]})", {10, 5, 15}, kZ.Reversed(), {},
-         kTopSize},
-        {R"({"kind":"midplane","references":["Block/Block.top","Block/Block.right"]})", {20, 5, 30}, {-1, 0, 1},
-         kY, 0.6 * std::hypot(10.0, 30.0)},
+        {R"({"kind":"midplane","references":["Block/Block.bottom","Block/Block.top"]})",
+         {10, 5, 15}, kZ.Reversed(), {}, kTopSize},
+        {R"({"kind":"midplane","references":["Block/Block.top","Block/Block.right"]})",
+         {20, 5, 30}, {-1, 0, 1}, kY, 0.6 * std::hypot(10.0, 30.0)},
         // three points, through
         {R"({"kind":"three_points","references":["Origin","Sketch1/Line1.end","Sketch1/Line2.start"]})",
          {40.0 / 3.0, 20.0 / 3.0, 0}, kZ, kX, 0.7 * std::hypot(40.0, 20.0)},
-        {R"({"kind":"through","references":["Sketch1/Line1","Sketch1/Line2"]})", {20, 10, 0}, kZ, kX, kLineSize},
+        {R"({"kind":"through","references":["Sketch1/Line1","Sketch1/Line2"]})",
+         {20, 10, 0}, kZ, kX, kLineSize},
         {R"({"kind":"through","references":["X","Sketch1/Line2.start"]})", {0, 10, 0}, kZ, kX, 10.0},
         {R"({"kind":"through","references":["X","Y"]})", kOrigin, kZ, kX, 25.0},
         // tangent
@@ -68,12 +71,14 @@ TEST_F(PlaneDocument, EveryKindGivesTheFrameWorkedOutByHand)
          0.6 * std::sqrt(300.0)},
         {R"({"kind":"tangent","references":["Ball/Ball.face"]})", {4, 50, 0}, kX, kY, 10.0},
         // normal to a curve
-        {R"({"kind":"normal","references":["Sketch1/Line1"],"position":0.25})", {10, 0, 0}, kX, kY, kLineSize},
+        {R"({"kind":"normal","references":["Sketch1/Line1"],"position":0.25})",
+         {10, 0, 0}, kX, kY, kLineSize},
         {R"({"kind":"normal","references":["Sketch1/Line1"],"position":2})", {40, 0, 0}, kX, kY, kLineSize},
         {R"({"kind":"normal","references":["Sketch1/Line1"],"position":-1})", kOrigin, kX, kY, kLineSize},
         {R"({"kind":"normal","references":["Sketch1/Line1","Sketch1/Line2.end"]})", {40, 0, 0}, kX, kY,
          kLineSize},
     };
+    // clang-format on
     for (const PlaneCase& c : cases) {
         SCOPED_TRACE(c.definition);
         const Result<PlaneGeometry> plane = PlaneObject::evaluate(document, Json::parse(c.definition));
@@ -121,7 +126,8 @@ TEST_F(PlaneDocument, EveryMessage)
         {R"({"references":["Rod/Rod.face"]})", "'Rod/Rod.face' isn't a plane or flat face."},
         {R"({"kind":"angle","references":["XY"]})", "'XY' isn't a straight edge, line or axis."},
         {R"({"kind":"angle","references":["Y","X"]})", "'X' isn't a plane or flat face."},
-        {R"({"kind":"angle","references":["Z","XY"]})", "The line is perpendicular to the plane it's measured from."},
+        {R"({"kind":"angle","references":["Z","XY"]})",
+         "The line is perpendicular to the plane it's measured from."},
         {R"({"kind":"midplane","references":["X","XY"]})", "'X' isn't a plane or flat face."},
         {R"({"kind":"midplane","references":["XY","X"]})", "'X' isn't a plane or flat face."},
         {R"({"kind":"three_points","references":["Origin","Sketch1/Line1.end","Sketch1/Line1.start"]})",
@@ -129,8 +135,10 @@ TEST_F(PlaneDocument, EveryMessage)
         {R"({"kind":"three_points","references":["Origin","Block","XY"]})", "'Block' isn't a point."},
         {R"({"kind":"through","references":["XY","X"]})", "'XY' isn't a straight edge, line or axis."},
         {R"({"kind":"through","references":["X","Block"]})", "'Block' isn't a line or a point."},
-        {R"({"kind":"through","references":["X","Origin"]})", "The point is on the line: that doesn't fix a plane."},
-        {R"({"kind":"through","references":["X","X"]})", "The point is on the line: that doesn't fix a plane."},
+        {R"({"kind":"through","references":["X","Origin"]})",
+         "The point is on the line: that doesn't fix a plane."},
+        {R"({"kind":"through","references":["X","X"]})",
+         "The point is on the line: that doesn't fix a plane."},
         {R"j({"kind":"through","references":["X","Block/Edge(Block.left, Block.top)"]})j",
          "The two lines don't lie in one plane."},
         {R"({"kind":"tangent","references":["Cone/Cone.face"]})",
@@ -174,11 +182,13 @@ TEST_F(PlaneDocument, UpdateReportsOnlyChangesBeyondTheTolerances)
     EXPECT_EQ(plane.error, "");
 
     // Below the tolerances nothing counts as changed; the size counts.
-    setObjectDefinition(plane, Json::parse(R"({"references":["Block/Block.top"],"distance":1.0000000000001})"));
+    setObjectDefinition(plane,
+                        Json::parse(R"({"references":["Block/Block.top"],"distance":1.0000000000001})"));
     EXPECT_FALSE(plane.update(document));
     setObjectDefinition(plane, Json::parse(R"({"references":["Block/Block.top"],"distance":1,"size":14})"));
     EXPECT_TRUE(plane.update(document));
-    setObjectDefinition(plane, Json::parse(R"({"references":["Block/Block.top"],"distance":1,"size":14,"angle":5})"));
+    setObjectDefinition(
+        plane, Json::parse(R"({"references":["Block/Block.top"],"distance":1,"size":14,"angle":5})"));
     EXPECT_FALSE(plane.update(document));
 }
 
@@ -211,13 +221,15 @@ TEST(PlaneObject, DependenciesAreTheObjectsTheReferencesPointInto)
         "Plane1", Json::parse(R"({"references":["Block/Block.top","XY",3,"Sketch1/Line1","Block@Box1/x"]})"));
     EXPECT_EQ(plane.dependencies(), (std::vector<std::string>{"Block", "Sketch1"}));
     EXPECT_TRUE(PlaneObject("Plane2", Json::parse(R"({"references":"Block"})")).dependencies().empty());
-    EXPECT_EQ(PlaneObject::kinds(), (std::array<std::string_view, 7>{"offset", "angle", "midplane", "three_points",
-                                                                       "through", "tangent", "normal"}));
+    EXPECT_EQ(PlaneObject::kinds(),
+              (std::array<std::string_view, 7>{"offset", "angle", "midplane", "three_points", "through",
+                                               "tangent", "normal"}));
 }
 
 TEST(PlaneHelpers, ReadersTakeOnlyValuesOfTheirType)
 {
-    const Json definition = Json::parse(R"({"a":2,"b":-1.5,"c":"3","d":true,"e":null,"f":18446744073709551615})");
+    const Json definition =
+        Json::parse(R"({"a":2,"b":-1.5,"c":"3","d":true,"e":null,"f":18446744073709551615})");
     EXPECT_EQ(numberOr(definition, "a", 9.0), 2.0);
     EXPECT_EQ(numberOr(definition, "b", 9.0), -1.5);
     EXPECT_EQ(numberOr(definition, "f", 9.0), 18446744073709551615.0);

@@ -56,7 +56,8 @@ TEST_F(PlaneDocument, SectionFrames)
 
 TEST_F(PlaneDocument, AFlippedSectionIsLeftHanded)
 {
-    const Result<gp_Ax3> frame = SectionObject::evaluate(document, Json::parse(R"({"references":["XY"],"flip":true})"));
+    const Result<gp_Ax3> frame =
+        SectionObject::evaluate(document, Json::parse(R"({"references":["XY"],"flip":true})"));
     ASSERT_TRUE(frame.ok());
     EXPECT_FALSE(frame->Direct());
 }
@@ -72,9 +73,11 @@ TEST_F(PlaneDocument, SectionMessagesAndBase)
         {R"({"references":["Origin"]})", "A section is cut along a plane or a flat face."},
         {R"({"references":["Rod/Rod.face"]})", "A section is cut along a plane or a flat face."},
         // a circular edge carries a plane but is still refused, and so is a sketch curve
-        {R"j({"references":["Rod/Edge(Rod.face, Rod.top)"]})j", "A section is cut along a plane or a flat face."},
+        {R"j({"references":["Rod/Edge(Rod.face, Rod.top)"]})j",
+         "A section is cut along a plane or a flat face."},
         {R"({"references":["Sketch1/Line1"]})", "A section is cut along a plane or a flat face."},
-        {R"j({"references":["Block/Edge(Block.left, Block.top)"]})j", "A section is cut along a plane or a flat face."},
+        {R"j({"references":["Block/Edge(Block.left, Block.top)"]})j",
+         "A section is cut along a plane or a flat face."},
     };
     for (const auto& [definition, message] : cases) {
         SCOPED_TRACE(definition);
@@ -83,8 +86,8 @@ TEST_F(PlaneDocument, SectionMessagesAndBase)
         EXPECT_EQ(frame.error(), message);
         EXPECT_EQ(SectionObject::baseAxis(document, Json::parse(definition)).error(), message);
     }
-    const Result<gp_Ax1> axis =
-        SectionObject::baseAxis(document, Json::parse(R"({"references":["Block/Block.top"],"distance":7,"tilt":30})"));
+    const Result<gp_Ax1> axis = SectionObject::baseAxis(
+        document, Json::parse(R"({"references":["Block/Block.top"],"distance":7,"tilt":30})"));
     ASSERT_TRUE(axis.ok());
     EXPECT_TRUE(axis->Location().XYZ().IsEqual({10, 5, 30}, 1e-9));
     EXPECT_TRUE(axis->Direction().XYZ().IsEqual(kZ, 1e-9));

@@ -42,11 +42,13 @@ TEST_F(PlaneModelling, ATangentPlaneFollowsTheCylinderItTouches)
     EXPECT_EQ(text(call("create_sketch", {{"plane", "XY"}})), "Created Sketch1.");
     EXPECT_EQ(text(call("add_circle", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"diameter", 20}})),
               "Added Circle1 to Sketch1.");
-    EXPECT_FALSE(isError(call("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Circle1.center"}})));
+    EXPECT_FALSE(
+        isError(call("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Circle1.center"}})));
     EXPECT_EQ(text(call("add_constraint",
                         {{"sketch", "Sketch1"}, {"type", "diameter"}, {"a", "Circle1"}, {"value", 20}})),
               "Added Diameter1 to Sketch1.");
-    EXPECT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 10}})), "Created Body1 with Extrude1.");
+    EXPECT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 10}})),
+              "Created Body1 with Extrude1.");
 
     EXPECT_EQ(text(call("add_plane", {{"kind", "tangent"}, {"references", "body1/Extrude1.side.Circle1"}})),
               "Created Plane1.");
@@ -54,21 +56,25 @@ TEST_F(PlaneModelling, ATangentPlaneFollowsTheCylinderItTouches)
               "Body1/Extrude1.side.Circle1");
     Json plane = inspect("Plane1");
     EXPECT_EQ(plane["type"], "Plane");
-    EXPECT_EQ(plane["params"], Json::parse(R"({"kind":"tangent","references":["Body1/Extrude1.side.Circle1"]})"));
+    EXPECT_EQ(plane["params"],
+              Json::parse(R"({"kind":"tangent","references":["Body1/Extrude1.side.Circle1"]})"));
     EXPECT_TRUE(near(plane["frame"]["origin"], 10, 0, 5));
     EXPECT_TRUE(near(plane["frame"]["normal"], 1, 0, 0));
     EXPECT_EQ(plane["error"], "");
 
-    EXPECT_EQ(text(call("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Diameter1"}, {"value", 30}})),
-              "Changed Diameter1.");
+    EXPECT_EQ(
+        text(call("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Diameter1"}, {"value", 30}})),
+        "Changed Diameter1.");
     EXPECT_TRUE(near(inspect("Plane1")["frame"]["origin"], 15, 0, 5));
     EXPECT_EQ(text(call("undo")), "Undid edit_constraint.");
     EXPECT_TRUE(near(inspect("Plane1")["frame"]["origin"], 10, 0, 5));
 
     // An offset plane: the definition holds exactly the keys given, and an edit adds only its own.
-    EXPECT_EQ(text(call("add_plane", {{"references", "XY"}, {"distance", 10}, {"flip", true}})), "Created Plane2.");
+    EXPECT_EQ(text(call("add_plane", {{"references", "XY"}, {"distance", 10}, {"flip", true}})),
+              "Created Plane2.");
     const Json before = inspect("Plane2");
-    EXPECT_EQ(before["params"].dump(), R"({"kind":"offset","references":["XY"],"distance":10.0,"flip":true})");
+    EXPECT_EQ(before["params"].dump(),
+              R"({"kind":"offset","references":["XY"],"distance":10.0,"flip":true})");
     EXPECT_TRUE(near(before["frame"]["origin"], 0, 0, 10));
     EXPECT_TRUE(near(before["frame"]["normal"], 0, 0, -1));
     EXPECT_TRUE(near(before["frame"]["x"], 1, 0, 0));
@@ -97,7 +103,8 @@ TEST_F(PlaneModelling, SectionsShiftTiltTurnAndFlip)
     };
     EXPECT_EQ(text(call("add_section", {{"references", "XY"}, {"distance", 5}})), "Created Section1.");
     EXPECT_TRUE(near(frame("Section1")["origin"], 0, 0, 5));
-    EXPECT_EQ(text(call("edit_section", {{"section", "section1"}, {"tilt", 90}, {"turn", 90}})), "Changed Section1.");
+    EXPECT_EQ(text(call("edit_section", {{"section", "section1"}, {"tilt", 90}, {"turn", 90}})),
+              "Changed Section1.");
     EXPECT_TRUE(near(frame("Section1")["normal"], 0, -1, 0));
 
     EXPECT_EQ(text(call("add_section", {{"references", "XY"}, {"flip", true}})), "Created Section2.");
@@ -125,22 +132,29 @@ TEST_F(PlaneModelling, BadInputIsRefusedAndChangesNothing)
         Json arguments;
         const char* reply;
     } refusals[] = {
-        {"add_plane", {{"references", "XY"}, {"kind", "Offset"}},
+        {"add_plane",
+         {{"references", "XY"}, {"kind", "Offset"}},
          "add_plane: 'kind' must be one of offset, angle, midplane, three_points, through, tangent, normal."},
         {"add_plane", {{"references", "XY"}, {"flip", 1}}, "add_plane: 'flip' must be true or false."},
         {"add_plane", {{"references", "XY"}, {"size", 0}}, "add_plane: 'size' must be greater than zero."},
-        {"add_plane", {{"distance", 3}},
+        {"add_plane",
+         {{"distance", 3}},
          "add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\"."},
-        {"add_section", {{"references", "XY"}, {"tilt", "abc"}},
+        {"add_section",
+         {{"references", "XY"}, {"tilt", "abc"}},
          "add_section: 'tilt' must be a number: There's no parameter 'abc'."},
         {"add_plane", {{"references", "XY"}, {"name", "PLANE1"}}, "An object named 'PLANE1' already exists."},
-        {"add_plane", {{"references", "XY"}, {"name", "a/b"}},
+        {"add_plane",
+         {{"references", "XY"}, {"name", "a/b"}},
          "add_plane: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
-        {"add_section", {{"references", "XY"}, {"name", "a;b"}},
+        {"add_section",
+         {{"references", "XY"}, {"name", "a;b"}},
          "add_section: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
-        {"edit_plane", {{"plane", "Plane1"}, {"references", "Plane2"}},
+        {"edit_plane",
+         {{"plane", "Plane1"}, {"references", "Plane2"}},
          "Plane1 can't be defined from 'Plane2': that would make it depend on itself."},
-        {"edit_plane", {{"plane", "Plane2"}, {"references", "plane2"}},
+        {"edit_plane",
+         {{"plane", "Plane2"}, {"references", "plane2"}},
          "Plane2 can't be defined from 'Plane2': that would make it depend on itself."},
     };
     for (const auto& refusal : refusals) {

@@ -8,9 +8,9 @@
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
+#include "core/document/expression.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
-#include "core/document/expression.h"
 #include "core/document/units.h"
 #include "tests/document/plane_fixture.h"
 #include "tests/sketch_commands/sketch_command_fixture.h"
@@ -60,7 +60,8 @@ TEST_F(PlaneCommands, AddStoresExactlyTheGivenKeysAndRedoBringsBackTheSameObject
 {
     const CommandRecord add = addPlane({{"references", "XY"}, {"distance", 10.0}, {"flip", true}});
     ASSERT_TRUE(runUndoRedo(stack, add));
-    EXPECT_EQ(lastRecord(), addPlane({{"references", "XY"}, {"distance", 10.0}, {"flip", true}, {"name", "Plane1"}}));
+    EXPECT_EQ(lastRecord(),
+              addPlane({{"references", "XY"}, {"distance", 10.0}, {"flip", true}, {"name", "Plane1"}}));
     PlaneObject* added = plane("Plane1");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->params().dump(), R"({"kind":"offset","references":["XY"],"distance":10.0,"flip":true})");
@@ -86,8 +87,9 @@ TEST_F(PlaneCommands, AddStoresExactlyTheGivenKeysAndRedoBringsBackTheSameObject
 
 TEST_F(PlaneCommands, ReferencesAreStoredAndRecordedWithExactNames)
 {
-    EXPECT_EQ(run(addPlane({{"kind", "midplane"}, {"references", " bracket/Block.bottom ;block/Block.top; "}})),
-              "Created Plane1.");
+    EXPECT_EQ(
+        run(addPlane({{"kind", "midplane"}, {"references", " bracket/Block.bottom ;block/Block.top; "}})),
+        "Created Plane1.");
     EXPECT_EQ(plane("Plane1")->params(),
               Json::parse(R"({"kind":"midplane","references":["Block/Block.bottom","Block/Block.top"]})"));
     EXPECT_EQ(lastRecord().string("references"), "Block/Block.bottom; Block/Block.top");
@@ -101,7 +103,10 @@ TEST_F(PlaneCommands, ReferencesAreStoredAndRecordedWithExactNames)
 
 TEST_F(PlaneCommands, ExpressionsAreKeptForDistanceAngleAndPosition)
 {
-    run(addPlane({{"kind", "tangent"}, {"references", "Rod/Rod.face"}, {"angle", "n * 3"}, {"distance", "w"},
+    run(addPlane({{"kind", "tangent"},
+                  {"references", "Rod/Rod.face"},
+                  {"angle", "n * 3"},
+                  {"distance", "w"},
                   {"size", "w"}}));
     PlaneObject* added = plane("Plane1");
     const Json expected = {
@@ -137,17 +142,18 @@ TEST_F(PlaneCommands, EditChangesOnlyTheGivenKeys)
               R"({"kind":"offset","references":["XY"],"distance":10.0,"flip":true,"size":20.0})");
     EXPECT_EQ(edited->size, 20.0);
     ASSERT_TRUE(stack.undo());
-    EXPECT_EQ(edited->params().dump(), R"({"kind":"offset","references":["XY"],"distance":10.0,"flip":true})");
+    EXPECT_EQ(edited->params().dump(),
+              R"({"kind":"offset","references":["XY"],"distance":10.0,"flip":true})");
     EXPECT_EQ(edited->size, 25.0);
     ASSERT_TRUE(stack.redo().ok);
 
     // A new kind and reference list replace the old ones; the other keys stay. About +Y from XY by
     // 90 degrees the normal turns from +Z to +X, and the kept flip reverses it.
-    EXPECT_EQ(run(editPlane({{"plane", "Plane1"}, {"kind", "angle"}, {"references", "Y; XY"}, {"angle", 90}})),
-              "Changed Plane1.");
-    EXPECT_EQ(edited->params(),
-              Json::parse(
-                  R"({"kind":"angle","references":["Y","XY"],"distance":10.0,"flip":true,"size":20.0,"angle":90.0})"));
+    EXPECT_EQ(
+        run(editPlane({{"plane", "Plane1"}, {"kind", "angle"}, {"references", "Y; XY"}, {"angle", 90}})),
+        "Changed Plane1.");
+    EXPECT_EQ(edited->params(), Json::parse(R"({"kind":"angle","references":["Y","XY"],"distance":10.0,)"
+                                            R"("flip":true,"size":20.0,"angle":90.0})"));
     EXPECT_TRUE(frameIs(edited->frame, {0, 0, 0}, {-1, 0, 0}, gp_XYZ(0, 1, 0)));
 }
 
@@ -190,7 +196,8 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
         {"no references", addPlane({{"distance", 2.0}}),
          "add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\"."},
         {"unknown argument", addPlane({{"references", "XY"}, {"sketch", "Sketch1"}}),
-         "add_plane: unknown argument 'sketch'. Expected one of: kind, references, distance, angle, position, flip, "
+         "add_plane: unknown argument 'sketch'. Expected one of: kind, references, distance, angle, "
+         "position, flip, "
          "size, name."},
         {"kind in other case", addPlane({{"references", "XY"}, {"kind", "Offset"}}), "add_plane" + kinds},
         {"kind not a text", addPlane({{"references", "XY"}, {"kind", std::int64_t{1}}}), "add_plane" + kinds},
@@ -198,17 +205,20 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
          "add_plane: 'flip' must be true or false."},
         {"flip as a text", addPlane({{"references", "XY"}, {"flip", "true"}}),
          "add_plane: 'flip' must be true or false."},
-        {"size zero", addPlane({{"references", "XY"}, {"size", 0.0}}), "add_plane: 'size' must be greater than zero."},
+        {"size zero", addPlane({{"references", "XY"}, {"size", 0.0}}),
+         "add_plane: 'size' must be greater than zero."},
         {"size negative", addPlane({{"references", "XY"}, {"size", "-2 mm"}}),
          "add_plane: 'size' must be greater than zero."},
         {"angle not a number", addPlane({{"references", "XY"}, {"angle", "abc"}}),
          "add_plane: 'angle' must be a number: There's no parameter 'abc'."},
         {"position a flag", addPlane({{"references", "XY"}, {"position", false}}),
          "add_plane: 'position' must be a number."},
-        {"empty references", addPlane({{"references", ""}}), "A plane offset needs a plane or flat face to start from."},
+        {"empty references", addPlane({{"references", ""}}),
+         "A plane offset needs a plane or flat face to start from."},
         {"references not a text", addPlane({{"references", 5.0}}),
          "A plane offset needs a plane or flat face to start from."},
-        {"unknown reference", addPlane({{"references", "Nowhere"}}), resolveReference(document, "Nowhere").error()},
+        {"unknown reference", addPlane({{"references", "Nowhere"}}),
+         resolveReference(document, "Nowhere").error()},
         {"too many references", addPlane({{"references", many}}),
          "add_plane: 'references' takes at most 100 references."},
         {"taken name in other case", addPlane({{"references", "XY"}, {"name", "plane1"}}),
@@ -226,12 +236,15 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
         {"edit without a plane", editPlane({{"size", 3.0}}), "edit_plane: missing 'plane'."},
         {"edit with an empty plane", editPlane({{"plane", ""}}), "edit_plane: missing 'plane'."},
         {"edit with a name", editPlane({{"plane", "Plane1"}, {"name", "X1"}}),
-         "edit_plane: unknown argument 'name'. Expected one of: plane, kind, references, distance, angle, position, "
+         "edit_plane: unknown argument 'name'. Expected one of: plane, kind, references, distance, angle, "
+         "position, "
          "flip, size."},
         {"edit of a section", editPlane({{"plane", "Section1"}, {"size", 3.0}}),
          "No reference plane named 'Section1'."},
-        {"edit of a sketch", editPlane({{"plane", "sketch1"}, {"size", 3.0}}), "No reference plane named 'Sketch1'."},
-        {"edit of nothing", editPlane({{"plane", "Plane9"}, {"size", 3.0}}), "No reference plane named 'Plane9'."},
+        {"edit of a sketch", editPlane({{"plane", "sketch1"}, {"size", 3.0}}),
+         "No reference plane named 'Sketch1'."},
+        {"edit of nothing", editPlane({{"plane", "Plane9"}, {"size", 3.0}}),
+         "No reference plane named 'Plane9'."},
         {"edit of a label two planes share", editPlane({{"plane", "TWIN"}, {"size", 3.0}}),
          "No reference plane named 'TWIN'."},
         {"edit to a bad kind", editPlane({{"plane", "Plane1"}, {"kind", "Offset"}}), "edit_plane" + kinds},
@@ -239,7 +252,8 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
          "Plane1: 'XY' isn't a straight edge, line or axis."},
         {"edit from itself", editPlane({{"plane", "Plane1"}, {"references", "plane1"}}),
          "Plane1 can't be defined from 'Plane1': that would make it depend on itself."},
-        {"edit from a plane defined from it", editPlane({{"plane", "Plane1"}, {"references", "Plane2/x; XY"}}),
+        {"edit from a plane defined from it",
+         editPlane({{"plane", "Plane1"}, {"references", "Plane2/x; XY"}}),
          "Plane1 can't be defined from 'Plane2/x': that would make it depend on itself."},
         {"edit from a plane two steps on", editPlane({{"plane", "plane1"}, {"references", "tip"}}),
          "Plane1 can't be defined from 'Tip': that would make it depend on itself."},
@@ -258,8 +272,9 @@ TEST_F(PlaneCommands, ANewPlaneMayNotCloseACycleThroughAStaleReference)
     (void)waiting->update(document);
     ASSERT_FALSE(waiting->error.empty());
     waiting->error.clear();  // as if Plane2 had existed once: Plane1 resolves again
-    EXPECT_TRUE(failsWithoutChange(stack, addPlane({{"references", "Plane1"}}),
-                                   "Plane2 can't be defined from 'Plane1': that would make it depend on itself."));
+    EXPECT_TRUE(
+        failsWithoutChange(stack, addPlane({{"references", "Plane1"}}),
+                           "Plane2 can't be defined from 'Plane1': that would make it depend on itself."));
 }
 
 }  // namespace

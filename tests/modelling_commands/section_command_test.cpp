@@ -73,14 +73,16 @@ TEST_F(SectionCommands, AddEditUndoAndRedo)
     EXPECT_TRUE(frameIs(added->frame, {0, 0, 0}, {0, 0, -1}, gp_XYZ(1, 0, 0)));
 
     // A distance naming a parameter is taken as its value and keeps no expression.
-    EXPECT_EQ(run(editSection({{"section", "Section1"}, {"distance", "w"}, {"flip", true}})), "Changed Section1.");
+    EXPECT_EQ(run(editSection({{"section", "Section1"}, {"distance", "w"}, {"flip", true}})),
+              "Changed Section1.");
     EXPECT_EQ(added->params().dump(), R"({"references":["xz"],"tilt":90.0,"distance":12.0,"flip":true})");
     EXPECT_TRUE(frameIs(added->frame, {0, -12, 0}, {0, 0, 1}, gp_XYZ(1, 0, 0)));
 }
 
 TEST_F(SectionCommands, SeveralReferencesAreKeptAndTheFirstCuts)
 {
-    EXPECT_EQ(run(addSection({{"references", "block/Block.right; XY"}, {"name", "Cut A"}})), "Created Cut A.");
+    EXPECT_EQ(run(addSection({{"references", "block/Block.right; XY"}, {"name", "Cut A"}})),
+              "Created Cut A.");
     EXPECT_EQ(lastRecord().string("references"), "Block/Block.right; XY");
     EXPECT_EQ(section("Cut A")->params(), Json::parse(R"({"references":["Block/Block.right","XY"]})"));
     EXPECT_TRUE(frameIs(section("Cut A")->frame, {20, 5, 15}, {1, 0, 0}));
@@ -99,16 +101,19 @@ TEST_F(SectionCommands, RefusalsChangeNothing)
         {"no references", addSection({{"tilt", 5.0}}),
          "add_section: give the plane or flat face to cut along, e.g. \"XZ\" or \"Body1/Extrude1.end\"."},
         {"unknown argument", addSection({{"references", "XY"}, {"kind", "offset"}}),
-         "add_section: unknown argument 'kind'. Expected one of: references, distance, tilt, turn, flip, name."},
+         "add_section: unknown argument 'kind'. Expected one of: references, distance, tilt, turn, flip, "
+         "name."},
         {"tilt not a number", addSection({{"references", "XY"}, {"tilt", "abc"}}),
          "add_section: 'tilt' must be a number: There's no parameter 'abc'."},
-        {"turn a flag", addSection({{"references", "XY"}, {"turn", true}}), "add_section: 'turn' must be a number."},
+        {"turn a flag", addSection({{"references", "XY"}, {"turn", true}}),
+         "add_section: 'turn' must be a number."},
         {"flip as a number", addSection({{"references", "XY"}, {"flip", std::int64_t{1}}}),
          "add_section: 'flip' must be true or false."},
         {"distance not a length", addSection({{"references", "XY"}, {"distance", false}}),
          "add_section: 'distance' must be a length."},
         {"an axis", addSection({{"references", "X"}}), "A section is cut along a plane or a flat face."},
-        {"empty references", addSection({{"references", " ; "}}), "Pick the plane or flat face to cut along."},
+        {"empty references", addSection({{"references", " ; "}}),
+         "Pick the plane or flat face to cut along."},
         {"taken name", addSection({{"references", "XY"}, {"name", "SECTION1"}}),
          "An object named 'SECTION1' already exists."},
         {"name with an at sign", addSection({{"references", "XY"}, {"name", "a@b"}}),
