@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/document/plane_objects.h"
+#include "core/document/references.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
 
@@ -94,6 +95,40 @@ TEST_F(PlaneModelling, ATangentPlaneFollowsTheCylinderItTouches)
     EXPECT_FALSE(isError(call("redo")));
     EXPECT_EQ(host.document().findAs<PlaneObject>("Plane2")->id(), id);
     EXPECT_EQ(inspect("Plane2"), before);
+}
+
+TEST_F(PlaneModelling, APlaneFollowsItsParameterAndRefusesALoopThroughASketchOnIt)
+{
+    const auto origin = [&](const std::string& name) {
+        return objectReport(Json::parse(text(call("test_inspect_document"))), name)["frame"]["origin"];
+    };
+    EXPECT_FALSE(isError(call("set_parameter", {{"name", "lift"}, {"expression", "8"}})));
+    EXPECT_EQ(text(call("add_plane", {{"references", "XY"}, {"distance", "lift"}})), "Created Plane1.");
+    EXPECT_TRUE(near(origin("Plane1"), 0, 0, 8));
+    EXPECT_FALSE(isError(call("set_parameter", {{"name", "lift"}, {"expression", "12"}})));
+    EXPECT_TRUE(near(origin("Plane1"), 0, 0, 12));
+    EXPECT_FALSE(isError(call("undo")));
+    EXPECT_TRUE(near(origin("Plane1"), 0, 0, 8));
+
+    // A body extruded from a sketch on the plane depends on the plane.
+    EXPECT_EQ(text(call("create_sketch", {{"on", "Plane1"}})), "Created Sketch1.");
+    call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 10}, {"y2", 5}});
+    EXPECT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 3}})),
+              "Created Body1 with Extrude1.");
+    const DocumentSnapshot snapshot = takeSnapshot(host.document());
+    const Json refused = call("edit_plane", {{"plane", "Plane1"}, {"references", "Body1/Extrude1.end"}});
+    EXPECT_TRUE(isError(refused));
+    EXPECT_EQ(text(refused),
+              "Plane1 can't be defined from 'Body1/Extrude1.end': that would make it depend on itself.");
+    EXPECT_TRUE(untouched(snapshot, takeSnapshot(host.document())));
+
+    // Moving the plane carries the sketch and the body with it.
+    EXPECT_EQ(text(call("edit_plane", {{"plane", "Plane1"}, {"distance", 20}})), "Changed Plane1.");
+    const Json document = Json::parse(text(call("test_inspect_document")));
+    EXPECT_TRUE(near(objectReport(document, "Plane1")["frame"]["origin"], 0, 0, 20));
+    const Result<ResolvedReference> top = resolveReference(host.document(), "Body1/Extrude1.end");
+    ASSERT_TRUE(top.ok()) << top.error();
+    EXPECT_NEAR(top->plane->Location().Z(), 23.0, 1e-9);
 }
 
 TEST_F(PlaneModelling, SectionsShiftTiltTurnAndFlip)
