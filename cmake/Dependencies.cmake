@@ -3,6 +3,15 @@ find_package(OpenCASCADE REQUIRED CONFIG)
 find_package(Eigen3 REQUIRED CONFIG)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(Qt6 REQUIRED COMPONENTS Core)
+if(KCAD_BUILD_APP)
+  # The desktop program: Qt Widgets with Qt's OpenGL widget, GLX under X11 for the kernel's renderer.
+  find_package(Qt6 REQUIRED COMPONENTS Gui Widgets OpenGL OpenGLWidgets)
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+  find_package(X11 REQUIRED)
+  if(KCAD_BUILD_TESTS)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+  endif()
+endif()
 if(KCAD_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)
   # Tests write real picture files with Qt's image writers.
@@ -20,3 +29,10 @@ target_link_libraries(kcad_occt INTERFACE
   ${OpenCASCADE_FoundationClasses_LIBRARIES}
   ${OpenCASCADE_ModelingData_LIBRARIES}
   ${OpenCASCADE_ModelingAlgorithms_LIBRARIES})
+
+# The kernel's visualization (interactive context, 3D view, OpenGL renderer): only the desktop
+# program links it; the core stays free of it.
+if(KCAD_BUILD_APP)
+  add_library(kcad_occt_visualization INTERFACE)
+  target_link_libraries(kcad_occt_visualization INTERFACE kcad_occt TKService TKV3d TKOpenGl)
+endif()

@@ -1,0 +1,18 @@
+// The main of the GUI test programs: the application object is made the way the desktop program
+// makes it, then GoogleTest runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/rendering/opengl_setup.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    cad::rendering::prepareOpenGl();
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("KestravaCAD");
+    QApplication::setApplicationName("KestravaCAD");
+    QApplication::setApplicationVersion("0.9.4");
+    return RUN_ALL_TESTS();
+}

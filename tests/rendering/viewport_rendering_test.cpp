@@ -1,0 +1,226 @@
+// Rendering on Qt's context: recovery from kernel errors, the frame and latency figures of debug
+// logging, the camera up repair, resizing, and moving the view to another window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <Aspect_NeutralWindow.hxx>
+#include <Standard_Failure.hxx>
+
+#include "tests/rendering/support/viewport_fixture.h"
+
+namespace cad::rendering::test {
+namespace {
+
+class ViewportRendering : public ViewportTest {
+public:
+    /// Many frames in a small window without multisampling keep these tests quick.
+    void smallWindow()
+    {
+        host().resize(320, 240);
+        viewport().view()->ChangeRenderingParams().NbMsaaSamples = 0;
+    }
+};
+
+/// A view whose kernel redraw throws: the texts of `failure(n)` for call n while they are not empty.
+class FailingViewport : public Viewport {
+public:
+    using Viewport::Viewport;
+    std::function<std::string(int)> failure;
+    int calls = 0;
+    int succeeded = 0;
+
+protected:
+    void handleViewRedraw(const Handle(AIS_InteractiveContext)& context, const Handle(V3d_View)& view) override
+    {
+        const std::string text = failure ? failure(calls) : std::string();
+        ++calls;
+        if (!text.empty()) throw Standard_Failure(text.c_str());
+        ++succeeded;
+        Viewport::handleViewRedraw(context, view);
+    }
+};
+
+/// Whether the box (yellow-brown) rather than the dark background is drawn at a widget point.
+bool boxDrawnAt(Viewport& viewport, const QImage& image, const QPointF& point)
+{
+    const double ratio = viewport.devicePixelRatioF();
+    const QColor color(image.pixel(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio)));
+    return color.red() > 120 && color.red() > color.blue() + 60;
+}
+
+TEST_F(ViewportRendering, RecoversFromKernelErrorsAndLogsEachTextOnce)
+{
+    auto& failing = useViewport<FailingViewport>();
+    failing.failure = [](int call) { return call < 2 ? "X" : call == 2 ? "Y" : ""; };
+    displayBox();
+    host().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host()));
+    // The recovery repaints go on by themselves until a frame succeeds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failing.succeeded > 0; }, 2000));
+    EXPECT_EQ(3, failing.calls - failing.succeeded);
+    EXPECT_EQ(1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"X\""));
+    EXPECT_EQ(1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"Y\""));
+    EXPECT_TRUE(boxDrawnAt(failing, render(), failing.projectToWidget(boxCentre())));
+}
+
+TEST_F(ViewportRendering, AnErrorOnEveryFrameStopsRepaintingAfterThreeRecoveries)
+{
+    auto& failing = useViewport<FailingViewport>();
+    failing.failure = [](int) { return "always"; };
+    showAndRender();
+    spin(150);
+    const int settled = failing.calls;
+    failing.update();
+    spin(300);
+    EXPECT_GE(failing.calls - settled, 1);
+    EXPECT_LE(failing.calls - settled, 4) << "one requested frame and at most three recovery repaints";
+    EXPECT_EQ(1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"always\""));
+}
+
+TEST_F(ViewportRendering, LogsAtMost256DistinctErrorTexts)
+{
+    auto& failing = useViewport<FailingViewport>();
+    failing.failure = [](int call) { return "distinct " + std::to_string(call); };
+    showAndRender();
+    for (int i = 0; i < 300; ++i) render();
+    const int logged = log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"distinct ");
+    EXPECT_GT(logged, 0);
+    EXPECT_LE(logged, 256);
+    EXPECT_LT(logged, failing.calls);
+}
+
+TEST_F(ViewportRendering, SixtyFramesLogOneLocaleFreeStatisticsLine)
+{
+    smallWindow();
+    showAndRender();
+    for (int i = 0; i < 60; ++i) render();
+    int lines = 0;
+    const QRegularExpression format(
+        R"(^frames: 60, avg \d+\.\d\d ms, worst \d+\.\d\d ms \(paintGL CPU time\)$)");
+    for (const LoggedMessage& message : log().messages()) {
+        if (message.text.rfind("frames:", 0) != 0) continue;
+        ++lines;
+        EXPECT_TRUE(format.match(QString::fromStdString(message.text)).hasMatch()) << message.text;
+    }
+    EXPECT_EQ(1, lines);
+}
+
+TEST_F(ViewportRendering, SixtyPresentedInputsLogOneLatencyLine)
+{
+    smallWindow();
+    displayBox();
+    showAndRender();
+    QSignalSpy swapped(&viewport(), &QOpenGLWidget::frameSwapped);
+    const QPointF centre(viewport().width() / 2.0, viewport().height() / 2.0);
+    for (int i = 0; i < 60; ++i) {
+        wheel(centre, i % 2 == 0 ? 120 : -120);
+        ASSERT_TRUE(swapped.wait(2000)) << "frame " << i;
+    }
+    EXPECT_EQ(1, log().count(QtDebugMsg, "latency: 60 frames, avg "));
+}
+
+TEST_F(ViewportRendering, WithDebugLoggingOffNoDebugMessageAppears)
+{
+    smallWindow();
+    QLoggingCategory::setFilterRules("kestravacad.viewport.debug=false");
+    displayBox();
+    showAndRender();
+    for (int i = 0; i < 70; ++i) render();
+    viewport().view()->Camera()->SetUp(viewport().view()->Camera()->Direction());
+    render();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(0, log().count(QtDebugMsg, ""));
+    EXPECT_NEAR(0.0, viewport().view()->Camera()->Up().Dot(viewport().view()->Camera()->Direction()), 1e-9)
+        << "the repair itself still runs";
+}
+
+TEST_F(ViewportRendering, DegenerateUpVectorIsRepairedBeforeDrawing)
+{
+    showAndRender();
+    struct Case {
+        const char* name;
+        gp_Dir direction;
+        gp_Dir expectedUp;
+    };
+    const Case cases[] = {
+        {"oblique", gp_Dir(1, -1, -1), gp::DZ()},
+        {"level", gp_Dir(0, 1, 0), gp::DZ()},
+        {"straight down", gp_Dir(0, 0, -1), gp::DY()},
+        {"straight up", gp_Dir(0, 0, 1), gp::DY()},
+    };
+    for (const Case& testCase : cases) {
+        const Handle(Graphic3d_Camera)& camera = viewport().view()->Camera();
+        camera->SetDirection(testCase.direction);
+        camera->SetUp(testCase.direction);
+        log().clear();
+        render();
+        EXPECT_EQ(1, log().count(QtDebugMsg, "repaired degenerate camera up vector")) << testCase.name;
+        EXPECT_NEAR(0.0, camera->Up().Dot(camera->Direction()), 1e-9) << testCase.name;
+        EXPECT_GT(gp_Vec(camera->Up()).Dot(gp_Vec(testCase.expectedUp)), 0.0) << testCase.name;
+        EXPECT_TRUE(camera->Direction().IsEqual(testCase.direction, 1e-9)) << testCase.name;
+    }
+}
+
+TEST_F(ViewportRendering, ResizingResizesTheKernelWindowAndRedrawsFully)
+{
+    showAndRender();
+    host().resize(640, 480);
+    QTest::qWait(20);
+    const QImage image = render();
+    const double ratio = viewport().devicePixelRatioF();
+    Standard_Integer w = 0;
+    Standard_Integer h = 0;
+    viewport().view()->Window()->Size(w, h);
+    EXPECT_EQ(static_cast<int>(640 * ratio), w);
+    EXPECT_EQ(static_cast<int>(480 * ratio), h);
+    ASSERT_EQ(w, image.width());
+    ASSERT_EQ(h, image.height());
+    const QColor bottom(image.pixel(w / 8, h - 1));
+    EXPECT_NEAR(0x0B, bottom.red(), 3);
+    EXPECT_NEAR(0x12, bottom.blue(), 3);
+}
+
+TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)
+{
+    displayBox();
+    showAndRender();
+    QOpenGLContext* const glContext = viewport().QOpenGLWidget::context();
+
+    QWidget other;
+    auto* layout = new QVBoxLayout(&other);
+    layout->setContentsMargins(0, 0, 0, 0);
+    other.resize(700, 500);
+    other.move(200, 150);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    layout->addWidget(&viewport());
+    viewport().show();
+    QTest::qWait(50);
+    viewport().fitAll();
+    EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
+    // Shared contexts: the widget keeps its context and the kernel's objects in it.
+    EXPECT_EQ(glContext, viewport().QOpenGLWidget::context());
+
+    host().layout()->addWidget(&viewport());
+    viewport().show();
+    QTest::qWait(50);
+    EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
+    EXPECT_EQ(0, log().count(QtCriticalMsg, ""));
+    EXPECT_LE(log().count(QtWarningMsg, "native window changed"), 1);
+
+    // Torn down by the fixture in the middle of an animation.
+    viewport().goHome(true);
+    render();
+}
+
+}  // namespace
+}  // namespace cad::rendering::test
