@@ -17,10 +17,10 @@
 #include <QTest>
 
 #include <AIS_Shape.hxx>
-#include <BRep_Builder.hxx>
-#include <Geom_Surface.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Surface.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Prs3d_Drawer.hxx>
 #include <TopExp_Explorer.hxx>
@@ -122,10 +122,10 @@ Handle(AIS_Shape) denseBody(int& triangles)
     int index = 1;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            mesh->SetTriangle(index++, Poly_Triangle(node(row, column), node(row, column + 1),
-                                                     node(row + 1, column + 1)));
-            mesh->SetTriangle(index++, Poly_Triangle(node(row, column), node(row + 1, column + 1),
-                                                     node(row + 1, column)));
+            mesh->SetTriangle(
+                index++, Poly_Triangle(node(row, column), node(row, column + 1), node(row + 1, column + 1)));
+            mesh->SetTriangle(
+                index++, Poly_Triangle(node(row, column), node(row + 1, column + 1), node(row + 1, column)));
         }
     }
     mesh->Deflection(1e-6);
@@ -190,7 +190,8 @@ double orbit(TimedViewport& view, bool repaintEach)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     // Let the last frame be drawn and presented.
-    if (!QTest::qWaitFor([&] { return !view.inputWaiting.isValid(); }, 5000)) std::fprintf(stderr, "last frame not presented\n");
+    if (!QTest::qWaitFor([&] { return !view.inputWaiting.isValid(); }, 5000))
+        std::fprintf(stderr, "last frame not presented\n");
     sendMouse(view, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton,
               press + QPointF(kMoves * kStepPixels, 0.0));
     QTest::qWait(20);
@@ -246,7 +247,9 @@ int main(int argc, char** argv)
 {
     cad::rendering::prepareOpenGl();
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_viewport_orbit needs an X display: run it under xvfb-run -s \"-screen 0 1600x1000x24\"\n");
+        std::fprintf(
+            stderr,
+            "bench_viewport_orbit needs an X display: run it under xvfb-run -s \"-screen 0 1600x1000x24\"\n");
         return 2;
     }
     QApplication app(argc, argv);

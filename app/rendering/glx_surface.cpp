@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -62,9 +62,8 @@ unsigned long GlxSurface::makeStandIn(int configId, int screen)
     XSetWindowAttributes windowAttributes{};
     windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
     windowAttributes.border_pixel = 0;
-    const Window window =
-        XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
-                      CWColormap | CWBorderPixel, &windowAttributes);
+    const Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput,
+                                        visual->visual, CWColormap | CWBorderPixel, &windowAttributes);
     XFree(visual);
     XSync(display, False);
     colormap_ = windowAttributes.colormap;

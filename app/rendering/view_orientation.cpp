@@ -38,23 +38,23 @@ std::optional<double> parseText(const QByteArray& utf8)
 std::optional<double> readNumber(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toDouble();
-    case QMetaType::QString:
-        return parseText(value.toString().toUtf8());
-    case QMetaType::QByteArray:
-        return parseText(value.toByteArray());
-    default:
-        return std::nullopt;
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return value.toDouble();
+        case QMetaType::QString:
+            return parseText(value.toString().toUtf8());
+        case QMetaType::QByteArray:
+            return parseText(value.toByteArray());
+        default:
+            return std::nullopt;
     }
 }
 
@@ -65,7 +65,8 @@ std::optional<std::vector<double>> readNumbers(const QVariant& value, std::size_
     QVariantList items;
     if (value.typeId() == QMetaType::QVariantList) {
         items = value.toList();
-    } else if (value.typeId() == QMetaType::QStringList) {
+    } else if (value.typeId() == QMetaType::QStringList &&
+               static_cast<std::size_t>(value.toStringList().size()) == count) {
         for (const QString& text : value.toStringList()) items.push_back(text);
     } else {
         return std::nullopt;
@@ -130,8 +131,8 @@ QVariantList homeToSetting(const gp_Dir& direction, const gp_Dir& up)
 
 gp_Dir nearestAxis(const gp_Vec& v, const std::optional<gp_Dir>& excluded)
 {
-    static const gp_Dir kAxes[] = {gp_Dir(1, 0, 0), gp_Dir(-1, 0, 0), gp_Dir(0, 1, 0),
-                                   gp_Dir(0, -1, 0), gp_Dir(0, 0, 1), gp_Dir(0, 0, -1)};
+    static const gp_Dir kAxes[] = {gp_Dir(1, 0, 0),  gp_Dir(-1, 0, 0), gp_Dir(0, 1, 0),
+                                   gp_Dir(0, -1, 0), gp_Dir(0, 0, 1),  gp_Dir(0, 0, -1)};
     const gp_Dir* best = nullptr;
     double bestDot = 0.0;
     for (const gp_Dir& axis : kAxes) {

@@ -20,24 +20,20 @@
 #include <V3d_DirectionalLight.hxx>
 
 #include "app/rendering/glx_surface.h"
+#include "app/rendering/shown_color.h"
 #include "app/rendering/viewport_internal.h"
 #include "app/rendering/viewport_tool.h"
 
 namespace cad::rendering {
 namespace {
 
-Quantity_Color srgb(int r, int g, int b)
-{
-    return Quantity_Color(r / 255.0, g / 255.0, b / 255.0, Quantity_TOC_sRGB);
-}
-
-void addLight(const Handle(V3d_Viewer)& viewer, const Handle(Graphic3d_CLight)& light)
+void addLight(const Handle(V3d_Viewer) & viewer, const Handle(Graphic3d_CLight) & light)
 {
     viewer->AddLight(light);
     viewer->SetLightOn(light);
 }
 
-void setHighlight(const Handle(AIS_InteractiveContext)& context, Prs3d_TypeOfHighlight type,
+void setHighlight(const Handle(AIS_InteractiveContext) & context, Prs3d_TypeOfHighlight type,
                   const Quantity_Color& color, int displayMode = -1, float transparency = -1.0f)
 {
     const Handle(Prs3d_Drawer)& style = context->HighlightStyle(type);
@@ -75,10 +71,6 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent)
     driver->ChangeOptions().buffersNoSwap = Standard_True;
     driver->ChangeOptions().buffersOpaqueAlpha = Standard_True;
     driver->ChangeOptions().useSystemBuffer = Standard_False;
-    // Colours are drawn as the sRGB values they are given. With the kernel's linear colour
-    // pipeline, Qt's frame buffer (no sRGB encoding) gets the kernel's approximate gamma of 2.2,
-    // which lifts the dark theme colours by up to 8 levels.
-    driver->ChangeOptions().sRGBDisable = Standard_True;
 
     viewer_ = new V3d_Viewer(driver);
     addLight(viewer_, new V3d_AmbientLight(Quantity_Color(0.27, 0.28, 0.31, Quantity_TOC_RGB)));
@@ -96,16 +88,16 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent)
     context_->SetPixelTolerance(4);
     const Handle(Prs3d_Drawer)& drawer = context_->DefaultDrawer();
     drawer->SetFaceBoundaryDraw(Standard_True);
-    drawer->SetFaceBoundaryAspect(new Prs3d_LineAspect(srgb(22, 27, 34), Aspect_TOL_SOLID, 1.0));
-    setHighlight(context_, Prs3d_TypeOfHighlight_Selected, srgb(5, 170, 61));
-    setHighlight(context_, Prs3d_TypeOfHighlight_Dynamic, srgb(111, 220, 140));
-    setHighlight(context_, Prs3d_TypeOfHighlight_LocalSelected, srgb(5, 170, 61), AIS_Shaded, 0.35f);
-    setHighlight(context_, Prs3d_TypeOfHighlight_LocalDynamic, srgb(111, 220, 140), AIS_Shaded, 0.55f);
+    drawer->SetFaceBoundaryAspect(new Prs3d_LineAspect(shownColor(22, 27, 34), Aspect_TOL_SOLID, 1.0));
+    setHighlight(context_, Prs3d_TypeOfHighlight_Selected, shownColor(5, 170, 61));
+    setHighlight(context_, Prs3d_TypeOfHighlight_Dynamic, shownColor(111, 220, 140));
+    setHighlight(context_, Prs3d_TypeOfHighlight_LocalSelected, shownColor(5, 170, 61), AIS_Shaded, 0.35f);
+    setHighlight(context_, Prs3d_TypeOfHighlight_LocalDynamic, shownColor(111, 220, 140), AIS_Shaded, 0.55f);
 
     view_ = viewer_->CreateView();
     view_->SetImmediateUpdate(Standard_False);
-    view_->SetBgGradientColors(srgb(38, 46, 57), srgb(11, 14, 18), Aspect_GradientFillMethod_Vertical,
-                               Standard_False);
+    view_->SetBgGradientColors(shownColor(38, 46, 57), shownColor(11, 14, 18),
+                               Aspect_GradientFillMethod_Vertical, Standard_False);
     view_->SetProj(V3d_XposYnegZpos);
     view_->ChangeRenderingParams().NbMsaaSamples = 4;
     view_->ChangeRenderingParams().IsAntialiasingEnabled = Standard_True;
@@ -182,7 +174,7 @@ void Viewport::showGrid(const gp_Ax3& plane, double step, double size)
         viewer_->SetRectangularGridValues(0.0, 0.0, step, step, 0.0);
         viewer_->SetRectangularGridGraphicValues(size, size, 0.0);
         viewer_->ActivateGrid(Aspect_GT_Rectangular, Aspect_GDM_Lines);
-        viewer_->Grid()->SetColors(srgb(44, 54, 66), srgb(66, 79, 94));
+        viewer_->Grid()->SetColors(shownColor(44, 54, 66), shownColor(66, 79, 94));
     } catch (const Standard_Failure& failure) {
         qCWarning(detail::viewportLog) << "grid refused:" << failure.GetMessageString();
     }
@@ -198,7 +190,7 @@ void Viewport::hideGrid()
 namespace {
 
 /// The near and far points of the eye ray through a widget point, or nothing without a window area.
-std::optional<std::pair<gp_Pnt, gp_Pnt>> nearAndFar(const Handle(V3d_View)& view, const QPointF& point,
+std::optional<std::pair<gp_Pnt, gp_Pnt>> nearAndFar(const Handle(V3d_View) & view, const QPointF& point,
                                                     double ratio)
 {
     if (view->Window().IsNull()) return std::nullopt;

@@ -67,9 +67,9 @@ public:
     explicit Viewport(QWidget* parent = nullptr);
     ~Viewport() override;
 
-    const Handle(AIS_InteractiveContext)& context() const { return context_; }
-    const Handle(V3d_View)& view() const { return view_; }
-    const Handle(V3d_Viewer)& viewer() const { return viewer_; }
+    const Handle(AIS_InteractiveContext) & context() const { return context_; }
+    const Handle(V3d_View) & view() const { return view_; }
+    const Handle(V3d_Viewer) & viewer() const { return viewer_; }
 
     /// Redraws the whole view at the next paint. Every camera or scene change ends with it.
     void requestRedraw();
@@ -97,9 +97,9 @@ public:
     /// Fits the whole scene into the view with a margin of 0.1.
     void fitAll();
     /// A copy of `camera` fitted to the scene (margin 0.1); the view does not change.
-    Handle(Graphic3d_Camera) fittedCamera(const Handle(Graphic3d_Camera)& camera);
+    Handle(Graphic3d_Camera) fittedCamera(const Handle(Graphic3d_Camera) & camera);
     /// Animates the view's camera to `target` over `seconds`.
-    void animateToCamera(const Handle(Graphic3d_Camera)& target, double seconds);
+    void animateToCamera(const Handle(Graphic3d_Camera) & target, double seconds);
     /// Animates the camera to look straight at `plane` (along its negative normal, its Y up),
     /// centred on `bounds` (plane coordinates) and scaled to them, or on the current target.
     void animateToPlane(const gp_Ax3& plane, const std::optional<PlaneBounds>& bounds = std::nullopt);
@@ -149,10 +149,10 @@ protected:
     void initializeGL() override;
     void paintGL() override;
 
-    void OnSelectionChanged(const Handle(AIS_InteractiveContext)& context,
-                            const Handle(V3d_View)& view) override;
-    void handleViewRedraw(const Handle(AIS_InteractiveContext)& context,
-                          const Handle(V3d_View)& view) override;
+    void OnSelectionChanged(const Handle(AIS_InteractiveContext) & context,
+                            const Handle(V3d_View) & view) override;
+    void handleViewRedraw(const Handle(AIS_InteractiveContext) & context,
+                          const Handle(V3d_View) & view) override;
 
 private:
     struct OrbitState {

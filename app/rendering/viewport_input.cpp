@@ -102,7 +102,8 @@ void Viewport::mousePressEvent(QMouseEvent* event)
         beginOrbit(event);
         return;
     }
-    if (UpdateMouseButtons(devicePoint(position), kernelButtons(held), kernelFlags(event->modifiers()), false)) {
+    if (UpdateMouseButtons(devicePoint(position), kernelButtons(held), kernelFlags(event->modifiers()),
+                           false)) {
         update();
     }
 }
@@ -118,8 +119,8 @@ void Viewport::mouseMoveEvent(QMouseEvent* event)
         tool_->mouseMove(event->position(), event->modifiers());
         return;
     }
-    if (UpdateMousePosition(devicePoint(event->position()), kernelButtons(held), kernelFlags(event->modifiers()),
-                            false)) {
+    if (UpdateMousePosition(devicePoint(event->position()), kernelButtons(held),
+                            kernelFlags(event->modifiers()), false)) {
         startInputTimer();
         update();
     }
@@ -146,7 +147,8 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event)
         if (tool_ != nullptr && !cubeLeftPress_) tool_->mouseRelease(position, event->modifiers());
         cubeLeftPress_ = false;
     }
-    if (UpdateMouseButtons(devicePoint(position), kernelButtons(held), kernelFlags(event->modifiers()), false)) {
+    if (UpdateMouseButtons(devicePoint(position), kernelButtons(held), kernelFlags(event->modifiers()),
+                           false)) {
         update();
     }
 }

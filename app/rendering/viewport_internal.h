@@ -21,7 +21,7 @@ class NavigationCube : public AIS_ViewCube {
 public:
     explicit NavigationCube(std::function<void(V3d_TypeOfOrientation)> handler);
 
-    void HandleClick(const Handle(AIS_ViewCubeOwner)& owner) override;
+    void HandleClick(const Handle(AIS_ViewCubeOwner) & owner) override;
 
 private:
     std::function<void(V3d_TypeOfOrientation)> handler_;

@@ -68,8 +68,8 @@ void Viewport::orbitMove(const QMouseEvent* event)
     const QPointF position = event->position();
     if (orbit_.warping) {
         // Moves still on their way from before the warp are skipped, a few and only briefly.
-        const double distance = std::abs(position.x() - orbit_.warpTarget.x()) +
-                                std::abs(position.y() - orbit_.warpTarget.y());
+        const double distance =
+            std::abs(position.x() - orbit_.warpTarget.x()) + std::abs(position.y() - orbit_.warpTarget.y());
         if (distance > kWarpSettlePixels && orbit_.warpTimer.elapsed() < kWarpSettleMs &&
             ++orbit_.warpSkips < kWarpMaxSkips) {
             return;
@@ -135,7 +135,7 @@ void Viewport::fitAll()
     requestRedraw();
 }
 
-Handle(Graphic3d_Camera) Viewport::fittedCamera(const Handle(Graphic3d_Camera)& camera)
+Handle(Graphic3d_Camera) Viewport::fittedCamera(const Handle(Graphic3d_Camera) & camera)
 {
     const Handle(Graphic3d_Camera)& viewCamera = view_->Camera();
     Handle(Graphic3d_Camera) saved = new Graphic3d_Camera(viewCamera);
@@ -152,7 +152,7 @@ Handle(Graphic3d_Camera) Viewport::fittedCamera(const Handle(Graphic3d_Camera)& 
     return fitted;
 }
 
-void Viewport::animateToCamera(const Handle(Graphic3d_Camera)& target, double seconds)
+void Viewport::animateToCamera(const Handle(Graphic3d_Camera) & target, double seconds)
 {
     const Handle(AIS_AnimationCamera)& animation = ViewAnimation();
     animation->SetView(view_);

@@ -51,13 +51,13 @@ class QtFrameBuffer : public OpenGl_FrameBuffer {
     DEFINE_STANDARD_RTTI_INLINE(QtFrameBuffer, OpenGl_FrameBuffer)
 
 public:
-    void BindBuffer(const Handle(OpenGl_Context)& context) override
+    void BindBuffer(const Handle(OpenGl_Context) & context) override
     {
         OpenGl_FrameBuffer::BindBuffer(context);
         context->SetFrameBufferSRGB(true, false);
     }
 
-    void BindDrawBuffer(const Handle(OpenGl_Context)& context) override
+    void BindDrawBuffer(const Handle(OpenGl_Context) & context) override
     {
         OpenGl_FrameBuffer::BindDrawBuffer(context);
         context->SetFrameBufferSRGB(true, false);
@@ -90,7 +90,8 @@ std::set<std::string>& loggedErrors()
 std::string demangled(const char* name)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && text ? std::string(text.get()) : std::string(name);
 }
 
@@ -137,8 +138,8 @@ void Viewport::initializeGL()
     try {
         view_->SetWindow(window, glContext->RenderingContext());
     } catch (const Standard_Failure& failure) {
-        qCCritical(detail::viewportLog) << "OCCT could not wrap Qt's OpenGL context"
-                                        << failure.GetMessageString();
+        qCCritical(detail::viewportLog)
+            << "OCCT could not wrap Qt's OpenGL context" << failure.GetMessageString();
         return;
     }
     bound_ = true;
@@ -273,13 +274,14 @@ void Viewport::logDiagnosticsOnce()
     }
 }
 
-void Viewport::OnSelectionChanged(const Handle(AIS_InteractiveContext)&, const Handle(V3d_View)&)
+void Viewport::OnSelectionChanged(const Handle(AIS_InteractiveContext) &, const Handle(V3d_View) &)
 {
     // Receivers query the selection; they run after the paint that made it.
-    QMetaObject::invokeMethod(this, [this] { emit selectionChanged(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit selectionChanged(); }, Qt::QueuedConnection);
 }
 
-void Viewport::handleViewRedraw(const Handle(AIS_InteractiveContext)& context, const Handle(V3d_View)& view)
+void Viewport::handleViewRedraw(const Handle(AIS_InteractiveContext) & context, const Handle(V3d_View) & view)
 {
     AIS_ViewController::handleViewRedraw(context, view);
     if (toAskNextFrame()) update();

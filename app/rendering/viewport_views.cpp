@@ -4,11 +4,11 @@
 
 #include <QSettings>
 
-
 #include <Graphic3d_TransformPers.hxx>
 #include <Quantity_Color.hxx>
 #include <Standard_Failure.hxx>
 
+#include "app/rendering/shown_color.h"
 #include "app/rendering/viewport.h"
 #include "app/rendering/viewport_internal.h"
 
@@ -20,7 +20,7 @@ NavigationCube::NavigationCube(std::function<void(V3d_TypeOfOrientation)> handle
 {
 }
 
-void NavigationCube::HandleClick(const Handle(AIS_ViewCubeOwner)& owner)
+void NavigationCube::HandleClick(const Handle(AIS_ViewCubeOwner) & owner)
 {
     if (handler_ && !owner.IsNull()) handler_(owner->MainOrientation());
 }
@@ -34,21 +34,17 @@ constexpr double kTurnAnimationSeconds = 0.3;
 constexpr int kCubeOffset = 80;  // device pixels from the upper right corner
 constexpr double kCubeDrawnSize = 46.0;
 
-Quantity_Color srgb(int r, int g, int b)
-{
-    return Quantity_Color(r / 255.0, g / 255.0, b / 255.0, Quantity_TOC_sRGB);
-}
-
 }  // namespace
 
 void Viewport::configureViewCube()
 {
-    Handle(detail::NavigationCube) cube = new detail::NavigationCube([this](V3d_TypeOfOrientation orientation) {
-        animateToCamera(fittedCamera(standardViewCamera(orientation)), kCubeAnimationSeconds);
-    });
+    Handle(detail::NavigationCube) cube =
+        new detail::NavigationCube([this](V3d_TypeOfOrientation orientation) {
+            animateToCamera(fittedCamera(standardViewCamera(orientation)), kCubeAnimationSeconds);
+        });
     cube->SetSize(52.0, Standard_True);
-    cube->SetBoxColor(srgb(42, 50, 61));
-    cube->SetTextColor(srgb(230, 237, 243));
+    cube->SetBoxColor(shownColor(42, 50, 61));
+    cube->SetTextColor(shownColor(230, 237, 243));
     cube->SetFontHeight(11.0);
     cube->SetDrawAxes(Standard_False);
     cube->SetTransformPersistence(new Graphic3d_TransformPers(
@@ -107,19 +103,28 @@ void Viewport::turnView(int step)
     gp_Vec newDirection = direction;
     gp_Vec newUp = up;
     switch (step) {
-    case TurnLeft: newDirection = side; break;
-    case TurnRight: newDirection = -side; break;
-    case TurnUp:
-        newDirection = -up;
-        newUp = direction;
-        break;
-    case TurnDown:
-        newDirection = up;
-        newUp = -direction;
-        break;
-    case RollLeft: newUp = side; break;
-    case RollRight: newUp = -side; break;
-    default: return;
+        case TurnLeft:
+            newDirection = side;
+            break;
+        case TurnRight:
+            newDirection = -side;
+            break;
+        case TurnUp:
+            newDirection = -up;
+            newUp = direction;
+            break;
+        case TurnDown:
+            newDirection = up;
+            newUp = -direction;
+            break;
+        case RollLeft:
+            newUp = side;
+            break;
+        case RollRight:
+            newUp = -side;
+            break;
+        default:
+            return;
     }
     camera->SetDirection(gp_Dir(newDirection));
     camera->SetUp(gp_Dir(newUp));

@@ -11,6 +11,8 @@ chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=xcb
 export LC_NUMERIC=de_DE.UTF-8
+# No session bus: Qt does not look for accessibility or desktop services over D-Bus.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 # Under the sanitizers: Mesa and X keep some allocations until exit; nothing else is suppressed.
 export LSAN_OPTIONS="suppressions=$here/gui_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 

@@ -49,7 +49,8 @@ TEST(FrontRotationSetting, AcceptsOnlyRotations)
         {"oblique turn about X", numbers({1, 0, 0, 0, c, -s, 0, s, c}), Rotation{1, 0, 0, 0, c, -s, 0, s, c}},
         {"texts read without the locale", QStringList{"0", "-1", "0", "1", "0", "0", "0", "0", " 1.0 "},
          kLeftFront},
-        {"within 1e-6", numbers({1 + 4e-7, 0, 0, 0, 1, 0, 0, 0, 1}), Rotation{1 + 4e-7, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {"within 1e-6", numbers({1 + 4e-7, 0, 0, 0, 1, 0, 0, 0, 1}),
+         Rotation{1 + 4e-7, 0, 0, 0, 1, 0, 0, 0, 1}},
         {"all zeros: singular", numbers({0, 0, 0, 0, 0, 0, 0, 0, 0}), kIdentityRotation},
         {"NaN", numbers({nan, 0, 0, 0, 1, 0, 0, 0, 1}), kIdentityRotation},
         {"infinity", numbers({inf, 0, 0, 0, 1, 0, 0, 0, 1}), kIdentityRotation},
@@ -61,7 +62,8 @@ TEST(FrontRotationSetting, AcceptsOnlyRotations)
         {"ten numbers", numbers({1, 0, 0, 0, 1, 0, 0, 0, 1, 0}), kIdentityRotation},
         {"one text", QVariant(QString("1,0,0,0,1,0,0,0,1")), kIdentityRotation},
         {"comma decimals", QStringList{"1,0", "0", "0", "0", "1", "0", "0", "0", "1"}, kIdentityRotation},
-        {"booleans", QVariantList{true, false, false, false, true, false, false, false, true}, kIdentityRotation},
+        {"booleans", QVariantList{true, false, false, false, true, false, false, false, true},
+         kIdentityRotation},
     };
     for (const Case& testCase : cases) {
         expectRotation(testCase.expected, frontRotationFromSetting(testCase.stored), testCase.name);

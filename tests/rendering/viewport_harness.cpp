@@ -10,6 +10,7 @@
 
 #include "app/rendering/opengl_setup.h"
 #include "app/rendering/viewport.h"
+#include "tests/rendering/support/pin_gl_drivers.h"
 
 int main(int argc, char** argv)
 {
@@ -38,5 +39,7 @@ int main(int argc, char** argv)
             QApplication::exit(saved ? 0 : 1);
         });
     }
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    cad::rendering::test::pinOpenGlDrivers();
+    return result;
 }

@@ -7,8 +7,8 @@
 
 #include <QTest>
 
-#include <AIS_Shape.hxx>
 #include <AIS_AnimationCamera.hxx>
+#include <AIS_Shape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include "tests/rendering/support/viewport_fixture.h"
@@ -25,7 +25,7 @@ public:
         showAndRender();
     }
     QPointF middle() const { return QPointF(400.0, 300.0); }
-    const Handle(Graphic3d_Camera)& camera() { return viewport().view()->Camera(); }
+    const Handle(Graphic3d_Camera) & camera() { return viewport().view()->Camera(); }
 };
 
 /// The signed angle from `from` to `to` about `axis`.
@@ -43,7 +43,8 @@ TEST_F(ViewportNavigation, ShiftWithTheMiddleButtonOrbitsAndTheMiddleButtonAlone
     release(Qt::MiddleButton, middle() + QPointF(50, 0), Qt::NoButton, Qt::ShiftModifier);
     render();
     EXPECT_NE(Qt::BlankCursor, viewport().cursor().shape());
-    EXPECT_NEAR(-0.15, angleAboutZ(gp_Vec(start.center, start.eye), gp_Vec(camera()->Center(), camera()->Eye())),
+    EXPECT_NEAR(-0.15,
+                angleAboutZ(gp_Vec(start.center, start.eye), gp_Vec(camera()->Center(), camera()->Eye())),
                 1e-9);
 
     const gp_Dir direction = camera()->Direction();
@@ -123,8 +124,8 @@ TEST_F(ViewportNavigation, LooksStraightAtAPlane)
         {"bounds of a 0 x 0 sketch", PlaneBounds{5, 5, 5, 5},
          [&](const CameraState&) { return plane.Location().Translated(gp_Vec(5, 0, 0) + gp_Vec(0, 0, 5)); },
          [](const CameraState&) { return 0.0014; }},
-        {"tall bounds", PlaneBounds{-10, -40, 10, 40},
-         [&](const CameraState&) { return plane.Location(); }, [](const CameraState&) { return 80 * 1.4; }},
+        {"tall bounds", PlaneBounds{-10, -40, 10, 40}, [&](const CameraState&) { return plane.Location(); },
+         [](const CameraState&) { return 80 * 1.4; }},
     };
     for (const Case& testCase : cases) {
         viewport().goHome(false);
@@ -147,38 +148,50 @@ TEST_F(ViewportNavigation, SpaceMouseTicksMoveTheCamera)
         const char* name;
         SpaceMouseMotion motion;
         bool level;
-        std::function<void(const CameraState& before, const gp_Dir& direction, const gp_Dir& up, double height,
-                           ViewportNavigation&)>
+        std::function<void(const CameraState& before, const gp_Dir& direction, const gp_Dir& up,
+                           double height, ViewportNavigation&)>
             check;
     };
     const Case cases[] = {
-        {"roll rz = 1 for 0.1 s", {0, 0, 0, 0, 0, 1}, false,
+        {"roll rz = 1 for 0.1 s",
+         {0, 0, 0, 0, 0, 1},
+         false,
          [](const CameraState& b, const gp_Dir& d, const gp_Dir& u, double, ViewportNavigation& t) {
              EXPECT_TRUE(t.camera()->Direction().IsEqual(d, 1e-9));
              EXPECT_NEAR(-0.24, angleAbout(d, u, t.camera()->Up()), 1e-9);
              EXPECT_NEAR(b.scale, t.camera()->Scale(), 1e-9);
          }},
-        {"tilt rx = 1 for 0.1 s", {0, 0, 0, 1, 0, 0}, false,
+        {"tilt rx = 1 for 0.1 s",
+         {0, 0, 0, 1, 0, 0},
+         false,
          [](const CameraState&, const gp_Dir& d, const gp_Dir& u, double, ViewportNavigation& t) {
              const gp_Dir side = d.Crossed(u);
              EXPECT_NEAR(-0.24, angleAbout(side, d, t.camera()->Direction()), 1e-9);
          }},
-        {"level turn ry = 1 for 0.1 s", {0, 0, 0, 0, 1, 0}, true,
+        {"level turn ry = 1 for 0.1 s",
+         {0, 0, 0, 0, 1, 0},
+         true,
          [](const CameraState&, const gp_Dir& d, const gp_Dir&, double, ViewportNavigation& t) {
              EXPECT_NEAR(-0.24, angleAboutZ(gp_Vec(d), gp_Vec(t.camera()->Direction())), 1e-9);
              EXPECT_NEAR(d.Z(), t.camera()->Direction().Z(), 1e-9);
          }},
-        {"zoom tz = 1 for 0.1 s", {0, 0, 1, 0, 0, 0}, false,
+        {"zoom tz = 1 for 0.1 s",
+         {0, 0, 1, 0, 0, 0},
+         false,
          [](const CameraState& b, const gp_Dir&, const gp_Dir&, double, ViewportNavigation& t) {
              EXPECT_NEAR(b.scale * std::exp(-0.18), t.camera()->Scale(), 1e-9 * b.scale);
          }},
-        {"pan tx = 1 for 0.1 s", {1, 0, 0, 0, 0, 0}, false,
+        {"pan tx = 1 for 0.1 s",
+         {1, 0, 0, 0, 0, 0},
+         false,
          [](const CameraState& b, const gp_Dir& d, const gp_Dir& u, double h, ViewportNavigation& t) {
              const gp_Vec expected = gp_Vec(d.Crossed(u)) * (-1.0 * h * 2.5 * 0.1);
              EXPECT_LT(gp_Vec(b.center, t.camera()->Center()).Subtracted(expected).Magnitude(), 1e-9);
              EXPECT_TRUE(t.camera()->Direction().IsEqual(d, 1e-12));
          }},
-        {"broken reading", {std::nan(""), 0, 0, 0, 0, 1}, false,
+        {"broken reading",
+         {std::nan(""), 0, 0, 0, 0, 1},
+         false,
          [](const CameraState& b, const gp_Dir&, const gp_Dir&, double, ViewportNavigation& t) {
              EXPECT_TRUE(sameCamera(b, stateOf(t.camera()), 1e-12));
          }},

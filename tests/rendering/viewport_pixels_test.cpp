@@ -21,12 +21,13 @@ using ViewportPixels = ViewportTest;
 ::testing::AssertionResult nearColor(const QColor& expected, QRgb actual, int tolerance = 3)
 {
     const QColor got(actual);
-    if (std::abs(got.red() - expected.red()) <= tolerance && std::abs(got.green() - expected.green()) <= tolerance &&
+    if (std::abs(got.red() - expected.red()) <= tolerance &&
+        std::abs(got.green() - expected.green()) <= tolerance &&
         std::abs(got.blue() - expected.blue()) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "expected " << expected.name().toStdString() << ", got "
-                                         << got.name().toStdString();
+    return ::testing::AssertionFailure()
+           << "expected " << expected.name().toStdString() << ", got " << got.name().toStdString();
 }
 
 TEST_F(ViewportPixels, BindsTheKernelWindowAtDeviceSize)
@@ -54,7 +55,8 @@ TEST_F(ViewportPixels, EmptyViewDrawsTheVerticalGradient)
     ASSERT_EQ(static_cast<int>(viewport().height() * ratio), image.height());
     for (int x : {image.width() / 8, image.width() / 2}) {
         EXPECT_TRUE(nearColor(QColor(0x26, 0x2E, 0x39), image.pixel(x, 0))) << "top at x " << x;
-        EXPECT_TRUE(nearColor(QColor(0x0B, 0x0E, 0x12), image.pixel(x, image.height() - 1))) << "bottom at x " << x;
+        EXPECT_TRUE(nearColor(QColor(0x0B, 0x0E, 0x12), image.pixel(x, image.height() - 1)))
+            << "bottom at x " << x;
     }
 }
 
@@ -95,7 +97,8 @@ TEST_F(ViewportPixels, EdgeOnPlanesAndEmptyWindowsGiveNoPoint)
     Standard_Integer h = 0;
     window->Size(w, h);
     window->SetSize(0, h);
-    EXPECT_FALSE(viewport().pointOnPlane(somewhere, gp_Ax3(camera->Center(), camera->Direction())).has_value());
+    EXPECT_FALSE(
+        viewport().pointOnPlane(somewhere, gp_Ax3(camera->Center(), camera->Direction())).has_value());
     EXPECT_FALSE(viewport().rayAt(somewhere).has_value());
     window->SetSize(w, h);
     EXPECT_TRUE(viewport().rayAt(somewhere).has_value());
@@ -122,7 +125,8 @@ TEST_F(ViewportPixels, RightClickOnTheCubeWhereItIsDrawnOpensItsMenu)
     EXPECT_EQ(viewport().mapToGlobal(cube).toPoint(), menu.at(0).at(0).toPoint());
 
     // Just beside the cube's reach the right button orbits instead.
-    const QPointF beside(cube.x() - 2.0 * viewport().viewCubeSize(), cube.y() + 2.0 * viewport().viewCubeSize());
+    const QPointF beside(cube.x() - 2.0 * viewport().viewCubeSize(),
+                         cube.y() + 2.0 * viewport().viewCubeSize());
     press(Qt::RightButton, beside);
     EXPECT_EQ(Qt::BlankCursor, viewport().cursor().shape());
     release(Qt::RightButton, beside);

@@ -39,7 +39,8 @@ public:
     int succeeded = 0;
 
 protected:
-    void handleViewRedraw(const Handle(AIS_InteractiveContext)& context, const Handle(V3d_View)& view) override
+    void handleViewRedraw(const Handle(AIS_InteractiveContext) & context,
+                          const Handle(V3d_View) & view) override
     {
         const std::string text = failure ? failure(calls) : std::string();
         ++calls;
@@ -83,7 +84,8 @@ TEST_F(ViewportRendering, AnErrorOnEveryFrameStopsRepaintingAfterThreeRecoveries
     spin(300);
     EXPECT_GE(failing.calls - settled, 1);
     EXPECT_LE(failing.calls - settled, 4) << "one requested frame and at most three recovery repaints";
-    EXPECT_EQ(1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"always\""));
+    EXPECT_EQ(
+        1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"always\""));
 }
 
 TEST_F(ViewportRendering, LogsAtMost256DistinctErrorTexts)
@@ -92,7 +94,8 @@ TEST_F(ViewportRendering, LogsAtMost256DistinctErrorTexts)
     failing.failure = [](int call) { return "distinct " + std::to_string(call); };
     showAndRender();
     for (int i = 0; i < 300; ++i) render();
-    const int logged = log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"distinct ");
+    const int logged =
+        log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"distinct ");
     EXPECT_GT(logged, 0);
     EXPECT_LE(logged, 256);
     EXPECT_LT(logged, failing.calls);
@@ -187,6 +190,45 @@ TEST_F(ViewportRendering, ResizingResizesTheKernelWindowAndRedrawsFully)
     const QColor bottom(image.pixel(w / 8, h - 1));
     EXPECT_NEAR(0x0B, bottom.red(), 3);
     EXPECT_NEAR(0x12, bottom.blue(), 3);
+}
+
+TEST_F(ViewportRendering, GridIsDrawnOnItsPlaneUntilHidden)
+{
+    showAndRender();
+    viewport().setStandardView(V3d_Zpos);
+    // Pixels in the colour of the grid lines (#2C3642, every tenth #424F5E).
+    auto gridPixels = [this] {
+        const QImage image = render();
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, y));
+                for (const QColor line : {QColor(0x2C, 0x36, 0x42), QColor(0x42, 0x4F, 0x5E)}) {
+                    if (std::abs(c.red() - line.red()) <= 4 && std::abs(c.green() - line.green()) <= 4 &&
+                        std::abs(c.blue() - line.blue()) <= 4) {
+                        ++count;
+                    }
+                }
+            }
+        }
+        return count;
+    };
+    const int background = gridPixels();
+    const gp_Ax3 plane(gp_Pnt(0, 0, 0), gp::DZ(), gp::DX());
+    viewport().showGrid(plane, 20.0, 200.0);
+    EXPECT_TRUE(viewport().viewer()->IsGridActive());
+    EXPECT_TRUE(viewport().viewer()->PrivilegedPlane().Location().IsEqual(plane.Location(), 1e-12));
+    viewport().fitAll();
+    EXPECT_GT(gridPixels(), background + 200);
+
+    viewport().showGrid(plane, 0.0, 200.0);  // refused, the grid stays as it was
+    viewport().showGrid(plane, std::nan(""), 200.0);
+    EXPECT_EQ(2, log().count(QtWarningMsg, "grid refused"));
+    EXPECT_TRUE(viewport().viewer()->IsGridActive());
+
+    viewport().hideGrid();
+    EXPECT_FALSE(viewport().viewer()->IsGridActive());
+    EXPECT_EQ(background, gridPixels());
 }
 
 TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)

@@ -47,33 +47,45 @@ TEST_F(ViewportRouting, ToolReceivesOnlyItsShareOfTheInput)
     };
     const Case cases[] = {
         {"left click", [](ViewportRouting& t) { t.click(Qt::LeftButton, t.empty()); }, "press release"},
-        {"moves without buttons", [](ViewportRouting& t) { t.move(t.pointOnBox()); t.move(t.empty()); },
+        {"moves without buttons",
+         [](ViewportRouting& t) {
+             t.move(t.pointOnBox());
+             t.move(t.empty());
+         },
          "move move"},
-        {"middle drag pans", [](ViewportRouting& t) {
+        {"middle drag pans",
+         [](ViewportRouting& t) {
              t.press(Qt::MiddleButton, t.empty());
              t.move(t.empty() + QPointF(30, 0), Qt::MiddleButton);
              t.release(Qt::MiddleButton, t.empty() + QPointF(30, 0));
-         }, ""},
-        {"right drag orbits", [](ViewportRouting& t) {
+         },
+         ""},
+        {"right drag orbits",
+         [](ViewportRouting& t) {
              t.press(Qt::RightButton, t.empty());
              t.move(t.empty() + QPointF(30, 0), Qt::RightButton);
              t.release(Qt::RightButton, t.empty() + QPointF(30, 0));
-         }, ""},
-        {"left press during an orbit", [](ViewportRouting& t) {
+         },
+         ""},
+        {"left press during an orbit",
+         [](ViewportRouting& t) {
              t.press(Qt::RightButton, t.empty());
              t.press(Qt::LeftButton, t.empty(), Qt::RightButton);
              t.move(t.empty() + QPointF(10, 0), Qt::RightButton | Qt::LeftButton);
              t.release(Qt::LeftButton, t.empty(), Qt::RightButton);
              t.release(Qt::RightButton, t.empty());
-         }, ""},
+         },
+         ""},
         {"left click on the view cube", [](ViewportRouting& t) { t.click(Qt::LeftButton, t.cube()); }, ""},
-        {"double click is a second press", [](ViewportRouting& t) { t.doubleClick(Qt::LeftButton, t.empty()); },
-         "press release press release"},
+        {"double click is a second press",
+         [](ViewportRouting& t) { t.doubleClick(Qt::LeftButton, t.empty()); }, "press release press release"},
         {"key press", [](ViewportRouting& t) { t.key(Qt::Key_A); }, "key"},
-        {"leaving the view", [](ViewportRouting& t) {
+        {"leaving the view",
+         [](ViewportRouting& t) {
              QEvent leave(QEvent::Leave);
              QCoreApplication::sendEvent(&t.viewport(), &leave);
-         }, "leave"},
+         },
+         "leave"},
     };
     for (const Case& testCase : cases) {
         RecordingTool tool;

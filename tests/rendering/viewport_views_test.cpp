@@ -24,7 +24,7 @@ public:
         displayBox();
         showAndRender();
     }
-    const Handle(Graphic3d_Camera)& camera() { return viewport().view()->Camera(); }
+    const Handle(Graphic3d_Camera) & camera() { return viewport().view()->Camera(); }
     void look(const gp_Dir& direction, const gp_Dir& up)
     {
         camera()->SetDirection(direction);
@@ -51,7 +51,7 @@ Handle(AIS_ViewCube) viewCubeOf(Viewport& viewport)
 {
     AIS_ListOfInteractive objects;
     viewport.context()->DisplayedObjects(objects);
-    for (const Handle(AIS_InteractiveObject)& object : objects) {
+    for (const Handle(AIS_InteractiveObject) & object : objects) {
         if (Handle(AIS_ViewCube) cube = Handle(AIS_ViewCube)::DownCast(object)) return cube;
     }
     return {};
@@ -103,10 +103,8 @@ TEST_F(ViewportViews, BadStoredFrontsGiveIdentity)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QVariant stored[] = {
-        list({0, 0, 0, 0, 0, 0, 0, 0, 0}),
-        list({nan, 0, 0, 0, 1, 0, 0, 0, 1}),
-        list({2, 0, 0, 0, 2, 0, 0, 0, 2}),
-        list({1, 0, 0, 0, 1, 0, 0, 0}),
+        list({0, 0, 0, 0, 0, 0, 0, 0, 0}), list({nan, 0, 0, 0, 1, 0, 0, 0, 1}),
+        list({2, 0, 0, 0, 2, 0, 0, 0, 2}), list({1, 0, 0, 0, 1, 0, 0, 0}),
         QVariant(QStringLiteral("front")),
     };
     for (const QVariant& value : stored) {

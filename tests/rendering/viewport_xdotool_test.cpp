@@ -27,7 +27,7 @@ public:
         showAndRender();
     }
 
-    const Handle(Graphic3d_Camera)& camera() { return viewport().view()->Camera(); }
+    const Handle(Graphic3d_Camera) & camera() { return viewport().view()->Camera(); }
 
     /// Runs xdotool with `arguments`, then lets the program handle the X events it caused.
     void xdotool(const QStringList& arguments)

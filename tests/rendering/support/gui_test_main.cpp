@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/rendering/opengl_setup.h"
+#include "tests/rendering/support/pin_gl_drivers.h"
 
 int main(int argc, char** argv)
 {
@@ -14,5 +15,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("KestravaCAD");
     QApplication::setApplicationName("KestravaCAD");
     QApplication::setApplicationVersion("0.9.4");
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    cad::rendering::test::pinOpenGlDrivers();
+    return result;
 }

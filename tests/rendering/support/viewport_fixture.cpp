@@ -55,12 +55,13 @@ int LogCapture::count(QtMsgType type, const std::string& prefix) const
     return n;
 }
 
-CameraState stateOf(const Handle(Graphic3d_Camera)& camera)
+CameraState stateOf(const Handle(Graphic3d_Camera) & camera)
 {
     return {camera->Eye(), camera->Center(), camera->Up(), camera->Scale()};
 }
 
-::testing::AssertionResult sameCamera(const CameraState& expected, const CameraState& actual, double tolerance)
+::testing::AssertionResult sameCamera(const CameraState& expected, const CameraState& actual,
+                                      double tolerance)
 {
     const double eye = expected.eye.Distance(actual.eye);
     const double center = expected.center.Distance(actual.center);
@@ -69,8 +70,8 @@ CameraState stateOf(const Handle(Graphic3d_Camera)& camera)
     if (eye <= tolerance && center <= tolerance && up <= tolerance && scale <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "eye off by " << eye << ", centre by " << center << ", up by " << up
-                                         << " rad, scale by " << scale << " (relative)";
+    return ::testing::AssertionFailure() << "eye off by " << eye << ", centre by " << center << ", up by "
+                                         << up << " rad, scale by " << scale << " (relative)";
 }
 
 double angleAboutZ(const gp_Vec& from, const gp_Vec& to)

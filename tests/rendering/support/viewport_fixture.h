@@ -52,7 +52,7 @@ struct CameraState {
     gp_Dir up;
     double scale;
 };
-CameraState stateOf(const Handle(Graphic3d_Camera)& camera);
+CameraState stateOf(const Handle(Graphic3d_Camera) & camera);
 /// Whether two cameras agree: points within `tolerance` model units, directions within
 /// `tolerance` radians, scales within `tolerance` relatively.
 ::testing::AssertionResult sameCamera(const CameraState& expected, const CameraState& actual,
