@@ -10,6 +10,7 @@
 #include <Aspect_ScrollDelta.hxx>
 #include <Aspect_Window.hxx>
 #include <SelectMgr_EntityOwner.hxx>
+#include <Standard_Failure.hxx>
 #include <StdSelect_ViewerSelector3d.hxx>
 
 #include "app/rendering/viewport.h"
@@ -58,7 +59,12 @@ bool Viewport::isViewCubeAt(const QPointF& position) const
     if (view_->Window().IsNull() || viewCube_.IsNull()) return false;
     const Graphic3d_Vec2i point = devicePoint(position);
     const Handle(StdSelect_ViewerSelector3d)& selector = context_->MainSelector();
-    selector->Pick(point.x(), point.y(), view_);
+    try {
+        selector->Pick(point.x(), point.y(), view_);
+    } catch (const Standard_Failure& failure) {
+        qCWarning(detail::viewportLog) << "view cube pick failed:" << failure.GetMessageString();
+        return false;
+    }
     if (selector->NbPicked() < 1) return false;
     const Handle(SelectMgr_EntityOwner)& owner = selector->Picked(1);
     return !owner.IsNull() && owner->Selectable() == viewCube_;

@@ -229,8 +229,9 @@ void Viewport::applySpaceMouseMotion(const SpaceMouseMotion& motion, double seco
         camera->SetEyeAndCenter(camera->Eye().Translated(pan), camera->Center().Translated(pan));
     }
 
-    if (std::abs(motion.tz) > 1e-9) {
-        camera->SetScale(camera->Scale() * std::exp(-1.8 * motion.tz * t));
+    const double scale = camera->Scale() * std::exp(-1.8 * motion.tz * t);
+    if (std::abs(motion.tz) > 1e-9 && std::isfinite(scale) && scale > 0.0) {
+        camera->SetScale(scale);
         if (camera->ProjectionType() == Graphic3d_Camera::Projection_Perspective) {
             const double step = 1.8 * motion.tz * t * camera->Distance();
             // The eye never passes the target: that would turn the view around.
