@@ -128,8 +128,7 @@ void Viewport::initializeGL()
         return;
     }
     Handle(Aspect_NeutralWindow) window = Handle(Aspect_NeutralWindow)::DownCast(view_->Window());
-    const bool first = window.IsNull();
-    if (first) {
+    if (window.IsNull()) {
         window = new Aspect_NeutralWindow();
         window->SetVirtual(Standard_True);
     }
@@ -142,6 +141,8 @@ void Viewport::initializeGL()
             << "OCCT could not wrap Qt's OpenGL context" << failure.GetMessageString();
         return;
     }
+    // The first binding shows the view cube and the home view.
+    const bool first = !bound_;
     bound_ = true;
     if (first) {
         context_->Display(viewCube_, 0, 0, Standard_False);
