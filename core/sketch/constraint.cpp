@@ -394,12 +394,16 @@ std::string arityMessage(ConstraintKind kind, const std::vector<ResolvedRef>& re
     return "";
 }
 
-Result<void> checkArity(const Constraint& constraint, const std::vector<Entity>& entities)
+namespace {
+
+/// The arity check over references resolved by `resolve`.
+template <class Resolve>
+Result<void> checkResolvedArity(const Constraint& constraint, const Resolve& resolve)
 {
     std::vector<ResolvedRef> resolved;
     resolved.reserve(constraint.refs.size());
     for (const Reference& ref : constraint.refs) {
-        Result<ResolvedRef> r = resolveRef(ref, entities);
+        Result<ResolvedRef> r = resolve(ref);
         if (!r.ok()) {
             return Error{r.error()};
         }
@@ -410,6 +414,20 @@ Result<void> checkArity(const Constraint& constraint, const std::vector<Entity>&
         return Error{std::string(constraintKindName(constraint.kind)) + ": " + message};
     }
     return {};
+}
+
+}  // namespace
+
+Result<void> checkArity(const Constraint& constraint, const std::vector<Entity>& entities)
+{
+    return checkResolvedArity(constraint, [&](const Reference& ref) { return resolveRef(ref, entities); });
+}
+
+Result<void> checkArity(const Constraint& constraint, const std::vector<Entity>& entities,
+                        const EntityNames& names)
+{
+    return checkResolvedArity(constraint,
+                              [&](const Reference& ref) { return resolveRef(ref, entities, names); });
 }
 
 }  // namespace cad::sketch

@@ -135,6 +135,9 @@ std::string arityMessage(ConstraintKind kind, const std::vector<ResolvedRef>& re
 
 /// Resolves every reference and checks their shapes against the kind ("<name>: <complaint>").
 Result<void> checkArity(const Constraint& constraint, const std::vector<Entity>& entities);
+/// The same with a prepared name index over `entities`.
+Result<void> checkArity(const Constraint& constraint, const std::vector<Entity>& entities,
+                        const EntityNames& names);
 
 /// The current size a dimension of that kind would measure on those references (mm, degrees for
 /// an angle); nothing when they do not resolve or suit the kind, and for relations.

@@ -1,0 +1,86 @@
+// Writing and reading the keys of features with their own parameter records. The helpers at the
+// top serve every kind: numbers checked and cleaned, expressions placed under "expressions".
+#include "core/project/feature_json.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "core/modelling_commands/feature_params.h"
+#include "core/project/json_values.h"
+
+namespace cad {
+namespace {
+
+/// Writes `key`: the number, or a JsonWriteError under `context` when it is not finite.
+void writeNumber(Json& object, const char* key, double value, std::string_view context)
+{
+    object[key] = writableNumber(value, context, key);
+}
+
+/// Adds the expression, if any, under "expressions"/<key>; "expressions" takes its place among the
+/// keys where its first entry is written.
+void writeExpression(Json& object, const char* key, const std::optional<Expression>& expression)
+{
+    if (expression) {
+        object["expressions"][key] = expressionToJson(*expression);
+    }
+}
+
+[[noreturn]] void failWord(std::string_view context, std::string_view what, const std::string& word)
+{
+    std::string message;
+    message.append(context).append(": unknown ").append(what).append(" \"").append(word).append("\"");
+    throwReadError(std::move(message));
+}
+
+}  // namespace
+
+void writeExtrudeJson(const ExtrudeFeature& feature, Json& object)
+{
+    const std::string context = "extrude " + feature.name();
+    const ExtrudeParams& p = feature.params();
+    object["sketch"] = p.sketch;
+    writeNumber(object, "distance", p.distance, context);
+    object["operation"] = operationName(p.operation);
+    // NaN is not above 0, so a thickness that is not a number is caught here as well.
+    if (p.thickness > 0.0 || std::isnan(p.thickness)) {
+        writeNumber(object, "thickness", p.thickness, context);
+        object["thin_side"] = p.thinSide;
+    }
+    writeExpression(object, "distance", p.distanceExpression);
+    writeExpression(object, "thickness", p.thicknessExpression);
+    if (p.extent != "one_side") {
+        object["extent"] = p.extent;
+    }
+    if (p.extent == "two_sides") {
+        writeNumber(object, "distance2", p.distance2, context);
+        writeExpression(object, "distance2", p.distance2Expression);
+    }
+}
+
+std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::string& name)
+{
+    const std::string context = "extrude " + name;
+    ExtrudeParams p;
+    p.sketch = readString(object, "sketch", context);
+    p.distance = readNumber(object, "distance", context);
+    p.thickness = object.value("thickness", 0.0);
+    p.thinSide = object.value("thin_side", std::string(kThinSides[0]));
+    p.distanceExpression = readExpression(object, "distance");
+    p.thicknessExpression = readExpression(object, "thickness");
+    p.extent = object.value("extent", std::string(kExtents[0]));
+    if (!isOneOf(p.extent, kExtents)) {
+        failWord(context, "extent", p.extent);
+    }
+    p.distance2 = object.value("distance2", 0.0);
+    p.distance2Expression = readExpression(object, "distance2");
+    const std::string operation = readString(object, "operation", context);
+    const std::optional<FeatureOperation> parsed = parseOperation(operation);
+    if (!parsed) {
+        failWord(context, "operation", operation);
+    }
+    p.operation = *parsed;
+    return std::make_unique<ExtrudeFeature>(name, std::move(p));
+}
+
+}  // namespace cad

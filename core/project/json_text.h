@@ -1,0 +1,29 @@
+// The one parse function for JSON texts that come from files (project documents, footprints):
+// bounded in size and nesting depth, linear in the number of members of any object, and never
+// throwing.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/document/json.h"
+#include "core/document/result.h"
+
+namespace cad {
+
+/// How large a JSON text from a file may be.
+struct JsonTextLimits {
+    /// Bytes of text; a longer text is refused before it is parsed.
+    std::size_t maxBytes = std::size_t{256} << 20;
+    /// Arrays and objects nested inside one another; the outermost counts as 1.
+    std::size_t maxDepth = 256;
+};
+
+/// The JSON value of `text` (strict: one value, nothing but white space after it), objects keeping
+/// their members in text order; a key given twice keeps its first place and its last value. On
+/// failure the message: the JSON library's own for a syntax error or a number out of range
+/// ("[json.exception.parse_error.101] ..."), "The JSON text is larger than <n> bytes." or "The JSON
+/// text is nested more than <n> levels deep.".
+Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits = {});
+
+}  // namespace cad

@@ -1,0 +1,191 @@
+// Extrude features as JSON keys after an object's common keys: what is written when, the order of
+// the keys and of "expressions", reading back with defaults, and the messages in reading order.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/project/feature_json.h"
+#include "core/project/json_text.h"
+#include "tests/project/json_checks.h"
+
+namespace cad {
+namespace {
+
+using test::libraryError;
+using test::readError;
+using test::writeError;
+
+ExtrudeParams params(const std::string& extent = "one_side")
+{
+    ExtrudeParams p;
+    p.sketch = "Sketch1; Sketch2/Region(Line1+Arc1)";
+    p.distance = 12.5;
+    p.operation = FeatureOperation::Cut;
+    p.extent = extent;
+    return p;
+}
+
+/// The object as the document writer leaves it for the feature's keys, with them added.
+Json written(const ExtrudeParams& p, const std::string& name = "E")
+{
+    Json object = {{"type", "Extrude"}, {"name", name}};
+    writeExtrudeJson(ExtrudeFeature(name, p), object);
+    return object;
+}
+
+std::vector<std::string> keys(const Json& object)
+{
+    std::vector<std::string> out;
+    for (const auto& [key, value] : object.items()) {
+        out.push_back(key);
+    }
+    return out;
+}
+
+using Keys = std::vector<std::string>;
+
+TEST(ExtrudeJson, KeysWrittenUnderTheirConditionsInOrder)
+{
+    ExtrudeParams twoSides = params("two_sides");
+    twoSides.distance2 = 5;
+    twoSides.distance2Expression = Expression{"d2"};
+    EXPECT_EQ(keys(written(twoSides)), (Keys{"type", "name", "sketch", "distance", "operation", "extent",
+                                             "distance2", "expressions"}));
+    EXPECT_EQ(written(twoSides)["expressions"].dump(),
+              R"({"distance2":{"text":"d2","unit":"mm","length":true}})");
+
+    // "expressions" stands where its first entry is written.
+    ExtrudeParams thin = twoSides;
+    thin.thickness = 2;
+    thin.thinSide = "center";
+    thin.distanceExpression = Expression{"w / 2"};
+    thin.thicknessExpression = Expression{"t", units::Length::Inches, true};
+    const Json thinJson = written(thin);
+    EXPECT_EQ(keys(thinJson), (Keys{"type", "name", "sketch", "distance", "operation", "thickness",
+                                    "thin_side", "expressions", "extent", "distance2"}));
+    EXPECT_EQ(keys(thinJson["expressions"]), (Keys{"distance", "thickness", "distance2"}));
+
+    // Symmetric: no distance2 nor its expression; solid: neither thickness nor thin side.
+    ExtrudeParams symmetric = twoSides;
+    symmetric.extent = "symmetric";
+    symmetric.thinSide = "outside";
+    EXPECT_EQ(
+        written(symmetric).dump(),
+        R"x({"type":"Extrude","name":"E","sketch":"Sketch1; Sketch2/Region(Line1+Arc1)","distance":12.5,)x"
+        R"x("operation":"cut","extent":"symmetric"})x");
+    EXPECT_EQ(keys(written(params())), (Keys{"type", "name", "sketch", "distance", "operation"}));
+}
+
+TEST(ExtrudeJson, ReadsBackWhatWasWritten)
+{
+    ExtrudeParams p = params("two_sides");
+    p.distance = -0.1;
+    p.operation = FeatureOperation::Join;
+    p.thickness = 1.0 / 3.0;
+    p.thinSide = "outside";
+    p.distanceExpression = Expression{"a + b"};
+    p.thicknessExpression = Expression{"t", units::Length::Centimeters, true};
+    p.distance2 = 0.1 + 0.2;
+    p.distance2Expression = Expression{"n", units::Length::Millimeters, false};
+    const Result<Json> text = parseJsonText(written(p, "Extrude7").dump());
+    ASSERT_TRUE(text.ok()) << text.error();
+    const std::unique_ptr<ExtrudeFeature> feature = extrudeFromJson(*text, "Extrude7");
+    EXPECT_EQ(feature->name(), "Extrude7");
+    EXPECT_EQ(feature->params(), p);
+    EXPECT_TRUE(feature->error().empty());
+    EXPECT_FALSE(feature->suppressed());
+
+    // New-body and one-side are written and read too.
+    const ExtrudeParams plain = [] {
+        ExtrudeParams q = params();
+        q.operation = FeatureOperation::NewBody;
+        return q;
+    }();
+    EXPECT_EQ(extrudeFromJson(written(plain), "E")->params(), plain);
+}
+
+TEST(ExtrudeJson, WhatIsNotWrittenReadsAsTheDefault)
+{
+    ExtrudeParams p = params("symmetric");
+    p.thinSide = "center";  // a solid extrusion's thin side is not kept
+    p.distance2 = 4;        // nor a distance the other way it doesn't use
+    const ExtrudeParams back = extrudeFromJson(written(p), "E")->params();
+    EXPECT_EQ(back.thinSide, "inside");
+    EXPECT_EQ(back.distance2, 0.0);
+    EXPECT_EQ(back.extent, "symmetric");
+    // A distance2 in a file is read whatever the extent.
+    EXPECT_EQ(extrudeFromJson(
+                  Json::parse(R"({"sketch": "S", "distance": 1, "operation": "join", "distance2": 3})"), "E")
+                  ->params()
+                  .distance2,
+              3.0);
+    const ExtrudeParams minimal =
+        extrudeFromJson(Json::parse(R"({"sketch": "S", "distance": 10, "operation": "new_body",
+                                        "expressions": {"distance": {"length": true}, "thickness": "t"}})"),
+                        "E")
+            ->params();
+    EXPECT_EQ(minimal.extent, "one_side");
+    EXPECT_EQ(minimal.thickness, 0.0);
+    EXPECT_FALSE(minimal.distanceExpression.has_value());
+    EXPECT_FALSE(minimal.thicknessExpression.has_value());
+}
+
+TEST(ExtrudeJson, RefusalsInReadingOrder)
+{
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"distance": 1, "operation": "join"})", R"(extrude E: missing "sketch")"},
+        {R"({"sketch": ["S"], "distance": 1, "operation": "join"})",
+         R"(extrude E: "sketch" must be a string)"},
+        {R"({"sketch": "S", "distance": "1", "operation": "join"})",
+         R"(extrude E: "distance" must be a number)"},
+        {R"({"sketch": "S", "distance": 1, "operation": "intersect"})",
+         R"(extrude E: unknown operation "intersect")"},
+        {R"({"sketch": "S", "distance": 1, "operation": "Join"})", R"(extrude E: unknown operation "Join")"},
+        {R"({"sketch": "S", "distance": 1, "operation": 2})", R"(extrude E: "operation" must be a string)"},
+        {R"({"sketch": "S", "distance": 1})", R"(extrude E: missing "operation")"},
+        {R"({"sketch": "S", "distance": 1, "operation": "join", "extent": "Symmetric"})",
+         R"(extrude E: unknown extent "Symmetric")"},
+        // The extent is judged before the operation.
+        {R"({"sketch": "S", "distance": 1, "operation": "x", "extent": "both"})",
+         R"(extrude E: unknown extent "both")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readError([&] { extrudeFromJson(Json::parse(c.json), "E"); }), c.message) << c.json;
+    }
+    for (const char* key :
+         {R"("thickness": "2")", R"("thin_side": 1)", R"("extent": null)", R"("distance2": false)"}) {
+        const std::string json =
+            std::string(R"({"sketch": "S", "distance": 1, "operation": "join", )") + key + "}";
+        EXPECT_NE(libraryError([&] {
+                      extrudeFromJson(Json::parse(json), "E");
+                  }).find("[json.exception.type_error.302]"),
+                  std::string::npos)
+            << json;
+    }
+}
+
+TEST(ExtrudeJson, NumbersTheTextCannotHoldAreRefusedOnWriting)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    ExtrudeParams distance = params();
+    distance.distance = nan;
+    ExtrudeParams thickness = params();
+    thickness.thickness = nan;
+    ExtrudeParams distance2 = params("two_sides");
+    distance2.distance2 = -inf;
+    EXPECT_EQ(writeError([&] { written(distance); }), R"(extrude E: "distance" must be a finite number)");
+    EXPECT_EQ(writeError([&] { written(thickness); }), R"(extrude E: "thickness" must be a finite number)");
+    EXPECT_EQ(writeError([&] { written(distance2, "Extrude2"); }),
+              R"(extrude Extrude2: "distance2" must be a finite number)");
+    // A distance2 the extent doesn't use is not written, so it can't stop the save.
+    ExtrudeParams unused = params("symmetric");
+    unused.distance2 = nan;
+    EXPECT_EQ(writeError([&] { written(unused); }), "(no error)");
+}
+
+}  // namespace
+}  // namespace cad
