@@ -28,10 +28,12 @@ target_include_directories(kcad_occt SYSTEM INTERFACE ${OpenCASCADE_INCLUDE_DIR}
 target_link_libraries(kcad_occt INTERFACE
   ${OpenCASCADE_FoundationClasses_LIBRARIES}
   ${OpenCASCADE_ModelingData_LIBRARIES}
-  ${OpenCASCADE_ModelingAlgorithms_LIBRARIES})
+  ${OpenCASCADE_ModelingAlgorithms_LIBRARIES}
+  # Font discovery and glyph outlines for sketch text live in these two.
+  TKService TKV3d)
 
 # The kernel's visualization (interactive context, 3D view, OpenGL renderer): only the desktop
-# program links it; the core stays free of it.
+# program links it; the core uses no more of TKService and TKV3d than their fonts.
 if(KCAD_BUILD_APP)
   add_library(kcad_occt_visualization INTERFACE)
   target_link_libraries(kcad_occt_visualization INTERFACE kcad_occt TKService TKV3d TKOpenGl)

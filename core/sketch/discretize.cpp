@@ -138,8 +138,11 @@ std::vector<Polyline> discretize(const Geometry& geometry, double deflection)
                           [d](const Spline& g) { return std::vector<Polyline>{splinePolyline(g, d)}; },
                           [d](const Slot& g) { return std::vector<Polyline>{slotPolyline(g, d)}; },
                           [d](const Text& g) {
-                              const Result<std::vector<TopoDS_Shape>> outlines = geometry::textOutlines(g);
-                              return outlines.ok() ? edgePolylines(*outlines, d) : std::vector<Polyline>{};
+                              const Result<std::vector<TopoDS_Edge>> outlines = geometry::textOutlines(g);
+                              if (!outlines.ok()) {
+                                  return std::vector<Polyline>{};
+                              }
+                              return edgePolylines(std::vector<TopoDS_Shape>(outlines->begin(), outlines->end()), d);
                           },
                       },
                       geometry);

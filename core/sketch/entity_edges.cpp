@@ -79,12 +79,12 @@ public:
     }
     void operator()(const Text& g)
     {
-        const Result<std::vector<TopoDS_Shape>> outlines = geometry::textOutlines(g);
+        const Result<std::vector<TopoDS_Edge>> outlines = geometry::textOutlines(g);
         if (!outlines.ok()) {
             return;
         }
         const gp_Trsf placement = sketchToWorld(plane_);
-        for (const TopoDS_Shape& piece : *outlines) {
+        for (const TopoDS_Edge& piece : *outlines) {
             add(TopoDS::Edge(BRepBuilderAPI_Transform(piece, placement, Standard_True).Shape()));
         }
     }
