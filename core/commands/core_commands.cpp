@@ -8,6 +8,7 @@
 #include "core/commands/plane_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
+#include "core/commands/text_catalogue.h"
 
 namespace cad {
 
@@ -81,7 +82,7 @@ CommandRegistry registerCoreCommands()
 
     registerAddSpline(registry);
 
-    // 24 add_text (AddEntityCommand)
+    registerAddText(registry);
 
     registerAddSlot(registry);
 
@@ -103,7 +104,7 @@ CommandRegistry registerCoreCommands()
 
     registerDeleteSketchEntity(registry);
 
-    // 35 edit_sketch_entity (EditSketchEntityCommand)
+    registerEditSketchEntity(registry);
 
     // 36 edit_feature (EditFeatureCommand)
 

@@ -22,7 +22,8 @@ const T* firstWith(const std::vector<T>& list, std::string_view value, Key key)
     return it == list.end() ? nullptr : &*it;
 }
 
-/// The path entity's polylines joined into one, without repeated points.
+}  // namespace
+
 std::vector<gp_Pnt2d> pathPolyline(const sketch::Entity& path)
 {
     std::vector<gp_Pnt2d> points;
@@ -35,8 +36,6 @@ std::vector<gp_Pnt2d> pathPolyline(const sketch::Entity& path)
     }
     return points;
 }
-
-}  // namespace
 
 SketchObject::SketchObject(std::string name, const gp_Ax3& frame, std::string support)
     : DocumentObject(std::move(name)), frame_(frame), support_(std::move(support))

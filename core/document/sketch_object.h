@@ -83,4 +83,8 @@ private:
     std::vector<sketch::Pattern> patterns_;
 };
 
+/// The polyline a text following `path` is laid along: the entity discretised (deflection
+/// 0.02 mm) into one run of points with repeated points dropped.
+std::vector<gp_Pnt2d> pathPolyline(const sketch::Entity& path);
+
 }  // namespace cad

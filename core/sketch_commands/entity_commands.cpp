@@ -9,6 +9,7 @@
 #include "core/document/document.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/sketch/text_outlines.h"
 #include "core/sketch_commands/entity_arguments.h"
 
 namespace cad {
@@ -176,8 +177,18 @@ CommandRecord AddEntityCommand::record() const
 
 Result<std::vector<sketch::Entity>> AddEntityCommand::makeEntities(const SketchObject& sketch) const
 {
-    return oneEntity(sketch::checkEntity(geometry_),
-                     nextEntityName(sketch, sketch::entityKindName(geometry_)), geometry_, construction_);
+    Result<void> check = sketch::checkEntity(geometry_);
+    // A text must also be drawable where it goes: along the curve its path names, when that exists.
+    if (const auto* text = std::get_if<sketch::Text>(&geometry_); text != nullptr && check.ok()) {
+        sketch::Text placed = *text;
+        const sketch::Entity* path = placed.path.empty() ? nullptr : sketch.findEntity(placed.path);
+        placed.pathPoints = path != nullptr ? pathPolyline(*path) : std::vector<gp_Pnt2d>{};
+        if (Result<std::vector<TopoDS_Edge>> laidOut = geometry::textOutlines(placed); !laidOut.ok()) {
+            check = Error{laidOut.error()};
+        }
+    }
+    return oneEntity(std::move(check), nextEntityName(sketch, sketch::entityKindName(geometry_)), geometry_,
+                     construction_);
 }
 
 }  // namespace cad

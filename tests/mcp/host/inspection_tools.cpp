@@ -3,7 +3,10 @@
 #include "tests/mcp/host/inspection_tools.h"
 
 #include <string>
+#include <variant>
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 
 #include "core/document/document.h"
@@ -12,6 +15,7 @@
 #include "core/document/sketch_object.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/mcp_host.h"
+#include "core/sketch/text_outlines.h"
 #include "tests/mcp/host/look_reports.h"
 #include "tests/support/sketch_description.h"
 
@@ -77,6 +81,23 @@ void describeSection(const SectionObject& section, Json& out)
     out["error"] = section.error;
 }
 
+/// A text's laid-out letters: how many edges and their bounding box [x min, y min, x max, y max]
+/// in sketch millimetres, or the layout's error.
+Json describeOutline(const sketch::Text& text)
+{
+    const Result<std::vector<TopoDS_Edge>> edges = geometry::textOutlines(text);
+    if (!edges.ok()) {
+        return {{"error", edges.error()}};
+    }
+    Bnd_Box box;
+    for (const TopoDS_Edge& edge : *edges) {
+        BRepBndLib::AddOptimal(edge, box, Standard_False, Standard_False);
+    }
+    double xMin = 0, yMin = 0, zMin = 0, xMax = 0, yMax = 0, zMax = 0;
+    box.Get(xMin, yMin, zMin, xMax, yMax, zMax);
+    return {{"edges", edges->size()}, {"box", Json::array({xMin, yMin, xMax, yMax})}};
+}
+
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
 std::string reportText(const Json& report)
 {
@@ -119,7 +140,11 @@ Result<Json> describeSketch(const Document& document, std::string_view sketch)
     }
     Json entities = Json::array();
     for (const sketch::Entity& entity : found->entities()) {
-        entities.push_back(describeEntity(entity));
+        Json item = describeEntity(entity);
+        if (const auto* text = std::get_if<sketch::Text>(&entity.geometry)) {
+            item["outline"] = describeOutline(*text);
+        }
+        entities.push_back(std::move(item));
     }
     Json constraints = Json::array();
     for (const sketch::Constraint& constraint : found->constraints()) {

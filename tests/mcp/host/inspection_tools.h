@@ -26,7 +26,8 @@ Json describeDocument(const Document& document);
 
 /// {"name", "entities", "constraints", "patterns"} for the sketch the text designates (found as
 /// a user's text is: by name in any letter case or by label), each item as the document
-/// snapshots describe it; or "No sketch named '<text>' exists.".
+/// snapshots describe it, a text also with its "outline" ({"edges", "box"} or {"error"}); or
+/// "No sketch named '<text>' exists.".
 Result<Json> describeSketch(const Document& document, std::string_view sketch);
 
 /// test_inspect_document and test_inspect_sketch(sketch): the reports above as JSON texts.
