@@ -273,6 +273,11 @@ TEST(Fonts, MissingFamiliesAreNotInstalledAndNotCached)
             EXPECT_EQ(font.error(), "The font '" + family + "' isn't installed.");
         }
     }
+    // The kernel's complaint about a missing font never reaches standard output, where an MCP
+    // server writes its replies.
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(loadFont("NoSuchFont", false, true).ok());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     // Family names are matched ignoring case, as the font manager does.
     EXPECT_TRUE(loadFont("dejavu sans", false, false).ok());
 }

@@ -172,6 +172,36 @@ async function rawLines() {
   assert.deepEqual(replies[6], { jsonrpc: '2.0', id: 5, result: {} });
 }
 
+// Sketch text through the real executable: letters in an installed font, and a missing font
+// refused in words, with nothing but reply lines on standard output.
+async function sketchText() {
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit' });
+  const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    const call = async (name, args) => {
+      const result = await client.callTool({ name, arguments: args });
+      return [result.isError, textOf(result)];
+    };
+    assert.deepEqual(await call('create_sketch', { plane: 'XY' }), [false, 'Created Sketch1.']);
+    assert.deepEqual(await call('add_text', { sketch: 'Sketch1', text: 'H', height: 5, font: 'DejaVu Sans' }),
+      [false, 'Added Text1 to Sketch1.']);
+    assert.deepEqual(await call('add_text', { sketch: 'Sketch1', text: 'a', font: 'NoSuchFont' }),
+      [true, "add_text: The font 'NoSuchFont' isn't installed."]);
+    assert.deepEqual(await call('add_text', { sketch: 'Sketch1', text: 'b', path: 'Text1', font: 'NoSuchFont' }),
+      [true, "The font 'NoSuchFont' isn't installed."]);
+    assert.deepEqual(await call('add_text', { sketch: 'Sketch1', text: 'Pt', height: '12pt' }),
+      [false, 'Added Text2 to Sketch1.']);
+    const [, report] = await call('test_inspect_sketch', { sketch: 'Sketch1' });
+    const [h, pt] = JSON.parse(report).entities;
+    assert.ok(Math.abs(h.outline.box[3] - 5) < 1e-3, JSON.stringify(h.outline));
+    assert.ok(Math.abs(pt.geometry.height - 4.2333) < 1e-4, String(pt.geometry.height));
+  } finally {
+    await client.close();
+  }
+}
+
 await sdkSession();
 await rawLines();
+await sketchText();
 console.log('MCP stdio client test passed');
