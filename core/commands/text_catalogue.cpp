@@ -22,7 +22,8 @@ std::vector<ParamSpec> textStyleParams()
                   "(capitals).",
                   kVAlign),
         textParam("size_is", false,
-                  "height is the cap_height (default) or the font_size (the em, as in a word processor).", kSizeIs),
+                  "height is the cap_height (default) or the font_size (the em, as in a word processor).",
+                  kSizeIs),
         numberParam("line_spacing", false, "Baseline to baseline, percent of the font size (default 120)."),
         numberParam("tracking", false, "Extra space between letters, thousandths of an em (default 0)."),
         boolParam("kerning", false, "The font's pair spacing (default true)."),
@@ -39,7 +40,8 @@ std::vector<ParamSpec> textStyleParams()
         lengthParam("path_offset", false, "Where along the path the text starts."),
         boolParam("path_flip", false, "Run the other way along the path."),
         textParam("size_unit", false,
-                  "The unit the app shows the size in: pt, mm, cm, m, in, ft (height also accepts \"12pt\").", {}),
+                  "The unit the app shows the size in: pt, mm, cm, m, in, ft (height also accepts \"12pt\").",
+                  {}),
     };
 }
 
@@ -66,20 +68,23 @@ std::vector<ParamSpec> addTextParams()
 
 void registerAddText(CommandRegistry& registry)
 {
-    registry.add("add_text",
-                 "Add text to a sketch: lettering whose glyph outlines are real geometry (closed contours, so it "
-                 "extrudes as raised or engraved lettering). Height is the cap height. Use text_to_outlines to "
-                 "turn it into editable curves.",
-                 makeAddTextCommand, addTextParams());
+    registry.add(
+        "add_text",
+        "Add text to a sketch: lettering whose glyph outlines are real geometry (closed contours, so it "
+        "extrudes as raised or engraved lettering). Height is the cap height. Use text_to_outlines to "
+        "turn it into editable curves.",
+        makeAddTextCommand, addTextParams());
 }
 
 void registerEditSketchEntity(CommandRegistry& registry)
 {
     registry.add(
         "edit_sketch_entity",
-        "Change a sketch entity's values; omitted values stay. line: x1 y1 x2 y2 / length angle; rectangle: x y "
+        "Change a sketch entity's values; omitted values stay. line: x1 y1 x2 y2 / length angle; rectangle: "
+        "x y "
         "width height; circle: cx cy radius|diameter; point: x y; arc: cx cy radius|diameter start_angle "
-        "sweep_angle; polygon: cx cy sides radius|diameter|across_flats rotation; spline: points closed; slot: "
+        "sweep_angle; polygon: cx cy sides radius|diameter|across_flats rotation; spline: points closed; "
+        "slot: "
         "x1 y1 x2 y2 width; text: text x y height font angle align bold italic. Refused if the sketch's "
         "constraints don't allow it.",
         makeEditSketchEntityCommand,

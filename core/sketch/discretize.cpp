@@ -142,7 +142,8 @@ std::vector<Polyline> discretize(const Geometry& geometry, double deflection)
                               if (!outlines.ok()) {
                                   return std::vector<Polyline>{};
                               }
-                              return edgePolylines(std::vector<TopoDS_Shape>(outlines->begin(), outlines->end()), d);
+                              return edgePolylines(
+                                  std::vector<TopoDS_Shape>(outlines->begin(), outlines->end()), d);
                           },
                       },
                       geometry);

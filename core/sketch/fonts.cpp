@@ -53,7 +53,7 @@ void addArialAlias(Font_FontMgr& manager)
     manager.GetFontAliases(previous, "arial");
     manager.RemoveFontAlias("arial", "");
     manager.AddFontAlias("arial", "liberation sans");
-    for (const Handle(TCollection_HAsciiString)& name : previous) {
+    for (const Handle(TCollection_HAsciiString) & name : previous) {
         if (!name.IsNull() && !text::equalsIgnoringCase(name->ToCString(), "liberation sans")) {
             manager.AddFontAlias("arial", name->String());
         }
@@ -119,7 +119,7 @@ bool UserFontScan::run(Font_FontMgr& manager, const FontFolderLister& list)
             try {
                 NCollection_Sequence<Handle(Font_SystemFont)> fonts;
                 if (manager.CheckFont(fonts, TCollection_AsciiString(file.string().c_str()))) {
-                    for (const Handle(Font_SystemFont)& font : fonts) {
+                    for (const Handle(Font_SystemFont) & font : fonts) {
                         manager.RegisterFont(font, Standard_False);
                     }
                 }
@@ -195,14 +195,13 @@ std::vector<std::string> installedFontFamilies()
     fontManager()->GetAvailableFontsNames(names);
     std::vector<std::string> families;
     families.reserve(static_cast<std::size_t>(names.Size()));
-    for (const Handle(TCollection_HAsciiString)& name : names) {
+    for (const Handle(TCollection_HAsciiString) & name : names) {
         if (!name.IsNull()) {
             families.emplace_back(name->ToCString());
         }
     }
-    std::stable_sort(families.begin(), families.end(), [](const std::string& a, const std::string& b) {
-        return lessIgnoringCase(a, b);
-    });
+    std::stable_sort(families.begin(), families.end(),
+                     [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
     families.erase(std::unique(families.begin(), families.end()), families.end());
     return families;
 }

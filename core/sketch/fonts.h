@@ -23,10 +23,10 @@ namespace cad::geometry {
 /// of the font size. Lives until the process ends.
 struct LoadedFont {
     Handle(StdPrs_BRepFont) font;
-    double capHeight = 70.0;   ///< top of "H" above the baseline, outline units
-    double size = 100.0;       ///< the size the font was loaded at
-    double ascender = 80.0;    ///< outline units above the baseline
-    double descender = -20.0;  ///< outline units, negative below the baseline
+    double capHeight = 70.0;                  ///< top of "H" above the baseline, outline units
+    double size = 100.0;                      ///< the size the font was loaded at
+    double ascender = 80.0;                   ///< outline units above the baseline
+    double descender = -20.0;                 ///< outline units, negative below the baseline
     std::map<char32_t, TopoDS_Shape> glyphs;  ///< outlines by character code; null where none
 };
 

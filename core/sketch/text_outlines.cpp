@@ -237,8 +237,7 @@ void Layout::vertical(const std::vector<std::u32string>& lines)
     std::vector<double> columnHeights;
     double blockHeight = 0.0;
     for (const std::u32string& column : lines) {
-        const double height =
-            column.empty() ? 0.0 : static_cast<double>(column.size() - 1) * step + capH_;
+        const double height = column.empty() ? 0.0 : static_cast<double>(column.size() - 1) * step + capH_;
         columnHeights.push_back(height);
         blockHeight = std::max(blockHeight, height);
     }

@@ -24,13 +24,48 @@ namespace cad {
 namespace {
 
 constexpr std::array<std::string_view, 43> kArgumentNames = {
-    "sketch",       "entity",      "x1",           "y1",         "x2",           "y2",
-    "length",       "angle",       "x",            "y",          "width",        "height",
-    "cx",           "cy",          "radius",       "diameter",   "start_angle",  "sweep_angle",
-    "sides",        "across_flats", "rotation",    "points",     "closed",       "text",
-    "font",         "align",       "bold",         "italic",     "valign",       "size_is",
-    "line_spacing", "tracking",    "kerning",      "width_scale", "height_scale", "baseline_shift",
-    "char_rotation", "vertical",   "all_caps",     "path",       "path_offset",  "path_flip",
+    "sketch",
+    "entity",
+    "x1",
+    "y1",
+    "x2",
+    "y2",
+    "length",
+    "angle",
+    "x",
+    "y",
+    "width",
+    "height",
+    "cx",
+    "cy",
+    "radius",
+    "diameter",
+    "start_angle",
+    "sweep_angle",
+    "sides",
+    "across_flats",
+    "rotation",
+    "points",
+    "closed",
+    "text",
+    "font",
+    "align",
+    "bold",
+    "italic",
+    "valign",
+    "size_is",
+    "line_spacing",
+    "tracking",
+    "kerning",
+    "width_scale",
+    "height_scale",
+    "baseline_shift",
+    "char_rotation",
+    "vertical",
+    "all_caps",
+    "path",
+    "path_offset",
+    "path_flip",
     "size_unit",
 };
 
@@ -53,7 +88,10 @@ public:
         }
         return current;
     }
-    double length(std::string_view key, double current) { return keep(readLength(changes_, key, current), current); }
+    double length(std::string_view key, double current)
+    {
+        return keep(readLength(changes_, key, current), current);
+    }
     gp_Pnt2d point(std::string_view x, std::string_view y, const gp_Pnt2d& current)
     {
         const double u = length(x, current.X());
@@ -84,8 +122,8 @@ Result<void> onlyDimensions(const std::string& entity, const CommandRecord& chan
 {
     for (const CommandRecord::Argument& argument : changes.arguments) {
         if (std::find(names.begin(), names.end(), argument.first) == names.end()) {
-            return Error{text::toValidUtf8(entity) + " has no dimension '" + text::toValidUtf8(argument.first) +
-                         "'."};
+            return Error{text::toValidUtf8(entity) + " has no dimension '" +
+                         text::toValidUtf8(argument.first) + "'."};
         }
     }
     return {};
@@ -198,7 +236,8 @@ Result<sketch::Geometry> editedText(const sketch::Entity& entity, const sketch::
                            !std::holds_alternative<sketch::Text>(path->geometry) &&
                            !std::holds_alternative<sketch::Point>(path->geometry);
         if (!curve) {
-            return Error{"'" + text::toValidUtf8(out.path) + "' isn't a curve of this sketch to put text on."};
+            return Error{"'" + text::toValidUtf8(out.path) +
+                         "' isn't a curve of this sketch to put text on."};
         }
     } else if (Result<std::vector<TopoDS_Edge>> laidOut = geometry::textOutlines(out); !laidOut.ok()) {
         return Error{laidOut.error()};
@@ -228,7 +267,8 @@ Result<sketch::Geometry> editedGeometry(const sketch::Entity& entity, const Comm
     return std::visit(
         sketch::Overloaded{
             [&](const sketch::Line& g) -> Result<sketch::Geometry> {
-                if (Result<void> ok = onlyDimensions(name, changes, {"x1", "y1", "x2", "y2", "length", "angle"});
+                if (Result<void> ok =
+                        onlyDimensions(name, changes, {"x1", "y1", "x2", "y2", "length", "angle"});
                     !ok) {
                     return Error{ok.error()};
                 }
@@ -244,7 +284,8 @@ Result<sketch::Geometry> editedGeometry(const sketch::Entity& entity, const Comm
                 return reads.result(out);
             },
             [&](const sketch::Circle& g) -> Result<sketch::Geometry> {
-                if (Result<void> ok = onlyDimensions(name, changes, {"cx", "cy", "radius", "diameter"}); !ok) {
+                if (Result<void> ok = onlyDimensions(name, changes, {"cx", "cy", "radius", "diameter"});
+                    !ok) {
                     return Error{ok.error()};
                 }
                 return editedCircle(g, changes);
@@ -266,7 +307,8 @@ Result<sketch::Geometry> editedGeometry(const sketch::Entity& entity, const Comm
             },
             [&](const sketch::Polygon& g) -> Result<sketch::Geometry> {
                 if (Result<void> ok = onlyDimensions(
-                        name, changes, {"cx", "cy", "sides", "radius", "diameter", "across_flats", "rotation"});
+                        name, changes,
+                        {"cx", "cy", "sides", "radius", "diameter", "across_flats", "rotation"});
                     !ok) {
                     return Error{ok.error()};
                 }
@@ -340,8 +382,8 @@ CommandResult EditSketchEntityCommand::apply(std::vector<sketch::Entity>& entiti
     for (const sketch::Constraint& constraint : constraints) {
         if (constraint.uses(entity_) && !sketch::checkArity(constraint, entities).ok()) {
             const std::string id = text::toValidUtf8(constraint.id);
-            return CommandResult::failure(id + " uses a part of " + name + " that the change removes; delete " +
-                                          id + " first.");
+            return CommandResult::failure(id + " uses a part of " + name +
+                                          " that the change removes; delete " + id + " first.");
         }
     }
     sketch::SolveOptions options;
@@ -375,8 +417,8 @@ Result<std::unique_ptr<Command>> makeEditSketchEntityCommand(const CommandRecord
     if (changes.arguments.empty()) {
         return Error{"edit_sketch_entity: nothing to change."};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<EditSketchEntityCommand>(std::move(*sketchName), std::move(*entity), std::move(changes)));
+    return std::unique_ptr<Command>(std::make_unique<EditSketchEntityCommand>(
+        std::move(*sketchName), std::move(*entity), std::move(changes)));
 }
 
 }  // namespace cad

@@ -17,11 +17,10 @@ namespace cad {
 namespace {
 
 constexpr std::array<std::string_view, 22> kTextArgumentNames = {
-    "text",         "font",           "height",        "angle",    "align",    "bold",
-    "italic",       "valign",         "size_is",       "line_spacing",         "tracking",
-    "kerning",      "width_scale",    "height_scale",  "baseline_shift",       "char_rotation",
-    "vertical",     "all_caps",       "path",          "path_offset",          "path_flip",
-    "size_unit",
+    "text",        "font",         "height",         "angle",         "align",    "bold",
+    "italic",      "valign",       "size_is",        "line_spacing",  "tracking", "kerning",
+    "width_scale", "height_scale", "baseline_shift", "char_rotation", "vertical", "all_caps",
+    "path",        "path_offset",  "path_flip",      "size_unit",
 };
 
 std::size_t characterCount(std::string_view text)
@@ -102,7 +101,8 @@ std::span<const std::string_view> textArgumentNames()
     return kTextArgumentNames;
 }
 
-Result<void> checkTextArgumentNames(const CommandRecord& record, std::initializer_list<std::string_view> extras)
+Result<void> checkTextArgumentNames(const CommandRecord& record,
+                                    std::initializer_list<std::string_view> extras)
 {
     std::vector<std::string_view> allowed(extras);
     allowed.insert(allowed.end(), kTextArgumentNames.begin(), kTextArgumentNames.end());
@@ -151,8 +151,8 @@ Result<void> applyTextArguments(const CommandRecord& record, sketch::Text& text)
     }
     if (const CommandValue* value = record.find("height")) {
         const auto* given = std::get_if<std::string>(value);
-        const bool points = given != nullptr && given->size() > 2 &&
-                            (given->ends_with("pt") || given->ends_with("PT"));
+        const bool points =
+            given != nullptr && given->size() > 2 && (given->ends_with("pt") || given->ends_with("PT"));
         if (points) {
             const std::optional<double> size = pointSizeMillimetres(*given);
             if (!size) {

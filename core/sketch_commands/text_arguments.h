@@ -22,7 +22,8 @@ std::span<const std::string_view> textArgumentNames();
 
 /// Every argument of the record is one of `extras` or an option name; the message lists the extras
 /// and then the option names.
-Result<void> checkTextArgumentNames(const CommandRecord& record, std::initializer_list<std::string_view> extras);
+Result<void> checkTextArgumentNames(const CommandRecord& record,
+                                    std::initializer_list<std::string_view> extras);
 
 /// The most characters (code points) a text argument may hold.
 inline constexpr std::size_t kMaxTextCharacters = 10000;

@@ -34,7 +34,8 @@ std::vector<std::string> names(const std::vector<ParamSpec>& params, bool requir
 const ParamSpec& param(const char* command, const char* name)
 {
     const auto& params = entry(command).params;
-    const auto it = std::find_if(params.begin(), params.end(), [&](const ParamSpec& p) { return p.name == name; });
+    const auto it =
+        std::find_if(params.begin(), params.end(), [&](const ParamSpec& p) { return p.name == name; });
     EXPECT_NE(it, params.end()) << command << " " << name;
     return *it;
 }
@@ -43,11 +44,12 @@ using Names = std::vector<std::string>;
 
 TEST(TextCatalogue, AddTextIsItsElevenParametersThenTheStyleSet)
 {
-    const Names style = {"valign",         "size_is",       "line_spacing", "tracking", "kerning",
-                         "width_scale",    "height_scale",  "baseline_shift", "char_rotation", "vertical",
-                         "all_caps",       "path",          "path_offset",  "path_flip", "size_unit"};
+    const Names style = {"valign",      "size_is",      "line_spacing",   "tracking",      "kerning",
+                         "width_scale", "height_scale", "baseline_shift", "char_rotation", "vertical",
+                         "all_caps",    "path",         "path_offset",    "path_flip",     "size_unit"};
     EXPECT_EQ(names(textStyleParams()), style);
-    Names all = {"sketch", "text", "x", "y", "height", "font", "angle", "align", "bold", "italic", "construction"};
+    Names all = {"sketch", "text",  "x",    "y",      "height",      "font",
+                 "angle",  "align", "bold", "italic", "construction"};
     all.insert(all.end(), style.begin(), style.end());
     EXPECT_EQ(names(addTextParams()), all);
     EXPECT_EQ(entry("add_text").params, addTextParams());
@@ -64,25 +66,59 @@ TEST(TextCatalogue, AddTextIsItsElevenParametersThenTheStyleSet)
     EXPECT_TRUE(param("add_text", "size_unit").allowed.empty());
     EXPECT_EQ(param("add_text", "char_rotation").kind, ParamKind::Angle);
     EXPECT_EQ(param("add_text", "line_spacing").kind, ParamKind::Number);
-    EXPECT_EQ(entry("add_text").description,
-              "Add text to a sketch: lettering whose glyph outlines are real geometry (closed contours, so it "
-              "extrudes as raised or engraved lettering). Height is the cap height. Use text_to_outlines to turn "
-              "it into editable curves.");
+    EXPECT_EQ(
+        entry("add_text").description,
+        "Add text to a sketch: lettering whose glyph outlines are real geometry (closed contours, so it "
+        "extrudes as raised or engraved lettering). Height is the cap height. Use text_to_outlines to turn "
+        "it into editable curves.");
 }
 
 TEST(TextCatalogue, EditSketchEntityTakesEveryKindsValues)
 {
     const CommandRegistry::Entry& edit = entry("edit_sketch_entity");
-    EXPECT_EQ(names(edit.params),
-              (Names{"sketch",       "entity",        "x1",           "y1",           "x2",
-                     "y2",           "length",        "angle",        "x",            "y",
-                     "width",        "height",        "cx",           "cy",           "radius",
-                     "diameter",     "start_angle",   "sweep_angle",  "sides",        "across_flats",
-                     "rotation",     "points",        "closed",       "text",         "font",
-                     "align",        "bold",          "italic",       "valign",       "size_is",
-                     "line_spacing", "tracking",      "kerning",      "width_scale",  "height_scale",
-                     "baseline_shift", "char_rotation", "vertical",   "all_caps",     "path",
-                     "path_offset",  "path_flip",     "size_unit"}));
+    EXPECT_EQ(names(edit.params), (Names{"sketch",
+                                         "entity",
+                                         "x1",
+                                         "y1",
+                                         "x2",
+                                         "y2",
+                                         "length",
+                                         "angle",
+                                         "x",
+                                         "y",
+                                         "width",
+                                         "height",
+                                         "cx",
+                                         "cy",
+                                         "radius",
+                                         "diameter",
+                                         "start_angle",
+                                         "sweep_angle",
+                                         "sides",
+                                         "across_flats",
+                                         "rotation",
+                                         "points",
+                                         "closed",
+                                         "text",
+                                         "font",
+                                         "align",
+                                         "bold",
+                                         "italic",
+                                         "valign",
+                                         "size_is",
+                                         "line_spacing",
+                                         "tracking",
+                                         "kerning",
+                                         "width_scale",
+                                         "height_scale",
+                                         "baseline_shift",
+                                         "char_rotation",
+                                         "vertical",
+                                         "all_caps",
+                                         "path",
+                                         "path_offset",
+                                         "path_flip",
+                                         "size_unit"}));
     EXPECT_EQ(names(edit.params, true), (Names{"sketch", "entity"}));
     EXPECT_EQ(edit.params.front(), sketchParam());
     EXPECT_EQ(param("edit_sketch_entity", "points"),
@@ -91,7 +127,8 @@ TEST(TextCatalogue, EditSketchEntityTakesEveryKindsValues)
     EXPECT_EQ(param("edit_sketch_entity", "angle").description, "Line direction, degrees.");
     EXPECT_EQ(param("edit_sketch_entity", "line_spacing").description, "Text: percent.");
     EXPECT_EQ(param("edit_sketch_entity", "align").allowed, param("add_text", "align").allowed);
-    EXPECT_EQ(param("edit_sketch_entity", "path").description, "Text on a path: a curve's ID, empty for none.");
+    EXPECT_EQ(param("edit_sketch_entity", "path").description,
+              "Text on a path: a curve's ID, empty for none.");
     EXPECT_EQ(param("edit_sketch_entity", "entity").description, "e.g. \"Circle1\".");
 }
 

@@ -40,7 +40,8 @@ protected:
     void refused(const std::string& tool, const Json& arguments, const std::string& message = {})
     {
         SCOPED_TRACE(tool + " " + arguments.dump().substr(0, 120));
-        const std::string before = text(call("test_inspect_document")) + text(call("test_inspect_sketch", {{"sketch", "Sketch1"}}));
+        const std::string before =
+            text(call("test_inspect_document")) + text(call("test_inspect_sketch", {{"sketch", "Sketch1"}}));
         const std::size_t steps = host.commandStack().undoSteps().size();
         const Json reply = request("tools/call", {{"name", tool}, {"arguments", arguments}});
         if (reply.contains("error")) {
@@ -52,8 +53,9 @@ protected:
             }
         }
         EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
-        EXPECT_EQ(text(call("test_inspect_document")) + text(call("test_inspect_sketch", {{"sketch", "Sketch1"}})),
-                  before);
+        EXPECT_EQ(
+            text(call("test_inspect_document")) + text(call("test_inspect_sketch", {{"sketch", "Sketch1"}})),
+            before);
     }
 
     static bool arialInstalled()
@@ -66,7 +68,8 @@ protected:
 TEST_F(SketchText, AddsTextInItsFontAndUndoAndRedoRestoreExactly)
 {
     const std::string empty = text(call("test_inspect_sketch", {{"sketch", "Sketch1"}}));
-    EXPECT_EQ(text(call("add_text", {{"sketch", "Sketch1"}, {"text", "H"}, {"height", 5}, {"font", "DejaVu Sans"}})),
+    EXPECT_EQ(text(call("add_text",
+                        {{"sketch", "Sketch1"}, {"text", "H"}, {"height", 5}, {"font", "DejaVu Sans"}})),
               "Added Text1 to Sketch1.");
     const Json letters = box("Text1");
     EXPECT_NEAR(letters[1].get<double>(), 0.0, 1e-3);
@@ -113,9 +116,11 @@ TEST_F(SketchText, EditsEntitiesWithinTheirConstraints)
     refused("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"radius", 1}},
             "Line1 has no dimension 'radius'.");
 
-    EXPECT_FALSE(isError(call("add_constraint", {{"sketch", "Sketch1"}, {"type", "length"}, {"a", "Line1"}})));
-    refused("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"length", 30}},
-            "That change conflicts with the sketch's constraints; edit the dimension that controls it instead.");
+    EXPECT_FALSE(
+        isError(call("add_constraint", {{"sketch", "Sketch1"}, {"type", "length"}, {"a", "Line1"}})));
+    refused(
+        "edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"length", 30}},
+        "That change conflicts with the sketch's constraints; edit the dimension that controls it instead.");
 
     call("add_polygon", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 30}, {"sides", 6}, {"radius", 5}});
     EXPECT_EQ(text(call("edit_sketch_entity",
@@ -126,8 +131,9 @@ TEST_F(SketchText, EditsEntitiesWithinTheirConstraints)
     call("add_text", {{"sketch", "Sketch1"}, {"text", "Hi"}});
     refused("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Text1"}, {"path", "Text1"}},
             "'Text1' isn't a curve of this sketch to put text on.");
-    EXPECT_EQ(text(call("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Text1"}, {"path", "Line1"}})),
-              "Edited Text1.");
+    EXPECT_EQ(
+        text(call("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Text1"}, {"path", "Line1"}})),
+        "Edited Text1.");
     EXPECT_EQ(entity("Text1")["geometry"]["pathPoints"]["count"], 2);
 }
 
@@ -144,12 +150,15 @@ TEST_F(SketchText, BadInputIsRefusedWithoutAChange)
     refused("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"height", nullptr}});
     refused("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"height", "12 pt"}},
             "add_text: 'height' must be a size like 12pt or 5mm.");
-    refused("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"x", true}}, "add_text: 'x' must be a length.");
+    refused("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"x", true}},
+            "add_text: 'x' must be a length.");
     refused("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"height", 1e308}});
     refused("add_text", {{"sketch", "Sketch1"}, {"text", std::string(10001, 'W')}},
             "add_text: 'text' is too long: at most 10000 characters.");
-    refused("add_text", {{"sketch", "Sketch1/Text1"}, {"text", "a"}}, "No sketch named 'Sketch1/Text1' exists.");
-    refused("add_text", {{"sketch", "Sketch1;Sketch2"}, {"text", "a"}}, "No sketch named 'Sketch1;Sketch2' exists.");
+    refused("add_text", {{"sketch", "Sketch1/Text1"}, {"text", "a"}},
+            "No sketch named 'Sketch1/Text1' exists.");
+    refused("add_text", {{"sketch", "Sketch1;Sketch2"}, {"text", "a"}},
+            "No sketch named 'Sketch1;Sketch2' exists.");
     refused("add_text", {{"sketch", ".."}, {"text", "a"}}, "No sketch named '..' exists.");
     refused("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"path", "Text1"}, {"font", "Gone"}},
             "The font 'Gone' isn't installed.");
@@ -159,7 +168,8 @@ TEST_F(SketchText, BadInputIsRefusedWithoutAChange)
             "'Line1;Arc1' isn't a curve of this sketch to put text on.");
     refused("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Text1"}, {"bold", "yes"}},
             "edit_sketch_entity: 'bold' must be true or false.");
-    refused("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Text1"}, {"text", 5}}, "The text is empty.");
+    refused("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Text1"}, {"text", 5}},
+            "The text is empty.");
     // A number too large for a double never reaches a command.
     const std::string before = text(call("test_inspect_sketch", {{"sketch", "Sketch1"}}));
     const Json overflow = send(
@@ -171,7 +181,8 @@ TEST_F(SketchText, BadInputIsRefusedWithoutAChange)
 TEST_F(SketchText, TheLetterOExtrudesToOneSolidWithAHole)
 {
     call("add_text", {{"sketch", "Sketch1"}, {"text", "O"}, {"height", 10}, {"font", "DejaVu Sans"}});
-    EXPECT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 2}})), "Created Body1 with Extrude1.");
+    EXPECT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 2}})),
+              "Created Body1 with Extrude1.");
     const auto* body = dynamic_cast<const GeometryObject*>(host.document().findByNameExact("Body1"));
     ASSERT_NE(body, nullptr);
     const TopoDS_Shape& shape = body->shape().shape;

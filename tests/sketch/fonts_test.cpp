@@ -2,13 +2,13 @@
 // loaded fonts with their caches. Only DejaVu and Liberation fonts are assumed to be installed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <Font_FontMgr.hxx>
@@ -79,8 +79,8 @@ private:
 TEST(Fonts, FontFileExtensions)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Sans.ttf", ".ttf"},   {"SANS.TTF", ".ttf"},  {"a.b.OtF", ".otf"}, {"x.ttf.bak", ".bak"},
-        {".ttf", ""},           {"...", ""},           {"noextension", ""}, {".hidden.ttc", ".ttc"},
+        {"Sans.ttf", ".ttf"}, {"SANS.TTF", ".ttf"}, {"a.b.OtF", ".otf"}, {"x.ttf.bak", ".bak"},
+        {".ttf", ""},         {"...", ""},          {"noextension", ""}, {".hidden.ttc", ".ttc"},
         {"trailing.", "."},
     };
     for (const auto& [name, extension] : cases) {

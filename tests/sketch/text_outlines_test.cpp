@@ -76,7 +76,8 @@ std::vector<gp_Pnt> endPoints(const std::vector<TopoDS_Edge>& edges)
 }
 
 /// The two layouts have the same edges, the second moved by `move`.
-::testing::AssertionResult sameOutlines(const sketch::Text& a, const sketch::Text& b, const gp_Trsf& move = {})
+::testing::AssertionResult sameOutlines(const sketch::Text& a, const sketch::Text& b,
+                                        const gp_Trsf& move = {})
 {
     const std::vector<gp_Pnt> pa = endPoints(outlines(a));
     const std::vector<gp_Pnt> pb = endPoints(outlines(b));
@@ -86,9 +87,9 @@ std::vector<gp_Pnt> endPoints(const std::vector<TopoDS_Edge>& edges)
     for (std::size_t i = 0; i < pa.size(); ++i) {
         const gp_Pnt expected = pa[i].Transformed(move);
         if (expected.Distance(pb[i]) > 1e-6) {
-            return ::testing::AssertionFailure() << "point " << i << " is (" << pb[i].X() << ", " << pb[i].Y()
-                                                 << "), expected (" << expected.X() << ", " << expected.Y()
-                                                 << ")";
+            return ::testing::AssertionFailure()
+                   << "point " << i << " is (" << pb[i].X() << ", " << pb[i].Y() << "), expected ("
+                   << expected.X() << ", " << expected.Y() << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -127,7 +128,8 @@ TEST(TextOutlines, ChecksComeBeforeTheFont)
         return t;
     };
     const Case cases[] = {
-        {"blank with zero height", with(" \t\r\n", [](sketch::Text& t) { t.height = 0; }), "The text is empty."},
+        {"blank with zero height", with(" \t\r\n", [](sketch::Text& t) { t.height = 0; }),
+         "The text is empty."},
         {"zero height", with("A", [](sketch::Text& t) { t.height = 0; }),
          "The text height must be greater than zero."},
         {"NaN height", with("A", [&](sketch::Text& t) { t.height = nan; }),
@@ -271,7 +273,8 @@ TEST(TextOutlines, JustifyStretchesEveryLineButTheLastToTheWidest)
     std::vector<double> right(4, -1e9);
     for (const TopoDS_Edge& edge : edges) {
         const Box box = boxOf(std::vector<TopoDS_Edge>{edge});
-        const auto line = static_cast<std::size_t>(std::lround((2.5 - (box.yMin + box.yMax) / 2) / lineAdvance));
+        const auto line =
+            static_cast<std::size_t>(std::lround((2.5 - (box.yMin + box.yMax) / 2) / lineAdvance));
         ASSERT_LT(line, right.size());
         right[line] = std::max(right[line], box.xMax);
     }
@@ -349,9 +352,13 @@ TEST(TextOutlines, ScalesRotationStyleAndCapitals)
     EXPECT_GT(boxOf(bold).xMax - boxOf(bold).xMin, one.xMax - one.xMin + 0.1);
 
     // Capitals one for one: the sharp s has no single capital and stays.
-    sketch::Text caps = text("stra\xC3\x9F" "e \xC3\xA9");
+    sketch::Text caps = text(
+        "stra\xC3\x9F"
+        "e \xC3\xA9");
     caps.allCaps = true;
-    EXPECT_TRUE(sameOutlines(text("STRA\xC3\x9F" "E \xC3\x89"), caps));
+    EXPECT_TRUE(sameOutlines(text("STRA\xC3\x9F"
+                                  "E \xC3\x89"),
+                             caps));
 }
 
 TEST(TextOutlines, ArialIsLaidOutInLiberationSansAndKeepsItsName)
@@ -491,7 +498,10 @@ TEST(TextLayoutSteps, Utf8DecodingSkipsStrayBytesAndStopsAtACutSequence)
 {
     const std::pair<std::string, std::u32string> cases[] = {
         {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"A\u00E9\u20AC\U0001F600"},
-        {"\x80" "A\xFF" "B", U"AB"},
+        {"\x80"
+         "A\xFF"
+         "B",
+         U"AB"},
         {"A\xE2\x82", U"A"},
         {"", U""},
     };
@@ -515,9 +525,9 @@ TEST(TextLayoutSteps, CapitalsAreOneForOneWhateverTheLocale)
     const std::string saved = old != nullptr ? old : "C";
     std::setlocale(LC_ALL, "de_DE.UTF-8");
     const std::pair<char32_t, char32_t> cases[] = {
-        {U'a', U'A'},           {U'i', U'I'},           {U'\u00DF', U'\u00DF'}, {U'\u00E9', U'\u00C9'},
-        {U'\u03C9', U'\u03A9'}, {U'\u01C6', U'\u01C4'}, {U'\uFB01', U'\uFB01'}, {U'1', U'1'},
-        {U'\U00010428', U'\U00010428'},
+        {U'a', U'A'},           {U'i', U'I'},           {U'\u00DF', U'\u00DF'},
+        {U'\u00E9', U'\u00C9'}, {U'\u03C9', U'\u03A9'}, {U'\u01C6', U'\u01C4'},
+        {U'\uFB01', U'\uFB01'}, {U'1', U'1'},           {U'\U00010428', U'\U00010428'},
     };
     for (const auto& [lower, upper] : cases) {
         EXPECT_EQ(upperCaseOneToOne(lower), upper) << static_cast<std::uint32_t>(lower);

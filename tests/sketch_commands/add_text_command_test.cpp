@@ -37,11 +37,17 @@ TEST_F(AddText, AddsATextThatUndoAndRedoTakeBackAndForth)
     EXPECT_EQ(lastRecord().toText(),
               R"(add_text(sketch="Sketch1", x=0, y=0, text="Hi", height=5, font=")" + first.font + R"("))");
 
-    const CommandRecord styled =
-        rec("add_text", {{"sketch", "Sketch1"},     {"text", "Two\nlines"}, {"x", "1 cm"},
-                         {"y", -2},                 {"height", "12pt"},     {"font", "Liberation Sans"},
-                         {"align", "center"},       {"bold", true},         {"line_spacing", 150},
-                         {"construction", true},    {"size_unit", "pt"}});
+    const CommandRecord styled = rec("add_text", {{"sketch", "Sketch1"},
+                                                  {"text", "Two\nlines"},
+                                                  {"x", "1 cm"},
+                                                  {"y", -2},
+                                                  {"height", "12pt"},
+                                                  {"font", "Liberation Sans"},
+                                                  {"align", "center"},
+                                                  {"bold", true},
+                                                  {"line_spacing", 150},
+                                                  {"construction", true},
+                                                  {"size_unit", "pt"}});
     EXPECT_EQ(run(styled), "Added Text2 to Sketch1.");
     const sketch::Text& second = text(1);
     EXPECT_EQ(second.position.X(), 10.0);
@@ -73,22 +79,26 @@ TEST_F(AddText, RefusalsChangeNothing)
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"align", "Center"}}),
          "add_text: 'align' must be one of left, center, right, justify."},
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"radius", 1}}),
-         "add_text: unknown argument 'radius'. Expected one of: sketch, x, y, construction, text, font, height, "
+         "add_text: unknown argument 'radius'. Expected one of: sketch, x, y, construction, text, font, "
+         "height, "
          "angle, align, bold, italic, valign, size_is, line_spacing, tracking, kerning, width_scale, "
          "height_scale, baseline_shift, char_rotation, vertical, all_caps, path, path_offset, path_flip, "
          "size_unit."},
         {rec("add_text", {{"text", "a"}, {"x", "far"}}), "add_text: missing string argument 'sketch'."},
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"x", true}, {"height", "12 pt"}}),
          "add_text: 'x' must be a length."},
-        {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"y", nan}}), "add_text: Text needs finite values."},
+        {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"y", nan}}),
+         "add_text: Text needs finite values."},
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"height", -1}}),
          "add_text: The text height must be greater than zero."},
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"construction", "yes"}}),
          "add_text: 'construction' must be true or false."},
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", std::string(20000, 'x')}}),
          "add_text: 'text' is too long: at most 10000 characters."},
-        {rec("add_text", {{"sketch", "Sketch1/Line1"}, {"text", "a"}}), "No sketch named 'Sketch1/Line1' exists."},
-        {rec("add_text", {{"sketch", "../Sketch1;"}, {"text", "a"}}), "No sketch named '../Sketch1;' exists."},
+        {rec("add_text", {{"sketch", "Sketch1/Line1"}, {"text", "a"}}),
+         "No sketch named 'Sketch1/Line1' exists."},
+        {rec("add_text", {{"sketch", "../Sketch1;"}, {"text", "a"}}),
+         "No sketch named '../Sketch1;' exists."},
         // Along a path the text is laid out when the command runs, on the curve the path names.
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", ""}, {"path", "Line1"}}), "The text is empty."},
         {rec("add_text", {{"sketch", "Sketch1"}, {"text", "a"}, {"path", "Line1"}, {"font", "NoSuchFont"}}),
@@ -105,7 +115,8 @@ TEST_F(AddText, RefusalsChangeNothing)
 TEST_F(AddText, TextsOnAPathFollowTheirCurve)
 {
     run(rec("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 40}}));
-    EXPECT_TRUE(runUndoRedo(stack, rec("add_text", {{"sketch", "Sketch1"}, {"text", "Up"}, {"path", "Line1"}})));
+    EXPECT_TRUE(
+        runUndoRedo(stack, rec("add_text", {{"sketch", "Sketch1"}, {"text", "Up"}, {"path", "Line1"}})));
     const sketch::Text& along = text(1);
     ASSERT_EQ(along.pathPoints.size(), 2u);
     EXPECT_EQ(along.pathPoints.back().Y(), 40.0);

@@ -148,7 +148,8 @@ TEST_F(EditSketchEntityTest, RefusalsChangeNothing)
     sketch1().addEntity(test::lineEntity("Line8", 0, -9, 10, -9));
     sketch1().setConstraints({
         storedConstraint("Length1", ConstraintKind::Length, {{"Line8", ""}}, 10.0),
-        storedConstraint("Coincident1", ConstraintKind::Coincident, {{"Polygon1", "corner5"}, {"Point1", ""}}),
+        storedConstraint("Coincident1", ConstraintKind::Coincident,
+                         {{"Polygon1", "corner5"}, {"Point1", ""}}),
     });
     const test::Refusal refusals[] = {
         {"line radius", editing("Line1", {{"radius", 1}}), "Line1 has no dimension 'radius'."},
@@ -167,7 +168,8 @@ TEST_F(EditSketchEntityTest, RefusalsChangeNothing)
          "edit_sketch_entity: 'sides' must be a whole number from 3 to 1000."},
         {"corner a constraint uses", editing("Polygon1", {{"sides", 4}}),
          "Coincident1 uses a part of Polygon1 that the change removes; delete Coincident1 first."},
-        {"points not text", editing("Spline1", {{"points", 5}}), "'points' must be a string like \"x,y; x,y\"."},
+        {"points not text", editing("Spline1", {{"points", 5}}),
+         "'points' must be a string like \"x,y; x,y\"."},
         {"points unreadable", editing("Spline1", {{"points", "1,2,3"}}), nullptr},
         {"held by a dimension", editing("Line8", {{"length", 25}}),
          "That change conflicts with the sketch's constraints; edit the dimension that controls it instead."},
@@ -176,7 +178,8 @@ TEST_F(EditSketchEntityTest, RefusalsChangeNothing)
         {"no such entity", editing("Line9", {{"length", 5}}), "Sketch1 has no entity named 'Line9'."},
         {"entity with a slash", editing("Sketch1/Line1", {{"length", 5}}),
          "Sketch1 has no entity named 'Sketch1/Line1'."},
-        {"entity list", editing("Line1; Line2", {{"length", 5}}), "Sketch1 has no entity named 'Line1; Line2'."},
+        {"entity list", editing("Line1; Line2", {{"length", 5}}),
+         "Sketch1 has no entity named 'Line1; Line2'."},
         {"entity dots", editing("..", {{"length", 5}}), "Sketch1 has no entity named '..'."},
         {"no sketch", rec("edit_sketch_entity", {{"sketch", "Sketch9"}, {"entity", "Line1"}, {"length", 5}}),
          "No sketch named 'Sketch9' exists."},
@@ -199,7 +202,8 @@ TEST_F(EditSketchEntityTest, RefusalsChangeNothing)
          "'Point1' isn't a curve of this sketch to put text on."},
         {"text on nothing", editing("Text1", {{"path", "Line9"}}),
          "'Line9' isn't a curve of this sketch to put text on."},
-        {"missing font", editing("Text1", {{"font", "NoSuchFont"}}), "The font 'NoSuchFont' isn't installed."},
+        {"missing font", editing("Text1", {{"font", "NoSuchFont"}}),
+         "The font 'NoSuchFont' isn't installed."},
         {"missing font on a path", editing("Text1", {{"font", "NoSuchFont"}, {"path", "Arc1"}}),
          "The font 'NoSuchFont' isn't installed."},
         {"blank text", editing("Text1", {{"text", "  "}}), "The text is empty."},
@@ -214,8 +218,9 @@ TEST_F(EditSketchEntityTest, TheRecordKeepsTheChangesAsGiven)
     const CommandRecord record =
         editing("Text1", {{"height", "12pt"}, {"bold", true}, {"tracking", 5}, {"x", std::int64_t{2}}});
     run(record);
-    EXPECT_EQ(stack.undoSteps().back().records.front().toText(),
-              R"(edit_sketch_entity(sketch="Sketch1", entity="Text1", height="12pt", bold=true, tracking=5, x=2))");
+    EXPECT_EQ(
+        stack.undoSteps().back().records.front().toText(),
+        R"(edit_sketch_entity(sketch="Sketch1", entity="Text1", height="12pt", bold=true, tracking=5, x=2))");
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(*stack.undoSteps().back().records.front().find("x")));
 }
 

@@ -31,13 +31,14 @@ TEST(TextArguments, UnknownNamesListTheExtrasThenTheOptions)
     EXPECT_TRUE(checkTextArgumentNames(rec("add_text", {{"sketch", "S"}, {"x", 1}, {"size_unit", "pt"}}),
                                        {"sketch", "x", "y", "construction"})
                     .ok());
-    const Result<void> r =
-        checkTextArgumentNames(rec("add_text", {{"text", "a"}, {"radius", 1}}), {"sketch", "x", "y", "construction"});
-    EXPECT_EQ(r.error(),
-              "add_text: unknown argument 'radius'. Expected one of: sketch, x, y, construction, text, font, "
-              "height, angle, align, bold, italic, valign, size_is, line_spacing, tracking, kerning, width_scale, "
-              "height_scale, baseline_shift, char_rotation, vertical, all_caps, path, path_offset, path_flip, "
-              "size_unit.");
+    const Result<void> r = checkTextArgumentNames(rec("add_text", {{"text", "a"}, {"radius", 1}}),
+                                                  {"sketch", "x", "y", "construction"});
+    EXPECT_EQ(
+        r.error(),
+        "add_text: unknown argument 'radius'. Expected one of: sketch, x, y, construction, text, font, "
+        "height, angle, align, bold, italic, valign, size_is, line_spacing, tracking, kerning, width_scale, "
+        "height_scale, baseline_shift, char_rotation, vertical, all_caps, path, path_offset, path_flip, "
+        "size_unit.");
 }
 
 TEST(TextArguments, HeightInPointsOrAsALength)
@@ -94,14 +95,18 @@ TEST(TextArguments, HeightInPointsOrAsALength)
 
 TEST(TextArguments, OptionsAreStoredInTheirUnits)
 {
-    const Result<sketch::Text> t = applied(rec(
-        "add_text", {{"text", "Hi"},          {"font", "Liberation Serif"}, {"angle", 30},
-                     {"align", "justify"},    {"bold", true},               {"italic", true},
-                     {"valign", "top"},       {"size_is", "font_size"},     {"line_spacing", 50},
-                     {"tracking", -20},       {"kerning", false},           {"width_scale", 150},
-                     {"height_scale", 80},    {"baseline_shift", "1 cm"},   {"char_rotation", 15},
-                     {"vertical", true},      {"all_caps", true},           {"path", "Arc1"},
-                     {"path_offset", 2.5},    {"path_flip", true},          {"size_unit", "MM"}}));
+    const Result<sketch::Text> t =
+        applied(rec("add_text", {{"text", "Hi"},        {"font", "Liberation Serif"},
+                                 {"angle", 30},         {"align", "justify"},
+                                 {"bold", true},        {"italic", true},
+                                 {"valign", "top"},     {"size_is", "font_size"},
+                                 {"line_spacing", 50},  {"tracking", -20},
+                                 {"kerning", false},    {"width_scale", 150},
+                                 {"height_scale", 80},  {"baseline_shift", "1 cm"},
+                                 {"char_rotation", 15}, {"vertical", true},
+                                 {"all_caps", true},    {"path", "Arc1"},
+                                 {"path_offset", 2.5},  {"path_flip", true},
+                                 {"size_unit", "MM"}}));
     ASSERT_TRUE(t.ok()) << t.error();
     EXPECT_EQ(t->text, "Hi");
     EXPECT_EQ(t->font, "Liberation Serif");
@@ -130,7 +135,8 @@ TEST(TextArguments, OptionsAreStoredInTheirUnits)
     EXPECT_EQ(kept->widthScale, 0.07);
 
     // A value of the wrong kind empties a text and a path but leaves the font alone.
-    const Result<sketch::Text> wrong = applied(rec("add_text", {{"text", 5}, {"font", 5}, {"path", true}}), *t);
+    const Result<sketch::Text> wrong =
+        applied(rec("add_text", {{"text", 5}, {"font", 5}, {"path", true}}), *t);
     EXPECT_EQ(wrong->text, "");
     EXPECT_EQ(wrong->font, "Liberation Serif");
     EXPECT_EQ(wrong->path, "");
@@ -145,20 +151,26 @@ TEST(TextArguments, RefusalsInTheirOrder)
     };
     const Case cases[] = {
         {rec("add_text", {{"bold", 1}, {"angle", "x"}}), "add_text: 'angle' must be a number."},
-        {rec("add_text", {{"align", "Center"}}), "add_text: 'align' must be one of left, center, right, justify."},
-        {rec("add_text", {{"valign", 3}}), "add_text: 'valign' must be one of baseline, bottom, middle, top."},
+        {rec("add_text", {{"align", "Center"}}),
+         "add_text: 'align' must be one of left, center, right, justify."},
+        {rec("add_text", {{"valign", 3}}),
+         "add_text: 'valign' must be one of baseline, bottom, middle, top."},
         {rec("add_text", {{"size_is", "em"}}), "add_text: 'size_is' must be one of cap_height, font_size."},
         {rec("add_text", {{"kerning", "yes"}}), "add_text: 'kerning' must be true or false."},
         {rec("add_text", {{"width_scale", 0}, {"line_spacing", 0}}),
          "add_text: scales must be greater than zero (100 is normal)."},
-        {rec("add_text", {{"height_scale", nan}}), "add_text: scales must be greater than zero (100 is normal)."},
+        {rec("add_text", {{"height_scale", nan}}),
+         "add_text: scales must be greater than zero (100 is normal)."},
         {rec("add_text", {{"line_spacing", -120}}),
          "add_text: 'line_spacing' must be greater than zero (120 is normal)."},
-        {rec("add_text", {{"line_spacing", 0}, {"path_flip", 1}}), "add_text: 'path_flip' must be true or false."},
+        {rec("add_text", {{"line_spacing", 0}, {"path_flip", 1}}),
+         "add_text: 'path_flip' must be true or false."},
         {rec("add_text", {{"baseline_shift", true}}), "add_text: 'baseline_shift' must be a length."},
         {rec("add_text", {{"size_unit", "PT"}}), "add_text: 'size_unit' must be pt, mm, cm, m, in or ft."},
-        {rec("add_text", {{"size_unit", "furlong"}}), "add_text: 'size_unit' must be pt, mm, cm, m, in or ft."},
-        {rec("add_text", {{"height", "12 pt"}, {"angle", "x"}}), "add_text: 'height' must be a size like 12pt or 5mm."},
+        {rec("add_text", {{"size_unit", "furlong"}}),
+         "add_text: 'size_unit' must be pt, mm, cm, m, in or ft."},
+        {rec("add_text", {{"height", "12 pt"}, {"angle", "x"}}),
+         "add_text: 'height' must be a size like 12pt or 5mm."},
         {rec("edit_sketch_entity", {{"text", std::string(10001, 'a')}}),
          "edit_sketch_entity: 'text' is too long: at most 10000 characters."},
     };
