@@ -150,7 +150,7 @@ void layOutWarm(benchmark::State& state, const std::string& words)
 {
     sketch::Text t = textOf(words, {"DejaVu Sans", false, false});
     benchmark::DoNotOptimize(geometry::textOutlines(t));
-    double x = 0.0;
+    static double x = 0.0;  // never the same position twice, also across repetitions
     for (auto _ : state) {
         t.position = gp_Pnt2d(x += 1.0, 0.0);
         benchmark::DoNotOptimize(geometry::textOutlines(t));
