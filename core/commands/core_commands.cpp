@@ -1,6 +1,7 @@
 // Builds the catalogue of built-in commands in its fixed order.
 #include "core/commands/core_commands.h"
 
+#include "core/commands/assembly_catalogue.h"
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
 #include "core/commands/look_catalogue.h"
@@ -166,17 +167,17 @@ CommandRegistry registerCoreCommands()
 
     // registerFeatureCommands(registry): one create and one edit_ entry per generic feature kind
 
-    // 65 make_component (AssemblyCommand)
+    registerMakeComponent(registry);
 
-    // 66 add_instance (AssemblyCommand)
+    registerAddInstance(registry);
 
-    // 67 move_instance (AssemblyCommand)
+    registerMoveInstance(registry);
 
-    // 68 ground_instance (AssemblyCommand)
+    registerGroundInstance(registry);
 
-    // 69 edit_component (AssemblyCommand)
+    registerEditComponent(registry);
 
-    // 70 add_connection (AssemblyCommand)
+    registerAddConnection(registry);
 
     // 71 link_to_file (LinkCommand)
 
@@ -184,7 +185,7 @@ CommandRegistry registerCoreCommands()
 
     // 73 update_links (LinkCommand)
 
-    // 74 edit_connection (AssemblyCommand)
+    registerEditConnection(registry);
 
     // 75 sketch_pattern_rectangular (SketchPatternCommand)
 

@@ -1,4 +1,4 @@
-// The shared check of names given to new objects.
+// The shared checks of names given to new objects and of labels.
 #include "core/commands/object_names.h"
 
 #include <string>
@@ -28,6 +28,27 @@ Result<void> checkNewObjectName(std::string_view command, std::string_view argum
                      "' is the name of a datum; pick another name."};
     }
     return {};
+}
+
+Result<void> checkLabel(std::string_view label)
+{
+    if (label.find_first_of("/\n\r\t") != std::string_view::npos) {
+        return Error{"Names can't contain '/' or line breaks."};
+    }
+    return {};
+}
+
+std::string trimWhitespace(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && text::isSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && text::isSpace(text[end - 1])) {
+        --end;
+    }
+    return std::string(text.substr(begin, end - begin));
 }
 
 }  // namespace cad

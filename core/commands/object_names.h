@@ -3,6 +3,7 @@
 // syntax.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/document/result.h"
@@ -13,5 +14,13 @@ namespace cad {
 /// end and the datums' names; every message begins "<command>: '<argument>' ...". An empty name
 /// passes (the command then makes one up).
 Result<void> checkNewObjectName(std::string_view command, std::string_view argument, std::string_view name);
+
+/// Checks a label (a display name) a client gave, after trimming: refuses '/', line feeds,
+/// carriage returns and tabs with "Names can't contain '/' or line breaks.".
+Result<void> checkLabel(std::string_view label);
+
+/// The text without white space (blank, tab, line feed, vertical tab, form feed, carriage
+/// return) at either end.
+std::string trimWhitespace(std::string_view text);
 
 }  // namespace cad

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/document/appearance.h"
@@ -123,6 +124,8 @@ public:
     /// Names, in document order and each once, of the objects that name `name` among their
     /// inputs (features) or dependencies (other objects).
     std::vector<std::string> dependentsOf(std::string_view name) const;
+    /// dependentsOf for every name that some object uses, computed in one walk.
+    std::unordered_map<std::string, std::vector<std::string>> dependentsByName() const;
 
     // ---- Settings ---------------------------------------------------------------------------
 

@@ -202,4 +202,21 @@ std::vector<std::string> Document::dependentsOf(std::string_view name) const
     return dependents;
 }
 
+std::unordered_map<std::string, std::vector<std::string>> Document::dependentsByName() const
+{
+    std::unordered_map<std::string, std::vector<std::string>> dependents;
+    for (const auto& object : objects_) {
+        const auto* feature = dynamic_cast<const FeatureObject*>(object.get());
+        const std::vector<std::string> names =
+            feature != nullptr ? featureInputs(*feature) : object->dependencies();
+        for (const std::string& name : names) {
+            std::vector<std::string>& users = dependents[name];
+            if (users.empty() || users.back() != object->name()) {
+                users.push_back(object->name());
+            }
+        }
+    }
+    return dependents;
+}
+
 }  // namespace cad

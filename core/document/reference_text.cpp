@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
@@ -46,6 +47,31 @@ bool normalizeDefinition(const Document& document, DefinitionObject& object)
         Json definition = params;
         definition["references"] = std::move(rewritten);
         setObjectDefinition(object, std::move(definition));
+    }
+    return changed;
+}
+
+/// A connection's "first" and "second" texts with exact object names.
+bool normalizeConnectionEnds(const Document& document, ConnectionObject& connection)
+{
+    Json definition = connection.params();
+    if (!definition.is_object()) {
+        return false;
+    }
+    bool changed = false;
+    for (const char* key : {"first", "second"}) {
+        const auto it = definition.find(key);
+        if (it == definition.end() || !it->is_string()) {
+            continue;
+        }
+        std::string text = normalizeReference(document, it->get<std::string>());
+        if (text != it->get<std::string>()) {
+            *it = std::move(text);
+            changed = true;
+        }
+    }
+    if (changed) {
+        setObjectDefinition(connection, std::move(definition));
     }
     return changed;
 }
@@ -179,6 +205,10 @@ int normalizeStoredReferences(Document& document)
     for (const auto& object : document.objects()) {
         if (dynamic_cast<PlaneObject*>(object.get()) || dynamic_cast<SectionObject*>(object.get())) {
             changed += normalizeDefinition(document, static_cast<DefinitionObject&>(*object)) ? 1 : 0;
+            continue;
+        }
+        if (auto* connection = dynamic_cast<ConnectionObject*>(object.get())) {
+            changed += normalizeConnectionEnds(document, *connection) ? 1 : 0;
             continue;
         }
         auto* sketch = dynamic_cast<SketchObject*>(object.get());

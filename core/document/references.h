@@ -94,8 +94,9 @@ std::string normalizeReference(const Document& document, std::string_view text);
 std::string normalizeReferenceList(const Document& document, std::string_view text);
 
 /// Rewrites the references every object stores (a sketch's support and its entities' sources, the
-/// references of planes and sections) to exact names; a project reader calls it once all objects
-/// are in the document. Answers the number of objects changed; tells no observer.
+/// references of planes and sections, the ends of connections) to exact names; a project reader
+/// calls it once all objects are in the document. Answers the number of objects changed; tells no
+/// observer.
 int normalizeStoredReferences(Document& document);
 
 /// Resolves a reference text against the document's current geometry. While a body is being
