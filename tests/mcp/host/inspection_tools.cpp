@@ -9,6 +9,7 @@
 #include <Bnd_Box.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 
+#include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
@@ -98,6 +99,29 @@ Json describeOutline(const sketch::Text& text)
     return {{"edges", edges->size()}, {"box", Json::array({xMin, yMin, xMax, yMax})}};
 }
 
+/// A component's link, an instance's placements and state, a connection's definition and result;
+/// placements as their 12 numbers.
+void describeAssemblyObject(const Document& document, const DocumentObject& object, Json& out)
+{
+    if (const auto* component = dynamic_cast<const ComponentObject*>(&object)) {
+        out["linked"] = component->link().has_value();
+    }
+    if (const auto* instance = dynamic_cast<const InstanceObject*>(&object)) {
+        out["componentId"] = instance->componentId;
+        out["displayName"] = instanceDisplayName(document, *instance);
+        out["placement"] = placementToJson(instance->placement);
+        out["effectivePlacement"] = placementToJson(instance->effectivePlacement);
+        out["grounded"] = instance->grounded;
+        out["placedBy"] = instance->placedBy;
+        out["connectionError"] = instance->connectionError;
+    }
+    if (const auto* connection = dynamic_cast<const ConnectionObject*>(&object)) {
+        out["params"] = connection->params();
+        out["placement"] = connection->placement ? Json(placementToJson(*connection->placement)) : Json(nullptr);
+        out["error"] = connection->error;
+    }
+}
+
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
 std::string reportText(const Json& report)
 {
@@ -123,6 +147,10 @@ Json describeDocument(const Document& document)
         if (const auto* section = dynamic_cast<const SectionObject*>(object.get())) {
             describeSection(*section, entry);
         }
+        if (!object->component().empty()) {
+            entry["component"] = object->component();
+        }
+        describeAssemblyObject(document, *object, entry);
         describeLooks(document, *object, entry);
         objects.push_back(std::move(entry));
     }
