@@ -6,7 +6,8 @@
 namespace cad {
 namespace {
 
-const std::vector<std::string> kConnectionTypes = {"fixed", "hinge", "slider", "cylindrical", "planar", "ball"};
+const std::vector<std::string> kConnectionTypes = {"fixed",       "hinge",  "slider",
+                                                   "cylindrical", "planar", "ball"};
 
 }  // namespace
 
@@ -16,7 +17,8 @@ void appendPlacementParams(std::vector<ParamSpec>& params)
     params.push_back(lengthParam("y", false, ""));
     params.push_back(lengthParam("z", false, ""));
     params.push_back(sketchRefParam(
-        "axis", false, "Turn about: X, Y, Z (through the instance's origin) or a line (\"Body1/Edge(...)\")."));
+        "axis", false,
+        "Turn about: X, Y, Z (through the instance's origin) or a line (\"Body1/Edge(...)\")."));
     params.push_back(angleParam("angle", false, "Degrees to turn about the axis."));
 }
 
@@ -59,13 +61,14 @@ std::vector<ParamSpec> editConnectionParams(const std::vector<ParamSpec>& values
 
 void registerMakeComponent(CommandRegistry& registry)
 {
-    registry.add("make_component",
-                 "Make a component (a part) from bodies: they, their features, and the sketches and planes only "
-                 "they use become its definition, and its first instance is placed where they are. Copies are "
-                 "more instances of it.",
-                 makeMakeComponentCommand,
-                 {textParam("bodies", true, "Bodies, separated by ';', e.g. \"Body1; Body2\".", {}),
-                  textParam("name", false, "The component's name.", {})});
+    registry.add(
+        "make_component",
+        "Make a component (a part) from bodies: they, their features, and the sketches and planes only "
+        "they use become its definition, and its first instance is placed where they are. Copies are "
+        "more instances of it.",
+        makeMakeComponentCommand,
+        {textParam("bodies", true, "Bodies, separated by ';', e.g. \"Body1; Body2\".", {}),
+         textParam("name", false, "The component's name.", {})});
 }
 
 void registerAddInstance(CommandRegistry& registry)
@@ -81,9 +84,10 @@ void registerMoveInstance(CommandRegistry& registry)
 {
     std::vector<ParamSpec> params{objectParam("instance", true, "e.g. \"Component1:2\".", "object")};
     appendPlacementParams(params);
-    registry.add("move_instance",
-                 "Move an instance by x, y, z, then turn it about an axis. (A connection that holds it wins.)",
-                 makeMoveInstanceCommand, std::move(params));
+    registry.add(
+        "move_instance",
+        "Move an instance by x, y, z, then turn it about an axis. (A connection that holds it wins.)",
+        makeMoveInstanceCommand, std::move(params));
 }
 
 void registerGroundInstance(CommandRegistry& registry)
@@ -96,11 +100,12 @@ void registerGroundInstance(CommandRegistry& registry)
 
 void registerEditComponent(CommandRegistry& registry)
 {
-    registry.add("edit_component",
-                 "Edit a component: sketches, features and bodies made meanwhile become part of it. Empty: back "
-                 "to the top level.",
-                 makeEditComponentCommand,
-                 {textParam("component", false, "e.g. \"Component1\" (empty to stop).", {})});
+    registry.add(
+        "edit_component",
+        "Edit a component: sketches, features and bodies made meanwhile become part of it. Empty: back "
+        "to the top level.",
+        makeEditComponentCommand,
+        {textParam("component", false, "e.g. \"Component1\" (empty to stop).", {})});
 }
 
 void registerAddConnection(CommandRegistry& registry)
@@ -108,8 +113,10 @@ void registerAddConnection(CommandRegistry& registry)
     registry.add(
         "add_connection",
         "Hold one instance to another (our name for a joint or mate). first and second are references on two "
-        "instances, e.g. \"Component1:1/Body1/Extrude1.end\" and \"Component2:1/Body2/Extrude2.start\": a flat "
-        "face gives its center and normal, a round face or edge its axis, a straight edge its line, a point its "
+        "instances, e.g. \"Component1:1/Body1/Extrude1.end\" and \"Component2:1/Body2/Extrude2.start\": a "
+        "flat "
+        "face gives its center and normal, a round face or edge its axis, a straight edge its line, a point "
+        "its "
         "position. The second instance moves so its frame meets the first's; the type says what may still "
         "move.",
         makeAddConnectionCommand, addConnectionParams(connectionValueParams()));
@@ -117,9 +124,10 @@ void registerAddConnection(CommandRegistry& registry)
 
 void registerEditConnection(CommandRegistry& registry)
 {
-    registry.add("edit_connection",
-                 "Change a connection: its type, references or values (e.g. a hinge's angle to swing the part).",
-                 makeEditConnectionCommand, editConnectionParams(connectionValueParams()));
+    registry.add(
+        "edit_connection",
+        "Change a connection: its type, references or values (e.g. a hinge's angle to swing the part).",
+        makeEditConnectionCommand, editConnectionParams(connectionValueParams()));
 }
 
 }  // namespace cad

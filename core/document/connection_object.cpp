@@ -82,7 +82,8 @@ Result<ConnectorFrame> frameOfReference(const Document& document, std::string_vi
     if (instance == nullptr) {
         return Error{"'" + quoted + "' isn't on an instance."};
     }
-    Result<ResolvedReference> resolved = resolveInComponent(document, instance->componentId, elementPart(reference));
+    Result<ResolvedReference> resolved =
+        resolveInComponent(document, instance->componentId, elementPart(reference));
     if (!resolved) {
         return Error{resolved.error()};
     }
@@ -97,7 +98,8 @@ Result<ConnectorFrame> frameOfReference(const Document& document, std::string_vi
                 origin = *resolved->point;
             } else {
                 const gp_XYZ d = axis.Direction().XYZ();
-                origin = gp_Pnt(axis.Location().XYZ() + d * (resolved->point->XYZ() - axis.Location().XYZ()).Dot(d));
+                origin = gp_Pnt(axis.Location().XYZ() +
+                                d * (resolved->point->XYZ() - axis.Location().XYZ()).Dot(d));
             }
         }
         return ConnectorFrame{gp_Ax3(origin, axis.Direction()), false};
@@ -129,7 +131,7 @@ Result<ConnectorFrame> connectorFrame(const Document& document, std::string_view
 
 const std::array<std::string_view, 6>& ConnectionObject::types()
 {
-    static constexpr std::array<std::string_view, 6> names = {"fixed",  "hinge",   "slider",
+    static constexpr std::array<std::string_view, 6> names = {"fixed",       "hinge",  "slider",
                                                               "cylindrical", "planar", "ball"};
     return names;
 }

@@ -68,20 +68,20 @@ CommandResult AssemblyCommand::execute(Document& document)
         return redo(document);
     }
     switch (kind_) {
-    case Kind::MakeComponent:
-        return makeComponent(document);
-    case Kind::AddInstance:
-        return addInstance(document);
-    case Kind::MoveInstance:
-        return moveInstance(document);
-    case Kind::GroundInstance:
-        return groundInstance(document);
-    case Kind::EditComponent:
-        return editComponent(document);
-    case Kind::AddConnection:
-        return addConnection(document);
-    case Kind::EditConnection:
-        return editConnection(document);
+        case Kind::MakeComponent:
+            return makeComponent(document);
+        case Kind::AddInstance:
+            return addInstance(document);
+        case Kind::MoveInstance:
+            return moveInstance(document);
+        case Kind::GroundInstance:
+            return groundInstance(document);
+        case Kind::EditComponent:
+            return editComponent(document);
+        case Kind::AddConnection:
+            return addConnection(document);
+        case Kind::EditConnection:
+            return editConnection(document);
     }
     return CommandResult::failure("Unknown assembly command.");
 }
@@ -122,37 +122,37 @@ void AssemblyCommand::takeCreated(Document& document)
 void AssemblyCommand::undo(Document& document)
 {
     switch (kind_) {
-    case Kind::MakeComponent:
-    case Kind::AddInstance:
-    case Kind::AddConnection:
-        takeCreated(document);
-        break;
-    case Kind::MoveInstance:
-        if (auto* instance = document.findAs<InstanceObject>(target_); instance && savedPlacement_) {
-            instance->placement = *savedPlacement_;
-            instance->update(document);
-            document.notifyChanged(*instance);
-        }
-        break;
-    case Kind::GroundInstance:
-        if (auto* instance = document.findAs<InstanceObject>(target_); instance && savedGrounded_) {
-            instance->grounded = *savedGrounded_;
-            instance->update(document);
-            document.notifyChanged(*instance);
-        }
-        break;
-    case Kind::EditComponent:
-        if (savedActiveComponent_) {
-            document.setActiveComponent(*savedActiveComponent_);
-        }
-        return;
-    case Kind::EditConnection:
-        if (auto* connection = document.findAs<ConnectionObject>(target_); connection && savedParams_) {
-            setObjectDefinition(*connection, *savedParams_);
-            connection->update(document);
-            document.notifyChanged(*connection);
-        }
-        break;
+        case Kind::MakeComponent:
+        case Kind::AddInstance:
+        case Kind::AddConnection:
+            takeCreated(document);
+            break;
+        case Kind::MoveInstance:
+            if (auto* instance = document.findAs<InstanceObject>(target_); instance && savedPlacement_) {
+                instance->placement = *savedPlacement_;
+                instance->update(document);
+                document.notifyChanged(*instance);
+            }
+            break;
+        case Kind::GroundInstance:
+            if (auto* instance = document.findAs<InstanceObject>(target_); instance && savedGrounded_) {
+                instance->grounded = *savedGrounded_;
+                instance->update(document);
+                document.notifyChanged(*instance);
+            }
+            break;
+        case Kind::EditComponent:
+            if (savedActiveComponent_) {
+                document.setActiveComponent(*savedActiveComponent_);
+            }
+            return;
+        case Kind::EditConnection:
+            if (auto* connection = document.findAs<ConnectionObject>(target_); connection && savedParams_) {
+                setObjectDefinition(*connection, *savedParams_);
+                connection->update(document);
+                document.notifyChanged(*connection);
+            }
+            break;
     }
     settleAssembly(document);
 }

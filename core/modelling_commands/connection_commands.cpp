@@ -156,7 +156,8 @@ CommandResult AssemblyCommand::addConnection(Document& document)
     }
     const std::string moved = connection->secondInstance();
     if (const auto* instance = document.findAs<InstanceObject>(moved); instance && instance->grounded) {
-        return CommandResult::failure(shown(instance->name()) + " is grounded: connect it the other way round.");
+        return CommandResult::failure(shown(instance->name()) +
+                                      " is grounded: connect it the other way round.");
     }
     if (std::optional<std::string> loop = connectionLoop(document, connection->firstInstance(), moved, {})) {
         return CommandResult::failure(*loop);
@@ -183,9 +184,9 @@ CommandResult AssemblyCommand::editConnection(Document& document)
     }
     Json params = std::move(read).value();
     canonicalEnds(document, params, record_);
-    if (std::optional<std::string> loop = connectionLoop(document, instancePart(textIn(params, "first")),
-                                                         instancePart(textIn(params, "second")),
-                                                         connection->name())) {
+    if (std::optional<std::string> loop =
+            connectionLoop(document, instancePart(textIn(params, "first")),
+                           instancePart(textIn(params, "second")), connection->name())) {
         return CommandResult::failure(*loop);
     }
 
@@ -230,8 +231,8 @@ Result<std::unique_ptr<Command>> makeAddConnectionCommand(const CommandRecord& r
 
 Result<std::unique_ptr<Command>> makeEditConnectionCommand(const CommandRecord& record)
 {
-    static constexpr std::string_view accepted[] = {"connection", "type", "first", "second", "offset", "angle",
-                                                    "slide",      "u",    "v",     "tilt",   "flip"};
+    static constexpr std::string_view accepted[] = {
+        "connection", "type", "first", "second", "offset", "angle", "slide", "u", "v", "tilt", "flip"};
     static constexpr std::string_view required[] = {"connection"};
     Result<std::unique_ptr<Command>> command =
         makeAssemblyCommand(AssemblyCommand::Kind::EditConnection, record, accepted, required);

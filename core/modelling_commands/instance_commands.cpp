@@ -62,7 +62,8 @@ std::optional<std::string> placingInsideItself(const Document& document, const C
     }
     if (componentContains(document, component.name(), edited)) {
         return shown(component.displayName()) + " contains " + editedName +
-               ", which is being edited: it can't hold an instance of " + shown(component.displayName()) + ".";
+               ", which is being edited: it can't hold an instance of " + shown(component.displayName()) +
+               ".";
     }
     return std::nullopt;
 }
@@ -166,8 +167,8 @@ CommandResult AssemblyCommand::moveInstance(Document& document)
     document.notifyChanged(*instance);
     settleAssembly(document);
     if (!instance->placedBy.empty()) {
-        return CommandResult::success("Moved " + shown(instance->name()) + " (but " + shown(instance->placedBy) +
-                                      " holds it).");
+        return CommandResult::success("Moved " + shown(instance->name()) + " (but " +
+                                      shown(instance->placedBy) + " holds it).");
     }
     return CommandResult::success("Moved " + shown(instance->name()) + ".");
 }

@@ -57,29 +57,39 @@ TEST(AssemblyCatalogue, Entries)
         std::vector<ParamSpec> params;
     } entries[] = {
         {"make_component",
-         "Make a component (a part) from bodies: they, their features, and the sketches and planes only they use "
-         "become its definition, and its first instance is placed where they are. Copies are more instances of "
+         "Make a component (a part) from bodies: they, their features, and the sketches and planes only they "
+         "use "
+         "become its definition, and its first instance is placed where they are. Copies are more instances "
+         "of "
          "it.",
          {ParamSpec("bodies", ParamKind::Text, true, "Bodies, separated by ';', e.g. \"Body1; Body2\"."),
           ParamSpec("name", ParamKind::Text, false, "The component's name.")}},
-        {"add_instance", "Place another copy (instance) of a component, moved and turned from where it was modeled.",
+        {"add_instance",
+         "Place another copy (instance) of a component, moved and turned from where it was modeled.",
          joined({ParamSpec("component", ParamKind::Text, true, "e.g. \"Component1\".", {}, "object")},
                 placementList())},
-        {"move_instance", "Move an instance by x, y, z, then turn it about an axis. (A connection that holds it wins.)",
+        {"move_instance",
+         "Move an instance by x, y, z, then turn it about an axis. (A connection that holds it wins.)",
          joined({ParamSpec("instance", ParamKind::Text, true, "e.g. \"Component1:2\".", {}, "object")},
                 placementList())},
-        {"ground_instance", "Fix an instance where it is: connections never move it.",
+        {"ground_instance",
+         "Fix an instance where it is: connections never move it.",
          {ParamSpec("instance", ParamKind::Text, true, "e.g. \"Component1:1\".", {}, "object"),
           ParamSpec("grounded", ParamKind::Boolean, false, "Default true; false releases it.")}},
         {"edit_component",
-         "Edit a component: sketches, features and bodies made meanwhile become part of it. Empty: back to the top "
+         "Edit a component: sketches, features and bodies made meanwhile become part of it. Empty: back to "
+         "the top "
          "level.",
          {ParamSpec("component", ParamKind::Text, false, "e.g. \"Component1\" (empty to stop).")}},
         {"add_connection",
-         "Hold one instance to another (our name for a joint or mate). first and second are references on two "
-         "instances, e.g. \"Component1:1/Body1/Extrude1.end\" and \"Component2:1/Body2/Extrude2.start\": a flat "
-         "face gives its center and normal, a round face or edge its axis, a straight edge its line, a point its "
-         "position. The second instance moves so its frame meets the first's; the type says what may still move.",
+         "Hold one instance to another (our name for a joint or mate). first and second are references on "
+         "two "
+         "instances, e.g. \"Component1:1/Body1/Extrude1.end\" and \"Component2:1/Body2/Extrude2.start\": a "
+         "flat "
+         "face gives its center and normal, a round face or edge its axis, a straight edge its line, a point "
+         "its "
+         "position. The second instance moves so its frame meets the first's; the type says what may still "
+         "move.",
          joined({ParamSpec("type", ParamKind::Text, false, "Default fixed.", kTypes),
                  ParamSpec("first", ParamKind::SketchReference, true, "On the instance it holds to."),
                  ParamSpec("second", ParamKind::SketchReference, true, "On the instance it moves.")},

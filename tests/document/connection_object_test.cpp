@@ -35,7 +35,8 @@ gp_Trsf shift(double x, double y, double z)
     if (actual.Distance(gp_Pnt(x, y, z)) < 1e-9) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.X() << ", " << actual.Y() << ", " << actual.Z() << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.X() << ", " << actual.Y() << ", " << actual.Z() << ")";
 }
 
 // Component1 holds Block, a 10 mm cube from the origin with faces "Block.top" and so on, and Pin,
@@ -45,7 +46,8 @@ struct Assembly : ::testing::Test {
     Assembly()
     {
         add<ComponentObject>(document, "Component1")->setLabel("Bracket");
-        add<GeometryObject>(document, "Block", BRepPrimAPI_MakeBox(10, 10, 10).Shape())->setComponent("Component1");
+        add<GeometryObject>(document, "Block", BRepPrimAPI_MakeBox(10, 10, 10).Shape())
+            ->setComponent("Component1");
         const gp_Ax2 pinAxis(gp_Pnt(50, 0, 0), gp_Dir(0, 0, 1));
         add<GeometryObject>(document, "Pin", BRepPrimAPI_MakeCylinder(pinAxis, 5, 10).Shape())
             ->setComponent("Component1");
@@ -83,7 +85,8 @@ const char* const kOrigin = "Vertex(Block.bottom, Block.front, Block.left)";
 TEST_F(Assembly, EachEndGivesTheFrameOfWhatItNames)
 {
     // Vertices sit on the world directions; the names are the ones the body gives its corners.
-    const Result<ConnectorFrame> corner = connectorFrame(document, std::string("Component1:2/Block/") + kTopCorner);
+    const Result<ConnectorFrame> corner =
+        connectorFrame(document, std::string("Component1:2/Block/") + kTopCorner);
     ASSERT_TRUE(corner.ok()) << corner.error();
     EXPECT_TRUE(pointIs(corner->frame.Location(), 10, 10, 10));
     EXPECT_TRUE(corner->frame.Direction().IsEqual(gp::DZ(), 1e-12));
@@ -172,8 +175,8 @@ TEST_F(Assembly, EachTypeLeavesItsOwnMotions)
 TEST_F(Assembly, FacesMeetFaceToFaceAndCirclesShareTheirAxis)
 {
     // Block bottom on block top: the centres meet and the normals oppose, unless flipped.
-    ConnectionObject& faces = connect("Faces", {{"first", "Component1:1/Block/Block.top"},
-                                                {"second", "Component1:2/Block/Block.bottom"}});
+    ConnectionObject& faces = connect(
+        "Faces", {{"first", "Component1:1/Block/Block.top"}, {"second", "Component1:2/Block/Block.bottom"}});
     EXPECT_TRUE(pointIs(shown("Component1:2", 5, 5, 0), 5, 5, 10));
     EXPECT_TRUE(pointIs(shown("Component1:2", 5, 5, 10), 5, 5, 20));
     setObjectDefinition(faces, {{"first", "Component1:1/Block/Block.top"},
@@ -203,12 +206,14 @@ TEST_F(Assembly, FailuresEmptyThePlacementAndRepairsSettle)
         Json params;
         const char* message;
     } failures[] = {
-        {{{"first", "Loose/Loose.top"}, {"second", "Component1:2/Block/Block.top"}}, "Both sides must be on instances."},
+        {{{"first", "Loose/Loose.top"}, {"second", "Component1:2/Block/Block.top"}},
+         "Both sides must be on instances."},
         {{{"first", corner}, {"second", "Nowhere/Block.top"}}, "Both sides must be on instances."},
         {{{"first", corner}, {"second", 7}}, "Both sides must be on instances."},
         {{{"first", corner}, {"second", "Component1:1/Block/Block.top"}},
          "A connection joins two different instances."},
-        {{{"first", corner}, {"second", "Component1:2/Pin"}}, "'Component1:2/Pin' doesn't give a place to connect to."},
+        {{{"first", corner}, {"second", "Component1:2/Pin"}},
+         "'Component1:2/Pin' doesn't give a place to connect to."},
     };
     for (const auto& failure : failures) {
         ConnectionObject connection("Connection1", failure.params);
@@ -236,7 +241,8 @@ TEST_F(Assembly, FailuresEmptyThePlacementAndRepairsSettle)
     EXPECT_FALSE(connection.update(document));
     EXPECT_FALSE(placed.update(document));
 
-    setObjectDefinition(connection, {{"first", corner}, {"second", std::string("Component1:2/Block/") + kOrigin}});
+    setObjectDefinition(connection,
+                        {{"first", corner}, {"second", std::string("Component1:2/Block/") + kOrigin}});
     EXPECT_TRUE(connection.update(document));
     EXPECT_TRUE(placed.update(document));
     EXPECT_EQ(placed.connectionError, "");
@@ -270,8 +276,9 @@ TEST_F(Assembly, TheFirstConnectionPlacesAndGroundedInstancesStay)
 
 TEST_F(Assembly, StoredEndsOfAConnectionBecomeExactNames)
 {
-    add<ConnectionObject>(document, "Connection1",
-                          Json{{"type", "hinge"}, {"first", " bracket:1/Block/Block.top"}, {"second", "component1:2/Pin"}});
+    add<ConnectionObject>(
+        document, "Connection1",
+        Json{{"type", "hinge"}, {"first", " bracket:1/Block/Block.top"}, {"second", "component1:2/Pin"}});
     EXPECT_EQ(normalizeStoredReferences(document), 1);
     EXPECT_EQ(document.findAs<ConnectionObject>("Connection1")->params().dump(),
               R"({"type":"hinge","first":"Component1:1/Block/Block.top","second":"Component1:2/Pin"})");
@@ -326,9 +333,12 @@ TEST(PlacementArray, WritesRowsAndReadsOnlyRigidMotions)
         {{1, 0, 0, nan, 0, 1, 0, 0, 0, 0, 1, 0}, "The placement holds a value that isn't a finite number."},
         {std::vector<double>(12, 0.0), "The placement's matrix is singular."},
         {{1, 2, 3, 0, 2, 4, 6, 0, 1, 1, 1, 0}, "The placement's matrix is singular."},
-        {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0}, "The placement isn't a rigid motion: it scales, mirrors or shears."},
-        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0}, "The placement isn't a rigid motion: it scales, mirrors or shears."},
-        {{1, 0.5, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, "The placement isn't a rigid motion: it scales, mirrors or shears."},
+        {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0},
+         "The placement isn't a rigid motion: it scales, mirrors or shears."},
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0},
+         "The placement isn't a rigid motion: it scales, mirrors or shears."},
+        {{1, 0.5, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+         "The placement isn't a rigid motion: it scales, mirrors or shears."},
     };
     for (const auto& refusal : refusals) {
         const Result<gp_Trsf> refused = placementFromArray(refusal.numbers);

@@ -23,8 +23,10 @@ protected:
     void modelPlate()
     {
         ASSERT_EQ(text(call("create_sketch", {{"plane", "XY"}})), "Created Sketch1.");
-        ASSERT_FALSE(isError(call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 20}, {"y2", 10}})));
-        ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 5}})), "Created Body1 with Extrude1.");
+        ASSERT_FALSE(isError(
+            call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 20}, {"y2", 10}})));
+        ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 5}})),
+                  "Created Body1 with Extrude1.");
     }
 
     Json report(const std::string& name)
@@ -79,7 +81,8 @@ protected:
     if (actual.Distance(gp_Pnt(x, y, z)) < 1e-9) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.X() << ", " << actual.Y() << ", " << actual.Z() << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.X() << ", " << actual.Y() << ", " << actual.Z() << ")";
 }
 
 TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
@@ -96,9 +99,11 @@ TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
     EXPECT_EQ(report("Component1:1")["displayName"], "Bracket:1");
     const DocumentSnapshot made = takeSnapshot(host.document());
 
-    EXPECT_EQ(text(call("add_instance", {{"component", "Bracket"}, {"x", 50}, {"angle", 90}})), "Added Component1:2.");
+    EXPECT_EQ(text(call("add_instance", {{"component", "Bracket"}, {"x", 50}, {"angle", 90}})),
+              "Added Component1:2.");
     EXPECT_TRUE(numbersNear(report("Component1:2")["placement"], {0, -1, 0, 50, 1, 0, 0, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(text(call("move_instance", {{"instance", "Component1:2"}, {"angle", 90}})), "Moved Component1:2.");
+    EXPECT_EQ(text(call("move_instance", {{"instance", "Component1:2"}, {"angle", 90}})),
+              "Moved Component1:2.");
     EXPECT_TRUE(numbersNear(report("Component1:2")["placement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
 
     // Grounded, it neither moves nor follows a connection.
@@ -117,15 +122,18 @@ TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
     const CommandRecord recorded = host.commandStack().undoSteps().back().records.front();
     EXPECT_EQ(recorded.string("first"), "Component1:1/Body1/Extrude1.end");
     EXPECT_EQ(recorded.string("name"), "Connection1");
-    EXPECT_EQ(report("Connection1")["params"].dump(),
-              R"({"type":"fixed","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start"})");
+    EXPECT_EQ(
+        report("Connection1")["params"].dump(),
+        R"({"type":"fixed","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start"})");
     EXPECT_EQ(report("Component1:2")["placedBy"], "Connection1");
     EXPECT_TRUE(pointNear(gp_Pnt(10, 5, 0).Transformed(shownPlacement("Component1:2")), 10, 5, 5));
     EXPECT_TRUE(gp_Dir(0, 0, -1).Transformed(shownPlacement("Component1:2")).IsEqual(gp_Dir(0, 0, -1), 1e-9));
 
-    EXPECT_EQ(text(call("edit_connection", {{"connection", "Connection1"}, {"offset", 2}})), "Changed Connection1.");
+    EXPECT_EQ(text(call("edit_connection", {{"connection", "Connection1"}, {"offset", 2}})),
+              "Changed Connection1.");
     EXPECT_TRUE(pointNear(gp_Pnt(10, 5, 0).Transformed(shownPlacement("Component1:2")), 10, 5, 7));
-    EXPECT_EQ(text(call("edit_connection", {{"connection", "Connection1"}, {"flip", true}})), "Changed Connection1.");
+    EXPECT_EQ(text(call("edit_connection", {{"connection", "Connection1"}, {"flip", true}})),
+              "Changed Connection1.");
     EXPECT_TRUE(gp_Dir(0, 0, -1).Transformed(shownPlacement("Component1:2")).IsEqual(gp_Dir(0, 0, 1), 1e-9));
 
     // The connection wins over a move; undoing back past it gives the instance its own place.
@@ -137,7 +145,8 @@ TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
         EXPECT_EQ(text(call("undo")), std::string("Undid ") + tool + ".");
     }
     EXPECT_TRUE(sameState(released, takeSnapshot(host.document())));
-    EXPECT_TRUE(numbersNear(report("Component1:2")["effectivePlacement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
+    EXPECT_TRUE(
+        numbersNear(report("Component1:2")["effectivePlacement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
 
     // While Component1 is edited, new objects join it.
     EXPECT_EQ(text(call("edit_component", {{"component", "Component1"}})),
@@ -165,7 +174,8 @@ TEST_F(AssemblyModelling, BadInputIsRefusedWithoutChange)
     modelPlate();
     ASSERT_FALSE(isError(call("make_component", {{"bodies", "Body1"}})));
     ASSERT_FALSE(isError(call("add_instance", {{"component", "Component1"}, {"z", 20}})));
-    const Json ends = {{"first", "Component1:1/Body1/Extrude1.end"}, {"second", "Component1:2/Body1/Extrude1.start"}};
+    const Json ends = {{"first", "Component1:1/Body1/Extrude1.end"},
+                       {"second", "Component1:2/Body1/Extrude1.start"}};
     const auto with = [&ends](const char* key, Json value) {
         Json arguments = ends;
         arguments[key] = std::move(value);
@@ -175,17 +185,22 @@ TEST_F(AssemblyModelling, BadInputIsRefusedWithoutChange)
             "add_connection: 'type' must be fixed, hinge, slider, cylindrical, planar or ball.");
     refused("add_connection", with("angle", "90"), "add_connection: 'angle' must be a number of degrees.");
     refused("add_connection", with("flip", "true"), "add_connection: 'flip' must be true or false.");
-    refused("add_connection", with("name", "a/b"),
-            "add_connection: 'name' can't contain '/', '@', ';' or control characters: references use the name.");
-    refused("edit_component", {{"size", 1}}, "edit_component: unknown argument 'size'. Expected one of: component.");
+    refused(
+        "add_connection", with("name", "a/b"),
+        "add_connection: 'name' can't contain '/', '@', ';' or control characters: references use the name.");
+    refused("edit_component", {{"size", 1}},
+            "edit_component: unknown argument 'size'. Expected one of: component.");
     refused("ground_instance", {{"instance", "Component1:2"}, {"grounded", "false"}},
             "ground_instance: 'grounded' must be true or false.");
-    refused("make_component", {{"bodies", "Body1"}, {"name", "a/b"}}, "Names can't contain '/' or line breaks.");
-    refused("add_connection", {{"first", "Component1:1/Body1"}, {"second", "Component1:2/Body1/Extrude1.start"}},
+    refused("make_component", {{"bodies", "Body1"}, {"name", "a/b"}},
+            "Names can't contain '/' or line breaks.");
+    refused("add_connection",
+            {{"first", "Component1:1/Body1"}, {"second", "Component1:2/Body1/Extrude1.start"}},
             "'Component1:1/Body1' doesn't give a place to connect to.");
 
     ASSERT_EQ(text(call("add_connection", ends)), "Connected Connection1.");
-    refused("add_connection", {{"first", "Component1:2/Body1/Extrude1.end"}, {"second", "Component1:1/Body1/Extrude1.start"}},
+    refused("add_connection",
+            {{"first", "Component1:2/Body1/Extrude1.end"}, {"second", "Component1:1/Body1/Extrude1.start"}},
             "Component1:1 already places Component1:2 through connections: they can't go round in a loop.");
     refused("edit_connection", {{"connection", "Connection1"}, {"first", "Component1:1/Body1/Nothing"}},
             "'Body1/Nothing': Body1 has no element with that name now.");

@@ -19,11 +19,11 @@ using MakeComponent = AssemblyTest;
 TEST_F(MakeComponent, TakesTheSketchesAndPlanesOnlyItsBodiesUse)
 {
     drawRectangle("Sketch1", {{"plane", "XY"}});
-    run(rec("extrude", {{"sketch", "Sketch1"}, {"distance", 5.0}}));                // Body1
+    run(rec("extrude", {{"sketch", "Sketch1"}, {"distance", 5.0}}));               // Body1
     run(rec("create_sketch", {{"on", "Body1/Extrude1.end"}, {"name", "OnTop"}}));  // drawn on Body1
     run(rec("add_plane", {{"references", "XY"}, {"distance", 20.0}}));             // Plane1
     drawRectangle("Sketch2", {{"on", "Plane1"}});
-    run(rec("extrude", {{"sketch", "Sketch2"}, {"distance", 5.0}}));  // Body2
+    run(rec("extrude", {{"sketch", "Sketch2"}, {"distance", 5.0}}));    // Body2
     run(rec("add_plane", {{"references", "XY"}, {"distance", 40.0}}));  // Plane2
     drawRectangle("Sketch3", {{"on", "Plane2"}});
     run(rec("extrude", {{"sketch", "Sketch3"}, {"distance", 5.0}}));  // Body3
@@ -114,8 +114,8 @@ TEST_F(ComponentEditing, NewObjectsJoinTheEditedComponentUntilTheTopLevel)
     EXPECT_EQ(document.objectNamed("Component2")->component(), "Component1");
     EXPECT_EQ(document.objectNamed("Component2:1")->component(), "Component1");
 
-    for (const CommandRecord& stop :
-         {rec("edit_component"), rec("edit_component", {{"component", ""}}), rec("edit_component", {{"component", 3.0}})}) {
+    for (const CommandRecord& stop : {rec("edit_component"), rec("edit_component", {{"component", ""}}),
+                                      rec("edit_component", {{"component", 3.0}})}) {
         run(rec("edit_component", {{"component", "Component1"}}));
         EXPECT_EQ(run(stop), "Back to the top level.");
         EXPECT_EQ(document.activeComponent(), "");
@@ -148,8 +148,9 @@ TEST_F(ComponentEditing, AnInstanceNeverGoesInsideItsOwnComponent)
     run(rec("edit_component", {{"component", "Bracket"}}));
     EXPECT_TRUE(failsWithoutChange(stack, rec("add_instance", {{"component", "Bracket"}}),
                                    "Bracket is being edited: it can't hold an instance of itself."));
-    EXPECT_TRUE(failsWithoutChange(stack, rec("add_instance", {{"component", "Frame"}}),
-                                   "Frame contains Bracket, which is being edited: it can't hold an instance of Frame."));
+    EXPECT_TRUE(failsWithoutChange(
+        stack, rec("add_instance", {{"component", "Frame"}}),
+        "Frame contains Bracket, which is being edited: it can't hold an instance of Frame."));
     run(rec("edit_component"));
     EXPECT_EQ(run(rec("add_instance", {{"component", "Frame"}})), "Added Component2:2.");
 }
@@ -185,7 +186,8 @@ TEST_F(Instances, AddPlacesACopyMovedAndTurned)
     } refusals[] = {
         {rec("add_instance", {{"component", "Nope"}}), "No component named 'Nope'."},
         {rec("add_instance", {{"component", "Body1"}}), "No component named 'Body1'."},
-        {rec("add_instance", {{"component", "Component1"}, {"x", true}}), "add_instance: 'x' must be a length."},
+        {rec("add_instance", {{"component", "Component1"}, {"x", true}}),
+         "add_instance: 'x' must be a length."},
         {rec("add_instance", {{"component", "Component1"}, {"angle", "90"}}),
          "add_instance: 'angle' must be a number of degrees."},
         {rec("add_instance", {{"component", "Component1"}, {"angle", 90.0}, {"axis", "Origin"}}),
@@ -212,7 +214,8 @@ TEST_F(Instances, MoveTurnsAboutTheInstancesOwnOriginOrALineInSpace)
         {{{"angle", 90.0}, {"axis", "x"}}, {1, 0, 0, 100, 0, 0, -1, -20, 0, 1, 0, 0}},
         {{{"angle", 90.0}, {"axis", "XAxis"}, {"y", 3.0}}, {1, 0, 0, 100, 0, 0, -1, -17, 0, 1, 0, 0}},
         // About an edge of the plate in Component1:1, which runs along X at y = 0, z = 5.
-        {{{"angle", 180.0}, {"axis", "Component1:1/Body1/Edge(Extrude1.end, Extrude1.side.Rectangle1.bottom)"}},
+        {{{"angle", 180.0},
+          {"axis", "Component1:1/Body1/Edge(Extrude1.end, Extrude1.side.Rectangle1.bottom)"}},
          {1, 0, 0, 100, 0, -1, 0, 0, 0, 0, -1, -10}},
         // Without an angle the axis is not read.
         {{{"axis", "Origin"}, {"z", -20.0}}, {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0}},
@@ -222,7 +225,8 @@ TEST_F(Instances, MoveTurnsAboutTheInstancesOwnOriginOrALineInSpace)
         record.arguments.insert(record.arguments.end(), c.move.begin(), c.move.end());
         const gp_Trsf before = instance("Component1:2").placement;
         EXPECT_TRUE(runUndoRedo(stack, record)) << record.toText();
-        EXPECT_TRUE(arrayNear(placementToJson(instance("Component1:2").placement), c.placement)) << record.toText();
+        EXPECT_TRUE(arrayNear(placementToJson(instance("Component1:2").placement), c.placement))
+            << record.toText();
         ASSERT_TRUE(stack.undo());
         EXPECT_TRUE(samePlacement(instance("Component1:2").placement, before));
     }
@@ -247,18 +251,22 @@ TEST_F(Instances, MoveTurnsAboutTheInstancesOwnOriginOrALineInSpace)
 TEST_F(Instances, GroundingFixesAnInstanceUntilReleased)
 {
     const CommandRecord move = rec("move_instance", {{"instance", "Component1:2"}, {"x", 1.0}});
-    EXPECT_EQ(stack.run(rec("ground_instance", {{"instance", "bracket:2"}})).message, "Grounded Component1:2.");
+    EXPECT_EQ(stack.run(rec("ground_instance", {{"instance", "bracket:2"}})).message,
+              "Grounded Component1:2.");
     EXPECT_TRUE(instance("Component1:2").grounded);
     EXPECT_TRUE(failsWithoutChange(stack, move, "Component1:2 is grounded; unground it to move it."));
-    EXPECT_TRUE(runUndoRedo(stack, rec("ground_instance", {{"instance", "Component1:2"}, {"grounded", false}})));
+    EXPECT_TRUE(
+        runUndoRedo(stack, rec("ground_instance", {{"instance", "Component1:2"}, {"grounded", false}})));
     EXPECT_FALSE(instance("Component1:2").grounded);
     EXPECT_EQ(run(move), "Moved Component1:2.");
 
     for (const CommandValue& wrong : {CommandValue(std::string("false")), CommandValue(std::int64_t{0})}) {
-        EXPECT_TRUE(failsWithoutChange(stack, rec("ground_instance", {{"instance", "Component1:2"}, {"grounded", wrong}}),
-                                       "ground_instance: 'grounded' must be true or false."));
+        EXPECT_TRUE(failsWithoutChange(
+            stack, rec("ground_instance", {{"instance", "Component1:2"}, {"grounded", wrong}}),
+            "ground_instance: 'grounded' must be true or false."));
     }
-    EXPECT_TRUE(failsWithoutChange(stack, rec("ground_instance", {{"instance", "Nope"}}), "No instance named 'Nope'."));
+    EXPECT_TRUE(failsWithoutChange(stack, rec("ground_instance", {{"instance", "Nope"}}),
+                                   "No instance named 'Nope'."));
 }
 
 }  // namespace

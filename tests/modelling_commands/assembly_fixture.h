@@ -14,7 +14,8 @@
 namespace cad::test {
 
 /// Whether two lists of numbers agree within 1e-9.
-inline ::testing::AssertionResult arrayNear(const std::vector<double>& actual, const std::vector<double>& expected)
+inline ::testing::AssertionResult arrayNear(const std::vector<double>& actual,
+                                            const std::vector<double>& expected)
 {
     bool same = actual.size() == expected.size();
     for (std::size_t i = 0; same && i < actual.size(); ++i) {

@@ -21,7 +21,10 @@ const char* const kBottom2 = "Component1:2/Body1/Extrude1.start";
 class Connections : public AssemblyCommandTest {
 protected:
     /// Where the plate's corner at the origin shows in the named instance.
-    gp_Pnt corner(const std::string& name) { return gp_Pnt(0, 0, 0).Transformed(instance(name).effectivePlacement); }
+    gp_Pnt corner(const std::string& name)
+    {
+        return gp_Pnt(0, 0, 0).Transformed(instance(name).effectivePlacement);
+    }
 };
 
 ::testing::AssertionResult at(const gp_Pnt& point, double x, double y, double z)
@@ -34,12 +37,15 @@ protected:
 
 TEST_F(Connections, AddHoldsTheSecondInstanceAndRecordsCanonicalEnds)
 {
-    const CommandRecord add = rec("add_connection", {{"first", " bracket:1/Body1/Extrude1.end"}, {"second", kBottom2}});
+    const CommandRecord add =
+        rec("add_connection", {{"first", " bracket:1/Body1/Extrude1.end"}, {"second", kBottom2}});
     EXPECT_TRUE(runUndoRedo(stack, add));
-    EXPECT_EQ(lastRecord(), rec("add_connection", {{"first", kTop1}, {"second", kBottom2}, {"name", "Connection1"}}));
+    EXPECT_EQ(lastRecord(),
+              rec("add_connection", {{"first", kTop1}, {"second", kBottom2}, {"name", "Connection1"}}));
     ASSERT_NE(connection("Connection1"), nullptr);
-    EXPECT_EQ(connection("Connection1")->params().dump(),
-              R"({"type":"fixed","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start"})");
+    EXPECT_EQ(
+        connection("Connection1")->params().dump(),
+        R"({"type":"fixed","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start"})");
     EXPECT_EQ(instance("Component1:2").placedBy, "Connection1");
     // The plate's bottom lies on the first plate's top, the faces opposed: stacked straight up.
     EXPECT_TRUE(at(corner("Component1:2"), 0, 0, 5));
@@ -62,8 +68,9 @@ TEST_F(Connections, AddHoldsTheSecondInstanceAndRecordsCanonicalEnds)
                                          {"offset", "2 mm"},
                                          {"name", "Pivot"}})),
               "Connected Pivot.");
-    EXPECT_EQ(connection("Pivot")->params().dump(),
-              R"({"type":"hinge","first":"Component1:2/Body1/Extrude1.end","second":"Component1:3/Body1/Extrude1.start","offset":2.0,"angle":30.0})");
+    EXPECT_EQ(
+        connection("Pivot")->params().dump(),
+        R"({"type":"hinge","first":"Component1:2/Body1/Extrude1.end","second":"Component1:3/Body1/Extrude1.start","offset":2.0,"angle":30.0})");
 }
 
 TEST_F(Connections, EditChangesOnlyTheGivenKeys)
@@ -71,16 +78,19 @@ TEST_F(Connections, EditChangesOnlyTheGivenKeys)
     run(rec("add_connection", {{"type", "hinge"}, {"first", kTop1}, {"second", kBottom2}, {"angle", 30.0}}));
     const CommandRecord edit = rec("edit_connection", {{"connection", "connection1"}, {"angle", 45.0}});
     EXPECT_TRUE(runUndoRedo(stack, edit));
-    EXPECT_EQ(connection("Connection1")->params().dump(),
-              R"({"type":"hinge","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start","angle":45.0})");
+    EXPECT_EQ(
+        connection("Connection1")->params().dump(),
+        R"({"type":"hinge","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start","angle":45.0})");
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(connection("Connection1")->params()["angle"], 30.0);
     ASSERT_TRUE(stack.redo().ok);
 
     // Ends given to an edit are stored and recorded with exact names too; the instance follows.
-    EXPECT_EQ(run(rec("edit_connection",
-                      {{"connection", "Connection1"}, {"type", "fixed"}, {"second", "bracket:2/Body1/Extrude1.start"},
-                       {"angle", 0.0}, {"offset", 3.0}})),
+    EXPECT_EQ(run(rec("edit_connection", {{"connection", "Connection1"},
+                                          {"type", "fixed"},
+                                          {"second", "bracket:2/Body1/Extrude1.start"},
+                                          {"angle", 0.0},
+                                          {"offset", 3.0}})),
               "Changed Connection1.");
     EXPECT_EQ(connection("Connection1")->params()["second"], kBottom2);
     EXPECT_EQ(lastRecord().string("second"), kBottom2);
@@ -88,14 +98,16 @@ TEST_F(Connections, EditChangesOnlyTheGivenKeys)
 
     // A grounded second instance stays where it is; the edit is no error.
     run(rec("ground_instance", {{"instance", "Component1:2"}}));
-    EXPECT_EQ(run(rec("edit_connection", {{"connection", "Connection1"}, {"offset", 4.0}})), "Changed Connection1.");
+    EXPECT_EQ(run(rec("edit_connection", {{"connection", "Connection1"}, {"offset", 4.0}})),
+              "Changed Connection1.");
     EXPECT_TRUE(at(corner("Component1:2"), 0, 0, 20));
 }
 
 TEST_F(Connections, RefusalsChangeNothing)
 {
     run(rec("add_connection", {{"first", kTop1}, {"second", kBottom2}}));
-    run(rec("add_connection", {{"first", "Component1:2/Body1/Extrude1.end"}, {"second", "Component1:3/Body1/Extrude1.start"}}));
+    run(rec("add_connection",
+            {{"first", "Component1:2/Body1/Extrude1.end"}, {"second", "Component1:3/Body1/Extrude1.start"}}));
     run(rec("ground_instance", {{"instance", "Component1:1"}}));
     const std::string bottom1 = "Component1:1/Body1/Extrude1.start";
     const std::string top3 = "Component1:3/Body1/Extrude1.end";
@@ -124,7 +136,8 @@ TEST_F(Connections, RefusalsChangeNothing)
         {rec("add_connection", {{"first", top3}, {"second", bottom1}}),
          "Component1:1 is grounded: connect it the other way round."},
         // Component1:3 follows Component1:2, which follows Component1:1.
-        {rec("add_connection", {{"first", "Component1:2/Body1/Extrude1.end"}, {"second", "Component1:1/Body1/Extrude1.end"}}),
+        {rec("add_connection",
+             {{"first", "Component1:2/Body1/Extrude1.end"}, {"second", "Component1:1/Body1/Extrude1.end"}}),
          "Component1:1 is grounded: connect it the other way round."},
         {rec("edit_connection", {{"connection", "Connection1"}, {"first", top3}}),
          "Component1:2 already places Component1:3 through connections: they can't go round in a loop."},
@@ -134,7 +147,8 @@ TEST_F(Connections, RefusalsChangeNothing)
         {rec("edit_connection", {{"connection", "Connection1"}, {"angle", "1"}}),
          "edit_connection: 'angle' must be a number of degrees."},
         {rec("edit_connection", {{"connection", "Connection1"}, {"name", "Other"}}),
-         "edit_connection: unknown argument 'name'. Expected one of: connection, type, first, second, offset, angle, "
+         "edit_connection: unknown argument 'name'. Expected one of: connection, type, first, second, "
+         "offset, angle, "
          "slide, u, v, tilt, flip."},
     };
     for (const auto& refusal : refusals) {
@@ -143,9 +157,10 @@ TEST_F(Connections, RefusalsChangeNothing)
 
     // Released, Component1:1 can follow Component1:3 only if that closes no loop.
     run(rec("ground_instance", {{"instance", "Component1:1"}, {"grounded", false}}));
-    EXPECT_TRUE(failsWithoutChange(stack, rec("add_connection", {{"first", top3}, {"second", bottom1}}),
-                                   "Component1:1 already places Component1:3 through connections: they can't go "
-                                   "round in a loop."));
+    EXPECT_TRUE(
+        failsWithoutChange(stack, rec("add_connection", {{"first", top3}, {"second", bottom1}}),
+                           "Component1:1 already places Component1:3 through connections: they can't go "
+                           "round in a loop."));
     // The other way round the same ends are accepted.
     EXPECT_EQ(run(rec("add_connection", {{"first", kTop1}, {"second", "Component1:3/Body1/Extrude1.start"}})),
               "Connected Connection3.");
