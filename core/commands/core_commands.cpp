@@ -121,11 +121,11 @@ CommandRegistry registerCoreCommands()
 
     registerExtend(registry);
 
-    // 43 offset (SketchOperationCommand)
+    registerOffset(registry);
 
-    // 44 mirror (SketchOperationCommand)
+    registerMirror(registry);
 
-    // 45 text_to_outlines (SketchOperationCommand)
+    registerTextToOutlines(registry);
 
     registerSetParameter(registry);
 
@@ -135,9 +135,9 @@ CommandRegistry registerCoreCommands()
 
     registerMoveEntities(registry);
 
-    // 50 group (SketchOperationCommand)
+    registerGroup(registry);
 
-    // 51 ungroup (SketchOperationCommand)
+    registerUngroup(registry);
 
     registerExplode(registry);
 

@@ -44,6 +44,48 @@ void registerExtend(CommandRegistry& registry)
                  });
 }
 
+void registerOffset(CommandRegistry& registry)
+{
+    registry.add(
+        "offset",
+        "Offset curves: copies at a distance, toward (x, y) if given, else outward for closed shapes and "
+        "left of a line's direction (negative distance: the other way). Lines stay parallel at a "
+        "dimensioned distance; circles, arcs, polygons and slots stay centred on the originals.",
+        operationFactory(SketchOperation::Offset),
+        {
+            sketchParam(),
+            textParam("entities", true, "Separated by ';', e.g. \"Line1; Circle2\".", {}),
+            lengthParam("distance", true, ""),
+            lengthParam("x", false, "A point on the side to offset toward."),
+            lengthParam("y", false, ""),
+        });
+}
+
+void registerMirror(CommandRegistry& registry)
+{
+    registry.add("mirror", "Mirror entities across a line or axis; the copies stay symmetric with the originals.",
+                 operationFactory(SketchOperation::Mirror),
+                 {
+                     sketchParam(),
+                     textParam("entities", true, "Separated by ';'.", {}),
+                     sketchRefParam("line", true,
+                                    "The mirror line: \"Line3\", \"Rectangle1.left\", \"XAxis\" or \"YAxis\"."),
+                 });
+}
+
+void registerTextToOutlines(CommandRegistry& registry)
+{
+    registry.add(
+        "text_to_outlines",
+        "Convert sketch text to outlines (as Illustrator does): its glyph contours become lines and splines "
+        "to edit, trim, cut or engrave. The text itself goes.",
+        operationFactory(SketchOperation::TextToOutlines),
+        {
+            sketchParam(),
+            textParam("entity", true, "The text, e.g. \"Text1\".", {}),
+        });
+}
+
 void registerMoveEntities(CommandRegistry& registry)
 {
     registry.add("move_entities",
@@ -54,6 +96,27 @@ void registerMoveEntities(CommandRegistry& registry)
                      textParam("entities", true, "Separated by ';'.", {}),
                      lengthParam("x", true, "How far along the sketch's x."),
                      lengthParam("y", true, ""),
+                 });
+}
+
+void registerGroup(CommandRegistry& registry)
+{
+    registry.add("group",
+                 "Group sketch entities: they select and move together (an imported drawing arrives grouped).",
+                 operationFactory(SketchOperation::Group),
+                 {
+                     sketchParam(),
+                     textParam("entities", true, "Separated by ';'.", {}),
+                 });
+}
+
+void registerUngroup(CommandRegistry& registry)
+{
+    registry.add("ungroup", "Take apart the groups these sketch entities are in.",
+                 operationFactory(SketchOperation::Ungroup),
+                 {
+                     sketchParam(),
+                     textParam("entities", true, "Separated by ';' (one member is enough).", {}),
                  });
 }
 

@@ -1,5 +1,5 @@
-// Catalogue entries of the commands that run sketch editing operations (trim, extend, explode,
-// move_entities, ...).
+// Catalogue entries of the commands that run sketch editing operations (trim, extend, offset,
+// mirror, text_to_outlines, move_entities, group, ungroup, explode).
 #pragma once
 
 #include "core/commands/command_registry.h"
@@ -8,7 +8,12 @@ namespace cad {
 
 void registerTrim(CommandRegistry& registry);
 void registerExtend(CommandRegistry& registry);
+void registerOffset(CommandRegistry& registry);
+void registerMirror(CommandRegistry& registry);
+void registerTextToOutlines(CommandRegistry& registry);
 void registerMoveEntities(CommandRegistry& registry);
+void registerGroup(CommandRegistry& registry);
+void registerUngroup(CommandRegistry& registry);
 void registerExplode(CommandRegistry& registry);
 
 }  // namespace cad

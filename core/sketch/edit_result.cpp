@@ -127,6 +127,28 @@ std::string freeEntityName(const std::vector<Entity>& entities, std::string_view
     }
 }
 
+NewEntityNames::NewEntityNames(const std::vector<Entity>& entities)
+{
+    for (const Entity& entity : entities) {
+        taken_.insert(entity.name);
+    }
+}
+
+std::string NewEntityNames::next(std::string_view base)
+{
+    auto cursor = cursor_.find(base);
+    if (cursor == cursor_.end()) {
+        cursor = cursor_.emplace(std::string(base), 1).first;
+    }
+    for (long long& n = cursor->second;; ++n) {
+        std::string name = std::string(base) + std::to_string(n);
+        if (taken_.insert(name).second) {
+            ++n;
+            return name;
+        }
+    }
+}
+
 void tryAddConstraint(EditResult& edit, ConstraintKind kind, std::vector<Reference> refs,
                       std::optional<double> value)
 {
@@ -143,8 +165,7 @@ void tryAddConstraints(EditResult& edit, const std::vector<ConstraintRequest>& r
     std::vector<Constraint> batch;
     batch.reserve(requests.size());
     for (const ConstraintRequest& request : requests) {
-        Result<Constraint> made =
-            makeConstraint(request.kind, request.references, std::nullopt, edit.entities);
+        Result<Constraint> made = makeConstraint(request.kind, request.references, request.value, edit.entities);
         if (!made.ok()) {
             break;
         }
@@ -155,7 +176,7 @@ void tryAddConstraints(EditResult& edit, const std::vector<ConstraintRequest>& r
         return;
     }
     for (const ConstraintRequest& request : requests) {
-        tryAddConstraint(edit, request.kind, request.references);
+        tryAddConstraint(edit, request.kind, request.references, request.value);
     }
 }
 

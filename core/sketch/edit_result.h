@@ -3,10 +3,12 @@
 // when the sketch accepts it, and the check that every entity an edit touched is still valid.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/document/result.h"
@@ -35,16 +37,39 @@ Entity* findEntity(std::vector<Entity>& entities, std::string_view name);
 std::string freeEntityName(const std::vector<Entity>& entities, std::string_view base,
                            const std::set<std::string>& taken);
 
+/// Names for the entities an operation appends one after another: each call answers what
+/// freeEntityName would answer over the list given at construction plus every name answered so
+/// far, without looking at the whole list again.
+class NewEntityNames {
+public:
+    explicit NewEntityNames(const std::vector<Entity>& entities);
+    /// The first free name of base + "1", base + "2", ...; it counts as taken from now on.
+    std::string next(std::string_view base);
+
+private:
+    std::set<std::string, std::less<>> taken_;
+    std::map<std::string, long long, std::less<>> cursor_;  ///< per base: every lower number is taken
+};
+
 /// Adds a constraint of `kind` on `refs` (with `value` for a dimension) to the edit when it can be
 /// made against the edit's entities and is neither redundant nor conflicting; the edit's entities
 /// then hold the solved positions. Any refusal is dropped silently and leaves the edit as it was.
 void tryAddConstraint(EditResult& edit, ConstraintKind kind, std::vector<Reference> refs,
                       std::optional<double> value = std::nullopt);
 
-/// A constraint an operation would like to add without a value: its kind and references.
+/// A constraint an operation would like to add: its kind, references and, for a dimension, its
+/// value (millimetres or degrees; measured when absent).
 struct ConstraintRequest {
+    ConstraintRequest() = default;
+    ConstraintRequest(ConstraintKind kind_, std::vector<Reference> references_,
+                      std::optional<double> value_ = std::nullopt)
+        : kind(kind_), references(std::move(references_)), value(value_)
+    {
+    }
+
     ConstraintKind kind = ConstraintKind::Coincident;
     std::vector<Reference> references;
+    std::optional<double> value;
 };
 
 /// The same as tryAddConstraint for each request in order, each one left out when it cannot be

@@ -15,11 +15,6 @@ std::size_t removeEntity(std::vector<Entity>& entities, std::string_view name)
     return std::erase_if(entities, [name](const Entity& entity) { return entity.name == name; });
 }
 
-std::size_t removeConstraintsUsing(std::vector<Constraint>& constraints, std::string_view name)
-{
-    return std::erase_if(constraints, [name](const Constraint& constraint) { return constraint.uses(name); });
-}
-
 }  // namespace cad::sketch
 
 namespace cad {

@@ -12,15 +12,13 @@
 #include "core/document/result.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
+#include "core/sketch/text_to_curves.h"
 #include "core/sketch_commands/sketch_snapshot_command.h"
 
 namespace cad::sketch {
 
 /// Removes every entity named exactly `name`, keeping the order of the rest; answers how many.
 std::size_t removeEntity(std::vector<Entity>& entities, std::string_view name);
-/// Removes every constraint with a reference to the entity `name` (whole or any part of it),
-/// keeping the order of the rest; answers how many.
-std::size_t removeConstraintsUsing(std::vector<Constraint>& constraints, std::string_view name);
 
 }  // namespace cad::sketch
 

@@ -10,9 +10,14 @@
 #include "core/commands/command_registry.h"
 #include "core/modelling_commands/reference_lists.h"
 #include "core/sketch/edit_result.h"
+#include "core/document/text_utils.h"
 #include "core/sketch/explode_entity.h"
 #include "core/sketch/extend_entity.h"
+#include "core/sketch/group_entities.h"
+#include "core/sketch/mirror_entities.h"
 #include "core/sketch/move_entities.h"
+#include "core/sketch/offset_entities.h"
+#include "core/sketch/text_to_curves.h"
 #include "core/sketch/trim_entity.h"
 
 namespace cad {
@@ -34,14 +39,22 @@ struct OperationSpec {
 constexpr std::string_view kPickArguments[] = {"sketch", "entity", "x", "y"};
 constexpr std::string_view kEntityArguments[] = {"sketch", "entity"};
 constexpr std::string_view kMoveArguments[] = {"sketch", "entities", "x", "y"};
+constexpr std::string_view kOffsetArguments[] = {"sketch", "entities", "distance", "x", "y"};
+constexpr std::string_view kMirrorArguments[] = {"sketch", "entities", "line"};
+constexpr std::string_view kListArguments[] = {"sketch", "entities"};
 constexpr std::string_view kNoPick = "give x and y: the spot on the curve that was clicked.";
 
 constexpr OperationSpec kOperations[] = {
     {SketchOperation::Trim, "trim", kPickArguments, false, PointUse::Required, kNoPick},
     {SketchOperation::Extend, "extend", kPickArguments, false, PointUse::Required, kNoPick},
+    {SketchOperation::Offset, "offset", kOffsetArguments, true, PointUse::Optional, {}},
+    {SketchOperation::Mirror, "mirror", kMirrorArguments, true, PointUse::None, {}},
     {SketchOperation::Explode, "explode", kEntityArguments, false, PointUse::None, {}},
+    {SketchOperation::TextToOutlines, "text_to_outlines", kEntityArguments, false, PointUse::None, {}},
     {SketchOperation::MoveEntities, "move_entities", kMoveArguments, true, PointUse::Required,
      "give x and y: how far to move."},
+    {SketchOperation::Group, "group", kListArguments, true, PointUse::None, {}},
+    {SketchOperation::Ungroup, "ungroup", kListArguments, true, PointUse::None, {}},
 };
 
 const OperationSpec& specOf(SketchOperation operation)
@@ -125,11 +138,30 @@ CommandResult SketchOperationCommand::apply(std::vector<sketch::Entity>& entitie
         case SketchOperation::Extend:
             edited = sketch::extendEntity(entities, constraints, first, point);
             break;
+        case SketchOperation::Offset:
+            edited = sketch::offsetEntities(entities, constraints, arguments_.entities, arguments_.distance,
+                                            arguments_.point);
+            break;
+        case SketchOperation::Mirror:
+            if (const std::optional<sketch::Reference> line = sketch::splitReference(arguments_.line)) {
+                edited = sketch::mirrorEntities(entities, constraints, arguments_.entities, *line);
+            } else {
+                edited = Error{"'" + text::toValidUtf8(arguments_.line) + "' isn't a line reference."};
+            }
+            break;
         case SketchOperation::Explode:
             edited = sketch::explodeEntity(entities, constraints, first);
             break;
+        case SketchOperation::TextToOutlines:
+            edited = sketch::convertToCurves(entities, constraints, first);
+            break;
         case SketchOperation::MoveEntities:
             edited = sketch::moveEntities(entities, constraints, arguments_.entities, gp_Vec2d(point.XY()));
+            break;
+        case SketchOperation::Group:
+        case SketchOperation::Ungroup:
+            edited = sketch::groupEntities(entities, constraints, arguments_.entities,
+                                           operation_ == SketchOperation::Group);
             break;
     }
     if (!edited.ok()) {
@@ -175,6 +207,19 @@ Result<std::unique_ptr<Command>> makeSketchOperationCommand(const CommandRecord&
     arguments.point = *point;
     if (spec.point == PointUse::Required && !arguments.point) {
         return complaint(spec, spec.noPoint);
+    }
+    if (operation == SketchOperation::Offset) {
+        const std::optional<Result<double>> distance = record.length("distance", units::Length::Millimeters);
+        if (!distance || !distance->ok() || !std::isfinite(**distance)) {
+            return complaint(spec, "missing length argument 'distance'.");
+        }
+        arguments.distance = **distance;
+    }
+    if (operation == SketchOperation::Mirror) {
+        arguments.line = record.string("line").value_or(std::string());
+        if (arguments.line.empty()) {
+            return complaint(spec, "give the mirror line, e.g. \"Line3\" or \"YAxis\".");
+        }
     }
     return std::unique_ptr<Command>(
         std::make_unique<SketchOperationCommand>(operation, record, *sketchName, std::move(arguments)));

@@ -1,4 +1,5 @@
-// The sketch operation commands (trim, extend, explode, move_entities, ...): one class that runs
+// The sketch operation commands (trim, extend, offset, mirror, explode, text_to_outlines,
+// move_entities, group, ungroup): one class that runs
 // one sketch editing operation on a sketch through the snapshot base, and the one factory that
 // reads and checks the arguments of all of them.
 #pragma once
@@ -17,13 +18,17 @@
 
 namespace cad {
 
-/// Which editing operation a command runs. The numbers follow the catalogue's order of the
-/// operation commands; each operation adds its own value.
+/// Which editing operation a command runs, in the catalogue's order of the operation commands.
 enum class SketchOperation : std::int32_t {
     Trim = 0,
     Extend = 1,
+    Offset = 2,
+    Mirror = 3,
     Explode = 4,
+    TextToOutlines = 5,
     MoveEntities = 6,
+    Group = 7,
+    Ungroup = 8,
 };
 
 /// The most items an entity list argument may hold.
@@ -33,8 +38,13 @@ inline constexpr std::size_t kMaxOperationEntities = 10000;
 struct SketchOperationArguments {
     /// The items of `entity` or `entities`, in the order given (object prefixes dropped).
     std::vector<std::string> entities;
-    /// (x, y) in millimetres, when both were given: a picked spot, or a move's vector.
+    /// (x, y) in millimetres, when both were given: a picked spot, a move's vector, or the side
+    /// to offset toward.
     std::optional<gp_Pnt2d> point;
+    /// offset: how far, millimetres (signed; the operation judges zero).
+    double distance = 0.0;
+    /// mirror: the mirror line's reference as given, blanks included.
+    std::string line;
 };
 
 /// Runs one sketch editing operation on copies of the sketch's lists and installs the result;
