@@ -22,17 +22,6 @@ namespace cad::sketch {
 
 namespace {
 
-/// Fit points of a sampled outline curve: one per 0.12 x height of its length, plus two, within
-/// [3, 14].
-int sampleCount(double length, double height)
-{
-    const double count = std::ceil(length / (height * 0.12)) + 2.0;
-    if (count >= 14.0) {
-        return 14;
-    }
-    return count >= 3.0 ? static_cast<int>(count) : 3;
-}
-
 /// Appends the curve one outline edge becomes, and its two ends; nothing for an edge that gives
 /// no valid entity.
 void addOutlineCurve(const TopoDS_Edge& edge, double height, const Entity& text, NewEntityNames& names,
@@ -56,7 +45,7 @@ void addOutlineCurve(const TopoDS_Edge& edge, double height, const Entity& text,
         edit.added.push_back(std::move(name));
         return;
     }
-    const int count = sampleCount(GCPnts_AbscissaPoint::Length(curve), height);
+    const int count = outlineSampleCount(GCPnts_AbscissaPoint::Length(curve), height);
     Spline spline;
     spline.points.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -76,6 +65,15 @@ void addOutlineCurve(const TopoDS_Edge& edge, double height, const Entity& text,
 }
 
 }  // namespace
+
+int outlineSampleCount(double length, double height)
+{
+    const double count = std::ceil(length / (height * 0.12)) + 2.0;
+    if (count >= 14.0) {
+        return 14;
+    }
+    return count >= 3.0 ? static_cast<int>(count) : 3;  // NaN too
+}
 
 Result<EditResult> convertToCurves(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
                                    const std::string& name)

@@ -34,6 +34,10 @@ struct OutlineEnd {
 Result<EditResult> convertToCurves(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
                                    const std::string& name);
 
+/// How many fit points a curved outline edge of `length` becomes in a text of `height` (both
+/// millimetres): one per 0.12 x height of length plus two, at least 3 and at most 14.
+int outlineSampleCount(double length, double height);
+
 /// Ties the ends as the conversion does: each end not yet tied gets a coincident constraint to
 /// every later untied end within `tolerance` (millimetres), which then counts as tied; ids are
 /// "Coincident" and the first free number from a counter that only rises. Pairs the sketch can't
