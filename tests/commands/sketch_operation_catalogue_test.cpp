@@ -35,6 +35,29 @@ TEST(SketchOperationCatalogue, EntriesAndTheirParameters)
           lengthParam("x", true, "Near the end to extend."), lengthParam("y", true, "")},
          SketchOperation::Extend,
          record("extend", {{"sketch", "S"}, {"entity", "L"}, {"x", 1.0}, {"y", 2.0}})},
+        {"offset",
+         {sketchParam(), textParam("entities", true, "Separated by ';', e.g. \"Line1; Circle2\".", {}),
+          lengthParam("distance", true, ""), lengthParam("x", false, "A point on the side to offset toward."),
+          lengthParam("y", false, "")},
+         SketchOperation::Offset,
+         record("offset", {{"sketch", "S"}, {"entities", "L"}, {"distance", 1.0}})},
+        {"mirror",
+         {sketchParam(), textParam("entities", true, "Separated by ';'.", {}),
+          sketchRefParam("line", true, "The mirror line: \"Line3\", \"Rectangle1.left\", \"XAxis\" or \"YAxis\".")},
+         SketchOperation::Mirror,
+         record("mirror", {{"sketch", "S"}, {"entities", "L"}, {"line", "YAxis"}})},
+        {"text_to_outlines",
+         {sketchParam(), textParam("entity", true, "The text, e.g. \"Text1\".", {})},
+         SketchOperation::TextToOutlines,
+         record("text_to_outlines", {{"sketch", "S"}, {"entity", "T"}})},
+        {"group",
+         {sketchParam(), textParam("entities", true, "Separated by ';'.", {})},
+         SketchOperation::Group,
+         record("group", {{"sketch", "S"}, {"entities", "L"}})},
+        {"ungroup",
+         {sketchParam(), textParam("entities", true, "Separated by ';' (one member is enough).", {})},
+         SketchOperation::Ungroup,
+         record("ungroup", {{"sketch", "S"}, {"entities", "L"}})},
         {"move_entities",
          {sketchParam(), textParam("entities", true, "Separated by ';'.", {}),
           lengthParam("x", true, "How far along the sketch's x."), lengthParam("y", true, "")},
@@ -65,6 +88,18 @@ TEST(SketchOperationCatalogue, EntriesAndTheirParameters)
         "Rectangle, polygon and slot sides can be trimmed (the shape is broken into lines first). Trimmed "
         "ends "
         "stay on the curves that cut them.");
+    EXPECT_EQ(registry.find("offset")->description,
+              "Offset curves: copies at a distance, toward (x, y) if given, else outward for closed shapes and "
+              "left of a line's direction (negative distance: the other way). Lines stay parallel at a "
+              "dimensioned distance; circles, arcs, polygons and slots stay centred on the originals.");
+    EXPECT_EQ(registry.find("mirror")->description,
+              "Mirror entities across a line or axis; the copies stay symmetric with the originals.");
+    EXPECT_EQ(registry.find("text_to_outlines")->description,
+              "Convert sketch text to outlines (as Illustrator does): its glyph contours become lines and "
+              "splines to edit, trim, cut or engrave. The text itself goes.");
+    EXPECT_EQ(registry.find("group")->description,
+              "Group sketch entities: they select and move together (an imported drawing arrives grouped).");
+    EXPECT_EQ(registry.find("ungroup")->description, "Take apart the groups these sketch entities are in.");
     EXPECT_EQ(registry.find("explode")->description,
               "Break a rectangle, polygon or slot into separate lines and arcs (joined and constrained like "
               "before).");

@@ -173,7 +173,8 @@ async function rawLines() {
 }
 
 // Sketch text through the real executable: letters in an installed font, and a missing font
-// refused in words, with nothing but reply lines on standard output.
+// refused in words, with nothing but reply lines on standard output; then the letters as
+// outlines, offset, mirrored and grouped.
 async function sketchText() {
   const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit' });
   const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
@@ -196,6 +197,23 @@ async function sketchText() {
     const [h, pt] = JSON.parse(report).entities;
     assert.ok(Math.abs(h.outline.box[3] - 5) < 1e-3, JSON.stringify(h.outline));
     assert.ok(Math.abs(pt.geometry.height - 4.2333) < 1e-4, String(pt.geometry.height));
+
+    // The H becomes outlines (its twelve sides), which are offset as one chain, mirrored and
+    // grouped; a text can't be mirrored.
+    assert.deepEqual(await call('text_to_outlines', { sketch: 'Sketch1', entity: 'Text1' }),
+      [false, 'Converted Text1 to 12 curves.']);
+    const [, outlines] = await call('test_inspect_sketch', { sketch: 'Sketch1' });
+    const sides = JSON.parse(outlines).entities.filter((e) => e.kind === 'Line').map((e) => e.name);
+    assert.equal(sides.length, 12);
+    assert.deepEqual(await call('offset', { sketch: 'Sketch1', entities: sides.join('; '), distance: -0.1 }),
+      [false, 'Offset a chain of 12 curves.']);
+    assert.deepEqual(await call('mirror', { sketch: 'Sketch1', entities: 'Text2', line: 'YAxis' }),
+      [true, "Text can't be mirrored (its letters would read backwards): convert it to outlines first."]);
+    assert.deepEqual(await call('mirror', { sketch: 'Sketch1', entities: 'Line1', line: 'YAxis' }),
+      [false, 'Mirrored 1 entity across YAxis.']);
+    assert.deepEqual(await call('group', { sketch: 'Sketch1', entities: 'Line1; Text2' }),
+      [false, 'Grouped 2 entities as Group1.']);
+    assert.deepEqual(await call('ungroup', { sketch: 'Sketch1', entities: 'Text2' }), [false, 'Ungrouped.']);
   } finally {
     await client.close();
   }
