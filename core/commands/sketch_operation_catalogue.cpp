@@ -63,14 +63,15 @@ void registerOffset(CommandRegistry& registry)
 
 void registerMirror(CommandRegistry& registry)
 {
-    registry.add("mirror", "Mirror entities across a line or axis; the copies stay symmetric with the originals.",
-                 operationFactory(SketchOperation::Mirror),
-                 {
-                     sketchParam(),
-                     textParam("entities", true, "Separated by ';'.", {}),
-                     sketchRefParam("line", true,
-                                    "The mirror line: \"Line3\", \"Rectangle1.left\", \"XAxis\" or \"YAxis\"."),
-                 });
+    registry.add(
+        "mirror", "Mirror entities across a line or axis; the copies stay symmetric with the originals.",
+        operationFactory(SketchOperation::Mirror),
+        {
+            sketchParam(),
+            textParam("entities", true, "Separated by ';'.", {}),
+            sketchRefParam("line", true,
+                           "The mirror line: \"Line3\", \"Rectangle1.left\", \"XAxis\" or \"YAxis\"."),
+        });
 }
 
 void registerTextToOutlines(CommandRegistry& registry)
@@ -101,13 +102,14 @@ void registerMoveEntities(CommandRegistry& registry)
 
 void registerGroup(CommandRegistry& registry)
 {
-    registry.add("group",
-                 "Group sketch entities: they select and move together (an imported drawing arrives grouped).",
-                 operationFactory(SketchOperation::Group),
-                 {
-                     sketchParam(),
-                     textParam("entities", true, "Separated by ';'.", {}),
-                 });
+    registry.add(
+        "group",
+        "Group sketch entities: they select and move together (an imported drawing arrives grouped).",
+        operationFactory(SketchOperation::Group),
+        {
+            sketchParam(),
+            textParam("entities", true, "Separated by ';'.", {}),
+        });
 }
 
 void registerUngroup(CommandRegistry& registry)

@@ -96,8 +96,8 @@ std::vector<std::string> connectedChain(const std::vector<Entity>& entities, con
             int count = 0;
             for (const std::int32_t i : curves.grid.near(point)) {
                 const Entity& entity = entities[static_cast<std::size_t>(i)];
-                if (entity.name == inHand.name || !isCurve(entity) || entity.construction != first->construction ||
-                    !entity.source.empty()) {
+                if (entity.name == inHand.name || !isCurve(entity) ||
+                    entity.construction != first->construction || !entity.source.empty()) {
                     continue;
                 }
                 const auto& [start, end] = curves.ends[static_cast<std::size_t>(i)];
@@ -128,7 +128,8 @@ std::vector<std::string> connectedChain(const std::vector<Entity>& entities, con
     return names;
 }
 
-std::optional<OrderedChain> orderChain(const std::vector<Entity>& entities, const std::vector<std::string>& names)
+std::optional<OrderedChain> orderChain(const std::vector<Entity>& entities,
+                                       const std::vector<std::string>& names)
 {
     if (names.empty()) {
         return std::nullopt;
@@ -193,7 +194,8 @@ std::optional<OrderedChain> orderChain(const std::vector<Entity>& entities, cons
     if (out.links.size() >= 2) {
         const auto& [firstPosition, firstReversed] = backward.empty() ? forward.front() : backward.back();
         const auto& [lastPosition, lastReversed] = forward.back();
-        out.closed = meets(endPoint(firstPosition, firstReversed, false), endPoint(lastPosition, lastReversed, true));
+        out.closed =
+            meets(endPoint(firstPosition, firstReversed, false), endPoint(lastPosition, lastReversed, true));
     }
     return out;
 }

@@ -43,6 +43,7 @@ std::vector<std::string> connectedChain(const std::vector<Entity>& entities, con
 /// start, each time through the first chosen curve (in the order given) with an end there.
 /// Nothing when a name is not a line or arc or the curves do not form one connected run; a name
 /// given twice is two links.
-std::optional<OrderedChain> orderChain(const std::vector<Entity>& entities, const std::vector<std::string>& names);
+std::optional<OrderedChain> orderChain(const std::vector<Entity>& entities,
+                                       const std::vector<std::string>& names);
 
 }  // namespace cad::sketch

@@ -165,7 +165,8 @@ void tryAddConstraints(EditResult& edit, const std::vector<ConstraintRequest>& r
     std::vector<Constraint> batch;
     batch.reserve(requests.size());
     for (const ConstraintRequest& request : requests) {
-        Result<Constraint> made = makeConstraint(request.kind, request.references, request.value, edit.entities);
+        Result<Constraint> made =
+            makeConstraint(request.kind, request.references, request.value, edit.entities);
         if (!made.ok()) {
             break;
         }

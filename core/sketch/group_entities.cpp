@@ -24,7 +24,8 @@ std::string newGroupName(const std::vector<Entity>& entities)
     }
 }
 
-Result<EditResult> groupEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> groupEntities(const std::vector<Entity>& entities,
+                                 const std::vector<Constraint>& constraints,
                                  const std::vector<std::string>& names, bool group)
 {
     if (names.empty()) {

@@ -19,7 +19,8 @@ std::string newGroupName(const std::vector<Entity>& entities);
 /// was in; ungrouping empties the whole group of every named entity that has one. Only group
 /// fields change. Errors: "Choose what to group." / "Choose what to ungroup.", "No entity named
 /// '<name>'.", "Those aren't grouped." (ungrouping entities none of which is grouped).
-Result<EditResult> groupEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> groupEntities(const std::vector<Entity>& entities,
+                                 const std::vector<Constraint>& constraints,
                                  const std::vector<std::string>& names, bool group);
 
 /// The names of every entity in the named entity's group, in list order, itself included; the

@@ -75,7 +75,8 @@ std::optional<Geometry> mirrorGeometry(const Geometry& geometry, const MirrorAxi
         return Arc{m(arc->center), arc->radius, start, arc->sweepAngle};
     }
     if (const auto* polygon = std::get_if<Polygon>(&geometry)) {
-        return Polygon{m(polygon->center), polygon->radius, polygon->sides, 2.0 * axisAngle - polygon->rotation};
+        return Polygon{m(polygon->center), polygon->radius, polygon->sides,
+                       2.0 * axisAngle - polygon->rotation};
     }
     if (const auto* spline = std::get_if<Spline>(&geometry)) {
         Spline copy = *spline;
@@ -90,7 +91,8 @@ std::optional<Geometry> mirrorGeometry(const Geometry& geometry, const MirrorAxi
     return std::nullopt;  // text
 }
 
-Result<EditResult> mirrorEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> mirrorEntities(const std::vector<Entity>& entities,
+                                  const std::vector<Constraint>& constraints,
                                   const std::vector<std::string>& names, const Reference& line)
 {
     if (names.empty()) {
@@ -133,9 +135,11 @@ Result<EditResult> mirrorEntities(const std::vector<Entity>& entities, const std
         }
         const Entity& chosen = edit.entities[found->second];
         if (std::holds_alternative<Text>(chosen.geometry)) {
-            return Error{"Text can't be mirrored (its letters would read backwards): convert it to outlines first."};
+            return Error{
+                "Text can't be mirrored (its letters would read backwards): convert it to outlines first."};
         }
-        if (std::optional<Geometry> mirrored = mirrorGeometry(chosen.geometry, axis, axisAngle, axisAligned)) {
+        if (std::optional<Geometry> mirrored =
+                mirrorGeometry(chosen.geometry, axis, axisAngle, axisAligned)) {
             std::string copy = newNames.next(entityKindName(*mirrored));
             mirrorTies(chosen, copy, line, ties);
             append(std::move(copy), std::move(*mirrored), chosen.construction);

@@ -39,7 +39,8 @@ std::optional<Geometry> mirrorGeometry(const Geometry& geometry, const MirrorAxi
 /// becomes four untied lines. Errors: "Choose what to mirror.", "'<line>' isn't a line to mirror
 /// across.", "No entity named '<name>'.", "Text can't be mirrored (its letters would read
 /// backwards): convert it to outlines first.".
-Result<EditResult> mirrorEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> mirrorEntities(const std::vector<Entity>& entities,
+                                  const std::vector<Constraint>& constraints,
                                   const std::vector<std::string>& names, const Reference& line);
 
 }  // namespace cad::sketch

@@ -115,7 +115,8 @@ Result<Geometry> pieceGeometry(const OffsetPiece& piece, const std::string& name
     }
     const double a1 = angleAbout(piece.center, piece.start);
     const double a2 = angleAbout(piece.center, piece.end);
-    const double sweep = piece.direction > 0.0 ? std::fmod(a2 - a1 + 720.0, 360.0) : -std::fmod(a1 - a2 + 720.0, 360.0);
+    const double sweep =
+        piece.direction > 0.0 ? std::fmod(a2 - a1 + 720.0, 360.0) : -std::fmod(a1 - a2 + 720.0, 360.0);
     if (std::abs(sweep) < 1e-9 || std::abs(std::abs(sweep) - piece.sweep) > 180.0) {
         return insideOut;
     }
@@ -135,8 +136,8 @@ Reference orientedEnd(const ChainLink& link)
 
 }  // namespace
 
-Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& chain, bool closed, double distance,
-                               const std::optional<gp_Pnt2d>& toward)
+Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& chain, bool closed,
+                               double distance, const std::optional<gp_Pnt2d>& toward)
 {
     if (chain.empty()) {
         return Error{"Choose what to offset."};
@@ -149,8 +150,8 @@ Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& ch
     for (const ChainLink& link : chain) {
         const std::int32_t found = index.find(link.name);
         const Entity* entity = found < 0 ? nullptr : &edit.entities[static_cast<std::size_t>(found)];
-        if (entity == nullptr ||
-            !(std::holds_alternative<Line>(entity->geometry) || std::holds_alternative<Arc>(entity->geometry))) {
+        if (entity == nullptr || !(std::holds_alternative<Line>(entity->geometry) ||
+                                   std::holds_alternative<Arc>(entity->geometry))) {
             return Error{"No entity named '" + shown(link.name) + "'."};
         }
         // A line of no length has no direction to offset it sideways.
@@ -192,8 +193,8 @@ Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& ch
         const gp_Pnt2d hint((before.end.XY() + after.start.XY()) / 2.0);
         const std::optional<gp_Pnt2d> meeting = meetingPoint(before, after, hint);
         if (!meeting) {
-            return Error{"The offset copies of " + shown(chain[i].name) + " and " + shown(chain[(i + 1) % n].name) +
-                         " don't meet."};
+            return Error{"The offset copies of " + shown(chain[i].name) + " and " +
+                         shown(chain[(i + 1) % n].name) + " don't meet."};
         }
         before.end = *meeting;
         after.start = *meeting;
@@ -231,8 +232,9 @@ Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& ch
     }
     for (std::size_t j = 0; j < n; ++j) {
         if (j != first) {
-            ties.push_back({ConstraintKind::EqualOffset,
-                            {whole(copies[j]), whole(chain[j].name), whole(copies[first]), whole(chain[first].name)}});
+            ties.push_back(
+                {ConstraintKind::EqualOffset,
+                 {whole(copies[j]), whole(chain[j].name), whole(copies[first]), whole(chain[first].name)}});
         }
     }
     for (std::size_t o = 0; o < joints; ++o) {
@@ -241,7 +243,9 @@ Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& ch
             ties.push_back({ConstraintKind::Coincident, {{copies[o], "end"}, {copies[u], "start"}}});
             continue;
         }
-        const std::string* centre = !pieces[o].isLine ? &chain[o].name : !pieces[u].isLine ? &chain[u].name : nullptr;
+        const std::string* centre = !pieces[o].isLine   ? &chain[o].name
+                                    : !pieces[u].isLine ? &chain[u].name
+                                                        : nullptr;
         if (centre == nullptr) {
             continue;  // two lines in line need no tie at their joint
         }
@@ -309,8 +313,8 @@ std::vector<gp_Pnt2d> lineCircleIntersections(const OffsetPiece& line, const Off
     return {line.start.Translated(u * (-f - root)), line.start.Translated(u * (-f + root))};
 }
 
-double distanceToOffsetChain(const std::vector<ChainLink>& chain, const std::vector<Entity>& entities, double t,
-                             const gp_Pnt2d& point, int s)
+double distanceToOffsetChain(const std::vector<ChainLink>& chain, const std::vector<Entity>& entities,
+                             double t, const gp_Pnt2d& point, int s)
 {
     const EntityNames index(entities);
     double nearest = std::numeric_limits<double>::max();
@@ -344,7 +348,8 @@ double distanceToOffsetChain(const std::vector<ChainLink>& chain, const std::vec
                 nearest = std::min(nearest, std::abs(point.Distance(arc->center) - radius));
             } else {
                 const double toStart = point.Distance(onCircle(arc->center, radius, arc->startAngle));
-                const double toEnd = point.Distance(onCircle(arc->center, radius, arc->startAngle + arc->sweepAngle));
+                const double toEnd =
+                    point.Distance(onCircle(arc->center, radius, arc->startAngle + arc->sweepAngle));
                 nearest = std::min(nearest, std::min(toStart, toEnd));
             }
         }

@@ -52,8 +52,8 @@ Result<Copy> offsetLine(const Entity& chosen, const Line& line, double distance,
                  {ConstraintKind::Distance, {{{}, "start"}, whole(chosen.name)}, t}}};
 }
 
-Result<Copy> offsetRound(const Entity& chosen, const gp_Pnt2d& center, double radius, double distance, double t,
-                         const std::optional<gp_Pnt2d>& toward)
+Result<Copy> offsetRound(const Entity& chosen, const gp_Pnt2d& center, double radius, double distance,
+                         double t, const std::optional<gp_Pnt2d>& toward)
 {
     const double grown = outward(center, radius, distance, toward) ? radius + t : radius - t;
     if (grown <= kZeroLength) {
@@ -148,7 +148,8 @@ Result<Copy> offsetOne(const Entity& chosen, double distance, double t, const st
 
 }  // namespace
 
-Result<EditResult> offsetEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> offsetEntities(const std::vector<Entity>& entities,
+                                  const std::vector<Constraint>& constraints,
                                   const std::vector<std::string>& names, double distance,
                                   const std::optional<gp_Pnt2d>& toward)
 {
@@ -162,8 +163,8 @@ Result<EditResult> offsetEntities(const std::vector<Entity>& entities, const std
             if (!(t > kZeroLength)) {
                 return zero;
             }
-            return offsetChain(EditResult{entities, constraints, {}, {}, {}}, chain->links, chain->closed, distance,
-                               toward);
+            return offsetChain(EditResult{entities, constraints, {}, {}, {}}, chain->links, chain->closed,
+                               distance, toward);
         }
     }
     if (!(t > kZeroLength)) {

@@ -22,10 +22,10 @@ namespace cad::sketch {
 /// One link's offset copy while a chain is offset.
 struct OffsetPiece {
     bool isLine = true;
-    gp_Pnt2d start{0, 0};  ///< first point in the chain's direction
-    gp_Pnt2d end{0, 0};    ///< last point in the chain's direction
-    gp_Pnt2d center{0, 0};  ///< arcs: the link's centre
-    double radius = 0.0;    ///< arcs: the offset radius, millimetres
+    gp_Pnt2d start{0, 0};    ///< first point in the chain's direction
+    gp_Pnt2d end{0, 0};      ///< last point in the chain's direction
+    gp_Pnt2d center{0, 0};   ///< arcs: the link's centre
+    double radius = 0.0;     ///< arcs: the offset radius, millimetres
     double direction = 1.0;  ///< arcs: +1 when the chain runs through the arc counter-clockwise
     double sweep = 0.0;      ///< arcs: the link's sweep magnitude, degrees
     gp_Vec2d along{0, 0};    ///< lines: the link's oriented end minus its oriented start
@@ -39,7 +39,8 @@ struct OffsetPiece {
 /// '<name>'.", "<name> has no length.", "Offsetting <name> inward by that much leaves nothing.",
 /// "Offset works on lines, circles, arcs, rectangles, polygons and slots (not <Kind>s yet).", and
 /// those of offsetChain.
-Result<EditResult> offsetEntities(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+Result<EditResult> offsetEntities(const std::vector<Entity>& entities,
+                                  const std::vector<Constraint>& constraints,
                                   const std::vector<std::string>& names, double distance,
                                   const std::optional<gp_Pnt2d>& toward);
 
@@ -49,8 +50,8 @@ Result<EditResult> offsetEntities(const std::vector<Entity>& entities, const std
 /// distance dimension. Errors: "<name> has no length." (a line link of no length, before anything
 /// else), "Offsetting <name> that far inward leaves nothing.", "The offset copies of <name> and
 /// <name> don't meet.", "Offsetting <name> that far turns it inside out.".
-Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& chain, bool closed, double distance,
-                               const std::optional<gp_Pnt2d>& toward);
+Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& chain, bool closed,
+                               double distance, const std::optional<gp_Pnt2d>& toward);
 
 /// Where the carriers of two pieces (a line piece's infinite line, an arc piece's full circle)
 /// cross, the crossing nearest `hint` (the earlier of equally near ones); nothing when they don't.
@@ -62,8 +63,8 @@ std::vector<gp_Pnt2d> lineCircleIntersections(const OffsetPiece& line, const Off
 
 /// How close the chain's copies offset by `t` (millimetres) to side `s` (+1 left of travel, -1
 /// right) pass to `point`; the largest finite double when no link has a copy.
-double distanceToOffsetChain(const std::vector<ChainLink>& chain, const std::vector<Entity>& entities, double t,
-                             const gp_Pnt2d& point, int s);
+double distanceToOffsetChain(const std::vector<ChainLink>& chain, const std::vector<Entity>& entities,
+                             double t, const gp_Pnt2d& point, int s);
 
 /// ((p - a)·(b - a)) / max(|b - a|², 1e-24): where p projects onto the segment's line.
 double segmentParameter(const gp_Pnt2d& a, const gp_Pnt2d& b, const gp_Pnt2d& p);

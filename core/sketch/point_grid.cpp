@@ -22,7 +22,8 @@ std::size_t PointGrid::CellHash::operator()(const Cell& c) const noexcept
 {
     const auto x = static_cast<std::uint64_t>(c.x);
     const auto y = static_cast<std::uint64_t>(c.y);
-    return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
+    return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) ^
+                                    (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
 }
 
 bool PointGrid::cellOf(const gp_Pnt2d& point, double limit, Cell& cell) const

@@ -75,8 +75,8 @@ int outlineSampleCount(double length, double height)
     return count >= 3.0 ? static_cast<int>(count) : 3;  // NaN too
 }
 
-Result<EditResult> convertToCurves(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                   const std::string& name)
+Result<EditResult> convertToCurves(const std::vector<Entity>& entities,
+                                   const std::vector<Constraint>& constraints, const std::string& name)
 {
     const Entity* found = findEntity(entities, name);
     const Text* letters = found != nullptr ? std::get_if<Text>(&found->geometry) : nullptr;
@@ -107,11 +107,12 @@ Result<EditResult> convertToCurves(const std::vector<Entity>& entities, const st
             addOutlineCurve(edge, letters->height, *found, names, edit, ends);
         }
     } catch (const Standard_Failure& failure) {
-        return Error{text::toValidUtf8(name) + " can't be converted to curves: " + geometry::kernelText(failure) +
-                     "."};
+        return Error{text::toValidUtf8(name) +
+                     " can't be converted to curves: " + geometry::kernelText(failure) + "."};
     }
     tieOutlineEnds(edit, ends, std::max(letters->height * 1e-5, 1e-7));
-    edit.message = "Converted " + text::toValidUtf8(name) + " to " + std::to_string(edit.added.size()) + " curves.";
+    edit.message =
+        "Converted " + text::toValidUtf8(name) + " to " + std::to_string(edit.added.size()) + " curves.";
     return edit;
 }
 

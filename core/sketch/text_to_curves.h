@@ -31,8 +31,8 @@ struct OutlineEnd {
 /// names; the constraints on the text go; ends closer than max(height x 1e-5, 1e-7) are tied by
 /// coincident constraints (not checked against the sketch). Errors: "'<name>' isn't text.", the
 /// layout's, and "<name> can't be converted to curves: <kernel text>." when the kernel fails.
-Result<EditResult> convertToCurves(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                   const std::string& name);
+Result<EditResult> convertToCurves(const std::vector<Entity>& entities,
+                                   const std::vector<Constraint>& constraints, const std::string& name);
 
 /// How many fit points a curved outline edge of `length` becomes in a text of `height` (both
 /// millimetres): one per 0.12 x height of length plus two, at least 3 and at most 14.

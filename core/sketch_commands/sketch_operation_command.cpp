@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/commands/command_registry.h"
+#include "core/document/text_utils.h"
 #include "core/modelling_commands/reference_lists.h"
 #include "core/sketch/edit_result.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/explode_entity.h"
 #include "core/sketch/extend_entity.h"
 #include "core/sketch/group_entities.h"

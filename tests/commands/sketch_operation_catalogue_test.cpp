@@ -43,7 +43,8 @@ TEST(SketchOperationCatalogue, EntriesAndTheirParameters)
          record("offset", {{"sketch", "S"}, {"entities", "L"}, {"distance", 1.0}})},
         {"mirror",
          {sketchParam(), textParam("entities", true, "Separated by ';'.", {}),
-          sketchRefParam("line", true, "The mirror line: \"Line3\", \"Rectangle1.left\", \"XAxis\" or \"YAxis\".")},
+          sketchRefParam("line", true,
+                         "The mirror line: \"Line3\", \"Rectangle1.left\", \"XAxis\" or \"YAxis\".")},
          SketchOperation::Mirror,
          record("mirror", {{"sketch", "S"}, {"entities", "L"}, {"line", "YAxis"}})},
         {"text_to_outlines",
@@ -88,10 +89,11 @@ TEST(SketchOperationCatalogue, EntriesAndTheirParameters)
         "Rectangle, polygon and slot sides can be trimmed (the shape is broken into lines first). Trimmed "
         "ends "
         "stay on the curves that cut them.");
-    EXPECT_EQ(registry.find("offset")->description,
-              "Offset curves: copies at a distance, toward (x, y) if given, else outward for closed shapes and "
-              "left of a line's direction (negative distance: the other way). Lines stay parallel at a "
-              "dimensioned distance; circles, arcs, polygons and slots stay centred on the originals.");
+    EXPECT_EQ(
+        registry.find("offset")->description,
+        "Offset curves: copies at a distance, toward (x, y) if given, else outward for closed shapes and "
+        "left of a line's direction (negative distance: the other way). Lines stay parallel at a "
+        "dimensioned distance; circles, arcs, polygons and slots stay centred on the originals.");
     EXPECT_EQ(registry.find("mirror")->description,
               "Mirror entities across a line or axis; the copies stay symmetric with the originals.");
     EXPECT_EQ(registry.find("text_to_outlines")->description,

@@ -34,7 +34,8 @@ TEST_F(SketchOperations, OffsetCopiesSingleCurvesAndRefuses)
     EXPECT_EQ(s["constraints"][1]["value"], 2.0);
     ASSERT_EQ(text(call("undo")), "Undid offset.");
 
-    s = edit("Sketch1", "offset", {{"entities", "Line1"}, {"distance", 2}, {"x", 5}, {"y", -3}}, "Offset 1 entity.");
+    s = edit("Sketch1", "offset", {{"entities", "Line1"}, {"distance", 2}, {"x", 5}, {"y", -3}},
+             "Offset 1 entity.");
     expectPoint(entity(s, "Line2")["geometry"]["start"], 0, -2);
     expectPoint(entity(s, "Line2")["geometry"]["end"], 10, -2);
 
@@ -69,12 +70,15 @@ TEST_F(SketchOperations, OffsetJoinsTheCopiesOfAChain)
     EXPECT_EQ(all.size(), 12u);
 
     // A line and an arc tangent to it: the met joint gets two inline ties through the arc's centre.
-    draw("Sketch2", {{"add_line", {{"x1", -10}, {"y1", 5}, {"x2", 0}, {"y2", 5}}},
-                     {"add_arc", {{"cx", 0}, {"cy", 0}, {"radius", 5}, {"start_angle", 90}, {"sweep_angle", -90}}}});
-    s = edit("Sketch2", "offset", {{"entities", "Line1;Arc1"}, {"distance", 2}}, "Offset a chain of 2 curves.");
-    EXPECT_EQ(constraints(s), (Texts{"parallel Line2 Line1", "concentric Arc2 Arc1", "distance Line2.start Line1",
-                                     "equal_offset Arc2 Arc1 Line2 Line1", "inline Arc1.center Line1.end Line2.end",
-                                     "inline Arc1.center Line1.end Arc2.start"}));
+    draw("Sketch2",
+         {{"add_line", {{"x1", -10}, {"y1", 5}, {"x2", 0}, {"y2", 5}}},
+          {"add_arc", {{"cx", 0}, {"cy", 0}, {"radius", 5}, {"start_angle", 90}, {"sweep_angle", -90}}}});
+    s = edit("Sketch2", "offset", {{"entities", "Line1;Arc1"}, {"distance", 2}},
+             "Offset a chain of 2 curves.");
+    EXPECT_EQ(constraints(s),
+              (Texts{"parallel Line2 Line1", "concentric Arc2 Arc1", "distance Line2.start Line1",
+                     "equal_offset Arc2 Arc1 Line2 Line1", "inline Arc1.center Line1.end Line2.end",
+                     "inline Arc1.center Line1.end Arc2.start"}));
     EXPECT_NEAR(entity(s, "Arc2")["geometry"]["radius"].get<double>(), 7.0, 1e-9);
 }
 
@@ -82,25 +86,29 @@ TEST_F(SketchOperations, MirrorCopiesAcrossALineAndRefuses)
 {
     draw("Sketch1", {{"add_line", {{"x1", 1}, {"y1", 1}, {"x2", 3}, {"y2", 2}}},
                      {"add_text", {{"text", "A"}, {"font", "DejaVu Sans"}, {"x", 5}, {"y", 5}}}});
-    const Json s = edit("Sketch1", "mirror", {{"entities", "Line1"}, {"line", "YAxis"}}, "Mirrored 1 entity across YAxis.");
+    const Json s = edit("Sketch1", "mirror", {{"entities", "Line1"}, {"line", "YAxis"}},
+                        "Mirrored 1 entity across YAxis.");
     expectPoint(entity(s, "Line2")["geometry"]["start"], -1, 1);
     expectPoint(entity(s, "Line2")["geometry"]["end"], -3, 2);
-    EXPECT_EQ(constraints(s), (Texts{"symmetric Line1.start Line2.start YAxis", "symmetric Line1.end Line2.end YAxis"}));
+    EXPECT_EQ(constraints(s),
+              (Texts{"symmetric Line1.start Line2.start YAxis", "symmetric Line1.end Line2.end YAxis"}));
 
     refuse("Sketch1", "mirror", {{"entities", "Line1; Text1"}, {"line", "YAxis"}},
            "Text can't be mirrored (its letters would read backwards): convert it to outlines first.");
     refuse("Sketch1", "mirror", {{"entities", "Line1"}, {"line", "   "}}, "'   ' isn't a line reference.");
     refuse("Sketch1", "mirror", {{"entities", "Line1"}, {"line", "YAxis"}, {"x", 1}},
            "mirror: unknown argument 'x'. Expected one of: sketch, entities, line.");
-    refuse("Sketch1", "mirror", {{"entities", "Line1"}, {"line", "Line9"}}, "'Line9' isn't a line to mirror across.");
+    refuse("Sketch1", "mirror", {{"entities", "Line1"}, {"line", "Line9"}},
+           "'Line9' isn't a line to mirror across.");
 }
 
 TEST_F(SketchOperations, GroupAndUngroup)
 {
-    draw("Sketch1", {{"add_line", {{"x1", 0}, {"y1", 0}, {"x2", 10}, {"y2", 0}}},
-                     {"add_arc", {{"cx", 0}, {"cy", 0}, {"radius", 5}, {"start_angle", 0}, {"sweep_angle", 90}}},
-                     {"add_circle", {{"cx", 20}, {"cy", 0}, {"radius", 2}}},
-                     {"add_point", {{"x", 30}, {"y", 0}}}});
+    draw("Sketch1",
+         {{"add_line", {{"x1", 0}, {"y1", 0}, {"x2", 10}, {"y2", 0}}},
+          {"add_arc", {{"cx", 0}, {"cy", 0}, {"radius", 5}, {"start_angle", 0}, {"sweep_angle", 90}}},
+          {"add_circle", {{"cx", 20}, {"cy", 0}, {"radius", 2}}},
+          {"add_point", {{"x", 30}, {"y", 0}}}});
     Json s = edit("Sketch1", "group", {{"entities", "Line1; Arc1"}}, "Grouped 2 entities as Group1.");
     EXPECT_EQ(entity(s, "Arc1")["group"], "Group1");
     ASSERT_EQ(text(call("group", {{"sketch", "Sketch1"}, {"entities", "Sketch1/Circle1"}})),
@@ -155,7 +163,9 @@ TEST_F(SketchOperations, TextToOutlinesReplacesTheTextByTiedCurves)
     }
     EXPECT_EQ(ends.size(), 2 * k);
     EXPECT_TRUE(std::all_of(ends.begin(), ends.end(), [](const auto& e) { return e.second == 1; }));
-    EXPECT_EQ(std::count_if(parent.begin(), parent.end(), [&](const auto& p) { return root(p.first) == p.first; }), 2);
+    EXPECT_EQ(
+        std::count_if(parent.begin(), parent.end(), [&](const auto& p) { return root(p.first) == p.first; }),
+        2);
     EXPECT_NE(before.dump(), s.dump());
 
     refuse("Sketch1", "text_to_outlines", {{"entity", "Line1"}}, "'Line1' isn't text.");
@@ -174,16 +184,25 @@ TEST_F(SketchOperations, BadInputIsRefusedWithoutAChange)
         const char* reply;
     } cases[] = {
         {"offset", {{"entities", 5}, {"distance", 1}}, "offset: say which entities."},
-        {"offset", {{"entities", "Line1"}, {"distance", "NaN"}}, "offset: missing length argument 'distance'."},
-        {"offset", {{"entities", "Line1"}, {"distance", Json::array({1})}},
+        {"offset",
+         {{"entities", "Line1"}, {"distance", "NaN"}},
+         "offset: missing length argument 'distance'."},
+        {"offset",
+         {{"entities", "Line1"}, {"distance", Json::array({1})}},
          "offset: argument 'distance' must be true or false, a number or a text, not array."},
-        {"offset", {{"entities", "Line1"}, {"distance", 1}, {"x", "NaN"}, {"y", 0}},
+        {"offset",
+         {{"entities", "Line1"}, {"distance", 1}, {"x", "NaN"}, {"y", 0}},
          "offset: give both x and y (a point in the sketch)."},
         {"offset", {{"entities", many}, {"distance", 1}}, "offset: too many entities: give at most 10000."},
-        {"mirror", {{"entities", "Line1"}, {"line", Json::object()}},
+        {"mirror",
+         {{"entities", "Line1"}, {"line", Json::object()}},
          "mirror: argument 'line' must be true or false, a number or a text, not object."},
-        {"mirror", {{"entities", "Line1"}, {"line", 7}}, "mirror: give the mirror line, e.g. \"Line3\" or \"YAxis\"."},
-        {"mirror", {{"entities", "Line1"}, {"line", "Line1/.."}}, "'Line1/..' isn't a line to mirror across."},
+        {"mirror",
+         {{"entities", "Line1"}, {"line", 7}},
+         "mirror: give the mirror line, e.g. \"Line3\" or \"YAxis\"."},
+        {"mirror",
+         {{"entities", "Line1"}, {"line", "Line1/.."}},
+         "'Line1/..' isn't a line to mirror across."},
         {"group", {{"entities", "Line1; Sketch1/../Line1"}}, "No entity named '../Line1'."},
         {"group", {{"entities", ";;;"}}, "group: say which entities."},
         {"ungroup", {{"entities", "Line1;.."}}, "No entity named '..'."},

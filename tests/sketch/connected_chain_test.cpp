@@ -66,16 +66,16 @@ TEST(ConnectedChain, StopsAtDeadEndsForksAndCurvesThatDoNotBelong)
          {line("Line0", -10, 0, 0, 0), line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 5),
           line("Line3", 10, 0, 20, -5)},
          {"Line0", "Line1"}},
-        {"construction continuation", {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 0), construction},
+        {"construction continuation",
+         {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 0), construction},
          {"Line1", "Line2"}},
-        {"projected continuation", {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 0), projected},
+        {"projected continuation",
+         {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 0), projected},
          {"Line1", "Line2"}},
         {"an arc between lines",
          {line("Line1", -10, 5, 0, 5), arc("Arc1", 0, 0, 5, 90, -90), line("Line2", 5, 0, 5, -10)},
          {"Line1", "Arc1", "Line2"}},
-        {"a circle is no link",
-         {line("Line1", 0, 0, 10, 0), circle("Circle1", 15, 0, 5)},
-         {"Line1"}},
+        {"a circle is no link", {line("Line1", 0, 0, 10, 0), circle("Circle1", 15, 0, 5)}, {"Line1"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(connectedChain(c.entities, "Line1"), c.expected) << c.what;
@@ -86,7 +86,8 @@ TEST(ConnectedChain, StopsAtDeadEndsForksAndCurvesThatDoNotBelong)
         EXPECT_EQ(connectedChain(s, alone), Names{alone});
     }
     // A construction chain walks through construction curves only.
-    std::vector<Entity> dashed = {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 0), line("Line3", 20, 0, 30, 0)};
+    std::vector<Entity> dashed = {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 20, 0),
+                                  line("Line3", 20, 0, 30, 0)};
     dashed[1].construction = true;
     dashed[2].construction = true;
     EXPECT_EQ(connectedChain(dashed, "Line2"), (Names{"Line2", "Line3"}));
@@ -134,7 +135,8 @@ TEST(OrderChain, PutsChosenCurvesInOrderOfTravel)
          {{"Line1", false}, {"Line2", true}, {"Line3", false}, {"Line4", true}},
          true},
         {"construction and projected curves count here",
-         {line("Line1", 0, 0, 10, 0), {"Line2", Line{gp_Pnt2d(10, 0), gp_Pnt2d(20, 0)}, true, "Box1.edge1", {}}},
+         {line("Line1", 0, 0, 10, 0),
+          {"Line2", Line{gp_Pnt2d(10, 0), gp_Pnt2d(20, 0)}, true, "Box1.edge1", {}}},
          {"Line2", "Line1"},
          {{"Line1", false}, {"Line2", false}},
          false},
@@ -232,8 +234,9 @@ TEST(ConnectedChain, FarAndUnusableCoordinatesMeetNothingNearby)
 {
     // Ends beyond what the grid buckets still meet each other; a NaN end meets nothing.
     const double far = 1e15;
-    const std::vector<Entity> s = {line("Line1", far, 0, far + 10, 0), line("Line2", far + 10, 0, far + 20, 5),
-                                   line("Line3", 0, 0, 10, 0), line("Line4", 10, 0, std::nan(""), 0)};
+    const std::vector<Entity> s = {line("Line1", far, 0, far + 10, 0),
+                                   line("Line2", far + 10, 0, far + 20, 5), line("Line3", 0, 0, 10, 0),
+                                   line("Line4", 10, 0, std::nan(""), 0)};
     EXPECT_EQ(connectedChain(s, "Line1"), (Names{"Line1", "Line2"}));
     EXPECT_EQ(connectedChain(s, "Line3"), (Names{"Line3", "Line4"}));
     EXPECT_EQ(connectedChain(s, "Line4"), (Names{"Line3", "Line4"}));

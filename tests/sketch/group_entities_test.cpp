@@ -17,8 +17,9 @@ using Names = std::vector<std::string>;
 /// Line1, Line2, Line3 in Group1, Arc1 in Group3, Circle1 and Line4 ungrouped.
 std::vector<Entity> grouped()
 {
-    std::vector<Entity> s = {line("Line1", 0, 0, 1, 0), line("Line2", 1, 0, 2, 0), line("Line3", 2, 0, 3, 0),
-                             arc("Arc1", 0, 0, 1, 0, 90), circle("Circle1", 5, 5, 1), line("Line4", 9, 9, 8, 8)};
+    std::vector<Entity> s = {line("Line1", 0, 0, 1, 0),  line("Line2", 1, 0, 2, 0),
+                             line("Line3", 2, 0, 3, 0),  arc("Arc1", 0, 0, 1, 0, 90),
+                             circle("Circle1", 5, 5, 1), line("Line4", 9, 9, 8, 8)};
     for (int i = 0; i < 3; ++i) {
         s[i].group = "Group1";
     }
@@ -49,8 +50,12 @@ TEST(GroupEntities, GroupingTakesTheFirstFreeNameAndMovesEntitiesOutOfOldGroups)
         Names groups;
     } cases[] = {
         {{"Line1"}, "Grouped 1 entities as Group2.", {"Group2", "Group1", "Group1", "Group3", "", ""}},
-        {{"Circle1", "Line4"}, "Grouped 2 entities as Group2.", {"Group1", "Group1", "Group1", "Group3", "Group2", "Group2"}},
-        {{"Arc1", "Line4", "Arc1"}, "Grouped 3 entities as Group2.", {"Group1", "Group1", "Group1", "Group2", "", "Group2"}},
+        {{"Circle1", "Line4"},
+         "Grouped 2 entities as Group2.",
+         {"Group1", "Group1", "Group1", "Group3", "Group2", "Group2"}},
+        {{"Arc1", "Line4", "Arc1"},
+         "Grouped 3 entities as Group2.",
+         {"Group1", "Group1", "Group1", "Group2", "", "Group2"}},
     };
     for (const auto& c : cases) {
         Result<EditResult> r = groupEntities(grouped(), ties, c.names, true);

@@ -55,7 +55,8 @@ TEST(MirrorEntities, EveryKindIsReflectedAndTied)
                   polygon("Polygon1", 5, 5, 2, 5, 10),
                   rectangle("Rectangle1", 1, 6, 2, 1),
                   spline("Spline1", {gp_Pnt2d(1, 8), gp_Pnt2d(2, 9), gp_Pnt2d(3, 8)})};
-    Result<EditResult> r = mirror(s, {"Circle1", "Arc1", "Point1", "Slot1", "Polygon1", "Rectangle1", "Spline1"}, "Axis");
+    Result<EditResult> r =
+        mirror(s, {"Circle1", "Arc1", "Point1", "Slot1", "Polygon1", "Rectangle1", "Spline1"}, "Axis");
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->message, "Mirrored 7 entities across Axis.");
     EXPECT_EQ(r->added, (Names{"Circle2", "Arc2", "Point2", "Slot2", "Polygon2", "Rectangle2", "Spline2"}));
@@ -74,21 +75,20 @@ TEST(MirrorEntities, EveryKindIsReflectedAndTied)
     EXPECT_TRUE(near2d(geometryIn<Spline>(*r, "Spline2").points[1], -2, 9));
     // The arc's third tie (its end to the copy's start) adds nothing once its centre and start
     // are tied: the sketch refuses it as redundant and it is left out.
-    EXPECT_EQ(describe(r->constraints), (Names{"symmetric Circle1.center Circle2.center Axis",
-                                               "equal Circle1 Circle2",
-                                               "symmetric Arc1.center Arc2.center Axis",
-                                               "symmetric Arc1.start Arc2.end Axis",
-                                               "symmetric Point1 Point2 Axis",
-                                               "symmetric Slot1.start Slot2.start Axis",
-                                               "symmetric Slot1.end Slot2.end Axis",
-                                               "symmetric Polygon1.center Polygon2.center Axis"}));
+    EXPECT_EQ(
+        describe(r->constraints),
+        (Names{"symmetric Circle1.center Circle2.center Axis", "equal Circle1 Circle2",
+               "symmetric Arc1.center Arc2.center Axis", "symmetric Arc1.start Arc2.end Axis",
+               "symmetric Point1 Point2 Axis", "symmetric Slot1.start Slot2.start Axis",
+               "symmetric Slot1.end Slot2.end Axis", "symmetric Polygon1.center Polygon2.center Axis"}));
 }
 
 TEST(MirrorEntities, AxisAnglesTurnPolygonsAndRectanglesAcrossSlantedLinesBecomeLines)
 {
     SketchLists s;
-    s.entities = {line("Line1", 0, 0, 1, 0), line("Line2", 0, 0, 0, 1), line("Line3", 0, 1, 0, 0),
-                  line("Line4", 0, 0, 1, 1), polygon("Polygon1", 5, 5, 2, 6, 10), rectangle("Rectangle1", 2, 0, 2, 1)};
+    s.entities = {line("Line1", 0, 0, 1, 0),           line("Line2", 0, 0, 0, 1),
+                  line("Line3", 0, 1, 0, 0),           line("Line4", 0, 0, 1, 1),
+                  polygon("Polygon1", 5, 5, 2, 6, 10), rectangle("Rectangle1", 2, 0, 2, 1)};
     for (const auto& [axis, rotation] : {std::pair{"Line1", -10.0}, {"Line2", 170.0}, {"Line3", -190.0}}) {
         Result<EditResult> r = mirror(s, {"Polygon1"}, axis);
         ASSERT_TRUE(r.ok()) << r.error();
@@ -97,8 +97,10 @@ TEST(MirrorEntities, AxisAnglesTurnPolygonsAndRectanglesAcrossSlantedLinesBecome
     Result<EditResult> r = mirror(s, {"Rectangle1"}, "Line4");
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->added, (Names{"Line5", "Line6", "Line7", "Line8"}));
-    EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line5").start, 0, 2) && near2d(geometryIn<Line>(*r, "Line5").end, 0, 4));
-    EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line8").start, 1, 2) && near2d(geometryIn<Line>(*r, "Line8").end, 0, 2));
+    EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line5").start, 0, 2) &&
+                near2d(geometryIn<Line>(*r, "Line5").end, 0, 4));
+    EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line8").start, 1, 2) &&
+                near2d(geometryIn<Line>(*r, "Line8").end, 0, 2));
     EXPECT_TRUE(r->constraints.empty());
     // Across a side of the rectangle itself, the rectangle is the mirror line and stays alone.
     r = mirror(s, {"Rectangle1", "Line4"}, "Rectangle1.left");
@@ -125,7 +127,8 @@ TEST(MirrorEntities, NamesTwiceAndSkippedLinesStillCount)
 TEST(MirrorEntities, RefusalsChangeNothing)
 {
     SketchLists s;
-    s.entities = {line("Line1", 1, 1, 3, 2), line("Dot", 5, 5, 5, 5), {"Text1", Text{}}, circle("Circle1", 4, 0, 1)};
+    s.entities = {
+        line("Line1", 1, 1, 3, 2), line("Dot", 5, 5, 5, 5), {"Text1", Text{}}, circle("Circle1", 4, 0, 1)};
     const struct {
         Names names;
         const char* line;
@@ -137,7 +140,8 @@ TEST(MirrorEntities, RefusalsChangeNothing)
         {{"Line1"}, "Dot", "'Dot' isn't a line to mirror across."},
         {{"Line1"}, "Line1.start", "'Line1.start' isn't a line to mirror across."},
         {{"Line1", "Line7"}, "XAxis", "No entity named 'Line7'."},
-        {{"Line1", "Text1"}, "XAxis",
+        {{"Line1", "Text1"},
+         "XAxis",
          "Text can't be mirrored (its letters would read backwards): convert it to outlines first."},
     };
     for (const auto& c : cases) {

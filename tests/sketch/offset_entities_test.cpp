@@ -31,7 +31,8 @@ using testing::spline;
 using Names = std::vector<std::string>;
 using Toward = std::optional<gp_Pnt2d>;
 
-Result<EditResult> offset(const SketchLists& s, const Names& names, double distance, Toward toward = std::nullopt)
+Result<EditResult> offset(const SketchLists& s, const Names& names, double distance,
+                          Toward toward = std::nullopt)
 {
     return offsetEntities(s.entities, s.constraints, names, distance, toward);
 }
@@ -44,7 +45,8 @@ TEST(OffsetEntities, ALineShiftsToTheSideTheSignOrThePointGives)
         double distance;
         Toward toward;
         double y;
-    } cases[] = {{2, {}, 2}, {-2, {}, -2}, {2, gp_Pnt2d(5, -3), -2}, {-2, gp_Pnt2d(5, 3), 2}, {2, gp_Pnt2d(20, 0), 2}};
+    } cases[] = {
+        {2, {}, 2}, {-2, {}, -2}, {2, gp_Pnt2d(5, -3), -2}, {-2, gp_Pnt2d(5, 3), 2}, {2, gp_Pnt2d(20, 0), 2}};
     for (const auto& c : cases) {
         Result<EditResult> r = offset(s, {"Line1"}, c.distance, c.toward);
         ASSERT_TRUE(r.ok()) << r.error();
@@ -62,7 +64,7 @@ TEST(OffsetEntities, ALineShiftsToTheSideTheSignOrThePointGives)
 TEST(OffsetEntities, ClosedShapesGrowOrShrinkAndStayTied)
 {
     SketchLists s;
-    s.entities = {circle("Circle1", 0, 0, 5),           arc("Arc1", 20, 0, 4, 30, 100),
+    s.entities = {circle("Circle1", 0, 0, 5), arc("Arc1", 20, 0, 4, 30, 100),
                   rectangle("Rectangle1", 40, 0, 10, 4), polygon("Polygon1", 70, 0, 10, 6, 15),
                   slot("Slot1", 100, 0, 110, 0, 4)};
     struct Case {
@@ -74,14 +76,24 @@ TEST(OffsetEntities, ClosedShapesGrowOrShrinkAndStayTied)
     };
     const double cos30 = std::cos(kPi / 6.0);
     const Case cases[] = {
-        {"Circle1", 2, {}, [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Circle>(r, "Circle2").radius, 7); },
+        {"Circle1",
+         2,
+         {},
+         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Circle>(r, "Circle2").radius, 7); },
          {"concentric Circle2 Circle1"}},
-        {"Circle1", -2, {}, [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Circle>(r, "Circle2").radius, 3); },
-         {"concentric Circle2 Circle1"}},
-        {"Circle1", 2, gp_Pnt2d(1, 0),
+        {"Circle1",
+         -2,
+         {},
          [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Circle>(r, "Circle2").radius, 3); },
          {"concentric Circle2 Circle1"}},
-        {"Arc1", -3, gp_Pnt2d(40, 0),
+        {"Circle1",
+         2,
+         gp_Pnt2d(1, 0),
+         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Circle>(r, "Circle2").radius, 3); },
+         {"concentric Circle2 Circle1"}},
+        {"Arc1",
+         -3,
+         gp_Pnt2d(40, 0),
          [](const EditResult& r) {
              const Arc& a = geometryIn<Arc>(r, "Arc2");
              EXPECT_DOUBLE_EQ(a.radius, 7);
@@ -89,7 +101,9 @@ TEST(OffsetEntities, ClosedShapesGrowOrShrinkAndStayTied)
              EXPECT_EQ(a.sweepAngle, 100);
          },
          {"concentric Arc2 Arc1"}},
-        {"Rectangle1", -1.5, {},
+        {"Rectangle1",
+         -1.5,
+         {},
          [](const EditResult& r) {
              const Rectangle& g = geometryIn<Rectangle>(r, "Rectangle2");
              EXPECT_DOUBLE_EQ(g.x, 41.5);
@@ -99,11 +113,19 @@ TEST(OffsetEntities, ClosedShapesGrowOrShrinkAndStayTied)
          },
          {}},
         // A point on the rectangle's edge counts as outside: it grows.
-        {"Rectangle1", 1, gp_Pnt2d(45, 4),
-         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Rectangle>(r, "Rectangle2").width, 12); }, {}},
-        {"Rectangle1", 1, gp_Pnt2d(45, 2),
-         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Rectangle>(r, "Rectangle2").width, 8); }, {}},
-        {"Polygon1", 1, {},
+        {"Rectangle1",
+         1,
+         gp_Pnt2d(45, 4),
+         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Rectangle>(r, "Rectangle2").width, 12); },
+         {}},
+        {"Rectangle1",
+         1,
+         gp_Pnt2d(45, 2),
+         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Rectangle>(r, "Rectangle2").width, 8); },
+         {}},
+        {"Polygon1",
+         1,
+         {},
          [](const EditResult& r) {
              const Polygon& p = geometryIn<Polygon>(r, "Polygon2");
              EXPECT_NEAR(p.radius, 11.1547, 5e-5);
@@ -112,20 +134,35 @@ TEST(OffsetEntities, ClosedShapesGrowOrShrinkAndStayTied)
          },
          {"coincident Polygon2.center Polygon1.center"}},
         // Inside the across-flats circle (apothem 8.66) it shrinks; outside it, it grows.
-        {"Polygon1", 1, gp_Pnt2d(78.5, 0),
-         [&](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Polygon>(r, "Polygon2").radius, 10 - 1 / cos30); },
+        {"Polygon1",
+         1,
+         gp_Pnt2d(78.5, 0),
+         [&](const EditResult& r) {
+             EXPECT_DOUBLE_EQ(geometryIn<Polygon>(r, "Polygon2").radius, 10 - 1 / cos30);
+         },
          {"coincident Polygon2.center Polygon1.center"}},
-        {"Polygon1", 1, gp_Pnt2d(78.7, 0),
-         [&](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Polygon>(r, "Polygon2").radius, 10 + 1 / cos30); },
+        {"Polygon1",
+         1,
+         gp_Pnt2d(78.7, 0),
+         [&](const EditResult& r) {
+             EXPECT_DOUBLE_EQ(geometryIn<Polygon>(r, "Polygon2").radius, 10 + 1 / cos30);
+         },
          {"coincident Polygon2.center Polygon1.center"}},
         // A point exactly on the slot's edge counts as inside: it shrinks.
-        {"Slot1", 0.5, gp_Pnt2d(105, 2),
+        {"Slot1",
+         0.5,
+         gp_Pnt2d(105, 2),
          [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Slot>(r, "Slot2").width, 3); },
          {"coincident Slot2.start Slot1.start", "coincident Slot2.end Slot1.end"}},
-        {"Slot1", 0.5, gp_Pnt2d(112.5, 0),
+        {"Slot1",
+         0.5,
+         gp_Pnt2d(112.5, 0),
          [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Slot>(r, "Slot2").width, 5); },
          {"coincident Slot2.start Slot1.start", "coincident Slot2.end Slot1.end"}},
-        {"Slot1", -0.5, {}, [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Slot>(r, "Slot2").width, 3); },
+        {"Slot1",
+         -0.5,
+         {},
+         [](const EditResult& r) { EXPECT_DOUBLE_EQ(geometryIn<Slot>(r, "Slot2").width, 3); },
          {"coincident Slot2.start Slot1.start", "coincident Slot2.end Slot1.end"}},
     };
     for (const Case& c : cases) {
@@ -141,16 +178,12 @@ TEST(OffsetEntities, ClosedShapesGrowOrShrinkAndStayTied)
 TEST(OffsetEntities, RefusalsInTheirOrder)
 {
     SketchLists s;
-    s.entities = {line("Line1", 3, 3, 3, 3),
-                  line("Line2", 0, 0, 10, 0),
-                  circle("Circle1", 0, 0, 1),
-                  rectangle("Rectangle1", 0, 0, 10, 4),
-                  point("Point1", 1, 1),
-                  spline("Spline1", {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1), gp_Pnt2d(2, 0)}),
-                  {"Text1", Text{}},
-                  slot("Slot1", 0, 0, 10, 0, 4),
-                  arc("Arc1", 0, 0, 2, 0, 90),
-                  polygon("Polygon1", 0, 0, 5, 2)};
+    s.entities = {
+        line("Line1", 3, 3, 3, 3),   line("Line2", 0, 0, 10, 0),
+        circle("Circle1", 0, 0, 1),  rectangle("Rectangle1", 0, 0, 10, 4),
+        point("Point1", 1, 1),       spline("Spline1", {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1), gp_Pnt2d(2, 0)}),
+        {"Text1", Text{}},           slot("Slot1", 0, 0, 10, 0, 4),
+        arc("Arc1", 0, 0, 2, 0, 90), polygon("Polygon1", 0, 0, 5, 2)};
     const struct {
         Names names;
         double distance;
@@ -166,10 +199,18 @@ TEST(OffsetEntities, RefusalsInTheirOrder)
         {{"Arc1"}, 2, gp_Pnt2d(0, 0), "Offsetting Arc1 inward by that much leaves nothing."},
         {{"Rectangle1"}, -2, {}, "Offsetting Rectangle1 inward by that much leaves nothing."},
         {{"Slot1"}, -2, {}, "Offsetting Slot1 inward by that much leaves nothing."},
-        {{"Point1"}, 1, {}, "Offset works on lines, circles, arcs, rectangles, polygons and slots (not Points yet)."},
-        {{"Line2", "Spline1"}, 1, {},
+        {{"Point1"},
+         1,
+         {},
+         "Offset works on lines, circles, arcs, rectangles, polygons and slots (not Points yet)."},
+        {{"Line2", "Spline1"},
+         1,
+         {},
          "Offset works on lines, circles, arcs, rectangles, polygons and slots (not Splines yet)."},
-        {{"Text1"}, 1, {}, "Offset works on lines, circles, arcs, rectangles, polygons and slots (not Texts yet)."},
+        {{"Text1"},
+         1,
+         {},
+         "Offset works on lines, circles, arcs, rectangles, polygons and slots (not Texts yet)."},
         {{"Polygon1"}, 1, {}, "A polygon needs between 3 and 1000 sides."},
     };
     for (const auto& c : cases) {
@@ -189,7 +230,8 @@ TEST(OffsetEntities, NamesThatFormNoChainAreOffsetOneByOne)
     EXPECT_EQ(r->message, "Offset 4 entities.");
     // A name given twice is offset twice; copies take the first free numbers in order.
     EXPECT_EQ(r->added, (Names{"Line2", "Line4", "Circle2", "Line5"}));
-    EXPECT_TRUE(geometryIn<Circle>(*r, "Circle2").radius == 3 && testing::entityIn(*r, "Circle2").construction);
+    EXPECT_TRUE(geometryIn<Circle>(*r, "Circle2").radius == 3 &&
+                testing::entityIn(*r, "Circle2").construction);
     EXPECT_FALSE(testing::entityIn(*r, "Line2").construction);
     EXPECT_EQ(describe(r->constraints),
               (Names{"parallel Line2 Line1", "distance Line2.start Line1", "parallel Line4 Line3",
@@ -235,12 +277,13 @@ TEST(OffsetChain, ASquareIsOffsetAsOneOutline)
     }
     Result<EditResult> r = offset(s, all, 1);
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(describe(r->constraints),
-              (Names{"parallel Line5 Line1", "parallel Line6 Line2", "parallel Line7 Line3", "parallel Line8 Line4",
-                     "distance Line5.start Line1", "equal_offset Line6 Line2 Line5 Line1",
-                     "equal_offset Line7 Line3 Line5 Line1", "equal_offset Line8 Line4 Line5 Line1",
-                     "coincident Line5.end Line6.start", "coincident Line6.end Line7.start",
-                     "coincident Line7.end Line8.start", "coincident Line8.end Line5.start"}));
+    EXPECT_EQ(
+        describe(r->constraints),
+        (Names{"parallel Line5 Line1", "parallel Line6 Line2", "parallel Line7 Line3", "parallel Line8 Line4",
+               "distance Line5.start Line1", "equal_offset Line6 Line2 Line5 Line1",
+               "equal_offset Line7 Line3 Line5 Line1", "equal_offset Line8 Line4 Line5 Line1",
+               "coincident Line5.end Line6.start", "coincident Line6.end Line7.start",
+               "coincident Line7.end Line8.start", "coincident Line8.end Line5.start"}));
     EXPECT_DOUBLE_EQ(r->constraints[4].value, 1.0);
     EXPECT_EQ(r->constraints[11].id, "Coincident4");
 }
@@ -292,7 +335,11 @@ TEST(OffsetChain, RefusalsOfTheChain)
         const char* message;
     } cases[] = {
         {u, {"Line1", "Arc1", "Line2"}, 1e-8, {}, "The offset distance must not be zero."},
-        {u, {"Line1", "Arc1", "Line2"}, 1.5, gp_Pnt2d(10, 1), "Offsetting Arc1 that far inward leaves nothing."},
+        {u,
+         {"Line1", "Arc1", "Line2"},
+         1.5,
+         gp_Pnt2d(10, 1),
+         "Offsetting Arc1 that far inward leaves nothing."},
         {u, {"Line1", "Arc1", "Line2"}, 1, {}, "Offsetting Arc1 that far inward leaves nothing."},
         {step, {"Line1", "Line2", "Line3"}, 1.5, {}, "Offsetting Line2 that far turns it inside out."},
         {corner, {"Line1", "Arc1"}, -1.5, {}, "The offset copies of Line1 and Arc1 don't meet."},
@@ -346,7 +393,8 @@ TEST(OffsetChain, TheSideAPointChoosesIsWhereTheCopiesPassNearest)
     ell.entities = {line("Line1", 0, 0, 10, 0), line("Line2", 10, 0, 10, 10)};
     Result<EditResult> r = offset(ell, {"Line1", "Line2"}, 5, gp_Pnt2d(5, -0.5));
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line3").start, 0, 5) && near2d(geometryIn<Line>(*r, "Line3").end, 5, 5));
+    EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line3").start, 0, 5) &&
+                near2d(geometryIn<Line>(*r, "Line3").end, 5, 5));
     EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line4").end, 5, 10));
 }
 

@@ -25,7 +25,8 @@ inline bool scanIsCurve(const Entity& e)
 }
 
 /// connectedChain by scanning the whole list at every step.
-inline std::vector<std::string> connectedChainByScan(const std::vector<Entity>& entities, const std::string& name)
+inline std::vector<std::string> connectedChainByScan(const std::vector<Entity>& entities,
+                                                     const std::string& name)
 {
     const Entity* first = findEntity(entities, name);
     if (first == nullptr || !scanIsCurve(*first)) {
@@ -143,10 +144,9 @@ inline void tieOutlineEndsByScan(EditResult& edit, const std::vector<OutlineEnd>
                 continue;
             }
             tied[j] = true;
-            Result<Constraint> c =
-                makeConstraint(ConstraintKind::Coincident,
-                               {{ends[i].entity, ends[i].part}, {ends[j].entity, ends[j].part}}, std::nullopt,
-                               edit.entities);
+            Result<Constraint> c = makeConstraint(
+                ConstraintKind::Coincident, {{ends[i].entity, ends[i].part}, {ends[j].entity, ends[j].part}},
+                std::nullopt, edit.entities);
             if (!c.ok()) {
                 continue;
             }

@@ -105,7 +105,8 @@ TEST(ConvertToCurves, NamesIdsOrderAndFlagsFollowTheSketch)
     const std::vector<Constraint> constraints = {
         testing::constraint(ConstraintKind::Horizontal, {"Line1"}, 0, {}, "Horizontal1"),
         testing::constraint(ConstraintKind::Fix, {"Text1"}, 0, {10, 20}, "Fix1"),
-        testing::constraint(ConstraintKind::Coincident, {"Line1.end", "Spline2.point0"}, 0, {}, "Coincident1"),
+        testing::constraint(ConstraintKind::Coincident, {"Line1.end", "Spline2.point0"}, 0, {},
+                            "Coincident1"),
         testing::constraint(ConstraintKind::Coincident, {"Line1.start", "Text1"}, 0, {}, "Coincident2"),
         testing::constraint(ConstraintKind::Fix, {"Circle1"}, 0, {40, 40, 1}, "Fix2"),
     };
@@ -165,7 +166,8 @@ TEST(ConvertToCurves, SplinesTakeAFitPointPerTwelfthOfTheHeight)
         double length;
         double height;
         int count;
-    } cases[] = {{2.9, 5, 7}, {20, 5, 14}, {0.6, 5, 3}, {0, 5, 3}, {1.2, 10, 3}, {1.21, 10, 4}, {std::nan(""), 5, 3}};
+    } cases[] = {{2.9, 5, 7},  {20, 5, 14},   {0.6, 5, 3},         {0, 5, 3},
+                 {1.2, 10, 3}, {1.21, 10, 4}, {std::nan(""), 5, 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(outlineSampleCount(c.length, c.height), c.count) << c.length << " at " << c.height;
     }
@@ -178,7 +180,8 @@ TEST(TieOutlineEnds, BucketedTyingMakesWhatComparingEveryPairMakes)
     std::uniform_real_distribution<double> jitter(-1.5e-4, 1.5e-4);
     for (int round = 0; round < 20; ++round) {
         EditResult edit;
-        edit.constraints = {testing::constraint(ConstraintKind::Fix, {"Line1"}, 0, {0, 0, 1, 0}, "Coincident3")};
+        edit.constraints = {
+            testing::constraint(ConstraintKind::Fix, {"Line1"}, 0, {0, 0, 1, 0}, "Coincident3")};
         std::vector<OutlineEnd> ends;
         for (int i = 0; i < 150; ++i) {
             const gp_Pnt2d a(spot(random) * 0.1 + jitter(random), spot(random) * 0.1 + jitter(random));
@@ -210,9 +213,10 @@ TEST(SharedEditHelpers, TranslatedMovesOneGeometry)
     const Geometry letters = translated(std::get<Text>(text("T", "A").geometry), gp_Vec2d(1, 1));
     EXPECT_TRUE(near2d(std::get<Text>(letters).position, 11, 21));
 
-    std::vector<Constraint> constraints = {testing::constraint(ConstraintKind::Horizontal, {"Line1"}),
-                                           testing::constraint(ConstraintKind::Coincident, {"Line2.end", "Line1.start"}),
-                                           testing::constraint(ConstraintKind::Vertical, {"Line2"})};
+    std::vector<Constraint> constraints = {
+        testing::constraint(ConstraintKind::Horizontal, {"Line1"}),
+        testing::constraint(ConstraintKind::Coincident, {"Line2.end", "Line1.start"}),
+        testing::constraint(ConstraintKind::Vertical, {"Line2"})};
     EXPECT_EQ(removeConstraintsUsing(constraints, "Line1"), 2u);
     EXPECT_EQ(describe(constraints), Names{"vertical Line2"});
 }

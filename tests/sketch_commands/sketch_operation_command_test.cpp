@@ -152,15 +152,18 @@ TEST_F(SketchOperationCommandTest, TheFactoryReadsWhatEachNewOperationNeeds)
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Refusal refusals[] = {
-        {"mirror takes no point", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "YAxis"}, {"x", 1.0}}),
+        {"mirror takes no point",
+         rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "YAxis"}, {"x", 1.0}}),
          "mirror: unknown argument 'x'. Expected one of: sketch, entities, line."},
         {"group takes a list", rec("group", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
          "group: unknown argument 'entity'. Expected one of: sketch, entities."},
-        {"text_to_outlines takes one", rec("text_to_outlines", {{"sketch", "Sketch1"}, {"entities", "Text1"}}),
+        {"text_to_outlines takes one",
+         rec("text_to_outlines", {{"sketch", "Sketch1"}, {"entities", "Text1"}}),
          "text_to_outlines: unknown argument 'entities'. Expected one of: sketch, entity."},
         {"sketch a number", rec("offset", {{"sketch", 1.0}, {"entities", "Line1"}, {"distance", 1.0}}),
          "offset: missing string argument 'sketch'."},
-        {"no entities", rec("offset", {{"sketch", "Sketch1"}, {"distance", 1.0}}), "offset: say which entities."},
+        {"no entities", rec("offset", {{"sketch", "Sketch1"}, {"distance", 1.0}}),
+         "offset: say which entities."},
         {"no entity", rec("text_to_outlines", {{"sketch", "Sketch1"}, {"entity", " ; "}}),
          "text_to_outlines: say which entity."},
         {"too many to offset", rec("offset", {{"sketch", "Sketch1"}, {"entities", many}, {"distance", 1.0}}),
@@ -171,19 +174,22 @@ TEST_F(SketchOperationCommandTest, TheFactoryReadsWhatEachNewOperationNeeds)
          "group: too many entities: give at most 10000."},
         {"too many to ungroup", rec("ungroup", {{"sketch", "Sketch1"}, {"entities", many}}),
          "ungroup: too many entities: give at most 10000."},
-        {"x alone", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", 1.0}, {"x", 1.0}}),
+        {"x alone",
+         rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", 1.0}, {"x", 1.0}}),
          "offset: give both x and y (a point in the sketch)."},
         {"point before distance", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"y", "far"}}),
          "offset: give both x and y (a point in the sketch)."},
         {"no distance", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}}),
          "offset: missing length argument 'distance'."},
-        {"distance a word", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", "wide"}}),
+        {"distance a word",
+         rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", "wide"}}),
          "offset: missing length argument 'distance'."},
         {"distance a flag", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", true}}),
          "offset: missing length argument 'distance'."},
         {"distance NaN", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", nan}}),
          "offset: missing length argument 'distance'."},
-        {"distance infinite", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", "1e999 mm"}}),
+        {"distance infinite",
+         rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", "1e999 mm"}}),
          "offset: missing length argument 'distance'."},
         {"no line", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}}),
          "mirror: give the mirror line, e.g. \"Line3\" or \"YAxis\"."},
@@ -195,7 +201,8 @@ TEST_F(SketchOperationCommandTest, TheFactoryReadsWhatEachNewOperationNeeds)
     // Zero and negative distances, and blank lines, pass the factory: the operations judge them.
     for (const CommandRecord& record :
          {rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", 0.0}}),
-          rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", "-2 cm"}, {"x", 1}, {"y", 2}}),
+          rec("offset",
+              {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", "-2 cm"}, {"x", 1}, {"y", 2}}),
           rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "   "}})}) {
         Result<std::unique_ptr<Command>> made = makeSketchOperationCommand(
             record, record.name == "offset" ? SketchOperation::Offset : SketchOperation::Mirror);
@@ -216,28 +223,38 @@ TEST_F(SketchOperationCommandTest, NewOperationsRefuseWithoutChange)
     // the arc's copy keeps a sweep of 5e-7 degrees: no valid arc, so the command refuses.
     const double a = sketch::toRadians(1.0 - 5e-7);
     const double t = 10 * std::sin(a) / (1 + std::sin(a));
-    sketch1().setEntities({lineEntity("Line1", 2, 0, 10, 0), {"Arc1", sketch::Arc{{0, 0}, 10, 0, 1}},
-                           {"Text1", sketch::Text{}}, lineEntity("Line3", 20, 0, 30, 0)});
+    sketch1().setEntities({lineEntity("Line1", 2, 0, 10, 0),
+                           {"Arc1", sketch::Arc{{0, 0}, 10, 0, 1}},
+                           {"Text1", sketch::Text{}},
+                           lineEntity("Line3", 20, 0, 30, 0)});
     const Refusal refusals[] = {
         {"sliver arc", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1; Arc1"}, {"distance", t}}),
          "An arc's sweep must be between 0 and 360 degrees (use a circle for a full turn)."},
-        {"zero", rec("offset", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", 1e-8}, {"x", 0}, {"y", 5}}),
+        {"zero",
+         rec("offset",
+             {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"distance", 1e-8}, {"x", 0}, {"y", 5}}),
          "The offset distance must not be zero."},
         {"blank line", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "   "}}),
          "'   ' isn't a line reference."},
-        {"nothing after the point", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "Line3."}}),
+        {"nothing after the point",
+         rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "Line3."}}),
          "'Line3.' isn't a line reference."},
-        {"nothing before the point", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", ".left"}}),
+        {"nothing before the point",
+         rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", ".left"}}),
          "'.left' isn't a line reference."},
         {"not a line", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"line", "Arc1"}}),
          "'Arc1' isn't a line to mirror across."},
-        {"text mirrored", rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1;Text1"}, {"line", "Line3"}}),
+        {"text mirrored",
+         rec("mirror", {{"sketch", "Sketch1"}, {"entities", "Line1;Text1"}, {"line", "Line3"}}),
          "Text can't be mirrored (its letters would read backwards): convert it to outlines first."},
-        {"not text", rec("text_to_outlines", {{"sketch", "Sketch1"}, {"entity", "Line1"}}), "'Line1' isn't text."},
+        {"not text", rec("text_to_outlines", {{"sketch", "Sketch1"}, {"entity", "Line1"}}),
+         "'Line1' isn't text."},
         {"path-like", rec("group", {{"sketch", "Sketch1"}, {"entities", "Line1; Sketch1/../Line9"}}),
          "No entity named '../Line9'."},
-        {"not grouped", rec("ungroup", {{"sketch", "Sketch1"}, {"entities", "Line1; Arc1"}}), "Those aren't grouped."},
-        {"no sketch", rec("group", {{"sketch", "Sketch9"}, {"entities", "Line1"}}), "No sketch named 'Sketch9' exists."},
+        {"not grouped", rec("ungroup", {{"sketch", "Sketch1"}, {"entities", "Line1; Arc1"}}),
+         "Those aren't grouped."},
+        {"no sketch", rec("group", {{"sketch", "Sketch9"}, {"entities", "Line1"}}),
+         "No sketch named 'Sketch9' exists."},
     };
     test::expectRefusals(stack, refusals);
 }
@@ -256,7 +273,8 @@ TEST_F(SketchOperationCommandTest, NewOperationsAreOneUndoStepEach)
         ASSERT_TRUE(test::runUndoRedo(stack, record)) << record.toText();
         EXPECT_EQ(stack.undoSteps().back().commands.back()->record(), record);
     }
-    EXPECT_TRUE(sketch::testing::near2d(line("Line2").start, 1 - 2 / std::sqrt(5.0), 1 + 4 / std::sqrt(5.0), 1e-9));
+    EXPECT_TRUE(
+        sketch::testing::near2d(line("Line2").start, 1 - 2 / std::sqrt(5.0), 1 + 4 / std::sqrt(5.0), 1e-9));
     EXPECT_TRUE(sketch::testing::near2d(line("Line3").end, -3, 2, 1e-9));
     EXPECT_TRUE(sketch1().findEntity("Line1")->group.empty());
     EXPECT_EQ(sketch1().findEntity("Circle2")->group, "Group1");
