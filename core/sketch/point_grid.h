@@ -10,9 +10,11 @@
 
 namespace cad::sketch {
 
-/// Points with an item number each, bucketed in square cells. A query answers a superset of the
-/// items whose point lies within `reach` of the query point (callers test the exact distance);
-/// points too large to bucket are answered by every query, points that are not finite by none.
+/// Points with an item number each, bucketed in square cells twice the reach wide. A query
+/// answers a superset of the items whose point lies within `reach` of the query point (callers
+/// test the exact distance); points that are not finite are near nothing. Coordinates of any
+/// finite size are bucketed: where doubles are too coarse to hold two distinct points within
+/// reach, equal coordinates share a cell.
 class PointGrid {
 public:
     /// `reach`: the largest distance (millimetres, > 0) a query looks for.
@@ -25,19 +27,18 @@ public:
 
 private:
     struct Cell {
-        std::int64_t x = 0;
-        std::int64_t y = 0;
+        double x = 0.0;
+        double y = 0.0;
         bool operator==(const Cell&) const = default;
     };
     struct CellHash {
         std::size_t operator()(const Cell& c) const noexcept;
     };
-    /// The point's cell; false when its cell number reaches `limit` or it is not finite.
-    bool cellOf(const gp_Pnt2d& point, double limit, Cell& cell) const;
+    /// The cell's number along one axis.
+    double cellOf(double coordinate) const;
 
     double size_;
     std::unordered_map<Cell, std::vector<std::int32_t>, CellHash> cells_;
-    std::vector<std::int32_t> unbucketed_;
 };
 
 }  // namespace cad::sketch

@@ -3,9 +3,12 @@
 // against a scan of the whole list on crowded random sketches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 
 #include "core/sketch/connected_chain.h"
+#include "core/sketch/point_grid.h"
 #include "tests/sketch/edit_fixtures.h"
 #include "tests/sketch/reference_scans.h"
 
@@ -240,6 +243,38 @@ TEST(ConnectedChain, FarAndUnusableCoordinatesMeetNothingNearby)
     EXPECT_EQ(connectedChain(s, "Line1"), (Names{"Line1", "Line2"}));
     EXPECT_EQ(connectedChain(s, "Line3"), (Names{"Line3", "Line4"}));
     EXPECT_EQ(connectedChain(s, "Line4"), (Names{"Line3", "Line4"}));
+}
+
+TEST(PointGrid, NearAnswersEveryPointWithinReachAtAnySize)
+{
+    PointGrid grid(1e-6);
+    const double big = 1e15;
+    const double huge = 1e305;  // beyond what the division by the cell size can hold
+    const gp_Pnt2d points[] = {
+        {0, 0},           {9e-7, 0},     {-7e-7, -7e-7}, {3e-6, 0},         {big, 1},
+        {big + 0.125, 1}, {huge, -huge}, {huge, -huge},  {std::nan(""), 0}, {1e-300, -0.0}};
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+        grid.add(points[i], static_cast<std::int32_t>(i));
+    }
+    const struct {
+        gp_Pnt2d query;
+        std::vector<std::int32_t> within;
+    } cases[] = {
+        {{0, 0}, {0, 1, 2, 9}},  {{2.5e-6, 0}, {3}},      {{big, 1}, {4}},
+        {{huge, -huge}, {6, 7}}, {{std::nan(""), 0}, {}}, {{0, std::numeric_limits<double>::infinity()}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int32_t> found;
+        for (const std::int32_t i : grid.near(c.query)) {
+            if (points[i].Distance(c.query) < 1e-6) {
+                found.push_back(i);
+            }
+        }
+        EXPECT_EQ(found, c.within) << c.query.X() << ", " << c.query.Y();
+        const std::vector<std::int32_t> answered = grid.near(c.query);
+        EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
+        EXPECT_EQ(std::adjacent_find(answered.begin(), answered.end()), answered.end());
+    }
 }
 
 }  // namespace
