@@ -1,0 +1,25 @@
+// Building fillet and chamfer features through the edge builder.
+#include "core/features/fillet_feature.h"
+
+#include "core/features/blend_edges.h"
+
+namespace cad {
+
+EdgeBlendFeature::EdgeBlendFeature(std::string name, EdgeFeatureParams params)
+    : FeatureObject(std::move(name)), params_(std::move(params))
+{
+}
+
+Result<geometry::NamedShape> FilletFeature::build(const Document&, const geometry::NamedShape& before) const
+{
+    const EdgeFeatureParams& p = params();
+    return geometry::filletEdges(before, p.edges, p.size, name(), p.tangentChain);
+}
+
+Result<geometry::NamedShape> ChamferFeature::build(const Document&, const geometry::NamedShape& before) const
+{
+    const EdgeFeatureParams& p = params();
+    return geometry::chamferEdges(before, p.edges, p.size, name(), p.tangentChain);
+}
+
+}  // namespace cad
