@@ -107,11 +107,11 @@ CommandRegistry registerCoreCommands()
 
     registerEditSketchEntity(registry);
 
-    // 36 edit_feature (EditFeatureCommand)
+    registerEditFeature(registry);
 
-    // 37 fillet (FilletCommand)
+    registerFillet(registry);
 
-    // 38 chamfer (FilletCommand)
+    registerChamfer(registry);
 
     // 39 hole (HoleCommand)
 
@@ -147,7 +147,7 @@ CommandRegistry registerCoreCommands()
 
     // 55 edit_thread (ThreadCommand)
 
-    // 56 shell (FilletCommand)
+    registerShell(registry);
 
     registerExtrude(registry);
 

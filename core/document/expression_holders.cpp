@@ -1,6 +1,6 @@
 // The rows of the stored-expression table: sketches (dimension values), extrudes (distances and
-// thickness), parametric features and construction planes (the "expressions" member of their
-// JSON), and the helpers for parameter JSON.
+// thickness), fillets and chamfers (their size), shells (their thickness), parametric features and
+// construction planes (the "expressions" member of their JSON), and the helpers for parameter JSON.
 #include "core/document/expression_holders.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
+#include "core/features/fillet_feature.h"
+#include "core/features/shell_feature.h"
 #include "core/sketch/solve.h"
 
 namespace cad {
@@ -148,6 +150,78 @@ RestoreValues saveExtrude(const DocumentObject& object)
     };
 }
 
+// ---- Fillets and chamfers: the size; shells: the thickness ---------------------------------
+
+void renameEdgeBlend(DocumentObject& object, std::string_view from, std::string_view to)
+{
+    auto& feature = static_cast<EdgeBlendFeature&>(object);
+    EdgeFeatureParams params = feature.params();
+    renameExpression(params.sizeExpression, from, to);
+    feature.setParams(std::move(params));
+}
+
+bool edgeBlendUses(const DocumentObject& object, std::string_view name)
+{
+    return uses(static_cast<const EdgeBlendFeature&>(object).params().sizeExpression, name);
+}
+
+/// The size of a fillet ("<name>.radius") or a chamfer ("<name>.distance").
+void refreshEdgeBlend(DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& feature = static_cast<EdgeBlendFeature&>(object);
+    EdgeFeatureParams params = feature.params();
+    if (!params.sizeExpression) {
+        return;
+    }
+    const char* field = holdsKind<ChamferFeature>(object) ? ".distance" : ".radius";
+    if (const std::optional<double> value =
+            evaluateLabelled(warnings, feature.name() + field, *params.sizeExpression)) {
+        params.size = *value;
+        feature.setParams(std::move(params));
+    }
+}
+
+RestoreValues saveEdgeBlend(const DocumentObject& object)
+{
+    return [params = static_cast<const EdgeBlendFeature&>(object).params()](DocumentObject& target) {
+        static_cast<EdgeBlendFeature&>(target).setParams(params);
+    };
+}
+
+void renameShell(DocumentObject& object, std::string_view from, std::string_view to)
+{
+    auto& feature = static_cast<ShellFeature&>(object);
+    ShellParams params = feature.params();
+    renameExpression(params.thicknessExpression, from, to);
+    feature.setParams(std::move(params));
+}
+
+bool shellUses(const DocumentObject& object, std::string_view name)
+{
+    return uses(static_cast<const ShellFeature&>(object).params().thicknessExpression, name);
+}
+
+void refreshShell(DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& feature = static_cast<ShellFeature&>(object);
+    ShellParams params = feature.params();
+    if (!params.thicknessExpression) {
+        return;
+    }
+    if (const std::optional<double> value =
+            evaluateLabelled(warnings, feature.name() + ".thickness", *params.thicknessExpression)) {
+        params.thickness = *value;
+        feature.setParams(std::move(params));
+    }
+}
+
+RestoreValues saveShell(const DocumentObject& object)
+{
+    return [params = static_cast<const ShellFeature&>(object).params()](DocumentObject& target) {
+        static_cast<ShellFeature&>(target).setParams(params);
+    };
+}
+
 // ---- Parametric features and construction planes: their JSON's "expressions" ----------------
 
 void renameParamFeature(DocumentObject& object, std::string_view from, std::string_view to)
@@ -212,11 +286,13 @@ RestoreValues savePlane(const DocumentObject& object)
     };
 }
 
-/// The table: for each object the first row that holds it applies. Fillet, chamfer and shell
-/// features, and any other kind that keeps expressions, add their row here.
+/// The table: for each object the first row that holds it applies. Any other kind that keeps
+/// expressions adds its row here.
 const ExpressionHolder kHolders[] = {
     {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
     {holdsKind<ExtrudeFeature>, renameExtrude, extrudeUses, refreshExtrude, saveExtrude},
+    {holdsKind<EdgeBlendFeature>, renameEdgeBlend, edgeBlendUses, refreshEdgeBlend, saveEdgeBlend},
+    {holdsKind<ShellFeature>, renameShell, shellUses, refreshShell, saveShell},
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
     {holdsKind<PlaneObject>, renamePlane, planeUses, refreshPlane, savePlane},
 };

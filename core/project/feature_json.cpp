@@ -83,4 +83,66 @@ std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::s
     return std::make_unique<ExtrudeFeature>(name, std::move(p));
 }
 
+namespace {
+
+/// The record of a fillet or chamfer from the object's keys, the size read under `sizeKey`.
+EdgeFeatureParams edgeFeatureFromJson(const Json& object, const char* sizeKey, const std::string& context)
+{
+    EdgeFeatureParams p;
+    p.edges = readNames(object, "edges", context);
+    p.size = readNumber(object, sizeKey, context);
+    p.sizeExpression = readExpression(object, sizeKey);
+    p.tangentChain = object.value("tangent_chain", true);
+    return p;
+}
+
+}  // namespace
+
+void writeEdgeFeatureJson(const EdgeBlendFeature& feature, Json& object)
+{
+    const bool chamfer = dynamic_cast<const ChamferFeature*>(&feature) != nullptr;
+    const char* sizeKey = chamfer ? "distance" : "radius";
+    const std::string context = (chamfer ? "chamfer " : "fillet ") + feature.name();
+    const EdgeFeatureParams& p = feature.params();
+    object["edges"] = p.edges;
+    writeNumber(object, sizeKey, p.size, context);
+    writeExpression(object, sizeKey, p.sizeExpression);
+    if (!p.tangentChain) {
+        object["tangent_chain"] = false;
+    }
+}
+
+std::unique_ptr<FilletFeature> filletFromJson(const Json& object, const std::string& name)
+{
+    return std::make_unique<FilletFeature>(name, edgeFeatureFromJson(object, "radius", "fillet " + name));
+}
+
+std::unique_ptr<ChamferFeature> chamferFromJson(const Json& object, const std::string& name)
+{
+    return std::make_unique<ChamferFeature>(name, edgeFeatureFromJson(object, "distance", "chamfer " + name));
+}
+
+void writeShellJson(const ShellFeature& feature, Json& object)
+{
+    const std::string context = "shell " + feature.name();
+    const ShellParams& p = feature.params();
+    object["faces"] = p.faces;
+    writeNumber(object, "thickness", p.thickness, context);
+    writeExpression(object, "thickness", p.thicknessExpression);
+    if (p.outward) {
+        object["outward"] = true;
+    }
+}
+
+std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::string& name)
+{
+    const std::string context = "shell " + name;
+    ShellParams p;
+    p.faces = readNames(object, "faces", context);
+    p.thickness = readNumber(object, "thickness", context);
+    p.outward = object.value("outward", false);
+    p.thicknessExpression = readExpression(object, "thickness");
+    return std::make_unique<ShellFeature>(name, std::move(p));
+}
+
 }  // namespace cad

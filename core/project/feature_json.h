@@ -8,6 +8,8 @@
 
 #include "core/document/json.h"
 #include "core/features/extrude_feature.h"
+#include "core/features/fillet_feature.h"
+#include "core/features/shell_feature.h"
 
 namespace cad {
 
@@ -20,5 +22,29 @@ void writeExtrudeJson(const ExtrudeFeature& feature, Json& object);
 /// A new extrude feature named `name` from the object's keys. Throws a JsonReadError under
 /// "extrude <name>" at the first fault; a mistyped optional key raises the JSON library's type error.
 std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::string& name);
+
+/// Appends a fillet's or chamfer's keys to `object`: "edges", the size ("radius" for a fillet,
+/// "distance" for a chamfer), "expressions" when the size has one, and "tangent_chain": false only
+/// when chaining is off. Throws a JsonWriteError naming "fillet <name>" or "chamfer <name>" and the
+/// key for a size that is not finite.
+void writeEdgeFeatureJson(const EdgeBlendFeature& feature, Json& object);
+
+/// A new fillet named `name` from the object's keys: "edges", "radius", its expression,
+/// "tangent_chain" (default true). Throws a JsonReadError under "fillet <name>" at the first
+/// fault; a mistyped "tangent_chain" raises the JSON library's type error.
+std::unique_ptr<FilletFeature> filletFromJson(const Json& object, const std::string& name);
+
+/// The same for a chamfer, its size under "distance" and its messages under "chamfer <name>".
+std::unique_ptr<ChamferFeature> chamferFromJson(const Json& object, const std::string& name);
+
+/// Appends a shell's keys to `object`: "faces", "thickness", "expressions" when the thickness has
+/// one, and "outward": true only when the walls grow outward. Throws a JsonWriteError naming
+/// "shell <name>" for a thickness that is not finite.
+void writeShellJson(const ShellFeature& feature, Json& object);
+
+/// A new shell named `name` from the object's keys: "faces", "thickness", "outward" (default
+/// false), then the thickness's expression. Throws a JsonReadError under "shell <name>" at the
+/// first fault; a mistyped "outward" raises the JSON library's type error.
+std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::string& name);
 
 }  // namespace cad

@@ -1,5 +1,5 @@
-// Catalogue entries of the box and extrude commands: descriptions and parameter lists as clients
-// see them in the tool schema.
+// Catalogue entries of the box, extrude, feature edit, fillet, chamfer and shell commands:
+// descriptions and parameter lists as clients see them in the tool schema.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -58,6 +58,85 @@ TEST(FeatureCatalogue, ExtrudeEntry)
         ParamSpec("distance2", ParamKind::Length, false, "Two sides: the distance the other way."),
     };
     EXPECT_EQ(entry->params, expected);
+}
+
+TEST(FeatureCatalogue, EditFeatureEntry)
+{
+    const CommandRegistry registry = registerCoreCommands();
+    const CommandRegistry::Entry* entry = registry.find("edit_feature");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->description,
+              "Change a feature's values: an extrude's distance (or swap join and cut), a fillet's radius, a "
+              "chamfer's distance, a shell's thickness or direction. The body rebuilds.");
+    const std::vector<ParamSpec> expected = {
+        ParamSpec("feature", ParamKind::Text, true, "e.g. \"Extrude1\" or \"Fillet1\".", {}, "feature"),
+        ParamSpec("distance", ParamKind::Length, false, "Extrudes and chamfers."),
+        ParamSpec("operation", ParamKind::Text, false, "Extrudes.", {"join", "cut"}),
+        ParamSpec("radius", ParamKind::Length, false, "Fillets."),
+        ParamSpec("thickness", ParamKind::Length, false, "Shells; extrudes' thin wall (0: solid)."),
+        ParamSpec("direction", ParamKind::Text, false, "Shells.", {"inside", "outside"}),
+        ParamSpec("thin_side", ParamKind::Text, false, "Extrudes' thin wall.",
+                  {"inside", "outside", "center"}),
+        ParamSpec("extent", ParamKind::Text, false,
+                  "Extrudes: one side, two sides (distance and distance2) or symmetric (distance in all).",
+                  {"one_side", "two_sides", "symmetric"}),
+        ParamSpec("distance2", ParamKind::Length, false,
+                  "Extrudes going two sides: the distance the other way."),
+        ParamSpec(
+            "tangent_chain", ParamKind::Boolean, false,
+            "Fillets and chamfers: also the edges continuing them smoothly (false: only the listed edges)."),
+    };
+    EXPECT_EQ(entry->params, expected);
+}
+
+TEST(FeatureCatalogue, FilletChamferAndShellEntries)
+{
+    const CommandRegistry registry = registerCoreCommands();
+    const ParamSpec body("body", ParamKind::Text, true, "The body, e.g. \"Body1\".", {}, "body");
+    const ParamSpec edges("edges", ParamKind::Text, true,
+                          "Edge names separated by ';' (\"Body1/\" prefixes are fine).");
+    const struct {
+        const char* name;
+        const char* description;
+        std::vector<ParamSpec> params;
+    } cases[] = {
+        {"fillet",
+         "Round edges of a body (added to the end of its history). Edges are the persistent names get_body "
+         "lists, "
+         "separated by ';', e.g. \"Edge(Extrude1.end, Extrude1.side.Line1); Edge(Extrude1.end, "
+         "Extrude1.side.Line2)\". The fillet follows those edges through later edits.",
+         {body, edges, ParamSpec("radius", ParamKind::Length, true),
+          ParamSpec("name", ParamKind::Text, false, "Feature name (default FilletN)."),
+          ParamSpec(
+              "tangent_chain", ParamKind::Boolean, false,
+              "Also round the edges continuing these smoothly (default true); false: only these edges, the "
+              "fillet ending square where they end.")}},
+        {"chamfer",
+         "Bevel edges of a body by an equal distance on both faces (added to the end of its history). Edges "
+         "as for "
+         "fillet: persistent names from get_body, separated by ';'.",
+         {body, edges, ParamSpec("distance", ParamKind::Length, true, "Along each face."),
+          ParamSpec("name", ParamKind::Text, false, "Feature name (default ChamferN)."),
+          ParamSpec("tangent_chain", ParamKind::Boolean, false,
+                    "As for fillet: false bevels only these edges.")}},
+        {"shell",
+         "Hollow a body into walls of one thickness, open where the given faces were (at least one), e.g. a "
+         "box open at the top. Faces are persistent names from get_body, separated by ';'.",
+         {body,
+          ParamSpec("faces", ParamKind::Text, true,
+                    "Faces to remove (the openings), separated by ';', e.g. \"Extrude1.end\"."),
+          ParamSpec("thickness", ParamKind::Length, true, "Wall thickness."),
+          ParamSpec("direction", ParamKind::Text, false, "Walls grow into the body (default) or out of it.",
+                    {"inside", "outside"}),
+          ParamSpec("name", ParamKind::Text, false, "Feature name (default ShellN).")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRegistry::Entry* entry = registry.find(c.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->description, c.description);
+        EXPECT_EQ(entry->params, c.params);
+    }
 }
 
 }  // namespace

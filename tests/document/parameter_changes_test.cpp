@@ -9,6 +9,8 @@
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
+#include "core/features/fillet_feature.h"
+#include "core/features/shell_feature.h"
 #include "core/sketch/sketch_plane.h"
 #include "tests/support/test_features.h"
 
@@ -264,6 +266,54 @@ TEST_F(ParameterChanges, RestorePutsBackExactlyWhatWasThere)
     EXPECT_EQ(plane->params(), planeParams);
     EXPECT_EQ(observer.events.back(), "settings");
     EXPECT_EQ(observer.changed().size(), 5u);
+}
+
+// Fillets, chamfers and shells keep one expression each, under their own labels.
+TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
+{
+    Document document;
+    document.setParameters({parameter("r", "2"), parameter("t", "1.5")});
+    auto* fillet = add<FilletFeature>(document, "Fillet1",
+                                      EdgeFeatureParams{{"Edge1"}, 2.0, lengthExpression("r"), true});
+    auto* chamfer = add<ChamferFeature>(document, "Chamfer1",
+                                        EdgeFeatureParams{{"Edge2"}, 4.0, lengthExpression("r * 2"), false});
+    auto* shell =
+        add<ShellFeature>(document, "Shell1", ShellParams{{"Face1"}, 1.5, true, lengthExpression("t")});
+    add<FilletFeature>(document, "Fillet2", EdgeFeatureParams{{"Edge3"}, 1.0, std::nullopt, true});
+
+    EXPECT_EQ(document.parameterUsers("r"), (std::vector<std::string>{"Fillet1", "Chamfer1"}));
+    EXPECT_EQ(document.parameterUsers("t"), std::vector<std::string>{"Shell1"});
+
+    const SavedExpressionValues saved = document.saveExpressionValues();
+    const EdgeFeatureParams filletBefore = fillet->params();
+    const EdgeFeatureParams chamferBefore = chamfer->params();
+    const ShellParams shellBefore = shell->params();
+
+    document.renameParameter("r", "radius");
+    EXPECT_EQ(fillet->params().sizeExpression->text, "radius");
+    EXPECT_EQ(chamfer->params().sizeExpression->text, "radius * 2");
+    document.setParameters({parameter("radius", "3"), parameter("t", "0.5")});
+    EXPECT_TRUE(document.refreshExpressions().empty());
+    EXPECT_EQ(fillet->params().size, 3.0);
+    EXPECT_EQ(chamfer->params().size, 6.0);
+    EXPECT_FALSE(chamfer->params().tangentChain);
+    EXPECT_EQ(shell->params().thickness, 0.5);
+    EXPECT_TRUE(shell->params().outward);
+    EXPECT_EQ(shell->params().faces, std::vector<std::string>{"Face1"});
+
+    // Each kind names its value by its own word; failed values stay.
+    document.setParameters({});
+    EXPECT_EQ(document.refreshExpressions(),
+              (std::vector<std::string>{"Fillet1.radius: There's no parameter 'radius'.",
+                                        "Chamfer1.distance: There's no parameter 'radius'.",
+                                        "Shell1.thickness: There's no parameter 't'."}));
+    EXPECT_EQ(fillet->params().size, 3.0);
+    EXPECT_EQ(shell->params().thickness, 0.5);
+
+    document.restoreExpressionValues(saved);
+    EXPECT_EQ(fillet->params(), filletBefore);
+    EXPECT_EQ(chamfer->params(), chamferBefore);
+    EXPECT_EQ(shell->params(), shellBefore);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Extrude features as JSON keys after an object's common keys: what is written when, the order of
-// the keys and of "expressions", reading back with defaults, and the messages in reading order.
+// Extrude, fillet, chamfer and shell features as JSON keys after an object's common keys: what is
+// written when, the order of the keys and of "expressions", reading back with defaults, and the
+// messages in reading order.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -185,6 +186,132 @@ TEST(ExtrudeJson, NumbersTheTextCannotHoldAreRefusedOnWriting)
     ExtrudeParams unused = params("symmetric");
     unused.distance2 = nan;
     EXPECT_EQ(writeError([&] { written(unused); }), "(no error)");
+}
+
+/// A fillet's or chamfer's object as the document writer leaves it, its keys added.
+template <class Feature>
+Json writtenEdges(const EdgeFeatureParams& p, const std::string& name = "F")
+{
+    Json object = {{"type", Feature(name, p).typeName()}, {"name", name}};
+    writeEdgeFeatureJson(Feature(name, p), object);
+    return object;
+}
+
+Json writtenShell(const ShellParams& p, const std::string& name = "S")
+{
+    Json object = {{"type", "Shell"}, {"name", name}};
+    writeShellJson(ShellFeature(name, p), object);
+    return object;
+}
+
+const EdgeFeatureParams kEdges{
+    {"Edge(Box1.front, Box1.top)", "Fillet1.round(Edge(A, B))"}, 1.0 / 3.0, {}, true};
+
+TEST(EdgeFeatureJson, KeysInOrderAndReadBack)
+{
+    EXPECT_EQ(
+        writtenEdges<FilletFeature>(kEdges).dump(),
+        R"x({"type":"Fillet","name":"F","edges":["Edge(Box1.front, Box1.top)","Fillet1.round(Edge(A, B))"],)x"
+        R"x("radius":0.3333333333333333})x");
+    EdgeFeatureParams driven = kEdges;
+    driven.size = -0.0;
+    driven.sizeExpression = Expression{"r / 2", units::Length::Inches, true};
+    driven.tangentChain = false;
+    const Json chamfer = writtenEdges<ChamferFeature>(driven, "Chamfer3");
+    EXPECT_EQ(keys(chamfer), (Keys{"type", "name", "edges", "distance", "expressions", "tangent_chain"}));
+    EXPECT_EQ(chamfer["distance"].dump(), "0.0");
+    EXPECT_EQ(chamfer["expressions"].dump(), R"({"distance":{"text":"r / 2","unit":"in","length":true}})");
+    EXPECT_EQ(chamfer["tangent_chain"], false);
+
+    // Through the text and back: each kind reads its own size key, nothing else changes.
+    for (const EdgeFeatureParams& p : {kEdges, driven}) {
+        const Result<Json> fillet = parseJsonText(writtenEdges<FilletFeature>(p).dump());
+        ASSERT_TRUE(fillet.ok()) << fillet.error();
+        const std::unique_ptr<FilletFeature> back = filletFromJson(*fillet, "Fillet7");
+        EXPECT_EQ(back->name(), "Fillet7");
+        EXPECT_EQ(back->params(), p);
+        EXPECT_EQ(chamferFromJson(writtenEdges<ChamferFeature>(p), "C")->params(), p);
+    }
+    // No "tangent_chain" reads as chaining on; empty edges are accepted here.
+    const EdgeFeatureParams minimal =
+        filletFromJson(Json::parse(R"({"edges": [], "radius": 2})"), "F")->params();
+    EXPECT_TRUE(minimal.tangentChain);
+    EXPECT_TRUE(minimal.edges.empty());
+    EXPECT_FALSE(minimal.sizeExpression.has_value());
+}
+
+TEST(EdgeFeatureJson, RefusalsInReadingOrder)
+{
+    const struct {
+        bool chamfer;
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {false, R"({"radius": 1})", R"(fillet F: missing "edges")"},
+        {false, R"({"edges": "Edge1", "radius": 1})", R"(fillet F: "edges" must be a list of names)"},
+        {true, R"({"edges": ["E", 3], "distance": 1})", R"(chamfer F: names must be strings)"},
+        {false, R"({"edges": ["E"]})", R"(fillet F: missing "radius")"},
+        // A chamfer's size is its distance, not a radius.
+        {true, R"({"edges": ["E"], "radius": 1})", R"(chamfer F: missing "distance")"},
+        {false, R"({"edges": ["E"], "radius": "1"})", R"(fillet F: "radius" must be a number)"},
+    };
+    for (const auto& c : cases) {
+        const auto read = [&] {
+            if (c.chamfer) {
+                chamferFromJson(Json::parse(c.json), "F");
+            } else {
+                filletFromJson(Json::parse(c.json), "F");
+            }
+        };
+        EXPECT_EQ(readError(read), c.message) << c.json;
+    }
+    EXPECT_NE(libraryError([] {
+                  filletFromJson(Json::parse(R"({"edges": [], "radius": 1, "tangent_chain": "no"})"), "F");
+              }).find("[json.exception.type_error.302]"),
+              std::string::npos);
+    EdgeFeatureParams infinite = kEdges;
+    infinite.size = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(writeError([&] { writtenEdges<FilletFeature>(infinite, "Fillet2"); }),
+              R"(fillet Fillet2: "radius" must be a finite number)");
+    infinite.size = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(writeError([&] { writtenEdges<ChamferFeature>(infinite); }),
+              R"(chamfer F: "distance" must be a finite number)");
+}
+
+TEST(ShellJson, KeysInOrderReadBackAndRefusals)
+{
+    ShellParams p{{"Box1.top", "Extrude1.end"}, 1.5, false, {}};
+    EXPECT_EQ(writtenShell(p).dump(),
+              R"({"type":"Shell","name":"S","faces":["Box1.top","Extrude1.end"],"thickness":1.5})");
+    ShellParams outward = p;
+    outward.outward = true;
+    outward.thicknessExpression = Expression{"wall", units::Length::Millimeters, true};
+    EXPECT_EQ(keys(writtenShell(outward)),
+              (Keys{"type", "name", "faces", "thickness", "expressions", "outward"}));
+    for (const ShellParams& q : {p, outward}) {
+        const Result<Json> text = parseJsonText(writtenShell(q, "Shell2").dump());
+        ASSERT_TRUE(text.ok()) << text.error();
+        EXPECT_EQ(shellFromJson(*text, "Shell2")->params(), q);
+    }
+
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"thickness": 1})", R"(shell S: missing "faces")"},
+        {R"({"faces": ["F"], "thickness": null})", R"(shell S: "thickness" must be a number)"},
+        {R"({"faces": ["F"]})", R"(shell S: missing "thickness")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readError([&] { shellFromJson(Json::parse(c.json), "S"); }), c.message) << c.json;
+    }
+    EXPECT_NE(libraryError([] {
+                  shellFromJson(Json::parse(R"({"faces": [], "thickness": 1, "outward": 1})"), "S");
+              }).find("[json.exception.type_error.302]"),
+              std::string::npos);
+    ShellParams bad = p;
+    bad.thickness = -std::numeric_limits<double>::infinity();
+    EXPECT_EQ(writeError([&] { writtenShell(bad); }), R"(shell S: "thickness" must be a finite number)");
 }
 
 }  // namespace

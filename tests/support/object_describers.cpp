@@ -15,6 +15,8 @@
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
+#include "core/features/fillet_feature.h"
+#include "core/features/shell_feature.h"
 #include "core/scan/fit_object.h"
 #include "tests/support/sketch_description.h"
 
@@ -66,6 +68,28 @@ void describeExtrude(const ExtrudeFeature& feature, ObjectDescription& out)
         {"extent", params.extent},
         {"distance2", params.distance2},
         {"distance2Expression", describeExpression(params.distance2Expression)},
+    };
+}
+
+void describeEdgeBlend(const EdgeBlendFeature& feature, ObjectDescription& out)
+{
+    const EdgeFeatureParams& params = feature.params();
+    out.state["params"] = {
+        {"edges", params.edges},
+        {"size", params.size},
+        {"sizeExpression", describeExpression(params.sizeExpression)},
+        {"tangentChain", params.tangentChain},
+    };
+}
+
+void describeShell(const ShellFeature& feature, ObjectDescription& out)
+{
+    const ShellParams& params = feature.params();
+    out.state["params"] = {
+        {"faces", params.faces},
+        {"thickness", params.thickness},
+        {"outward", params.outward},
+        {"thicknessExpression", describeExpression(params.thicknessExpression)},
     };
 }
 
@@ -204,6 +228,8 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<FeatureObject>(describeFeature),
         describerFor<ParamFeature>(describeParamFeature),
         describerFor<ExtrudeFeature>(describeExtrude),
+        describerFor<EdgeBlendFeature>(describeEdgeBlend),
+        describerFor<ShellFeature>(describeShell),
         describerFor<GeometryObject>(describeBody),
         describerFor<DefinitionObject>(describeDefinition),
         describerFor<PlaneObject>(describePlane),

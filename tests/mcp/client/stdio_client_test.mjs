@@ -104,6 +104,18 @@ async function sdkSession() {
     assert.equal(result.isError, true);
     assert.equal(textOf(result), 'trim: say which entity.');
 
+    // A box with one edge rounded, then the round made smaller and the edit undone.
+    assert.equal(textOf(await call('create_box', { width: 10, depth: 10, height: 10 })), 'Created Box1.');
+    result = await call('fillet', { body: 'Box1', edges: 'Box1/Edge(Box1.front, Box1.right)', radius: 2 });
+    assert.equal(textOf(result), 'Rounded 1 edge of Box1 (Fillet1).');
+    const boxVolume = async () => (await inspect()).find((o) => o.name === 'Box1').volume;
+    assert.ok(Math.abs((await boxVolume()) - (1000 - (4 - Math.PI) * 10)) < 1e-6);
+    assert.ok((await inspect()).find((o) => o.name === 'Box1').faces.includes('Fillet1.round(Edge(Box1.front, Box1.right))'));
+    assert.equal(textOf(await call('edit_feature', { feature: 'Fillet1', radius: 1 })), 'Edited Fillet1.');
+    assert.ok(Math.abs((await boxVolume()) - (1000 - (1 - Math.PI / 4) * 10)) < 1e-6);
+    assert.equal(textOf(await call('undo')), 'Undid edit_feature.');
+    assert.ok(Math.abs((await boxVolume()) - (1000 - (4 - Math.PI) * 10)) < 1e-6);
+
     // An unknown tool is a protocol error that names it.
     await assert.rejects(call('make_coffee'), (error) => {
       assert.ok(error instanceof McpError, String(error));

@@ -1,0 +1,86 @@
+// edit_feature: changes the values of an extrude, fillet, chamfer or shell feature and rebuilds
+// the body that holds it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/commands/command.h"
+#include "core/document/expression.h"
+#include "core/document/result.h"
+#include "core/features/extrude_feature.h"
+#include "core/features/fillet_feature.h"
+#include "core/features/shell_feature.h"
+
+namespace cad {
+
+class GeometryObject;
+
+/// The values an edit_feature record gives; each is empty when its argument was absent.
+struct FeatureEdit {
+    std::optional<double> distance;  ///< an extrude's or a chamfer's distance (mm)
+    std::optional<FeatureOperation> operation;
+    std::optional<double> radius;     ///< a fillet's radius (mm)
+    std::optional<double> thickness;  ///< a shell's thickness or an extrude's thin wall (mm)
+    std::optional<bool> outward;      ///< a shell's direction: true for "outside"
+    std::optional<std::string> thinSide;
+    std::optional<std::string> extent;
+    std::optional<double> distance2;  ///< never negative (mm)
+    std::optional<Expression> distance2Expression;
+    std::optional<bool> tangentChain;
+    std::optional<Expression> distanceExpression;
+    std::optional<Expression> radiusExpression;
+    std::optional<Expression> thicknessExpression;
+};
+
+/// Changes only the values given, checked against the feature's kind. When the body can't be
+/// rebuilt with them the feature keeps its values and the command fails with the rebuild's
+/// message; undo puts back the values the feature had before, expressions included.
+class EditFeatureCommand : public Command {
+public:
+    EditFeatureCommand(std::string feature, FeatureEdit edit);
+    ~EditFeatureCommand() override;
+
+    /// edit_feature with feature and each value given (an expression's text for a length that
+    /// had one).
+    CommandRecord record() const override;
+    /// "Edited <feature>."; every failure leaves the document as it was.
+    CommandResult execute(Document& document) override;
+    void undo(Document& document) override;
+
+private:
+    enum class Kind { Shell, Chamfer, Fillet, Extrude };
+
+    Result<ShellParams> editedShell(const ShellParams& current) const;
+    Result<EdgeFeatureParams> editedChamfer(const EdgeFeatureParams& current) const;
+    Result<EdgeFeatureParams> editedFillet(const EdgeFeatureParams& current) const;
+    Result<ExtrudeParams> editedExtrude(const ExtrudeParams& current) const;
+    /// Finds the feature's body, checks the values against the kind and applies them.
+    template <class Feature, class Params>
+    CommandResult edit(Document& document, Feature& feature,
+                       Result<Params> (EditFeatureCommand::*edited)(const Params&) const,
+                       std::optional<Params>& previous, Kind kind);
+    /// Stores the new record and rebuilds the body; puts everything back when the rebuild fails.
+    template <class Feature, class Params>
+    CommandResult apply(Document& document, GeometryObject& body, Feature& feature, Params params,
+                        std::optional<Params>& previous, Kind kind);
+
+    /// The feature as the caller typed it, for messages.
+    std::string feature_;
+    FeatureEdit edit_;
+    /// The exact name and kind of the feature the last successful execute changed.
+    std::string featureName_;
+    Kind kind_ = Kind::Extrude;
+    std::optional<ExtrudeParams> previousExtrude_;
+    std::optional<EdgeFeatureParams> previousFillet_;
+    std::optional<EdgeFeatureParams> previousChamfer_;
+    std::optional<ShellParams> previousShell_;
+};
+
+/// The factory of edit_feature: feature required and at least one of distance, operation,
+/// radius, thickness, direction, thin_side, extent, distance2 and tangent_chain. Messages begin
+/// with "edit_feature: ".
+Result<std::unique_ptr<Command>> makeEditFeatureCommand(const CommandRecord& record);
+
+}  // namespace cad
