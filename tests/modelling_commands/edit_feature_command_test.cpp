@@ -3,6 +3,7 @@
 // and the refusals of the factory and of each kind.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ TEST_F(EditFeature, RefusalsChangeNothing)
     run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 2.0}}));
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontTop}, {"distance", 1.0}}));
     run(rec("shell", {{"body", "Box1"}, {"faces", "Box1.bottom"}, {"thickness", 1.0}}));
+    document.addObject(std::make_unique<FilletFeature>("Loose", EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}));
     const struct {
         CommandRecord record;
         const char* message;
@@ -134,6 +136,7 @@ TEST_F(EditFeature, RefusalsChangeNothing)
          "Only fillets and chamfers follow tangent chains."},
         {edit({{"feature", "Nope"}, {"radius", 1.0}}), "No extrude, fillet or chamfer named 'Nope' exists."},
         {edit({{"feature", "Box1"}, {"radius", 1.0}}), "No extrude, fillet or chamfer named 'Box1' exists."},
+        {edit({{"feature", "loose"}, {"radius", 2.0}}), "Loose doesn't belong to a body."},
         // Each kind's values.
         {edit({{"feature", "Shell1"}, {"radius", 1.0}}), "A shell has a thickness and a direction."},
         {edit({{"feature", "Shell1"}, {"thin_side", "inside"}}), "A shell has a thickness and a direction."},
