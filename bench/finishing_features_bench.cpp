@@ -1,12 +1,17 @@
 // Fillets, chamfers and shells against the bare kernel calls they make, in one process: what
-// looking up edge and face names and naming the result's faces add. Each baseline makes the same
-// kernel calls without names: the kernel operations alone ("BareKernel"), and where the builder
-// also checks its result (the boolean step's face merging and shape check, the shell's shape
-// check and volumes) those checks too ("KernelCalls"). Then 48 chamfer commands on the hole edges
-// of a plate, each building only its own feature: the 48th command against a bare kernel chamfer
-// of the same edge on the same shape.
+// looking up edge and face names and naming the result's faces add. Every iteration runs the
+// builder and its baselines in turn on the same input, so a busy machine slows them alike; each
+// variant's median time and the median ratio of the builder to each baseline are reported as
+// counters. The baselines make the same kernel calls without names: the kernel operations alone
+// ("bare"), and where the builder also checks its result (the boolean step's face merging and
+// shape check, the shell's shape check and volumes) those checks too ("calls"). Then 48 chamfer
+// commands on the hole edges of a plate, each building only its own feature: the 48th command
+// against a bare kernel chamfer of the same edge on the same shape.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +26,6 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <GProp_GProps.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "core/commands/command_stack.h"
@@ -45,29 +48,55 @@ constexpr int kColumns = 8;
 constexpr int kRows = 6;
 constexpr double kPitch = 10.0;
 
+/// One way of doing the work: timed `run`, then `after` untimed (to undo what `run` did).
+struct Variant {
+    std::string name;
+    std::function<void()> run;
+    std::function<void()> after = {};
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+/// Runs the variants in turn each iteration; counters "<name> ms" per variant and "<first> / <name>"
+/// for each later variant (the median of the iterations' ratios).
+void compare(benchmark::State& state, const std::vector<Variant>& variants)
+{
+    std::vector<std::vector<double>> times(variants.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            variants[i].run();
+            times[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (variants[i].after) {
+                state.PauseTiming();
+                variants[i].after();
+                state.ResumeTiming();
+            }
+        }
+    }
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        state.counters[variants[i].name + " ms"] = median(times[i]);
+        if (i == 0) continue;
+        std::vector<double> ratios;
+        for (std::size_t k = 0; k < times[0].size(); ++k) ratios.push_back(times[0][k] / times[i][k]);
+        state.counters[variants[0].name + " / " + variants[i].name] = median(ratios);
+    }
+}
+
+void fail(benchmark::State& state, const std::string& message)
+{
+    state.SkipWithError(message.c_str());
+}
+
 NamedShape cube()
 {
     const TopoDS_Shape shape = BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape();
     return {shape, geometry::nameFacesBySide("Box1", shape)};
-}
-
-std::vector<std::string> edgeNames(const NamedShape& body)
-{
-    std::vector<std::string> names;
-    for (const auto& [name, edge] : body.names.ofKind(TopAbs_EDGE)) names.push_back(name);
-    return names;
-}
-
-std::vector<TopoDS_Edge> edgesOf(const NamedShape& body, const std::vector<std::string>& names)
-{
-    std::vector<TopoDS_Edge> edges;
-    for (const std::string& name : names) edges.push_back(TopoDS::Edge(body.names.element(name)));
-    return edges;
-}
-
-void check(benchmark::State& state, const Result<NamedShape>& result)
-{
-    if (!result.ok()) state.SkipWithError(result.error().c_str());
 }
 
 // ---- Twelve edges of a cube --------------------------------------------------------------------
@@ -75,28 +104,25 @@ void check(benchmark::State& state, const Result<NamedShape>& result)
 void BM_FilletTwelveEdges(benchmark::State& state)
 {
     const NamedShape body = cube();
-    const std::vector<std::string> names = edgeNames(body);
-    for (auto _ : state) {
-        const Result<NamedShape> rounded = geometry::filletEdges(body, names, 1.0, "Fillet1", true);
-        check(state, rounded);
-        benchmark::DoNotOptimize(rounded.ok());
+    std::vector<std::string> names;
+    std::vector<TopoDS_Edge> edges;
+    for (const auto& [name, edge] : body.names.ofKind(TopAbs_EDGE)) {
+        names.push_back(name);
+        edges.push_back(TopoDS::Edge(edge));
     }
+    compare(state, {{"builder",
+                     [&] {
+                         if (!geometry::filletEdges(body, names, 1.0, "Fillet1", true).ok())
+                             fail(state, "failed");
+                     }},
+                    {"bare", [&] {
+                         BRepFilletAPI_MakeFillet fillet(body.shape, ChFi3d_Rational);
+                         for (const TopoDS_Edge& edge : edges) fillet.Add(1.0, edge);
+                         fillet.Build();
+                         if (!fillet.IsDone()) fail(state, "not done");
+                     }}});
 }
-BENCHMARK(BM_FilletTwelveEdges)->Unit(benchmark::kMillisecond);
-
-void BM_FilletTwelveEdgesBareKernel(benchmark::State& state)
-{
-    const NamedShape body = cube();
-    const std::vector<TopoDS_Edge> edges = edgesOf(body, edgeNames(body));
-    for (auto _ : state) {
-        BRepFilletAPI_MakeFillet fillet(body.shape, ChFi3d_Rational);
-        for (const TopoDS_Edge& edge : edges) fillet.Add(1.0, edge);
-        fillet.Build();
-        if (!fillet.IsDone()) state.SkipWithError("not done");
-        benchmark::DoNotOptimize(fillet.Shape());
-    }
-}
-BENCHMARK(BM_FilletTwelveEdgesBareKernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilletTwelveEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- One edge of a three-edge tangent chain, the blend cut back to it -------------------------
 
@@ -107,67 +133,44 @@ NamedShape roundedCube()
     return std::move(rounded).value();
 }
 
-void BM_FilletOneEdgeOfATangentChain(benchmark::State& state)
-{
-    const NamedShape body = roundedCube();
-    const std::vector<std::string> picked{"Edge(Box1.front, Box1.top)"};
-    for (auto _ : state) {
-        const Result<NamedShape> rounded = geometry::filletEdges(body, picked, 1.0, "Fillet2", false);
-        check(state, rounded);
-        benchmark::DoNotOptimize(rounded.ok());
-    }
-}
-BENCHMARK(BM_FilletOneEdgeOfATangentChain)->Unit(benchmark::kMillisecond);
-
-// The same kernel work without names: the chained blend, the sleeve, the cut, the common part and
-// the fuse.
-void BM_FilletOneEdgeOfATangentChainBareKernel(benchmark::State& state)
-{
-    const NamedShape body = roundedCube();
-    const TopoDS_Edge edge = TopoDS::Edge(body.names.element("Edge(Box1.front, Box1.top)"));
-    for (auto _ : state) {
-        BRepFilletAPI_MakeFillet fillet(body.shape, ChFi3d_Rational);
-        fillet.Add(1.0, edge);
-        fillet.Build();
-        const TopoDS_Shape sleeve = geometry::edgeSleeve(edge, 1.6);
-        const TopoDS_Shape outside = BRepAlgoAPI_Cut(body.shape, sleeve).Shape();
-        const TopoDS_Shape inside = BRepAlgoAPI_Common(fillet.Shape(), sleeve).Shape();
-        BRepAlgoAPI_Fuse fuse(outside, inside);
-        if (!fuse.IsDone()) state.SkipWithError("not done");
-        benchmark::DoNotOptimize(fuse.Shape());
-    }
-}
-BENCHMARK(BM_FilletOneEdgeOfATangentChainBareKernel)->Unit(benchmark::kMillisecond);
-
 /// A boolean's result as the boolean step finishes it, without names: faces on one surface merged
 /// and the shape checked.
 TopoDS_Shape mergedAndChecked(benchmark::State& state, const TopoDS_Shape& shape)
 {
     ShapeUpgrade_UnifySameDomain unify(shape, Standard_True, Standard_True, Standard_False);
     unify.Build();
-    if (!geometry::isValidShape(unify.Shape())) state.SkipWithError("invalid");
+    if (!geometry::isValidShape(unify.Shape())) fail(state, "invalid");
     return unify.Shape();
 }
 
-void BM_FilletOneEdgeOfATangentChainKernelCalls(benchmark::State& state)
+void BM_FilletOneEdgeOfATangentChain(benchmark::State& state)
 {
     const NamedShape body = roundedCube();
-    const TopoDS_Edge edge = TopoDS::Edge(body.names.element("Edge(Box1.front, Box1.top)"));
-    for (auto _ : state) {
+    const std::vector<std::string> picked{"Edge(Box1.front, Box1.top)"};
+    const TopoDS_Edge edge = TopoDS::Edge(body.names.element(picked.front()));
+    const auto kernel = [&](bool checks) {
         BRepFilletAPI_MakeFillet fillet(body.shape, ChFi3d_Rational);
         fillet.Add(1.0, edge);
         fillet.Build();
         const TopoDS_Shape sleeve = geometry::edgeSleeve(edge, 1.6);
-        const TopoDS_Shape outside = mergedAndChecked(state, BRepAlgoAPI_Cut(body.shape, sleeve).Shape());
-        const TopoDS_Shape inside =
-            mergedAndChecked(state, BRepAlgoAPI_Common(fillet.Shape(), sleeve).Shape());
-        benchmark::DoNotOptimize(mergedAndChecked(state, BRepAlgoAPI_Fuse(outside, inside).Shape()));
-    }
+        const auto finish = [&](const TopoDS_Shape& shape) {
+            return checks ? mergedAndChecked(state, shape) : shape;
+        };
+        const TopoDS_Shape outside = finish(BRepAlgoAPI_Cut(body.shape, sleeve).Shape());
+        const TopoDS_Shape inside = finish(BRepAlgoAPI_Common(fillet.Shape(), sleeve).Shape());
+        benchmark::DoNotOptimize(finish(BRepAlgoAPI_Fuse(outside, inside).Shape()));
+    };
+    compare(state, {{"builder",
+                     [&] {
+                         if (!geometry::filletEdges(body, picked, 1.0, "Fillet2", false).ok())
+                             fail(state, "failed");
+                     }},
+                    {"calls", [&] { kernel(true); }},
+                    {"bare", [&] { kernel(false); }}});
 }
-BENCHMARK(BM_FilletOneEdgeOfATangentChainKernelCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilletOneEdgeOfATangentChain)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // ---- A plate with 48 holes ---------------------------------------------------------------------
-
 /// Body1: Extrude1, an 80 x 60 x 10 plate with 48 holes of Ø4 from one sketch region.
 GeometryObject& buildPlate(Document& document)
 {
@@ -196,34 +199,6 @@ GeometryObject& buildPlate(Document& document)
     return static_cast<GeometryObject&>(*document.addObject(std::move(body)));
 }
 
-void BM_ShellAPlateWith48Holes(benchmark::State& state)
-{
-    Document document;
-    const NamedShape plate = buildPlate(document).shape();
-    for (auto _ : state) {
-        const Result<NamedShape> hollow = geometry::shell(plate, {"Extrude1.end"}, 1.0, false, "Shell1");
-        check(state, hollow);
-        benchmark::DoNotOptimize(hollow.ok());
-    }
-}
-BENCHMARK(BM_ShellAPlateWith48Holes)->Unit(benchmark::kMillisecond);
-
-void BM_ShellAPlateWith48HolesBareKernel(benchmark::State& state)
-{
-    Document document;
-    const NamedShape plate = buildPlate(document).shape();
-    TopTools_ListOfShape closing;
-    closing.Append(plate.names.element("Extrude1.end"));
-    for (auto _ : state) {
-        BRepOffsetAPI_MakeThickSolid thick;
-        thick.MakeThickSolidByJoin(plate.shape, closing, -1.0, 1e-4, BRepOffset_Skin, false, false,
-                                   GeomAbs_Intersection);
-        if (!thick.IsDone()) state.SkipWithError("not done");
-        benchmark::DoNotOptimize(thick.Shape());
-    }
-}
-BENCHMARK(BM_ShellAPlateWith48HolesBareKernel)->Unit(benchmark::kMillisecond);
-
 double volumeOf(const TopoDS_Shape& shape)
 {
     GProp_GProps props;
@@ -231,22 +206,33 @@ double volumeOf(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
-void BM_ShellAPlateWith48HolesKernelCalls(benchmark::State& state)
+void BM_ShellAPlateWith48Holes(benchmark::State& state)
 {
     Document document;
     const NamedShape plate = buildPlate(document).shape();
     TopTools_ListOfShape closing;
     closing.Append(plate.names.element("Extrude1.end"));
-    for (auto _ : state) {
+    const auto kernel = [&](bool checks) {
         BRepOffsetAPI_MakeThickSolid thick;
         thick.MakeThickSolidByJoin(plate.shape, closing, -1.0, 1e-4, BRepOffset_Skin, false, false,
                                    GeomAbs_Intersection);
-        if (!thick.IsDone() || !geometry::isValidShape(thick.Shape())) state.SkipWithError("not done");
-        const bool oneSolid = geometry::countSubShapes(thick.Shape(), TopAbs_SOLID) == 1;
-        if (!oneSolid || volumeOf(thick.Shape()) >= volumeOf(plate.shape)) state.SkipWithError("too thick");
-    }
+        if (!thick.IsDone()) fail(state, "not done");
+        if (checks && (!geometry::isValidShape(thick.Shape()) ||
+                       geometry::countSubShapes(thick.Shape(), TopAbs_SOLID) != 1 ||
+                       volumeOf(thick.Shape()) >= volumeOf(plate.shape))) {
+            fail(state, "refused");
+        }
+    };
+    compare(state, {{"builder",
+                     [&] {
+                         if (!geometry::shell(plate, {"Extrude1.end"}, 1.0, false, "Shell1").ok())
+                             fail(state, "failed");
+                     }},
+                    {"calls", [&] { kernel(true); }},
+                    {"bare", [&] { kernel(false); }}});
+    state.counters["faces"] = geometry::countSubShapes(plate.shape, TopAbs_FACE);
 }
-BENCHMARK(BM_ShellAPlateWith48HolesKernelCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShellAPlateWith48Holes)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // ---- 48 chamfer commands, one per hole ---------------------------------------------------------
 
@@ -262,51 +248,35 @@ CommandRecord chamferRecord(int hole)
     return record;
 }
 
-/// The plate with chamfers on the first 47 holes, each added by its own command.
-struct ChamferedPlate {
-    Document document;
-    CommandRegistry registry = registerCoreCommands();
-    CommandStack stack{document, registry};
-
-    ChamferedPlate()
-    {
-        buildPlate(document);
-        for (int hole = 1; hole < kColumns * kRows; ++hole) {
-            (void)stack.run(chamferRecord(hole));
-        }
-    }
-};
-
-// The 48th chamfer command run, then undone outside the timing.
+// The plate with chamfers on the first 47 holes, each added by its own command; then the 48th
+// command (undone untimed after each run) against a bare kernel chamfer of its edge.
 void BM_The48thChamferCommand(benchmark::State& state)
 {
-    ChamferedPlate plate;
+    Document document;
+    const CommandRegistry registry = registerCoreCommands();
+    CommandStack stack{document, registry};
+    buildPlate(document);
+    for (int hole = 1; hole < kColumns * kRows; ++hole) {
+        if (!stack.run(chamferRecord(hole)).ok) fail(state, "a chamfer failed");
+    }
+    const GeometryObject& body = *document.findAs<GeometryObject>("Body1");
+    const TopoDS_Shape shape = body.shape().shape;
+    const TopoDS_Edge edge = TopoDS::Edge(body.shape().names.element(holeEdge(kColumns * kRows)));
     const CommandRecord record = chamferRecord(kColumns * kRows);
-    for (auto _ : state) {
-        const CommandResult result = plate.stack.run(record);
-        if (!result.ok) state.SkipWithError(result.message.c_str());
-        state.PauseTiming();
-        plate.stack.undo();
-        state.ResumeTiming();
-    }
-    state.counters["features"] =
-        static_cast<double>(plate.document.findAs<GeometryObject>("Body1")->features().size() + 1);
+    compare(state, {{"command",
+                     [&] {
+                         const CommandResult result = stack.run(record);
+                         if (!result.ok) fail(state, result.message);
+                     },
+                     [&] { stack.undo(); }},
+                    {"bare", [&] {
+                         BRepFilletAPI_MakeChamfer chamfer(shape);
+                         chamfer.Add(0.5, edge);
+                         chamfer.Build();
+                         if (!chamfer.IsDone()) fail(state, "not done");
+                     }}});
+    state.counters["features"] = static_cast<double>(body.features().size() + 1);
 }
-BENCHMARK(BM_The48thChamferCommand)->Unit(benchmark::kMillisecond);
-
-void BM_The48thChamferBareKernel(benchmark::State& state)
-{
-    ChamferedPlate plate;
-    const NamedShape& body = plate.document.findAs<GeometryObject>("Body1")->shape();
-    const TopoDS_Edge edge = TopoDS::Edge(body.names.element(holeEdge(kColumns * kRows)));
-    for (auto _ : state) {
-        BRepFilletAPI_MakeChamfer chamfer(body.shape);
-        chamfer.Add(0.5, edge);
-        chamfer.Build();
-        if (!chamfer.IsDone()) state.SkipWithError("not done");
-        benchmark::DoNotOptimize(chamfer.Shape());
-    }
-}
-BENCHMARK(BM_The48thChamferBareKernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_The48thChamferCommand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
