@@ -106,7 +106,8 @@ TEST_F(EditFeature, RefusalsChangeNothing)
     run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 2.0}}));
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontTop}, {"distance", 1.0}}));
     run(rec("shell", {{"body", "Box1"}, {"faces", "Box1.bottom"}, {"thickness", 1.0}}));
-    document.addObject(std::make_unique<FilletFeature>("Loose", EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}));
+    document.addObject(
+        std::make_unique<FilletFeature>("Loose", EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}));
     const struct {
         CommandRecord record;
         const char* message;
