@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -109,6 +110,9 @@ public:
     void updateSpaceMousePivot();
     /// The 3D-mouse motion came to rest: the next motion takes a new centre of rotation.
     void endSpaceMouseMotion();
+    /// Replaces the millisecond clock that times the wheel's quiet spell after a 3D-mouse tick
+    /// (the wall clock by default); an empty function restores it.
+    void setClock(std::function<std::int64_t()> clock);
 
     /// A standard view of the kernel's orientation set, turned by the user front; not fitted.
     Handle(Graphic3d_Camera) standardViewCamera(V3d_TypeOfOrientation orientation);
@@ -218,7 +222,8 @@ private:
     OrbitState orbit_;
     gp_Pnt spacePivot_;
     bool spacePivotValid_ = false;
-    std::int64_t lastSpaceMotionMs_ = 0;  // ms since the epoch; 0 before the first tick
+    std::int64_t lastSpaceMotionMs_ = 0;  // clock reading of the last tick; 0 before the first
+    std::function<std::int64_t()> clock_;   // empty: the wall clock
     Statistics stats_;
     int recoveryRepaints_ = 0;  // repaints scheduled in a row after rendering errors
 };

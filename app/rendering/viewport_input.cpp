@@ -172,7 +172,7 @@ void Viewport::wheelEvent(QWheelEvent* event)
 {
     // A 3D mouse also sends wheel events on some systems; while it moves the camera they are not
     // zooms.
-    if (QDateTime::currentMSecsSinceEpoch() - lastSpaceMotionMs_ < 300) {
+    if ((clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch()) - lastSpaceMotionMs_ < 300) {
         event->accept();
         return;
     }

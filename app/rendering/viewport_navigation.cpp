@@ -2,6 +2,7 @@
 // animated camera moves and the motion of a 3D mouse.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QCursor>
 #include <QDateTime>
@@ -195,6 +196,11 @@ void Viewport::updateSpaceMousePivot()
     spacePivotValid_ = true;
 }
 
+void Viewport::setClock(std::function<std::int64_t()> clock)
+{
+    clock_ = std::move(clock);
+}
+
 void Viewport::endSpaceMouseMotion()
 {
     spacePivotValid_ = false;
@@ -241,7 +247,7 @@ void Viewport::applySpaceMouseMotion(const SpaceMouseMotion& motion, double seco
         }
     }
 
-    lastSpaceMotionMs_ = QDateTime::currentMSecsSinceEpoch();
+    lastSpaceMotionMs_ = (clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch());
     repairCameraUp();
     startInputTimer();
     requestRedraw();

@@ -77,6 +77,9 @@ TEST_F(ViewportNavigation, AZoomDuringAnOrbitSurvivesTheFollowingMoves)
 
 TEST_F(ViewportNavigation, WheelDoesNotZoomRightAfterA3dMouseTick)
 {
+    // A clock of our own: rendering under load or the sanitizers may take longer than the spell.
+    std::int64_t now = 1'000'000;
+    viewport().setClock([&now] { return now; });
     double scale = camera()->Scale();
     wheel(middle(), 120);
     render();
@@ -88,7 +91,11 @@ TEST_F(ViewportNavigation, WheelDoesNotZoomRightAfterA3dMouseTick)
     wheel(middle(), 120);
     render();
     EXPECT_EQ(scale, camera()->Scale()) << "within 300 ms of a 3D-mouse tick";
-    spin(320);
+    now += 299;
+    wheel(middle(), 120);
+    render();
+    EXPECT_EQ(scale, camera()->Scale()) << "299 ms after the tick";
+    now += 21;
     wheel(middle(), 120);
     render();
     EXPECT_NE(scale, camera()->Scale()) << "300 ms later";
