@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/document/document.h"
+#include "core/document/feature_object.h"
 #include "core/document/units.h"
 
 namespace cad {
@@ -42,33 +43,47 @@ CommandResult CommandStack::executeAndRecord(std::unique_ptr<Command> command)
 {
     CAD_ASSERT(command != nullptr);
     const units::ScopedLookup context = expressionContext(document_);
+    auto namesBefore = std::make_shared<const NameMemoryState>(nameMemoryState(document_));
     CommandResult result = command->execute(document_);
     if (!result.ok) {
+        restoreNames(namesBefore);
         notify(CommandEvent::Kind::Failed, command->record(), result.message);
         return result;
     }
     CommandRecord done = command->record();
     redoSteps_.clear();
-    record(std::move(command), done);
+    record(std::move(command), done, std::move(namesBefore));
     notify(CommandEvent::Kind::Executed, done, result.message);
     return result;
 }
 
-void CommandStack::record(std::unique_ptr<Command> command, CommandRecord done)
+void CommandStack::record(std::unique_ptr<Command> command, CommandRecord done,
+                          std::shared_ptr<const NameMemoryState> namesBefore)
 {
+    auto namesAfter = std::make_shared<const NameMemoryState>(nameMemoryState(document_));
     if (groupDepth_ > 0 && groupHasStep_ && !undoSteps_.empty()) {
         Step& step = undoSteps_.back();
         step.commands.push_back(std::move(command));
         step.records.push_back(std::move(done));
         step.sequence = nextSequence_++;
+        step.namesAfter = std::move(namesAfter);
         return;
     }
     Step step;
     step.commands.push_back(std::move(command));
     step.records.push_back(std::move(done));
     step.sequence = nextSequence_++;
+    step.namesBefore = std::move(namesBefore);
+    step.namesAfter = std::move(namesAfter);
     undoSteps_.push_back(std::move(step));
     groupHasStep_ = groupDepth_ > 0;
+}
+
+void CommandStack::restoreNames(const std::shared_ptr<const NameMemoryState>& names)
+{
+    if (names != nullptr) {
+        restoreNameMemoryState(document_, *names);
+    }
 }
 
 bool CommandStack::undo()
@@ -80,9 +95,11 @@ bool CommandStack::undo()
     undoSteps_.pop_back();
     {
         const units::ScopedLookup context = expressionContext(document_);
+        restoreNames(step.namesBefore);
         for (auto it = step.commands.rbegin(); it != step.commands.rend(); ++it) {
             (*it)->undo(document_);
         }
+        restoreNames(step.namesBefore);
     }
     redoSteps_.push_back(std::move(step));
     groupHasStep_ = false;
@@ -98,20 +115,23 @@ CommandResult CommandStack::redo()
     {
         const units::ScopedLookup context = expressionContext(document_);
         Step& step = redoSteps_.back();
+        restoreNames(step.namesAfter);
         for (std::size_t i = 0; i < step.commands.size(); ++i) {
             CommandResult result = step.commands[i]->execute(document_);
             if (result.ok) {
                 continue;
             }
+            restoreNames(step.namesBefore);
             for (std::size_t j = i; j-- > 0;) {
                 step.commands[j]->undo(document_);
             }
+            restoreNames(step.namesBefore);
             const CommandRecord failed = step.records[i];
             notify(CommandEvent::Kind::Failed, failed, result.message);
             return result;
         }
     }
-    undoSteps_.push_back(std::move(redoSteps_.back()));
+    restoreNames(undoSteps_.emplace_back(std::move(redoSteps_.back())).namesAfter);
     redoSteps_.pop_back();
     groupHasStep_ = false;
     notifyStep(CommandEvent::Kind::Redone, undoSteps_.back());

@@ -16,6 +16,7 @@
 namespace cad {
 
 class Document;
+struct NameMemoryState;
 
 /// What the stack did with a command, sent to its listeners.
 struct CommandEvent {
@@ -38,6 +39,11 @@ public:
         std::vector<CommandRecord> records;
         /// Stamp taken when the step was made and again each time a command joined it.
         std::int64_t sequence = 0;
+        /// The features' name memories before the step and after it: undo and redo put them
+        /// back around the commands' own work, so the rebuilds they cause name every face as
+        /// it was named in the state they return to.
+        std::shared_ptr<const NameMemoryState> namesBefore;
+        std::shared_ptr<const NameMemoryState> namesAfter;
     };
 
     using Listener = std::function<void(const CommandEvent&)>;
@@ -120,7 +126,9 @@ private:
     void notify(CommandEvent::Kind kind, const CommandRecord& record, std::string message);
     /// Undone or Redone for each record of the step.
     void notifyStep(CommandEvent::Kind kind, const Step& step);
-    void record(std::unique_ptr<Command> command, CommandRecord record);
+    void record(std::unique_ptr<Command> command, CommandRecord record,
+                std::shared_ptr<const NameMemoryState> namesBefore);
+    void restoreNames(const std::shared_ptr<const NameMemoryState>& names);
 
     Document& document_;
     const CommandRegistry& registry_;

@@ -50,7 +50,8 @@ struct Document::Caches {
 /// Removes one occurrence of `object` from the index entry for `key`.
 void eraseFromIndex(NameIndex& index, const std::string& key, const DocumentObject* object);
 
-/// The feature's inputs; a feature that cannot read its own parameters reads nothing.
+/// The feature's inputs. A feature that cannot read its own parameters reads nothing and
+/// carries the reason as its error text until its inputs can be read again.
 std::vector<std::string> featureInputs(const FeatureObject& feature);
 
 }  // namespace cad

@@ -54,12 +54,10 @@ std::array<double, 3> roundedPoint(const gp_Pnt& p)
     return {rounded(p.X()), rounded(p.Y()), rounded(p.Z())};
 }
 
-/// Final names for elements whose name texts are `texts` (index = kernel map index - 1). Among
-/// elements sharing a text the first in tie-break order keeps it and the others get "[n]" with the
-/// smallest n from 2 up that is not taken by any other name. `tieKeys` is asked only for elements
+/// The elements ordered by name text, those sharing a text by tie-break: key, rounded point,
+/// size, then index (the element's kernel map index - 1). `tieKeys` is asked only for elements
 /// whose text is shared.
-std::vector<std::string> makeUnique(const std::vector<std::string>& texts,
-                                    const std::function<TieKeys(int)>& tieKeys)
+std::vector<int> tieBreakOrder(const std::vector<std::string>& texts, const std::function<TieKeys(int)>& tieKeys)
 {
     const int count = static_cast<int>(texts.size());
     std::vector<int> order(texts.size());
@@ -69,8 +67,6 @@ std::vector<std::string> makeUnique(const std::vector<std::string>& texts,
         return c != 0 ? c < 0 : a < b;
     });
 
-    std::vector<std::string> names(texts);
-    std::unordered_set<std::string> taken(texts.begin(), texts.end());
     std::vector<TieKeys> keys(texts.size());
     for (int begin = 0; begin < count;) {
         int end = begin + 1;
@@ -85,19 +81,41 @@ std::vector<std::string> makeUnique(const std::vector<std::string>& texts,
                 if (ka.size != kb.size) return ka.size < kb.size;
                 return a < b;
             });
-            int suffix = 2;
-            for (int k = begin + 1; k < end; ++k) {
-                std::string name;
-                do {
-                    name = texts[order[k]] + "[" + std::to_string(suffix++) + "]";
-                } while (taken.count(name) != 0);
-                taken.insert(name);
-                names[order[k]] = std::move(name);
-            }
+        }
+        begin = end;
+    }
+    return order;
+}
+
+/// Final names for elements whose name texts are `texts`, ranked by `order` (tieBreakOrder).
+/// Among elements sharing a text the first keeps it and the others get "[n]" with the smallest n
+/// from 2 up that is not taken by any other name.
+std::vector<std::string> suffixedNames(const std::vector<std::string>& texts, const std::vector<int>& order)
+{
+    const int count = static_cast<int>(texts.size());
+    std::vector<std::string> names(texts);
+    std::unordered_set<std::string> taken(texts.begin(), texts.end());
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && texts[order[end]] == texts[order[begin]]) ++end;
+        int suffix = 2;
+        for (int k = begin + 1; k < end; ++k) {
+            std::string name;
+            do {
+                name = texts[order[k]] + "[" + std::to_string(suffix++) + "]";
+            } while (taken.count(name) != 0);
+            taken.insert(name);
+            names[order[k]] = std::move(name);
         }
         begin = end;
     }
     return names;
+}
+
+std::vector<std::string> makeUnique(const std::vector<std::string>& texts,
+                                    const std::function<TieKeys(int)>& tieKeys)
+{
+    return suffixedNames(texts, tieBreakOrder(texts, tieKeys));
 }
 
 /// "prefix(" + the distinct names of `faces` (indices into `faceNames`), sorted bytewise and joined
@@ -151,12 +169,13 @@ std::vector<std::string> namesAfterFaces(const char* prefix, const std::vector<s
 
 }  // namespace
 
-void ElementNames::addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin)
+void ElementNames::addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin,
+                           const std::string& identity)
 {
-    hints.push_back({shape, name, origin});
+    hints.push_back({shape, name, origin, identity});
 }
 
-void ElementNames::reset(const TopoDS_Shape& shape)
+void ElementNames::reset(const TopoDS_Shape& shape, NameMemory* memory)
 {
     entries.clear();
     if (shape.IsNull()) {
@@ -198,6 +217,7 @@ void ElementNames::reset(const TopoDS_Shape& shape)
     // Base names: the first hint on each face wins; hints on anything else are dropped.
     std::vector<std::string> baseNames(faceCount, "Face");
     std::vector<std::string> origins(faceCount);
+    std::vector<std::string> identities(faceCount);
     std::vector<char> hinted(faceCount, 0);
     for (NameHint& hint : hints) {
         const int f = faceMap.FindIndex(hint.shape) - 1;
@@ -205,6 +225,7 @@ void ElementNames::reset(const TopoDS_Shape& shape)
         hinted[f] = 1;
         baseNames[f] = std::move(hint.name);
         origins[f] = std::move(hint.origin);
+        identities[f] = std::move(hint.identity);
     }
     hints.clear();
 
@@ -234,19 +255,29 @@ void ElementNames::reset(const TopoDS_Shape& shape)
         if (failure) std::rethrow_exception(failure);  // kernel failures are the caller's to report
     }
 
-    const std::vector<std::string> faceNames = makeUnique(baseNames, [&](int f) {
-        TieKeys keys = faceKeys[f];
-        if (!origins[f].empty()) {
-            keys.key = origins[f];
-        } else {
-            std::vector<int> neighbours;
-            for (int e : faceEdges[f]) {
-                neighbours.insert(neighbours.end(), edgeFaces[e].begin(), edgeFaces[e].end());
-            }
-            keys.key = joinedNames("", neighbours, baseNames, f);
+    const auto neighbourKey = [&](int f) {
+        std::vector<int> neighbours;
+        for (int e : faceEdges[f]) {
+            neighbours.insert(neighbours.end(), edgeFaces[e].begin(), edgeFaces[e].end());
         }
+        return joinedNames("", neighbours, baseNames, f);
+    };
+    const std::vector<int> faceOrder = tieBreakOrder(baseNames, [&](int f) {
+        TieKeys keys = faceKeys[f];
+        keys.key = origins[f].empty() ? neighbourKey(f) : origins[f];
         return keys;
     });
+    std::vector<std::string> faceNames;
+    if (memory == nullptr) {
+        faceNames = suffixedNames(baseNames, faceOrder);
+    } else {
+        // A face the builder gave no identity is known by its neighbours.
+        std::vector<std::uint64_t> identityKeys(faceCount);
+        for (int f = 0; f < faceCount; ++f) {
+            identityKeys[f] = NameMemory::identityKey(identities[f].empty() ? neighbourKey(f) : identities[f]);
+        }
+        faceNames = memory->assign(baseNames, identityKeys, faceOrder);
+    }
 
     const std::vector<std::string> edgeNames = namesAfterFaces(
         "Edge", edgeFaces, faceNames, [&](int e) { return edgePoint(TopoDS::Edge(edgeMap(e + 1))); });

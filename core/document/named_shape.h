@@ -2,7 +2,11 @@
 // name stored in a later feature finds the same element again after any rebuild.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,82 @@ struct NameHint {
     TopoDS_Shape shape;
     std::string name;
     std::string origin;
+    /// What makes this face the same face in the next build of the same step, for a NameMemory
+    /// to recognise it: for an extruded face, its region's bounding curves ("Region(Line1+Line2+
+    /// Line3)"). Empty: the base names of the neighbouring faces stand in.
+    std::string identity;
+};
+
+/// Keeps face names with their faces across the builds of one naming step of a feature, so that a
+/// rebuild takes the previous results' names as hints instead of handing a plain name to
+/// whichever face now wins the tie-break.
+///
+/// Why: a face name is a base name ("Extrude1.end") plus, when several faces share it, a suffix
+/// picked by tie-break ("Extrude1.end[2]"). When the faces sharing a base name change (a sketch
+/// gains a region whose curve name sorts first), the tie-break alone moves the plain name to
+/// other geometry, and a later feature built on it silently lands there.
+///
+/// How: `reset` with a memory names the faces of each base name together (a group). A face is
+/// known by its identity: NameHint::identity, or the base names of its neighbours.
+/// - A group of the very identities met before gets the same names as then. So a state seen
+///   before is named as it was, whatever came in between: undo and redo give back exactly the
+///   names they had.
+/// - In a new group, a face of the last build keeps the name it had there; a face known from an
+///   earlier build takes its name back unless another face held it in the last build; the one
+///   face of a group that replaces the one face of the last build takes its name (the end cap of
+///   a one-region extrusion stays "Extrude1.end" whatever the profile); every other face takes
+///   the next free suffix, never a name the base name had before. A base name absent from the
+///   last build names its new faces as without memory.
+/// So a name whose face is gone, or was split into pieces none of which is known, no longer
+/// resolves ("has no element with that name now.") instead of finding other geometry. An empty
+/// memory names exactly as `reset` without one: a feature's first build, and a document opened
+/// without its memories, follow the plain rules. Faces of one base name that share an identity
+/// too (two regions bounded by the very same curves) are told apart by the tie-break alone.
+///
+/// Builders take one memory per naming step from their feature (FeatureObject::nameMemory) and
+/// pass it on: `names.reset(shape, &nameMemory("profile"))`, or
+/// `combineWithBody(before, tool, code, &nameMemory("combine"))`. A memory holds what its last
+/// run named and at most four times as much again plus 1,024 entries from earlier runs, dropping
+/// those unseen longest.
+class NameMemory {
+public:
+    /// The names of one run's faces: `bases[i]` and `identities[i]` of face i; `order` lists
+    /// every face index once, grouped by base name, each group in tie-break order (as `reset`
+    /// ranks them). Records the run; answers the names by face index. `reset` calls it; builders
+    /// do not.
+    std::vector<std::string> assign(const std::vector<std::string>& bases,
+                                    const std::vector<std::uint64_t>& identities, const std::vector<int>& order);
+
+    /// The key of an identity text (64-bit FNV-1a: the same on every platform and in every run).
+    static std::uint64_t identityKey(std::string_view identity);
+
+    /// Entries held: faces and groups remembered.
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    /// Runs recorded so far.
+    std::uint64_t runs() const { return runs_; }
+
+private:
+    struct Face {
+        std::string name;  ///< the name it had when last named
+        std::uint64_t lastRun = 0;
+    };
+    struct Group {
+        std::vector<std::string> names;  ///< by identity key, then tie-break order
+        std::uint64_t lastRun = 0;
+    };
+    struct Base {
+        std::unordered_map<std::uint64_t, Face> faces;
+        std::unordered_map<std::uint64_t, Group> groups;
+        std::unordered_set<std::string> held;  ///< every name its faces had
+        std::uint64_t lastRun = 0;             ///< the last run that named a face of it
+        std::int32_t lastCount = 0;            ///< how many faces that run named
+    };
+    void forgetOlderThan(std::size_t limit);
+
+    std::unordered_map<std::string, Base> bases_;
+    std::uint64_t runs_ = 0;
+    std::size_t size_ = 0;
 };
 
 /// One face, edge or vertex of a named shape and its name.
@@ -32,12 +112,15 @@ struct ElementNames {
     std::vector<ElementName> entries;
 
     /// Appends a hint; nothing is checked until reset.
-    void addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin);
+    void addName(const TopoDS_Shape& shape, const std::string& name, const std::string& origin,
+                 const std::string& identity = {});
     /// Recomputes `entries` for `shape` from the hints, and empties the hints. Names are unique
     /// within each kind; elements sharing a name text are ordered by key, centre rounded to
     /// 0.0001 mm, area (faces), then map order, so equal constructions and copies get equal names.
-    /// Kernel exceptions pass through to the caller.
-    void reset(const TopoDS_Shape& shape);
+    /// With a memory, face names follow the faces' earlier names (see NameMemory), and the
+    /// memory records this run; a null shape leaves the memory as it was. Kernel exceptions pass
+    /// through to the caller.
+    void reset(const TopoDS_Shape& shape, NameMemory* memory = nullptr);
     /// The element with that name (tried as given, then normalised), or a null shape.
     TopoDS_Shape element(const std::string& name) const;
     /// The name of the entry holding the same sub-shape, or an empty text.

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <Standard_Failure.hxx>
+
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
@@ -55,11 +57,19 @@ std::vector<std::size_t> postOrder(const std::vector<std::size_t>& roots,
 
 std::vector<std::string> featureInputs(const FeatureObject& feature)
 {
+    std::string failure;
     try {
-        return feature.inputs();
-    } catch (const std::exception&) {
-        return {};
+        std::vector<std::string> inputs = feature.inputs();
+        feature.setInputsError({});
+        return inputs;
+    } catch (const Standard_Failure& error) {
+        const char* text = error.GetMessageString();
+        failure = text != nullptr ? text : "";
+    } catch (const std::exception& error) {
+        failure = error.what();
     }
+    feature.setInputsError("Its inputs could not be read: " + failure);
+    return {};
 }
 
 std::vector<std::string> Document::dependenciesOf(const DocumentObject& object) const

@@ -1,6 +1,7 @@
 // Rebuilding a body from its feature history, with the fast paths for an appended or removed
 // last feature, and the body state at a given feature.
 #include <exception>
+#include <unordered_map>
 
 #include <Standard_Failure.hxx>
 
@@ -30,14 +31,19 @@ Result<geometry::NamedShape> guardedBuild(const Document& document, const Featur
 
 using RebuildStack = std::vector<std::pair<std::string, const geometry::NamedShape*>>;
 
-// Runs one feature's build with the body's state so far visible through stateInProgress.
+// Runs one feature's build with the body's state so far visible through stateInProgress. A build
+// that fails leaves the feature's name memories as they were.
 Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& stack,
                                       const std::string& bodyName, const FeatureObject& feature,
                                       const geometry::NamedShape& before)
 {
+    std::shared_ptr<NameMemories> memories = feature.sharedNameMemories();
     stack.emplace_back(bodyName, &before);
     Result<geometry::NamedShape> built = guardedBuild(document, feature, before);
     stack.pop_back();
+    if (!built.ok()) {
+        feature.restoreNameMemories(std::move(memories));
+    }
     return built;
 }
 
@@ -204,6 +210,30 @@ const geometry::NamedShape* featureStateAt(const Document& document, std::string
         }
     }
     return nullptr;
+}
+
+NameMemoryState nameMemoryState(const Document& document)
+{
+    NameMemoryState state;
+    for (const auto& object : document.objects()) {
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
+            state.features.emplace_back(feature->id(), feature->sharedNameMemories());
+        }
+    }
+    return state;
+}
+
+void restoreNameMemoryState(const Document& document, const NameMemoryState& state)
+{
+    std::unordered_map<ObjectId, const std::shared_ptr<NameMemories>*> byId;
+    for (const auto& [id, memories] : state.features) byId.emplace(id, &memories);
+    for (const auto& object : document.objects()) {
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
+            if (const auto found = byId.find(feature->id()); found != byId.end()) {
+                feature->restoreNameMemories(*found->second);
+            }
+        }
+    }
 }
 
 }  // namespace cad

@@ -113,7 +113,7 @@ struct Outcome {
 
 /// Names and merges the result of a run that finished without failure.
 Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, const NamedShape& tool,
-               int code)
+               int code, NameMemory* memory)
 {
     std::vector<NameHint> records = carryThrough(operation, faceRecords(body));
     const std::vector<NameHint> toolRecords = carryThrough(operation, faceRecords(tool));
@@ -127,20 +127,20 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     if (!isValidShape(shape)) return {Error{failureMessage(code)}, true};
     if (code == kCombineJoin && solids > 1 && solidsTouch(shape)) return {Error{kOnlyTouch}, true};
     combined.shape = shape;
-    combined.names.reset(shape);
+    combined.names.reset(shape, memory);
     return {std::move(combined), false};
 }
 
 }  // namespace
 
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code)
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code, NameMemory* memory)
 {
-    return combineWithBody(body, tool, code, kBooleanRunLimit, kBooleanRunLimit);
+    return combineWithBody(body, tool, code, kBooleanRunLimit, kBooleanRunLimit, memory);
 }
 
 Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
                                    std::chrono::nanoseconds firstRunLimit,
-                                   std::chrono::nanoseconds retryLimit)
+                                   std::chrono::nanoseconds retryLimit, NameMemory* memory)
 {
     return guardKernel<NamedShape>(
         "The geometry kernel failed during the boolean: ", [&]() -> Result<NamedShape> {
@@ -148,7 +148,7 @@ Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& too
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
                 runBoolean(body.shape, tool.shape, code, 0.0, firstRunLimit, timedOut);
             if (!timedOut && !algorithmFailed(*first)) {
-                Outcome outcome = finish(*first, body, tool, code);
+                Outcome outcome = finish(*first, body, tool, code, memory);
                 if (outcome.result.ok() || !outcome.retry) return std::move(outcome.result);
             }
             first.reset();
@@ -157,7 +157,7 @@ Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& too
                 runBoolean(body.shape, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut);
             if (timedOut) return Error{kTooLong};
             if (algorithmFailed(*second)) return Error{failureMessage(code)};
-            return std::move(finish(*second, body, tool, code).result);
+            return std::move(finish(*second, body, tool, code, memory).result);
         });
 }
 

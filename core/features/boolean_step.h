@@ -21,12 +21,16 @@ inline constexpr std::chrono::nanoseconds kBooleanRunLimit = std::chrono::second
 /// surface and named after the faces they came from (the body's names first). A failed run is
 /// retried once with a fuzzy tolerance of 1e-5 mm; each run is abandoned after 30 s. A result the
 /// kernel's check rejects, or a join whose pieces only touch at edges or points, is a failure.
-/// The inputs are read only; the caller checks that the body has a shape.
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code);
+/// With a memory (the feature's, for this step), pieces of a face split by the boolean keep their
+/// names from one build to the next, and a new piece never takes a name an earlier piece had
+/// (see NameMemory); only a result that succeeds is recorded. The inputs are read only; the
+/// caller checks that the body has a shape.
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+                                   NameMemory* memory = nullptr);
 
 /// The same with other time limits for the first and the fuzzy run.
 Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
                                    std::chrono::nanoseconds firstRunLimit,
-                                   std::chrono::nanoseconds retryLimit);
+                                   std::chrono::nanoseconds retryLimit, NameMemory* memory = nullptr);
 
 }  // namespace cad::geometry

@@ -131,24 +131,24 @@ std::vector<std::string> ExtrudeFeature::inputs() const
 
 Result<NamedShape> ExtrudeFeature::build(const Document& document, const NamedShape& before) const
 {
-    Result<NamedShape> tool = buildExtrusion(document, params_, name());
+    Result<NamedShape> tool = buildExtrusion(document, params_, name(), &nameMemory("profile"));
     if (!tool.ok() || params_.operation == FeatureOperation::NewBody) {
         return tool;
     }
     switch (params_.operation) {
         case FeatureOperation::Join:
             if (before.shape.IsNull()) return Error{"Join needs an existing body to add to."};
-            return geometry::combineWithBody(before, *tool, geometry::kCombineJoin);
+            return geometry::combineWithBody(before, *tool, geometry::kCombineJoin, &nameMemory("combine"));
         case FeatureOperation::Cut:
             if (before.shape.IsNull()) return Error{"Cut needs an existing body to cut from."};
-            return geometry::combineWithBody(before, *tool, geometry::kCombineCut);
+            return geometry::combineWithBody(before, *tool, geometry::kCombineCut, &nameMemory("combine"));
         default:
             return Error{"Unknown extrude operation."};
     }
 }
 
 Result<NamedShape> buildExtrusion(const Document& document, const ExtrudeParams& params,
-                                  const std::string& featureName)
+                                  const std::string& featureName, geometry::NameMemory* memory)
 {
     const std::vector<std::string> references = splitReferences(params.sketch);
     if (references.size() == 1 && references.front().find('/') == std::string::npos &&
@@ -172,7 +172,7 @@ Result<NamedShape> buildExtrusion(const Document& document, const ExtrudeParams&
         }
         const geometry::ExtrusionSweep sweep =
             geometry::extrusionSweep(**normal, params.distance, params.extent, params.distance2);
-        return geometry::extrudeFaces(*profile, sweep.vector, featureName, sweep.offset);
+        return geometry::extrudeFaces(*profile, sweep.vector, featureName, sweep.offset, memory);
     });
 }
 

@@ -75,9 +75,11 @@ private:
 };
 
 /// The extruded tool solid of the parameters, its faces named after `featureName`
-/// ("<featureName>.start", ".end", ".side.<curve>"), or the reason it cannot be made.
+/// ("<featureName>.start", ".end", ".side.<curve>") and, given the feature's memory, after the
+/// names its earlier builds gave; or the reason it cannot be made.
 Result<geometry::NamedShape> buildExtrusion(const Document& document, const ExtrudeParams& params,
-                                            const std::string& featureName);
+                                            const std::string& featureName,
+                                            geometry::NameMemory* memory = nullptr);
 
 /// Where a profile sits: the area centroid of its first region (mm) and the direction it is
 /// extruded in.

@@ -60,7 +60,7 @@ bool anySolidsTouch(const std::vector<TopoDS_Shape>& solids)
 
 /// The touching prisms fused and merged into one named shape; nothing when the fuse fails.
 std::optional<NamedShape> fuseTouching(const std::vector<TopoDS_Shape>& solids,
-                                       const std::vector<NameHint>& records)
+                                       const std::vector<NameHint>& records, NameMemory* memory)
 {
     BRepAlgoAPI_Fuse fuse;
     TopTools_ListOfShape arguments;
@@ -75,12 +75,12 @@ std::optional<NamedShape> fuseTouching(const std::vector<TopoDS_Shape>& solids,
     const TopoDS_Shape merged = mergeSameDomain(fuse.Shape(), carryThrough(fuse, records), fused.names);
     int count = 0;
     fused.shape = singleSolidOrWhole(merged, count);
-    fused.names.reset(fused.shape);
+    fused.names.reset(fused.shape, memory);
     return fused;
 }
 
 Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vector,
-                                const std::string& featureName, const gp_Vec& offset)
+                                const std::string& featureName, const gp_Vec& offset, NameMemory* memory)
 {
     if (profile.regions.empty()) return Error{"There is no profile to extrude."};
     if (!(vector.Magnitude() > kZero)) return Error{"The extrusion distance must not be zero."};
@@ -110,35 +110,36 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
             names.push_back(name);
             if (name != nullptr && (origin.empty() || *name < origin)) origin = *name;
         }
-        records.push_back({prism->FirstShape(), featureName + ".start", origin});
-        records.push_back({prism->LastShape(), featureName + ".end", origin});
+        const std::string identity = regionName(lookup, region);
+        records.push_back({prism->FirstShape(), featureName + ".start", origin, identity});
+        records.push_back({prism->LastShape(), featureName + ".end", origin, identity});
         std::size_t i = 0;
         for (TopExp_Explorer it(prism->FirstShape(), TopAbs_EDGE); it.More() && i < names.size();
              it.Next(), ++i) {
             const std::string side =
                 featureName + ".side." + (names[i] != nullptr ? *names[i] : std::string("edge"));
             for (const TopoDS_Shape& wall : prism->Generated(it.Current()))
-                records.push_back({wall, side, origin});
+                records.push_back({wall, side, origin, identity});
         }
     }
 
     if (solids.size() > 1 && anySolidsTouch(solids)) {
-        if (std::optional<NamedShape> fused = fuseTouching(solids, records)) return std::move(*fused);
+        if (std::optional<NamedShape> fused = fuseTouching(solids, records, memory)) return std::move(*fused);
     }
     NamedShape result;
-    for (const NameHint& record : records) result.names.addName(record.shape, record.name, record.origin);
+    result.names.hints = std::move(records);
     result.shape = solids.size() == 1 ? solids.front() : TopoDS_Shape(compound);
-    result.names.reset(result.shape);
+    result.names.reset(result.shape, memory);
     return result;
 }
 
 }  // namespace
 
 Result<NamedShape> extrudeFaces(const ProfileRegions& profile, const gp_Vec& vector,
-                                const std::string& featureName, const gp_Vec& offset)
+                                const std::string& featureName, const gp_Vec& offset, NameMemory* memory)
 {
     return guardKernel<NamedShape>("The geometry kernel could not extrude the profiles: ",
-                                   [&] { return sweepProfile(profile, vector, featureName, offset); });
+                                   [&] { return sweepProfile(profile, vector, featureName, offset, memory); });
 }
 
 ExtrusionSweep extrusionSweep(const gp_Dir& normal, double distance, const std::string& extent,

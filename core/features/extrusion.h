@@ -17,9 +17,11 @@ namespace cad::geometry {
 /// per region; solids that touch are fused into one. Faces are named feature + ".start" (the face
 /// the sweep starts from), ".end" (the far cap) and ".side." + the curve name of the profile edge
 /// a wall was swept from ("edge" when it has none), each with the region's smallest curve name as
-/// origin.
+/// origin and its region name ("Region(Arc1+Line1)") as identity. With a memory, the faces of a
+/// region bounded by the same curves as in an earlier build keep their names (see NameMemory).
 Result<NamedShape> extrudeFaces(const ProfileRegions& profile, const gp_Vec& vector,
-                                const std::string& featureName, const gp_Vec& offset = gp_Vec(0.0, 0.0, 0.0));
+                                const std::string& featureName, const gp_Vec& offset = gp_Vec(0.0, 0.0, 0.0),
+                                NameMemory* memory = nullptr);
 
 /// Where a profile is swept: the vector and the offset the regions are moved by first.
 struct ExtrusionSweep {

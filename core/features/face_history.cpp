@@ -16,7 +16,9 @@ std::vector<NameHint> carryThrough(BRepBuilderAPI_MakeShape& operation, const st
     for (const NameHint& record : records) {
         const TopTools_ListOfShape& images = operation.Modified(record.shape);
         if (!images.IsEmpty()) {
-            for (const TopoDS_Shape& image : images) carried.push_back({image, record.name, record.origin});
+            for (const TopoDS_Shape& image : images) {
+                carried.push_back({image, record.name, record.origin, record.identity});
+            }
         } else if (!operation.IsDeleted(record.shape)) {
             carried.push_back(record);
         }
@@ -27,7 +29,7 @@ std::vector<NameHint> carryThrough(BRepBuilderAPI_MakeShape& operation, const st
 std::vector<NameHint> faceRecords(const NamedShape& shape)
 {
     std::vector<NameHint> records;
-    for (auto& [name, face] : shape.names.ofKind(TopAbs_FACE)) records.push_back({face, name, {}});
+    for (auto& [name, face] : shape.names.ofKind(TopAbs_FACE)) records.push_back({face, name, {}, {}});
     return records;
 }
 
@@ -39,12 +41,13 @@ TopoDS_Shape mergeSameDomain(const TopoDS_Shape& shape, const std::vector<NameHi
     const Handle(BRepTools_History)& history = unify.History();
     for (const NameHint& record : records) {
         if (history.IsNull()) {
-            names.addName(record.shape, record.name, record.origin);
+            names.addName(record.shape, record.name, record.origin, record.identity);
             continue;
         }
         if (history->IsRemoved(record.shape)) continue;
         const TopTools_ListOfShape& images = history->Modified(record.shape);
-        names.addName(images.IsEmpty() ? record.shape : images.First(), record.name, record.origin);
+        names.addName(images.IsEmpty() ? record.shape : images.First(), record.name, record.origin,
+                      record.identity);
     }
     return unify.Shape();
 }

@@ -334,9 +334,14 @@ Result<ProfileRegions> profileRegions(const gp_Ax3& plane, const std::vector<ske
 std::string regionName(const ProfileRegions& profile, const TopoDS_Face& face)
 {
     if (face.IsNull()) return {};
+    return regionName(CurveLookup(profile.curves), face);
+}
+
+std::string regionName(const CurveLookup& lookup, const TopoDS_Face& face)
+{
+    if (face.IsNull()) return {};
     const TopoDS_Wire outer = BRepTools::OuterWire(face);
     if (outer.IsNull()) return {};
-    const CurveLookup lookup(profile.curves);
     std::set<std::string> names;
     for (TopExp_Explorer it(outer, TopAbs_EDGE); it.More(); it.Next()) {
         if (const std::string* name = lookup.find(it.Current()))

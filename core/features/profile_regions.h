@@ -53,6 +53,8 @@ Result<ProfileRegions> profileRegions(const gp_Ax3& plane, const std::vector<ske
 /// "Region(" + the distinct names (cut before any "[") of the named curves of the face's outer
 /// wire, sorted byte-wise and joined by "+", + ")"; empty when none is named.
 std::string regionName(const ProfileRegions& profile, const TopoDS_Face& face);
+/// The same with the curve names already looked up.
+std::string regionName(const CurveLookup& curves, const TopoDS_Face& face);
 
 /// The first region whose regionName equals `text` exactly, alone with its curves; nothing when
 /// no region has that name.
