@@ -1,6 +1,5 @@
-// Keeping face names with their faces across the builds of one naming step: groups met before
-// get their names back, new groups follow the faces' earlier names, and new faces take suffixes
-// never held before.
+// Keeping face names with their faces across the builds of one naming step: faces keep the names
+// they had, and new faces take suffixes never held before.
 #include <algorithm>
 
 #include "core/document/named_shape.h"
@@ -15,15 +14,6 @@ constexpr std::size_t kSpareEntries = 1024;
 
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
-std::uint64_t mixIn(std::uint64_t hash, std::uint64_t value)
-{
-    for (int byte = 0; byte < 8; ++byte) {
-        hash ^= (value >> (8 * byte)) & 0xffu;
-        hash *= kFnvPrime;
-    }
-    return hash;
-}
 
 /// base, base[2], base[3]...
 std::string suffixed(const std::string& base, int n)
@@ -72,99 +62,88 @@ std::vector<std::string> NameMemory::assign(const std::vector<std::string>& base
                                       order.begin() + static_cast<std::ptrdiff_t>(end));
         begin = end;
 
-        // The group by identity (faces of one identity in tie-break order), and its key.
-        std::vector<int> canonical = ranked;
-        std::stable_sort(canonical.begin(), canonical.end(), [&](int a, int b) {
-            return identities[static_cast<std::size_t>(a)] < identities[static_cast<std::size_t>(b)];
-        });
-        std::uint64_t groupKey = mixIn(kFnvOffset, canonical.size());
-        for (const int f : canonical) groupKey = mixIn(groupKey, identities[static_cast<std::size_t>(f)]);
-
         const auto known = bases_.find(base);
         const Base* memory = known == bases_.end() ? nullptr : &known->second;
-        const auto faceMemory = [&](int f) -> const Face* {
-            if (memory == nullptr) return nullptr;
-            const auto it = memory->faces.find(identities[static_cast<std::size_t>(f)]);
-            return it == memory->faces.end() ? nullptr : &it->second;
-        };
-
-        // The same group as before: its names again, when all of them are free.
-        bool named = false;
-        if (memory != nullptr) {
-            const auto seen = memory->groups.find(groupKey);
-            if (seen != memory->groups.end() && seen->second.names.size() == canonical.size()) {
-                const std::vector<std::string>& earlier = seen->second.names;
-                const std::unordered_set<std::string> distinct(earlier.begin(), earlier.end());
-                named = distinct.size() == earlier.size() &&
-                        std::all_of(earlier.begin(), earlier.end(),
-                                    [&](const std::string& name) { return usable(name, base); });
-                if (named) {
-                    for (std::size_t k = 0; k < canonical.size(); ++k) give(canonical[k], earlier[k]);
-                }
+        const bool inLastRun = memory != nullptr && previous > 0 && memory->lastRun == previous;
+        const std::int32_t lastCount = inLastRun ? memory->lastCount : 0;
+        std::unordered_set<std::string> lastNames;
+        if (inLastRun) {
+            for (const auto& [identity, face] : memory->faces) {
+                if (face.lastRun == previous) lastNames.insert(face.names.begin(), face.names.end());
             }
         }
+        // The faces of each identity, in tie-break order, with what the memory knows of it.
+        struct Same {
+            std::vector<int> faces;
+            const Face* memory = nullptr;
+        };
+        std::vector<Same> byIdentity;
+        std::unordered_map<std::uint64_t, std::size_t> slot;
+        for (const int f : ranked) {
+            const std::uint64_t identity = identities[static_cast<std::size_t>(f)];
+            const auto [it, added] = slot.try_emplace(identity, byIdentity.size());
+            if (added) {
+                Same same;
+                if (memory != nullptr) {
+                    const auto found = memory->faces.find(identity);
+                    same.memory = found == memory->faces.end() ? nullptr : &found->second;
+                }
+                byIdentity.push_back(std::move(same));
+            }
+            byIdentity[it->second].faces.push_back(f);
+        }
+        const auto unnamed = [&](int f) { return names[static_cast<std::size_t>(f)].empty(); };
+        // Names of one identity go to its faces in order, as far as both go.
+        const auto giveBack = [&](const Same& same, bool skipLastRun) {
+            const std::vector<std::string>& earlier = same.memory->names;
+            for (std::size_t k = 0; k < same.faces.size() && k < earlier.size(); ++k) {
+                const bool takenLastRun = skipLastRun && lastNames.contains(earlier[k]);
+                if (unnamed(same.faces[k]) && !takenLastRun && usable(earlier[k], base)) {
+                    give(same.faces[k], earlier[k]);
+                }
+            }
+        };
 
-        if (!named) {
-            const bool inLastRun = memory != nullptr && previous > 0 && memory->lastRun == previous;
-            const std::int32_t lastCount = inLastRun ? memory->lastCount : 0;
-            std::unordered_set<std::string> lastNames;
-            if (inLastRun) {
-                for (const auto& [identity, face] : memory->faces) {
-                    if (face.lastRun == previous) lastNames.insert(face.name);
-                }
-            }
-            const auto unnamed = [&](int f) { return names[static_cast<std::size_t>(f)].empty(); };
-            // Faces of the last run keep their names.
-            for (const int f : ranked) {
-                const Face* face = faceMemory(f);
-                if (face != nullptr && face->lastRun == previous && usable(face->name, base)) give(f, face->name);
-            }
-            // Faces of earlier runs take theirs back, unless the last run gave it to another face.
-            for (const int f : ranked) {
-                const Face* face = faceMemory(f);
-                if (unnamed(f) && face != nullptr && !lastNames.contains(face->name) && usable(face->name, base)) {
-                    give(f, face->name);
-                }
-            }
-            // The one face that replaces the one face of the last run.
-            if (ranked.size() == 1 && unnamed(ranked.front()) && lastCount == 1 && lastNames.size() == 1 &&
-                usable(*lastNames.begin(), base)) {
-                give(ranked.front(), *lastNames.begin());
-            }
-            // Every other face: the next free suffix, never one the base name had before.
-            int next = 1;
-            for (const int f : ranked) {
-                if (!unnamed(f)) continue;
-                for (;;) {
-                    std::string candidate = suffixed(base, next++);
-                    if (usable(candidate, base) && !(lastCount > 0 && memory->held.contains(candidate))) {
-                        give(f, candidate);
-                        break;
-                    }
+        // Faces of the last run keep their names.
+        for (const Same& same : byIdentity) {
+            if (same.memory != nullptr && same.memory->lastRun == previous) giveBack(same, false);
+        }
+        // Faces of earlier runs take theirs back, unless the last run gave them to other faces.
+        for (const Same& same : byIdentity) {
+            if (same.memory != nullptr && same.memory->lastRun != previous) giveBack(same, true);
+        }
+        // The one face that replaces the one face of the last run.
+        if (ranked.size() == 1 && unnamed(ranked.front()) && lastCount == 1 && lastNames.size() == 1 &&
+            usable(*lastNames.begin(), base)) {
+            give(ranked.front(), *lastNames.begin());
+        }
+        // Every other face: the next free suffix, never one the base name had before (unless
+        // the base name was absent from the last run).
+        int next = 1;
+        for (const int f : ranked) {
+            if (!unnamed(f)) continue;
+            for (;;) {
+                std::string candidate = suffixed(base, next++);
+                if (usable(candidate, base) && !(lastCount > 0 && memory->held.contains(candidate))) {
+                    give(f, candidate);
+                    break;
                 }
             }
         }
 
         // Record the run.
         Base& record = bases_[base];
-        for (const int f : canonical) {
-            const auto [it, added] = record.faces.try_emplace(identities[static_cast<std::size_t>(f)]);
-            if (added) {
-                ++size_;
-                ++touched;
-            } else if (it->second.lastRun != run) {
-                ++touched;
+        for (const Same& same : byIdentity) {
+            const auto [it, added] = record.faces.try_emplace(identities[static_cast<std::size_t>(same.faces[0])]);
+            size_ += added ? 1 : 0;
+            ++touched;
+            it->second.names.clear();
+            for (const int f : same.faces) {
+                it->second.names.push_back(names[static_cast<std::size_t>(f)]);
+                record.held.insert(names[static_cast<std::size_t>(f)]);
             }
-            it->second.name = names[static_cast<std::size_t>(f)];
             it->second.lastRun = run;
-            record.held.insert(it->second.name);
         }
-        const auto [group, added] = record.groups.try_emplace(groupKey);
-        size_ += added ? 1 : 0;
-        ++touched;
-        group->second.names.clear();
-        for (const int f : canonical) group->second.names.push_back(names[static_cast<std::size_t>(f)]);
-        group->second.lastRun = run;
         record.lastRun = run;
         record.lastCount = static_cast<std::int32_t>(ranked.size());
     }
@@ -181,7 +160,6 @@ void NameMemory::forgetOlderThan(std::size_t limit)
     lastRuns.reserve(size_);
     for (const auto& [name, base] : bases_) {
         for (const auto& [key, face] : base.faces) lastRuns.push_back(face.lastRun);
-        for (const auto& [key, group] : base.groups) lastRuns.push_back(group.lastRun);
     }
     std::sort(lastRuns.begin(), lastRuns.end(), std::greater<>());
     std::uint64_t oldestKept = lastRuns.front();
@@ -197,15 +175,13 @@ void NameMemory::forgetOlderThan(std::size_t limit)
     for (auto it = bases_.begin(); it != bases_.end();) {
         Base& base = it->second;
         std::erase_if(base.faces, [&](const auto& entry) { return entry.second.lastRun < oldestKept; });
-        std::erase_if(base.groups, [&](const auto& entry) { return entry.second.lastRun < oldestKept; });
-        if (base.faces.empty() && base.groups.empty()) {
+        if (base.faces.empty()) {
             it = bases_.erase(it);
             continue;
         }
         base.held.clear();
-        for (const auto& [key, face] : base.faces) base.held.insert(face.name);
-        for (const auto& [key, group] : base.groups) base.held.insert(group.names.begin(), group.names.end());
-        size_ += base.faces.size() + base.groups.size();
+        for (const auto& [key, face] : base.faces) base.held.insert(face.names.begin(), face.names.end());
+        size_ += base.faces.size();
         ++it;
     }
 }

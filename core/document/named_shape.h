@@ -27,7 +27,7 @@ struct NameHint {
 };
 
 /// Keeps face names with their faces across the builds of one naming step of a feature, so that a
-/// rebuild takes the previous results' names as hints instead of handing a plain name to
+/// rebuild takes the previous result's names as hints instead of handing a plain name to
 /// whichever face now wins the tie-break.
 ///
 /// Why: a face name is a base name ("Extrude1.end") plus, when several faces share it, a suffix
@@ -35,28 +35,29 @@ struct NameHint {
 /// gains a region whose curve name sorts first), the tie-break alone moves the plain name to
 /// other geometry, and a later feature built on it silently lands there.
 ///
-/// How: `reset` with a memory names the faces of each base name together (a group). A face is
-/// known by its identity: NameHint::identity, or the base names of its neighbours.
-/// - A group of the very identities met before gets the same names as then. So a state seen
-///   before is named as it was, whatever came in between: undo and redo give back exactly the
-///   names they had.
-/// - In a new group, a face of the last build keeps the name it had there; a face known from an
-///   earlier build takes its name back unless another face held it in the last build; the one
-///   face of a group that replaces the one face of the last build takes its name (the end cap of
-///   a one-region extrusion stays "Extrude1.end" whatever the profile); every other face takes
-///   the next free suffix, never a name the base name had before. A base name absent from the
-///   last build names its new faces as without memory.
+/// How: `reset` with a memory names the faces of each base name together. A face is known by
+/// its identity: NameHint::identity, or else the base names of its neighbours. Then:
+/// - a face of the last build keeps the name it had there;
+/// - a face known from an earlier build takes its name back, unless the last build gave that
+///   name to another face;
+/// - the one face of a base name that replaces the one face of the last build takes its name
+///   (the end cap of a one-region extrusion stays "Extrude1.end" whatever the profile);
+/// - every other face takes the next free suffix, never a name the base name had before; a base
+///   name absent from the last build names its faces as without memory.
 /// So a name whose face is gone, or was split into pieces none of which is known, no longer
-/// resolves ("has no element with that name now.") instead of finding other geometry. An empty
-/// memory names exactly as `reset` without one: a feature's first build, and a document opened
-/// without its memories, follow the plain rules. Faces of one base name that share an identity
-/// too (two regions bounded by the very same curves) are told apart by the tie-break alone.
+/// resolves ("has no element with that name now.") instead of finding other geometry, and a
+/// state built again right after itself gets the same names. An empty memory names exactly as
+/// `reset` without one: a feature's first build, and a document opened without its memories,
+/// follow the plain rules. Faces of one base name that share an identity too (two regions
+/// bounded by the very same curves, faces whose neighbours bear the same names) take their
+/// identity's names in tie-break order.
 ///
 /// Builders take one memory per naming step from their feature (FeatureObject::nameMemory) and
 /// pass it on: `names.reset(shape, &nameMemory("profile"))`, or
-/// `combineWithBody(before, tool, code, &nameMemory("combine"))`. A memory holds what its last
-/// run named and at most four times as much again plus 1,024 entries from earlier runs, dropping
-/// those unseen longest.
+/// `combineWithBody(before, tool, code, &nameMemory("combine"))`. A memory keeps the identities
+/// of its last run and at most four times as many plus 1,024 from earlier runs, dropping those
+/// unseen longest. The command stack keeps the memories of every step, so undo and redo rebuild with
+/// the memories the state they return to was named with.
 class NameMemory {
 public:
     /// The names of one run's faces: `bases[i]` and `identities[i]` of face i; `order` lists
@@ -69,25 +70,21 @@ public:
     /// The key of an identity text (64-bit FNV-1a: the same on every platform and in every run).
     static std::uint64_t identityKey(std::string_view identity);
 
-    /// Entries held: faces and groups remembered.
+    /// Identities remembered, one per base name and identity.
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     /// Runs recorded so far.
     std::uint64_t runs() const { return runs_; }
 
 private:
+    /// The faces of one identity.
     struct Face {
-        std::string name;  ///< the name it had when last named
-        std::uint64_t lastRun = 0;
-    };
-    struct Group {
-        std::vector<std::string> names;  ///< by identity key, then tie-break order
+        std::vector<std::string> names;  ///< when last named, in tie-break order
         std::uint64_t lastRun = 0;
     };
     struct Base {
         std::unordered_map<std::uint64_t, Face> faces;
-        std::unordered_map<std::uint64_t, Group> groups;
-        std::unordered_set<std::string> held;  ///< every name its faces had
+        std::unordered_set<std::string> held;  ///< every name its faces have
         std::uint64_t lastRun = 0;             ///< the last run that named a face of it
         std::int32_t lastCount = 0;            ///< how many faces that run named
     };

@@ -42,6 +42,14 @@ void describeFeature(const FeatureObject& feature, ObjectDescription& out)
     out.state["inputs"] = feature.inputs();
     out.state["suppressed"] = feature.suppressed();
     out.state["error"] = feature.error();
+    // The builds' name memories: a command that fails, and undo and redo, put them back exactly.
+    Json memories = Json::object();
+    if (const std::shared_ptr<NameMemories> shared = feature.sharedNameMemories()) {
+        for (const auto& [step, memory] : *shared) {
+            memories[step] = {{"runs", memory.runs()}, {"size", memory.size()}};
+        }
+    }
+    out.state["nameMemories"] = std::move(memories);
 }
 
 void describeParamFeature(const ParamFeature& feature, ObjectDescription& out)
