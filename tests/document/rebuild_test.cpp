@@ -2,6 +2,8 @@
 // features, suppression, the body state at a feature, and the history questions.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -188,6 +190,37 @@ TEST(BodyRebuild, BuildsSeeTheStateInProgressAndThrowingBuildsFail)
     step->onBuild = [](const Document&) { throw std::runtime_error("bad parameter"); };
     EXPECT_EQ(body->rebuild(document).error(), "Step1: The build failed: bad parameter");
     EXPECT_EQ(document.stateInProgress("Body1"), nullptr);
+}
+
+TEST(BodyRebuild, AFailedBuildLeavesTheNameMemoriesAsTheyWere)
+{
+    Document document;
+    auto* step = add<PassFeature>(document, "Step1");
+    auto* body = test::addBody(document, "Body1", {"Step1"}, BRepPrimAPI_MakeBox(1, 1, 1).Shape());
+    // Each build names one face in its memory first, as a builder would.
+    const auto name = [&](const Document&) { (void)step->nameMemory("faces").assign({"A"}, {1}, {0}); };
+    step->onBuild = name;
+    ASSERT_TRUE(body->rebuild(document).ok());
+    const std::shared_ptr<NameMemories> kept = step->sharedNameMemories();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->at("faces").runs(), 1u);
+
+    const struct {
+        const char* label;
+        std::function<void(const Document&)> onBuild;
+        const char* failure;
+    } failures[] = {
+        {"a failure", name, "Broken."},
+        {"an exception", [&](const Document& d) { name(d); throw std::runtime_error("bad"); }, ""},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.label);
+        step->onBuild = failure.onBuild;
+        step->failWith(failure.failure);
+        EXPECT_FALSE(body->rebuild(document).ok());
+        EXPECT_EQ(step->sharedNameMemories(), kept);
+        EXPECT_EQ(kept->at("faces").runs(), 1u);
+    }
 }
 
 TEST(FeatureStateAt, ReplaysABodyThatWasNeverRebuilt)

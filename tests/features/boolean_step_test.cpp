@@ -1,6 +1,8 @@
 // The shared boolean step: results, names carried through, failures and the time limit.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
@@ -69,11 +71,9 @@ TEST(CombineWithBody, CutAwayPartLeavesOneNamedSolid)
     EXPECT_TRUE(faceCentre(*cut, "Tool.left").IsEqual(gp_Pnt(10, 5, 8), 1e-9));
     EXPECT_TRUE(faceCentre(*cut, "Tool.right").IsEqual(gp_Pnt(20, 5, 8), 1e-9));
     EXPECT_TRUE(faceCentre(*cut, "Body.bottom").IsEqual(gp_Pnt(15, 5, 0), 1e-9));
-    const gp_Pnt top1 = faceCentre(*cut, "Body.top");
-    const gp_Pnt top2 = faceCentre(*cut, "Body.top[2]");
-    EXPECT_NEAR(top1.Z(), 10.0, 1e-9);
-    EXPECT_NEAR(top2.Z(), 10.0, 1e-9);
-    EXPECT_NEAR(top1.X() + top2.X(), 30.0, 1e-9);
+    // The piece beside Body.left has the smaller neighbour key and keeps the plain name.
+    EXPECT_TRUE(faceCentre(*cut, "Body.top").IsEqual(gp_Pnt(5, 5, 10), 1e-9));
+    EXPECT_TRUE(faceCentre(*cut, "Body.top[2]").IsEqual(gp_Pnt(25, 5, 10), 1e-9));
     EXPECT_EQ(countOf(cut->shape, TopAbs_FACE), 10);
 }
 
@@ -130,11 +130,53 @@ TEST(CombineWithBody, SplitToolFaceNamesEveryPiece)
     const auto cut =
         combineWithBody(named("Body", blocks), named("Tool", box(-1, 4, 5, 31, 6, 11)), kCombineCut);
     ASSERT_TRUE(cut.ok()) << cut.error();
-    const gp_Pnt floor1 = faceCentre(*cut, "Tool.bottom");
-    const gp_Pnt floor2 = faceCentre(*cut, "Tool.bottom[2]");
-    EXPECT_NEAR(floor1.Z(), 5.0, 1e-9);
-    EXPECT_NEAR(floor2.Z(), 5.0, 1e-9);
-    EXPECT_NEAR(floor1.X() + floor2.X(), 30.0, 1e-9);
+    // The floor in the first block lies between Body.left and Body.right, the other one between
+    // Body.left[2] and Body.right[2]: its neighbour key sorts after.
+    EXPECT_TRUE(faceCentre(*cut, "Tool.bottom").IsEqual(gp_Pnt(5, 5, 5), 1e-9));
+    EXPECT_TRUE(faceCentre(*cut, "Tool.bottom[2]").IsEqual(gp_Pnt(25, 5, 5), 1e-9));
+}
+
+TEST(CombineWithBody, WithAMemoryPiecesKeepTheirNamesOrLoseThem)
+{
+    // One feature's cut rebuilt while its tool changes. Each row: where the pieces of the body's
+    // top named Body.top, [2], [3] and [4] are (x of their centres; 0: the name resolves to nothing).
+    BRep_Builder builder;
+    TopoDS_Compound twoSlots;
+    builder.MakeCompound(twoSlots);
+    builder.Add(twoSlots, box(10, -1, 6, 20, 11, 11));
+    builder.Add(twoSlots, box(24, -1, 6, 26, 11, 11));
+    const struct {
+        const char* label;
+        TopoDS_Shape tool;
+        std::array<double, 4> pieces;
+    } builds[] = {
+        {"one slot", box(10, -1, 6, 20, 11, 11), {5, 25, 0, 0}},
+        {"the slot moved", box(12, -1, 6, 22, 11, 11), {6, 26, 0, 0}},
+        // The left piece is still bounded by the same faces; the two on the right are new and
+        // take suffixes no piece had, so the old right piece's name resolves to nothing.
+        {"a second slot", twoSlots, {5, 0, 28, 22}},
+        {"one slot again", box(10, -1, 6, 20, 11, 11), {5, 25, 0, 0}},
+    };
+    NameMemory memory;
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.label);
+        const auto cut = combineWithBody(kBlock, named("Tool", build.tool), kCombineCut, &memory);
+        ASSERT_TRUE(cut.ok()) << cut.error();
+        for (int k = 0; k < 4; ++k) {
+            const std::string name = k == 0 ? "Body.top" : "Body.top[" + std::to_string(k + 1) + "]";
+            SCOPED_TRACE(name);
+            const double x = build.pieces[static_cast<std::size_t>(k)];
+            if (x == 0) {
+                EXPECT_TRUE(face(*cut, name).IsNull());
+            } else {
+                EXPECT_TRUE(faceCentre(*cut, name).IsEqual(gp_Pnt(x, 5, 10), 1e-9));
+            }
+        }
+    }
+    // A combine that fails records nothing.
+    const std::uint64_t runs = memory.runs();
+    EXPECT_FALSE(combineWithBody(kBlock, named("Tool", box(-1, -1, -1, 31, 11, 11)), kCombineCut, &memory).ok());
+    EXPECT_EQ(memory.runs(), runs);
 }
 
 TEST(CombineWithBody, FailuresGiveTheCodesMessages)

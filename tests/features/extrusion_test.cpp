@@ -1,6 +1,9 @@
 // Extrusion of profile regions: solids, face names, fusing of touching regions and extents.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include <BRepAdaptor_Surface.hxx>
 #include <TopoDS.hxx>
 
@@ -142,6 +145,47 @@ TEST(ExtrudeFaces, RegionsApartStaySeparateWithTheirOwnNames)
     EXPECT_TRUE(centreOf(face(*pair, "E.start[2]")).IsEqual(gp_Pnt(5, 5, 0), 1e-9));
     EXPECT_FALSE(face(*pair, "E.side.Circle1").IsNull());
     EXPECT_FALSE(face(*pair, "E.side.Line4").IsNull());
+}
+
+TEST(ExtrudeFaces, WithAMemoryRegionsKeepTheirNamesAcrossSketchChanges)
+{
+    // Builds of one feature from one memory while its sketch changes; each row lists where the
+    // end caps named so are (nothing: the name no longer resolves).
+    const std::vector<Entity> plate = rectangleLines(0, 0, 10, 10);
+    std::vector<Entity> withDisc = plate;
+    withDisc.push_back(circle("Circle1", 30, 5, 2));
+    std::vector<Entity> split = plate;
+    split.push_back(line("Line5", 4, 0, 4, 10));
+    const std::optional<gp_Pnt> none;
+    const struct {
+        const char* label;
+        std::vector<Entity> sketch;
+        std::optional<gp_Pnt> end;
+        std::optional<gp_Pnt> end2;
+    } builds[] = {
+        {"the plate", plate, gp_Pnt(5, 5, 2), none},
+        // Without the memory the disc would take "E.end" ("Circle1" sorts before "Line1").
+        {"a disc beside it", withDisc, gp_Pnt(5, 5, 2), gp_Pnt(30, 5, 2)},
+        {"the disc alone kept", {circle("Circle1", 30, 5, 2)}, none, gp_Pnt(30, 5, 2)},
+        {"both again", withDisc, gp_Pnt(5, 5, 2), gp_Pnt(30, 5, 2)},
+        {"the plate alone", plate, gp_Pnt(5, 5, 2), none},
+        // Two regions fused back into one: the one cap replaces the one cap.
+        {"the plate split by a line", split, gp_Pnt(5, 5, 2), none},
+    };
+    NameMemory memory;
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.label);
+        const auto built = extrudeFaces(profileOf(build.sketch), gp_Vec(0, 0, 2), "E", gp_Vec(0, 0, 0), &memory);
+        ASSERT_TRUE(built.ok()) << built.error();
+        for (const auto& [name, where] : {std::pair{"E.end", build.end}, std::pair{"E.end[2]", build.end2}}) {
+            SCOPED_TRACE(name);
+            const TopoDS_Shape found = face(*built, name);
+            ASSERT_EQ(found.IsNull(), !where.has_value());
+            if (where) {
+                EXPECT_TRUE(centreOf(found).IsEqual(*where, 1e-9));
+            }
+        }
+    }
 }
 
 TEST(ExtrudeFaces, NothingToSweepFails)
