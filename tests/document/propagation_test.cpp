@@ -2,6 +2,11 @@
 // settling, cycles, and chains far longer than any call stack would allow.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include <Standard_Failure.hxx>
+
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "tests/support/test_features.h"
@@ -40,6 +45,61 @@ TEST(NotifyChanged, RebuildsDependentBodiesInDependencyOrder)
     EXPECT_EQ(sketch->updates(), 0);
     EXPECT_EQ(unrelated->updates(), 0);
     document.removeObserver(&observer);
+}
+
+/// A feature whose inputs cannot be read while `failure` is set.
+class UnreadableInputs : public PassFeature {
+public:
+    using PassFeature::PassFeature;
+    std::vector<std::string> inputs() const override
+    {
+        if (failure) failure();
+        return PassFeature::inputs();
+    }
+    std::function<void()> failure;
+};
+
+TEST(NotifyChanged, AFeatureWhoseInputsCannotBeReadSaysSo)
+{
+    Document document;
+    auto* sketch = add<TestObject>(document, "Sketch1");
+    auto* feature = add<UnreadableInputs>(document, "Extrude1", Names{"Sketch1"});
+    auto* body = test::addBody(document, "Body1", {"Extrude1"});
+    ASSERT_TRUE(body->rebuild(document).ok());
+
+    const struct {
+        const char* label;
+        std::function<void()> failure;
+        const char* error;
+    } cases[] = {
+        {"a library exception", [] { throw std::runtime_error("bad profile text"); },
+         "Its inputs could not be read: bad profile text"},
+        {"a kernel exception", [] { throw Standard_Failure("no such shape"); },
+         "Its inputs could not be read: no such shape"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        feature->failure = c.failure;
+        // It drops out of propagation, and the reason stays on the feature, successful builds
+        // notwithstanding.
+        const int builds = feature->builds();
+        document.notifyChanged(*sketch);
+        EXPECT_EQ(feature->builds(), builds);
+        EXPECT_EQ(feature->error(), c.error);
+        EXPECT_TRUE(document.dependentsOf("Sketch1").empty());
+        body->setFeatures({});
+        ASSERT_TRUE(body->rebuild(document).ok());
+        body->setFeatures({"Extrude1"});
+        ASSERT_TRUE(body->rebuild(document).ok());
+        EXPECT_EQ(feature->builds(), builds + 1);
+        EXPECT_EQ(feature->error(), c.error);
+
+        feature->failure = nullptr;
+        EXPECT_EQ(document.dependentsOf("Sketch1"), Names{"Extrude1"});
+        EXPECT_EQ(feature->error(), "");
+        document.notifyChanged(*sketch);
+        EXPECT_EQ(feature->builds(), builds + 2);
+    }
 }
 
 TEST(NotifyChanged, AnUnchangedObjectStopsThePropagationAlongItsPath)
