@@ -2,7 +2,11 @@
 // entities cannot move, and which edges of rectangles, polygons and slots stay put.
 #include "core/sketch/freedom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <Eigen/Eigenvalues>
@@ -99,6 +103,75 @@ void addFixedEdges(const Entity& entity, std::span<const double> block, const st
     }
 }
 
+/// Rectangles, polygons and slots: the entities whose edges are examined one by one.
+bool isOutlined(const Geometry& geometry)
+{
+    return std::holds_alternative<Rectangle>(geometry) || std::holds_alternative<Polygon>(geometry) ||
+           std::holds_alternative<Slot>(geometry);
+}
+
+/// The fixed test of one entity, and of its edges when it is outlined and not fixed, against the
+/// rows' factor of a group whose null space was too large to form: a parameter is fixed when its
+/// unit vector lies in the rows' span, an edge when the derivative of every coordinate of its
+/// samples does. False when the work budget ran out before everything was decided.
+bool examineAgainstRows(const Entity& entity, const GroupNullSpace& group, std::span<const std::int32_t> locals,
+                        std::span<const double> block, std::int64_t& budget, Freedom& freedom)
+{
+    bool fixed = true;
+    for (std::size_t i = 0; i < locals.size() && fixed; ++i) {
+        const std::pair<std::int32_t, double> unit{locals[i], 1.0};
+        const std::optional<bool> still = group.holdsStill({&unit, 1}, budget);
+        if (!still) return false;
+        fixed = *still;
+    }
+    if (fixed) {
+        freedom.fixedEntities.insert(entity.name);
+        return true;
+    }
+    if (!isOutlined(entity.geometry)) return true;
+
+    // Central differences of the samples, parameter by parameter.
+    const std::vector<EdgeSamples> base = edgeSamples(entity);
+    std::vector<std::vector<EdgeSamples>> slopes;
+    std::vector<double> shifted(block.begin(), block.end());
+    for (std::size_t j = 0; j < block.size(); ++j) {
+        const double h = 1e-6 * std::max(1.0, std::abs(block[j]));
+        Entity moved = entity;
+        shifted[j] = block[j] + h;
+        moved.geometry = applyParameters(shifted, entity);
+        std::vector<EdgeSamples> ahead = edgeSamples(moved);
+        shifted[j] = block[j] - h;
+        moved.geometry = applyParameters(shifted, entity);
+        const std::vector<EdgeSamples> behind = edgeSamples(moved);
+        shifted[j] = block[j];
+        if (ahead.size() != base.size() || behind.size() != base.size()) return true;  // degenerate nearby
+        for (std::size_t k = 0; k < base.size(); ++k) {
+            for (std::size_t i = 0; i < 5; ++i) {
+                ahead[k].points[i].SetXY((ahead[k].points[i].XY() - behind[k].points[i].XY()) / (2.0 * h));
+            }
+        }
+        slopes.push_back(std::move(ahead));
+    }
+    for (std::size_t k = 0; k < base.size(); ++k) {
+        bool stays = true;
+        for (std::size_t i = 0; i < 5 && stays; ++i) {
+            for (int coordinate = 1; coordinate <= 2 && stays; ++coordinate) {
+                std::vector<std::pair<std::int32_t, double>> gradient;
+                for (std::size_t j = 0; j < locals.size(); ++j) {
+                    gradient.emplace_back(locals[j], slopes[j][k].points[i].Coord(coordinate));
+                }
+                const std::optional<bool> still = group.holdsStill(gradient, budget);
+                if (!still) return false;
+                stays = *still;
+            }
+        }
+        if (stays) {
+            freedom.fixedEdges.insert(base[k].name);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<EdgeSamples> edgeSamples(const Entity& entity)
@@ -133,7 +206,7 @@ std::vector<EdgeSamples> edgeSamples(const Entity& entity)
 }
 
 Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                       RankMethod method)
+                       RankMethod method, std::int64_t workLimit)
 {
     SolverSystem system(entities);
     if (!buildRows(system, constraints).ok()) {
@@ -150,14 +223,14 @@ Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Co
     const GroupedRank grouped = groupedRank(system, pins, true, nullptr, method);
     Freedom freedom;
     freedom.free = system.size() - grouped.rank;
+    std::int64_t budget = workLimit;
     std::vector<std::int32_t> locals;
     for (std::size_t e = 0; e < entities.size(); ++e) {
         const std::int32_t first = system.offsets[e];
         const std::int32_t count = system.offsets[e + 1] - first;
         // N_b N_bᵀ for the entity's parameters b: the identity when no residual reads them, else
         // from its group (an entity's parameters always share one group).
-        const std::size_t kind = entities[e].geometry.index();
-        const bool outlined = kind == 2 || kind == 5 || kind == 7;  // rectangle, polygon, slot
+        const bool outlined = isOutlined(entities[e].geometry);
         Eigen::MatrixXd projector;
         const std::int32_t g = count > 0 ? grouped.groupOf[static_cast<std::size_t>(first)] : -1;
         if (count > 0 && g < 0) {
@@ -169,7 +242,14 @@ Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Co
                 locals.push_back(static_cast<std::int32_t>(std::lower_bound(params.begin(), params.end(), p) - params.begin()));
             }
             const GroupNullSpace& group = grouped.groups[static_cast<std::size_t>(g)];
-            if ((!outlined && group.movesFreely(locals)) || !group.hasNullSpace()) {
+            if (!group.hasNullSpace()) {
+                const std::span<const double> block(system.start.data() + first, static_cast<std::size_t>(count));
+                if (freedom.complete && !examineAgainstRows(entities[e], group, locals, block, budget, freedom)) {
+                    freedom.complete = false;
+                }
+                continue;
+            }
+            if (!outlined && group.movesFreely(locals)) {
                 continue;  // not fixed, and not examined edge by edge
             }
             projector = group.projector(locals);

@@ -23,7 +23,14 @@ struct Freedom {
     /// Edges of rectangles, polygons and slots ("Rectangle1.bottom") that cannot move while their
     /// entity as a whole can.
     std::set<std::string> fixedEdges;
+    /// False when the analysis was cut short (a group so entangled that examining it would take
+    /// more than the work limit): the two lists then hold only what was decided before.
+    bool complete = true;
 };
+
+/// Entries of a rows' factor the freedom analysis may touch in groups whose null space is too
+/// large to form (they are examined against the factor instead).
+inline constexpr std::int64_t kFreedomWorkLimit = 50'000'000;
 
 /// How the rank of a group of residuals is found.
 enum class RankMethod {
@@ -47,9 +54,11 @@ Result<void> checkAddConstraints(std::vector<Entity>& entities, std::vector<Cons
                                  std::vector<Constraint> batch);
 
 /// The degrees of freedom left, the fixed entities and the fixed edges. Projected entities count
-/// as fixed. Constraints that do not compile give the empty record.
+/// as fixed. Constraints that do not compile give the empty record. `workLimit` bounds the
+/// examination of groups whose null space is too large to form; past it the record says it is
+/// incomplete.
 Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                       RankMethod method = RankMethod::Automatic);
+                       RankMethod method = RankMethod::Automatic, std::int64_t workLimit = kFreedomWorkLimit);
 
 /// One named edge of an entity ("Rectangle1.top", or the entity's name for a one-edge entity) with
 /// five points evenly spread over its curve parameter, in sketch coordinates (millimetres).

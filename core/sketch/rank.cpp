@@ -10,7 +10,6 @@
 #include <Eigen/SparseCholesky>
 
 #include "core/sketch/jacobian.h"
-#include "core/sketch/row_qr.h"
 
 namespace cad::sketch {
 
@@ -74,7 +73,8 @@ GroupNullSpace::GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor
     for (Eigen::Index k = 0; k < rows.rows(); ++k) {
         largest = std::max(largest, rows.row(k).norm());
     }
-    RowQr qr(rows, 1e-7 * largest);
+    auto factor = std::make_unique<RowQr>(rows, 1e-7 * largest);
+    RowQr& qr = *factor;
     std::vector<Eigen::Triplet<double>> kept;
     std::vector<double> perColumn(static_cast<std::size_t>(columns_), 0.0);
     std::int32_t next = 0;
@@ -93,7 +93,11 @@ GroupNullSpace::GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor
     for (const double c : perColumn) {
         gramEntries += c * c;
     }
-    if (!withNullSpace || gramEntries > kMaxGramEntries) {
+    if (!withNullSpace) {
+        return;
+    }
+    if (gramEntries > kMaxGramEntries) {
+        rows_ = std::move(factor);
         return;
     }
     hasNullSpace_ = true;
@@ -152,6 +156,15 @@ Eigen::MatrixXd GroupNullSpace::basis() const
     const Eigen::MatrixXd spanning = sparse_->projectUnits(sparse_->freeColumns);
     const Eigen::HouseholderQR<Eigen::MatrixXd> qr(spanning);
     return qr.householderQ() * Eigen::MatrixXd::Identity(columns_, spanning.cols());
+}
+
+std::optional<bool> GroupNullSpace::holdsStill(std::span<const std::pair<std::int32_t, double>> coefficients,
+                                               std::int64_t& budget) const
+{
+    if (rows_ == nullptr) {
+        return std::nullopt;
+    }
+    return rows_->spans(coefficients, budget);
 }
 
 GroupedRank groupedRank(const SolverSystem& system, const PinSet& pins, bool withNullSpace,

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -13,6 +15,7 @@
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/freedom.h"
+#include "core/sketch/row_qr.h"
 #include "core/sketch/solver_system.h"
 
 namespace cad::sketch {
@@ -58,6 +61,12 @@ public:
     bool movesFreely(std::span<const std::int32_t> locals) const;
     /// An orthonormal basis of the null space, columns_ x nullity().
     Eigen::MatrixXd basis() const;
+    /// For a group whose null space was asked for but was too large to form: whether the linear
+    /// function with these coefficients on the local parameters keeps its value along every
+    /// null-space direction (its coefficients lie in the span of the rows). Nothing when that is
+    /// not known here, or when `budget` (factor entries to touch) runs out.
+    std::optional<bool> holdsStill(std::span<const std::pair<std::int32_t, double>> coefficients,
+                                   std::int64_t& budget) const;
 
 private:
     struct SparseFactor;
@@ -65,6 +74,7 @@ private:
     std::int32_t rank_ = 0;
     Eigen::MatrixXd dense_;  ///< the basis, when the SVD was used
     std::unique_ptr<SparseFactor> sparse_;
+    std::unique_ptr<RowQr> rows_;  ///< the factor, when the null space was too large to form
     bool hasNullSpace_ = false;
 };
 

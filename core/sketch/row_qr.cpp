@@ -111,6 +111,67 @@ bool RowQr::addRow(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, Eigen:
     }
 }
 
+std::optional<bool> RowQr::spans(std::span<const std::pair<std::int32_t, double>> vector,
+                                 std::int64_t& budget) const
+{
+    // Gaussian elimination of the leading entry against the factor row with that pivot: the
+    // factor is upper triangular in the ordered positions, so a leading entry without a pivot row
+    // cannot be cancelled.
+    Row work;
+    double largest = 1.0;
+    std::vector<std::pair<std::int32_t, double>> entries;
+    for (const auto& [column, value] : vector) {
+        if (value != 0.0) {
+            entries.emplace_back(position_[static_cast<std::size_t>(column)], value);
+            largest = std::max(largest, std::abs(value));
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [c, v] : entries) {
+        work.columns.push_back(c);
+        work.values.push_back(v);
+    }
+    const double zero = threshold_ * largest;
+    Row next;
+    std::size_t lead = 0;
+    for (;;) {
+        while (lead < work.columns.size() && std::abs(work.values[lead]) <= zero) {
+            ++lead;
+        }
+        if (lead == work.columns.size()) {
+            return true;
+        }
+        const Row& pivot = factor_[static_cast<std::size_t>(work.columns[lead])];
+        if (pivot.columns.empty()) {
+            return false;
+        }
+        budget -= static_cast<std::int64_t>(pivot.columns.size() + work.columns.size() - lead);
+        if (budget < 0) {
+            return std::nullopt;
+        }
+        // work - (lead value / pivot value) * pivot, merged in position order; the lead cancels.
+        const double scale = work.values[lead] / pivot.values.front();
+        next.columns.clear();
+        next.values.clear();
+        std::size_t i = lead + 1;
+        std::size_t k = 1;
+        while (i < work.columns.size() || k < pivot.columns.size()) {
+            if (k >= pivot.columns.size() || (i < work.columns.size() && work.columns[i] < pivot.columns[k])) {
+                next.columns.push_back(work.columns[i]);
+                next.values.push_back(work.values[i++]);
+            } else if (i >= work.columns.size() || pivot.columns[k] < work.columns[i]) {
+                next.columns.push_back(pivot.columns[k]);
+                next.values.push_back(-scale * pivot.values[k++]);
+            } else {
+                next.columns.push_back(work.columns[i]);
+                next.values.push_back(work.values[i++] - scale * pivot.values[k++]);
+            }
+        }
+        std::swap(work, next);
+        lead = 0;
+    }
+}
+
 std::vector<std::int32_t> RowQr::pivotColumns() const
 {
     std::vector<std::int32_t> out;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include <Eigen/SparseCore>
@@ -22,6 +25,11 @@ public:
     bool addRow(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, Eigen::Index k);
 
     std::int32_t rank() const { return rank_; }
+    /// Whether the vector (original columns, each at most once) lies in the span of the rows
+    /// added so far: eliminated against the factor, no entry above the threshold (scaled by its
+    /// largest entry when that is above 1) is left. Each factor entry used lowers `budget` by
+    /// one; nothing when the budget runs out first.
+    std::optional<bool> spans(std::span<const std::pair<std::int32_t, double>> vector, std::int64_t& budget) const;
     /// The columns (original numbering) that hold a pivot of the factor.
     std::vector<std::int32_t> pivotColumns() const;
 

@@ -2,6 +2,8 @@
 // analysis with its fixed entities and edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <BRepAdaptor_Curve.hxx>
 #include <gp_Ax3.hxx>
 
@@ -294,17 +296,50 @@ TEST(EdgeSamples, MatchTheKernelCurves)
     EXPECT_TRUE(edgeSamples({"Pt", Point{gp_Pnt2d(1, 1)}}).empty());
 }
 
-TEST(Freedom, TooEntangledForTheNullSpaceStillCountsFreedom)
+TEST(Freedom, GroupsTooEntangledForTheNullSpaceAreExaminedAgainstTheRows)
 {
-    // 7,000 circles equal to one: the rank is found, the null space would not fit, nothing is
-    // reported fixed.
-    std::vector<Entity> sketch;
-    std::vector<Constraint> list;
-    testing::hub(7000, sketch, list);
-    list.push_back(*makeConstraint(ConstraintKind::Fix, refs({"Hub"}), std::nullopt, sketch));
-    const Freedom f = analyseFreedom(sketch, list);
-    EXPECT_EQ(f.free, 3 * 7001 - 7003);
-    EXPECT_TRUE(f.fixedEntities.empty());
+    // Circles equal to a fixed Hub, and a rectangle hanging from the hub's centre with its width
+    // dimensioned: the hub is fixed, the circles are not (their centres are free), and the
+    // rectangle's bottom edge stays while its height is free. With 5,000 circles the null space
+    // is too large to form; the answers must be those of the same sketch with 10 circles.
+    const auto build = [](int count, std::vector<Entity>& sketch, std::vector<Constraint>& list) {
+        testing::hub(count, sketch, list);
+        sketch.push_back({"Rect", Rectangle{0, 0, 5, 3}});
+        const auto constrain = [&](ConstraintKind kind, std::initializer_list<std::string_view> texts) {
+            list.push_back(*makeConstraint(kind, refs(texts), std::nullopt, sketch));
+        };
+        constrain(ConstraintKind::Fix, {"Hub"});
+        constrain(ConstraintKind::Coincident, {"Rect.bottom_left", "Hub.center"});
+        constrain(ConstraintKind::HorizontalDistance, {"Rect.bottom_left", "Rect.bottom_right"});
+    };
+    std::vector<Entity> small;
+    std::vector<Constraint> smallList;
+    build(10, small, smallList);
+    std::vector<Entity> large;
+    std::vector<Constraint> largeList;
+    build(5000, large, largeList);
+
+    SolverSystem system(large);
+    ASSERT_TRUE(buildRows(system, largeList).ok());
+    const GroupedRank grouped = groupedRank(system, PinSet{}, true);
+    ASSERT_TRUE(std::any_of(grouped.groups.begin(), grouped.groups.end(),
+                            [](const GroupNullSpace& group) { return !group.hasNullSpace(); }));
+
+    const Freedom few = analyseFreedom(small, smallList);
+    EXPECT_EQ(few.fixedEntities, (std::set<std::string>{"Hub"}));
+    EXPECT_EQ(few.fixedEdges, (std::set<std::string>{"Rect.bottom"}));
+    const Freedom many = analyseFreedom(large, largeList);
+    EXPECT_TRUE(many.complete);
+    EXPECT_EQ(many.free, 3 * 5001 + 4 - (5000 + 3 + 2 + 1));
+    EXPECT_EQ(many.fixedEntities, few.fixedEntities);
+    EXPECT_EQ(many.fixedEdges, few.fixedEdges);
+
+    // Past its work limit the analysis says it was cut short; the count of freedoms stands.
+    const Freedom cut = analyseFreedom(large, largeList, RankMethod::Automatic, 1);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_EQ(cut.free, many.free);
+    EXPECT_TRUE(std::includes(many.fixedEntities.begin(), many.fixedEntities.end(), cut.fixedEntities.begin(),
+                              cut.fixedEntities.end()));
 }
 
 }  // namespace
