@@ -52,7 +52,10 @@ public:
     /// copies them before it changes them. Null while the feature has none.
     std::shared_ptr<NameMemories> sharedNameMemories() const { return nameMemories_; }
     /// Puts back memories taken by sharedNameMemories (null: none).
-    void restoreNameMemories(std::shared_ptr<NameMemories> memories) const { nameMemories_ = std::move(memories); }
+    void restoreNameMemories(std::shared_ptr<NameMemories> memories) const
+    {
+        nameMemories_ = std::move(memories);
+    }
 
 private:
     std::string error_;

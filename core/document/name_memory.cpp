@@ -134,7 +134,8 @@ std::vector<std::string> NameMemory::assign(const std::vector<std::string>& base
         // Record the run.
         Base& record = bases_[base];
         for (const Same& same : byIdentity) {
-            const auto [it, added] = record.faces.try_emplace(identities[static_cast<std::size_t>(same.faces[0])]);
+            const auto [it, added] =
+                record.faces.try_emplace(identities[static_cast<std::size_t>(same.faces[0])]);
             size_ += added ? 1 : 0;
             ++touched;
             it->second.names.clear();

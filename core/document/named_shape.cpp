@@ -57,7 +57,8 @@ std::array<double, 3> roundedPoint(const gp_Pnt& p)
 /// The elements ordered by name text, those sharing a text by tie-break: key, rounded point,
 /// size, then index (the element's kernel map index - 1). `tieKeys` is asked only for elements
 /// whose text is shared.
-std::vector<int> tieBreakOrder(const std::vector<std::string>& texts, const std::function<TieKeys(int)>& tieKeys)
+std::vector<int> tieBreakOrder(const std::vector<std::string>& texts,
+                               const std::function<TieKeys(int)>& tieKeys)
 {
     const int count = static_cast<int>(texts.size());
     std::vector<int> order(texts.size());
@@ -274,7 +275,8 @@ void ElementNames::reset(const TopoDS_Shape& shape, NameMemory* memory)
         // A face the builder gave no identity is known by its neighbours.
         std::vector<std::uint64_t> identityKeys(faceCount);
         for (int f = 0; f < faceCount; ++f) {
-            identityKeys[f] = NameMemory::identityKey(identities[f].empty() ? neighbourKey(f) : identities[f]);
+            identityKeys[f] =
+                NameMemory::identityKey(identities[f].empty() ? neighbourKey(f) : identities[f]);
         }
         faceNames = memory->assign(baseNames, identityKeys, faceOrder);
     }

@@ -65,7 +65,8 @@ public:
     /// ranks them). Records the run; answers the names by face index. `reset` calls it; builders
     /// do not.
     std::vector<std::string> assign(const std::vector<std::string>& bases,
-                                    const std::vector<std::uint64_t>& identities, const std::vector<int>& order);
+                                    const std::vector<std::uint64_t>& identities,
+                                    const std::vector<int>& order);
 
     /// The key of an identity text (64-bit FNV-1a: the same on every platform and in every run).
     static std::uint64_t identityKey(std::string_view identity);

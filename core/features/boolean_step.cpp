@@ -133,7 +133,8 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
 
 }  // namespace
 
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code, NameMemory* memory)
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+                                   NameMemory* memory)
 {
     return combineWithBody(body, tool, code, kBooleanRunLimit, kBooleanRunLimit, memory);
 }

@@ -138,8 +138,9 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
 Result<NamedShape> extrudeFaces(const ProfileRegions& profile, const gp_Vec& vector,
                                 const std::string& featureName, const gp_Vec& offset, NameMemory* memory)
 {
-    return guardKernel<NamedShape>("The geometry kernel could not extrude the profiles: ",
-                                   [&] { return sweepProfile(profile, vector, featureName, offset, memory); });
+    return guardKernel<NamedShape>("The geometry kernel could not extrude the profiles: ", [&] {
+        return sweepProfile(profile, vector, featureName, offset, memory);
+    });
 }
 
 ExtrusionSweep extrusionSweep(const gp_Dir& normal, double distance, const std::string& extent,

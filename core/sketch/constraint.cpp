@@ -92,14 +92,14 @@ constexpr NamedPart kTextParts[] = {{"position", RefKind::Point, 0}};
 std::span<const NamedPart> namedParts(const Geometry& geometry)
 {
     switch (geometry.index()) {
-        case 0: return kLineParts;
-        case 1: return kCircleParts;
-        case 2: return kRectangleParts;
-        case 3: return kPointParts;
-        case 4: return kArcParts;
-        case 5: return kPolygonParts;
-        case 7: return kSlotParts;
-        case 8: return kTextParts;
+        case kKindOf<Line>: return kLineParts;
+        case kKindOf<Circle>: return kCircleParts;
+        case kKindOf<Rectangle>: return kRectangleParts;
+        case kKindOf<Point>: return kPointParts;
+        case kKindOf<Arc>: return kArcParts;
+        case kKindOf<Polygon>: return kPolygonParts;
+        case kKindOf<Slot>: return kSlotParts;
+        case kKindOf<Text>: return kTextParts;
         default: return {};
     }
 }
@@ -108,11 +108,11 @@ std::span<const NamedPart> namedParts(const Geometry& geometry)
 RefKind wholeKind(const Geometry& geometry)
 {
     switch (geometry.index()) {
-        case 0: return RefKind::Line;
-        case 1:
-        case 4: return RefKind::Circle;
-        case 3:
-        case 8: return RefKind::Point;
+        case kKindOf<Line>: return RefKind::Line;
+        case kKindOf<Circle>:
+        case kKindOf<Arc>: return RefKind::Circle;
+        case kKindOf<Point>:
+        case kKindOf<Text>: return RefKind::Point;
         default: return RefKind::Entity;
     }
 }

@@ -83,7 +83,9 @@ void fixEntity(const SolverSystem& system, const ConstraintRow& row, const RowRe
     const std::size_t count = std::min(row.data.size(), static_cast<std::size_t>(system.blockSize(e)));
     const double* p = r.block(e);
     for (std::size_t i = 0; i < count; ++i) {
-        const bool angle = (g.index() == 4 && (i == 3 || i == 4)) || (g.index() == 5 && i == 3);
+        // The arc's start and sweep, and the polygon's rotation.
+        const bool angle = (std::holds_alternative<Arc>(g) && (i == 3 || i == 4)) ||
+                           (std::holds_alternative<Polygon>(g) && i == 3);
         out.push_back((p[i] - row.data[i]) * (angle ? system.scale : 1.0));
     }
 }

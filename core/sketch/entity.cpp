@@ -76,10 +76,18 @@ double polygonRadius(double acrossFlats, int sides)
 
 std::string_view entityKindName(const Geometry& geometry)
 {
-    static constexpr std::string_view names[] = {"Line",    "Circle", "Rectangle", "Point", "Arc",
-                                                 "Polygon", "Spline", "Slot",      "Text"};
-    static_assert(std::size(names) == std::variant_size_v<Geometry>);
-    return names[geometry.index()];
+    return std::visit(Overloaded{
+                          [](const Line&) { return std::string_view("Line"); },
+                          [](const Circle&) { return std::string_view("Circle"); },
+                          [](const Rectangle&) { return std::string_view("Rectangle"); },
+                          [](const Point&) { return std::string_view("Point"); },
+                          [](const Arc&) { return std::string_view("Arc"); },
+                          [](const Polygon&) { return std::string_view("Polygon"); },
+                          [](const Spline&) { return std::string_view("Spline"); },
+                          [](const Slot&) { return std::string_view("Slot"); },
+                          [](const Text&) { return std::string_view("Text"); },
+                      },
+                      geometry);
 }
 
 std::vector<gp_Pnt2d> splinePoints(const Spline& spline)

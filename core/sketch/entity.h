@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -121,8 +123,30 @@ struct Text {
     std::string sizeUnit{};              ///< unit the size is shown in ("pt", "mm", ...); empty when none
 };
 
-/// The shape of an entity; the kind number is the variant index.
+/// The shape of an entity.
 using Geometry = std::variant<Line, Circle, Rectangle, Point, Arc, Polygon, Spline, Slot, Text>;
+
+namespace detail {
+template <class T, class Variant>
+struct AlternativeIndex;
+template <class T, class... Ts>
+struct AlternativeIndex<T, std::variant<Ts...>> {
+    static constexpr std::size_t value = [] {
+        constexpr bool same[] = {std::is_same_v<T, Ts>...};
+        std::size_t found = sizeof...(Ts);
+        for (std::size_t i = 0; i < sizeof...(Ts); ++i) {
+            if (same[i]) found = found == sizeof...(Ts) ? i : sizeof...(Ts) + 1;
+        }
+        return found;
+    }();
+    static_assert(value < sizeof...(Ts), "the type must be exactly one alternative of the variant");
+};
+}  // namespace detail
+
+/// Where kind T sits among Geometry's alternatives, so that a switch over `geometry.index()`
+/// names its kinds (`case kKindOf<Arc>:`) and stays right whatever their order.
+template <class T>
+inline constexpr std::size_t kKindOf = detail::AlternativeIndex<T, Geometry>::value;
 
 /// One curve, point or text of a sketch.
 struct Entity {

@@ -114,8 +114,9 @@ bool isOutlined(const Geometry& geometry)
 /// rows' factor of a group whose null space was too large to form: a parameter is fixed when its
 /// unit vector lies in the rows' span, an edge when the derivative of every coordinate of its
 /// samples does. False when the work budget ran out before everything was decided.
-bool examineAgainstRows(const Entity& entity, const GroupNullSpace& group, std::span<const std::int32_t> locals,
-                        std::span<const double> block, std::int64_t& budget, Freedom& freedom)
+bool examineAgainstRows(const Entity& entity, const GroupNullSpace& group,
+                        std::span<const std::int32_t> locals, std::span<const double> block,
+                        std::int64_t& budget, Freedom& freedom)
 {
     bool fixed = true;
     for (std::size_t i = 0; i < locals.size() && fixed; ++i) {
@@ -243,8 +244,10 @@ Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Co
             }
             const GroupNullSpace& group = grouped.groups[static_cast<std::size_t>(g)];
             if (!group.hasNullSpace()) {
-                const std::span<const double> block(system.start.data() + first, static_cast<std::size_t>(count));
-                if (freedom.complete && !examineAgainstRows(entities[e], group, locals, block, budget, freedom)) {
+                const std::span<const double> block(system.start.data() + first,
+                                                    static_cast<std::size_t>(count));
+                if (freedom.complete &&
+                    !examineAgainstRows(entities[e], group, locals, block, budget, freedom)) {
                     freedom.complete = false;
                 }
                 continue;

@@ -104,17 +104,19 @@ std::vector<NamedPoint> namedPoints(const Entity& entity)
         }
     };
     switch (entity.geometry.index()) {
-        case 0: parts = {"start", "end"}; break;
-        case 1: parts = {"center"}; break;
-        case 2: parts = {"bottom_left", "bottom_right", "top_right", "top_left", "center"}; break;
-        case 3: parts = {""}; break;
-        case 4: parts = {"center", "start", "end"}; break;
-        case 5:
+        case kKindOf<Line>: parts = {"start", "end"}; break;
+        case kKindOf<Circle>: parts = {"center"}; break;
+        case kKindOf<Rectangle>:
+            parts = {"bottom_left", "bottom_right", "top_right", "top_left", "center"};
+            break;
+        case kKindOf<Point>: parts = {""}; break;
+        case kKindOf<Arc>: parts = {"center", "start", "end"}; break;
+        case kKindOf<Polygon>:
             parts = {"center"};
             numbered("corner", static_cast<std::size_t>(std::max(std::get<Polygon>(entity.geometry).sides, 0)));
             break;
-        case 6: numbered("point", std::get<Spline>(entity.geometry).points.size()); break;
-        case 7: parts = {"start", "end"}; break;
+        case kKindOf<Spline>: numbered("point", std::get<Spline>(entity.geometry).points.size()); break;
+        case kKindOf<Slot>: parts = {"start", "end"}; break;
         default: parts = {"position"}; break;
     }
     std::vector<double> block;

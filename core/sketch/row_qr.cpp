@@ -156,7 +156,8 @@ std::optional<bool> RowQr::spans(std::span<const std::pair<std::int32_t, double>
         std::size_t i = lead + 1;
         std::size_t k = 1;
         while (i < work.columns.size() || k < pivot.columns.size()) {
-            if (k >= pivot.columns.size() || (i < work.columns.size() && work.columns[i] < pivot.columns[k])) {
+            if (k >= pivot.columns.size() ||
+                (i < work.columns.size() && work.columns[i] < pivot.columns[k])) {
                 next.columns.push_back(work.columns[i]);
                 next.values.push_back(work.values[i++]);
             } else if (i >= work.columns.size() || pivot.columns[k] < work.columns[i]) {

@@ -29,7 +29,8 @@ public:
     /// added so far: eliminated against the factor, no entry above the threshold (scaled by its
     /// largest entry when that is above 1) is left. Each factor entry used lowers `budget` by
     /// one; nothing when the budget runs out first.
-    std::optional<bool> spans(std::span<const std::pair<std::int32_t, double>> vector, std::int64_t& budget) const;
+    std::optional<bool> spans(std::span<const std::pair<std::int32_t, double>> vector,
+                              std::int64_t& budget) const;
     /// The columns (original numbering) that hold a pivot of the factor.
     std::vector<std::int32_t> pivotColumns() const;
 

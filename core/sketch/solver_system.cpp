@@ -12,14 +12,14 @@ namespace cad::sketch {
 int parameterCount(const Geometry& geometry)
 {
     switch (geometry.index()) {
-        case 0: return 4;
-        case 1: return 3;
-        case 2: return 4;
-        case 3: return 2;
-        case 4: return 5;
-        case 5: return 4;
-        case 6: return 2 * static_cast<int>(std::get<Spline>(geometry).points.size());
-        case 7: return 5;
+        case kKindOf<Line>: return 4;
+        case kKindOf<Circle>: return 3;
+        case kKindOf<Rectangle>: return 4;
+        case kKindOf<Point>: return 2;
+        case kKindOf<Arc>: return 5;
+        case kKindOf<Polygon>: return 4;
+        case kKindOf<Spline>: return 2 * static_cast<int>(std::get<Spline>(geometry).points.size());
+        case kKindOf<Slot>: return 5;
         default: return 2;
     }
 }
@@ -197,8 +197,8 @@ Result<void> buildRows(SolverSystem& system, const std::vector<Constraint>& cons
 gp_Pnt2d blockPoint(const Geometry& geometry, const double* p, std::int32_t part)
 {
     switch (geometry.index()) {
-        case 0: return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
-        case 2:
+        case kKindOf<Line>: return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
+        case kKindOf<Rectangle>:
             switch (part) {
                 case 0: return gp_Pnt2d(p[0], p[1]);
                 case 1: return gp_Pnt2d(p[0] + p[2], p[1]);
@@ -206,22 +206,22 @@ gp_Pnt2d blockPoint(const Geometry& geometry, const double* p, std::int32_t part
                 case 3: return gp_Pnt2d(p[0], p[1] + p[3]);
                 default: return gp_Pnt2d(p[0] + p[2] / 2.0, p[1] + p[3] / 2.0);
             }
-        case 4: {
+        case kKindOf<Arc>: {
             if (part == 0) {
                 return gp_Pnt2d(p[0], p[1]);
             }
             const double a = part == 1 ? p[3] : p[3] + p[4];
             return gp_Pnt2d(p[0] + p[2] * std::cos(a), p[1] + p[2] * std::sin(a));
         }
-        case 5: {
+        case kKindOf<Polygon>: {
             if (part < 0) {
                 return gp_Pnt2d(p[0], p[1]);
             }
             const double a = part * 2.0 * kPi / std::get<Polygon>(geometry).sides + p[3];
             return gp_Pnt2d(p[0] + p[2] * std::cos(a), p[1] + p[2] * std::sin(a));
         }
-        case 6: return gp_Pnt2d(p[2 * part], p[2 * part + 1]);
-        case 7: return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
+        case kKindOf<Spline>: return gp_Pnt2d(p[2 * part], p[2 * part + 1]);
+        case kKindOf<Slot>: return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
         default: return gp_Pnt2d(p[0], p[1]);  // circle, point, text
     }
 }
@@ -229,12 +229,12 @@ gp_Pnt2d blockPoint(const Geometry& geometry, const double* p, std::int32_t part
 std::pair<gp_Pnt2d, gp_Pnt2d> blockLine(const Geometry& geometry, const double* p, std::int32_t part)
 {
     switch (geometry.index()) {
-        case 2: {
+        case kKindOf<Rectangle>: {
             static constexpr std::int32_t ends[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
             const std::int32_t side = part >= 0 && part < 4 ? part : 0;
             return {blockPoint(geometry, p, ends[side][0]), blockPoint(geometry, p, ends[side][1])};
         }
-        case 5: {
+        case kKindOf<Polygon>: {
             const std::int32_t sides = std::get<Polygon>(geometry).sides;
             return {blockPoint(geometry, p, part), blockPoint(geometry, p, sides > 0 ? (part + 1) % sides : 0)};
         }

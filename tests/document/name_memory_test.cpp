@@ -84,8 +84,7 @@ TEST(NameMemory, RunsAfterRuns)
           {{{"E", "S"}, {"E", "S"}}, {"E", "E[2]"}},
           {{{"E", "S"}}, {"E"}}}},
         {"the tie-break order changes, the names do not",
-         {{{{"E", "P"}, {"E", "D"}}, {"E", "E[2]"}},
-          {{{"E", "D"}, {"E", "P"}}, {"E[2]", "E"}}}},
+         {{{{"E", "P"}, {"E", "D"}}, {"E", "E[2]"}}, {{{"E", "D"}, {"E", "P"}}, {"E[2]", "E"}}}},
         {"suffixes skip other base texts and names held before",
          {{{{"X", "a"}, {"X", "b"}, {"X[2]", "c"}}, {"X", "X[3]", "X[2]"}},
           {{{"X", "c"}, {"X", "b"}, {"X[2]", "a"}}, {"X[4]", "X[3]", "X[2]"}}}},
@@ -120,7 +119,8 @@ TopoDS_Shape boxWithHoles()
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(40, 20, 10).Shape();
     TopoDS_Shape shape = box;
     for (double x : {10.0, 30.0}) {
-        shape = BRepAlgoAPI_Cut(shape, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 10, -1), gp::DZ()), 3, 12).Shape())
+        shape = BRepAlgoAPI_Cut(shape,
+                                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 10, -1), gp::DZ()), 3, 12).Shape())
                     .Shape();
     }
     return shape;
@@ -150,7 +150,8 @@ TEST(NameMemory, EmptyMemoryNamesAsNone)
                 TopTools_IndexedMapOfShape faces;
                 TopExp::MapShapes(shape, TopAbs_FACE, faces);
                 for (int i = 1; hinting > 0 && i <= faces.Extent(); ++i) {
-                    names.addName(faces(i), i % 2 == 0 ? "S.even" : "S.odd", hinting == 2 ? std::to_string(i % 3) : "");
+                    names.addName(faces(i), i % 2 == 0 ? "S.even" : "S.odd",
+                                  hinting == 2 ? std::to_string(i % 3) : "");
                 }
                 return names;
             };

@@ -211,7 +211,12 @@ TEST(BodyRebuild, AFailedBuildLeavesTheNameMemoriesAsTheyWere)
         const char* failure;
     } failures[] = {
         {"a failure", name, "Broken."},
-        {"an exception", [&](const Document& d) { name(d); throw std::runtime_error("bad"); }, ""},
+        {"an exception",
+         [&](const Document& d) {
+             name(d);
+             throw std::runtime_error("bad");
+         },
+         ""},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.label);

@@ -175,7 +175,8 @@ TEST(CombineWithBody, WithAMemoryPiecesKeepTheirNamesOrLoseThem)
     }
     // A combine that fails records nothing.
     const std::uint64_t runs = memory.runs();
-    EXPECT_FALSE(combineWithBody(kBlock, named("Tool", box(-1, -1, -1, 31, 11, 11)), kCombineCut, &memory).ok());
+    EXPECT_FALSE(
+        combineWithBody(kBlock, named("Tool", box(-1, -1, -1, 31, 11, 11)), kCombineCut, &memory).ok());
     EXPECT_EQ(memory.runs(), runs);
 }
 

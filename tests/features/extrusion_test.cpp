@@ -175,7 +175,8 @@ TEST(ExtrudeFaces, WithAMemoryRegionsKeepTheirNamesAcrossSketchChanges)
     NameMemory memory;
     for (const auto& build : builds) {
         SCOPED_TRACE(build.label);
-        const auto built = extrudeFaces(profileOf(build.sketch), gp_Vec(0, 0, 2), "E", gp_Vec(0, 0, 0), &memory);
+        const auto built =
+            extrudeFaces(profileOf(build.sketch), gp_Vec(0, 0, 2), "E", gp_Vec(0, 0, 0), &memory);
         ASSERT_TRUE(built.ok()) << built.error();
         for (const auto& [name, where] : {std::pair{"E.end", build.end}, std::pair{"E.end[2]", build.end2}}) {
             SCOPED_TRACE(name);

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepLProp_SLProps.hxx>
-#include <BRepAdaptor_Surface.hxx>
-#include <BRepAdaptor_Curve.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLProp_SLProps.hxx>
 #include <BRep_Tool.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TopoDS.hxx>
 
 #include "core/document/references.h"
@@ -67,7 +67,8 @@ Place placeOf(const TopoDS_Shape& element)
         GProp_GProps props;
         BRepGProp::SurfaceProperties(element, props);
         BRepExtrema_DistShapeShape nearest(BRepBuilderAPI_MakeVertex(props.CentreOfMass()).Vertex(), element);
-        place.point = nearest.IsDone() && nearest.NbSolution() > 0 ? nearest.PointOnShape2(1) : props.CentreOfMass();
+        place.point =
+            nearest.IsDone() && nearest.NbSolution() > 0 ? nearest.PointOnShape2(1) : props.CentreOfMass();
         place.normal = normalAt(TopoDS::Face(element), place.point);
     }
     return place;
@@ -119,7 +120,8 @@ const CommandRecord kDisc =
     rec("add_circle", {{"sketch", "Sketch1"}, {"cx", 60.0}, {"cy", 10.0}, {"diameter", 6.0}});
 const CommandRecord kFixCorner =
     rec("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Rectangle1.bottom_left"}});
-const CommandRecord kDeleteRectangle = rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Rectangle1"}});
+const CommandRecord kDeleteRectangle =
+    rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Rectangle1"}});
 const CommandRecord kDeleteDisc = rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Circle1"}});
 
 /// 40 x 20 x 5 plate with a 3 mm boss over its whole top: 800 * 8.
@@ -148,15 +150,27 @@ TEST_F(StableNames, SketchEditsUnderABody)
         {"a region added", {kRectangle}, {kDisc}, kPlateWithBoss + kDisc5, ""},
         {"a region added, then removed again", {kRectangle}, {kDisc, kDeleteDisc}, kPlateWithBoss, ""},
         // At the first build the disc wins the tie-break and carries the boss.
-        {"the boss's region kept, the other removed", {kRectangle, kDisc}, {kDeleteRectangle},
-         9.0 * kPi * 8.0, ""},
-        {"the boss's region removed", {kRectangle, kDisc}, {kDeleteDisc}, 0.0,
+        {"the boss's region kept, the other removed",
+         {kRectangle, kDisc},
+         {kDeleteRectangle},
+         9.0 * kPi * 8.0,
+         ""},
+        {"the boss's region removed",
+         {kRectangle, kDisc},
+         {kDeleteDisc},
+         0.0,
          "'Body1/Extrude1.end': Body1 has no element with that name now."},
         // Deleted and drawn again: the same names, later in the sketch's list.
-        {"curves reordered", {kRectangle, kDisc}, {kDeleteRectangle, kRectangle}, 800.0 * 5.0 + 9.0 * kPi * 8.0, ""},
+        {"curves reordered",
+         {kRectangle, kDisc},
+         {kDeleteRectangle, kRectangle},
+         800.0 * 5.0 + 9.0 * kPi * 8.0,
+         ""},
         // The plate's right side now crosses the disc: the plate and the disc are new regions.
-        {"widened until a side crosses the disc", {kRectangle, kFixCorner},
-         {kDisc, moveCorner("Rectangle1.top_right", 60.0, 20.0)}, 0.0,
+        {"widened until a side crosses the disc",
+         {kRectangle, kFixCorner},
+         {kDisc, moveCorner("Rectangle1.top_right", 60.0, 20.0)},
+         0.0,
          "'Body1/Extrude1.end': Body1 has no element with that name now."},
     };
     for (const Case& c : cases) {

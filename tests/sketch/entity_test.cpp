@@ -14,6 +14,17 @@ namespace {
 
 using testing::near2d;
 
+// Switches over a geometry's kind name the kind: each kind's number is where it sits.
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Line>, Geometry>, Line>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Circle>, Geometry>, Circle>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Rectangle>, Geometry>, Rectangle>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Point>, Geometry>, Point>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Arc>, Geometry>, Arc>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Polygon>, Geometry>, Polygon>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Spline>, Geometry>, Spline>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Slot>, Geometry>, Slot>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindOf<Text>, Geometry>, Text>);
+
 TEST(SketchEntity, KindNamesFollowTheVariantOrder)
 {
     const std::pair<Geometry, const char*> kinds[] = {
