@@ -91,6 +91,21 @@ void BM_ResetUnhinted(benchmark::State& state)
 }
 BENCHMARK(BM_ResetUnhinted)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The same with the memory of a feature that named the same shape before, as every rebuild of an
+// unchanged feature does: the names must be those of the plain run (same label), and the time
+// is compared with it.
+void BM_ResetUnhintedRemembered(benchmark::State& state)
+{
+    cad::geometry::NameMemory memory;
+    run(state, "unhinted", [&memory](const TopoDS_Shape& shape) {
+        cad::geometry::ElementNames names;
+        names.reset(shape, &memory);
+        return names;
+    });
+    state.counters["remembered"] = static_cast<double>(memory.size());
+}
+BENCHMARK(BM_ResetUnhintedRemembered)->Arg(50)->Unit(benchmark::kMillisecond);
+
 // An imported body: the hole walls all share "Body1.face".
 void BM_NameFacesBySide(benchmark::State& state)
 {
