@@ -54,10 +54,11 @@ struct NameHint {
 ///
 /// Builders take one memory per naming step from their feature (FeatureObject::nameMemory) and
 /// pass it on: `names.reset(shape, &nameMemory("profile"))`, or
-/// `combineWithBody(before, tool, code, &nameMemory("combine"))`. A memory keeps the identities
-/// of its last run and at most four times as many plus 1,024 from earlier runs, dropping those
-/// unseen longest. The command stack keeps the memories of every step, so undo and redo rebuild with
-/// the memories the state they return to was named with.
+/// `combineWithBody(before, tool, code, &nameMemory("combine"))`; one call each, nothing else to
+/// do. A memory keeps the identities of its last run and at most four times as many plus 1,024
+/// from earlier runs, dropping those unseen longest. The document puts a feature's memories back
+/// when its build fails, and the command stack keeps them with every undo step, so undo and redo
+/// rebuild with the memories the state they return to was named with.
 class NameMemory {
 public:
     /// The names of one run's faces: `bases[i]` and `identities[i]` of face i; `order` lists
@@ -85,7 +86,7 @@ private:
     };
     struct Base {
         std::unordered_map<std::uint64_t, Face> faces;
-        std::unordered_set<std::string> held;  ///< every name its faces have
+        std::unordered_set<std::string> held;  ///< every name its remembered faces had
         std::uint64_t lastRun = 0;             ///< the last run that named a face of it
         std::int32_t lastCount = 0;            ///< how many faces that run named
     };
