@@ -154,6 +154,42 @@ std::vector<std::string> NameMemory::assign(const std::vector<std::string>& base
     return names;
 }
 
+std::vector<NameMemory::Remembered> NameMemory::remembered() const
+{
+    std::vector<Remembered> out;
+    out.reserve(size_);
+    for (const auto& [name, base] : bases_) {
+        for (const auto& [identity, face] : base.faces)
+            out.push_back({name, identity, face.names, face.lastRun});
+    }
+    std::sort(out.begin(), out.end(), [](const Remembered& a, const Remembered& b) {
+        return a.base != b.base ? a.base < b.base : a.identity < b.identity;
+    });
+    return out;
+}
+
+NameMemory NameMemory::fromRemembered(std::uint64_t runs, const std::vector<Remembered>& remembered)
+{
+    NameMemory memory;
+    memory.runs_ = runs;
+    for (const Remembered& entry : remembered) {
+        if (entry.base.empty() || entry.names.empty() || entry.lastRun == 0 || entry.lastRun > runs) continue;
+        Base& base = memory.bases_[entry.base];
+        const auto [it, added] = base.faces.try_emplace(entry.identity, Face{entry.names, entry.lastRun});
+        if (!added) continue;
+        ++memory.size_;
+        base.held.insert(entry.names.begin(), entry.names.end());
+    }
+    // A base's last run is its newest face's, and it named every name of the faces of that run.
+    for (auto& [name, base] : memory.bases_) {
+        for (const auto& [identity, face] : base.faces) base.lastRun = std::max(base.lastRun, face.lastRun);
+        for (const auto& [identity, face] : base.faces) {
+            if (face.lastRun == base.lastRun) base.lastCount += static_cast<std::int32_t>(face.names.size());
+        }
+    }
+    return memory;
+}
+
 void NameMemory::forgetOlderThan(std::size_t limit)
 {
     // Keep whole runs, newest first, while they fit.

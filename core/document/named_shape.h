@@ -78,6 +78,23 @@ public:
     /// Runs recorded so far.
     std::uint64_t runs() const { return runs_; }
 
+    /// One remembered identity, as storing a memory needs it.
+    struct Remembered {
+        std::string base;
+        std::uint64_t identity = 0;
+        /// The names its faces had in its last run, in tie-break order.
+        std::vector<std::string> names;
+        std::uint64_t lastRun = 0;
+
+        bool operator==(const Remembered&) const = default;
+    };
+    /// Everything remembered, sorted by base name and identity.
+    std::vector<Remembered> remembered() const;
+    /// A memory that names as the one `remembered` was taken from, after `runs` runs. Entries
+    /// without names, with an empty base name, with a run of 0 or after `runs`, or repeating a
+    /// base name and identity are left out.
+    static NameMemory fromRemembered(std::uint64_t runs, const std::vector<Remembered>& remembered);
+
 private:
     /// The faces of one identity.
     struct Face {

@@ -100,6 +100,39 @@ TEST(NameMemory, RunsAfterRuns)
     }
 }
 
+TEST(NameMemory, WhatIsRememberedRestoresAMemoryThatNamesAlike)
+{
+    // Runs that leave remembered faces absent from the last run, several faces of one identity
+    // and a base name named once; a copy restored from what is remembered names the next runs
+    // exactly as the original.
+    NameMemory original;
+    const std::vector<std::vector<Face>> before = {
+        {{"E", "P"}, {"E", "D"}, {"S", "x"}, {"S", "x"}},
+        {{"E", "D"}, {"F", "only"}},
+    };
+    for (const auto& faces : before) assign(original, faces);
+    NameMemory restored = NameMemory::fromRemembered(original.runs(), original.remembered());
+    EXPECT_EQ(restored.remembered(), original.remembered());
+    EXPECT_EQ(restored.size(), original.size());
+    const std::vector<std::vector<Face>> after = {
+        {{"E", "Q"}},
+        {{"E", "P"}, {"E", "Q"}, {"S", "x"}},
+        {{"F", "other"}, {"S", "x"}, {"S", "x"}, {"S", "y"}},
+    };
+    for (const auto& faces : after) {
+        EXPECT_EQ(assign(restored, faces), assign(original, faces));
+    }
+
+    // What cannot have been remembered is left out.
+    const NameMemory cleaned = NameMemory::fromRemembered(3, {{"E", 1, {"E"}, 2},
+                                                              {"E", 1, {"E[2]"}, 3},
+                                                              {"E", 2, {}, 1},
+                                                              {"", 3, {"X"}, 1},
+                                                              {"E", 4, {"E[3]"}, 4},
+                                                              {"E", 5, {"E[4]"}, 0}});
+    EXPECT_EQ(cleaned.remembered(), (std::vector<NameMemory::Remembered>{{"E", 1, {"E"}, 2}}));
+}
+
 TEST(NameMemory, StaysBoundedAndKeysAreFixed)
 {
     // Every run a new single face: it keeps the name, and old entries are dropped.
