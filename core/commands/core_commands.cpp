@@ -10,6 +10,7 @@
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
 #include "core/commands/text_catalogue.h"
+#include "core/modelling_commands/feature_tools.h"
 
 namespace cad {
 
@@ -165,7 +166,7 @@ CommandRegistry registerCoreCommands()
 
     // 64 rename_object (RenameObjectCommand)
 
-    // registerFeatureCommands(registry): one create and one edit_ entry per generic feature kind
+    registerFeatureCommands(registry);
 
     registerMakeComponent(registry);
 

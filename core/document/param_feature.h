@@ -1,8 +1,10 @@
 // A feature whose kind is data: a kind word and a JSON object of parameters. What each kind reads
-// and builds comes from the feature kind registry, which implements `inputs` and `build`.
+// and builds comes from the feature kind registry (core/features/param_feature_kinds.h), where
+// `inputs` and `build` are defined.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/document/feature_object.h"
 #include "core/document/json.h"
@@ -24,6 +26,12 @@ public:
     const Json& params() const { return params_; }
     /// Replaces the parameters whole; neither rebuilds nor notifies.
     void setParams(Json params) { params_ = std::move(params); }
+
+    /// The objects the parameters refer to, by the kind's row; none for a kind without a row.
+    std::vector<std::string> inputs() const override;
+    /// The body after the feature, by the kind's row and the "operation" parameter.
+    Result<geometry::NamedShape> build(const Document& document,
+                                       const geometry::NamedShape& before) const override;
 
 private:
     std::string kind_;

@@ -1,0 +1,144 @@
+// The kind registry and its lookup, the build of a parametric feature through its kind's row, and
+// the parameter readers the kinds share.
+#include "core/features/param_feature_kinds.h"
+
+#include "core/document/param_feature.h"
+#include "core/document/references.h"
+#include "core/features/boolean_step.h"
+#include "core/features/sweep_kinds.h"
+
+namespace cad {
+namespace {
+
+/// The JSON library's message without its "[json.exception.type_error.302] " tag.
+std::string jsonErrorText(const Json::exception& failure)
+{
+    const std::string_view text = failure.what();
+    const std::size_t tag = text.find("] ");
+    const bool tagged = !text.empty() && text.front() == '[' && tag != std::string_view::npos;
+    return std::string(text.substr(tagged ? tag + 2 : 0));
+}
+
+Result<geometry::NamedShape> combineByOperation(const Json& params, const geometry::NamedShape& before,
+                                                geometry::NamedShape tool)
+{
+    const std::string operation = params.value("operation", std::string("new_body"));
+    if (operation == "new_body") {
+        return tool;
+    }
+    int code = 0;
+    const char* missingBody = nullptr;
+    if (operation == "join") {
+        code = geometry::kCombineJoin;
+        missingBody = "Join needs an existing body to add to.";
+    } else if (operation == "cut") {
+        code = geometry::kCombineCut;
+        missingBody = "Cut needs an existing body to cut from.";
+    } else if (operation == "intersect") {
+        code = geometry::kCombineIntersect;
+        missingBody = "Intersect needs an existing body.";
+    } else {
+        return Error{"Unknown operation '" + operation + "' (new_body, join, cut or intersect)."};
+    }
+    if (before.shape.IsNull()) {
+        return Error{missingBody};
+    }
+    return geometry::combineWithBody(before, tool, code);
+}
+
+}  // namespace
+
+std::vector<ParamFeatureKind> makeParamFeatureKinds()
+{
+    std::vector<ParamFeatureKind> kinds;
+    registerSweepKinds(kinds);
+    // registerPatternKinds(kinds): RectangularPattern, CircularPattern, PathPattern, Mirror, PatternBody
+    // registerSheetMetalKinds(kinds): SheetFlange, EdgeFlange, SheetRules, Hem, Unfold, Fold
+    // registerBodyOperationKinds(kinds): SplitBody, SplitPiece, Combine, DeleteFaces, Frozen, FrozenBody,
+    // MirrorBody
+    return kinds;
+}
+
+const std::vector<ParamFeatureKind>& paramFeatureKinds()
+{
+    static const std::vector<ParamFeatureKind> kinds = makeParamFeatureKinds();
+    return kinds;
+}
+
+const ParamFeatureKind* findFeatureKind(std::string_view type)
+{
+    for (const ParamFeatureKind& kind : paramFeatureKinds()) {
+        if (kind.type == type) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,
+                                               const Json& params, const geometry::NamedShape& before,
+                                               const std::string& featureName)
+{
+    const ParamFeatureKind* kind = findFeatureKind(type);
+    if (kind == nullptr) {
+        return Error{"Unknown feature type '" + std::string(type) + "'."};
+    }
+    try {
+        Result<geometry::NamedShape> built = kind->build(document, params, before, featureName);
+        if (!built.ok() || !kind->combineByOperation) {
+            return built;
+        }
+        return combineByOperation(params, before, std::move(built).value());
+    } catch (const Json::exception& failure) {
+        return Error{jsonErrorText(failure)};
+    }
+}
+
+std::string jsonText(const Json& params, std::string_view key)
+{
+    if (!params.is_object()) {
+        return {};
+    }
+    const auto found = params.find(key);
+    return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::vector<std::string> jsonReferenceList(const Json& params, std::string_view key)
+{
+    if (!params.is_object()) {
+        return {};
+    }
+    const auto found = params.find(key);
+    if (found == params.end()) {
+        return {};
+    }
+    if (found->is_string()) {
+        return splitReferences(found->get_ref<const std::string&>());
+    }
+    std::vector<std::string> items;
+    if (found->is_array()) {
+        for (const Json& item : *found) {
+            if (item.is_string()) {
+                items.push_back(item.get<std::string>());
+            }
+        }
+    }
+    return items;
+}
+
+std::vector<std::string> ParamFeature::inputs() const
+{
+    const ParamFeatureKind* kind = findFeatureKind(this->kind());
+    if (kind == nullptr || kind->dependencies == nullptr) {
+        return {};
+    }
+    return kind->dependencies(params());
+}
+
+Result<geometry::NamedShape> ParamFeature::build(const Document& document,
+                                                 const geometry::NamedShape& before) const
+{
+    return buildParamFeature(document, kind(), params(), before, name());
+}
+
+}  // namespace cad

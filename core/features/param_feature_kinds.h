@@ -1,0 +1,63 @@
+// The kinds of parametric feature: one row per kind word with the functions that name what its
+// parameters refer to and build it, the registry of all rows, the build entry point that combines
+// a kind's tool with the body by the feature's "operation", and the readers every kind shares.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document/json.h"
+#include "core/document/named_shape.h"
+#include "core/document/result.h"
+
+namespace cad {
+
+class Document;
+
+/// The objects a kind's parameters refer to, by name.
+using FeatureKindInputs = std::vector<std::string> (*)(const Json& params);
+/// A kind's build: the document (read only), the parameters, the body so far (a null shape when
+/// the feature starts the body) and the feature's own name, which its face names begin with.
+using FeatureKindBuild = Result<geometry::NamedShape> (*)(const Document& document, const Json& params,
+                                                          const geometry::NamedShape& before,
+                                                          const std::string& featureName);
+
+/// One row of the kind registry.
+struct ParamFeatureKind {
+    /// The kind word stored as the feature's type ("Revolve"); compared exactly.
+    std::string type;
+    /// The base word of generated feature names ("Revolve" gives Revolve1, Revolve2...).
+    std::string label;
+    FeatureKindInputs dependencies = nullptr;
+    FeatureKindBuild build = nullptr;
+    /// Set: `build` makes a tool that the feature's "operation" combines with the body. Clear:
+    /// `build` gives the whole body after the feature.
+    bool combineByOperation = false;
+};
+
+/// Every kind, in registration order; built on the first call, never changed afterwards.
+const std::vector<ParamFeatureKind>& paramFeatureKinds();
+
+/// A fresh sequence filled by the registrars in their fixed order. A registrar that throws leaves
+/// nothing half-built: the exception passes on and the rows made so far are dropped.
+std::vector<ParamFeatureKind> makeParamFeatureKinds();
+
+/// The row whose type equals `type` exactly (letter case counts), or null.
+const ParamFeatureKind* findFeatureKind(std::string_view type);
+
+/// The body after a feature of kind `type` with these parameters: the kind's build, then (for a
+/// kind that makes a tool) a new body, or the tool joined to, cut from or intersected with
+/// `before`. A stored value of the wrong JSON type fails with the JSON library's text.
+Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,
+                                               const Json& params, const geometry::NamedShape& before,
+                                               const std::string& featureName);
+
+/// The text under `key`; empty when absent or not a text.
+std::string jsonText(const Json& params, std::string_view key);
+
+/// The reference texts under `key`: an array's texts in order (other items skipped), or a text
+/// split at the ";" outside parentheses (items trimmed, empty ones dropped); empty otherwise.
+std::vector<std::string> jsonReferenceList(const Json& params, std::string_view key);
+
+}  // namespace cad

@@ -1,0 +1,104 @@
+// Revolving profile regions: the start rotation, the revolve of each region (again from the
+// reversed face when it came out inside out), and the names of the faces it made.
+#include "core/features/revolution.h"
+
+#include <cmath>
+#include <memory>
+
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Trsf.hxx>
+
+#include "core/features/kernel_error.h"
+#include "core/features/swept_solid.h"
+
+namespace cad::geometry {
+namespace {
+
+constexpr double kZeroAngle = 1e-9;
+constexpr double kNoStartRotation = 1e-12;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr const char* kCouldNotRevolve = "The geometry kernel could not revolve a profile.";
+
+/// The revolve of one face, made again from the reversed face when the first one came out inside
+/// out; null when the kernel could not make it.
+std::unique_ptr<BRepPrimAPI_MakeRevol> revolveRegion(TopoDS_Face& face, const gp_Ax1& axis, double radians)
+{
+    auto revolve = std::make_unique<BRepPrimAPI_MakeRevol>(face, axis, radians, Standard_False);
+    if (!revolve->IsDone()) {
+        return nullptr;
+    }
+    if (signedVolume(revolve->Shape()) >= 0.0) {
+        return revolve;
+    }
+    face = TopoDS::Face(face.Reversed());
+    revolve = std::make_unique<BRepPrimAPI_MakeRevol>(face, axis, radians, Standard_False);
+    return revolve->IsDone() ? std::move(revolve) : nullptr;
+}
+
+Result<NamedShape> revolveRegions(const ProfileRegions& profile, const gp_Ax1& axis, double angle,
+                                  double startAngle, bool fullTurn, const std::string& name)
+{
+    const UnderlyingCurveNames curves(profile.curves);
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    int count = 0;
+    NamedShape named;
+    gp_Trsf start;
+    start.SetRotation(axis, startAngle * kRadiansPerDegree);
+    const std::string side = name + ".side.";
+
+    for (const TopoDS_Face& region : profile.regions) {
+        TopoDS_Face face = region;
+        if (std::abs(startAngle) > kNoStartRotation) {
+            face = TopoDS::Face(BRepBuilderAPI_Transform(face, start, Standard_False).Shape());
+        }
+        const std::unique_ptr<BRepPrimAPI_MakeRevol> revolve =
+            revolveRegion(face, axis, angle * kRadiansPerDegree);
+        if (revolve == nullptr) {
+            return Error{kCouldNotRevolve};
+        }
+        builder.Add(compound, revolve->Shape());
+        ++count;
+        const std::string origin = smallestCurveName(curves, face);
+        if (!fullTurn) {
+            named.names.addName(revolve->FirstShape(), name + ".start", origin);
+            named.names.addName(revolve->LastShape(), name + ".end", origin);
+        }
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+            const std::string* curve = curves.find(it.Current());
+            const std::string faceName = side + (curve != nullptr ? *curve : std::string("edge"));
+            for (const TopoDS_Shape& made : revolve->Generated(it.Current())) {
+                if (made.ShapeType() == TopAbs_FACE) {
+                    named.names.addName(made, faceName, origin);
+                }
+            }
+        }
+    }
+    return finishSweptSolid(compound, count, std::move(named), "revolve");
+}
+
+}  // namespace
+
+Result<NamedShape> revolveFaces(const ProfileRegions& profile, const gp_Ax1& axis, double angle,
+                                double startAngle, const std::string& featureName)
+{
+    if (profile.regions.empty()) {
+        return Error{"There is no profile to revolve."};
+    }
+    if (!(std::abs(angle) > kZeroAngle)) {
+        return Error{"The angle must not be zero."};
+    }
+    const bool fullTurn = std::abs(angle) >= kFullTurnDegrees;
+    const double turned = fullTurn ? 360.0 : angle;
+    return guardKernel<NamedShape>("The revolve failed: ", [&] {
+        return revolveRegions(profile, axis, turned, startAngle, fullTurn, featureName);
+    });
+}
+
+}  // namespace cad::geometry

@@ -1,0 +1,34 @@
+// What the generic feature tools make of their arguments: the feature's parameter JSON read by the
+// row's parameter kinds, references rewritten into their canonical form, and the body a feature
+// changes when no target is given.
+#pragma once
+
+#include <string>
+
+#include "core/commands/command_record.h"
+#include "core/document/json.h"
+#include "core/document/result.h"
+#include "core/modelling_commands/feature_specs.h"
+
+namespace cad {
+
+class Document;
+
+/// The parameter JSON of the record's arguments, in the order of the row's parameter list, each
+/// read by its kind: lengths in millimetres and angles in degrees as numbers (with the expression
+/// of a text that names parameters under "expressions"), whole numbers as 32-bit integers, flags,
+/// choices and texts as given, reference lists as arrays. Absent arguments stay absent. The first
+/// argument of the wrong form gives its message ("<command>: '<name>' must be ...").
+Result<Json> featureParamsFromRecord(const CommandRecord& record, const FeatureSpec& spec);
+
+/// Rewrites the row's own reference and reference list parameters into their canonical form (object
+/// parts as exact names), in `params` and in `record` (lists joined by "; ").
+void normalizeFeatureReferences(const Document& document, const FeatureSpec& spec, Json& params,
+                                CommandRecord& record);
+
+/// The body a feature changes when no target is given: the body the profile's sketch sits on,
+/// else the first body that a parameter's reference leads to (a body, a feature of a body, a
+/// sketch on a body); empty when none does.
+std::string defaultTargetBody(const Document& document, const Json& params);
+
+}  // namespace cad

@@ -1,0 +1,72 @@
+// The feature specification table: for every parametric feature kind edited through the generic
+// feature tools, its create tool's name, type, description, parameters (kind, label, starting
+// value, choices, help text), whether it can make a body, and its icon.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cad {
+
+/// What a feature parameter's argument is.
+enum class FeatureParamKind : std::int32_t {
+    Length = 0,         ///< millimetres, or a length text with units or parameters
+    Angle = 1,          ///< degrees, or a number text
+    Number = 2,         ///< a number, or a number text
+    WholeNumber = 3,    ///< a number with no fractional part, stored as a 32-bit integer
+    Boolean = 4,        ///< true or false
+    Choice = 5,         ///< one of the parameter's `choices`
+    Reference = 6,      ///< one reference text, stored in its canonical form
+    ReferenceList = 7,  ///< reference texts separated by ";", stored as an array
+    Sketch = 8,         ///< the name of a sketch picked whole
+    Body = 9,           ///< the name of a body
+    Text = 10,          ///< any text
+};
+
+/// One parameter of a row: the argument of both tools and its key in the feature's parameters.
+struct FeatureParam {
+    std::string name;
+    FeatureParamKind kind = FeatureParamKind::Text;
+    /// The create tool fails without it; the edit tool requires none.
+    bool required = false;
+    /// Help text of the tool parameter and of the form field.
+    std::string description;
+    /// The allowed values of a Choice parameter, in order.
+    std::vector<std::string> choices;
+    /// The form field's short label.
+    std::string label;
+    /// The form's starting value of a Length, Angle, Number or Whole number field (mm, degrees).
+    double defaultValue = 0.0;
+    /// The form's starting state of a Boolean field.
+    bool defaultOn = false;
+};
+
+/// One row: one kind of parametric feature and its tools.
+struct FeatureSpec {
+    /// The create tool's name; the edit tool is "edit_" followed by it.
+    std::string command;
+    /// The parametric feature type the tools create and edit.
+    std::string type;
+    /// The create tool's description.
+    std::string description;
+    /// The type's own parameters, in tool order.
+    std::vector<FeatureParam> params;
+    /// The feature can make a body of its own (it then takes "operation", and its create tool "body").
+    bool makesBody = false;
+    /// The icon shown for features of the type; empty for none.
+    std::string icon;
+};
+
+/// The whole table in its fixed order; built on the first call, the same object afterwards.
+const std::vector<FeatureSpec>& featureSpecs();
+
+/// The first row whose type, command or "edit_" + command equals `name` exactly; null for none.
+const FeatureSpec* findFeatureSpec(std::string_view name);
+
+/// A fresh list: the row's own parameters, then "operation" and "target" for a row that makes a
+/// body, else "target" unless the row has its own.
+std::vector<FeatureParam> featureParamSpecs(const FeatureSpec& spec);
+
+}  // namespace cad

@@ -1,0 +1,187 @@
+// Registering the generic feature tools and their two factories.
+#include "core/modelling_commands/feature_tools.h"
+
+#include <algorithm>
+#include <string_view>
+#include <variant>
+
+#include "core/commands/object_names.h"
+#include "core/document/text_utils.h"
+#include "core/features/param_feature_kinds.h"
+#include "core/modelling_commands/feature_arguments.h"
+#include "core/modelling_commands/feature_command.h"
+
+namespace cad {
+namespace {
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out += (i == 0 ? "" : ", ") + names[i];
+    }
+    return out;
+}
+
+/// The "name" or "body" argument: absent is empty; a text must be usable as a new object's name.
+Result<std::string> newObjectName(const CommandRecord& record, std::string_view argument)
+{
+    const CommandValue* value = record.find(argument);
+    if (value == nullptr) {
+        return std::string();
+    }
+    const auto* name = std::get_if<std::string>(value);
+    if (name == nullptr) {
+        return Error{text::toValidUtf8(record.name) + ": '" + std::string(argument) + "' must be text."};
+    }
+    if (Result<void> usable = checkNewObjectName(record.name, argument, *name); !usable.ok()) {
+        return Error{usable.error()};
+    }
+    return *name;
+}
+
+}  // namespace
+
+ParamSpec toCommandParamSpec(const FeatureParam& param, bool forEdit)
+{
+    ParamKind kind = ParamKind::Text;
+    std::string objectType;
+    switch (param.kind) {
+        case FeatureParamKind::Length:
+            kind = ParamKind::Length;
+            break;
+        case FeatureParamKind::Angle:
+            kind = ParamKind::Angle;
+            break;
+        case FeatureParamKind::Number:
+            kind = ParamKind::Number;
+            break;
+        case FeatureParamKind::WholeNumber:
+            kind = ParamKind::Integer;
+            break;
+        case FeatureParamKind::Boolean:
+            kind = ParamKind::Boolean;
+            break;
+        case FeatureParamKind::Sketch:
+            objectType = "sketch";
+            break;
+        case FeatureParamKind::Body:
+            objectType = "body";
+            break;
+        default:
+            break;
+    }
+    return ParamSpec(param.name, kind, param.required && !forEdit, param.description, param.choices,
+                     std::move(objectType));
+}
+
+ParamSpec editFeatureParamSpec()
+{
+    return objectParam("feature", true, "The feature to change, e.g. \"Revolve1\".", "feature");
+}
+
+std::vector<std::string> paramSpecNames(const std::vector<ParamSpec>& specs)
+{
+    std::vector<std::string> names;
+    names.reserve(specs.size());
+    for (const ParamSpec& spec : specs) {
+        names.push_back(spec.name);
+    }
+    return names;
+}
+
+Result<void> checkFeatureArguments(const CommandRecord& record, const std::vector<std::string>& names)
+{
+    for (const CommandRecord::Argument& argument : record.arguments) {
+        if (std::find(names.begin(), names.end(), argument.first) == names.end()) {
+            return Error{text::toValidUtf8(record.name) + ": unknown argument '" +
+                         text::toValidUtf8(argument.first) + "'. Expected one of: " + joined(names) + "."};
+        }
+    }
+    return {};
+}
+
+Result<std::unique_ptr<Command>> makeCreateFeatureCommand(const FeatureSpec& spec,
+                                                          const std::vector<std::string>& names,
+                                                          const CommandRecord& record)
+{
+    if (Result<void> known = checkFeatureArguments(record, names); !known.ok()) {
+        return Error{known.error()};
+    }
+    for (const FeatureParam& param : spec.params) {
+        if (param.required && record.find(param.name) == nullptr) {
+            return Error{text::toValidUtf8(record.name) + ": missing '" + param.name + "'."};
+        }
+    }
+    Result<Json> params = featureParamsFromRecord(record, spec);
+    if (!params.ok()) {
+        return Error{params.error()};
+    }
+    Result<std::string> name = newObjectName(record, "name");
+    if (!name.ok()) {
+        return Error{name.error()};
+    }
+    Result<std::string> body = newObjectName(record, "body");
+    if (!body.ok()) {
+        return Error{body.error()};
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<FeatureCommand>(record, &spec, std::move(params).value(), std::move(*name), false));
+}
+
+Result<std::unique_ptr<Command>> makeEditFeatureCommand(const FeatureSpec& spec,
+                                                        const std::vector<std::string>& names,
+                                                        const CommandRecord& record)
+{
+    if (Result<void> known = checkFeatureArguments(record, names); !known.ok()) {
+        return Error{known.error()};
+    }
+    std::string feature = record.string("feature").value_or(std::string());
+    if (feature.empty()) {
+        return Error{text::toValidUtf8(record.name) + ": missing 'feature'."};
+    }
+    Result<Json> params = featureParamsFromRecord(record, spec);
+    if (!params.ok()) {
+        return Error{params.error()};
+    }
+    return std::unique_ptr<Command>(
+        std::make_unique<FeatureCommand>(record, &spec, std::move(params).value(), std::move(feature), true));
+}
+
+void registerFeatureCommands(CommandRegistry& registry)
+{
+    for (const FeatureSpec& spec : featureSpecs()) {
+        if (findFeatureKind(spec.type) == nullptr) {
+            continue;
+        }
+        std::vector<ParamSpec> edit{editFeatureParamSpec()};
+        std::vector<ParamSpec> create;
+        for (const FeatureParam& param : featureParamSpecs(spec)) {
+            create.push_back(toCommandParamSpec(param, false));
+            if (param.name != "target") {
+                edit.push_back(toCommandParamSpec(param, true));
+            }
+        }
+        create.push_back(textParam("name", false, "Feature name (default " + spec.type + "N).", {}));
+        if (spec.makesBody) {
+            create.push_back(textParam("body", false, "New body's name (default BodyN).", {}));
+        }
+        const FeatureSpec* row = &spec;
+        std::vector<std::string> createNames = paramSpecNames(create);
+        std::vector<std::string> editNames = paramSpecNames(edit);
+        registry.add(
+            spec.command, spec.description,
+            [row, names = std::move(createNames)](const CommandRecord& record) {
+                return makeCreateFeatureCommand(*row, names, record);
+            },
+            std::move(create));
+        registry.add(
+            "edit_" + spec.command, "Change a " + spec.type + " feature (only the arguments given change).",
+            [row, names = std::move(editNames)](const CommandRecord& record) {
+                return makeEditFeatureCommand(*row, names, record);
+            },
+            std::move(edit));
+    }
+}
+
+}  // namespace cad
