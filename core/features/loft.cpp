@@ -52,12 +52,13 @@ Result<NamedShape> thruSections(const std::vector<TopoDS_Shape>& shapes, const s
         const UnderlyingCurveNames lookup(curves);
         const std::string base = name + "." + word;
         for (TopExp_Explorer it(shapes.front(), TopAbs_EDGE); it.More(); it.Next()) {
-            const TopoDS_Shape face = loft.GeneratedFace(it.Current());
-            if (face.IsNull()) {
-                continue;
-            }
             const std::string* curve = lookup.find(it.Current());
-            named.names.addName(face, curve != nullptr ? base + "." + *curve : base, {});
+            const std::string faceName = curve != nullptr ? base + "." + *curve : base;
+            for (const TopoDS_Shape& face : loft.Generated(it.Current())) {
+                if (face.ShapeType() == TopAbs_FACE) {
+                    named.names.addName(face, faceName, {});
+                }
+            }
         }
     }
     named.shape = shape;

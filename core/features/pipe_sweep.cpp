@@ -1,18 +1,30 @@
-// Path wires and the sweep of profile regions along them, again from the reversed face when a
-// pipe came out inside out, with the names of the faces it made.
+// Path wires and the sweep of profile regions along them: a profile that turns with the path is
+// piped as a face; one that keeps its orientation is piped wire by wire, its holes cut out. Each
+// pipe is made again from the reversed profile when it came out inside out.
 #include "core/features/pipe_sweep.h"
 
 #include <memory>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Ax2.hxx>
 
+#include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
 #include "core/features/swept_solid.h"
 
 namespace cad::geometry {
@@ -20,12 +32,51 @@ namespace {
 
 constexpr const char* kCouldNotSweep = "The geometry kernel could not sweep the profile along that path.";
 
-/// The pipe of one face, made again from the reversed face when the first one came out inside
-/// out; null when the kernel could not make it.
-std::unique_ptr<BRepOffsetAPI_MakePipe> sweepRegion(const TopoDS_Wire& path, TopoDS_Face& face,
-                                                    GeomFill_Trihedron mode)
+/// One swept region: its solid and the names of the faces it made.
+struct SweptRegion {
+    TopoDS_Shape solid;
+    std::vector<NameHint> records;
+};
+
+/// The path running away from the profile: joining curves given in another order can give a wire
+/// that starts at the far end, which would put the start face there.
+TopoDS_Wire fromProfile(const TopoDS_Wire& path, const TopoDS_Face& profile)
 {
-    auto pipe = std::make_unique<BRepOffsetAPI_MakePipe>(path, face, mode, Standard_False);
+    TopoDS_Vertex first;
+    TopoDS_Vertex last;
+    TopExp::Vertices(path, first, last);
+    if (first.IsNull() || last.IsNull() || first.IsSame(last)) {
+        return path;
+    }
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(profile, props);
+    const gp_Pnt centre = props.CentreOfMass();
+    const bool reversed = centre.Distance(BRep_Tool::Pnt(last)) < centre.Distance(BRep_Tool::Pnt(first));
+    return reversed ? TopoDS::Wire(path.Reversed()) : path;
+}
+
+/// Records `base` + the curve name of each edge of `wire` ("edge" for an edge without one) on the
+/// faces the operation generated from it.
+void recordSides(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& wire,
+                 const UnderlyingCurveNames& curves, const std::string& base, const std::string& origin,
+                 std::vector<NameHint>& records)
+{
+    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
+        const std::string* curve = curves.find(it.Current());
+        const std::string name = base + (curve != nullptr ? *curve : std::string("edge"));
+        for (const TopoDS_Shape& made : operation.Generated(it.Current())) {
+            if (made.ShapeType() == TopAbs_FACE) {
+                records.push_back({made, name, origin});
+            }
+        }
+    }
+}
+
+/// The pipe of one face whose sections turn with the path; null when the kernel could not make it.
+std::unique_ptr<BRepOffsetAPI_MakePipe> turningPipe(const TopoDS_Wire& path, TopoDS_Face& face)
+{
+    auto pipe =
+        std::make_unique<BRepOffsetAPI_MakePipe>(path, face, GeomFill_IsCorrectedFrenet, Standard_False);
     pipe->Build();
     if (!pipe->IsDone()) {
         return nullptr;
@@ -34,42 +85,114 @@ std::unique_ptr<BRepOffsetAPI_MakePipe> sweepRegion(const TopoDS_Wire& path, Top
         return pipe;
     }
     face = TopoDS::Face(face.Reversed());
-    pipe = std::make_unique<BRepOffsetAPI_MakePipe>(path, face, mode, Standard_False);
+    pipe = std::make_unique<BRepOffsetAPI_MakePipe>(path, face, GeomFill_IsCorrectedFrenet, Standard_False);
     pipe->Build();
     return pipe->IsDone() ? std::move(pipe) : nullptr;
 }
 
-Result<NamedShape> sweepRegions(const ProfileRegions& profile, const TopoDS_Wire& path, bool follow,
+Result<SweptRegion> sweepTurning(const TopoDS_Wire& path, const TopoDS_Face& region,
+                                 const UnderlyingCurveNames& curves, const std::string& name)
+{
+    TopoDS_Face face = region;
+    const std::unique_ptr<BRepOffsetAPI_MakePipe> pipe = turningPipe(path, face);
+    if (pipe == nullptr) {
+        return Error{kCouldNotSweep};
+    }
+    SweptRegion swept{pipe->Shape(), {}};
+    const std::string origin = smallestCurveName(curves, face);
+    swept.records.push_back({pipe->FirstShape(), name + ".start", origin});
+    swept.records.push_back({pipe->LastShape(), name + ".end", origin});
+    recordSides(*pipe, face, curves, name + ".side.", origin, swept.records);
+    return swept;
+}
+
+/// The solid swept from one closed wire with every section parallel to it; null when the kernel
+/// could not make it.
+std::unique_ptr<BRepOffsetAPI_MakePipeShell> fixedPipe(const TopoDS_Wire& path, const TopoDS_Wire& wire)
+{
+    auto pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(path);
+    pipe->SetMode(gp_Ax2());
+    pipe->Add(wire, Standard_False, Standard_False);
+    pipe->Build();
+    if (!pipe->IsDone() || !pipe->MakeSolid()) {
+        return nullptr;
+    }
+    return pipe;
+}
+
+/// A profile that keeps its orientation: the kernel's pipe with a fixed trihedron takes wires only,
+/// so the outer wire is swept into a solid and the solids swept from the holes are cut out of it.
+Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& region,
+                               const UnderlyingCurveNames& curves, const std::string& name)
+{
+    const TopoDS_Wire outer = BRepTools::OuterWire(region);
+    const std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe = fixedPipe(path, outer);
+    if (pipe == nullptr) {
+        return Error{kCouldNotSweep};
+    }
+    const std::string origin = smallestCurveName(curves, region);
+    const std::string side = name + ".side.";
+    SweptRegion swept{pipe->Shape(), {}};
+    swept.records.push_back({pipe->FirstShape(), name + ".start", origin});
+    swept.records.push_back({pipe->LastShape(), name + ".end", origin});
+    recordSides(*pipe, outer, curves, side, origin, swept.records);
+    if (signedVolume(swept.solid) < 0.0) {
+        swept.solid.Reverse();
+    }
+
+    TopTools_ListOfShape holes;
+    for (TopExp_Explorer it(region, TopAbs_WIRE); it.More(); it.Next()) {
+        if (it.Current().IsSame(outer)) {
+            continue;
+        }
+        const std::unique_ptr<BRepOffsetAPI_MakePipeShell> hole = fixedPipe(path, TopoDS::Wire(it.Current()));
+        if (hole == nullptr) {
+            return Error{kCouldNotSweep};
+        }
+        recordSides(*hole, it.Current(), curves, side, origin, swept.records);
+        TopoDS_Shape holeSolid = hole->Shape();
+        if (signedVolume(holeSolid) < 0.0) {
+            holeSolid.Reverse();
+        }
+        holes.Append(holeSolid);
+    }
+    if (holes.IsEmpty()) {
+        return swept;
+    }
+    BRepAlgoAPI_Cut cut;
+    TopTools_ListOfShape arguments;
+    arguments.Append(swept.solid);
+    cut.SetArguments(arguments);
+    cut.SetTools(holes);
+    cut.Build();
+    if (algorithmFailed(cut)) {
+        return Error{kCouldNotSweep};
+    }
+    swept.records = carryThrough(cut, swept.records);
+    swept.solid = cut.Shape();
+    return swept;
+}
+
+Result<NamedShape> sweepRegions(const ProfileRegions& profile, const TopoDS_Wire& wire, bool follow,
                                 const std::string& name)
 {
-    const GeomFill_Trihedron mode = follow ? GeomFill_IsCorrectedFrenet : GeomFill_IsFixed;
+    const TopoDS_Wire path = fromProfile(wire, profile.regions.front());
     const UnderlyingCurveNames curves(profile.curves);
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     int count = 0;
     NamedShape named;
-    const std::string side = name + ".side.";
-
     for (const TopoDS_Face& region : profile.regions) {
-        TopoDS_Face face = region;
-        const std::unique_ptr<BRepOffsetAPI_MakePipe> pipe = sweepRegion(path, face, mode);
-        if (pipe == nullptr) {
-            return Error{kCouldNotSweep};
+        const Result<SweptRegion> swept =
+            follow ? sweepTurning(path, region, curves, name) : sweepFixed(path, region, curves, name);
+        if (!swept.ok()) {
+            return Error{swept.error()};
         }
-        builder.Add(compound, pipe->Shape());
-        ++count;
-        const std::string origin = smallestCurveName(curves, face);
-        named.names.addName(pipe->FirstShape(), name + ".start", origin);
-        named.names.addName(pipe->LastShape(), name + ".end", origin);
-        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
-            const std::string* curve = curves.find(it.Current());
-            const std::string faceName = side + (curve != nullptr ? *curve : std::string("edge"));
-            for (const TopoDS_Shape& made : pipe->Generated(it.Current())) {
-                if (made.ShapeType() == TopAbs_FACE) {
-                    named.names.addName(made, faceName, origin);
-                }
-            }
+        builder.Add(compound, swept->solid);
+        count += countSubShapes(swept->solid, TopAbs_SOLID);
+        for (const NameHint& record : swept->records) {
+            named.names.addName(record.shape, record.name, record.origin);
         }
     }
     return finishSweptSolid(compound, count, std::move(named), "sweep");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
@@ -40,6 +41,27 @@ std::unique_ptr<BRepPrimAPI_MakeRevol> revolveRegion(TopoDS_Face& face, const gp
     return revolve->IsDone() ? std::move(revolve) : nullptr;
 }
 
+/// The faces the revolve made from a profile edge. In a full turn the kernel's history leaves out
+/// the faces of edges that end on the axis (the discs of a cylinder), so those are asked of the
+/// sweep itself.
+std::vector<TopoDS_Shape> generatedFaces(BRepPrimAPI_MakeRevol& revolve, const TopoDS_Shape& edge)
+{
+    std::vector<TopoDS_Shape> faces;
+    for (const TopoDS_Shape& made : revolve.Generated(edge)) {
+        if (made.ShapeType() == TopAbs_FACE) {
+            faces.push_back(made);
+        }
+    }
+    if (faces.empty()) {
+        // Shape() of the sweep is not const, though it only reads what the revolve built.
+        const TopoDS_Shape made = const_cast<BRepSweep_Revol&>(revolve.Revol()).Shape(edge);
+        if (!made.IsNull() && made.ShapeType() == TopAbs_FACE) {
+            faces.push_back(made);
+        }
+    }
+    return faces;
+}
+
 Result<NamedShape> revolveRegions(const ProfileRegions& profile, const gp_Ax1& axis, double angle,
                                   double startAngle, bool fullTurn, const std::string& name)
 {
@@ -73,10 +95,8 @@ Result<NamedShape> revolveRegions(const ProfileRegions& profile, const gp_Ax1& a
         for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
             const std::string* curve = curves.find(it.Current());
             const std::string faceName = side + (curve != nullptr ? *curve : std::string("edge"));
-            for (const TopoDS_Shape& made : revolve->Generated(it.Current())) {
-                if (made.ShapeType() == TopAbs_FACE) {
-                    named.names.addName(made, faceName, origin);
-                }
+            for (const TopoDS_Shape& made : generatedFaces(*revolve, it.Current())) {
+                named.names.addName(made, faceName, origin);
             }
         }
     }
