@@ -144,6 +144,12 @@ public:
     const std::map<std::string, std::int32_t>& nameCounters() const { return nameCounters_; }
     /// Each counter becomes the larger of its own value and the given one.
     void mergeNameCounters(std::map<std::string, std::int32_t> counters);
+    /// Replaces the counters whole, so a command that failed after adding an object gives back the
+    /// name it used.
+    void setNameCounters(std::map<std::string, std::int32_t> counters)
+    {
+        nameCounters_ = std::move(counters);
+    }
 
     // ---- Components, looks and materials ----------------------------------------------------
 

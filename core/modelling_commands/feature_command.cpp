@@ -2,6 +2,9 @@
 // taking back a failed step, and undo and redo with the very same objects.
 #include "core/modelling_commands/feature_command.h"
 
+#include <cstdint>
+#include <map>
+
 #include "core/document/document.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
@@ -161,10 +164,13 @@ CommandResult FeatureCommand::executeCreate(Document& document)
         targetBody_ = target->name();
         params_["target"] = targetBody_;
     }
+    // A failed build takes the feature out again, and the name it used is free again.
+    const std::map<std::string, std::int32_t> counters = document.nameCounters();
     const ObjectId featureId =
         document.addObject(std::make_unique<ParamFeature>(featureName_, spec_->type, params_), -1)->id();
     CommandResult result = newBody_ ? startBody(document, featureId) : addToBody(document, featureId);
     if (!result.ok) {
+        document.setNameCounters(counters);
         featureName_.clear();
         targetBody_.clear();
         return result;
