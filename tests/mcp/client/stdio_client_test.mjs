@@ -27,6 +27,18 @@ async function sdkSession() {
     assert.deepEqual(names.slice(0, 5), ['undo', 'redo', 'new_project', 'test_inspect_document', 'test_inspect_sketch']);
     assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
     assert.equal(new Set(names).size, names.length, 'tool names are unique');
+    // The generic feature tools: a create and an edit tool for each kind that can be built.
+    const revolveAt = names.indexOf('revolve');
+    assert.deepEqual(names.slice(revolveAt, revolveAt + 6),
+      ['revolve', 'edit_revolve', 'sweep', 'edit_sweep', 'loft', 'edit_loft']);
+    const revolveTool = tools.find((tool) => tool.name === 'revolve');
+    assert.deepEqual(Object.keys(revolveTool.inputSchema.properties),
+      ['sketch', 'axis', 'angle', 'symmetric', 'operation', 'target', 'name', 'body']);
+    assert.deepEqual(revolveTool.inputSchema.required, ['sketch', 'axis']);
+    const editRevolveTool = tools.find((tool) => tool.name === 'edit_revolve');
+    assert.deepEqual(Object.keys(editRevolveTool.inputSchema.properties),
+      ['feature', 'sketch', 'axis', 'angle', 'symmetric', 'operation']);
+    assert.deepEqual(editRevolveTool.inputSchema.required, ['feature']);
     const box = tools.find((tool) => tool.name === 'test_add_box');
     assert.deepEqual(Object.keys(box.inputSchema.properties), ['size_x', 'size_y', 'size_z', 'name']);
     assert.deepEqual(box.inputSchema.properties.size_x, { type: 'number', description: 'Millimetres (default 10).' });
@@ -115,6 +127,15 @@ async function sdkSession() {
     assert.ok(Math.abs((await boxVolume()) - (1000 - (1 - Math.PI / 4) * 10)) < 1e-6);
     assert.equal(textOf(await call('undo')), 'Undid edit_feature.');
     assert.ok(Math.abs((await boxVolume()) - (1000 - (4 - Math.PI) * 10)) < 1e-6);
+
+    // The broken-up rectangle turned about Y, against which it lies: a cylinder of radius 20.
+    result = await call('revolve', { sketch: 'Sketch1', axis: 'Y' });
+    assert.equal(textOf(result), 'Created Body1 with Revolve1.');
+    const cylinder = (await inspect()).find((o) => o.name === 'Body1');
+    assert.ok(Math.abs(cylinder.volume - 4000 * Math.PI) < 1e-6 * 4000 * Math.PI, String(cylinder.volume));
+    result = await call('edit_revolve', { feature: 'Revolve1', angle: 0 });
+    assert.equal(result.isError, true);
+    assert.equal(textOf(result), 'Revolve1: The angle must not be zero.');
 
     // An unknown tool is a protocol error that names it.
     await assert.rejects(call('make_coffee'), (error) => {

@@ -12,6 +12,7 @@
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/shape_info.h"
@@ -122,6 +123,13 @@ void describeAssemblyObject(const Document& document, const DocumentObject& obje
     }
 }
 
+/// A parametric feature's parameters and the error of its last build.
+void describeParamFeature(const ParamFeature& feature, Json& out)
+{
+    out["params"] = feature.params();
+    out["error"] = feature.error();
+}
+
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
 std::string reportText(const Json& report)
 {
@@ -151,6 +159,9 @@ Json describeDocument(const Document& document)
             entry["component"] = object->component();
         }
         describeAssemblyObject(document, *object, entry);
+        if (const auto* feature = dynamic_cast<const ParamFeature*>(object.get())) {
+            describeParamFeature(*feature, entry);
+        }
         describeLooks(document, *object, entry);
         objects.push_back(std::move(entry));
     }
