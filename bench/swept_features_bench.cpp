@@ -9,11 +9,13 @@
 #include <vector>
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
@@ -213,25 +215,35 @@ TopoDS_Shape bareRevolve(const Document& document, int k, double degrees)
     return revolve.Shape();
 }
 
-TopoDS_Shape bareFuse(const TopoDS_Shape& body, const TopoDS_Shape& tool)
+/// The kernel calls of one join: the fuse and, with `checked`, the merging of faces that lie on
+/// one surface and the kernel's check of the tool and the result, as the boolean step makes them.
+TopoDS_Shape bareJoin(const TopoDS_Shape& body, const TopoDS_Shape& tool, bool checked)
 {
     BRepAlgoAPI_Fuse fuse(body, tool);
-    return fuse.Shape();
+    if (!checked) return fuse.Shape();
+    ShapeUpgrade_UnifySameDomain unify(fuse.Shape(), Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    benchmark::DoNotOptimize(BRepCheck_Analyzer(tool).IsValid());
+    benchmark::DoNotOptimize(BRepCheck_Analyzer(unify.Shape()).IsValid());
+    return unify.Shape();
 }
 
-// The kernel calls of that rebuild alone: 100 revolves and 99 fuses, no names, checks or merging.
+// The kernel calls of that rebuild alone: 100 revolves and 99 joins, without names. Argument 0:
+// fuses only; 1: with the merging and the checks.
 void BM_EditFirstOf100RevolvesKernel(benchmark::State& state)
 {
     RevolveTower tower;
+    const bool checked = state.range(0) != 0;
     bool full = false;
     for (auto _ : state) {
         full = !full;
         TopoDS_Shape body = bareRevolve(tower.document, 0, full ? 360.0 : 270.0);
-        for (int k = 1; k < kRevolves; ++k) body = bareFuse(body, bareRevolve(tower.document, k, 360.0));
+        for (int k = 1; k < kRevolves; ++k)
+            body = bareJoin(body, bareRevolve(tower.document, k, 360.0), checked);
         benchmark::DoNotOptimize(body);
     }
 }
-BENCHMARK(BM_EditFirstOf100RevolvesKernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditFirstOf100RevolvesKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One more joined revolve on the 100: only the new feature builds. Undone outside the timing.
 void BM_OneMoreRevolveOn100(benchmark::State& state)
@@ -270,15 +282,16 @@ void BM_OneMoreRevolveOn100Geometry(benchmark::State& state)
 }
 BENCHMARK(BM_OneMoreRevolveOn100Geometry)->Unit(benchmark::kMillisecond);
 
-// Its kernel calls: the revolve and the fuse with the body of 100.
+// Its kernel calls: the revolve and the join with the body of 100 (argument as above).
 void BM_OneMoreRevolveOn100Kernel(benchmark::State& state)
 {
     RevolveTower tower;
     const TopoDS_Shape body = tower.document.findAs<GeometryObject>("Body1")->shape().shape;
+    const bool checked = state.range(0) != 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bareFuse(body, bareRevolve(tower.document, kRevolves, 360.0)));
+        benchmark::DoNotOptimize(bareJoin(body, bareRevolve(tower.document, kRevolves, 360.0), checked));
     }
 }
-BENCHMARK(BM_OneMoreRevolveOn100Kernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMoreRevolveOn100Kernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -91,6 +91,12 @@ TEST_F(FeatureCommandTest, RevolveCreatedEditedUndoneAndRedone)
     EXPECT_EQ(feature("Revolve1")->params(),
               (Json{{"sketch", {"Sketch1"}}, {"axis", "Z"}, {"angle", 90.0}, {"symmetric", true}}));
 
+    // The body follows its sketch: a circle added to it is one more region, turned as well.
+    run(rec("add_circle", {{"sketch", "Sketch1"}, {"cx", 30.0}, {"cy", 3.0}, {"diameter", 2.0}}));
+    EXPECT_TRUE(nearVolume(kRing / 4 + 2 * kPi * kPi * 30 / 4, volume("Body1")));
+    ASSERT_TRUE(stack.undo());
+    EXPECT_TRUE(nearVolume(kRing / 4, volume("Body1")));
+
     // A second revolve as a new body of a given name, run as one undo step.
     ASSERT_TRUE(runUndoRedo(stack, revolve({{"name", "Ring"}, {"body", "Part"}})));
     EXPECT_EQ(body("Part")->features(), std::vector<std::string>{"Ring"});
