@@ -66,7 +66,7 @@ void recordSides(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& wire,
         const std::string name = base + (curve != nullptr ? *curve : std::string("edge"));
         for (const TopoDS_Shape& made : operation.Generated(it.Current())) {
             if (made.ShapeType() == TopAbs_FACE) {
-                records.push_back({made, name, origin});
+                records.push_back({made, name, origin, {}});
             }
         }
     }
@@ -100,8 +100,8 @@ Result<SweptRegion> sweepTurning(const TopoDS_Wire& path, const TopoDS_Face& reg
     }
     SweptRegion swept{pipe->Shape(), {}};
     const std::string origin = smallestCurveName(curves, face);
-    swept.records.push_back({pipe->FirstShape(), name + ".start", origin});
-    swept.records.push_back({pipe->LastShape(), name + ".end", origin});
+    swept.records.push_back({pipe->FirstShape(), name + ".start", origin, {}});
+    swept.records.push_back({pipe->LastShape(), name + ".end", origin, {}});
     recordSides(*pipe, face, curves, name + ".side.", origin, swept.records);
     return swept;
 }
@@ -133,8 +133,8 @@ Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& regio
     const std::string origin = smallestCurveName(curves, region);
     const std::string side = name + ".side.";
     SweptRegion swept{pipe->Shape(), {}};
-    swept.records.push_back({pipe->FirstShape(), name + ".start", origin});
-    swept.records.push_back({pipe->LastShape(), name + ".end", origin});
+    swept.records.push_back({pipe->FirstShape(), name + ".start", origin, {}});
+    swept.records.push_back({pipe->LastShape(), name + ".end", origin, {}});
     recordSides(*pipe, outer, curves, side, origin, swept.records);
     if (signedVolume(swept.solid) < 0.0) {
         swept.solid.Reverse();
