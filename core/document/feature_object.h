@@ -48,6 +48,11 @@ public:
     /// a build fails, and the command stack when a command fails or is undone or redone; a
     /// project file that keeps them makes an opened document name as before it was saved.
     geometry::NameMemory& nameMemory(std::string_view step) const;
+    /// This feature's memories as a source for geometry builders; valid while the feature lives.
+    geometry::NameMemorySource nameMemorySource() const
+    {
+        return [this](std::string_view step) { return &nameMemory(step); };
+    }
     /// The memories of every naming step, shared: taking them is cheap, and the next build
     /// copies them before it changes them. Null while the feature has none.
     std::shared_ptr<NameMemories> sharedNameMemories() const { return nameMemories_; }

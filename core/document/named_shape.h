@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,6 +114,17 @@ private:
     std::uint64_t runs_ = 0;
     std::size_t size_ = 0;
 };
+
+/// Hands a builder the memory of each of its naming steps by step name ("profile", "combine");
+/// an empty source hands out none, and the builder names as on a first build (trial builds,
+/// geometry called without a feature).
+using NameMemorySource = std::function<NameMemory*(std::string_view step)>;
+
+/// The memory `memories` keeps for `step`, or null when it keeps none.
+inline NameMemory* memoryOf(const NameMemorySource& memories, std::string_view step)
+{
+    return memories ? memories(step) : nullptr;
+}
 
 /// One face, edge or vertex of a named shape and its name.
 struct ElementName {

@@ -60,7 +60,7 @@ void appendContourEdges(const BRepFilletAPI_LocalOperation& builder, std::vector
 /// contour edges and from the body's vertices.
 NamedShape nameBlend(BRepFilletAPI_LocalOperation& builder, const NamedShape& body,
                      const std::vector<TopoDS_Edge>& contour, const std::string& featureName,
-                     std::string_view faceWord)
+                     std::string_view faceWord, NameMemory* memory)
 {
     NamedShape named;
     named.shape = builder.Shape();
@@ -83,13 +83,14 @@ NamedShape nameBlend(BRepFilletAPI_LocalOperation& builder, const NamedShape& bo
             named.names.addName(face, cornerPrefix + vertexName + ")", std::string());
         }
     }
-    named.names.reset(named.shape);
+    named.names.reset(named.shape, memory);
     return named;
 }
 
 /// The blend kept only inside square tubes around the picked edges, the body as it was outside.
 Result<NamedShape> limitToPicked(const NamedShape& body, const NamedShape& blended,
-                                 const std::vector<TopoDS_Edge>& picked, double size, const std::string& kind)
+                                 const std::vector<TopoDS_Edge>& picked, double size, const std::string& kind,
+                                 const NameMemorySource& memories)
 {
     const std::string refusal = "The " + kind + " couldn't be limited to the chosen edges.";
     const double halfWidth = 1.5 * size + 0.1;
@@ -109,12 +110,15 @@ Result<NamedShape> limitToPicked(const NamedShape& body, const NamedShape& blend
         }
         sleeves.shape = fuse.Shape();
     }
-    const Result<NamedShape> outside = combineWithBody(body, sleeves, kCombineCut);
-    const Result<NamedShape> inside = combineWithBody(blended, sleeves, kCombineIntersect);
+    const Result<NamedShape> outside =
+        combineWithBody(body, sleeves, kCombineCut, memoryOf(memories, "outside"));
+    const Result<NamedShape> inside =
+        combineWithBody(blended, sleeves, kCombineIntersect, memoryOf(memories, "inside"));
     if (!outside.ok() || !inside.ok()) {
         return Error{refusal};
     }
-    Result<NamedShape> joined = combineWithBody(*outside, *inside, kCombineJoin);
+    Result<NamedShape> joined =
+        combineWithBody(*outside, *inside, kCombineJoin, memoryOf(memories, "combine"));
     if (!joined.ok()) {
         return Error{"The " + kind + " couldn't be limited to the chosen edges: " + joined.error()};
     }
@@ -126,7 +130,8 @@ Result<NamedShape> limitToPicked(const NamedShape& body, const NamedShape& blend
 template <class Builder>
 Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::string>& edges, double size,
                               const std::string& featureName, std::string_view kindWord,
-                              std::string_view faceWord, std::string_view parameterWord, bool tangentChain)
+                              std::string_view faceWord, std::string_view parameterWord, bool tangentChain,
+                              const NameMemorySource& memories)
 {
     const std::string kind(kindWord);
     const std::string parameter(parameterWord);
@@ -165,35 +170,40 @@ Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::str
         }
         std::vector<TopoDS_Edge> contour;
         appendContourEdges(*builder, contour);
-        NamedShape blended = nameBlend(*builder, body, contour, featureName, faceWord);
+        NamedShape blended =
+            nameBlend(*builder, body, contour, featureName, faceWord, memoryOf(memories, "blend"));
         if (tangentChain || contour.size() <= picked.size()) {
             return blended;
         }
-        return limitToPicked(body, blended, picked, size, kind);
+        return limitToPicked(body, blended, picked, size, kind, memories);
     });
 }
 
 template Result<NamedShape> blendEdges<BRepFilletAPI_MakeFillet>(const NamedShape&,
                                                                  const std::vector<std::string>&, double,
                                                                  const std::string&, std::string_view,
-                                                                 std::string_view, std::string_view, bool);
+                                                                 std::string_view, std::string_view, bool,
+                                                                 const NameMemorySource&);
 template Result<NamedShape> blendEdges<BRepFilletAPI_MakeChamfer>(const NamedShape&,
                                                                   const std::vector<std::string>&, double,
                                                                   const std::string&, std::string_view,
-                                                                  std::string_view, std::string_view, bool);
+                                                                  std::string_view, std::string_view, bool,
+                                                                  const NameMemorySource&);
 
 Result<NamedShape> filletEdges(const NamedShape& body, const std::vector<std::string>& edges, double radius,
-                               const std::string& featureName, bool tangentChain)
+                               const std::string& featureName, bool tangentChain,
+                               const NameMemorySource& memories)
 {
     return blendEdges<BRepFilletAPI_MakeFillet>(body, edges, radius, featureName, "fillet", "round", "radius",
-                                                tangentChain);
+                                                tangentChain, memories);
 }
 
 Result<NamedShape> chamferEdges(const NamedShape& body, const std::vector<std::string>& edges,
-                                double distance, const std::string& featureName, bool tangentChain)
+                                double distance, const std::string& featureName, bool tangentChain,
+                                const NameMemorySource& memories)
 {
     return blendEdges<BRepFilletAPI_MakeChamfer>(body, edges, distance, featureName, "chamfer", "bevel",
-                                                 "distance", tangentChain);
+                                                 "distance", tangentChain, memories);
 }
 
 TopoDS_Shape edgeSleeve(const TopoDS_Edge& edge, double halfWidth)

@@ -23,30 +23,30 @@ namespace cad::geometry {
 /// and the names of the faces it makes ("<featureName>.<faceWord>(<edge name>)", and
 /// "<featureName>.corner(<vertex name>)" at blended corners). With `tangentChain` false a blend
 /// the kernel carried along tangent edges is cut back to the picked edges. Never throws; on
-/// failure nothing of the body changes.
+/// failure nothing of the body changes. Names follow the earlier builds' through `memories`
+/// ("blend", and "outside", "inside", "combine" for cutting a blend back).
 template <class Builder>
 Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::string>& edges, double size,
                               const std::string& featureName, std::string_view kindWord,
-                              std::string_view faceWord, std::string_view parameterWord, bool tangentChain);
+                              std::string_view faceWord, std::string_view parameterWord, bool tangentChain,
+                              const NameMemorySource& memories);
 
-extern template Result<NamedShape> blendEdges<BRepFilletAPI_MakeFillet>(const NamedShape&,
-                                                                        const std::vector<std::string>&,
-                                                                        double, const std::string&,
-                                                                        std::string_view, std::string_view,
-                                                                        std::string_view, bool);
-extern template Result<NamedShape> blendEdges<BRepFilletAPI_MakeChamfer>(const NamedShape&,
-                                                                         const std::vector<std::string>&,
-                                                                         double, const std::string&,
-                                                                         std::string_view, std::string_view,
-                                                                         std::string_view, bool);
+extern template Result<NamedShape> blendEdges<BRepFilletAPI_MakeFillet>(
+    const NamedShape&, const std::vector<std::string>&, double, const std::string&, std::string_view,
+    std::string_view, std::string_view, bool, const NameMemorySource&);
+extern template Result<NamedShape> blendEdges<BRepFilletAPI_MakeChamfer>(
+    const NamedShape&, const std::vector<std::string>&, double, const std::string&, std::string_view,
+    std::string_view, std::string_view, bool, const NameMemorySource&);
 
 /// Rounds the named edges with `radius` (mm); faces "<featureName>.round(<edge>)".
 Result<NamedShape> filletEdges(const NamedShape& body, const std::vector<std::string>& edges, double radius,
-                               const std::string& featureName, bool tangentChain);
+                               const std::string& featureName, bool tangentChain,
+                               const NameMemorySource& memories = {});
 
 /// Bevels the named edges by `distance` (mm) on both faces; faces "<featureName>.bevel(<edge>)".
 Result<NamedShape> chamferEdges(const NamedShape& body, const std::vector<std::string>& edges,
-                                double distance, const std::string& featureName, bool tangentChain);
+                                double distance, const std::string& featureName, bool tangentChain,
+                                const NameMemorySource& memories = {});
 
 /// A square tube of half-width `halfWidth` (mm) swept along the edge, its square centred on the
 /// edge's start and square to it; a null shape when the edge has no direction there or the

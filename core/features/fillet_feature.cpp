@@ -13,13 +13,13 @@ EdgeBlendFeature::EdgeBlendFeature(std::string name, EdgeFeatureParams params)
 Result<geometry::NamedShape> FilletFeature::build(const Document&, const geometry::NamedShape& before) const
 {
     const EdgeFeatureParams& p = params();
-    return geometry::filletEdges(before, p.edges, p.size, name(), p.tangentChain);
+    return geometry::filletEdges(before, p.edges, p.size, name(), p.tangentChain, nameMemorySource());
 }
 
 Result<geometry::NamedShape> ChamferFeature::build(const Document&, const geometry::NamedShape& before) const
 {
     const EdgeFeatureParams& p = params();
-    return geometry::chamferEdges(before, p.edges, p.size, name(), p.tangentChain);
+    return geometry::chamferEdges(before, p.edges, p.size, name(), p.tangentChain, nameMemorySource());
 }
 
 }  // namespace cad

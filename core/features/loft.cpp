@@ -20,7 +20,8 @@ namespace {
 /// One loft through wires and vertices (a vertex only first or last), named with `word` ("side"
 /// or "inner") for the faces made from the first wire's edges.
 Result<NamedShape> thruSections(const std::vector<TopoDS_Shape>& shapes, const std::vector<NamedEdge>& curves,
-                                bool ruled, const std::string& name, const std::string& word)
+                                bool ruled, const std::string& name, const std::string& word,
+                                NameMemory* memory)
 {
     BRepOffsetAPI_ThruSections loft(Standard_True, ruled ? Standard_True : Standard_False, kLoftPrecision);
     loft.CheckCompatibility(Standard_True);
@@ -62,11 +63,12 @@ Result<NamedShape> thruSections(const std::vector<TopoDS_Shape>& shapes, const s
         }
     }
     named.shape = shape;
-    named.names.reset(shape);
+    named.names.reset(shape, memory);
     return named;
 }
 
-Result<NamedShape> loftThrough(const std::vector<LoftSection>& sections, bool ruled, const std::string& name)
+Result<NamedShape> loftThrough(const std::vector<LoftSection>& sections, bool ruled, const std::string& name,
+                               const NameMemorySource& memories)
 {
     std::vector<TopoDS_Shape> outer;
     std::vector<std::vector<TopoDS_Shape>> holes(sections.size());
@@ -87,7 +89,8 @@ Result<NamedShape> loftThrough(const std::vector<LoftSection>& sections, bool ru
             }
         }
     }
-    Result<NamedShape> body = thruSections(outer, sections.front().curves, ruled, name, "side");
+    Result<NamedShape> body =
+        thruSections(outer, sections.front().curves, ruled, name, "side", memoryOf(memories, "profile"));
     if (!body.ok()) {
         return body;
     }
@@ -103,11 +106,12 @@ Result<NamedShape> loftThrough(const std::vector<LoftSection>& sections, bool ru
         for (const std::vector<TopoDS_Shape>& sectionHoles : holes) {
             run.push_back(sectionHoles[j]);
         }
-        const Result<NamedShape> inner = thruSections(run, sections.front().curves, ruled, name, "inner");
+        const Result<NamedShape> inner =
+            thruSections(run, sections.front().curves, ruled, name, "inner", nullptr);
         if (!inner.ok()) {
             return inner;
         }
-        body = combineWithBody(*body, *inner, kCombineCut);
+        body = combineWithBody(*body, *inner, kCombineCut, memoryOf(memories, "hole" + std::to_string(j)));
         if (!body.ok()) {
             return body;
         }
@@ -118,13 +122,13 @@ Result<NamedShape> loftThrough(const std::vector<LoftSection>& sections, bool ru
 }  // namespace
 
 Result<NamedShape> loftSections(const std::vector<LoftSection>& sections, bool ruled,
-                                const std::string& featureName)
+                                const std::string& featureName, const NameMemorySource& memories)
 {
     if (sections.size() < 2) {
         return Error{"A loft needs at least two sections."};
     }
     Result<NamedShape> loft = guardKernel<NamedShape>(
-        "The loft failed: ", [&] { return loftThrough(sections, ruled, featureName); });
+        "The loft failed: ", [&] { return loftThrough(sections, ruled, featureName, memories); });
     if (loft.ok() && !isValidShape(loft->shape)) {
         return Error{"The loft doesn't make a valid solid."};
     }

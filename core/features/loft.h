@@ -34,8 +34,9 @@ struct LoftSection {
 /// and ".end" (when the kernel gives them) and, for the edges of the first section,
 /// ".side.<curve>" (outer wire) and ".inner.<curve>" (holes), without the curve part for an edge
 /// without a name. Points may only be first or last; a result the kernel's check rejects fails
-/// with "The loft doesn't make a valid solid.".
+/// with "The loft doesn't make a valid solid.". Names follow the earlier builds' through
+/// `memories` ("profile" for the outer loft, "hole<j>" for cutting out run j).
 Result<NamedShape> loftSections(const std::vector<LoftSection>& sections, bool ruled,
-                                const std::string& featureName);
+                                const std::string& featureName, const NameMemorySource& memories = {});
 
 }  // namespace cad::geometry

@@ -103,7 +103,8 @@ Result<geometry::ProfileRegions> sketchSectionRegions(const Document& document, 
 }
 
 Result<geometry::NamedShape> buildLoft(const Document& document, const Json& params,
-                                       const geometry::NamedShape& /*before*/, const std::string& featureName)
+                                       const geometry::NamedShape& /*before*/, const std::string& featureName,
+                                       const geometry::NameMemorySource& memories)
 {
     const std::vector<std::string> texts = jsonReferenceList(params, "sections");
     if (texts.size() < 2) {
@@ -120,7 +121,7 @@ Result<geometry::NamedShape> buildLoft(const Document& document, const Json& par
         sections.push_back(std::move(section).value());
     }
     const bool ruled = params.value("ruled", false);
-    return geometry::loftSections(sections, ruled, featureName);
+    return geometry::loftSections(sections, ruled, featureName, memories);
 }
 
 }  // namespace cad

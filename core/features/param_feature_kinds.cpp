@@ -20,7 +20,8 @@ std::string jsonErrorText(const Json::exception& failure)
 }
 
 Result<geometry::NamedShape> combineByOperation(const Json& params, const geometry::NamedShape& before,
-                                                geometry::NamedShape tool)
+                                                geometry::NamedShape tool,
+                                                const geometry::NameMemorySource& memories)
 {
     const std::string operation = params.value("operation", std::string("new_body"));
     if (operation == "new_body") {
@@ -43,7 +44,7 @@ Result<geometry::NamedShape> combineByOperation(const Json& params, const geomet
     if (before.shape.IsNull()) {
         return Error{missingBody};
     }
-    return geometry::combineWithBody(before, tool, code);
+    return geometry::combineWithBody(before, tool, code, geometry::memoryOf(memories, "combine"));
 }
 
 }  // namespace
@@ -77,18 +78,19 @@ const ParamFeatureKind* findFeatureKind(std::string_view type)
 
 Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,
                                                const Json& params, const geometry::NamedShape& before,
-                                               const std::string& featureName)
+                                               const std::string& featureName,
+                                               const geometry::NameMemorySource& memories)
 {
     const ParamFeatureKind* kind = findFeatureKind(type);
     if (kind == nullptr) {
         return Error{"Unknown feature type '" + std::string(type) + "'."};
     }
     try {
-        Result<geometry::NamedShape> built = kind->build(document, params, before, featureName);
+        Result<geometry::NamedShape> built = kind->build(document, params, before, featureName, memories);
         if (!built.ok() || !kind->combineByOperation) {
             return built;
         }
-        return combineByOperation(params, before, std::move(built).value());
+        return combineByOperation(params, before, std::move(built).value(), memories);
     } catch (const Json::exception& failure) {
         return Error{jsonErrorText(failure)};
     }
@@ -138,7 +140,7 @@ std::vector<std::string> ParamFeature::inputs() const
 Result<geometry::NamedShape> ParamFeature::build(const Document& document,
                                                  const geometry::NamedShape& before) const
 {
-    return buildParamFeature(document, kind(), params(), before, name());
+    return buildParamFeature(document, kind(), params(), before, name(), nameMemorySource());
 }
 
 }  // namespace cad

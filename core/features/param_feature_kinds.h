@@ -18,10 +18,12 @@ class Document;
 /// The objects a kind's parameters refer to, by name.
 using FeatureKindInputs = std::vector<std::string> (*)(const Json& params);
 /// A kind's build: the document (read only), the parameters, the body so far (a null shape when
-/// the feature starts the body) and the feature's own name, which its face names begin with.
+/// the feature starts the body), the feature's own name, which its face names begin with, and the
+/// feature's name memories, which its naming steps hand to `reset` (empty outside a feature).
 using FeatureKindBuild = Result<geometry::NamedShape> (*)(const Document& document, const Json& params,
                                                           const geometry::NamedShape& before,
-                                                          const std::string& featureName);
+                                                          const std::string& featureName,
+                                                          const geometry::NameMemorySource& memories);
 
 /// One row of the kind registry.
 struct ParamFeatureKind {
@@ -48,10 +50,12 @@ const ParamFeatureKind* findFeatureKind(std::string_view type);
 
 /// The body after a feature of kind `type` with these parameters: the kind's build, then (for a
 /// kind that makes a tool) a new body, or the tool joined to, cut from or intersected with
-/// `before`. A stored value of the wrong JSON type fails with the JSON library's text.
+/// `before`. A stored value of the wrong JSON type fails with the JSON library's text. The
+/// memories keep face names on their faces across rebuilds ("combine" names the boolean step).
 Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,
                                                const Json& params, const geometry::NamedShape& before,
-                                               const std::string& featureName);
+                                               const std::string& featureName,
+                                               const geometry::NameMemorySource& memories = {});
 
 /// The text under `key`; empty when absent or not a text.
 std::string jsonText(const Json& params, std::string_view key);

@@ -59,14 +59,14 @@ TopoDS_Wire fromProfile(const TopoDS_Wire& path, const TopoDS_Face& profile)
 /// faces the operation generated from it.
 void recordSides(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& wire,
                  const UnderlyingCurveNames& curves, const std::string& base, const std::string& origin,
-                 std::vector<NameHint>& records)
+                 const std::string& identity, std::vector<NameHint>& records)
 {
     for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
         const std::string* curve = curves.find(it.Current());
         const std::string name = base + (curve != nullptr ? *curve : std::string("edge"));
         for (const TopoDS_Shape& made : operation.Generated(it.Current())) {
             if (made.ShapeType() == TopAbs_FACE) {
-                records.push_back({made, name, origin, {}});
+                records.push_back({made, name, origin, identity});
             }
         }
     }
@@ -91,7 +91,8 @@ std::unique_ptr<BRepOffsetAPI_MakePipe> turningPipe(const TopoDS_Wire& path, Top
 }
 
 Result<SweptRegion> sweepTurning(const TopoDS_Wire& path, const TopoDS_Face& region,
-                                 const UnderlyingCurveNames& curves, const std::string& name)
+                                 const UnderlyingCurveNames& curves, const std::string& name,
+                                 const std::string& identity)
 {
     TopoDS_Face face = region;
     const std::unique_ptr<BRepOffsetAPI_MakePipe> pipe = turningPipe(path, face);
@@ -100,9 +101,9 @@ Result<SweptRegion> sweepTurning(const TopoDS_Wire& path, const TopoDS_Face& reg
     }
     SweptRegion swept{pipe->Shape(), {}};
     const std::string origin = smallestCurveName(curves, face);
-    swept.records.push_back({pipe->FirstShape(), name + ".start", origin, {}});
-    swept.records.push_back({pipe->LastShape(), name + ".end", origin, {}});
-    recordSides(*pipe, face, curves, name + ".side.", origin, swept.records);
+    swept.records.push_back({pipe->FirstShape(), name + ".start", origin, identity});
+    swept.records.push_back({pipe->LastShape(), name + ".end", origin, identity});
+    recordSides(*pipe, face, curves, name + ".side.", origin, identity, swept.records);
     return swept;
 }
 
@@ -123,7 +124,8 @@ std::unique_ptr<BRepOffsetAPI_MakePipeShell> fixedPipe(const TopoDS_Wire& path, 
 /// A profile that keeps its orientation: the kernel's pipe with a fixed trihedron takes wires only,
 /// so the outer wire is swept into a solid and the solids swept from the holes are cut out of it.
 Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& region,
-                               const UnderlyingCurveNames& curves, const std::string& name)
+                               const UnderlyingCurveNames& curves, const std::string& name,
+                               const std::string& identity)
 {
     const TopoDS_Wire outer = BRepTools::OuterWire(region);
     const std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe = fixedPipe(path, outer);
@@ -133,9 +135,9 @@ Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& regio
     const std::string origin = smallestCurveName(curves, region);
     const std::string side = name + ".side.";
     SweptRegion swept{pipe->Shape(), {}};
-    swept.records.push_back({pipe->FirstShape(), name + ".start", origin, {}});
-    swept.records.push_back({pipe->LastShape(), name + ".end", origin, {}});
-    recordSides(*pipe, outer, curves, side, origin, swept.records);
+    swept.records.push_back({pipe->FirstShape(), name + ".start", origin, identity});
+    swept.records.push_back({pipe->LastShape(), name + ".end", origin, identity});
+    recordSides(*pipe, outer, curves, side, origin, identity, swept.records);
     if (signedVolume(swept.solid) < 0.0) {
         swept.solid.Reverse();
     }
@@ -149,7 +151,7 @@ Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& regio
         if (hole == nullptr) {
             return Error{kCouldNotSweep};
         }
-        recordSides(*hole, it.Current(), curves, side, origin, swept.records);
+        recordSides(*hole, it.Current(), curves, side, origin, identity, swept.records);
         TopoDS_Shape holeSolid = hole->Shape();
         if (signedVolume(holeSolid) < 0.0) {
             holeSolid.Reverse();
@@ -174,8 +176,9 @@ Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& regio
 }
 
 Result<NamedShape> sweepRegions(const ProfileRegions& profile, const TopoDS_Wire& wire, bool follow,
-                                const std::string& name)
+                                const std::string& name, NameMemory* memory)
 {
+    const CurveLookup lookup(profile.curves);
     const TopoDS_Wire path = fromProfile(wire, profile.regions.front());
     const UnderlyingCurveNames curves(profile.curves);
     BRep_Builder builder;
@@ -184,18 +187,19 @@ Result<NamedShape> sweepRegions(const ProfileRegions& profile, const TopoDS_Wire
     int count = 0;
     NamedShape named;
     for (const TopoDS_Face& region : profile.regions) {
-        const Result<SweptRegion> swept =
-            follow ? sweepTurning(path, region, curves, name) : sweepFixed(path, region, curves, name);
+        const std::string identity = regionName(lookup, region);
+        const Result<SweptRegion> swept = follow ? sweepTurning(path, region, curves, name, identity)
+                                                 : sweepFixed(path, region, curves, name, identity);
         if (!swept.ok()) {
             return Error{swept.error()};
         }
         builder.Add(compound, swept->solid);
         count += countSubShapes(swept->solid, TopAbs_SOLID);
         for (const NameHint& record : swept->records) {
-            named.names.addName(record.shape, record.name, record.origin);
+            named.names.addName(record.shape, record.name, record.origin, record.identity);
         }
     }
-    return finishSweptSolid(compound, count, std::move(named), "sweep");
+    return finishSweptSolid(compound, count, std::move(named), "sweep", memory);
 }
 
 }  // namespace
@@ -222,7 +226,7 @@ Result<TopoDS_Wire> pathWire(const std::vector<TopoDS_Shape>& pathShapes)
 }
 
 Result<NamedShape> sweepFaces(const ProfileRegions& profile, const std::vector<TopoDS_Shape>& pathShapes,
-                              bool follow, const std::string& featureName)
+                              bool follow, const std::string& featureName, const NameMemorySource& memories)
 {
     if (profile.regions.empty()) {
         return Error{"There is no profile to sweep."};
@@ -231,8 +235,9 @@ Result<NamedShape> sweepFaces(const ProfileRegions& profile, const std::vector<T
     if (!path.ok()) {
         return Error{path.error()};
     }
-    return guardKernel<NamedShape>("The sweep failed: ",
-                                   [&] { return sweepRegions(profile, *path, follow, featureName); });
+    return guardKernel<NamedShape>("The sweep failed: ", [&] {
+        return sweepRegions(profile, *path, follow, featureName, memoryOf(memories, "profile"));
+    });
 }
 
 }  // namespace cad::geometry

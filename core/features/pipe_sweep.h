@@ -27,7 +27,9 @@ Result<TopoDS_Wire> pathWire(const std::vector<TopoDS_Shape>& pathShapes);
 /// compound. With `follow` the profile turns with the path, else it keeps its orientation. Faces
 /// are named feature + ".start", ".end" and ".side." + the curve name of the profile edge a wall
 /// was swept from ("edge" when it has none), each with the region's smallest curve name as origin.
+/// A region's faces are known to the "profile" memory by the region's bounding curves.
 Result<NamedShape> sweepFaces(const ProfileRegions& profile, const std::vector<TopoDS_Shape>& pathShapes,
-                              bool follow, const std::string& featureName);
+                              bool follow, const std::string& featureName,
+                              const NameMemorySource& memories = {});
 
 }  // namespace cad::geometry

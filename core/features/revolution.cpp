@@ -63,9 +63,11 @@ std::vector<TopoDS_Shape> generatedFaces(BRepPrimAPI_MakeRevol& revolve, const T
 }
 
 Result<NamedShape> revolveRegions(const ProfileRegions& profile, const gp_Ax1& axis, double angle,
-                                  double startAngle, bool fullTurn, const std::string& name)
+                                  double startAngle, bool fullTurn, const std::string& name,
+                                  NameMemory* memory)
 {
     const UnderlyingCurveNames curves(profile.curves);
+    const CurveLookup lookup(profile.curves);
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
@@ -88,25 +90,27 @@ Result<NamedShape> revolveRegions(const ProfileRegions& profile, const gp_Ax1& a
         builder.Add(compound, revolve->Shape());
         ++count;
         const std::string origin = smallestCurveName(curves, face);
+        const std::string identity = regionName(lookup, region);
         if (!fullTurn) {
-            named.names.addName(revolve->FirstShape(), name + ".start", origin);
-            named.names.addName(revolve->LastShape(), name + ".end", origin);
+            named.names.addName(revolve->FirstShape(), name + ".start", origin, identity);
+            named.names.addName(revolve->LastShape(), name + ".end", origin, identity);
         }
         for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
             const std::string* curve = curves.find(it.Current());
             const std::string faceName = side + (curve != nullptr ? *curve : std::string("edge"));
             for (const TopoDS_Shape& made : generatedFaces(*revolve, it.Current())) {
-                named.names.addName(made, faceName, origin);
+                named.names.addName(made, faceName, origin, identity);
             }
         }
     }
-    return finishSweptSolid(compound, count, std::move(named), "revolve");
+    return finishSweptSolid(compound, count, std::move(named), "revolve", memory);
 }
 
 }  // namespace
 
 Result<NamedShape> revolveFaces(const ProfileRegions& profile, const gp_Ax1& axis, double angle,
-                                double startAngle, const std::string& featureName)
+                                double startAngle, const std::string& featureName,
+                                const NameMemorySource& memories)
 {
     if (profile.regions.empty()) {
         return Error{"There is no profile to revolve."};
@@ -117,7 +121,8 @@ Result<NamedShape> revolveFaces(const ProfileRegions& profile, const gp_Ax1& axi
     const bool fullTurn = std::abs(angle) >= kFullTurnDegrees;
     const double turned = fullTurn ? 360.0 : angle;
     return guardKernel<NamedShape>("The revolve failed: ", [&] {
-        return revolveRegions(profile, axis, turned, startAngle, fullTurn, featureName);
+        return revolveRegions(profile, axis, turned, startAngle, fullTurn, featureName,
+                              memoryOf(memories, "profile"));
     });
 }
 

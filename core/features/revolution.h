@@ -20,8 +20,10 @@ inline constexpr double kFullTurnDegrees = 359.999999999;
 /// apart in one compound. Faces are named feature + ".start" and ".end" (not for a full turn) and
 /// ".side." + the curve name of the profile edge a face was turned from ("edge" when it has
 /// none), each with the region's smallest curve name as origin. Fails on an empty profile, a zero
-/// angle, a kernel failure or an invalid result.
+/// angle, a kernel failure or an invalid result. A region's faces are known to the "profile"
+/// memory by the region's bounding curves, so they keep their names when regions come and go.
 Result<NamedShape> revolveFaces(const ProfileRegions& profile, const gp_Ax1& axis, double angle,
-                                double startAngle, const std::string& featureName);
+                                double startAngle, const std::string& featureName,
+                                const NameMemorySource& memories = {});
 
 }  // namespace cad::geometry

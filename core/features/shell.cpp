@@ -75,7 +75,7 @@ struct Opening {
 /// outer, and the rim where each opening was.
 NamedShape nameShell(BRepOffsetAPI_MakeThickSolid& builder, const TopoDS_Shape& result,
                      const NamedShape& body, const std::vector<Opening>& openings, bool outward,
-                     const std::string& featureName)
+                     const std::string& featureName, NameMemory* memory)
 {
     TopTools_MapOfShape removed;
     for (const Opening& opening : openings) {
@@ -139,14 +139,14 @@ NamedShape nameShell(BRepOffsetAPI_MakeThickSolid& builder, const TopoDS_Shape& 
     for (const auto& [name, edge] : body.names.ofKind(TopAbs_EDGE)) {
         for (const TopoDS_Shape& image : builder.Generated(edge)) names.addName(image, rim + name + ")", {});
     }
-    names.reset(result);
+    names.reset(result, memory);
     return named;
 }
 
 }  // namespace
 
 Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>& faces, double thickness,
-                         bool outward, const std::string& featureName)
+                         bool outward, const std::string& featureName, const NameMemorySource& memories)
 {
     if (body.shape.IsNull()) {
         return Error{"A shell needs a body to hollow."};
@@ -188,7 +188,7 @@ Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>&
             (!outward && !(volume < volumeOf(body.shape) - kZeroVolume))) {
             return Error{kTooThick};
         }
-        return nameShell(builder, result, body, openings, outward, featureName);
+        return nameShell(builder, result, body, openings, outward, featureName, memoryOf(memories, "shell"));
     });
 }
 

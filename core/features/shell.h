@@ -13,8 +13,8 @@ namespace cad::geometry {
 /// into the body, or out of it when `outward`. New faces are named "<featureName>.inner(<face>)"
 /// (".outer(" when outward) after the face they were offset from, and "<featureName>.rim(<face>)"
 /// where a removed face leaves the ends of the walls. Never throws; on failure nothing of the
-/// body changes.
+/// body changes. Names follow the earlier builds' through the "shell" memory of `memories`.
 Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>& faces, double thickness,
-                         bool outward, const std::string& featureName);
+                         bool outward, const std::string& featureName, const NameMemorySource& memories = {});
 
 }  // namespace cad::geometry

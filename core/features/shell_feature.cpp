@@ -12,7 +12,8 @@ ShellFeature::ShellFeature(std::string name, ShellParams params)
 
 Result<geometry::NamedShape> ShellFeature::build(const Document&, const geometry::NamedShape& before) const
 {
-    return geometry::shell(before, params_.faces, params_.thickness, params_.outward, name());
+    return geometry::shell(before, params_.faces, params_.thickness, params_.outward, name(),
+                           nameMemorySource());
 }
 
 }  // namespace cad

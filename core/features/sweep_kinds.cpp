@@ -26,7 +26,8 @@ std::vector<std::string> revolveInputs(const Json& params)
 
 Result<geometry::NamedShape> buildRevolve(const Document& document, const Json& params,
                                           const geometry::NamedShape& /*before*/,
-                                          const std::string& featureName)
+                                          const std::string& featureName,
+                                          const geometry::NameMemorySource& memories)
 {
     const Result<geometry::ProfileRegions> profile =
         resolveProfile(document, jsonReferenceList(params, "sketch"));
@@ -47,7 +48,7 @@ Result<geometry::NamedShape> buildRevolve(const Document& document, const Json& 
     const double angle = params.value("angle", 360.0);
     const bool symmetric = params.value("symmetric", false);
     const double startAngle = symmetric ? -angle * 0.5 : 0.0;
-    return geometry::revolveFaces(*profile, *axis->axis, angle, startAngle, featureName);
+    return geometry::revolveFaces(*profile, *axis->axis, angle, startAngle, featureName, memories);
 }
 
 std::vector<std::string> sweepInputs(const Json& params)
@@ -61,7 +62,8 @@ std::vector<std::string> sweepInputs(const Json& params)
 
 Result<geometry::NamedShape> buildSweep(const Document& document, const Json& params,
                                         const geometry::NamedShape& /*before*/,
-                                        const std::string& featureName)
+                                        const std::string& featureName,
+                                        const geometry::NameMemorySource& memories)
 {
     const Result<geometry::ProfileRegions> profile =
         resolveProfile(document, jsonReferenceList(params, "sketch"));
@@ -85,7 +87,7 @@ Result<geometry::NamedShape> buildSweep(const Document& document, const Json& pa
         path.push_back(std::move(resolved->shape));
     }
     const bool follow = params.value("follow", true);
-    return geometry::sweepFaces(*profile, path, follow, featureName);
+    return geometry::sweepFaces(*profile, path, follow, featureName, memories);
 }
 
 }  // namespace cad

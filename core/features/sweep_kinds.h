@@ -24,7 +24,8 @@ void registerSweepKinds(std::vector<ParamFeatureKind>& kinds);
 std::vector<std::string> revolveInputs(const Json& params);
 /// The revolved tool with its face names; the body so far is not used.
 Result<geometry::NamedShape> buildRevolve(const Document& document, const Json& params,
-                                          const geometry::NamedShape& before, const std::string& featureName);
+                                          const geometry::NamedShape& before, const std::string& featureName,
+                                          const geometry::NameMemorySource& memories);
 
 /// Sweep parameters: "sketch" (the profile), "path" (reference list of curves in any order),
 /// "follow" (default true: the profile turns with the path). The objects of the profile, then of
@@ -32,14 +33,16 @@ Result<geometry::NamedShape> buildRevolve(const Document& document, const Json& 
 std::vector<std::string> sweepInputs(const Json& params);
 /// The swept tool with its face names; the body so far is not used.
 Result<geometry::NamedShape> buildSweep(const Document& document, const Json& params,
-                                        const geometry::NamedShape& before, const std::string& featureName);
+                                        const geometry::NamedShape& before, const std::string& featureName,
+                                        const geometry::NameMemorySource& memories);
 
 /// Loft parameters: "sections" (reference list in lofting order: sketches of one closed region,
 /// regions, faces, a point at either end), "ruled" (default false). The objects of the sections.
 std::vector<std::string> loftInputs(const Json& params);
 /// The lofted tool with its face names; the body so far is not used.
 Result<geometry::NamedShape> buildLoft(const Document& document, const Json& params,
-                                       const geometry::NamedShape& before, const std::string& featureName);
+                                       const geometry::NamedShape& before, const std::string& featureName,
+                                       const geometry::NameMemorySource& memories);
 
 /// The material regions of the sketch found under `name` (holes left out), or why there are none.
 Result<geometry::ProfileRegions> sketchSectionRegions(const Document& document, const std::string& name);

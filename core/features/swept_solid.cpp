@@ -48,7 +48,7 @@ double signedVolume(const TopoDS_Shape& shape)
 }
 
 Result<NamedShape> finishSweptSolid(const TopoDS_Compound& compound, int solidCount, NamedShape named,
-                                    const std::string& word)
+                                    const std::string& word, NameMemory* memory)
 {
     if (solidCount == 0) {
         return Error{"The " + word + " made no solid."};
@@ -65,7 +65,7 @@ Result<NamedShape> finishSweptSolid(const TopoDS_Compound& compound, int solidCo
                      " doesn't make a valid solid (does the profile cross itself or the axis?)."};
     }
     named.shape = result;
-    named.names.reset(result);
+    named.names.reset(result, memory);
     return named;
 }
 

@@ -42,8 +42,9 @@ double signedVolume(const TopoDS_Shape& shape);
 /// The result of a revolve or sweep: no solid fails with "The <word> made no solid."; one solid
 /// is taken out of the compound, more stay together in it; a result the kernel's check rejects
 /// fails with "The <word> doesn't make a valid solid (does the profile cross itself or the
-/// axis?)."; otherwise `named`'s recorded names are completed on the result.
+/// axis?)."; otherwise `named`'s recorded names are completed on the result, following the
+/// earlier builds' names when `memory` is given.
 Result<NamedShape> finishSweptSolid(const TopoDS_Compound& compound, int solidCount, NamedShape named,
-                                    const std::string& word);
+                                    const std::string& word, NameMemory* memory = nullptr);
 
 }  // namespace cad::geometry

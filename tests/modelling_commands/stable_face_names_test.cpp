@@ -201,5 +201,48 @@ TEST_F(StableNames, SketchEditsUnderABody)
     }
 }
 
+// Features other than the extrude name their faces through their own memories too: a region
+// added to the sketch under a quarter-turn revolve (Circle1 sorts before Rectangle1 and would win
+// the plain tie-break for "Revolve1.end"), and the same plate rounded along one edge, keep every
+// name on its geometry, through undo and redo.
+TEST_F(StableNames, RevolvesAndFilletsKeepTheirNamesWhenARegionIsAdded)
+{
+    struct Case {
+        const char* label;
+        std::vector<CommandRecord> build;
+        std::vector<const char*> mustStay;
+    };
+    const Case cases[] = {
+        {"revolve",
+         {rec("create_sketch", {{"plane", "XZ"}, {"name", "Sketch1"}}),
+          rec("add_rectangle",
+              {{"sketch", "Sketch1"}, {"x1", 10.0}, {"y1", 0.0}, {"x2", 40.0}, {"y2", 20.0}}),
+          rec("revolve", {{"sketch", "Sketch1"}, {"axis", "Z"}, {"angle", 90.0}})},
+         {"Revolve1.start", "Revolve1.end"}},
+        {"fillet",
+         {rec("create_sketch", {{"plane", "XY"}, {"name", "Sketch1"}}), kRectangle,
+          rec("extrude", {{"sketch", "Sketch1"}, {"distance", 5.0}}),
+          rec("fillet", {{"body", "Body1"},
+                         {"edges", "Edge(Extrude1.end, Extrude1.side.Rectangle1.right)"},
+                         {"radius", 1.0}})},
+         {"Extrude1.end", "Fillet1.round(Edge(Extrude1.end, Extrude1.side.Rectangle1.right))"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        stack.clear();
+        Document empty;
+        document.adopt(empty);
+        for (const CommandRecord& record : c.build) run(record);
+        const std::map<std::string, Place> before = placesOf(body("Body1")->shape());
+        const CommandRecord disc =
+            rec("add_circle", {{"sketch", "Sketch1"}, {"cx", 60.0}, {"cy", 10.0}, {"diameter", 6.0}});
+        ASSERT_TRUE(runUndoRedo(stack, disc));
+        expectNamesStayOrVanish(before, body("Body1")->shape());
+        for (const char* name : c.mustStay) {
+            EXPECT_FALSE(body("Body1")->shape().names.element(name).IsNull()) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cad::test
