@@ -6,6 +6,9 @@
 #include <functional>
 
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -18,6 +21,23 @@
 namespace cad::rendering::test {
 namespace {
 
+/// Counts the mouse events a widget receives, so a test can wait for the X input it caused.
+class MouseEventCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
+            type == QEvent::MouseButtonRelease) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 class ViewportXdotool : public ViewportTest {
 public:
     void SetUp() override
@@ -25,17 +45,31 @@ public:
         ViewportTest::SetUp();
         displayBox();
         showAndRender();
+        viewport().installEventFilter(&mouseEvents_);
+    }
+    void TearDown() override
+    {
+        viewport().removeEventFilter(&mouseEvents_);
+        ViewportTest::TearDown();
     }
 
     const Handle(Graphic3d_Camera) & camera() { return viewport().view()->Camera(); }
 
-    /// Runs xdotool with `arguments`, then lets the program handle the X events it caused.
+    /// Runs xdotool with `arguments`, then lets the program handle the X events it caused: waits
+    /// (up to two seconds, on a loaded machine) for the first mouse event to reach the view, then
+    /// a little longer for any that follow it (a cursor warp).
     void xdotool(const QStringList& arguments)
     {
+        const int before = mouseEvents_.count;
         QProcess process;
         process.start("xdotool", arguments);
         ASSERT_TRUE(process.waitForFinished(5000)) << "xdotool did not finish";
         ASSERT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while (mouseEvents_.count == before && waited.elapsed() < 2000) {
+            QTest::qWait(5);
+        }
         QTest::qWait(15);
         render();
     }
@@ -50,6 +84,9 @@ public:
     }
     void rightDown() { xdotool({"mousedown", "3"}); }
     void rightUp() { xdotool({"mouseup", "3"}); }
+
+private:
+    MouseEventCounter mouseEvents_;
 };
 
 /// The camera turned by `angle` radians about world +Z through `pivot`.
