@@ -4,6 +4,7 @@
 
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
+#include "core/features/body_operation_kinds.h"
 #include "core/features/boolean_step.h"
 #include "core/features/sweep_kinds.h"
 
@@ -55,8 +56,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     registerSweepKinds(kinds);
     // registerPatternKinds(kinds): RectangularPattern, CircularPattern, PathPattern, Mirror, PatternBody
     // registerSheetMetalKinds(kinds): SheetFlange, EdgeFlange, SheetRules, Hem, Unfold, Fold
-    // registerBodyOperationKinds(kinds): SplitBody, SplitPiece, Combine, DeleteFaces, Frozen, FrozenBody,
-    // MirrorBody
+    registerBodyOperationKinds(kinds);
     return kinds;
 }
 
