@@ -192,7 +192,7 @@ Result<geometry::NamedShape> buildSplitPiece(const Document& document, const Jso
     const Result<SplitSettings> settings = splitSettings(document, split->params());
     if (!settings.ok()) return Error{settings.error()};
     const Result<std::vector<geometry::NamedShape>> pieces =
-        geometry::splitBody(*input, settings->tool, settings->extend, source, settings->extendBy);
+        geometry::splitBody(*input, settings->tool, settings->extend, split->name(), settings->extendBy);
     if (!pieces.ok()) return Error{pieces.error()};
     const std::vector<gp_Pnt> places = jsonPointList(split->params(), "pieces");
     const std::optional<gp_Pnt> at = jsonPoint(params, "at");
@@ -203,7 +203,12 @@ Result<geometry::NamedShape> buildSplitPiece(const Document& document, const Jso
 Result<std::vector<PieceInfo>> splitPieces(const Document& document, const Json& params,
                                            const geometry::NamedShape& body)
 {
-    const Result<SplitSettings> settings = splitSettings(document, params);
+    Result<SplitSettings> settings(Error{"not read"});
+    try {
+        settings = splitSettings(document, params);
+    } catch (const Json::exception& failure) {
+        return Error{geometry::kernelText(failure)};
+    }
     if (!settings.ok()) return Error{settings.error()};
     const Result<std::vector<geometry::NamedShape>> pieces =
         geometry::splitBody(body, settings->tool, settings->extend, "Split", settings->extendBy);
