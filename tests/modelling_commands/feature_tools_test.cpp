@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/commands/core_commands.h"
+#include "core/features/param_feature_kinds.h"
 #include "core/modelling_commands/feature_tools.h"
 #include "tests/sketch_commands/sketch_command_fixture.h"
 
@@ -34,12 +35,11 @@ TEST(FeatureTools, OnlyKindsThatBuildGetToolsInTableOrder)
     EXPECT_EQ(std::vector<std::string>(first, first + 6), tools);
     // They follow the entries before rename_object's place.
     EXPECT_EQ(*(first - 1), "calibrate_canvas");
+    // A row gets its tools exactly when its kind is registered.
     for (const FeatureSpec& spec : featureSpecs()) {
-        if (spec.type == "Revolve" || spec.type == "Sweep" || spec.type == "Loft") {
-            continue;
-        }
-        EXPECT_EQ(registry.find(spec.command), nullptr) << spec.command;
-        EXPECT_EQ(registry.find("edit_" + spec.command), nullptr) << spec.command;
+        const bool built = findFeatureKind(spec.type) != nullptr;
+        EXPECT_EQ(registry.find(spec.command) != nullptr, built) << spec.command;
+        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr, built) << spec.command;
     }
 
     const CommandRegistry::Entry* revolve = registry.find("revolve");
