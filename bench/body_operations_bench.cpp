@@ -6,16 +6,16 @@
 #include <memory>
 #include <numbers>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepOffset_MakeOffset.hxx>
-#include <TopExp_Explorer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
@@ -71,11 +71,13 @@ TopoDS_Shape polygonPin()
 void BM_SplitBody500Faces(benchmark::State& state)
 {
     Document document;
-    auto* body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Body1", postPlate())));
+    auto* body = static_cast<GeometryObject*>(
+        document.addObject(std::make_unique<GeometryObject>("Body1", postPlate())));
     (void)body->rebuild(document);
     const Json params = {{"tool", "XZ"}, {"keep", "100,50,0"}};
     for (auto _ : state) {
-        Result<geometry::NamedShape> built = buildParamFeature(document, "SplitBody", params, body->shape(), "Split1");
+        Result<geometry::NamedShape> built =
+            buildParamFeature(document, "SplitBody", params, body->shape(), "Split1");
         benchmark::DoNotOptimize(built);
         if (!built.ok()) state.SkipWithError(built.error().c_str());
     }
@@ -85,7 +87,8 @@ void BM_SplitBody500Faces(benchmark::State& state)
 void BM_SplitBody500FacesBareSplitter(benchmark::State& state)
 {
     const TopoDS_Shape plate = postPlate();
-    const TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), -1000, 1000, -1000, 1000).Face();
+    const TopoDS_Face tool =
+        BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), -1000, 1000, -1000, 1000).Face();
     for (auto _ : state) {
         TopTools_ListOfShape arguments;
         arguments.Append(plate);
@@ -103,14 +106,17 @@ void BM_SplitBody500FacesBareSplitter(benchmark::State& state)
 void BM_CombineCutTwoClearances(benchmark::State& state)
 {
     Document document;
-    auto* block = static_cast<GeometryObject*>(
-        document.addObject(std::make_unique<GeometryObject>("Block1", BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), 20, 20, 10).Shape())));
-    auto* pin = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Pin1", polygonPin())));
+    auto* block = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>(
+        "Block1", BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), 20, 20, 10).Shape())));
+    auto* pin = static_cast<GeometryObject*>(
+        document.addObject(std::make_unique<GeometryObject>("Pin1", polygonPin())));
     (void)block->rebuild(document);
     (void)pin->rebuild(document);
-    const Json params = {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", 0.2}};
+    const Json params = {
+        {"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", 0.2}};
     for (auto _ : state) {
-        Result<geometry::NamedShape> built = buildParamFeature(document, "Combine", params, block->shape(), "Combine1");
+        Result<geometry::NamedShape> built =
+            buildParamFeature(document, "Combine", params, block->shape(), "Combine1");
         benchmark::DoNotOptimize(built);
         if (!built.ok()) state.SkipWithError(built.error().c_str());
     }
@@ -125,7 +131,8 @@ void BM_CombineCutTwoClearancesBareKernel(benchmark::State& state)
         offset.Initialize(pin, 0.1, 1e-4, BRepOffset_Skin, false, false, GeomAbs_Intersection, false, false);
         for (TopExp_Explorer it(pin, TopAbs_FACE); it.More(); it.Next()) {
             const BRepAdaptor_Surface surface(TopoDS::Face(it.Current()));
-            if (surface.GetType() == GeomAbs_Plane && std::abs(surface.Plane().Axis().Direction().Z()) > 0.99) {
+            if (surface.GetType() == GeomAbs_Plane &&
+                std::abs(surface.Plane().Axis().Direction().Z()) > 0.99) {
                 offset.SetOffsetOnFace(TopoDS::Face(it.Current()), 0.2);
             }
         }

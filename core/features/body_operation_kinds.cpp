@@ -6,7 +6,6 @@
 #include <gp_Ax2.hxx>
 
 #include "core/document/document.h"
-#include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
@@ -102,15 +101,9 @@ std::vector<std::string> mirrorBodyDependencies(const Json& params)
     return referencedObjects(references);
 }
 
-geometry::NameMemory* featureNameMemory(const Document& document, const std::string& featureName,
-                                        std::string_view step)
-{
-    const auto* feature = dynamic_cast<const FeatureObject*>(document.objectNamed(featureName));
-    return feature == nullptr ? nullptr : &feature->nameMemory(step);
-}
-
 Result<geometry::NamedShape> buildCombine(const Document& document, const Json& params,
-                                          const geometry::NamedShape& before, const std::string& featureName)
+                                          const geometry::NamedShape& before, const std::string& featureName,
+                                          const geometry::NameMemorySource& memories)
 {
     const std::vector<std::string> tools = jsonReferenceList(params, "tools");
     if (tools.empty()) return Error{"Pick the bodies to combine with this one."};
@@ -158,7 +151,7 @@ Result<geometry::NamedShape> buildCombine(const Document& document, const Json& 
         }
         const std::string step = i == 0 ? std::string("combine") : "combine" + std::to_string(i + 1);
         Result<geometry::NamedShape> combined =
-            geometry::combineWithBody(working, tool, *code, featureNameMemory(document, featureName, step));
+            geometry::combineWithBody(working, tool, *code, geometry::memoryOf(memories, step));
         if (!combined.ok()) return Error{combined.error()};
         working = std::move(combined).value();
     }
@@ -166,7 +159,9 @@ Result<geometry::NamedShape> buildCombine(const Document& document, const Json& 
 }
 
 Result<geometry::NamedShape> buildDeleteFaces(const Document& document, const Json& params,
-                                              const geometry::NamedShape& before, const std::string& featureName)
+                                              const geometry::NamedShape& before,
+                                              const std::string& featureName,
+                                              const geometry::NameMemorySource& memories)
 {
     const GeometryObject* own = document.bodyOfFeature(featureName);
     std::vector<TopoDS_Face> faces;
@@ -186,12 +181,13 @@ Result<geometry::NamedShape> buildDeleteFaces(const Document& document, const Js
         }
         faces.push_back(TopoDS::Face(face));
     }
-    return geometry::removeFaces(before, faces, featureName,
-                                 featureNameMemory(document, featureName, "defeature"));
+    return geometry::removeFaces(before, faces, featureName, geometry::memoryOf(memories, "defeature"));
 }
 
 Result<geometry::NamedShape> buildFrozen(const Document& /*document*/, const Json& params,
-                                         const geometry::NamedShape& /*before*/, const std::string& featureName)
+                                         const geometry::NamedShape& /*before*/,
+                                         const std::string& featureName,
+                                         const geometry::NameMemorySource& memories)
 {
     const std::string brep = params.value("brep", std::string());
     if (brep.empty()) return Error{"This frozen step has no shape."};
@@ -205,7 +201,8 @@ Result<geometry::NamedShape> buildFrozen(const Document& /*document*/, const Jso
 
 Result<geometry::NamedShape> buildMirrorBody(const Document& document, const Json& params,
                                              const geometry::NamedShape& /*before*/,
-                                             const std::string& featureName)
+                                             const std::string& featureName,
+                                             const geometry::NameMemorySource& memories)
 {
     const std::string sourceText = params.value("source", std::string());
     const std::string planeText = params.value("plane", std::string());
@@ -220,19 +217,21 @@ Result<geometry::NamedShape> buildMirrorBody(const Document& document, const Jso
     if (!planeKind || !plane->plane.has_value()) {
         return Error{inQuotes(planeText) + " isn't a plane or flat face."};
     }
-    return geometry::guardKernel<geometry::NamedShape>("The mirror failed: ", [&]() -> Result<geometry::NamedShape> {
-        geometry::NamedShape named;
-        const GeometryObject* body = document.findAs<GeometryObject>(sourceText);
-        if (body != nullptr && body->shape().shape.IsSame(source->shape)) {
-            named = body->shape();
-        } else {
-            named.shape = source->shape;
-            named.names = geometry::nameFacesBySide(featureName, source->shape);
-        }
-        const gp_Ax3& frame = *plane->plane;
-        return geometry::mirrorShape(named, gp_Ax2(frame.Location(), frame.Direction(), frame.XDirection()),
-                                     featureName, featureNameMemory(document, featureName, "mirror"));
-    });
+    return geometry::guardKernel<geometry::NamedShape>(
+        "The mirror failed: ", [&]() -> Result<geometry::NamedShape> {
+            geometry::NamedShape named;
+            const GeometryObject* body = document.findAs<GeometryObject>(sourceText);
+            if (body != nullptr && body->shape().shape.IsSame(source->shape)) {
+                named = body->shape();
+            } else {
+                named.shape = source->shape;
+                named.names = geometry::nameFacesBySide(featureName, source->shape);
+            }
+            const gp_Ax3& frame = *plane->plane;
+            return geometry::mirrorShape(named,
+                                         gp_Ax2(frame.Location(), frame.Direction(), frame.XDirection()),
+                                         featureName, geometry::memoryOf(memories, "mirror"));
+        });
 }
 
 }  // namespace cad

@@ -39,28 +39,38 @@ std::vector<std::string> mirrorBodyDependencies(const Json& params);
 /// (a point text: keep the piece nearest it), "pieces" (a point list: where each wanted piece is,
 /// the kept one first). The kept piece, or the pieces nearest the first place joined.
 Result<geometry::NamedShape> buildSplitBody(const Document& document, const Json& params,
-                                            const geometry::NamedShape& before, const std::string& featureName);
+                                            const geometry::NamedShape& before,
+                                            const std::string& featureName,
+                                            const geometry::NameMemorySource& memories);
 /// Piece parameters: "source" (the split feature), "source_body" (its body; only an input), "at"
 /// (a point text). The piece of the split's input nearest "at" (the largest without one).
 Result<geometry::NamedShape> buildSplitPiece(const Document& document, const Json& params,
-                                             const geometry::NamedShape& before, const std::string& featureName);
+                                             const geometry::NamedShape& before,
+                                             const std::string& featureName,
+                                             const geometry::NameMemorySource& memories);
 /// Combine parameters: "tools" (body names), "operation" ("join" when absent, "cut" or
 /// "intersect"), for a cut "clearance" and "axial_clearance" (mm) and "axis" (the direction the
 /// axial clearance is measured along). The body with each tool combined in turn.
 Result<geometry::NamedShape> buildCombine(const Document& document, const Json& params,
-                                          const geometry::NamedShape& before, const std::string& featureName);
+                                          const geometry::NamedShape& before, const std::string& featureName,
+                                          const geometry::NameMemorySource& memories);
 /// Delete-faces parameters: "faces" (face references of the feature's own body). The body with
 /// those faces taken off and the gap closed.
 Result<geometry::NamedShape> buildDeleteFaces(const Document& document, const Json& params,
-                                              const geometry::NamedShape& before, const std::string& featureName);
+                                              const geometry::NamedShape& before,
+                                              const std::string& featureName,
+                                              const geometry::NameMemorySource& memories);
 /// Frozen parameters: "brep" (the shape as the kernel's B-rep text), "note" (not read). The stored
 /// shape with its faces named by side after the feature.
 Result<geometry::NamedShape> buildFrozen(const Document& document, const Json& params,
-                                         const geometry::NamedShape& before, const std::string& featureName);
+                                         const geometry::NamedShape& before, const std::string& featureName,
+                                         const geometry::NameMemorySource& memories);
 /// Mirror parameters: "source" (a body, placed instance or other shape reference), "plane" (a
 /// datum plane, plane object or flat face). The mirrored copy, its faces named after the feature.
 Result<geometry::NamedShape> buildMirrorBody(const Document& document, const Json& params,
-                                             const geometry::NamedShape& before, const std::string& featureName);
+                                             const geometry::NamedShape& before,
+                                             const std::string& featureName,
+                                             const geometry::NameMemorySource& memories);
 
 /// The face a split cuts with: a face as resolved, or a 2 mm square on a plane, centred on its origin.
 Result<TopoDS_Shape> resolveSplitTool(const Document& document, const Json& params);
@@ -88,10 +98,5 @@ struct PieceInfo {
 /// The pieces a split with these parameters makes of `body`, largest volume first.
 Result<std::vector<PieceInfo>> splitPieces(const Document& document, const Json& params,
                                            const geometry::NamedShape& body);
-
-/// The name memory of one naming step of the feature named `featureName` exactly; null when the
-/// document holds no such feature (a build outside a document's rebuild).
-geometry::NameMemory* featureNameMemory(const Document& document, const std::string& featureName,
-                                        std::string_view step);
 
 }  // namespace cad

@@ -27,8 +27,8 @@ constexpr const char* kReadFailed = "The frozen shape couldn't be read: ";
 bool tableCountsFit(std::string_view text)
 {
     static constexpr std::array<std::string_view, 8> kTables = {
-        "Locations", "Curve2ds", "Curves", "Polygon3D", "PolygonOnTriangulations", "Surfaces",
-        "Triangulations", "TShapes"};
+        "Locations", "Curve2ds",       "Curves", "Polygon3D", "PolygonOnTriangulations",
+        "Surfaces",  "Triangulations", "TShapes"};
     const std::int64_t totalLines = std::count(text.begin(), text.end(), '\n') + 1;
     std::int64_t line = 0;
     std::size_t start = 0;

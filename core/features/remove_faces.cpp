@@ -67,7 +67,8 @@ Result<NamedShape> removeFaces(const NamedShape& body, const std::vector<TopoDS_
         defeaturing.SetToFillHistory(true);
         defeaturing.Build();
         if (algorithmFailed(defeaturing)) {
-            return Error{"Those faces can't be taken off: the faces around them don't meet to close the gap."};
+            return Error{
+                "Those faces can't be taken off: the faces around them don't meet to close the gap."};
         }
         Handle(BRepTools_History) history = defeaturing.History();
         if (history.IsNull()) history = new BRepTools_History();

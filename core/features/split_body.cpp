@@ -96,7 +96,8 @@ TopoDS_Shape enlargeFace(const TopoDS_Shape& shape, const TopoDS_Shape& body)
         if (!own.IsVoid()) {
             const gp_Pnt low = own.CornerMin();
             const gp_Pnt high = own.CornerMax();
-            centre = gp_Pnt((low.X() + high.X()) * 0.5, (low.Y() + high.Y()) * 0.5, (low.Z() + high.Z()) * 0.5);
+            centre =
+                gp_Pnt((low.X() + high.X()) * 0.5, (low.Y() + high.Y()) * 0.5, (low.Z() + high.Z()) * 0.5);
         }
         double uc = 0, vc = 0;
         ElSLib::PlaneParameters(plane->Pln().Position(), centre, uc, vc);
@@ -161,7 +162,8 @@ Result<std::vector<NamedShape>> splitBody(const NamedShape& body, const TopoDS_S
     return guardKernel<std::vector<NamedShape>>(
         "The split failed: ", [&]() -> Result<std::vector<NamedShape>> {
             const TopoDS_Shape face =
-                !extend ? tool : (distance > 0.0 ? extendFace(tool, distance) : enlargeFace(tool, body.shape));
+                !extend ? tool
+                        : (distance > 0.0 ? extendFace(tool, distance) : enlargeFace(tool, body.shape));
             TopTools_ListOfShape arguments;
             arguments.Append(body.shape);
             TopTools_ListOfShape tools;

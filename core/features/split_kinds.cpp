@@ -105,7 +105,8 @@ std::vector<gp_Pnt> jsonPointList(const Json& params, std::string_view key)
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(';', start);
-        if (std::optional<gp_Pnt> point = readPoint(text.substr(start, end - start))) points.push_back(*point);
+        if (std::optional<gp_Pnt> point = readPoint(text.substr(start, end - start)))
+            points.push_back(*point);
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -167,7 +168,9 @@ Result<geometry::NamedShape> choosePieces(const std::vector<geometry::NamedShape
 }
 
 Result<geometry::NamedShape> buildSplitBody(const Document& document, const Json& params,
-                                            const geometry::NamedShape& before, const std::string& featureName)
+                                            const geometry::NamedShape& before,
+                                            const std::string& featureName,
+                                            const geometry::NameMemorySource& memories)
 {
     const Result<SplitSettings> settings = splitSettings(document, params);
     if (!settings.ok()) return Error{settings.error()};
@@ -175,12 +178,13 @@ Result<geometry::NamedShape> buildSplitBody(const Document& document, const Json
         geometry::splitBody(before, settings->tool, settings->extend, featureName, settings->extendBy);
     if (!pieces.ok()) return Error{pieces.error()};
     return choosePieces(*pieces, jsonPointList(params, "pieces"), 0, jsonPoint(params, "keep"),
-                        featureNameMemory(document, featureName, "pieces"));
+                        geometry::memoryOf(memories, "pieces"));
 }
 
 Result<geometry::NamedShape> buildSplitPiece(const Document& document, const Json& params,
                                              const geometry::NamedShape& /*before*/,
-                                             const std::string& featureName)
+                                             const std::string& featureName,
+                                             const geometry::NameMemorySource& memories)
 {
     const std::string source = params.value("source", std::string());
     const ParamFeature* split = document.findAs<ParamFeature>(source);
@@ -197,7 +201,7 @@ Result<geometry::NamedShape> buildSplitPiece(const Document& document, const Jso
     const std::vector<gp_Pnt> places = jsonPointList(split->params(), "pieces");
     const std::optional<gp_Pnt> at = jsonPoint(params, "at");
     const std::size_t group = at.has_value() && !places.empty() ? nearestPlace(places, *at) : places.size();
-    return choosePieces(*pieces, places, group, at, featureNameMemory(document, featureName, "pieces"));
+    return choosePieces(*pieces, places, group, at, geometry::memoryOf(memories, "pieces"));
 }
 
 Result<std::vector<PieceInfo>> splitPieces(const Document& document, const Json& params,

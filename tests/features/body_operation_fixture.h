@@ -35,7 +35,8 @@ protected:
 
     GeometryObject* addBody(const std::string& name, const TopoDS_Shape& shape)
     {
-        auto* body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>(name, shape)));
+        auto* body =
+            static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>(name, shape)));
         EXPECT_TRUE(body->rebuild(document).ok());
         return body;
     }

@@ -90,9 +90,10 @@ TEST_F(BodyOperationNames, NamesFollowTheSameFacesWithoutAHistory)
     EXPECT_EQ(faceNames(kept), faceNames(box->shape()));
 
     const geometry::NamedShape other = addBox("Box2", 5, 5, 5)->shape();
-    const geometry::NamedShape renamed = geometry::nameThroughHistory(box->shape(), other.shape, nullptr, "New1");
-    EXPECT_EQ(faceNames(renamed), (std::vector<std::string>{"New1", "New1[2]", "New1[3]", "New1[4]", "New1[5]",
-                                                            "New1[6]"}));
+    const geometry::NamedShape renamed =
+        geometry::nameThroughHistory(box->shape(), other.shape, nullptr, "New1");
+    EXPECT_EQ(faceNames(renamed),
+              (std::vector<std::string>{"New1", "New1[2]", "New1[3]", "New1[4]", "New1[5]", "New1[6]"}));
 }
 
 class MirrorBody : public BodyOperationTest {};
@@ -103,7 +104,8 @@ TEST_F(MirrorBody, MirrorsAcrossPlanesAndFlatFacesWithTheSourceNames)
     addCylinder("Pin1", 2, 10, 0, 0, 40);
     addBox("Wall1", 2, 2, 2, 40, 0, 0);
 
-    Result<geometry::NamedShape> mirrored = build("MirrorBody", {{"source", "Box1"}, {"plane", "YZ"}}, {}, "Mirror1");
+    Result<geometry::NamedShape> mirrored =
+        build("MirrorBody", {{"source", "Box1"}, {"plane", "YZ"}}, {}, "Mirror1");
     ASSERT_TRUE(mirrored.ok()) << mirrored.error();
     geometry::BoundingBox bounds = geometry::boundingBox(mirrored->shape);
     EXPECT_NEAR(bounds.xmin, -15.0, 1e-9);
@@ -118,7 +120,8 @@ TEST_F(MirrorBody, MirrorsAcrossPlanesAndFlatFacesWithTheSourceNames)
     bounds = geometry::boundingBox(mirrored->shape);
     EXPECT_NEAR(bounds.xmin, 69.0, 1e-9);
     EXPECT_NEAR(bounds.xmax, 79.0, 1e-9);
-    mirrored = build("MirrorBody", {{"source", "Box1"}, {"plane", "XZ"}, {"operation", "join"}}, box->shape());
+    mirrored =
+        build("MirrorBody", {{"source", "Box1"}, {"plane", "XZ"}, {"operation", "join"}}, box->shape());
     ASSERT_TRUE(mirrored.ok()) << mirrored.error();
     EXPECT_NEAR(volumeOf(mirrored->shape), 12000.0, 1e-6);
 
@@ -154,8 +157,8 @@ TEST_F(FrozenShape, StepAndBodyGiveTheSameShapeOnlyTheBodyIsCombined)
     const std::string brep = brepText(BRepPrimAPI_MakeBox(10, 20, 30).Shape());
     GeometryObject* box = addBox("Box1", 5, 5, 5, 0, 0, -2);
 
-    const Result<geometry::NamedShape> step = build("Frozen", {{"brep", brep}, {"note", "from a file"}}, box->shape(),
-                                                    "Frozen1");
+    const Result<geometry::NamedShape> step =
+        build("Frozen", {{"brep", brep}, {"note", "from a file"}}, box->shape(), "Frozen1");
     ASSERT_TRUE(step.ok()) << step.error();
     EXPECT_NEAR(volumeOf(step->shape), 6000.0, 1e-6);
     EXPECT_EQ(faceNames(*step), (std::vector<std::string>{"Frozen1.back", "Frozen1.bottom", "Frozen1.front",

@@ -41,20 +41,32 @@ TEST_F(Combine, ClearancesGrowTheToolsOfACutOnly)
     } cases[] = {
         {"plain cut", {{"tools", "Pin1"}, {"operation", "cut"}}, 20.0 * kPi},
         // 0.1 everywhere: radius 2.1, and the pin's lower end 0.1 deeper.
-        {"one clearance", {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}}, 2.1 * 2.1 * 5.1 * kPi},
+        {"one clearance",
+         {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}},
+         2.1 * 2.1 * 5.1 * kPi},
         // The ends square to the pin's own axis stay put.
-        {"no axial", {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", 0}},
+        {"no axial",
+         {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", 0}},
          2.1 * 2.1 * 5.0 * kPi},
-        {"axial as text", {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", "2"}},
+        {"axial as text",
+         {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", "2"}},
          2.1 * 2.1 * 5.0 * kPi},
         // A box has no axis of its own: Z; its top and bottom move 1, its sides 0.2.
-        {"box tool", {{"tools", "Cube1"}, {"operation", "cut"}, {"clearance", 0.2}, {"axial_clearance", 1}},
+        {"box tool",
+         {{"tools", "Cube1"}, {"operation", "cut"}, {"clearance", 0.2}, {"axial_clearance", 1}},
          4.4 * 4.4 * 6.0},
         // Along X: the faces square to X move 1.
-        {"axis X", {{"tools", "Cube1"}, {"operation", "cut"}, {"clearance", 0.2}, {"axial_clearance", 1}, {"axis", "X"}},
+        {"axis X",
+         {{"tools", "Cube1"},
+          {"operation", "cut"},
+          {"clearance", 0.2},
+          {"axial_clearance", 1},
+          {"axis", "X"}},
          6.0 * 4.4 * 4.4},
         {"join ignores clearance", {{"tools", "Pin1"}, {"clearance", 0.5}}, 0.0},
-        {"intersect", {{"tools", "Cube1"}, {"operation", "intersect"}, {"clearance", 0.5}}, blockVolume - 64.0},
+        {"intersect",
+         {{"tools", "Cube1"}, {"operation", "intersect"}, {"clearance", 0.5}},
+         blockVolume - 64.0},
     };
     for (const auto& c : cases) {
         const Result<geometry::NamedShape> built = build("Combine", c.params, block->shape(), "Combine1");
@@ -80,7 +92,8 @@ TEST_F(Combine, RefusalsLeaveTheBodyAsItWas)
         EXPECT_FALSE(built.ok()) << c.params.dump();
         EXPECT_EQ(built.error(), c.message);
     }
-    const std::string vertex = "Pin1/" + document.findAs<GeometryObject>("Pin1")->shape().names.ofKind(TopAbs_VERTEX).front().first;
+    const std::string vertex =
+        "Pin1/" + document.findAs<GeometryObject>("Pin1")->shape().names.ofKind(TopAbs_VERTEX).front().first;
     for (const double clearance : {0.0, 0.1}) {
         const Result<geometry::NamedShape> built = build(
             "Combine", {{"tools", "Pin1"}, {"operation", "cut"}, {"axis", vertex}, {"clearance", clearance}},
@@ -89,8 +102,9 @@ TEST_F(Combine, RefusalsLeaveTheBodyAsItWas)
     }
     // An axis that does not resolve matters only to a cut.
     EXPECT_TRUE(build("Combine", {{"tools", "Pin1"}, {"axis", "Nowhere/Edge1"}}, block->shape()).ok());
-    EXPECT_FALSE(build("Combine", {{"tools", "Pin1"}, {"operation", "cut"}, {"axis", "Nowhere/Edge1"}},
-                       block->shape()).ok());
+    EXPECT_FALSE(
+        build("Combine", {{"tools", "Pin1"}, {"operation", "cut"}, {"axis", "Nowhere/Edge1"}}, block->shape())
+            .ok());
 
     // The feature's own body as a tool would read this feature's own result.
     const Result<void> added = addFeature(*block, "Combine1", "Combine", {{"tools", "block1"}});
@@ -118,7 +132,8 @@ protected:
         GeometryObject* plate = addBox("Plate1", 40, 40, 10, -20, -20, 0);
         plate->setLabel("Base plate");
         addCylinder("Drill1", 5, 20, 0, 0, -5);
-        EXPECT_TRUE(addFeature(*plate, "Combine1", "Combine", {{"tools", "Drill1"}, {"operation", "cut"}}).ok());
+        EXPECT_TRUE(
+            addFeature(*plate, "Combine1", "Combine", {{"tools", "Drill1"}, {"operation", "cut"}}).ok());
         return plate;
     }
 };

@@ -24,9 +24,8 @@ using geometry::testing::volumeOf;
 
 TEST(SplitPoints, ReadersSkipWhatTheyCannotRead)
 {
-    const Json params = {{"a", "1,2,3"},      {"b", " -1.5e1 ; +2 ;3 trailing"}, {"c", "1,2"},
-                         {"d", "x,1,2"},      {"e", 5},                          {"f", "1 2 3; 4,5; a,b,c;7,8,9;"},
-                         {"g", "1e999,0,0"}};
+    const Json params = {{"a", "1,2,3"}, {"b", " -1.5e1 ; +2 ;3 trailing"}, {"c", "1,2"},      {"d", "x,1,2"},
+                         {"e", 5},       {"f", "1 2 3; 4,5; a,b,c;7,8,9;"}, {"g", "1e999,0,0"}};
     const auto same = [](const std::optional<gp_Pnt>& p, double x, double y, double z) {
         return p.has_value() && p->Distance(gp_Pnt(x, y, z)) < 1e-12;
     };
@@ -47,7 +46,10 @@ class Split : public BodyOperationTest {
 protected:
     void SetUp() override { block = addBox("Block1", 10, 10, 20, 0, 0, -5); }
 
-    Result<geometry::NamedShape> split(const Json& params) { return build("SplitBody", params, block->shape(), "Split1"); }
+    Result<geometry::NamedShape> split(const Json& params)
+    {
+        return build("SplitBody", params, block->shape(), "Split1");
+    }
 
     GeometryObject* block = nullptr;
 };
@@ -87,7 +89,8 @@ TEST_F(Split, ToolsAndTheirMessages)
         {{{"tool", "Z"}}, "'Z' isn't a plane or a face."},
         {{{"tool", "Far1/Far1.top"}}, "The tool doesn't cut the body in two."},
         {{{"tool", "XY"}, {"extend", false}}, "The tool doesn't cut the body in two."},
-        {{{"tool", "XY"}, {"pieces", "100,100,100; 5,5,5"}}, "No piece of the split is where this one should be."},
+        {{{"tool", "XY"}, {"pieces", "100,100,100; 5,5,5"}},
+         "No piece of the split is where this one should be."},
         {{{"tool", "Nothing1"}}, nullptr},
     };
     const std::string edge = block->shape().names.ofKind(TopAbs_EDGE).front().first;
@@ -104,8 +107,10 @@ TEST_F(Split, ToolsAndTheirMessages)
             EXPECT_EQ(built.error(), message);
         }
     }
-    EXPECT_EQ(geometry::splitBody({}, block->shape().shape, true, "S", 0).error(), "There's no body to split.");
-    EXPECT_EQ(geometry::splitBody(block->shape(), {}, true, "S", 0).error(), "There's nothing to split it with.");
+    EXPECT_EQ(geometry::splitBody({}, block->shape().shape, true, "S", 0).error(),
+              "There's no body to split.");
+    EXPECT_EQ(geometry::splitBody(block->shape(), {}, true, "S", 0).error(),
+              "There's nothing to split it with.");
 }
 
 TEST_F(Split, GrownToolsReachAcrossTheBody)
@@ -148,8 +153,8 @@ TEST_F(Split, AUShapeCutTwiceGivesThreePieces)
     ASSERT_TRUE(addFeature(*u, "Combine1", "Combine", {{"tools", "Posts1"}}).ok());
     ASSERT_NEAR(volumeOf(u->shape().shape), 1500.0 + 1000.0, 1e-6);
 
-    const geometry::NamedShape plane{BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 8), gp_Dir(0, 0, 1)), -100, 100,
-                                                             -100, 100).Face(), {}};
+    const geometry::NamedShape plane{
+        BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 8), gp_Dir(0, 0, 1)), -100, 100, -100, 100).Face(), {}};
     const Result<std::vector<geometry::NamedShape>> pieces =
         geometry::splitBody(u->shape(), plane.shape, false, "Cut1", 0.0);
     ASSERT_TRUE(pieces.ok()) << pieces.error();
@@ -172,7 +177,8 @@ TEST_F(Split, AUShapeCutTwiceGivesThreePieces)
 
 TEST_F(Split, PiecesOfASplitBecomeBodiesAndAreListed)
 {
-    ASSERT_TRUE(addFeature(*block, "Split1", "SplitBody", {{"tool", "XY"}, {"pieces", "5,5,5; 5,5,-2.5"}}).ok());
+    ASSERT_TRUE(
+        addFeature(*block, "Split1", "SplitBody", {{"tool", "XY"}, {"pieces", "5,5,5; 5,5,-2.5"}}).ok());
     EXPECT_NEAR(volumeOf(block->shape().shape), 1500.0, 1e-6);
 
     const struct {

@@ -75,7 +75,8 @@ protected:
 
     void box(double w, double d, double h, double x, double y, double z)
     {
-        const Json reply = call("create_box", {{"width", w}, {"depth", d}, {"height", h}, {"x", x}, {"y", y}, {"z", z}});
+        const Json reply =
+            call("create_box", {{"width", w}, {"depth", d}, {"height", h}, {"x", x}, {"y", y}, {"z", z}});
         ASSERT_FALSE(isError(reply)) << text(reply);
     }
 };
@@ -112,9 +113,11 @@ TEST_F(BodyOperations, CombineCutsAPinWithAClearance)
     box(20, 20, 10, -10, -10, 0);
     call("create_sketch", {{"plane", "XY"}});
     call("add_circle", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"diameter", 4}});
-    ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 10}})), "Created Body1 with Extrude1.");
+    ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 10}})),
+              "Created Body1 with Extrude1.");
 
-    EXPECT_EQ(text(call("combine", {{"target", "Box1"}, {"tools", "Body1"}, {"operation", "cut"}, {"clearance", 0.1}})),
+    EXPECT_EQ(text(call("combine",
+                        {{"target", "Box1"}, {"tools", "Body1"}, {"operation", "cut"}, {"clearance", 0.1}})),
               "Added Combine1 to Box1.");
     const double cut = 4000.0 - 44.1 * kPi;
     EXPECT_NEAR(volume("Box1"), cut, 1e-3);
@@ -134,7 +137,8 @@ TEST_F(BodyOperations, DeleteFacesClosesAHole)
     box(40, 40, 10, -20, -20, 0);
     call("create_sketch", {{"plane", "XY"}});
     call("add_circle", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"diameter", 10}});
-    ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 10}, {"operation", "cut"}, {"target", "Box1"}})),
+    ASSERT_EQ(text(call("extrude",
+                        {{"sketch", "Sketch1"}, {"distance", 10}, {"operation", "cut"}, {"target", "Box1"}})),
               "Added Extrude1 to Box1.");
     const double holed = 16000.0 - 250.0 * kPi;
     ASSERT_NEAR(volume("Box1"), holed, 1e-6 * holed);
@@ -149,13 +153,15 @@ TEST_F(BodyOperations, DeleteFacesClosesAHole)
 
     expectRefused("delete_faces", {{"target", "Box1"}, {"faces", "Face999"}},
                   "DeleteFace2: The body has no face 'Face999' now.");
-    expectRefused("delete_faces", {{"target", "Box1"}, {"faces", ";;"}}, "DeleteFace2: Pick the faces to delete.");
+    expectRefused("delete_faces", {{"target", "Box1"}, {"faces", ";;"}},
+                  "DeleteFace2: Pick the faces to delete.");
 }
 
 TEST_F(BodyOperations, MirrorBodyFollowsItsSource)
 {
     box(10, 20, 30, 5, 0, 0);
-    EXPECT_EQ(text(call("mirror_body", {{"source", "Box1"}, {"plane", "YZ"}})), "Created Body1 with Mirror1.");
+    EXPECT_EQ(text(call("mirror_body", {{"source", "Box1"}, {"plane", "YZ"}})),
+              "Created Body1 with Mirror1.");
     EXPECT_NEAR(volume("Body1"), 6000.0, 1e-6);
     const auto* mirrored = host.document().findAs<GeometryObject>("Body1");
     ASSERT_NE(mirrored, nullptr);
