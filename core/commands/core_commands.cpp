@@ -9,6 +9,7 @@
 #include "core/commands/plane_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
+#include "core/commands/sketch_pattern_catalogue.h"
 #include "core/commands/text_catalogue.h"
 #include "core/modelling_commands/feature_tools.h"
 
@@ -94,9 +95,9 @@ CommandRegistry registerCoreCommands()
 
     registerDeleteConstraint(registry);
 
-    // 29 sketch_fillet (SketchCornerCommand)
+    registerSketchFillet(registry);
 
-    // 30 sketch_chamfer (SketchCornerCommand)
+    registerSketchChamfer(registry);
 
     registerMoveDimension(registry);
 
@@ -188,15 +189,15 @@ CommandRegistry registerCoreCommands()
 
     registerEditConnection(registry);
 
-    // 75 sketch_pattern_rectangular (SketchPatternCommand)
+    registerSketchPatternRectangular(registry);
 
     // 76 import_drawing (ImportDrawingCommand)
 
-    // 77 sketch_pattern_circular (SketchPatternCommand)
+    registerSketchPatternCircular(registry);
 
-    // 78 edit_sketch_pattern (EditSketchPatternCommand)
+    registerEditSketchPattern(registry);
 
-    // 79 sketch_pattern_path (SketchPatternCommand)
+    registerSketchPatternPath(registry);
 
     // 80 set_units (SetUnitsCommand)
 

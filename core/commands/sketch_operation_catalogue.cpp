@@ -1,8 +1,9 @@
-// The descriptions and parameter lists of the sketch operation commands; every factory is the
-// shared one with the entry's operation.
+// The descriptions and parameter lists of the sketch operation commands (every factory is the
+// shared one with the entry's operation) and of the corner commands.
 #include "core/commands/sketch_operation_catalogue.h"
 
 #include "core/commands/core_commands.h"
+#include "core/sketch_commands/sketch_corner_command.h"
 #include "core/sketch_commands/sketch_operation_command.h"
 
 namespace cad {
@@ -133,6 +134,31 @@ void registerExplode(CommandRegistry& registry)
             sketchParam(),
             textParam("entity", true, "e.g. \"Rectangle1\".", {}),
         });
+}
+
+void registerSketchFillet(CommandRegistry& registry)
+{
+    registry.add(
+        "sketch_fillet",
+        "Round a sketch corner where exactly two lines meet (trims them, adds a tangent arc and a radius dimension).",
+        [](const CommandRecord& record) { return makeSketchCornerCommand(record, true); },
+        {
+            sketchParam(),
+            sketchRefParam("corner", true, "A line end at the corner, e.g. \"Line1.end\"."),
+            lengthParam("radius", true, ""),
+        });
+}
+
+void registerSketchChamfer(CommandRegistry& registry)
+{
+    registry.add("sketch_chamfer", "Bevel a sketch corner where exactly two lines meet.",
+                 [](const CommandRecord& record) { return makeSketchCornerCommand(record, false); },
+                 {
+                     sketchParam(),
+                     sketchRefParam("corner", true, "A line end at the corner, e.g. \"Line1.end\"."),
+                     lengthParam("distance", true, "Along the first line (and the second, unless distance2)."),
+                     lengthParam("distance2", false, "Along the second line."),
+                 });
 }
 
 }  // namespace cad

@@ -1,5 +1,5 @@
 // Catalogue entries of the commands that run sketch editing operations (trim, extend, offset,
-// mirror, text_to_outlines, move_entities, group, ungroup, explode).
+// mirror, text_to_outlines, move_entities, group, ungroup, explode) and round or bevel corners.
 #pragma once
 
 #include "core/commands/command_registry.h"
@@ -15,5 +15,7 @@ void registerMoveEntities(CommandRegistry& registry);
 void registerGroup(CommandRegistry& registry);
 void registerUngroup(CommandRegistry& registry);
 void registerExplode(CommandRegistry& registry);
+void registerSketchFillet(CommandRegistry& registry);
+void registerSketchChamfer(CommandRegistry& registry);
 
 }  // namespace cad

@@ -87,9 +87,8 @@ Result<std::optional<gp_Pnt2d>> readPoint(const CommandRecord& record, const Ope
     return std::optional<gp_Pnt2d>(gp_Pnt2d(**x, **y));
 }
 
-/// The items of an entity list as splitReferenceArgument gives them, read one ";" piece at a
-/// time so that a huge list is refused before it is held in memory; nothing when it holds more
-/// than kMaxOperationEntities items.
+}  // namespace
+
 std::optional<std::vector<std::string>> splitEntityList(std::string_view text)
 {
     std::vector<std::string> items;
@@ -107,8 +106,6 @@ std::optional<std::vector<std::string>> splitEntityList(std::string_view text)
         text.remove_prefix(separator + 1);
     }
 }
-
-}  // namespace
 
 SketchOperationCommand::SketchOperationCommand(SketchOperation operation, CommandRecord record,
                                                std::string sketchName, SketchOperationArguments arguments)

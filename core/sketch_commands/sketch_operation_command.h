@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gp_Pnt2d.hxx>
@@ -33,6 +34,11 @@ enum class SketchOperation : std::int32_t {
 
 /// The most items an entity list argument may hold.
 inline constexpr std::size_t kMaxOperationEntities = 10000;
+
+/// The items of an entity list as splitReferenceArgument gives them, read one ";" piece at a
+/// time so that a huge list is refused before it is held in memory; nothing when it holds more
+/// than kMaxOperationEntities items.
+std::optional<std::vector<std::string>> splitEntityList(std::string_view text);
 
 /// The arguments an operation takes besides the sketch, as the factory read them.
 struct SketchOperationArguments {

@@ -1,0 +1,151 @@
+// The three pattern transform generators. The path one walks the joined wire as one curve by arc
+// length with the kernel's abscissa search.
+#include "core/features/pattern_transforms.h"
+
+#include <cmath>
+
+#include <BRepAdaptor_CompCurve.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <gp_Quaternion.hxx>
+
+#include "core/features/kernel_error.h"
+#include "core/features/pipe_sweep.h"
+
+namespace cad::geometry {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+/// The rotation that turns `from` into `to` about the origin: the shortest one, except that two
+/// directions running exactly against each other turn half a turn about `normal` when it is
+/// square to them (the shortest rotation would then be about any axis across them, which can
+/// turn a copy over).
+gp_Trsf turning(const gp_Vec& from, const gp_Vec& to, const gp_Dir& normal)
+{
+    const double scale = from.Magnitude() * to.Magnitude();
+    const bool opposite = from.Dot(to) < 0.0 && from.Crossed(to).Magnitude() <= 1e-12 * scale;
+    gp_Trsf rotation;
+    if (opposite && std::abs(gp_Vec(normal).Dot(from)) <= 1e-9 * from.Magnitude()) {
+        rotation.SetRotation(gp_Ax1(gp::Origin(), normal), kPi);
+        return rotation;
+    }
+    gp_Quaternion quaternion;
+    quaternion.SetRotation(from, to);
+    rotation.SetRotation(quaternion);
+    return rotation;
+}
+
+Result<std::vector<gp_Trsf>> walkPath(const TopoDS_Wire& wire, std::int32_t count, double spacing, bool follow,
+                                      const gp_Pnt& anchor, const gp_Dir& normal)
+{
+    const BRepAdaptor_CompCurve curve(wire, Standard_False);
+    const double length = GCPnts_AbscissaPoint::Length(curve);
+    if (!(length > 1e-9)) {
+        return Error{"The path has no length."};
+    }
+    std::vector<gp_Trsf> transforms;
+    if (count < 2) {
+        return transforms;
+    }
+    if (!(spacing > 0.0)) {
+        spacing = length / (count - 1);
+    }
+    if ((count - 1) * spacing > length + 1e-6) {
+        return Error{"The copies don't fit on the path at that spacing."};
+    }
+
+    const double first = curve.FirstParameter();
+    const double last = curve.LastParameter();
+    gp_Pnt firstPoint;
+    gp_Vec firstTangent;
+    gp_Pnt lastPoint;
+    gp_Vec lastTangent;
+    curve.D1(first, firstPoint, firstTangent);
+    curve.D1(last, lastPoint, lastTangent);
+    const bool fromLast = anchor.Distance(lastPoint) < anchor.Distance(firstPoint);
+    const gp_Pnt base = fromLast ? lastPoint : firstPoint;
+    const gp_Vec baseTangent = fromLast ? lastTangent : firstTangent;
+
+    transforms.reserve(static_cast<std::size_t>(count - 1));
+    for (std::int32_t i = 1; i < count; ++i) {
+        const double along = fromLast ? length - i * spacing : i * spacing;
+        const GCPnts_AbscissaPoint search(curve, along, first);
+        if (!search.IsDone()) {
+            return Error{"Couldn't place a copy along the path."};
+        }
+        gp_Pnt point;
+        gp_Vec tangent;
+        curve.D1(search.Parameter(), point, tangent);
+
+        gp_Trsf transform;
+        transform.SetTranslation(gp_Vec(base, point));
+        if (follow && tangent.Magnitude() > 1e-12 && baseTangent.Magnitude() > 1e-12) {
+            gp_Trsf toOrigin;
+            toOrigin.SetTranslation(gp_Vec(base, gp::Origin()));
+            gp_Trsf toPoint;
+            toPoint.SetTranslation(gp_Vec(gp::Origin(), point));
+            transform = toPoint * turning(baseTangent, tangent, normal) * toOrigin;
+        }
+        transforms.push_back(transform);
+    }
+    return transforms;
+}
+
+}  // namespace
+
+std::vector<gp_Trsf> rectangularTransforms(const gp_Vec& direction, std::int32_t count, double spacing,
+                                           const std::optional<gp_Vec>& secondDirection, std::int32_t count2,
+                                           double spacing2)
+{
+    const std::int32_t columns = count >= 2 ? count : 1;
+    const std::int32_t rows = secondDirection && count2 > 1 ? count2 : 1;
+    std::vector<gp_Trsf> transforms;
+    transforms.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) - 1);
+    for (std::int32_t i = 0; i < rows; ++i) {
+        for (std::int32_t j = 0; j < columns; ++j) {
+            if (i == 0 && j == 0) {
+                continue;
+            }
+            gp_Vec step = direction * (j * spacing);
+            if (secondDirection) {
+                step += *secondDirection * (i * spacing2);
+            }
+            gp_Trsf transform;
+            transform.SetTranslation(step);
+            transforms.push_back(transform);
+        }
+    }
+    return transforms;
+}
+
+std::vector<gp_Trsf> circularTransforms(const gp_Ax1& axis, std::int32_t count, double angle)
+{
+    std::vector<gp_Trsf> transforms;
+    if (count < 2) {
+        return transforms;
+    }
+    const bool fullTurn = std::abs(std::abs(angle) - 360.0) < 1e-9;
+    const double step = (fullTurn ? angle / count : angle / (count - 1)) * kPi / 180.0;
+    transforms.reserve(static_cast<std::size_t>(count - 1));
+    for (std::int32_t i = 1; i < count; ++i) {
+        gp_Trsf transform;
+        transform.SetRotation(axis, i * step);
+        transforms.push_back(transform);
+    }
+    return transforms;
+}
+
+Result<std::vector<gp_Trsf>> pathTransforms(const std::vector<TopoDS_Shape>& path, std::int32_t count,
+                                            double spacing, bool follow, const gp_Pnt& anchor,
+                                            const gp_Dir& normal)
+{
+    const Result<TopoDS_Wire> wire = pathWire(path);
+    if (!wire.ok()) {
+        return Error{wire.error()};
+    }
+    return guardKernel<std::vector<gp_Trsf>>("The path pattern failed: ", [&] {
+        return walkPath(*wire, count, spacing, follow, anchor, normal);
+    });
+}
+
+}  // namespace cad::geometry
