@@ -174,6 +174,7 @@ TEST(PathWire, JoinsCurveEndsWithinTheTolerance)
         {"a gap of 5e-5", {edge(0, 0, 10, 0), edge(10.00005, 0, 10, 10)}, nullptr, 2},
         {"a gap of 1e-3", {edge(0, 0, 10, 0), edge(10.001, 0, 10, 10)}, notOneChain, 0},
         {"two chains", {edge(0, 0, 10, 0), edge(20, 0, 30, 0)}, notOneChain, 0},
+        {"a fork", {edge(0, 0, 10, 0), edge(10, 0, 20, 0), edge(10, 0, 10, 10)}, notOneChain, 0},
         {"a point", {BRepBuilderAPI_MakeVertex(gp_Pnt(1, 2, 3)).Vertex()}, "The path has no curves.", 0},
         {"nothing", {}, "The path has no curves.", 0},
     };
