@@ -140,7 +140,8 @@ void registerSketchFillet(CommandRegistry& registry)
 {
     registry.add(
         "sketch_fillet",
-        "Round a sketch corner where exactly two lines meet (trims them, adds a tangent arc and a radius dimension).",
+        "Round a sketch corner where exactly two lines meet (trims them, adds a tangent arc and a radius "
+        "dimension).",
         [](const CommandRecord& record) { return makeSketchCornerCommand(record, true); },
         {
             sketchParam(),
@@ -156,7 +157,8 @@ void registerSketchChamfer(CommandRegistry& registry)
                  {
                      sketchParam(),
                      sketchRefParam("corner", true, "A line end at the corner, e.g. \"Line1.end\"."),
-                     lengthParam("distance", true, "Along the first line (and the second, unless distance2)."),
+                     lengthParam("distance", true,
+                                 "Along the first line (and the second, unless distance2)."),
                      lengthParam("distance2", false, "Along the second line."),
                  });
 }

@@ -35,8 +35,8 @@ gp_Trsf turning(const gp_Vec& from, const gp_Vec& to, const gp_Dir& normal)
     return rotation;
 }
 
-Result<std::vector<gp_Trsf>> walkPath(const TopoDS_Wire& wire, std::int32_t count, double spacing, bool follow,
-                                      const gp_Pnt& anchor, const gp_Dir& normal)
+Result<std::vector<gp_Trsf>> walkPath(const TopoDS_Wire& wire, std::int32_t count, double spacing,
+                                      bool follow, const gp_Pnt& anchor, const gp_Dir& normal)
 {
     const BRepAdaptor_CompCurve curve(wire, Standard_False);
     const double length = GCPnts_AbscissaPoint::Length(curve);
@@ -143,9 +143,8 @@ Result<std::vector<gp_Trsf>> pathTransforms(const std::vector<TopoDS_Shape>& pat
     if (!wire.ok()) {
         return Error{wire.error()};
     }
-    return guardKernel<std::vector<gp_Trsf>>("The path pattern failed: ", [&] {
-        return walkPath(*wire, count, spacing, follow, anchor, normal);
-    });
+    return guardKernel<std::vector<gp_Trsf>>(
+        "The path pattern failed: ", [&] { return walkPath(*wire, count, spacing, follow, anchor, normal); });
 }
 
 }  // namespace cad::geometry

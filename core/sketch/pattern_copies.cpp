@@ -47,14 +47,16 @@ Result<void> checkPatternSize(std::size_t copies, std::size_t chosen)
                                     ? limit
                                     : static_cast<std::uint64_t>(copies) * static_cast<std::uint64_t>(chosen);
     if (total > kMaxPatternEntities) {
-        return Error{"That pattern would copy " + std::to_string(total) + " entities; a pattern may copy at most " +
-                     std::to_string(kMaxPatternEntities) + "."};
+        return Error{"That pattern would copy " + std::to_string(total) +
+                     " entities; a pattern may copy at most " + std::to_string(kMaxPatternEntities) + "."};
     }
     return {};
 }
 
-Result<EditResult> patternCopies(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                 const std::vector<std::string>& names, const std::vector<gp_Trsf>& transforms)
+Result<EditResult> patternCopies(const std::vector<Entity>& entities,
+                                 const std::vector<Constraint>& constraints,
+                                 const std::vector<std::string>& names,
+                                 const std::vector<gp_Trsf>& transforms)
 {
     if (names.empty()) {
         return Error{"Choose what to pattern."};
@@ -110,7 +112,11 @@ Result<EditResult> patternCopies(const std::vector<Entity>& entities, const std:
                 if (Result<void> valid = checkEntity(geometry); !valid.ok()) {
                     return Error{valid.error()};
                 }
-                Entity copy{newNames.next(entityKindName(geometry)), std::move(geometry), source.construction, {}, {}};
+                Entity copy{newNames.next(entityKindName(geometry)),
+                            std::move(geometry),
+                            source.construction,
+                            {},
+                            {}};
                 if (moved.size() == 1) {
                     copyOf[names[k]] = copy.name;
                 }
@@ -133,7 +139,8 @@ Result<EditResult> patternCopies(const std::vector<Entity>& entities, const std:
                 continue;
             }
             // The references name copies of this set only, so the set alone answers as the whole list would.
-            Result<Constraint> made = makeConstraint(constraint->kind, std::move(refs), std::nullopt, setCopies);
+            Result<Constraint> made =
+                makeConstraint(constraint->kind, std::move(refs), std::nullopt, setCopies);
             if (!made.ok()) {
                 continue;
             }
@@ -147,8 +154,9 @@ Result<EditResult> patternCopies(const std::vector<Entity>& entities, const std:
             edit.constraints.push_back(std::move(*made));
         }
     }
-    edit.message = "Patterned " + std::to_string(names.size()) + (names.size() == 1 ? " entity" : " entities") +
-                   " into " + std::to_string(transforms.size() + 1) + " copies.";
+    edit.message = "Patterned " + std::to_string(names.size()) +
+                   (names.size() == 1 ? " entity" : " entities") + " into " +
+                   std::to_string(transforms.size() + 1) + " copies.";
     return edit;
 }
 

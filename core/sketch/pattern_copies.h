@@ -33,7 +33,9 @@ Result<void> checkPatternSize(std::size_t copies, std::size_t chosen);
 /// constraint factory refuses are left out. Errors: "Choose what to pattern.", "A pattern needs at
 /// least two copies.", "No entity named '<name>'.", checkPatternSize's refusal and the entity
 /// check's complaint about a copy (a non-finite position).
-Result<EditResult> patternCopies(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                                 const std::vector<std::string>& names, const std::vector<gp_Trsf>& transforms);
+Result<EditResult> patternCopies(const std::vector<Entity>& entities,
+                                 const std::vector<Constraint>& constraints,
+                                 const std::vector<std::string>& names,
+                                 const std::vector<gp_Trsf>& transforms);
 
 }  // namespace cad::sketch

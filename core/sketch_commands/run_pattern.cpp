@@ -37,11 +37,12 @@ Result<std::vector<gp_Trsf>> rectangular(const SketchPatternSettings& settings)
     const double a2 = toRadians(settings.angle2);
     const std::optional<gp_Vec> second =
         settings.count2 > 1 ? std::optional<gp_Vec>(gp_Vec(std::cos(a2), std::sin(a2), 0.0)) : std::nullopt;
-    return geometry::rectangularTransforms(gp_Vec(std::cos(a), std::sin(a), 0.0), settings.count, settings.spacing,
-                                           second, settings.count2, settings.spacing2);
+    return geometry::rectangularTransforms(gp_Vec(std::cos(a), std::sin(a), 0.0), settings.count,
+                                           settings.spacing, second, settings.count2, settings.spacing2);
 }
 
-Result<std::vector<gp_Trsf>> circular(const SketchPatternSettings& settings, const std::vector<Entity>& entities)
+Result<std::vector<gp_Trsf>> circular(const SketchPatternSettings& settings,
+                                      const std::vector<Entity>& entities)
 {
     gp_Pnt2d centre(0.0, 0.0);
     if (settings.center != "Origin") {
@@ -55,7 +56,8 @@ Result<std::vector<gp_Trsf>> circular(const SketchPatternSettings& settings, con
     if (settings.count <= 1) {
         return Error{kTooFewCopies};
     }
-    if (Result<void> size = checkPatternSize(static_cast<std::size_t>(settings.count - 1), settings.entities.size());
+    if (Result<void> size =
+            checkPatternSize(static_cast<std::size_t>(settings.count - 1), settings.entities.size());
         !size.ok()) {
         return Error{size.error()};
     }
@@ -85,7 +87,8 @@ gp_Pnt anchorOf(const std::vector<std::string>& names, const std::vector<Entity>
     return n == 0 ? gp_Pnt(0.0, 0.0, 0.0) : gp_Pnt(x / n, y / n, 0.0);
 }
 
-Result<std::vector<gp_Trsf>> alongPath(const SketchPatternSettings& settings, const std::vector<Entity>& entities)
+Result<std::vector<gp_Trsf>> alongPath(const SketchPatternSettings& settings,
+                                       const std::vector<Entity>& entities)
 {
     std::vector<Entity> curves;
     curves.reserve(settings.path.size());
@@ -96,8 +99,8 @@ Result<std::vector<gp_Trsf>> alongPath(const SketchPatternSettings& settings, co
         }
         curves.push_back(*entity);
     }
-    if (Result<void> size =
-            checkPatternSize(static_cast<std::size_t>(std::max(settings.count - 1, 0)), settings.entities.size());
+    if (Result<void> size = checkPatternSize(static_cast<std::size_t>(std::max(settings.count - 1, 0)),
+                                             settings.entities.size());
         !size.ok()) {
         return Error{size.error()};
     }
@@ -127,7 +130,9 @@ Result<EditResult> runPattern(const SketchPatternCommand& command, const std::ve
 Result<EditResult> runPatternRecord(const CommandRecord& record, const std::vector<Entity>& entities,
                                     const std::vector<Constraint>& constraints)
 {
-    const std::int32_t type = record.name == "sketch_pattern_circular" ? 1 : record.name == "sketch_pattern_path" ? 2 : 0;
+    const std::int32_t type = record.name == "sketch_pattern_circular" ? 1
+                              : record.name == "sketch_pattern_path"   ? 2
+                                                                       : 0;
     Result<std::unique_ptr<SketchPatternCommand>> command = makeSketchPatternCommand(record, type);
     if (!command.ok()) {
         return Error{command.error()};
@@ -151,8 +156,9 @@ Result<CommandRecord> patternRecord(const Pattern& pattern, const CommandRecord&
     return record;
 }
 
-Result<EditResult> rerunPattern(const Pattern& pattern, const CommandRecord& changes, const std::string& sketchName,
-                                const std::vector<Entity>& entities, const std::vector<Constraint>& constraints)
+Result<EditResult> rerunPattern(const Pattern& pattern, const CommandRecord& changes,
+                                const std::string& sketchName, const std::vector<Entity>& entities,
+                                const std::vector<Constraint>& constraints)
 {
     Result<CommandRecord> record = patternRecord(pattern, changes, sketchName);
     if (!record.ok()) {

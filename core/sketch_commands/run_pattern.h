@@ -39,7 +39,8 @@ Result<CommandRecord> patternRecord(const Pattern& pattern, const CommandRecord&
 
 /// The pattern made again with changed arguments on these lists, its current copies and every
 /// constraint on them taken out first.
-Result<EditResult> rerunPattern(const Pattern& pattern, const CommandRecord& changes, const std::string& sketchName,
-                                const std::vector<Entity>& entities, const std::vector<Constraint>& constraints);
+Result<EditResult> rerunPattern(const Pattern& pattern, const CommandRecord& changes,
+                                const std::string& sketchName, const std::vector<Entity>& entities,
+                                const std::vector<Constraint>& constraints);
 
 }  // namespace cad::sketch

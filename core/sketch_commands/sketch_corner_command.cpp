@@ -90,8 +90,8 @@ void carryConstraints(std::vector<sketch::Constraint>& constraints, const sketch
         }
     }
     std::erase_if(constraints, [](const sketch::Constraint& c) {
-        return c.refs.size() >= 2 &&
-               std::all_of(c.refs.begin(), c.refs.end(), [&](const Reference& r) { return r == c.refs.front(); });
+        return c.refs.size() >= 2 && std::all_of(c.refs.begin(), c.refs.end(),
+                                                 [&](const Reference& r) { return r == c.refs.front(); });
     });
 }
 
@@ -188,13 +188,14 @@ CommandResult SketchCornerCommand::apply(std::vector<sketch::Entity>& entities,
     }
     entities = std::move(edited);
     constraints = std::move(ties);
-    return CommandResult::success((fillet() ? "Filleted " : "Chamfered ") + shownCorner + " with " + curve + ".");
+    return CommandResult::success((fillet() ? "Filleted " : "Chamfered ") + shownCorner + " with " + curve +
+                                  ".");
 }
 
 Result<std::unique_ptr<Command>> makeSketchCornerCommand(const CommandRecord& record, bool fillet)
 {
-    const Result<void> names = fillet ? checkArgumentNames(record, kFilletArguments)
-                                      : checkArgumentNames(record, kChamferArguments);
+    const Result<void> names =
+        fillet ? checkArgumentNames(record, kFilletArguments) : checkArgumentNames(record, kChamferArguments);
     if (!names.ok()) {
         return Error{names.error()};
     }
@@ -205,7 +206,8 @@ Result<std::unique_ptr<Command>> makeSketchCornerCommand(const CommandRecord& re
     const std::optional<std::string> cornerText = record.string("corner");
     std::optional<Reference> corner = cornerText ? sketch::splitReference(*cornerText) : std::nullopt;
     if (!corner) {
-        return Error{text::toValidUtf8(record.name) + ": 'corner' must name a line end such as \"Line1.end\"."};
+        return Error{text::toValidUtf8(record.name) +
+                     ": 'corner' must name a line end such as \"Line1.end\"."};
     }
     const std::string_view sizeName[] = {fillet ? "radius" : "distance"};
     double size = 0.0;

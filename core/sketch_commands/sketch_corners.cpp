@@ -113,7 +113,8 @@ Result<RoundedCorner> roundCorner(const Corner& corner, const std::vector<Entity
     const gp_Pnt2d centre = p.Translated(bisector / bisector.Magnitude() * (size / std::sin(theta / 2.0)));
     const double start = std::atan2(rounded.firstEnd.Y() - centre.Y(), rounded.firstEnd.X() - centre.X());
     const double sweep = std::remainder(
-        std::atan2(rounded.secondEnd.Y() - centre.Y(), rounded.secondEnd.X() - centre.X()) - start, 2.0 * kPi);
+        std::atan2(rounded.secondEnd.Y() - centre.Y(), rounded.secondEnd.X() - centre.X()) - start,
+        2.0 * kPi);
     rounded.geometry = Arc{centre, size, toDegrees(start), toDegrees(sweep)};
     return rounded;
 }

@@ -15,9 +15,9 @@ namespace cad::sketch {
 
 /// Two line ends meeting at one point.
 struct Corner {
-    Reference first;   ///< a line and its end at the corner ("start" or "end")
-    Reference second;  ///< the other line and its end at the corner
-    gp_Pnt2d position; ///< the corner: where the given point reference is (mm)
+    Reference first;    ///< a line and its end at the corner ("start" or "end")
+    Reference second;   ///< the other line and its end at the corner
+    gp_Pnt2d position;  ///< the corner: where the given point reference is (mm)
 };
 
 /// Where a rounded or bevelled corner goes.

@@ -17,12 +17,13 @@
 namespace cad {
 namespace {
 
-constexpr std::string_view kRectangularArguments[] = {"sketch", "entities", "count", "spacing",
+constexpr std::string_view kRectangularArguments[] = {"sketch", "entities", "count",    "spacing",
                                                       "angle",  "count2",   "spacing2", "angle2"};
 constexpr std::string_view kCircularArguments[] = {"sketch", "entities", "count", "angle", "center"};
 constexpr std::string_view kPathArguments[] = {"sketch", "entities", "path", "count", "spacing", "follow"};
-constexpr std::string_view kEditArguments[] = {"sketch", "pattern", "entities", "count",  "spacing", "angle",
-                                               "count2", "spacing2", "angle2",  "center", "path",    "follow"};
+constexpr std::string_view kEditArguments[] = {"sketch",  "pattern", "entities", "count",
+                                               "spacing", "angle",   "count2",   "spacing2",
+                                               "angle2",  "center",  "path",     "follow"};
 
 std::span<const std::string_view> allowedArguments(std::int32_t type)
 {
@@ -115,7 +116,8 @@ CommandResult SketchPatternCommand::apply(std::vector<sketch::Entity>& entities,
     entities = std::move(made->entities);
     constraints = std::move(made->constraints);
     std::vector<sketch::Pattern>& patterns = *workingPatterns();
-    sketch::Pattern pattern{nextPatternId(patterns), record_.name, storedArguments(record_), std::move(made->added)};
+    sketch::Pattern pattern{nextPatternId(patterns), record_.name, storedArguments(record_),
+                            std::move(made->added)};
     const std::string id = pattern.id;
     patterns.push_back(std::move(pattern));
     return CommandResult::success(made->message + " (" + id + ")");
@@ -146,7 +148,8 @@ CommandResult EditSketchPatternCommand::apply(std::vector<sketch::Entity>& entit
     if (!merged.ok()) {
         return CommandResult::failure(merged.error());
     }
-    Result<sketch::EditResult> remade = sketch::rerunPattern(*found, record_, sketchName(), entities, constraints);
+    Result<sketch::EditResult> remade =
+        sketch::rerunPattern(*found, record_, sketchName(), entities, constraints);
     if (!remade.ok()) {
         return CommandResult::failure(remade.error());
     }
@@ -172,14 +175,16 @@ Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const Com
 
     std::optional<std::vector<std::string>> entities = listArgument(record, "entities");
     if (!entities) {
-        return complaint(record, "too many entities: give at most " + std::to_string(kMaxOperationEntities) + ".");
+        return complaint(record,
+                         "too many entities: give at most " + std::to_string(kMaxOperationEntities) + ".");
     }
     if (entities->empty()) {
         return complaint(record, "say which entities, separated by ';'.");
     }
     settings.entities = std::move(*entities);
 
-    for (const auto& [name, field] : {std::pair{"count", &settings.count}, std::pair{"count2", &settings.count2}}) {
+    for (const auto& [name, field] :
+         {std::pair{"count", &settings.count}, std::pair{"count2", &settings.count2}}) {
         if (Result<void> read = readCount(record, name, *field); !read.ok()) {
             return Error{read.error()};
         }
@@ -198,7 +203,8 @@ Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const Com
     if (type == 1) {
         settings.angle = 360.0;
     }
-    for (const auto& [name, field] : {std::pair{"angle", &settings.angle}, std::pair{"angle2", &settings.angle2}}) {
+    for (const auto& [name, field] :
+         {std::pair{"angle", &settings.angle}, std::pair{"angle2", &settings.angle2}}) {
         Result<double> read = readDegrees(record, name, false, *field);
         if (!read.ok()) {
             return Error{read.error()};
@@ -218,8 +224,8 @@ Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const Com
     if (type == 2) {
         std::optional<std::vector<std::string>> path = listArgument(record, "path");
         if (!path) {
-            return complaint(record,
-                             "too many curves in the path: give at most " + std::to_string(kMaxOperationEntities) + ".");
+            return complaint(record, "too many curves in the path: give at most " +
+                                         std::to_string(kMaxOperationEntities) + ".");
         }
         if (path->empty()) {
             return complaint(record, "give the path's curves, separated by ';'.");

@@ -19,14 +19,14 @@ struct SketchPatternSettings {
     std::int32_t type = 0;              ///< 0 rectangular, 1 circular, 2 path
     std::vector<std::string> entities;  ///< the names to copy
     std::vector<std::string> path;      ///< the path's curves (path patterns)
-    std::int32_t count = 2;             ///< along the first direction, around, or along the path, originals included
-    std::int32_t count2 = 1;            ///< along the second direction, originals included
-    double spacing = 10.0;              ///< mm; a path pattern's 0 spreads the copies over the whole path
-    double spacing2 = 10.0;             ///< mm
-    double angle = 0.0;                 ///< degrees: the first direction, or a circular pattern's spread
-    double angle2 = 90.0;               ///< degrees: the second direction
-    std::string center = "Origin";      ///< a circular pattern's centre, a point reference
-    bool follow = true;                 ///< copies along a path turn with it
+    std::int32_t count = 2;   ///< along the first direction, around, or along the path, originals included
+    std::int32_t count2 = 1;  ///< along the second direction, originals included
+    double spacing = 10.0;    ///< mm; a path pattern's 0 spreads the copies over the whole path
+    double spacing2 = 10.0;   ///< mm
+    double angle = 0.0;       ///< degrees: the first direction, or a circular pattern's spread
+    double angle2 = 90.0;     ///< degrees: the second direction
+    std::string center = "Origin";  ///< a circular pattern's centre, a point reference
+    bool follow = true;             ///< copies along a path turn with it
 };
 
 /// sketch_pattern_rectangular, sketch_pattern_circular and sketch_pattern_path: copies the chosen

@@ -31,7 +31,8 @@ TopoDS_Shape segment(double x1, double y1, double x2, double y2)
 TopoDS_Shape arcEdge(double cx, double cy, double r, double a1, double a2)
 {
     const gp_Circ circle(gp_Ax2(gp_Pnt(cx, cy, 0), gp::DZ()), r);
-    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, a1 * kPi / 180, a2 * kPi / 180, true).Value()).Edge();
+    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, a1 * kPi / 180, a2 * kPi / 180, true).Value())
+        .Edge();
 }
 
 gp_Pnt moved(const gp_Trsf& transform, double x, double y)
@@ -61,10 +62,12 @@ TEST(RectangularTransforms, RowsThenColumnsInOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<gp_Trsf> transforms = rectangularTransforms(x, c.count, c.spacing, c.second, c.count2, c.spacing2);
+        const std::vector<gp_Trsf> transforms =
+            rectangularTransforms(x, c.count, c.spacing, c.second, c.count2, c.spacing2);
         ASSERT_EQ(transforms.size(), c.expected.size());
         for (std::size_t i = 0; i < transforms.size(); ++i) {
-            EXPECT_TRUE(near3d(gp::Origin().Transformed(transforms[i]), c.expected[i].X(), c.expected[i].Y(), 0));
+            EXPECT_TRUE(
+                near3d(gp::Origin().Transformed(transforms[i]), c.expected[i].X(), c.expected[i].Y(), 0));
             EXPECT_EQ(transforms[i].Form(), gp_Translation);
         }
     }
@@ -94,7 +97,8 @@ TEST(CircularTransforms, FullTurnsShareTheCircle)
         ASSERT_EQ(transforms.size(), c.turns.size());
         for (std::size_t i = 0; i < transforms.size(); ++i) {
             const double a = c.turns[i] * kPi / 180;
-            EXPECT_TRUE(near3d(moved(transforms[i], 11, 2), 1 + 10 * std::cos(a), 2 + 10 * std::sin(a), 0, 1e-9));
+            EXPECT_TRUE(
+                near3d(moved(transforms[i], 11, 2), 1 + 10 * std::cos(a), 2 + 10 * std::sin(a), 0, 1e-9));
         }
     }
 }
@@ -120,7 +124,8 @@ TEST(PathTransforms, CopiesAlongAStraightPath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool follow : {true, false}) {
-            const Result<std::vector<gp_Trsf>> transforms = pathTransforms(path, c.count, c.spacing, follow, c.anchor);
+            const Result<std::vector<gp_Trsf>> transforms =
+                pathTransforms(path, c.count, c.spacing, follow, c.anchor);
             ASSERT_TRUE(transforms.ok()) << transforms.error();
             ASSERT_EQ(transforms->size(), c.moves.size());
             for (std::size_t i = 0; i < c.moves.size(); ++i) {
@@ -163,8 +168,8 @@ TEST(PathTransforms, FollowingCopiesTurnWithThePath)
         EXPECT_TRUE(near3d(moved(t, 0, from), 0, to, 0, 1e-7));
         EXPECT_TRUE(near3d(moved(t, 0, from + 5), 0, to - 5, 0, 1e-7));
         EXPECT_TRUE(near3d(moved(t, 3, from), -3, to, 0, 1e-7));
-        EXPECT_TRUE(near3d(gp_Pnt(0, 0, 1).Transformed(t).Translated(gp_Vec(t.TranslationPart()).Reversed()), 0, 0, 1,
-                           1e-9));
+        EXPECT_TRUE(near3d(gp_Pnt(0, 0, 1).Transformed(t).Translated(gp_Vec(t.TranslationPart()).Reversed()),
+                           0, 0, 1, 1e-9));
     }
 }
 

@@ -35,10 +35,11 @@ protected:
     /// Line1 (0,0)-(10,0) and Line2 (10,0)-(10,10) joined at (10,0), Line1 10 long.
     void drawCorner()
     {
-        draw("Sketch1", {{"add_line", {{"x1", 0}, {"y1", 0}, {"x2", 10}, {"y2", 0}}},
-                         {"add_line", {{"x1", 10}, {"y1", 0}, {"x2", 10}, {"y2", 10}}},
-                         {"add_constraint", {{"type", "coincident"}, {"a", "Line1.end"}, {"b", "Line2.start"}}},
-                         {"add_constraint", {{"type", "length"}, {"a", "Line1"}, {"value", 10}}}});
+        draw("Sketch1",
+             {{"add_line", {{"x1", 0}, {"y1", 0}, {"x2", 10}, {"y2", 0}}},
+              {"add_line", {{"x1", 10}, {"y1", 0}, {"x2", 10}, {"y2", 10}}},
+              {"add_constraint", {{"type", "coincident"}, {"a", "Line1.end"}, {"b", "Line2.start"}}},
+              {"add_constraint", {{"type", "length"}, {"a", "Line1"}, {"value", 10}}}});
     }
 };
 
@@ -59,16 +60,17 @@ TEST_F(CornerSession, FilletTrimsTheLinesAndKeepsTheCornerAsAPoint)
     EXPECT_FALSE(arc["construction"].get<bool>());
     expectPoint(entity(s, "Point1")["geometry"]["position"], 10, 0);
     EXPECT_TRUE(entity(s, "Point1")["construction"].get<bool>());
-    EXPECT_EQ(constraintIds(s), (Texts{"Length1 distance Point1 Line1.start", "Coincident1 coincident Point1 Line1",
-                                       "Coincident2 coincident Point1 Line2",
-                                       "Coincident3 coincident Arc1.start Line1.end",
-                                       "Coincident4 coincident Arc1.end Line2.start", "Tangent1 tangent Line1 Arc1",
-                                       "Tangent2 tangent Line2 Arc1", "Radius1 radius Arc1"}));
+    EXPECT_EQ(constraintIds(s),
+              (Texts{"Length1 distance Point1 Line1.start", "Coincident1 coincident Point1 Line1",
+                     "Coincident2 coincident Point1 Line2", "Coincident3 coincident Arc1.start Line1.end",
+                     "Coincident4 coincident Arc1.end Line2.start", "Tangent1 tangent Line1 Arc1",
+                     "Tangent2 tangent Line2 Arc1", "Radius1 radius Arc1"}));
     EXPECT_EQ(s["constraints"][0]["value"], 10.0);
     EXPECT_EQ(s["constraints"][7]["value"], 5.0);
 
     // The dimension still measures from the sharp corner.
-    ASSERT_FALSE(isError(call("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"value", 12}})));
+    ASSERT_FALSE(
+        isError(call("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"value", 12}})));
     const Json moved = inspect("Sketch1");
     const Json& corner = entity(moved, "Point1")["geometry"]["position"];
     const Json& start = entity(moved, "Line1")["geometry"]["start"];
@@ -99,10 +101,12 @@ TEST_F(CornerSession, ChamferAndRefusals)
         {{{"corner", "Line1.end"}, {"radius", 10}},
          "That radius is too large for these lines (the largest that fits is about 10.000000 mm)."},
         {{{"corner", "Line1"}, {"radius", 1}}, "Line1 is not a corner where exactly two lines meet."},
-        {{{"corner", "Line1.start"}, {"radius", 1}}, "Line1.start is not a corner where exactly two lines meet."},
+        {{{"corner", "Line1.start"}, {"radius", 1}},
+         "Line1.start is not a corner where exactly two lines meet."},
         {{{"corner", "Line1.end"}, {"radius", 0}}, "The radius must be greater than zero."},
         {{{"corner", "Line1.end"}, {"radius", "-1 mm"}}, "The radius must be greater than zero."},
-        {{{"corner", "  "}, {"radius", 1}}, "sketch_fillet: 'corner' must name a line end such as \"Line1.end\"."},
+        {{{"corner", "  "}, {"radius", 1}},
+         "sketch_fillet: 'corner' must name a line end such as \"Line1.end\"."},
         {{{"corner", "Line1.end"}}, "sketch_fillet: missing length argument 'radius'."},
         {{{"corner", "Line1.end"}, {"radius", 1}, {"distance", 1}},
          "sketch_fillet: unknown argument 'distance'. Expected one of: sketch, corner, radius."},
@@ -170,12 +174,14 @@ TEST_F(PatternSession, EditingRemakesTheCopiesAndKeepsTheArgumentsKinds)
 {
     draw("Sketch1", {{"add_circle", {{"cx", 0}, {"cy", 0}, {"radius", 1}}},
                      {"add_line", {{"x1", 0}, {"y1", -5}, {"x2", 0}, {"y2", -9}}}});
-    ASSERT_EQ(text(call("sketch_pattern_rectangular",
-                        {{"sketch", "Sketch1"}, {"entities", "Circle1"}, {"count", 3}, {"spacing", "0.5in"}})),
-              "Patterned 1 entity into 3 copies. (Pattern1)");
+    ASSERT_EQ(
+        text(call("sketch_pattern_rectangular",
+                  {{"sketch", "Sketch1"}, {"entities", "Circle1"}, {"count", 3}, {"spacing", "0.5in"}})),
+        "Patterned 1 entity into 3 copies. (Pattern1)");
     // A constraint on a copy goes with the copy.
-    ASSERT_FALSE(isError(
-        call("add_constraint", {{"sketch", "Sketch1"}, {"type", "coincident"}, {"a", "Line1.start"}, {"b", "Circle3.center"}})));
+    ASSERT_FALSE(isError(call(
+        "add_constraint",
+        {{"sketch", "Sketch1"}, {"type", "coincident"}, {"a", "Line1.start"}, {"b", "Circle3.center"}})));
 
     Json s = edit("Sketch1", "edit_sketch_pattern", {{"pattern", "Pattern1"}, {"count", 5}},
                   "Remade Pattern1: Patterned 1 entity into 5 copies.");
@@ -207,7 +213,8 @@ TEST_F(PatternSession, PathCopiesTurnWithThePathAndNeverOver)
           {"add_arc", {{"cx", 100}, {"cy", 20}, {"radius", 20}, {"start_angle", -90}, {"sweep_angle", 180}}},
           {"add_line", {{"x1", 100}, {"y1", 40}, {"x2", 0}, {"y2", 40}}},
           {"add_line", {{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 5}}}});
-    Json s = edit("Sketch1", "sketch_pattern_path", {{"entities", "Line3"}, {"path", "Line1; Arc1; Line2"}, {"count", 3}},
+    Json s = edit("Sketch1", "sketch_pattern_path",
+                  {{"entities", "Line3"}, {"path", "Line1; Arc1; Line2"}, {"count", 3}},
                   "Patterned 1 entity into 3 copies. (Pattern1)");
     expectPoint(entity(s, "Line4")["geometry"]["start"], 120, 20);
     expectPoint(entity(s, "Line4")["geometry"]["end"], 115, 20);
@@ -216,7 +223,11 @@ TEST_F(PatternSession, PathCopiesTurnWithThePathAndNeverOver)
     ASSERT_EQ(text(call("undo")), "Undid sketch_pattern_path.");
 
     s = edit("Sketch1", "sketch_pattern_path",
-             {{"entities", "Line3"}, {"path", "Line2;Arc1;Line1"}, {"count", 2}, {"spacing", 50}, {"follow", false}},
+             {{"entities", "Line3"},
+              {"path", "Line2;Arc1;Line1"},
+              {"count", 2},
+              {"spacing", 50},
+              {"follow", false}},
              "Patterned 1 entity into 2 copies. (Pattern1)");
     expectPoint(entity(s, "Line4")["geometry"]["start"], 50, 0);
     expectPoint(entity(s, "Line4")["geometry"]["end"], 50, 5);
@@ -225,7 +236,8 @@ TEST_F(PatternSession, PathCopiesTurnWithThePathAndNeverOver)
            "No entity named 'Line9'.");
     refuse("Sketch1", "sketch_pattern_path", {{"entities", "Line3"}, {"path", "Line1; Line2"}},
            "The path's curves don't join end to end in one chain.");
-    refuse("Sketch1", "sketch_pattern_path", {{"entities", "Line3"}, {"path", "Line1"}, {"count", 3}, {"spacing", 60}},
+    refuse("Sketch1", "sketch_pattern_path",
+           {{"entities", "Line3"}, {"path", "Line1"}, {"count", 3}, {"spacing", 60}},
            "The copies don't fit on the path at that spacing.");
     refuse("Sketch1", "sketch_pattern_path", {{"entities", "Line3"}, {"path", " ; "}},
            "sketch_pattern_path: give the path's curves, separated by ';'.");
@@ -245,8 +257,7 @@ TEST_F(PatternSession, BadInputChangesNothing)
          "That pattern would copy 999999 entities; a pattern may copy at most 10000."},
         {{{"entities", "Circle1"}, {"count", 101}, {"count2", 101}},
          "That pattern would copy 10200 entities; a pattern may copy at most 10000."},
-        {{{"entities", "Circle1"}, {"count", 3}, {"spacing", 1e308}},
-         "A circle needs finite values."},
+        {{{"entities", "Circle1"}, {"count", 3}, {"spacing", 1e308}}, "A circle needs finite values."},
         {{{"entities", "Circle1"}, {"count", 1}}, "A pattern needs at least two copies."},
         {{{"entities", "Circle1"}, {"angle", "east"}},
          "sketch_pattern_rectangular: 'angle' must be a number of degrees."},

@@ -58,20 +58,21 @@ TEST(PatternCopies, CopiesTheShapeConstraintsAmongTheChosenOnly)
     s.add(ConstraintKind::Concentric, {"Circle1", "Circle2"});
     s.add(ConstraintKind::Coincident, {"Point1", "Origin"});
 
-    const Result<EditResult> r = patternCopies(s.entities, s.constraints, {"Line1", "Line2", "Circle1", "Point1"},
-                                               shifts(3, 0, 20));
+    const Result<EditResult> r =
+        patternCopies(s.entities, s.constraints, {"Line1", "Line2", "Circle1", "Point1"}, shifts(3, 0, 20));
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->message, "Patterned 4 entities into 4 copies.");
-    EXPECT_EQ(r->added, (Names{"Line3", "Line4", "Circle3", "Point2", "Line5", "Line6", "Circle4", "Point3", "Line7",
-                               "Line8", "Circle5", "Point4"}));
+    EXPECT_EQ(r->added, (Names{"Line3", "Line4", "Circle3", "Point2", "Line5", "Line6", "Circle4", "Point3",
+                               "Line7", "Line8", "Circle5", "Point4"}));
     EXPECT_TRUE(r->removed.empty());
     EXPECT_TRUE(near2d(geometryIn<Line>(*r, "Line8").start, 10, 60));
     EXPECT_TRUE(near2d(geometryIn<Point>(*r, "Point4").position, 0, 60));
     const std::vector<std::string> all = describe(r->constraints);
     ASSERT_EQ(all.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 5, all.end()),
-              (std::vector<std::string>{"coincident Line3.end Line4.start", "coincident Line5.end Line6.start",
-                                        "coincident Line7.end Line8.start"}));
+    EXPECT_EQ(
+        std::vector<std::string>(all.begin() + 5, all.end()),
+        (std::vector<std::string>{"coincident Line3.end Line4.start", "coincident Line5.end Line6.start",
+                                  "coincident Line7.end Line8.start"}));
     EXPECT_EQ(r->constraints[5].id, "Coincident3");
     EXPECT_EQ(r->constraints[7].id, "Coincident5");
     // The inputs are as they were.
@@ -120,17 +121,18 @@ TEST(PatternCopies, ARectangleTurnedOffSquareBecomesLinesWithoutItsConstraints)
     s.entities = {rectangle("Rectangle1", 10, 0, 4, 2), circle("Circle1", 12, 1, 0.5)};
     s.add(ConstraintKind::Midpoint, {"Circle1.center", "Rectangle1.top"});
 
-    const Result<EditResult> square = patternCopies(s.entities, s.constraints, {"Rectangle1", "Circle1"}, turns(3, 90));
+    const Result<EditResult> square =
+        patternCopies(s.entities, s.constraints, {"Rectangle1", "Circle1"}, turns(3, 90));
     ASSERT_TRUE(square.ok()) << square.error();
-    EXPECT_EQ(namesOf(square->entities),
-              (Names{"Rectangle1", "Circle1", "Rectangle2", "Circle2", "Rectangle3", "Circle3", "Rectangle4",
-                     "Circle4"}));
+    EXPECT_EQ(namesOf(square->entities), (Names{"Rectangle1", "Circle1", "Rectangle2", "Circle2",
+                                                "Rectangle3", "Circle3", "Rectangle4", "Circle4"}));
     EXPECT_EQ(square->constraints.size(), 4u);
 
-    const Result<EditResult> third = patternCopies(s.entities, s.constraints, {"Rectangle1", "Circle1"}, turns(2, 120));
+    const Result<EditResult> third =
+        patternCopies(s.entities, s.constraints, {"Rectangle1", "Circle1"}, turns(2, 120));
     ASSERT_TRUE(third.ok()) << third.error();
-    EXPECT_EQ(third->added, (Names{"Line1", "Line2", "Line3", "Line4", "Circle2", "Line5", "Line6", "Line7", "Line8",
-                                   "Circle3"}));
+    EXPECT_EQ(third->added, (Names{"Line1", "Line2", "Line3", "Line4", "Circle2", "Line5", "Line6", "Line7",
+                                   "Line8", "Circle3"}));
     EXPECT_EQ(third->constraints.size(), 1u);
 }
 
@@ -168,7 +170,9 @@ TEST(PatternCopies, Refusals)
         {"nothing chosen", {}, {}, "Choose what to pattern."},
         {"no copies", {"Line1"}, {}, "A pattern needs at least two copies."},
         {"unknown", {"Line1", "line2"}, shifts(1, 1, 0), "No entity named 'line2'."},
-        {"too many", {"Line1", "Circle1"}, shifts(5001, 1, 0),
+        {"too many",
+         {"Line1", "Circle1"},
+         shifts(5001, 1, 0),
          "That pattern would copy 10002 entities; a pattern may copy at most 10000."},
         {"beyond doubles", {"Circle1"}, {far, farther}, "A circle needs finite values."},
         {"ends rounded together", {"Circle1", "Line1"}, {far}, "A line needs two distinct end points."},

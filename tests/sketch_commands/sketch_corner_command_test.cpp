@@ -25,7 +25,9 @@ using test::storedConstraint;
 
 std::vector<sketch::Entity> squareCorner()
 {
-    return {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 0, 10, 10), test::pointEntity("Point3", 10, 0),
+    return {lineEntity("Line1", 0, 0, 10, 0),
+            lineEntity("Line2", 10, 0, 10, 10),
+            test::pointEntity("Point3", 10, 0),
             {"Arc1", sketch::Arc{{10, -5}, 5, 90, 90}}};
 }
 
@@ -54,10 +56,17 @@ TEST(FindCorner, APointWhereExactlyTwoLineEndsMeet)
         {"no such entity", square, {"Line9", "end"}, std::nullopt},
         {"three ends", three, end1, std::nullopt},
         {"a line of no length there", dot, end1, std::nullopt},
-        {"a T-junction", {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 5, 0, 5, 5)}, {"Line2", "start"},
+        {"a T-junction",
+         {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 5, 0, 5, 5)},
+         {"Line2", "start"},
          std::nullopt},
-        {"1e-6 apart", {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 1e-6, 10, 10)}, end1, std::nullopt},
-        {"5e-8 apart", {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 5e-8, 10, 10)}, end1,
+        {"1e-6 apart",
+         {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 1e-6, 10, 10)},
+         end1,
+         std::nullopt},
+        {"5e-8 apart",
+         {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 5e-8, 10, 10)},
+         end1,
          std::pair{end1, start2}},
         {"both ends of one line", {lineEntity("Line1", 0, 0, 0, 0)}, {"Line1", "start"}, std::nullopt},
     };
@@ -110,8 +119,10 @@ TEST(RoundCorner, Refusals)
     const std::vector<sketch::Entity> sixty = {lineEntity("Line1", 0, 0, 7.5, 0),
                                                lineEntity("Line2", 0, 0, 5, 5 * std::sqrt(3.0))};
     const sketch::Corner sixtyCorner{{"Line1", "start"}, {"Line2", "start"}, gp_Pnt2d(0, 0)};
-    const std::vector<sketch::Entity> straight = {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 0, 20, 0)};
-    const std::vector<sketch::Entity> folded = {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line2", 10, 0, 3, 0)};
+    const std::vector<sketch::Entity> straight = {lineEntity("Line1", 0, 0, 10, 0),
+                                                  lineEntity("Line2", 10, 0, 20, 0)};
+    const std::vector<sketch::Entity> folded = {lineEntity("Line1", 0, 0, 10, 0),
+                                                lineEntity("Line2", 10, 0, 3, 0)};
     const char* inLine = "The lines at that corner are in line with each other; there is no corner to round.";
     struct Case {
         const char* name;
@@ -123,19 +134,43 @@ TEST(RoundCorner, Refusals)
         const char* message;
     };
     const Case cases[] = {
-        {"an arc", square, {{"Arc1", "start"}, {"Line2", "start"}, {10, 0}}, true, 1, {}, "The corner must join two lines."},
+        {"an arc",
+         square,
+         {{"Arc1", "start"}, {"Line2", "start"}, {10, 0}},
+         true,
+         1,
+         {},
+         "The corner must join two lines."},
         {"collinear", straight, corner, true, 1, {}, inLine},
         {"folded back", folded, corner, false, 1, {}, inLine},
         {"radius 0", square, corner, true, 0, {}, "The radius must be greater than zero."},
         {"negative radius", square, corner, true, -2, {}, "The radius must be greater than zero."},
         {"no distance", square, corner, false, 0, {}, "The chamfer distance must be greater than zero."},
-        {"negative distance2", square, corner, false, 1, -1.0, "The chamfer distance must be greater than zero."},
-        {"radius of the whole line", square, corner, true, 10, {},
+        {"negative distance2", square, corner, false, 1, -1.0,
+         "The chamfer distance must be greater than zero."},
+        {"radius of the whole line",
+         square,
+         corner,
+         true,
+         10,
+         {},
          "That radius is too large for these lines (the largest that fits is about 10.000000 mm)."},
-        {"sixty degrees", sixty, sixtyCorner, true, 5, {},
+        {"sixty degrees",
+         sixty,
+         sixtyCorner,
+         true,
+         5,
+         {},
          "That radius is too large for these lines (the largest that fits is about 4.330127 mm)."},
-        {"distance2 the whole line", square, corner, false, 3, 10.0, "That chamfer is longer than the lines it cuts."},
-        {"within the margin", square, corner, false, 10 - 5e-7, {}, "That chamfer is longer than the lines it cuts."},
+        {"distance2 the whole line", square, corner, false, 3, 10.0,
+         "That chamfer is longer than the lines it cuts."},
+        {"within the margin",
+         square,
+         corner,
+         false,
+         10 - 5e-7,
+         {},
+         "That chamfer is longer than the lines it cuts."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,11 +187,13 @@ protected:
     {
         sketch1().setEntities({lineEntity("Line1", 0, 0, 20, 0), lineEntity("Line2", 20, 0, 20, 10),
                                lineEntity("Line3", 15, -5, 25, 5)});
-        sketch::Constraint length = storedConstraint("Length1", ConstraintKind::Length, {{"Line1", ""}}, 20.0);
+        sketch::Constraint length =
+            storedConstraint("Length1", ConstraintKind::Length, {{"Line1", ""}}, 20.0);
         length.label = gp_Pnt2d(0, -4);
         length.expression = Expression{"20 mm", units::Length::Millimeters, true};
         sketch1().setConstraints({
-            storedConstraint("Coincident1", ConstraintKind::Coincident, {{"Line2", "start"}, {"Line1", "end"}}),
+            storedConstraint("Coincident1", ConstraintKind::Coincident,
+                             {{"Line2", "start"}, {"Line1", "end"}}),
             storedConstraint("Horizontal1", ConstraintKind::Horizontal, {{"Line1", ""}}),
             storedConstraint("Midpoint1", ConstraintKind::Midpoint, {{"Line1", "end"}, {"Line3", ""}}),
             length,
@@ -187,8 +224,8 @@ TEST_F(SketchCornerCommandTest, TheCornerPointTakesOverTheOldCornersConstraints)
     for (std::size_t i = 3; i < constraints.size(); ++i) {
         ids.push_back(constraints[i].id);
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"Coincident1", "Coincident2", "Coincident3", "Coincident4", "Tangent1",
-                                             "Tangent2", "Radius1"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"Coincident1", "Coincident2", "Coincident3", "Coincident4",
+                                             "Tangent1", "Tangent2", "Radius1"}));
     // Line2 was named, so it is the first line: the arc starts on it.
     EXPECT_EQ(constraints[5].refs, (std::vector<Reference>{{"Arc1", "start"}, {"Line2", "start"}}));
     EXPECT_TRUE(near2d(line("Line2").start, 20, 4, 1e-7));
@@ -205,8 +242,9 @@ TEST_F(SketchCornerCommandTest, ConstructionLinesGiveAConstructionCurve)
         entities[0].construction = true;
         entities[1].construction = both;
         sketch1().setEntities(entities);
-        ASSERT_TRUE(test::runUndoRedo(stack, rec("sketch_chamfer", {{"sketch", "Sketch1"}, {"corner", "Line1.end"},
-                                                                    {"distance", 2.0}})));
+        ASSERT_TRUE(test::runUndoRedo(
+            stack,
+            rec("sketch_chamfer", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}, {"distance", 2.0}})));
         EXPECT_EQ(sketch1().findEntity("Line4")->construction, both);
         EXPECT_EQ(sketch1().constraints().back().kind, ConstraintKind::EqualDistance);
         stack.undo();
@@ -240,12 +278,13 @@ TEST_F(SketchCornerCommandTest, RefusalsChangeNothing)
          "sketch_fillet: 'corner' must name a line end such as \"Line1.end\"."},
         {"corner a number", rec("sketch_fillet", {{"sketch", "Sketch1"}, {"corner", 3.0}, {"radius", 1.0}}),
          "sketch_fillet: 'corner' must name a line end such as \"Line1.end\"."},
-        {"corner ends in a dot", rec("sketch_chamfer", {{"sketch", "Sketch1"}, {"corner", "Line1."}, {"distance", 1.0}}),
+        {"corner ends in a dot",
+         rec("sketch_chamfer", {{"sketch", "Sketch1"}, {"corner", "Line1."}, {"distance", 1.0}}),
          "sketch_chamfer: 'corner' must name a line end such as \"Line1.end\"."},
         {"no distance", rec("sketch_chamfer", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}}),
          "sketch_chamfer: missing length argument 'distance'."},
-        {"radius a flag", rec("sketch_fillet", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}, {"radius", true}}),
-         nullptr},
+        {"radius a flag",
+         rec("sketch_fillet", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}, {"radius", true}}), nullptr},
     };
     test::expectRefusals(stack, refusals);
     {
@@ -258,18 +297,21 @@ TEST_F(SketchCornerCommandTest, RefusalsChangeNothing)
 
 TEST_F(SketchCornerCommandTest, TheRecordHoldsMillimetres)
 {
-    Result<std::unique_ptr<Command>> made = registry.find("sketch_fillet")->factory(
-        rec("sketch_fillet", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}, {"radius", "0.25in"}}));
+    Result<std::unique_ptr<Command>> made =
+        registry.find("sketch_fillet")
+            ->factory(
+                rec("sketch_fillet", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}, {"radius", "0.25in"}}));
     ASSERT_TRUE(made.ok()) << made.error();
     EXPECT_EQ((*made)->record(),
               rec("sketch_fillet", {{"sketch", "Sketch1"}, {"corner", "Line1.end"}, {"radius", 6.35}}));
-    made = registry.find("sketch_chamfer")->factory(
-        rec("sketch_chamfer", {{"distance2", "2 cm"}, {"corner", " Point3 "}, {"distance", 1}, {"sketch", "S"}}));
+    made =
+        registry.find("sketch_chamfer")
+            ->factory(rec("sketch_chamfer",
+                          {{"distance2", "2 cm"}, {"corner", " Point3 "}, {"distance", 1}, {"sketch", "S"}}));
     ASSERT_TRUE(made.ok()) << made.error();
-    EXPECT_EQ((*made)->record(), rec("sketch_chamfer", {{"sketch", "S"},
-                                                        {"corner", "Point3"},
-                                                        {"distance", 1.0},
-                                                        {"distance2", 20.0}}));
+    EXPECT_EQ((*made)->record(),
+              rec("sketch_chamfer",
+                  {{"sketch", "S"}, {"corner", "Point3"}, {"distance", 1.0}, {"distance2", 20.0}}));
 }
 
 }  // namespace

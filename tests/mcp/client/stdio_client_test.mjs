@@ -252,7 +252,48 @@ async function sketchText() {
   }
 }
 
+// Corners and patterns through the real executable: a corner filleted and undone, a pattern made,
+// edited and refused, with the sketch read back.
+async function cornersAndPatterns() {
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit' });
+  const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    const call = async (name, args = {}) => {
+      const result = await client.callTool({ name, arguments: args });
+      return [result.isError, textOf(result)];
+    };
+    const sketch = async () => JSON.parse((await call('test_inspect_sketch', { sketch: 'Sketch1' }))[1]);
+    assert.deepEqual(await call('create_sketch', { plane: 'XY' }), [false, 'Created Sketch1.']);
+    await call('add_line', { sketch: 'Sketch1', x1: 0, y1: 0, x2: 10, y2: 0 });
+    await call('add_line', { sketch: 'Sketch1', x1: 10, y1: 0, x2: 10, y2: 10 });
+    const drawn = await sketch();
+    assert.deepEqual(await call('sketch_fillet', { sketch: 'Sketch1', corner: 'Line1.end', radius: 5 }),
+      [false, 'Filleted Line1.end with Arc1.']);
+    assert.deepEqual((await sketch()).entities.map((e) => e.name), ['Line1', 'Line2', 'Point1', 'Arc1']);
+    assert.deepEqual(await call('undo'), [false, 'Undid sketch_fillet.']);
+    assert.deepEqual(await sketch(), drawn);
+    assert.deepEqual(await call('sketch_chamfer', { sketch: 'Sketch1', corner: 'Line1', distance: 1 }),
+      [true, 'Line1 is not a corner where exactly two lines meet.']);
+
+    await call('add_circle', { sketch: 'Sketch1', cx: 0, cy: 20, radius: 1 });
+    assert.deepEqual(await call('sketch_pattern_rectangular', { sketch: 'Sketch1', entities: 'Circle1', count: 3 }),
+      [false, 'Patterned 1 entity into 3 copies. (Pattern1)']);
+    assert.deepEqual(await call('edit_sketch_pattern', { sketch: 'Sketch1', pattern: 'Pattern1', count: 5, spacing: '0.5in' }),
+      [false, 'Remade Pattern1: Patterned 1 entity into 5 copies.']);
+    const patterns = (await sketch()).patterns;
+    assert.deepEqual(patterns, [{ id: 'Pattern1', command: 'sketch_pattern_rectangular',
+      arguments: [['entities', 'Circle1'], ['count', 5], ['spacing', '0.5in']],
+      copies: ['Circle2', 'Circle3', 'Circle4', 'Circle5'] }]);
+    assert.deepEqual(await call('sketch_pattern_circular', { sketch: 'Sketch1', entities: 'Circle1', count: 2.5 }),
+      [true, 'sketch_pattern_circular: counts must be whole numbers from 1 to 1000.']);
+  } finally {
+    await client.close();
+  }
+}
+
 await sdkSession();
 await rawLines();
 await sketchText();
+await cornersAndPatterns();
 console.log('MCP stdio client test passed');
