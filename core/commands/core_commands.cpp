@@ -6,6 +6,7 @@
 #include "core/commands/feature_catalogue.h"
 #include "core/commands/look_catalogue.h"
 #include "core/commands/parameter_catalogue.h"
+#include "core/commands/pattern_catalogue.h"
 #include "core/commands/plane_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
@@ -53,7 +54,7 @@ CommandRegistry registerCoreCommands()
 
     // registerScanCommands(registry): import_scan ... edit_deviation
 
-    // registerPatternCommands(registry): pattern_bodies, pattern_instances, edit_pattern
+    registerPatternCommands(registry);
 
     // 9 roll_back (RollBackCommand)
 

@@ -6,6 +6,7 @@
 #include "core/document/references.h"
 #include "core/features/body_operation_kinds.h"
 #include "core/features/boolean_step.h"
+#include "core/features/pattern_kinds.h"
 #include "core/features/sweep_kinds.h"
 
 namespace cad {
@@ -54,7 +55,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
 {
     std::vector<ParamFeatureKind> kinds;
     registerSweepKinds(kinds);
-    // registerPatternKinds(kinds): RectangularPattern, CircularPattern, PathPattern, Mirror, PatternBody
+    registerPatternKinds(kinds);
     // registerSheetMetalKinds(kinds): SheetFlange, EdgeFlange, SheetRules, Hem, Unfold, Fold
     registerBodyOperationKinds(kinds);
     return kinds;

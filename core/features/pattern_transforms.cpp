@@ -1,13 +1,16 @@
-// The three pattern transform generators. The path one walks the joined wire as one curve by arc
-// length with the kernel's abscissa search.
+// Pattern transforms in a row or grid, about an axis and along a path (the path one walks the
+// joined wire by arc length); mirror; transformed named copies; tools and whole bodies repeated
+// into a body through the boolean step.
 #include "core/features/pattern_transforms.h"
 
 #include <cmath>
 
 #include <BRepAdaptor_CompCurve.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <gp_Quaternion.hxx>
 
+#include "core/features/boolean_step.h"
 #include "core/features/kernel_error.h"
 #include "core/features/pipe_sweep.h"
 
@@ -91,6 +94,11 @@ Result<std::vector<gp_Trsf>> walkPath(const TopoDS_Wire& wire, std::int32_t coun
     return transforms;
 }
 
+std::string copySuffix(const std::string& name, std::size_t k)
+{
+    return "@" + name + "." + std::to_string(k + 2);
+}
+
 }  // namespace
 
 std::vector<gp_Trsf> rectangularTransforms(const gp_Vec& direction, std::int32_t count, double spacing,
@@ -145,6 +153,75 @@ Result<std::vector<gp_Trsf>> pathTransforms(const std::vector<TopoDS_Shape>& pat
     }
     return guardKernel<std::vector<gp_Trsf>>(
         "The path pattern failed: ", [&] { return walkPath(*wire, count, spacing, follow, anchor, normal); });
+}
+gp_Trsf mirrorTransform(const gp_Ax2& frame)
+{
+    gp_Trsf mirror;
+    mirror.SetMirror(frame);
+    return mirror;
+}
+
+NamedShape transformNamed(const NamedShape& source, const gp_Trsf& transform, const std::string& suffix,
+                          NameMemory* memory)
+{
+    BRepBuilderAPI_Transform moved(source.shape, transform, true);
+    NamedShape copy;
+    copy.shape = moved.Shape();
+    for (const auto& [name, face] : source.names.ofKind(TopAbs_FACE)) {
+        const TopoDS_Shape image = moved.ModifiedShape(face);
+        if (!image.IsNull()) copy.names.addName(image, name + suffix, std::string());
+    }
+    copy.names.reset(copy.shape, memory);
+    return copy;
+}
+
+Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
+                               const TransformList& transforms, const std::string& name,
+                               const NameMemorySource& memories)
+{
+    if (body.shape.IsNull()) return Error{"There's no body to pattern into."};
+    if (transforms.empty()) return Error{"A pattern needs at least two copies."};
+    NamedShape current = body;
+    for (std::size_t k = 0; k < transforms.size(); ++k) {
+        for (std::size_t t = 0; t < tools.size(); ++t) {
+            const bool cut = tools[t].cut == 1;
+            Result<NamedShape> copy = guardKernel<NamedShape>("The pattern couldn't copy a tool: ", [&] {
+                return Result<NamedShape>(transformNamed(tools[t].shape, transforms[k], copySuffix(name, k)));
+            });
+            if (!copy) {
+                if (cut) continue;
+                return Error{copy.error()};
+            }
+            const std::string step = "copy" + std::to_string(k + 2) + "." + std::to_string(t + 1);
+            Result<NamedShape> combined = combineWithBody(current, *copy, cut ? kCombineCut : kCombineJoin,
+                                                          memoryOf(memories, step));
+            if (combined) {
+                current = std::move(combined).value();
+            } else if (!cut || combined.error().find("entire") != std::string::npos) {
+                return Error{combined.error()};
+            }
+        }
+    }
+    return current;
+}
+
+Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms, const std::string& name,
+                              const NameMemorySource& memories)
+{
+    if (body.shape.IsNull()) return Error{"There's no body to pattern yet."};
+    if (transforms.empty()) return Error{"A pattern needs at least two copies."};
+    NamedShape current = body;
+    for (std::size_t k = 0; k < transforms.size(); ++k) {
+        Result<NamedShape> copy = guardKernel<NamedShape>("The pattern couldn't copy the body: ", [&] {
+            return Result<NamedShape>(transformNamed(body, transforms[k], copySuffix(name, k)));
+        });
+        if (!copy) return Error{copy.error()};
+        Result<NamedShape> combined =
+            combineWithBody(current, *copy, kCombineJoin, memoryOf(memories, "copy" + std::to_string(k + 2)));
+        if (!combined) return Error{combined.error()};
+        current = std::move(combined).value();
+    }
+    return current;
 }
 
 }  // namespace cad::geometry

@@ -1,22 +1,40 @@
-// The rigid motions that place the copies of a pattern, one per copy besides the source: in a row
-// or grid, about an axis, or along a path. Free of documents, shared by sketch and feature patterns.
+// The geometry of patterns, free of documents and shared by sketch and feature patterns: the rigid
+// motions that place the copies (in a row or grid, about an axis, along a path, and a mirror),
+// transformed copies of named shapes, and the two ways copies meet a body (copies of tools, or
+// copies of the whole body).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
 #include <gp.hxx>
 #include <gp_Ax1.hxx>
+#include <gp_Ax2.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include "core/document/named_shape.h"
 #include "core/document/result.h"
 
-namespace cad::geometry {
+namespace cad {
+
+/// One tool of a feature pattern: the tool with its face names, and whether its copies are cut
+/// from the body (1) or joined to it (0).
+struct PatternTool {
+    geometry::NamedShape shape;
+    std::int32_t cut = 0;
+};
+
+namespace geometry {
+
+/// The transforms of a pattern, the first copy after the source first; entry k places the copy
+/// numbered k + 2 (the source is number 1 and is never in the list).
+using TransformList = std::vector<gp_Trsf>;
 
 /// Translations of a row (along `direction`) or grid (rows along `secondDirection`): for row i
 /// from 0 and column j from 0, skipping (0, 0), j x spacing x direction + i x spacing2 x
@@ -44,4 +62,27 @@ Result<std::vector<gp_Trsf>> pathTransforms(const std::vector<TopoDS_Shape>& pat
                                             double spacing, bool follow, const gp_Pnt& anchor,
                                             const gp_Dir& normal = gp::DZ());
 
-}  // namespace cad::geometry
+/// The reflection in the plane through the frame's location normal to its main direction.
+gp_Trsf mirrorTransform(const gp_Ax2& frame);
+
+/// A transformed copy of the shape; each named face's image takes the face's name followed by
+/// `suffix` ("Extrude1.end" + "@Pattern1.2"); other elements get default names. Kernel exceptions
+/// pass through to the caller. The memory, when given, records the copy's names.
+NamedShape transformNamed(const NamedShape& source, const gp_Trsf& transform, const std::string& suffix,
+                          NameMemory* memory = nullptr);
+
+/// The body with the copies of each tool at each transform (suffix "@<name>.<k + 2>") joined or
+/// cut in turn. A cut copy whose boolean fails is left out unless the cut would remove the whole
+/// body; a joined copy that fails stops the pattern. The memories get one step per copy and tool
+/// ("copy<k + 2>.<tool>").
+Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
+                               const TransformList& transforms, const std::string& name,
+                               const NameMemorySource& memories = {});
+
+/// The body joined with a copy of itself at each transform (copies are always made of the body
+/// passed in, never of copies). The memories get one step per copy ("copy<k + 2>").
+Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms, const std::string& name,
+                              const NameMemorySource& memories = {});
+
+}  // namespace geometry
+}  // namespace cad

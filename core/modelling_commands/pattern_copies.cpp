@@ -1,0 +1,186 @@
+// Pattern arguments and copies of bodies and instances, shared by pattern_bodies,
+// pattern_instances and edit_pattern.
+#include "core/modelling_commands/pattern_copies.h"
+
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+
+#include "core/document/assembly_objects.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
+#include "core/document/references.h"
+#include "core/features/pattern_params.h"
+#include "core/modelling_commands/reference_lists.h"
+
+namespace cad {
+namespace {
+
+std::string textArgument(const CommandRecord& record, std::string_view key)
+{
+    return record.string(key).value_or(std::string());
+}
+
+std::string argumentMessage(const CommandRecord& record, std::string_view key, const std::string& why)
+{
+    return record.name + ": '" + std::string(key) + "'" + why;
+}
+
+/// The centre of the shape's bounding box; the origin for no shape or a void box.
+gp_Pnt pivotOf(const Document& document, std::string_view reference)
+{
+    Result<ResolvedReference> resolved = resolveReference(document, reference);
+    if (!resolved || resolved->shape.IsNull()) return gp::Origin();
+    Bnd_Box box;
+    try {
+        BRepBndLib::Add(resolved->shape, box, true);
+    } catch (const Standard_Failure&) {
+        return gp::Origin();
+    }
+    if (box.IsVoid()) return gp::Origin();
+    double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
+    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    return gp_Pnt((xmin + xmax) / 2, (ymin + ymax) / 2, (zmin + zmax) / 2);
+}
+
+}  // namespace
+
+Result<Json> parsePatternArguments(const Document& document, const CommandRecord& record)
+{
+    Json params = Json::object();
+    if (record.find("pattern") != nullptr) {
+        const std::string kind = textArgument(record, "pattern");
+        if (kind != "rectangular" && kind != "circular" && kind != "path") {
+            return Error{argumentMessage(record, "pattern", " must be rectangular, circular or path.")};
+        }
+        params["pattern"] = kind;
+    }
+    for (const std::string_view key : {"direction", "direction2", "axis"}) {
+        if (record.find(key) != nullptr) {
+            params[std::string(key)] = normalizeReference(document, textArgument(record, key));
+        }
+    }
+    if (record.find("path") != nullptr) {
+        Json items = Json::array();
+        for (const std::string& item : splitReferences(textArgument(record, "path"))) {
+            items.push_back(normalizeReference(document, item));
+        }
+        params["path"] = std::move(items);
+    }
+    for (const std::string_view key : {"count", "count2"}) {
+        if (record.find(key) == nullptr) continue;
+        const std::optional<double> count = record.number(key);
+        if (!count) return Error{argumentMessage(record, key, " must be a number.")};
+        params[std::string(key)] = *count;
+    }
+    for (const std::string_view key : {"spacing", "spacing2"}) {
+        const std::optional<Result<double>> spacing = record.length(key, document.lengthUnit());
+        if (!spacing) continue;
+        if (!*spacing) return Error{argumentMessage(record, key, ": ") + spacing->error()};
+        params[std::string(key)] = **spacing;
+    }
+    if (const std::optional<Result<double>> angle = record.requireNumber("angle")) {
+        if (!*angle) return Error{argumentMessage(record, "angle", ": ") + angle->error()};
+        params["angle"] = **angle;
+    }
+    if (record.find("follow") != nullptr) {
+        const std::optional<bool> follow = record.boolean("follow");
+        if (!follow) return Error{argumentMessage(record, "follow", " must be true or false.")};
+        params["follow"] = *follow;
+    }
+    return params;
+}
+
+void writePatternReferences(CommandRecord& record, const Json& params)
+{
+    for (const std::string_view key : {"direction", "direction2", "axis"}) {
+        const auto found = params.find(key);
+        if (found != params.end() && found->is_string()) record.set(std::string(key), found->get<std::string>());
+    }
+    const auto path = params.find("path");
+    if (path != params.end() && path->is_array()) {
+        std::vector<std::string> items;
+        for (const Json& item : *path) {
+            if (item.is_string()) items.push_back(item.get<std::string>());
+        }
+        record.set("path", joinReferences(items));
+    }
+}
+
+Json patternParameters(const Json& definition)
+{
+    Json picked = Json::object();
+    if (!definition.is_object()) return picked;
+    for (const std::string_view key : kPatternParameterKeys) {
+        const auto found = definition.find(key);
+        if (found != definition.end()) picked[std::string(key)] = *found;
+    }
+    return picked;
+}
+
+Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document, const InstanceObject& source,
+                                                       const Json& params)
+{
+    const gp_Pnt pivot = pivotOf(document, source.name());
+    const auto kind = params.find("pattern");
+    const std::string word = kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+    Result<geometry::TransformList> transforms = patternTransforms(document, word, params, pivot);
+    if (!transforms) return Error{transforms.error()};
+    std::vector<gp_Trsf> placements;
+    placements.reserve(transforms->size());
+    for (gp_Trsf transform : *transforms) {
+        transform.Multiply(source.placement);
+        placements.push_back(transform);
+    }
+    return placements;
+}
+
+Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source, const Json& params,
+                                std::int32_t index, const std::string& setName, std::vector<std::string>& added)
+{
+    Json featureParams = params;
+    featureParams["source"] = source.name();
+    featureParams["index"] = index;
+    featureParams["set"] = setName;
+    const std::string featureName = document.uniqueName("Pattern");
+    DocumentObject* feature = document.addObject(
+        std::make_unique<ParamFeature>(featureName, "PatternBody", std::move(featureParams)));
+    const ObjectId featureId = feature->id();
+
+    auto body = std::make_unique<GeometryObject>(document.uniqueName("Body"));
+    body->setFeatures({featureName});
+    body->setLabel(source.displayName() + " (" + std::to_string(index) + ")");
+    body->setMaterial(source.material());
+    body->setAppearance(source.appearance());
+    if (Result<void> rebuilt = body->rebuild(document); !rebuilt) {
+        document.takeObject(featureId);
+        return Error{rebuilt.error()};
+    }
+    const std::string bodyName = body->name();
+    added.push_back(featureName);
+    document.addObject(std::move(body));
+    added.push_back(bodyName);
+    Json entry = Json::object();
+    entry["source"] = source.name();
+    entry["index"] = index;
+    entry["feature"] = featureName;
+    entry["body"] = bodyName;
+    return entry;
+}
+
+Json addPatternInstanceCopy(Document& document, const InstanceObject& source, const gp_Trsf& placement,
+                            std::int32_t index, std::vector<std::string>& added)
+{
+    const std::string name = document.uniqueName(source.componentId + ":");
+    auto copy = std::make_unique<InstanceObject>(name, source.componentId, placement);
+    copy->update(document);
+    document.addObject(std::move(copy));
+    added.push_back(name);
+    Json entry = Json::object();
+    entry["source"] = source.name();
+    entry["index"] = index;
+    entry["instance"] = name;
+    return entry;
+}
+
+}  // namespace cad
