@@ -13,6 +13,7 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
+#include "core/document/pattern_set_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/shape_info.h"
@@ -154,6 +155,9 @@ Json describeDocument(const Document& document)
         }
         if (const auto* section = dynamic_cast<const SectionObject*>(object.get())) {
             describeSection(*section, entry);
+        }
+        if (const auto* patternSet = dynamic_cast<const PatternSetObject*>(object.get())) {
+            entry["params"] = patternSet->params();
         }
         if (!object->component().empty()) {
             entry["component"] = object->component();

@@ -1,0 +1,180 @@
+// End to end: an MCP client repeats features inside a body, patterns whole bodies and placed
+// instances, edits a body pattern and takes it back; every refusal leaves the document as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/document/document.h"
+#include "tests/mcp/handler_fixture.h"
+#include "tests/support/document_snapshot.h"
+
+namespace cad::test {
+namespace {
+
+class Patterns : public HandlerFixture {
+protected:
+    Json inspect() { return Json::parse(text(call("test_inspect_document"))); }
+
+    Json report(const std::string& name)
+    {
+        const Json document = inspect();
+        for (const Json& object : document["objects"]) {
+            if (object["name"] == name) return object;
+        }
+        return nullptr;
+    }
+
+    double volume(const std::string& name)
+    {
+        const Json body = report(name);
+        EXPECT_FALSE(body.is_null()) << name;
+        return body.is_null() ? -1.0 : body["volume"].get<double>();
+    }
+
+    bool hasFace(const std::string& body, const std::string& face)
+    {
+        const std::vector<std::string> faces = report(body)["faces"].get<std::vector<std::string>>();
+        return std::find(faces.begin(), faces.end(), face) != faces.end();
+    }
+
+    /// Names of the document's objects, in order, with their IDs.
+    std::vector<std::pair<std::string, ObjectId>> objectList()
+    {
+        std::vector<std::pair<std::string, ObjectId>> list;
+        for (const auto& object : host.document().objects()) list.emplace_back(object->name(), object->id());
+        return list;
+    }
+
+    void refused(const std::string& tool, const Json& arguments, const std::string& message)
+    {
+        SCOPED_TRACE(tool + " " + arguments.dump());
+        const DocumentSnapshot before = takeSnapshot(host.document());
+        const Json reply = call(tool, arguments);
+        EXPECT_TRUE(isError(reply));
+        EXPECT_EQ(text(reply), message);
+        EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
+    }
+
+    void box(double size)
+    {
+        ASSERT_FALSE(isError(call("create_box", {{"width", size}, {"depth", size}, {"height", size}})));
+    }
+};
+
+TEST_F(Patterns, RectangularPatternOfAJoinedExtrudeNamesEachCopysFaces)
+{
+    ASSERT_FALSE(isError(call("create_box", {{"width", 100}, {"depth", 20}, {"height", 10}, {"z", -10}})));
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 5}, {"y2", 5}});
+    ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 5}, {"operation", "join"},
+                                    {"target", "Box1"}})),
+              "Added Extrude1 to Box1.");
+    EXPECT_NEAR(volume("Box1"), 20125.0, 1e-6);
+
+    EXPECT_EQ(text(call("pattern_rectangular",
+                        {{"features", "Extrude1"}, {"direction", "X"}, {"count", 3}, {"spacing", 20}})),
+              "Added RectangularPattern1 to Box1.");
+    EXPECT_NEAR(volume("Box1"), 20375.0, 1e-6);
+    EXPECT_TRUE(hasFace("Box1", "Extrude1.end@RectangularPattern1.2"));
+    EXPECT_TRUE(hasFace("Box1", "Extrude1.end@RectangularPattern1.3"));
+    call("undo");
+    EXPECT_NEAR(volume("Box1"), 20125.0, 1e-6);
+    call("redo");
+    EXPECT_NEAR(volume("Box1"), 20375.0, 1e-6);
+
+    refused("pattern_rectangular", {{"features", "Nope"}, {"target", "Box1"}, {"direction", "X"}, {"count", 3}},
+            "RectangularPattern2: There's no feature named 'Nope'.");
+    refused("pattern_rectangular", {{"features", "Extrude1"}, {"direction", "X"}, {"count", 1e12}},
+            "pattern_rectangular: 'count' must be a whole number.");
+    refused("pattern_rectangular",
+            {{"features", "Extrude1"}, {"direction", "X"}, {"count", 101}, {"direction2", "Y"}, {"count2", 100}},
+            "RectangularPattern2: A pattern can make at most 10000 copies.");
+    refused("mirror_features", {{"features", "Extrude1"}, {"plane", "Sketch1"}},
+            "Mirror1: 'Sketch1' isn't a plane or flat face.");
+}
+
+TEST_F(Patterns, BodyPatternIsMadeEditedUndoneAndRedone)
+{
+    box(10);
+    EXPECT_EQ(text(call("pattern_bodies", {{"bodies", "box1"},
+                                           {"pattern", "rectangular"},
+                                           {"direction", "X"},
+                                           {"count", 3},
+                                           {"spacing", 20}})),
+              "Made 2 bodies.");
+    const std::vector<std::string> expected = {"Box1", "PatternSet1", "Pattern1", "Body1", "Pattern2", "Body2"};
+    std::vector<std::string> names;
+    for (const auto& [name, id] : objectList()) names.push_back(name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(report("Body1")["label"], "Box1 (2)");
+    EXPECT_EQ(report("Body2")["label"], "Box1 (3)");
+    EXPECT_EQ(report("PatternSet1")["label"], "Rectangular Pattern of Box1");
+    EXPECT_TRUE(hasFace("Body1", "Box1.top@Pattern1"));
+    EXPECT_NEAR(volume("Body2"), 1000.0, 1e-6);
+    EXPECT_EQ(report("PatternSet1")["params"]["sources"], Json::array({"Box1"}));
+
+    const auto made = objectList();
+    call("undo");
+    EXPECT_EQ(objectList().size(), 1u);
+    EXPECT_EQ(text(call("redo")), "Redid pattern_bodies.");
+    EXPECT_EQ(objectList(), made);
+
+    EXPECT_EQ(text(call("edit_pattern", {{"pattern_set", "PatternSet1"}, {"count", 5}})),
+              "Changed Rectangular Pattern of Box1: 4 copies.");
+    EXPECT_EQ(objectList().size(), 10u);
+    const auto five = objectList();
+    EXPECT_EQ(text(call("edit_pattern", {{"pattern_set", "rectangular pattern of box1"}, {"count", 2}})),
+              "Changed Rectangular Pattern of Box1: 1 copy.");
+    EXPECT_EQ(objectList().size(), 4u);
+    call("undo");
+    EXPECT_EQ(objectList(), five);
+    call("redo");
+    EXPECT_EQ(objectList().size(), 4u);
+}
+
+TEST_F(Patterns, BodyPatternRefusalsChangeNothing)
+{
+    box(10);
+    call("create_sketch", {{"plane", "XY"}});
+    const Json base = {{"bodies", "Box1"}, {"pattern", "rectangular"}, {"direction", "X"}};
+    const auto with = [&base](const char* key, Json value) {
+        Json arguments = base;
+        arguments[key] = std::move(value);
+        return arguments;
+    };
+    refused("pattern_bodies", with("pattern", "Rectangular"),
+            "pattern_bodies: 'pattern' must be rectangular, circular or path.");
+    refused("pattern_bodies", with("count", 1), "A pattern needs at least two copies.");
+    refused("pattern_bodies", with("count", "3"), "pattern_bodies: 'count' must be a number.");
+    refused("pattern_bodies", with("count", 1e12), "A pattern can make at most 10000 copies.");
+    refused("pattern_bodies", with("follow", "yes"), "pattern_bodies: 'follow' must be true or false.");
+    refused("pattern_bodies", with("bodies", "Box1; Sketch1"), "'Sketch1' isn't a body.");
+    refused("pattern_bodies", with("direction", "Sketch1"), "Pattern1: 'Sketch1' isn't a straight line or axis.");
+    refused("edit_pattern", {{"pattern_set", "PatternSet9"}, {"count", 3}},
+            "edit_pattern: no pattern named 'PatternSet9'.");
+}
+
+TEST_F(Patterns, InstancesTurnAboutTheAxis)
+{
+    box(10);
+    ASSERT_FALSE(isError(call("make_component", {{"bodies", "Box1"}})));
+    ASSERT_FALSE(isError(call("add_instance", {{"component", "Component1"}, {"x", 100}})));
+    const std::string source = inspect()["objects"].back()["name"];
+    EXPECT_EQ(text(call("pattern_instances",
+                        {{"instances", source}, {"pattern", "circular"}, {"axis", "Z"}, {"count", 4}})),
+              "Made 3 instances.");
+    const Json copies = report("PatternSet1")["params"]["copies"];
+    ASSERT_EQ(copies.size(), 3u);
+    const std::vector<std::array<double, 2>> expected = {{0, 100}, {-100, 0}, {0, -100}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Json placement = report(copies[i]["instance"])["placement"];
+        EXPECT_NEAR(placement[3].get<double>(), expected[i][0], 1e-9) << i;
+        EXPECT_NEAR(placement[7].get<double>(), expected[i][1], 1e-9) << i;
+        EXPECT_NEAR(placement[11].get<double>(), 0.0, 1e-9) << i;
+    }
+}
+
+}  // namespace
+}  // namespace cad::test
