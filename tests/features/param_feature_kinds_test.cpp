@@ -45,7 +45,7 @@ TEST(ParamFeatureKinds, RegistryHoldsTheSweptKindsInOrderAndLooksUpExactly)
     }
     EXPECT_EQ(&paramFeatureKinds(), &kinds);
     EXPECT_EQ(makeParamFeatureKinds().size(), kinds.size());
-    for (const char* unknown : {"revolve", "REVOLVE", "Revolve ", "", "RectangularPattern", "combine"}) {
+    for (const char* unknown : {"revolve", "REVOLVE", "Revolve ", "", "rectangularPattern", "combine"}) {
         EXPECT_EQ(findFeatureKind(unknown), nullptr) << unknown;
     }
 }
