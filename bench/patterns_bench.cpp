@@ -102,8 +102,14 @@ void runCuts(benchmark::State& state, const CutCase& c)
     state.counters["same_volume"] = std::abs(patternVolume - compoundVolume) < 1e-6 * compoundVolume ? 1 : 0;
 }
 
-void BM_GridOfCuts(benchmark::State& state) { runCuts(state, gridCase()); }
-void BM_CircleOfCuts(benchmark::State& state) { runCuts(state, circleCase()); }
+void BM_GridOfCuts(benchmark::State& state)
+{
+    runCuts(state, gridCase());
+}
+void BM_CircleOfCuts(benchmark::State& state)
+{
+    runCuts(state, circleCase());
+}
 
 /// pattern_bodies 20 x 20 of a box, edit_pattern to 10 x 10, undo, redo: each step's time.
 void BM_BodyPatternCommands(benchmark::State& state)

@@ -11,7 +11,8 @@ namespace cad {
 /// (one object per copy: "source", "index", then "feature" and "body", or "instance").
 class PatternSetObject : public DefinitionObject {
 public:
-    PatternSetObject(std::string name, Json definition) : DefinitionObject(std::move(name), std::move(definition))
+    PatternSetObject(std::string name, Json definition)
+        : DefinitionObject(std::move(name), std::move(definition))
     {
     }
     ~PatternSetObject() override = default;
@@ -22,7 +23,8 @@ public:
     bool patternsInstances() const
     {
         const auto what = params().find("what");
-        return what != params().end() && what->is_string() && what->get_ref<const std::string&>() == "instances";
+        return what != params().end() && what->is_string() &&
+               what->get_ref<const std::string&>() == "instances";
     }
 };
 

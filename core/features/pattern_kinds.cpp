@@ -72,7 +72,8 @@ const DocumentObject* featureNamed(const Document& document, const std::string& 
 Result<geometry::NamedShape> buildPatternOfKind(const Document& document, std::string_view kind,
                                                 const Json& params, const geometry::NamedShape& before,
                                                 const std::string& featureName,
-                                                const geometry::NameMemorySource& memories, const gp_Pnt& anchor)
+                                                const geometry::NameMemorySource& memories,
+                                                const gp_Pnt& anchor)
 {
     Result<geometry::TransformList> transforms = patternTransforms(document, kind, params, anchor);
     if (!transforms) return Error{transforms.error()};
@@ -85,7 +86,8 @@ void registerPatternKinds(std::vector<ParamFeatureKind>& kinds)
 {
     kinds.push_back(
         {"RectangularPattern", "RectangularPattern", featurePatternInputs, buildRectangularPattern, false});
-    kinds.push_back({"CircularPattern", "CircularPattern", featurePatternInputs, buildCircularPattern, false});
+    kinds.push_back(
+        {"CircularPattern", "CircularPattern", featurePatternInputs, buildCircularPattern, false});
     kinds.push_back({"PathPattern", "PathPattern", featurePatternInputs, buildPathPattern, false});
     kinds.push_back({"Mirror", "Mirror", featurePatternInputs, buildMirrorFeatures, false});
     kinds.push_back({"PatternBody", "Pattern", patternBodyInputs, buildPatternBody, true});
@@ -185,7 +187,8 @@ Result<geometry::NamedShape> buildCircularPattern(const Document& document, cons
 }
 
 Result<geometry::NamedShape> buildPathPattern(const Document& document, const Json& params,
-                                              const geometry::NamedShape& before, const std::string& featureName,
+                                              const geometry::NamedShape& before,
+                                              const std::string& featureName,
                                               const geometry::NameMemorySource& memories)
 {
     const gp_Pnt anchor = patternAnchor(document, params, before);
@@ -204,7 +207,8 @@ Result<geometry::NamedShape> buildMirrorFeatures(const Document& document, const
     const bool planeLike = resolved->kind == ReferenceKind::Plane || resolved->kind == ReferenceKind::Face;
     if (!resolved->plane || !planeLike) return Error{"'" + plane + "' isn't a plane or flat face."};
     const gp_Ax2 frame(resolved->plane->Location(), resolved->plane->Direction());
-    return patternFeatures(document, params, before, featureName, {geometry::mirrorTransform(frame)}, memories);
+    return patternFeatures(document, params, before, featureName, {geometry::mirrorTransform(frame)},
+                           memories);
 }
 
 Result<geometry::NamedShape> buildPatternBody(const Document& document, const Json& params,
@@ -224,9 +228,11 @@ Result<geometry::NamedShape> buildPatternBody(const Document& document, const Js
     if (body != nullptr && body->shape().shape.IsSame(resolved->shape)) {
         named.names = body->shape().names;
     } else {
-        Result<geometry::ElementNames> sided = geometry::guardKernel<geometry::ElementNames>(
-            "The pattern couldn't name its source: ",
-            [&] { return Result<geometry::ElementNames>(geometry::nameFacesBySide(featureName, resolved->shape)); });
+        Result<geometry::ElementNames> sided =
+            geometry::guardKernel<geometry::ElementNames>("The pattern couldn't name its source: ", [&] {
+                return Result<geometry::ElementNames>(
+                    geometry::nameFacesBySide(featureName, resolved->shape));
+            });
         if (!sided) return Error{sided.error()};
         named.names = std::move(sided).value();
     }
@@ -243,7 +249,8 @@ Result<geometry::NamedShape> buildPatternBody(const Document& document, const Js
     const double available = static_cast<double>(transforms->size());
     if (index < 2 || index - 2 >= available) {
         const double shown = std::clamp(index, -1e15, 1e15);
-        return Error{"The pattern no longer has a copy " + std::to_string(static_cast<long long>(shown)) + "."};
+        return Error{"The pattern no longer has a copy " + std::to_string(static_cast<long long>(shown)) +
+                     "."};
     }
     const gp_Trsf& transform = (*transforms)[static_cast<std::size_t>(index - 2)];
     return geometry::guardKernel<geometry::NamedShape>("The pattern couldn't copy its source: ", [&] {

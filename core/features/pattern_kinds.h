@@ -64,7 +64,8 @@ Result<geometry::NamedShape> buildCircularPattern(const Document& document, cons
                                                   const std::string& featureName,
                                                   const geometry::NameMemorySource& memories);
 Result<geometry::NamedShape> buildPathPattern(const Document& document, const Json& params,
-                                              const geometry::NamedShape& before, const std::string& featureName,
+                                              const geometry::NamedShape& before,
+                                              const std::string& featureName,
                                               const geometry::NameMemorySource& memories);
 Result<geometry::NamedShape> buildMirrorFeatures(const Document& document, const Json& params,
                                                  const geometry::NamedShape& before,
@@ -75,7 +76,8 @@ Result<geometry::NamedShape> buildMirrorFeatures(const Document& document, const
 /// ("pattern" holds the kind word), about the centre of the source's bounding box; its faces
 /// take the source's names followed by "@" and the feature's name.
 Result<geometry::NamedShape> buildPatternBody(const Document& document, const Json& params,
-                                              const geometry::NamedShape& before, const std::string& featureName,
+                                              const geometry::NamedShape& before,
+                                              const std::string& featureName,
                                               const geometry::NameMemorySource& memories);
 
 }  // namespace cad

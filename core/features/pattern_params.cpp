@@ -76,8 +76,8 @@ Result<geometry::TransformList> rectangular(const Document& document, const Json
     if (!spacing2) return Error{spacing2.error()};
     Result<double> spacing = readNumber(params, "spacing", 10.0);
     if (!spacing) return Error{spacing.error()};
-    return geometry::rectangularTransforms(gp_Vec(direction->Direction()), counts->first, *spacing, direction2,
-                                           counts->second, *spacing2);
+    return geometry::rectangularTransforms(gp_Vec(direction->Direction()), counts->first, *spacing,
+                                           direction2, counts->second, *spacing2);
 }
 
 Result<geometry::TransformList> circular(const Document& document, const Json& params)

@@ -193,8 +193,8 @@ Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<Pattern
                 return Error{copy.error()};
             }
             const std::string step = "copy" + std::to_string(k + 2) + "." + std::to_string(t + 1);
-            Result<NamedShape> combined = combineWithBody(current, *copy, cut ? kCombineCut : kCombineJoin,
-                                                          memoryOf(memories, step));
+            Result<NamedShape> combined =
+                combineWithBody(current, *copy, cut ? kCombineCut : kCombineJoin, memoryOf(memories, step));
             if (combined) {
                 current = std::move(combined).value();
             } else if (!cut || combined.error().find("entire") != std::string::npos) {
@@ -205,8 +205,8 @@ Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<Pattern
     return current;
 }
 
-Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms, const std::string& name,
-                              const NameMemorySource& memories)
+Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms,
+                              const std::string& name, const NameMemorySource& memories)
 {
     if (body.shape.IsNull()) return Error{"There's no body to pattern yet."};
     if (transforms.empty()) return Error{"A pattern needs at least two copies."};

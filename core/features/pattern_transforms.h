@@ -81,8 +81,8 @@ Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<Pattern
 
 /// The body joined with a copy of itself at each transform (copies are always made of the body
 /// passed in, never of copies). The memories get one step per copy ("copy<k + 2>").
-Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms, const std::string& name,
-                              const NameMemorySource& memories = {});
+Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms,
+                              const std::string& name, const NameMemorySource& memories = {});
 
 }  // namespace geometry
 }  // namespace cad

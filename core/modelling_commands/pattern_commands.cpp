@@ -133,7 +133,8 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
     const std::string kind = kindWord(params);
     const char* word = kind == "rectangular" ? "Rectangular" : kind == "circular" ? "Circular" : "Path";
     const DocumentObject* first = document.objectNamed(sources.front());
-    set->setLabel(std::string(word) + " Pattern of " + (first != nullptr ? first->displayName() : sources.front()));
+    set->setLabel(std::string(word) + " Pattern of " +
+                  (first != nullptr ? first->displayName() : sources.front()));
     document.addObject(std::move(set));
     added_.push_back(setName);
 
@@ -229,7 +230,8 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     for (const std::string& source : sources) {
         if (instances) {
             const InstanceObject* instance = document.findAs<InstanceObject>(source);
-            if (instance == nullptr) return CommandResult::failure("The pattern's component " + source + " is gone.");
+            if (instance == nullptr)
+                return CommandResult::failure("The pattern's component " + source + " is gone.");
             Result<std::vector<gp_Trsf>> computed = instancePatternTransforms(document, *instance, params);
             if (!computed) return CommandResult::failure(computed.error());
             placements[source] = std::move(computed).value();
@@ -249,7 +251,8 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     std::set<std::pair<std::string, std::int64_t>> present;
     const auto oldCopies = oldDefinition_.find("copies");
     const Json noCopies = Json::array();
-    for (const Json& entry : oldCopies != oldDefinition_.end() && oldCopies->is_array() ? *oldCopies : noCopies) {
+    for (const Json& entry :
+         oldCopies != oldDefinition_.end() && oldCopies->is_array() ? *oldCopies : noCopies) {
         if (!entry.is_object()) continue;
         const auto named = [&entry](const char* key) {
             const auto found = entry.find(key);
@@ -257,8 +260,9 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
         };
         const std::string source = named("source");
         const auto indexValue = entry.find("index");
-        const double index =
-            indexValue != entry.end() && indexValue->is_number() ? std::trunc(indexValue->get<double>()) : 0.0;
+        const double index = indexValue != entry.end() && indexValue->is_number()
+                                 ? std::trunc(indexValue->get<double>())
+                                 : 0.0;
         if (index >= 2 && index <= count) {
             const auto whole = static_cast<std::int64_t>(index);
             present.insert({source, whole});
@@ -291,7 +295,8 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     std::stable_sort(removedPositions_.begin(), removedPositions_.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [position, name] : removedPositions_) {
-        if (std::unique_ptr<DocumentObject> object = takeNamed(document, name)) removed_.push_back(std::move(object));
+        if (std::unique_ptr<DocumentObject> object = takeNamed(document, name))
+            removed_.push_back(std::move(object));
     }
     newDefinition_ = oldDefinition_;
     apply(document, true);  // only the feature parameters and placements: nothing is kept yet
@@ -306,14 +311,14 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
                     static_cast<std::size_t>(index - 2) >= kept->second.size()) {
                     continue;
                 }
-                entries.push_back(addPatternInstanceCopy(document, *instance,
-                                                         kept->second[static_cast<std::size_t>(index - 2)], index,
-                                                         added_));
+                entries.push_back(addPatternInstanceCopy(
+                    document, *instance, kept->second[static_cast<std::size_t>(index - 2)], index, added_));
                 continue;
             }
             const GeometryObject* body = document.findAs<GeometryObject>(source);
-            Result<Json> entry = body != nullptr ? addPatternBodyCopy(document, *body, params, index, setName_, added_)
-                                                 : Result<Json>(Error{"The pattern's body " + source + " is gone."});
+            Result<Json> entry = body != nullptr
+                                     ? addPatternBodyCopy(document, *body, params, index, setName_, added_)
+                                     : Result<Json>(Error{"The pattern's body " + source + " is gone."});
             if (!entry) {
                 // Nothing of the edit may stay: the copies made so far leave, the removed ones and
                 // the old parameters come back.

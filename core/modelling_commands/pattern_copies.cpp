@@ -95,7 +95,8 @@ void writePatternReferences(CommandRecord& record, const Json& params)
 {
     for (const std::string_view key : {"direction", "direction2", "axis"}) {
         const auto found = params.find(key);
-        if (found != params.end() && found->is_string()) record.set(std::string(key), found->get<std::string>());
+        if (found != params.end() && found->is_string())
+            record.set(std::string(key), found->get<std::string>());
     }
     const auto path = params.find("path");
     if (path != params.end() && path->is_array()) {
@@ -123,7 +124,8 @@ Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document,
 {
     const gp_Pnt pivot = pivotOf(document, source.name());
     const auto kind = params.find("pattern");
-    const std::string word = kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+    const std::string word =
+        kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
     Result<geometry::TransformList> transforms = patternTransforms(document, word, params, pivot);
     if (!transforms) return Error{transforms.error()};
     std::vector<gp_Trsf> placements;
@@ -136,7 +138,8 @@ Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document,
 }
 
 Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source, const Json& params,
-                                std::int32_t index, const std::string& setName, std::vector<std::string>& added)
+                                std::int32_t index, const std::string& setName,
+                                std::vector<std::string>& added)
 {
     Json featureParams = params;
     featureParams["source"] = source.name();

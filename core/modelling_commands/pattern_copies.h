@@ -23,8 +23,8 @@ class InstanceObject;
 
 /// The pattern parameter keys in the order they are picked, removed and listed.
 inline constexpr std::array<std::string_view, 11> kPatternParameterKeys = {
-    "pattern", "direction", "count", "spacing", "direction2", "count2", "spacing2", "angle", "axis",
-    "path", "follow"};
+    "pattern",  "direction", "count", "spacing", "direction2", "count2",
+    "spacing2", "angle",     "axis",  "path",    "follow"};
 
 /// The pattern arguments the record gives, in the order "pattern", "direction", "direction2",
 /// "axis", "path", "count", "count2", "spacing", "spacing2", "angle", "follow": references in
@@ -50,7 +50,8 @@ Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document,
 /// names are appended to `added`. A copy whose rebuild fails is taken out again and its message
 /// returned. Answers the copy's "copies" entry.
 Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source, const Json& params,
-                                std::int32_t index, const std::string& setName, std::vector<std::string>& added);
+                                std::int32_t index, const std::string& setName,
+                                std::vector<std::string>& added);
 
 /// Adds an instance of the source's component at `placement`, named after the component, and
 /// appends its name to `added`. Answers the copy's "copies" entry.

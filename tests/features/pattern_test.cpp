@@ -52,19 +52,34 @@ TEST(PatternTransforms, GridsAndCirclesPlaceEachCopy)
     };
     const gp_Ax1 z(gp::Origin(), gp::DZ());
     const Case cases[] = {
-        {"row of 3", geometry::rectangularTransforms(x, 3, 10, std::nullopt, 1, 5), origin, {{10, 0, 0}, {20, 0, 0}}},
+        {"row of 3",
+         geometry::rectangularTransforms(x, 3, 10, std::nullopt, 1, 5),
+         origin,
+         {{10, 0, 0}, {20, 0, 0}}},
         {"grid 3 x 2",
          geometry::rectangularTransforms(x, 3, 10, y, 2, 5),
          origin,
          {{10, 0, 0}, {20, 0, 0}, {0, 5, 0}, {10, 5, 0}, {20, 5, 0}}},
         {"column only", geometry::rectangularTransforms(x, 1, 10, y, 3, 5), origin, {{0, 5, 0}, {0, 10, 0}}},
-        {"count2 without a second direction", geometry::rectangularTransforms(x, 2, 10, std::nullopt, 3, 5), origin,
+        {"count2 without a second direction",
+         geometry::rectangularTransforms(x, 2, 10, std::nullopt, 3, 5),
+         origin,
          {{10, 0, 0}}},
-        {"negative spacing", geometry::rectangularTransforms(x, 2, -10, std::nullopt, 1, 5), origin, {{-10, 0, 0}}},
-        {"full turn of 4", geometry::circularTransforms(z, 4, 360), {10, 0, 0}, {{0, 10, 0}, {-10, 0, 0}, {0, -10, 0}}},
-        {"half turn of 4", geometry::circularTransforms(z, 4, 180), {10, 0, 0},
+        {"negative spacing",
+         geometry::rectangularTransforms(x, 2, -10, std::nullopt, 1, 5),
+         origin,
+         {{-10, 0, 0}}},
+        {"full turn of 4",
+         geometry::circularTransforms(z, 4, 360),
+         {10, 0, 0},
+         {{0, 10, 0}, {-10, 0, 0}, {0, -10, 0}}},
+        {"half turn of 4",
+         geometry::circularTransforms(z, 4, 180),
+         {10, 0, 0},
          {{5, 5 * std::sqrt(3.0), 0}, {-5, 5 * std::sqrt(3.0), 0}, {-10, 0, 0}}},
-        {"full turn the other way", geometry::circularTransforms(z, 4, -360), {10, 0, 0},
+        {"full turn the other way",
+         geometry::circularTransforms(z, 4, -360),
+         {10, 0, 0},
          {{0, -10, 0}, {-10, 0, 0}, {0, 10, 0}}},
         {"circle of 1", geometry::circularTransforms(z, 1, 360), {10, 0, 0}, {}},
     };
@@ -76,7 +91,8 @@ TEST(PatternTransforms, GridsAndCirclesPlaceEachCopy)
 
 TEST(PatternTransforms, PathCopiesStartAtTheEndNearerTheAnchor)
 {
-    const std::vector<TopoDS_Shape> line = {BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0)).Edge()};
+    const std::vector<TopoDS_Shape> line = {
+        BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0)).Edge()};
     const gp_Pnt nearFirst(-5, 0, 0);
     const gp_Pnt nearLast(104, 0, 0);
 
@@ -140,30 +156,70 @@ TEST_F(PatternParams, ParametersGiveTransformsOrTheFirstFault)
         const char* message;
     };
     const Case cases[] = {
-        {"second direction only", "rectangular", {{"direction", "X"}, {"count", 1}, {"direction2", "Y"}, {"count2", 2}}, 1, nullptr},
+        {"second direction only",
+         "rectangular",
+         {{"direction", "X"}, {"count", 1}, {"direction2", "Y"}, {"count2", 2}},
+         1,
+         nullptr},
         {"fraction truncated", "rectangular", {{"direction", "X"}, {"count", 2.9}}, 1, nullptr},
-        {"count2 needs its direction", "rectangular", {{"direction", "X"}, {"count", 3}, {"count2", 3}}, 2, nullptr},
-        {"sketch line as direction", "rectangular", {{"direction", "Sketch1/Line1"}, {"count", 2}}, 1, nullptr},
+        {"count2 needs its direction",
+         "rectangular",
+         {{"direction", "X"}, {"count", 3}, {"count2", 3}},
+         2,
+         nullptr},
+        {"sketch line as direction",
+         "rectangular",
+         {{"direction", "Sketch1/Line1"}, {"count", 2}},
+         1,
+         nullptr},
         {"no angle is a full turn", "circular", {{"axis", "Z"}, {"count", 4}}, 3, nullptr},
-        {"no copies", "rectangular", {{"direction", "X"}, {"count", 0}, {"direction2", "Y"}, {"count2", 50}}, 0,
+        {"no copies",
+         "rectangular",
+         {{"direction", "X"}, {"count", 0}, {"direction2", "Y"}, {"count2", 50}},
+         0,
          "A pattern needs at least two copies."},
         {"empty direction", "rectangular", {{"count", 3}}, 0, "Pick the direction."},
-        {"direction before count", "rectangular", {{"direction", "XY"}, {"count", 0}}, 0,
+        {"direction before count",
+         "rectangular",
+         {{"direction", "XY"}, {"count", 0}},
+         0,
          "'XY' isn't a straight line or axis."},
-        {"circle of one", "circular", {{"axis", "Z"}, {"count", 1}}, 0, "A pattern needs at least two copies."},
+        {"circle of one",
+         "circular",
+         {{"axis", "Z"}, {"count", 1}},
+         0,
+         "A pattern needs at least two copies."},
         {"empty path", "path", {{"path", ""}}, 0, "Pick the path."},
-        {"capital kind", "Rectangular", {{"direction", "X"}}, 0, "A pattern is rectangular, circular or along a path."},
-        {"count as text", "rectangular", {{"direction", "X"}, {"count", "3"}}, 0,
+        {"capital kind",
+         "Rectangular",
+         {{"direction", "X"}},
+         0,
+         "A pattern is rectangular, circular or along a path."},
+        {"count as text",
+         "rectangular",
+         {{"direction", "X"}, {"count", "3"}},
+         0,
          "The pattern's 'count' must be a number."},
-        {"follow as text", "path", {{"path", "Sketch1/Line1"}, {"follow", "yes"}}, 0,
+        {"follow as text",
+         "path",
+         {{"path", "Sketch1/Line1"}, {"follow", "yes"}},
+         0,
          "The pattern's 'follow' must be true or false."},
-        {"too many in a grid", "rectangular",
-         {{"direction", "X"}, {"count", 101}, {"direction2", "Y"}, {"count2", 100}}, 0,
+        {"too many in a grid",
+         "rectangular",
+         {{"direction", "X"}, {"count", 101}, {"direction2", "Y"}, {"count2", 100}},
+         0,
          "A pattern can make at most 10000 copies."},
-        {"too many far beyond an int", "circular", {{"axis", "Z"}, {"count", 1e12}}, 0,
+        {"too many far beyond an int",
+         "circular",
+         {{"axis", "Z"}, {"count", 1e12}},
+         0,
          "A pattern can make at most 10000 copies."},
-        {"exactly the most", "rectangular", {{"direction", "X"}, {"count", 100}, {"direction2", "Y"}, {"count2", 100}},
-         9999, nullptr},
+        {"exactly the most",
+         "rectangular",
+         {{"direction", "X"}, {"count", 100}, {"direction2", "Y"}, {"count2", 100}},
+         9999,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,8 +285,8 @@ TEST_F(PatternParams, BodyCopyIsOnePositionOfThePattern)
     auto body = std::make_unique<GeometryObject>("Body1", BRepPrimAPI_MakeBox(10, 10, 10).Shape());
     (void)body->rebuild(document);
     document.addObject(std::move(body));
-    const Json params = {{"pattern", "rectangular"}, {"direction", "X"}, {"count", 3},
-                         {"spacing", 20},          {"source", "Body1"},  {"index", 3}};
+    const Json params = {{"pattern", "rectangular"}, {"direction", "X"}, {"count", 3}, {"spacing", 20},
+                         {"source", "Body1"},        {"index", 3}};
     Result<geometry::NamedShape> copy = build("PatternBody", params, {}, "Pattern1");
     ASSERT_TRUE(copy.ok()) << copy.error();
     EXPECT_NEAR(geometry::testing::centreOf(copy->shape).X(), 45.0, 1e-9);
@@ -266,18 +322,22 @@ TEST_F(PatternParams, FeaturePatternsRefuseWhatTheyCannotRepeat)
     addSketch("Sketch1", geometry::testing::kXY, {});
     EXPECT_EQ(build("RectangularPattern", {{"features", "Nope"}, {"direction", "X"}}, before).error(),
               "There's no feature named 'Nope'.");
-    EXPECT_EQ(build("RectangularPattern", {{"features", "Sketch1"}, {"direction", "X"}}, before).error(),
-              "Sketch1 (Sketch) can't be repeated; pattern the features that make the shape (extrude, revolve, "
-              "sweep, loft, hole), or the whole body.");
-    EXPECT_EQ(build("Mirror", {{"plane", "Sketch1"}}, before).error(), "'Sketch1' isn't a plane or flat face.");
+    EXPECT_EQ(
+        build("RectangularPattern", {{"features", "Sketch1"}, {"direction", "X"}}, before).error(),
+        "Sketch1 (Sketch) can't be repeated; pattern the features that make the shape (extrude, revolve, "
+        "sweep, loft, hole), or the whole body.");
+    EXPECT_EQ(build("Mirror", {{"plane", "Sketch1"}}, before).error(),
+              "'Sketch1' isn't a plane or flat face.");
     EXPECT_EQ(build("Mirror", {}, before).error(), "Pick the mirror plane.");
-    EXPECT_EQ(build("RectangularPattern", {{"direction", "X"}}, {}).error(), "There's no body to pattern yet.");
+    EXPECT_EQ(build("RectangularPattern", {{"direction", "X"}}, {}).error(),
+              "There's no body to pattern yet.");
 
     Result<geometry::NamedShape> mirrored = build("Mirror", {{"plane", "XY"}}, before, "Mirror1");
     ASSERT_TRUE(mirrored.ok()) << mirrored.error();
     EXPECT_NEAR(geometry::testing::volumeOf(mirrored->shape), 2000.0, 1e-6);
     EXPECT_TRUE(hasFace(*mirrored, "Body1.top@Mirror1.2"));
-    EXPECT_EQ(featurePatternInputs({{"direction", "Sketch1/Line1"}, {"plane", "XY"}, {"path", "Sketch2/Arc1; Sketch1/Line2"}}),
+    EXPECT_EQ(featurePatternInputs(
+                  {{"direction", "Sketch1/Line1"}, {"plane", "XY"}, {"path", "Sketch2/Arc1; Sketch1/Line2"}}),
               (std::vector<std::string>{"Sketch1", "Sketch2"}));
     EXPECT_EQ(patternBodyInputs({{"source", "Body1"}, {"set", "PatternSet1"}, {"axis", "Z"}}),
               (std::vector<std::string>{"Body1", "PatternSet1"}));

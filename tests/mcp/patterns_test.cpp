@@ -68,8 +68,8 @@ TEST_F(Patterns, RectangularPatternOfAJoinedExtrudeNamesEachCopysFaces)
     ASSERT_FALSE(isError(call("create_box", {{"width", 100}, {"depth", 20}, {"height", 10}, {"z", -10}})));
     call("create_sketch", {{"plane", "XY"}});
     call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 5}, {"y2", 5}});
-    ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 5}, {"operation", "join"},
-                                    {"target", "Box1"}})),
+    ASSERT_EQ(text(call("extrude",
+                        {{"sketch", "Sketch1"}, {"distance", 5}, {"operation", "join"}, {"target", "Box1"}})),
               "Added Extrude1 to Box1.");
     EXPECT_NEAR(volume("Box1"), 20125.0, 1e-6);
 
@@ -84,13 +84,15 @@ TEST_F(Patterns, RectangularPatternOfAJoinedExtrudeNamesEachCopysFaces)
     call("redo");
     EXPECT_NEAR(volume("Box1"), 20375.0, 1e-6);
 
-    refused("pattern_rectangular", {{"features", "Nope"}, {"target", "Box1"}, {"direction", "X"}, {"count", 3}},
+    refused("pattern_rectangular",
+            {{"features", "Nope"}, {"target", "Box1"}, {"direction", "X"}, {"count", 3}},
             "RectangularPattern2: There's no feature named 'Nope'.");
     refused("pattern_rectangular", {{"features", "Extrude1"}, {"direction", "X"}, {"count", 1e12}},
             "pattern_rectangular: 'count' must be a whole number.");
-    refused("pattern_rectangular",
-            {{"features", "Extrude1"}, {"direction", "X"}, {"count", 101}, {"direction2", "Y"}, {"count2", 100}},
-            "RectangularPattern2: A pattern can make at most 10000 copies.");
+    refused(
+        "pattern_rectangular",
+        {{"features", "Extrude1"}, {"direction", "X"}, {"count", 101}, {"direction2", "Y"}, {"count2", 100}},
+        "RectangularPattern2: A pattern can make at most 10000 copies.");
     refused("mirror_features", {{"features", "Extrude1"}, {"plane", "Sketch1"}},
             "Mirror1: 'Sketch1' isn't a plane or flat face.");
 }
@@ -104,7 +106,8 @@ TEST_F(Patterns, BodyPatternIsMadeEditedUndoneAndRedone)
                                            {"count", 3},
                                            {"spacing", 20}})),
               "Made 2 bodies.");
-    const std::vector<std::string> expected = {"Box1", "PatternSet1", "Pattern1", "Body1", "Pattern2", "Body2"};
+    const std::vector<std::string> expected = {"Box1",  "PatternSet1", "Pattern1",
+                                               "Body1", "Pattern2",    "Body2"};
     std::vector<std::string> names;
     for (const auto& [name, id] : objectList()) names.push_back(name);
     EXPECT_EQ(names, expected);
@@ -151,7 +154,8 @@ TEST_F(Patterns, BodyPatternRefusalsChangeNothing)
     refused("pattern_bodies", with("count", 1e12), "A pattern can make at most 10000 copies.");
     refused("pattern_bodies", with("follow", "yes"), "pattern_bodies: 'follow' must be true or false.");
     refused("pattern_bodies", with("bodies", "Box1; Sketch1"), "'Sketch1' isn't a body.");
-    refused("pattern_bodies", with("direction", "Sketch1"), "Pattern1: 'Sketch1' isn't a straight line or axis.");
+    refused("pattern_bodies", with("direction", "Sketch1"),
+            "Pattern1: 'Sketch1' isn't a straight line or axis.");
     refused("edit_pattern", {{"pattern_set", "PatternSet9"}, {"count", 3}},
             "edit_pattern: no pattern named 'PatternSet9'.");
 }
