@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <ios>
 #include <new>
 #include <sstream>
 
@@ -82,8 +83,13 @@ Result<TopoDS_Shape> readBrepText(std::string_view text)
     TopoDS_Shape shape;
     try {
         std::istringstream stream{std::string(text)};
+        // A text cut short would leave the kernel's reader looping on a failed stream, adding
+        // empty sub-shapes until memory runs out: a failed read ends the read instead.
+        stream.exceptions(std::ios::failbit | std::ios::badbit);
         BRep_Builder builder;
         BRepTools::Read(shape, stream, builder);
+    } catch (const std::ios_base::failure&) {
+        return Error{kUnreadable};
     } catch (const Standard_Failure& failure) {
         return Error{kReadFailed + kernelText(failure)};
     } catch (const std::exception& failure) {
