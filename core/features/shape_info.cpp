@@ -15,9 +15,8 @@
 #include <TopoDS.hxx>
 
 namespace cad::geometry {
-namespace {
 
-const char* surfaceName(GeomAbs_SurfaceType type)
+const char* surfaceTypeName(GeomAbs_SurfaceType type)
 {
     switch (type) {
         case GeomAbs_Plane:
@@ -45,7 +44,7 @@ const char* surfaceName(GeomAbs_SurfaceType type)
     }
 }
 
-const char* curveName(GeomAbs_CurveType type)
+const char* curveTypeName(GeomAbs_CurveType type)
 {
     switch (type) {
         case GeomAbs_Line:
@@ -68,8 +67,6 @@ const char* curveName(GeomAbs_CurveType type)
             return "Curve";
     }
 }
-
-}  // namespace
 
 BoundingBox boundingBox(const TopoDS_Shape& shape)
 {
@@ -96,7 +93,7 @@ ShapeKindInfo shapeKind(const TopoDS_Shape& shape)
             case TopAbs_FACE: {
                 info.kind = "Face";
                 info.geometry =
-                    surfaceName(BRepAdaptor_Surface(TopoDS::Face(shape), Standard_True).GetType());
+                    surfaceTypeName(BRepAdaptor_Surface(TopoDS::Face(shape), Standard_True).GetType());
                 GProp_GProps props;
                 BRepGProp::SurfaceProperties(shape, props, Standard_False, Standard_False);
                 info.measure = props.Mass();
@@ -104,7 +101,7 @@ ShapeKindInfo shapeKind(const TopoDS_Shape& shape)
             }
             case TopAbs_EDGE: {
                 info.kind = "Edge";
-                info.geometry = curveName(BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType());
+                info.geometry = curveTypeName(BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType());
                 GProp_GProps props;
                 BRepGProp::LinearProperties(shape, props, Standard_False, Standard_False);
                 info.measure = props.Mass();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <GeomAbs_CurveType.hxx>
+#include <GeomAbs_SurfaceType.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
@@ -58,6 +60,12 @@ ShapeSummary shapeSummary(const TopoDS_Shape& shape);
 /// Whether a kernel result is usable: not null and passing the kernel's full topological and
 /// geometric check.
 bool isValidShape(const TopoDS_Shape& shape);
+
+/// The name shapeKind gives a face on a surface of that type ("Plane", ..., "Surface").
+const char* surfaceTypeName(GeomAbs_SurfaceType type);
+
+/// The name shapeKind gives an edge on a curve of that type ("Line", ..., "Curve").
+const char* curveTypeName(GeomAbs_CurveType type);
 
 /// The number of distinct sub-shapes of that type (a sub-shape reached several times counts once).
 std::int32_t countSubShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);

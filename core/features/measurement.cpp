@@ -1,0 +1,260 @@
+// Describing one shape, measuring between two, and picking the n-th element of a body. Kernel
+// exceptions end here: a value the kernel could not compute is absent.
+#include "core/features/measurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+
+#include "core/features/shape_info.h"
+
+namespace cad::geometry {
+namespace {
+
+/// How far two axes may turn from each other and still count as parallel, radians.
+constexpr double kParallelAxes = 1e-9;
+
+void describeFace(const TopoDS_Face& face, ShapeDescription& out)
+{
+    const BRepAdaptor_Surface surface(face, Standard_True);
+    const GeomAbs_SurfaceType type = surface.GetType();
+    out.geometry = surfaceTypeName(type);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(face, props, Standard_False, Standard_False);
+    out.area = props.Mass();
+    switch (type) {
+        case GeomAbs_Plane: {
+            gp_Dir normal = surface.Plane().Axis().Direction();
+            if (face.Orientation() == TopAbs_REVERSED) {
+                normal.Reverse();
+            }
+            out.plane = gp_Ax1(props.CentreOfMass(), normal);
+            break;
+        }
+        case GeomAbs_Cylinder: {
+            const gp_Cylinder cylinder = surface.Cylinder();
+            out.radius = cylinder.Radius();
+            out.wholeCircle = true;
+            out.axis = cylinder.Axis();
+            out.center = cylinder.Axis().Location();
+            break;
+        }
+        case GeomAbs_Cone: {
+            const gp_Cone cone = surface.Cone();
+            out.axis = cone.Axis();
+            out.center = cone.Apex();
+            break;
+        }
+        case GeomAbs_Sphere: {
+            const gp_Sphere sphere = surface.Sphere();
+            out.radius = sphere.Radius();
+            out.wholeCircle = true;
+            out.center = sphere.Location();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void describeEdge(const TopoDS_Edge& edge, ShapeDescription& out)
+{
+    const BRepAdaptor_Curve curve(edge);
+    const GeomAbs_CurveType type = curve.GetType();
+    out.geometry = curveTypeName(type);
+    GProp_GProps props;
+    BRepGProp::LinearProperties(edge, props, Standard_False, Standard_False);
+    const double length = props.Mass();
+    out.length = length;
+    if (type == GeomAbs_Circle) {
+        const gp_Circ circle = curve.Circle();
+        const double radius = circle.Radius();
+        out.radius = radius;
+        out.wholeCircle = std::abs(length - 2.0 * std::numbers::pi * radius) <= std::max(radius, 1.0) * 1e-7;
+        out.center = circle.Location();
+        out.axis = circle.Axis();
+    } else if (type == GeomAbs_Line) {
+        out.axis = curve.Line().Position();
+    }
+}
+
+void describeInto(const TopoDS_Shape& shape, ShapeDescription& out)
+{
+    switch (shape.ShapeType()) {
+        case TopAbs_FACE:
+            out.kind = "Face";
+            describeFace(TopoDS::Face(shape), out);
+            break;
+        case TopAbs_EDGE:
+            out.kind = "Edge";
+            describeEdge(TopoDS::Edge(shape), out);
+            break;
+        case TopAbs_VERTEX:
+            out.kind = "Vertex";
+            out.position = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+            break;
+        default: {
+            out.kind = "Body";
+            const ShapeSummary summary = shapeSummary(shape);
+            out.volume = summary.volume;
+            out.area = summary.area;
+            break;
+        }
+    }
+}
+
+/// The angle between two shapes' directions in degrees, 0 to 90.
+double angleBetween(const DescribedDirection& first, const DescribedDirection& second)
+{
+    double angle = first.direction.Angle(second.direction) * 180.0 / std::numbers::pi;
+    angle = std::min(angle, 180.0 - angle);
+    if (first.isPlaneNormal != second.isPlaneNormal) {
+        angle = 90.0 - angle;  // a line against a plane measures from the plane
+    }
+    return angle;
+}
+
+std::optional<double> centerDistanceOf(const DescribedCenter& first, const DescribedCenter& second)
+{
+    if (first.axis && second.axis) {
+        const double angle = first.axis->Direction().Angle(second.axis->Direction());
+        if (angle > kParallelAxes && angle < std::numbers::pi - kParallelAxes) {
+            return std::nullopt;  // skew or crossing axes have no distance between centres
+        }
+        return distanceToAxis(*first.axis, second.axis->Location());
+    }
+    if (first.axis) {
+        return distanceToAxis(*first.axis, second.point);
+    }
+    if (second.axis) {
+        return distanceToAxis(*second.axis, first.point);
+    }
+    return first.point.Distance(second.point);
+}
+
+}  // namespace
+
+ShapeDescription describeShape(const TopoDS_Shape& shape)
+{
+    ShapeDescription out;
+    if (shape.IsNull()) {
+        return out;
+    }
+    try {
+        describeInto(shape, out);
+    } catch (const Standard_Failure&) {
+        // What the kernel could not measure is absent; what the element is stays known.
+        ShapeDescription bare;
+        bare.kind = out.kind;
+        bare.geometry = out.geometry;
+        return bare;
+    } catch (const std::exception&) {
+        ShapeDescription bare;
+        bare.kind = out.kind;
+        bare.geometry = out.geometry;
+        return bare;
+    }
+    return out;
+}
+
+std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const TopoDS_Shape& second)
+{
+    if (first.IsNull() || second.IsNull()) {
+        return std::nullopt;
+    }
+    MeasureResult result;
+    try {
+        BRepExtrema_DistShapeShape extrema(first, second, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
+        if (!extrema.IsDone() || extrema.NbSolution() < 1) {
+            return std::nullopt;
+        }
+        result.distance = extrema.Value();
+        result.pointOnFirst = extrema.PointOnShape1(1);
+        result.pointOnSecond = extrema.PointOnShape2(1);
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+
+    const ShapeDescription a = describeShape(first);
+    const ShapeDescription b = describeShape(second);
+    const std::optional<DescribedDirection> directionA = directionOf(a);
+    const std::optional<DescribedDirection> directionB = directionOf(b);
+    if (directionA && directionB) {
+        result.angle = angleBetween(*directionA, *directionB);
+    }
+    if (a.radius || b.radius) {
+        const std::optional<DescribedCenter> centerA = centerOf(a);
+        const std::optional<DescribedCenter> centerB = centerOf(b);
+        if (centerA && centerB) {
+            result.centerDistance = centerDistanceOf(*centerA, *centerB);
+        }
+    }
+    return result;
+}
+
+TopoDS_Shape subShapeAt(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, std::int32_t index)
+{
+    if (shape.IsNull() || index < 1) {
+        return {};
+    }
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, type, map);
+    if (index > map.Extent()) {
+        return {};
+    }
+    return map.FindKey(index);
+}
+
+std::optional<DescribedDirection> directionOf(const ShapeDescription& description)
+{
+    if (description.plane) {
+        return DescribedDirection{description.plane->Direction(), true};
+    }
+    if (description.axis && (description.kind == "Face" || description.geometry == "Line")) {
+        return DescribedDirection{description.axis->Direction(), false};
+    }
+    return std::nullopt;
+}
+
+std::optional<DescribedCenter> centerOf(const ShapeDescription& description)
+{
+    const bool axial = description.geometry == "Cylinder" || description.geometry == "Cone";
+    if (description.kind == "Face" && axial && description.axis) {
+        return DescribedCenter{description.axis->Location(), description.axis};
+    }
+    if (description.center) {
+        return DescribedCenter{*description.center, std::nullopt};
+    }
+    if (description.position) {
+        return DescribedCenter{*description.position, std::nullopt};
+    }
+    return std::nullopt;
+}
+
+double distanceToAxis(const gp_Ax1& axis, const gp_Pnt& point)
+{
+    const gp_Vec direction(axis.Direction());
+    return direction.Crossed(gp_Vec(axis.Location(), point)).Magnitude();
+}
+
+}  // namespace cad::geometry
