@@ -45,6 +45,11 @@ double Material::kFactor() const
     return factorOf(kKFactors, key, 0.44);
 }
 
+bool Material::hasKFactor() const
+{
+    return factorOf(kKFactors, key, -1.0) >= 0.0;
+}
+
 double Material::reliefFactor() const
 {
     return factorOf(kReliefFactors, key, 1.0);

@@ -37,6 +37,8 @@ struct Material {
 
     /// The K-factor for bending sheet of this material; 0.44 for a material without one.
     double kFactor() const;
+    /// Whether the K-factor table lists the material, so that kFactor is its own value.
+    bool hasKFactor() const;
     /// The relief size as a multiple of the sheet thickness; 1 for a material without one.
     double reliefFactor() const;
 };

@@ -1,10 +1,15 @@
-// Undo, redo and a new document as MCP tools.
+// Undo, redo, a new document, and the tools that read the document and the window, as MCP tools.
 #include "core/mcp/host_tools.h"
 
 #include <string>
 
 #include "core/commands/command_stack.h"
+#include "core/mcp/body_report.h"
+#include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
+#include "core/mcp/measure_tool.h"
+#include "core/mcp/sketch_report.h"
+#include "core/mcp/view_tools.h"
 
 namespace cad::mcp {
 namespace {
@@ -59,6 +64,12 @@ std::vector<Tool> hostTools(McpHost& host)
          "changes.",
          {},
          [&host](const CommandRecord&) { return newDocument(host); }});
+    tools.push_back(getBodyTool(host));
+    tools.push_back(getSketchTool(host));
+    tools.push_back(listMaterialsTool());
+    tools.push_back(measureTool(host));
+    tools.push_back(screenshotTool(host));
+    tools.push_back(setViewTool(host));
     return tools;
 }
 

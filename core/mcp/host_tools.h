@@ -9,6 +9,7 @@
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/commands/param_spec.h"
+#include "core/document/json.h"
 
 namespace cad::mcp {
 
@@ -24,9 +25,13 @@ struct Tool {
     /// Runs one call. The record is named after the tool and holds the call's arguments; the
     /// result's message is the reply's text ("Done." when empty).
     std::function<CommandResult(const CommandRecord& arguments)> run;
+    /// Set instead of `run` by a tool whose answer is not one text (a picture): runs one call and
+    /// answers the whole tool result, {"content": [...], "isError": ...}.
+    std::function<Json(const CommandRecord& arguments)> reply{};
 };
 
-/// The tools the host's own operations carry: undo, redo and a new document.
+/// The tools the host's own operations carry: undo, redo, a new document, the reports of bodies,
+/// sketches and materials, measurement, and the window's screenshot and views.
 std::vector<Tool> hostTools(McpHost& host);
 
 }  // namespace cad::mcp

@@ -149,7 +149,7 @@ RequestHandler::RequestHandler(McpHost& host, std::string version)
 void RequestHandler::addTool(Tool tool)
 {
     CAD_ASSERT(findTool(tool.name) == nullptr);
-    CAD_ASSERT(tool.run != nullptr);
+    CAD_ASSERT(tool.run != nullptr || tool.reply != nullptr);
     tools_.push_back(std::move(tool));
 }
 
@@ -287,7 +287,7 @@ Json RequestHandler::callTool(const Json& id, const Json& params)
         if (const Result<void> names = checkToolArguments(*record, tool->params); !names.ok()) {
             return makeResult(id, toolReply(CommandResult::failure(names.error())));
         }
-        return makeResult(id, toolReply(tool->run(*record)));
+        return makeResult(id, tool->reply ? tool->reply(*record) : toolReply(tool->run(*record)));
     }
     // Everything the command runs, sub-commands included, becomes one undo step.
     CommandStack& stack = host_.commandStack();

@@ -144,7 +144,16 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
         names.push_back(tool["name"].get<std::string>());
         EXPECT_EQ(tool["inputSchema"]["type"], "object");
     }
-    std::vector<std::string> expected = {"undo", "redo", "new_project", "test_inspect_document",
+    std::vector<std::string> expected = {"undo",
+                                         "redo",
+                                         "new_project",
+                                         "get_body",
+                                         "get_sketch",
+                                         "list_materials",
+                                         "measure",
+                                         "screenshot",
+                                         "set_view",
+                                         "test_inspect_document",
                                          "test_inspect_sketch"};
     for (const CommandRegistry::Entry& entry : host.registry().entries) {
         expected.push_back(entry.name);
@@ -353,8 +362,9 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     for (const Json& tool : list["result"]["tools"]) {
         names.push_back(tool["name"].get<std::string>());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "shadowed", "say", "shadowed",
-                                               "explode"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "get_body", "get_sketch",
+                                               "list_materials", "measure", "screenshot", "set_view",
+                                               "shadowed", "say", "shadowed", "explode"}));
 
     EXPECT_EQ(call("shadowed", {{"what", "x"}})["result"]["content"][0]["text"], "added tool");
     ASSERT_EQ(received.size(), 1u);

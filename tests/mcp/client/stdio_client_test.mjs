@@ -24,7 +24,8 @@ async function sdkSession() {
     // Host tools, then the test host's own tools, then the registry in registry order.
     const { tools } = await client.listTools();
     const names = tools.map((tool) => tool.name);
-    assert.deepEqual(names.slice(0, 5), ['undo', 'redo', 'new_project', 'test_inspect_document', 'test_inspect_sketch']);
+    assert.deepEqual(names.slice(0, 11), ['undo', 'redo', 'new_project', 'get_body', 'get_sketch', 'list_materials',
+      'measure', 'screenshot', 'set_view', 'test_inspect_document', 'test_inspect_sketch']);
     assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
     assert.equal(new Set(names).size, names.length, 'tool names are unique');
     // The generic feature tools: a create and an edit tool for each kind that can be built.
@@ -144,6 +145,96 @@ async function sdkSession() {
       assert.match(error.message, /Unknown tool 'make_coffee'\./);
       return true;
     });
+  } finally {
+    await client.close();
+  }
+}
+
+// What a client reads back: bodies, sketches, materials and measurements, with names and ids
+// copied from one answer into the next call. None of the reading tools is an undo step.
+async function readingSession() {
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit' });
+  const client = new Client({ name: 'kestravacad-reading-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    const { tools } = await client.listTools();
+    const call = async (name, args = {}) => {
+      const result = await client.callTool({ name, arguments: args });
+      assert.equal(result.isError, false, `${name}: ${textOf(result)}`);
+      return result;
+    };
+    const read = async (name, args = {}) => JSON.parse(textOf(await call(name, args)));
+    const refused = async (name, args, message) => {
+      const result = await client.callTool({ name, arguments: args });
+      assert.equal(result.isError, true, `${name} ${JSON.stringify(args)}`);
+      assert.equal(textOf(result), message);
+    };
+    const getBody = tools.find((tool) => tool.name === 'get_body');
+    assert.deepEqual(Object.keys(getBody.inputSchema.properties), ['body', 'elements', 'offset', 'limit']);
+    assert.match(getBody.description, /persistent names/);
+
+    await call('create_sketch', { plane: 'XY' });
+    await call('add_rectangle', { sketch: 'Sketch1', x1: 0, y1: 0, x2: 40, y2: 20 });
+    let sketch = await read('get_sketch', { sketch: 'Sketch1' });
+    const corner = sketch.entities[0].points.find((point) => point.name === 'Rectangle1.bottom_left');
+    assert.deepEqual(corner, { name: 'Rectangle1.bottom_left', at: [0, 0] });
+    assert.deepEqual(sketch.constraints, []);
+    await call('add_constraint', { sketch: 'Sketch1', type: 'coincident', a: corner.name, b: 'Origin' });
+    sketch = await read('get_sketch', { sketch: 'Sketch1' });
+    assert.deepEqual(sketch.constraints,
+      [{ id: 'Coincident1', kind: 'coincident', references: ['Rectangle1.bottom_left', 'Origin'] }]);
+    assert.equal(sketch.freedom.free, 2);
+
+    await call('add_circle', { sketch: 'Sketch1', cx: 20, cy: 10, diameter: 10 });
+    await call('extrude', { sketch: 'Sketch1', distance: 5 });
+    let body = (await read('get_body', { body: 'Body1' })).bodies[0];
+    const hole = body.faces.find((face) => face.name === 'Extrude1.side.Circle1');
+    assert.equal(hole.geometry, 'Cylinder');
+    assert.equal(hole.radius, 5);
+    const volume = 4000 - 125 * Math.PI;
+    assert.ok(Math.abs(body.volume - volume) < 1e-6, String(body.volume));
+
+    // Names copied from the answer are references: an edge to round (or to measure until fillets
+    // exist), a face to sketch on.
+    const rim = body.edges.find((edge) => edge.geometry === 'Circle' && edge.name.includes('Extrude1.end'));
+    assert.equal((await read('measure', { first: `Body1/${rim.name}` })).first.radius, 5);
+    if (tools.some((tool) => tool.name === 'fillet')) {
+      await call('fillet', { body: 'Body1', edges: rim.name, radius: 1 });
+      await call('undo');
+    }
+    const end = body.faces.find((face) => face.plane && face.plane.normal[2] === 1);
+    assert.equal(end.name, 'Extrude1.end');
+    await call('create_sketch', { on: `Body1/${end.name}` });
+
+    // A material id copied from the list gives the mass get_body reports.
+    const { materials, appearances } = await read('list_materials');
+    assert.equal(materials.length, 44);
+    assert.equal(appearances.length, 70);
+    const brass = materials.find((material) => material.name === 'Brass C360');
+    await call('set_material', { objects: 'Body1', material: brass.id });
+    body = (await read('get_body', { body: 'Body1', elements: 'none' })).bodies[0];
+    assert.equal(body.material.id, brass.id);
+    assert.ok(Math.abs(body.mass - brass.density * body.volume * 1e-9) < 1e-12, String(body.mass));
+
+    // A 10 mm box: its opposite faces are 10 apart and parallel; a corner is 0 from itself.
+    await call('test_add_box', { size_x: 10, size_y: 10, size_z: 10 });
+    const measured = await read('measure', { first: 'Box1/Box1.top', second: 'Box1/Box1.bottom' });
+    assert.equal(measured.distance, 10);
+    assert.equal(measured.angle, 0);
+    const box = (await read('get_body', { body: 'Box1', elements: 'vertices', limit: 1 })).bodies[0];
+    const vertex = `Box1/${box.vertices[0].name}`;
+    assert.equal((await read('measure', { first: vertex, second: vertex })).distance, 0);
+
+    // Bad input is refused and nothing is recorded: the last undo step is still the box.
+    await refused('get_body', { body: 'Body9' }, "get_body: No object named 'Body9' exists.");
+    await refused('get_body', { limit: 1e12 }, "get_body: 'limit' must be a whole number from 1 to 100000.");
+    await refused('get_sketch', { sketch: 3 }, "get_sketch: 'sketch' must be a text.");
+    await refused('measure', { first: 'Box1/Nowhere' }, "measure: 'Box1/Nowhere': Box1 has no element with that name now.");
+    await refused('screenshot', {}, 'No window shows the document, so there is no view: screenshot and set_view need '
+      + 'the KestravaCAD desktop program.');
+    await refused('set_view', { name: 'top' }, 'No window shows the document, so there is no view: screenshot and '
+      + 'set_view need the KestravaCAD desktop program.');
+    assert.equal(textOf(await call('undo')), 'Undid test_add_box.');
   } finally {
     await client.close();
   }
@@ -293,6 +384,7 @@ async function cornersAndPatterns() {
 }
 
 await sdkSession();
+await readingSession();
 await rawLines();
 await sketchText();
 await cornersAndPatterns();
