@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ Result<BodyReportOptions> readOptions(const CommandRecord& record, bool oneBody)
     return options;
 }
 
-CommandResult runGetBody(McpHost& host, const CommandRecord& record)
+CommandResult runGetBody(McpHost& host, MassPropertiesCache& masses, const CommandRecord& record)
 {
     const Document& document = host.document();
     const Result<std::optional<std::string>> name = readText(record, "body");
@@ -151,9 +152,10 @@ CommandResult runGetBody(McpHost& host, const CommandRecord& record)
         return CommandResult::failure(options.error());
     }
     const UnitWriter units(document.lengthUnit());
+    masses.prune(document);
     Json list = Json::array();
     for (const GeometryObject* body : bodies) {
-        list.push_back(bodyReport(document, *body, *options, units));
+        list.push_back(bodyReport(document, *body, masses.of(document, *body), *options, units));
     }
     Json report = Json::object();
     report["unit"] = units.unitName();
@@ -163,8 +165,39 @@ CommandResult runGetBody(McpHost& host, const CommandRecord& record)
 
 }  // namespace
 
-Json bodyReport(const Document& document, const GeometryObject& body, const BodyReportOptions& options,
-                const UnitWriter& units)
+MassProperties MassPropertiesCache::of(const Document& document, const GeometryObject& body)
+{
+    const TopoDS_Shape& shape = body.shape().shape;
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.body == body.name() && entry.shape.IsEqual(shape);
+    });
+    if (found == entries_.end()) {
+        MassProperties fresh = document.massProperties(body);
+        std::erase_if(entries_, [&](const Entry& entry) { return entry.body == body.name(); });
+        entries_.push_back({body.name(), shape, fresh.volume, fresh.area, fresh.centerOfMass});
+        return fresh;
+    }
+    MassProperties kept;
+    kept.volume = found->volume;
+    kept.area = found->area;
+    kept.centerOfMass = found->centerOfMass;
+    kept.material = document.materialOf(body);
+    if (kept.material != nullptr) {
+        kept.mass = kept.material->density * kept.volume * 1e-9;  // kg/m³ × mm³
+    }
+    return kept;
+}
+
+void MassPropertiesCache::prune(const Document& document)
+{
+    std::erase_if(entries_, [&](const Entry& entry) {
+        const auto* body = dynamic_cast<const GeometryObject*>(document.objectNamed(entry.body));
+        return body == nullptr || !body->shape().shape.IsEqual(entry.shape);
+    });
+}
+
+Json bodyReport(const Document& document, const GeometryObject& body, const MassProperties& mass,
+                const BodyReportOptions& options, const UnitWriter& units)
 {
     Json out = Json::object();
     out["name"] = body.name();
@@ -181,7 +214,6 @@ Json bodyReport(const Document& document, const GeometryObject& body, const Body
         out["error"] = error;
     }
 
-    const MassProperties mass = document.massProperties(body);
     if (mass.material != nullptr) {
         out["material"] = {{"id", mass.material->key},
                            {"name", mass.material->label},
@@ -272,7 +304,9 @@ Tool getBodyTool(McpHost& host)
                    "Elements skipped at the start of each list (default 0)."),
          ParamSpec("limit", ParamKind::Integer, false,
                    "Most elements in each list, 1 to 100000 (default 500); counts gives the totals.")},
-        [&host](const CommandRecord& arguments) { return runGetBody(host, arguments); },
+        [&host, masses = std::make_shared<MassPropertiesCache>()](const CommandRecord& arguments) {
+            return runGetBody(host, *masses, arguments);
+        },
     };
 }
 

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
 
 #include "core/document/json.h"
+#include "core/document/material.h"
 #include "core/mcp/host_tools.h"
 #include "core/mcp/report_json.h"
 
@@ -30,9 +36,30 @@ struct BodyReportOptions {
 /// The most elements one list of a body report may hold.
 inline constexpr std::int64_t kMaxElementsPerList = 100000;
 
-/// The report of one body, as get_body's description tells it.
-Json bodyReport(const Document& document, const GeometryObject& body, const BodyReportOptions& options,
-                const UnitWriter& units);
+/// The mass properties of bodies, integrated once for each kernel shape: a body's shape is never
+/// changed in place (a rebuild makes a new one), so an entry holds as long as the body keeps the
+/// very shape it was computed for. The material, and so the mass, is looked up on every call.
+class MassPropertiesCache {
+public:
+    /// Document::massProperties of the body, from the entry of its current shape when there is one.
+    MassProperties of(const Document& document, const GeometryObject& body);
+    /// Drops the entries of bodies that are gone or whose shape has changed.
+    void prune(const Document& document);
+
+private:
+    struct Entry {
+        std::string body;
+        TopoDS_Shape shape;  ///< held, so that no other shape can take its place in memory
+        double volume = 0.0;
+        double area = 0.0;
+        gp_Pnt centerOfMass;
+    };
+    std::vector<Entry> entries_;
+};
+
+/// The report of one body with its mass properties, as get_body's description tells it.
+Json bodyReport(const Document& document, const GeometryObject& body, const MassProperties& mass,
+                const BodyReportOptions& options, const UnitWriter& units);
 
 /// get_body(body, elements, offset, limit).
 Tool getBodyTool(McpHost& host);

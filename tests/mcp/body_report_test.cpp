@@ -134,6 +134,34 @@ TEST_F(BodyReport, MaterialFromTheListGivesTheMassAndLook)
     EXPECT_FALSE(named(plate["faces"], "Extrude1.start")->contains("appearance"));
 }
 
+// Mass properties are kept between calls only while the body keeps its shape; the material is
+// looked up on every call.
+TEST_F(BodyReport, MassFollowsEveryChangeOfShapeAndMaterial)
+{
+    makePlate();
+    Json plate = body({{"body", "Body1"}, {"elements", "none"}});
+    EXPECT_NEAR(plate["volume"].get<double>(), kPlateVolume, 1e-6);
+    EXPECT_FALSE(plate.contains("mass"));
+
+    edit("set_material", {{"objects", "Body1"}, {"material", "abs"}});
+    plate = body({{"body", "Body1"}, {"elements", "none"}});
+    EXPECT_NEAR(plate["mass"].get<double>(), 1050 * kPlateVolume * 1e-9, 1e-12);
+
+    edit("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Circle1"}});
+    plate = body({{"body", "Body1"}, {"elements", "none"}});
+    EXPECT_NEAR(plate["volume"].get<double>(), 4000.0, 1e-6);
+    EXPECT_NEAR(plate["mass"].get<double>(), 1050 * 4000.0 * 1e-9, 1e-12);
+    EXPECT_EQ(plate["counts"]["faces"], 6);
+
+    host.document().setDefaultMaterial("steel_1018");
+    edit("undo", {});  // the hole comes back
+    edit("undo", {});  // and the body takes the document's material
+    plate = body({{"body", "Body1"}, {"elements", "none"}});
+    EXPECT_NEAR(plate["volume"].get<double>(), kPlateVolume, 1e-6);
+    EXPECT_EQ(plate["material"]["id"], "steel_1018");
+    EXPECT_NEAR(plate["mass"].get<double>(), 7870 * kPlateVolume * 1e-9, 1e-12);
+}
+
 TEST_F(BodyReport, ListsArePagedAndChosen)
 {
     makePlate();
