@@ -121,7 +121,7 @@ Result<BodyReportOptions> readOptions(const CommandRecord& record, bool oneBody)
     return options;
 }
 
-CommandResult runGetBody(McpHost& host, MassPropertiesCache& masses, const CommandRecord& record)
+CommandResult runGetBody(McpHost& host, BodyTotalsCache& totals, const CommandRecord& record)
 {
     const Document& document = host.document();
     const Result<std::optional<std::string>> name = readText(record, "body");
@@ -152,10 +152,10 @@ CommandResult runGetBody(McpHost& host, MassPropertiesCache& masses, const Comma
         return CommandResult::failure(options.error());
     }
     const UnitWriter units(document.lengthUnit());
-    masses.prune(document);
+    totals.prune(document);
     Json list = Json::array();
     for (const GeometryObject* body : bodies) {
-        list.push_back(bodyReport(document, *body, masses.of(document, *body), *options, units));
+        list.push_back(bodyReport(document, *body, totals.of(document, *body), *options, units));
     }
     Json report = Json::object();
     report["unit"] = units.unitName();
@@ -165,30 +165,27 @@ CommandResult runGetBody(McpHost& host, MassPropertiesCache& masses, const Comma
 
 }  // namespace
 
-MassProperties MassPropertiesCache::of(const Document& document, const GeometryObject& body)
+BodyTotals BodyTotalsCache::of(const Document& document, const GeometryObject& body)
 {
     const TopoDS_Shape& shape = body.shape().shape;
     const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
         return entry.body == body.name() && entry.shape.IsEqual(shape);
     });
     if (found == entries_.end()) {
-        MassProperties fresh = document.massProperties(body);
+        BodyTotals fresh{document.massProperties(body), geometry::boundingBox(shape)};
         std::erase_if(entries_, [&](const Entry& entry) { return entry.body == body.name(); });
-        entries_.push_back({body.name(), shape, fresh.volume, fresh.area, fresh.centerOfMass});
+        entries_.push_back({body.name(), shape, fresh});
         return fresh;
     }
-    MassProperties kept;
-    kept.volume = found->volume;
-    kept.area = found->area;
-    kept.centerOfMass = found->centerOfMass;
-    kept.material = document.materialOf(body);
-    if (kept.material != nullptr) {
-        kept.mass = kept.material->density * kept.volume * 1e-9;  // kg/m³ × mm³
-    }
+    BodyTotals kept = found->totals;
+    kept.mass.material = document.materialOf(body);
+    kept.mass.mass = kept.mass.material != nullptr
+                         ? kept.mass.material->density * kept.mass.volume * 1e-9  // kg
+                         : 0.0;
     return kept;
 }
 
-void MassPropertiesCache::prune(const Document& document)
+void BodyTotalsCache::prune(const Document& document)
 {
     std::erase_if(entries_, [&](const Entry& entry) {
         const auto* body = dynamic_cast<const GeometryObject*>(document.objectNamed(entry.body));
@@ -196,9 +193,10 @@ void MassPropertiesCache::prune(const Document& document)
     });
 }
 
-Json bodyReport(const Document& document, const GeometryObject& body, const MassProperties& mass,
+Json bodyReport(const Document& document, const GeometryObject& body, const BodyTotals& totals,
                 const BodyReportOptions& options, const UnitWriter& units)
 {
+    const MassProperties& mass = totals.mass;
     Json out = Json::object();
     out["name"] = body.name();
     if (!body.label().empty()) {
@@ -226,6 +224,10 @@ Json bodyReport(const Document& document, const GeometryObject& body, const Mass
     }
     if (mass.volume != 0.0) {
         out["centerOfMass"] = units.point(mass.centerOfMass);
+    }
+    if (!totals.box.empty) {
+        out["box"] = {{"min", units.point(gp_Pnt(totals.box.xmin, totals.box.ymin, totals.box.zmin))},
+                      {"max", units.point(gp_Pnt(totals.box.xmax, totals.box.ymax, totals.box.zmax))}};
     }
     if (const std::optional<Appearance> look = document.appearanceOf(body)) {
         out["appearance"] = appearanceJson(*look);
@@ -276,26 +278,21 @@ Tool getBodyTool(McpHost& host)
 {
     return {
         kToolName,
-        "Reports a body, or every body when 'body' is omitted, with the persistent names of its faces, edges "
-        "and vertices. Refer to an element as the body's name, '/' and the element's name, e.g. "
+        "Reports a body, or every body when 'body' is omitted, with the persistent names of its faces, "
+        "edges and vertices. Refer to an element as the body's name, '/' and the element's name, e.g. "
         "\"Body1/Extrude1.end\" or \"Body1/Edge(Extrude1.end, Extrude1.side.Line1)\": fillet, chamfer, "
-        "shell, "
-        "add_plane, set_appearance and measure take these. The answer is JSON: 'unit' is the document's "
-        "length "
-        "unit (lengths, points and radii are in it, areas in its square, volumes in its cube; mass is in kg, "
-        "density in kg/m³; directions are unit vectors), and 'bodies' holds for each body: name, label, "
-        "component, visible, error (why it failed to rebuild), material {id, name, density}, volume, area, "
-        "mass, "
-        "centerOfMass, appearance {key, name, color, finish, opacity}, features (its history in order: name, "
-        "type, suppressed, rolledBack, error), counts {solids, faces, edges, vertices}, and the lists faces, "
-        "edges and vertices with offset and more (true when a list goes on past the limit). Each element has "
-        "name, kind, geometry (Plane, Cylinder, Cone, Sphere, Torus, Line, Circle, B-spline curve, ...) and "
-        "as "
-        "it applies area or length, radius with wholeCircle, center, axis {origin, direction}, plane "
-        "{origin, "
+        "shell, add_plane, set_appearance and measure take these. The answer is JSON: 'unit' is the "
+        "document's length unit (lengths, points and radii are in it, areas in its square, volumes in its "
+        "cube; mass is in kg, density in kg/m³; directions are unit vectors), and 'bodies' holds for each "
+        "body: name, label, component, visible, error (why it failed to rebuild), material {id, name, "
+        "density}, volume, area, mass, centerOfMass, box {min, max} (its axis-aligned bounds), appearance "
+        "{key, name, color, finish, opacity}, features (its history in order: name, type, suppressed, "
+        "rolledBack, error), counts {solids, faces, edges, vertices}, and the lists faces, edges and "
+        "vertices with offset and more (true when a list goes on past the limit). Each element has name, "
+        "kind, geometry (Plane, Cylinder, Cone, Sphere, Torus, Line, Circle, B-spline curve, ...) and as it "
+        "applies area or length, radius with wholeCircle, center, axis {origin, direction}, plane {origin, "
         "normal out of the material}, position (vertices), and a face's own appearance. Facts that do not "
-        "apply "
-        "are left out.",
+        "apply are left out.",
         {objectParam("body", false, "The body's ID or name, e.g. \"Body1\" (default: every body).", "body"),
          textParam("elements", false,
                    "Which element lists to include (default all for one body, none for every body).",
@@ -304,8 +301,8 @@ Tool getBodyTool(McpHost& host)
                    "Elements skipped at the start of each list (default 0)."),
          ParamSpec("limit", ParamKind::Integer, false,
                    "Most elements in each list, 1 to 100000 (default 500); counts gives the totals.")},
-        [&host, masses = std::make_shared<MassPropertiesCache>()](const CommandRecord& arguments) {
-            return runGetBody(host, *masses, arguments);
+        [&host, totals = std::make_shared<BodyTotalsCache>()](const CommandRecord& arguments) {
+            return runGetBody(host, *totals, arguments);
         },
     };
 }

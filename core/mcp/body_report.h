@@ -11,6 +11,7 @@
 
 #include "core/document/json.h"
 #include "core/document/material.h"
+#include "core/features/shape_info.h"
 #include "core/mcp/host_tools.h"
 #include "core/mcp/report_json.h"
 
@@ -36,13 +37,20 @@ struct BodyReportOptions {
 /// The most elements one list of a body report may hold.
 inline constexpr std::int64_t kMaxElementsPerList = 100000;
 
-/// The mass properties of bodies, integrated once for each kernel shape: a body's shape is never
-/// changed in place (a rebuild makes a new one), so an entry holds as long as the body keeps the
-/// very shape it was computed for. The material, and so the mass, is looked up on every call.
-class MassPropertiesCache {
+/// What a body report tells of the whole body.
+struct BodyTotals {
+    MassProperties mass;
+    geometry::BoundingBox box;
+};
+
+/// The totals of bodies, integrated once for each kernel shape: a body's shape is never changed in
+/// place (a rebuild makes a new one), so an entry holds as long as the body keeps the very shape it
+/// was computed for. The material, and so the mass, is looked up on every call.
+class BodyTotalsCache {
 public:
-    /// Document::massProperties of the body, from the entry of its current shape when there is one.
-    MassProperties of(const Document& document, const GeometryObject& body);
+    /// Document::massProperties and the bounding box of the body, from the entry of its current
+    /// shape when there is one.
+    BodyTotals of(const Document& document, const GeometryObject& body);
     /// Drops the entries of bodies that are gone or whose shape has changed.
     void prune(const Document& document);
 
@@ -50,15 +58,13 @@ private:
     struct Entry {
         std::string body;
         TopoDS_Shape shape;  ///< held, so that no other shape can take its place in memory
-        double volume = 0.0;
-        double area = 0.0;
-        gp_Pnt centerOfMass;
+        BodyTotals totals;
     };
     std::vector<Entry> entries_;
 };
 
-/// The report of one body with its mass properties, as get_body's description tells it.
-Json bodyReport(const Document& document, const GeometryObject& body, const MassProperties& mass,
+/// The report of one body with its totals, as get_body's description tells it.
+Json bodyReport(const Document& document, const GeometryObject& body, const BodyTotals& totals,
                 const BodyReportOptions& options, const UnitWriter& units);
 
 /// get_body(body, elements, offset, limit).

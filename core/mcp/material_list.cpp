@@ -56,14 +56,11 @@ Tool listMaterialsTool()
         "Lists the physical materials (for set_material) and the named appearances (for set_appearance). The "
         "answer is JSON: 'materials', each with id (what set_material takes), name, group (Metal, Plastic, "
         "Composite, Wood, Other), density in kg/m³ (a body's mass is density × volume), appearance (the key "
-        "of "
-        "the look it gives a body), and where known youngsModulus in GPa, yieldStrength and tensileStrength "
-        "in "
-        "MPa, and kFactor (sheet-metal bending); and 'appearances', each with key (what set_appearance "
-        "takes), "
-        "name, group, color (\"#rrggbb\"), finish (polished, satin, glossy, matte, rubber, glass) and "
-        "opacity "
-        "(1 opaque). set_appearance also takes any color as \"#rrggbb\" or \"#rrggbb/finish\".",
+        "of the look it gives a body), and where known youngsModulus in GPa, yieldStrength and "
+        "tensileStrength in MPa, and kFactor (sheet-metal bending); and 'appearances', each with key (what "
+        "set_appearance takes), name, group, color (\"#rrggbb\"), finish (polished, satin, glossy, matte, "
+        "rubber, glass) and opacity (1 opaque). set_appearance also takes any color as \"#rrggbb\" or "
+        "\"#rrggbb/finish\".",
         {},
         [](const CommandRecord&) { return CommandResult::success(reportText(materialListReport())); },
     };

@@ -205,26 +205,19 @@ Tool measureTool(McpHost& host)
     return {
         kToolName,
         "Measures one element, or the distance and angle between two. References: a body's face, edge or "
-        "vertex "
-        "by the name get_body lists (\"Body1/Extrude1.end\") or by its place in get_body's lists "
+        "vertex by the name get_body lists (\"Body1/Extrude1.end\") or by its place in get_body's lists "
         "(\"Body1.face3\", \"Body1.edge2\", \"Body1.vertex1\", counted from 1); a whole body (\"Body1\"), "
-        "also as "
-        "it was after a feature (\"Body1@Extrude1/Extrude1.end\"); sketch curves, points and regions "
+        "also as it was after a feature (\"Body1@Extrude1/Extrude1.end\"); sketch curves, points and regions "
         "(\"Sketch1/Line1\", \"Sketch1/Line1.start\", \"Sketch1/Circle1.center\"); planes (\"XY\", \"XZ\", "
         "\"YZ\", \"Plane1\"), axes (\"X\", \"Y\", \"Z\") and \"Origin\". The answer is JSON: 'unit' is the "
         "document's length unit (lengths and points are in it, areas in its square, volumes in its cube, "
-        "angles "
-        "in degrees); first and second describe their elements as get_body does (reference, kind, geometry, "
-        "length, area, volume, radius, wholeCircle, center, axis, plane, position; a datum plane or axis has "
-        "kind "
-        "Plane or Axis); for two references distance is the shortest distance, pointOnFirst and "
-        "pointOnSecond "
-        "where it is found, delta their difference along X, Y and Z, angle the angle between planes, axes "
-        "and "
-        "straight edges (0 to 90; a line against a plane is measured from the plane), and centerDistance the "
-        "distance between centres or parallel axes when either element has a radius (holes, cylinders, "
-        "arcs). "
-        "A value that cannot be measured is left out.",
+        "angles in degrees); first and second describe their elements as get_body does (reference, kind, "
+        "geometry, length, area, volume, radius, wholeCircle, center, axis, plane, position; a datum plane "
+        "or axis has kind Plane or Axis); for two references distance is the shortest distance, pointOnFirst "
+        "and pointOnSecond where it is found, delta their difference along X, Y and Z, angle the angle "
+        "between planes, axes and straight edges (0 to 90; a line against a plane is measured from the "
+        "plane), and centerDistance the distance between centres or parallel axes when either element has a "
+        "radius (holes, cylinders, arcs). A value that cannot be measured is left out.",
         {textParam("first", true,
                    "The element to measure, e.g. \"Body1/Extrude1.end\", \"Body1.edge3\" or "
                    "\"Sketch1/Line1.start\".",

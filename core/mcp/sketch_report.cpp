@@ -226,26 +226,19 @@ Tool getSketchTool(McpHost& host)
     return {
         kToolName,
         "Reports a sketch: what is drawn, how it is constrained and how free it still is. The answer is "
-        "JSON: "
-        "'unit' is the document's length unit (coordinates, lengths and radii are in it; angles are "
-        "degrees), "
-        "name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch point (x, "
-        "y) "
-        "lies at origin + x·xDirection + y·yDirection), support (the plane it follows), freedom {free: "
-        "degrees "
-        "of freedom left, 0 when fully constrained; fixedEntities; fixedEdges}, entities, constraints and "
-        "patterns. Each entity has name, kind (Line, Circle, Rectangle, Point, Arc, Polygon, Spline, Slot, "
-        "Text), "
-        "its geometry (start, end, center, radius, corner, width, height, position, startAngle, sweepAngle, "
-        "sides, rotation, points, closed, text, font, ...), construction, source (the reference it was "
-        "projected "
-        "from), group, and points: its named points {name, at}, such as \"Rectangle1.bottom_left\" or "
-        "\"Line1.end\", which add_constraint, the sketch tools and references (\"Sketch1/Line1.end\") "
-        "accept. "
-        "Each constraint has id, kind, references, and for a dimension its value, the expression that drives "
-        "it, and driving. Each pattern has id, the command that made it, its arguments as given, and copies, "
-        "the "
-        "entities it made.",
+        "JSON: 'unit' is the document's length unit (coordinates, lengths and radii are in it; angles are "
+        "degrees), name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch "
+        "point (x, y) lies at origin + x·xDirection + y·yDirection), support (the plane it follows), freedom "
+        "{free: degrees of freedom left, 0 when fully constrained; fixedEntities; fixedEdges}, entities, "
+        "constraints and patterns. Each entity has name, kind (Line, Circle, Rectangle, Point, Arc, Polygon, "
+        "Spline, Slot, Text), its geometry (start, end, center, radius, corner, width, height, position, "
+        "startAngle, sweepAngle, sides, rotation, points, closed, text, font, ...), construction, source "
+        "(the reference it was projected from), group, and points: its named points {name, at}, such as "
+        "\"Rectangle1.bottom_left\" or \"Line1.end\", which add_constraint, the sketch tools and references "
+        "(\"Sketch1/Line1.end\") accept. Each constraint has id, kind, references, and for a dimension its "
+        "value, the expression that drives it, and driving (always true: every dimension drives its "
+        "geometry). Each pattern has id, the command that made it, "
+        "its arguments as given, and copies, the entities it made.",
         {objectParam("sketch", true, "The sketch's ID or name, e.g. \"Sketch1\".", "sketch")},
         [&host](const CommandRecord& arguments) { return runGetSketch(host, arguments); },
     };

@@ -46,7 +46,8 @@ CommandResult setView(McpHost& host, const CommandRecord& record)
     if (!done.ok()) {
         return CommandResult::failure(done.error());
     }
-    return CommandResult::success("Showing the " + **name + " view.");
+    return CommandResult::success(**name == "fit" ? std::string("Fitted everything into the view.")
+                                                  : "Turned the view to " + **name + ".");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // paging of large element lists, document units, and refusals. No call changes the document.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -51,6 +52,7 @@ TEST_F(BodyReport, ListsThePlateWithItsHoleAndHistory)
     EXPECT_NEAR(plate["area"].get<double>(), 2 * kPlateVolume / 5 + 120 * 5 + 10 * std::numbers::pi * 5,
                 1e-6);
     EXPECT_EQ(plate["centerOfMass"], Json::array({20.0, 10.0, 2.5}));
+    EXPECT_EQ(plate["box"], Json::parse(R"({"min":[0.0,0.0,0.0],"max":[40.0,20.0,5.0]})"));
     EXPECT_EQ(plate["features"], Json::parse(R"([{"name":"Extrude1","type":"Extrude","suppressed":false,
                                                   "rolledBack":false}])"));
     EXPECT_EQ(plate["counts"], Json::parse(R"({"solids":1,"faces":7,"edges":15,"vertices":10})"));
@@ -226,11 +228,15 @@ TEST_F(BodyReport, EveryBodyInDocumentOrderWithoutElementsUnlessAsked)
     EXPECT_EQ(read("get_body", {{"body", "body1"}})["bodies"][0]["name"], "Body1");  // any letter case
 }
 
-TEST_F(BodyReport, NumbersAreInTheDocumentUnit)
+TEST_F(BodyReport, NumbersAreInTheDocumentUnitWhateverTheLocale)
 {
     makePlate();
     host.document().setLengthUnit(units::Length::Centimeters);
+    // A comma-decimal locale, as Qt sets it, must not leak into the answer.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
     const Json answer = read("get_body", {{"body", "Body1"}});
+    std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(answer["unit"], "cm");
     const Json& plate = answer["bodies"][0];
     EXPECT_NEAR(plate["volume"].get<double>(), kPlateVolume / 1000.0, 1e-9);

@@ -89,7 +89,9 @@ TEST_F(ViewTools, SetViewAsksTheWindow)
 {
     Json result = call("set_view", {{"name", "top"}});
     EXPECT_FALSE(result["isError"].get<bool>());
-    EXPECT_EQ(result["content"][0]["text"], "Showing the top view.");
+    EXPECT_EQ(result["content"][0]["text"], "Turned the view to top.");
+    result = call("set_view", {{"name", "fit"}});
+    EXPECT_EQ(result["content"][0]["text"], "Fitted everything into the view.");
     result = call("set_view", {{"name", "Top"}});
     EXPECT_TRUE(result["isError"].get<bool>());
     EXPECT_EQ(result["content"][0]["text"], "Unknown view 'Top'. Expected top, front, right, iso or fit.");
@@ -97,7 +99,7 @@ TEST_F(ViewTools, SetViewAsksTheWindow)
     EXPECT_EQ(result["content"][0]["text"], "set_view: 'name' must be a text.");
     result = call("set_view");
     EXPECT_EQ(result["content"][0]["text"], "set_view: missing string argument 'name'.");
-    EXPECT_EQ(host.views, (std::vector<std::string>{"top", "Top"}));
+    EXPECT_EQ(host.views, (std::vector<std::string>{"top", "fit", "Top"}));
 }
 
 using WithoutWindow = ReadingFixture;
