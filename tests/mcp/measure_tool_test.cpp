@@ -7,6 +7,10 @@
 #include <numbers>
 #include <string>
 
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "core/document/geometry_object.h"
 #include "tests/mcp/reading_fixture.h"
 
 namespace cad::test {
@@ -137,6 +141,24 @@ TEST_F(MeasureTool, InTheDocumentUnit)
     EXPECT_NEAR(answer["distance"].get<double>(), 5.0 / 25.4, 1e-12);
     EXPECT_NEAR(answer["first"]["area"].get<double>(), (800 - 25 * std::numbers::pi) / (25.4 * 25.4), 1e-9);
     EXPECT_EQ(answer["angle"], 0.0);
+}
+
+// A body holding no geometry at all: there is no distance to find, so the answer leaves it out
+// and is still no error.
+TEST_F(MeasureTool, WhatCannotBeMeasuredIsLeftOut)
+{
+    BRep_Builder builder;
+    TopoDS_Compound nothing;
+    builder.MakeCompound(nothing);
+    host.document().addObject(std::make_unique<GeometryObject>("Hollow", nothing));
+    const Json answer = measure("Hollow", "Origin");
+    EXPECT_EQ(answer["first"],
+              Json::parse(R"({"reference":"Hollow","kind":"Body","area":0.0,"volume":0.0})"));
+    EXPECT_EQ(answer["second"]["kind"], "Vertex");
+    for (const char* absent :
+         {"distance", "pointOnFirst", "pointOnSecond", "delta", "angle", "centerDistance"}) {
+        EXPECT_FALSE(answer.contains(absent)) << absent;
+    }
 }
 
 TEST_F(MeasureTool, BadReferencesAreRefused)
