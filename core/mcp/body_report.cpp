@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <OSD_Parallel.hxx>
+
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
@@ -63,16 +65,29 @@ using ElementList = std::vector<const geometry::ElementName*>;
 Json elementsJson(const GeometryObject& body, const ElementList& elements, const BodyReportOptions& options,
                   const UnitWriter& units, bool& cut)
 {
-    Json out = Json::array();
     const auto total = static_cast<std::int64_t>(elements.size());
-    const std::int64_t begin = std::min(options.offset, total);
-    const std::int64_t end = std::min(total, begin + options.limit);
-    cut = cut || end < total;
-    for (std::int64_t i = begin; i < end; ++i) {
-        const geometry::ElementName& element = *elements[static_cast<std::size_t>(i)];
+    const auto begin = static_cast<std::size_t>(std::min(options.offset, total));
+    const auto end =
+        static_cast<std::size_t>(std::min(total, static_cast<std::int64_t>(begin) + options.limit));
+    cut = cut || end < elements.size();
+
+    // The kernel measures each element on its own (describeShape reads the shared shapes only and
+    // catches whatever the kernel throws), so long lists are measured on several threads.
+    std::vector<geometry::ShapeDescription> descriptions(end - begin);
+    const auto describe = [&](int i) {
+        descriptions[static_cast<std::size_t>(i)] =
+            geometry::describeShape(elements[begin + static_cast<std::size_t>(i)]->shape);
+    };
+    constexpr std::size_t kParallelElements = 64;
+    OSD_Parallel::For(0, static_cast<int>(descriptions.size()), describe,
+                      descriptions.size() < kParallelElements);
+
+    Json out = Json::array();
+    for (std::size_t i = begin; i < end; ++i) {
+        const geometry::ElementName& element = *elements[i];
         Json entry = Json::object();
         entry["name"] = element.name;
-        entry.update(descriptionJson(geometry::describeShape(element.shape), units));
+        entry.update(descriptionJson(descriptions[i - begin], units));
         if (element.shape.ShapeType() == TopAbs_FACE) {
             if (std::string look = body.faceAppearance(element.name); !look.empty()) {
                 entry["appearance"] = std::move(look);
