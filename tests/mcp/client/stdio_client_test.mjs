@@ -205,6 +205,10 @@ async function readingSession() {
     const end = body.faces.find((face) => face.plane && face.plane.normal[2] === 1);
     assert.equal(end.name, 'Extrude1.end');
     await call('create_sketch', { on: `Body1/${end.name}` });
+    await call('add_plane', { kind: 'offset', references: `Body1/${end.name}`, distance: 2 });
+    const gap = await read('measure', { first: 'Plane1', second: `Body1/${end.name}` });
+    assert.equal(gap.distance, 2);
+    assert.equal(gap.angle, 0);
 
     // A material id copied from the list gives the mass get_body reports.
     const { materials, appearances } = await read('list_materials');
