@@ -194,14 +194,16 @@ async function readingSession() {
     const volume = 4000 - 125 * Math.PI;
     assert.ok(Math.abs(body.volume - volume) < 1e-6, String(body.volume));
 
-    // Names copied from the answer are references: an edge to round (or to measure until fillets
-    // exist), a face to sketch on.
+    // Names copied from the answer are references: an edge to measure and to round, a face to
+    // sketch on.
     const rim = body.edges.find((edge) => edge.geometry === 'Circle' && edge.name.includes('Extrude1.end'));
     assert.equal((await read('measure', { first: `Body1/${rim.name}` })).first.radius, 5);
-    if (tools.some((tool) => tool.name === 'fillet')) {
-      await call('fillet', { body: 'Body1', edges: rim.name, radius: 1 });
-      await call('undo');
-    }
+    assert.equal(textOf(await call('fillet', { body: 'Body1', edges: rim.name, radius: 1 })),
+      'Rounded 1 edge of Body1 (Fillet1).');
+    const rounded = (await read('get_body', { body: 'Body1', elements: 'faces' })).bodies[0];
+    assert.ok(rounded.volume < volume - 1e-3, String(rounded.volume));
+    assert.equal(rounded.features.at(-1).name, 'Fillet1');
+    await call('undo');
     const end = body.faces.find((face) => face.plane && face.plane.normal[2] === 1);
     assert.equal(end.name, 'Extrude1.end');
     await call('create_sketch', { on: `Body1/${end.name}` });
