@@ -201,8 +201,10 @@ Json sketchReport(const SketchObject& sketch, const UnitWriter& units)
         out["support"] = sketch.support();
     }
     const sketch::Freedom freedom = sketch::analyseFreedom(sketch.entities(), sketch.constraints());
-    out["freedom"] = {
-        {"free", freedom.free}, {"fixedEntities", freedom.fixedEntities}, {"fixedEdges", freedom.fixedEdges}};
+    out["freedom"] = {{"free", freedom.free},
+                      {"fixedEntities", freedom.fixedEntities},
+                      {"fixedEdges", freedom.fixedEdges},
+                      {"complete", freedom.complete}};
     Json entities = Json::array();
     for (const sketch::Entity& entity : sketch.entities()) {
         entities.push_back(entityJson(entity, units));
@@ -229,7 +231,8 @@ Tool getSketchTool(McpHost& host)
         "JSON: 'unit' is the document's length unit (coordinates, lengths and radii are in it; angles are "
         "degrees), name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch "
         "point (x, y) lies at origin + x·xDirection + y·yDirection), support (the plane it follows), freedom "
-        "{free: degrees of freedom left, 0 when fully constrained; fixedEntities; fixedEdges}, entities, "
+        "{free: degrees of freedom left, 0 when fully constrained; fixedEntities; fixedEdges; complete: false "
+        "when a tangle of constraints cut the analysis short, so the lists may miss some}, entities, "
         "constraints and patterns. Each entity has name, kind (Line, Circle, Rectangle, Point, Arc, Polygon, "
         "Spline, Slot, Text), its geometry (start, end, center, radius, corner, width, height, position, "
         "startAngle, sweepAngle, sides, rotation, points, closed, text, font, ...), construction, source "

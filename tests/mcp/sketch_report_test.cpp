@@ -76,7 +76,7 @@ TEST_F(SketchReport, AFullyConstrainedSketchHasNoFreedomLeft)
     edit("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Circle1.center"}});
     edit("add_constraint", {{"sketch", "Sketch1"}, {"type", "radius"}, {"a", "Circle1"}, {"value", 2}});
     const Json sketch = read("get_sketch", {{"sketch", "Sketch1"}});
-    EXPECT_EQ(sketch["freedom"], Json::parse(R"({"free":0,"fixedEntities":["Circle1"],"fixedEdges":[]})"));
+    EXPECT_EQ(sketch["freedom"], Json::parse(R"({"free":0,"fixedEntities":["Circle1"],"fixedEdges":[],"complete":true})"));
 }
 
 // Every kind of entity, with flags, in centimetres, on a sketch lying on the XZ plane.
