@@ -1,0 +1,114 @@
+// The MCP bridge: hands each request line from a client thread to the GUI thread as a queued
+// call carrying a promise; the client thread waits in 100 ms slices.
+#include "app/mcp/mcp_bridge.h"
+
+#include <chrono>
+#include <future>
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/mcp/socket_server.h"
+#include "core/mcp/json_rpc.h"
+
+Q_LOGGING_CATEGORY(mcpLog, "kestravacad.mcp")
+
+namespace cad::ui {
+namespace {
+
+/// Posts `line` to the bridge on the GUI thread and fulfils `reply` there. While a modal dialog
+/// runs its own event loop the request waits (posted again 50 ms later) so that no edit lands
+/// under an open question.
+void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::string>> reply,
+                 std::shared_ptr<const mcp::Line> line,
+                 std::function<std::optional<std::string>(const mcp::Line&)> answer)
+{
+    if (bridge.isNull()) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        bridge.data(),
+        [bridge, reply, line, answer] {
+            if (std::optional<std::string> text = answer(*line)) {
+                reply->set_value(std::move(*text));
+                return;
+            }
+            QTimer::singleShot(50, bridge.data(), [bridge, reply, line, answer] {
+                postRequest(bridge, reply, line, answer);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+McpBridge::McpBridge(mcp::McpHost& host, std::string version) : handler_(host, std::move(version))
+{
+    const Result<std::string> path = mcpSocketPath();
+    if (!path) {
+        qCWarning(mcpLog).noquote() << "MCP is not served:" << QString::fromStdString(path.error());
+        return;
+    }
+    QPointer<McpBridge> self(this);
+    server_ = std::make_unique<McpSocketServer>(
+        [self](const mcp::Line& line, const std::atomic<bool>& stop) -> std::optional<std::string> {
+            auto reply = std::make_shared<std::promise<std::string>>();
+            std::future<std::string> answer = reply->get_future();
+            postRequest(self, reply, std::make_shared<const mcp::Line>(line),
+                        [self](const mcp::Line& request) -> std::optional<std::string> {
+                            return self.isNull() ? std::optional<std::string>(std::string())
+                                                 : self->answerNow(request);
+                        });
+            while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+                if (stop) {
+                    return std::nullopt;
+                }
+            }
+            try {
+                return answer.get();
+            } catch (const std::future_error&) {
+                return std::nullopt;  // the window went away before answering
+            }
+        });
+    if (Result<void> started = server_->start(*path); !started) {
+        qCWarning(mcpLog).noquote() << "MCP is not served:" << QString::fromStdString(started.error());
+        server_.reset();
+        return;
+    }
+    qCInfo(mcpLog).noquote() << "Serving MCP on" << QString::fromStdString(*path);
+}
+
+McpBridge::~McpBridge()
+{
+    if (server_) {
+        server_->stop();  // joins the client threads; their pending calls are dropped with this object
+    }
+}
+
+bool McpBridge::serving() const
+{
+    return server_ != nullptr;
+}
+
+std::string McpBridge::socketPath() const
+{
+    return server_ ? server_->path() : std::string();
+}
+
+std::optional<std::string> McpBridge::answerNow(const mcp::Line& line)
+{
+    if (QApplication::activeModalWidget() != nullptr) {
+        return std::nullopt;
+    }
+    try {
+        return handler_.handleLine(line);
+    } catch (const std::exception& error) {
+        qCCritical(mcpLog).noquote() << "MCP request failed:" << error.what();
+        return mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError, error.what()));
+    }
+}
+
+}  // namespace cad::ui

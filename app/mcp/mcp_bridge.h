@@ -1,0 +1,48 @@
+// The bridge between the MCP socket and the window: request lines from the socket's client
+// threads are answered on the GUI thread, one at a time, by the request handler over the window's
+// MCP host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+#include "core/mcp/request_handler.h"
+
+namespace cad::mcp {
+class McpHost;
+}
+
+namespace cad::ui {
+
+class McpSocketServer;
+
+/// Serves MCP on the per-user socket for `host`. Built and destroyed on the GUI thread; the host
+/// must outlive it. Destruction stops accepting, drops every client and joins every thread before
+/// it returns, so no request reaches the host afterwards.
+class McpBridge : public QObject {
+    Q_OBJECT
+
+public:
+    /// Builds the request handler over `host` with `version` and starts serving the socket path
+    /// (`mcpSocketPath`); when the path cannot be used the reason is logged and nothing is served.
+    McpBridge(mcp::McpHost& host, std::string version);
+    ~McpBridge() override;
+
+    /// Whether the socket is being served.
+    bool serving() const;
+    /// The socket path served; empty when none.
+    std::string socketPath() const;
+    /// The request handler, for adding tools of the window's own.
+    mcp::RequestHandler& handler() { return handler_; }
+
+private:
+    /// Runs on the GUI thread: the reply to one line, or, while a modal dialog is open, nothing yet.
+    std::optional<std::string> answerNow(const mcp::Line& line);
+
+    mcp::RequestHandler handler_;
+    std::unique_ptr<McpSocketServer> server_;
+};
+
+}  // namespace cad::ui

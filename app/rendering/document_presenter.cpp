@@ -1,0 +1,445 @@
+// The document presenter: bodies, sketches and planes as displayed objects, their visibility,
+// selection, pick modes and focus.
+#include "app/rendering/document_presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <set>
+#include <string>
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <Bnd_Box.hxx>
+#include <Prs3d_LineAspect.hxx>
+#include <Prs3d_PointAspect.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pln.hxx>
+
+#include "app/rendering/looks.h"
+#include "app/rendering/viewport.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/plane_objects.h"
+#include "core/document/sketch_object.h"
+#include "core/sketch/entity_edges.h"
+#include "core/sketch/freedom.h"
+
+namespace cad::ui {
+namespace {
+
+constexpr std::array<double, 3> kBodyColor{0.86, 0.88, 0.91};
+constexpr std::array<double, 3> kPlaneColor{0.22, 0.8, 0.84};
+
+TopoDS_Compound emptyCompound()
+{
+    TopoDS_Compound compound;
+    TopoDS_Builder().MakeCompound(compound);
+    return compound;
+}
+
+/// Runs a kernel computation for a presentation: a kernel or library exception gives an empty
+/// compound instead of reaching the command that changed the document.
+template <typename Compute>
+TopoDS_Shape guardedShape(Compute compute)
+{
+    try {
+        return displayableShape(compute());
+    } catch (const Standard_Failure&) {
+    } catch (const std::exception&) {
+    }
+    return emptyCompound();
+}
+
+Handle(AIS_Shape) makeSketchLayer(const std::array<int, 3>& rgb, Aspect_TypeOfLine line)
+{
+    Handle(AIS_Shape) layer = new AIS_Shape(emptyCompound());
+    const Quantity_Color color = srgbColor({rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0});
+    layer->SetColor(color);
+    layer->Attributes()->SetWireAspect(new Prs3d_LineAspect(color, line, line == Aspect_TOL_SOLID ? 3.0 : 2.0));
+    layer->Attributes()->SetPointAspect(new Prs3d_PointAspect(Aspect_TOM_BALL, color, 2.6));
+    return layer;
+}
+
+}  // namespace
+
+TopoDS_Shape displayableShape(const TopoDS_Shape& shape)
+{
+    return shape.IsNull() ? TopoDS_Shape(emptyCompound()) : shape;
+}
+
+void setMeshQuality(const Handle(AIS_Shape) & presentation, const TopoDS_Shape& shape)
+{
+    if (presentation.IsNull() || shape.IsNull()) {
+        return;
+    }
+    double diagonal = 100.0;
+    try {
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box, Standard_True);
+        if (!box.IsVoid()) {
+            diagonal = std::sqrt(box.SquareExtent());
+        }
+    } catch (const Standard_Failure&) {
+    }
+    const Handle(Prs3d_Drawer) & drawer = presentation->Attributes();
+    drawer->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
+    drawer->SetMaximalChordialDeviation(std::clamp(0.0002 * diagonal, 0.002, 0.2));
+    drawer->SetDeviationAngle(0.0872664626);
+}
+
+DocumentPresenter::DocumentPresenter(Document& document, rendering::Viewport& viewport)
+    : document_(document), viewport_(viewport)
+{
+    document_.addObserver(this);
+    for (const auto& object : document_.objects()) {
+        objectAdded(*object);
+    }
+}
+
+DocumentPresenter::~DocumentPresenter()
+{
+    document_.removeObserver(this);
+}
+
+void DocumentPresenter::objectAdded(const DocumentObject& object)
+{
+    if (const auto* sketch = dynamic_cast<const SketchObject*>(&object)) {
+        SketchLayers layers{makeSketchLayer({30, 200, 255}, Aspect_TOL_SOLID),
+                            makeSketchLayer({232, 237, 242}, Aspect_TOL_SOLID),
+                            makeSketchLayer({224, 150, 60}, Aspect_TOL_DASH),
+                            makeSketchLayer({30, 200, 255}, Aspect_TOL_SOLID),
+                            makeSketchLayer({178, 132, 255}, Aspect_TOL_SOLID)};
+        for (const Handle(AIS_Shape) & layer : layers) {
+            viewport_.context()->Display(layer, 0, -1, Standard_False);
+        }
+        rebuildSketch(layers, *sketch);
+        sketches_[object.id()] = layers;
+        applyFocus(object.id());
+        applyVisibility(object);
+    } else if (const auto* plane = dynamic_cast<const PlaneObject*>(&object)) {
+        Handle(AIS_Shape) shown = new AIS_Shape(emptyCompound());
+        shown->SetColor(srgbColor(kPlaneColor));
+        shown->SetTransparency(0.82);
+        shown->Attributes()->SetFaceBoundaryDraw(Standard_True);
+        shown->Attributes()->SetFaceBoundaryAspect(
+            new Prs3d_LineAspect(srgbColor(kPlaneColor), Aspect_TOL_SOLID, 1.4));
+        updatePlane(shown, *plane);
+        viewport_.context()->Display(shown, 1, 0, Standard_False);
+        planes_[object.id()] = shown;
+        applyVisibility(object);
+    } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
+        addBody(*body);
+    }
+    redraw();
+}
+
+void DocumentPresenter::addBody(const GeometryObject& body)
+{
+    const TopoDS_Shape shape = displayableShape(body.shape().shape);
+    Handle(AIS_ColoredShape) shown = new AIS_ColoredShape(shape);
+    setMeshQuality(shown, shape);
+    applyBodyLook(body, shown);
+    viewport_.context()->Display(shown, 1, 4, Standard_False);
+    applyPickModes(shown);
+    bodies_[body.id()] = shown;
+    applyFocus(body.id());
+    applyVisibility(body);
+}
+
+void DocumentPresenter::objectRemoved(const DocumentObject& object)
+{
+    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
+        context->Remove(plane->second, Standard_False);
+        planes_.erase(plane);
+    } else if (auto sketch = sketches_.find(object.id()); sketch != sketches_.end()) {
+        for (const Handle(AIS_Shape) & layer : sketch->second) {
+            context->Remove(layer, Standard_False);
+        }
+        sketches_.erase(sketch);
+    } else if (auto body = bodies_.find(object.id()); body != bodies_.end()) {
+        context->Remove(body->second, Standard_False);
+        bodies_.erase(body);
+    }
+    if (focus_ == object.id()) {
+        focus_ = 0;
+    }
+    redraw();
+}
+
+void DocumentPresenter::objectChanged(const DocumentObject& object)
+{
+    if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
+        updatePlane(plane->second, static_cast<const PlaneObject&>(object));
+        viewport_.context()->Redisplay(plane->second, Standard_False);
+        viewport_.context()->RecomputeSelectionOnly(plane->second);
+    } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
+        auto shown = bodies_.find(object.id());
+        if (shown == bodies_.end()) {
+            return;
+        }
+        updateBody(*body, shown->second);
+    } else if (const auto* sketch = dynamic_cast<const SketchObject*>(&object)) {
+        auto layers = sketches_.find(object.id());
+        if (layers == sketches_.end()) {
+            return;
+        }
+        rebuildSketch(layers->second, *sketch);
+    } else {
+        return;
+    }
+    applyVisibility(object);
+    redraw();
+}
+
+void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
+{
+    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    context->ClearSelected(Standard_False);
+    const TopoDS_Shape shape = displayableShape(body.shape().shape);
+    shown->SetShape(shape);
+    setMeshQuality(shown, shape);
+    applyBodyLook(body, shown);
+    context->Redisplay(shown, Standard_False);
+    context->RecomputeSelectionOnly(shown);
+    applyPickModes(shown);
+}
+
+void DocumentPresenter::settingsChanged()
+{
+    for (const auto& object : document_.objects()) {
+        applyVisibility(*object);
+    }
+}
+
+void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
+{
+    try {
+        applyLooks(document_, &body, document_.componentOf(body), &body.shape().names, shown, kBodyColor);
+    } catch (const Standard_Failure&) {
+    } catch (const std::exception&) {
+    }
+    if (focus_ != 0 && focus_ != body.id()) {
+        viewport_.context()->SetTransparency(shown, 0.7, Standard_False);
+    }
+}
+
+void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchObject& sketch)
+{
+    std::vector<sketch::Entity> ordinary;
+    std::vector<sketch::Entity> construction;
+    std::vector<sketch::Entity> projected;
+    for (const sketch::Entity& entity : sketch.entities()) {
+        (!entity.source.empty() ? projected : entity.construction ? construction : ordinary).push_back(entity);
+    }
+    const gp_Ax3& frame = sketch.frame();
+    std::array<TopoDS_Shape, 5> shapes;
+    shapes[0] = guardedShape([&] {
+        std::set<std::string> fixedEntities;
+        std::set<std::string> fixedPoints;
+        if (!sketch.constraints().empty()) {
+            const sketch::Freedom freedom = sketch::analyseFreedom(sketch.entities(), sketch.constraints());
+            fixedEntities = freedom.fixedEntities;
+            fixedPoints = freedom.fixedEdges;
+        }
+        TopoDS_Compound free = emptyCompound();
+        TopoDS_Compound fixed = emptyCompound();
+        TopoDS_Builder builder;
+        for (const sketch::EntityEdge& edge : sketch::entityEdges(frame, ordinary, true)) {
+            const std::string entity = edge.name.substr(0, edge.name.find('.'));
+            const bool determined = fixedEntities.count(entity) != 0 || fixedPoints.count(edge.name) != 0;
+            builder.Add(determined ? fixed : free, edge.edge);
+        }
+        shapes[1] = fixed;
+        return TopoDS_Shape(free);
+    });
+    if (shapes[1].IsNull()) {
+        shapes[1] = emptyCompound();
+    }
+    shapes[2] = guardedShape([&] { return sketch::curvesCompound(frame, construction, true); });
+    shapes[3] = guardedShape([&] { return sketch::pointsCompound(frame, sketch.entities(), true); });
+    shapes[4] = guardedShape([&] { return sketch::curvesCompound(frame, projected, true); });
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        layers[i]->SetShape(shapes[i]);
+        viewport_.context()->Redisplay(layers[i], Standard_False);
+    }
+}
+
+void DocumentPresenter::updatePlane(const Handle(AIS_Shape) & shown, const PlaneObject& plane)
+{
+    shown->SetShape(guardedShape([&]() -> TopoDS_Shape {
+        if (!plane.error.empty() || !(plane.size > 0.0)) {
+            return {};
+        }
+        return BRepBuilderAPI_MakeFace(gp_Pln(plane.frame), -plane.size, plane.size, -plane.size, plane.size)
+            .Shape();
+    }));
+}
+
+void DocumentPresenter::applyVisibility(const DocumentObject& object)
+{
+    const bool shown = (object.id() == focus_ ||
+                        (object.visible() &&
+                         (object.component().empty() || object.component() == document_.activeComponent()))) &&
+                       !document_.isRolledBack(object) && !document_.isConsumedTool(object, {});
+    if (auto body = bodies_.find(object.id()); body != bodies_.end()) {
+        show(body->second, 1, 4, shown);
+        if (shown) {
+            applyPickModes(body->second);
+        }
+    } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
+        show(plane->second, 1, 0, shown);
+    } else if (auto sketch = sketches_.find(object.id()); sketch != sketches_.end()) {
+        for (const Handle(AIS_Shape) & layer : sketch->second) {
+            show(layer, 0, -1, shown);
+        }
+    }
+}
+
+void DocumentPresenter::show(const Handle(AIS_InteractiveObject) & shown, int mode, int selectionMode, bool visible)
+{
+    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    const bool displayed = context->IsDisplayed(shown);
+    if (visible && !displayed) {
+        context->Display(shown, mode, selectionMode, Standard_False);
+    } else if (!visible && displayed) {
+        context->Erase(shown, Standard_False);
+    }
+}
+
+void DocumentPresenter::applyPickModes(const Handle(AIS_ColoredShape) & shown)
+{
+    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    if (!context->IsDisplayed(shown)) {
+        return;
+    }
+    const std::array<std::pair<int, bool>, 3> modes{
+        {{4, pickModes_.faces}, {2, pickModes_.edges}, {1, pickModes_.vertices}}};
+    for (const auto& [mode, on] : modes) {
+        if (on) {
+            context->Activate(shown, mode);
+        } else {
+            context->Deactivate(shown, mode);
+        }
+    }
+}
+
+void DocumentPresenter::applyFocus(ObjectId id)
+{
+    if (focus_ == 0 || id == focus_) {
+        return;
+    }
+    if (auto body = bodies_.find(id); body != bodies_.end()) {
+        viewport_.context()->SetTransparency(body->second, 0.7, Standard_False);
+    }
+}
+
+void DocumentPresenter::setFocusObject(ObjectId id)
+{
+    focus_ = id;
+    for (const auto& [bodyId, shown] : bodies_) {
+        if (const DocumentObject* object = document_.findById(bodyId)) {
+            applyBodyLook(static_cast<const GeometryObject&>(*object), shown);
+            viewport_.context()->Redisplay(shown, Standard_False);
+        }
+    }
+    settingsChanged();
+    redraw();
+}
+
+void DocumentPresenter::setPickModes(const PickModes& modes)
+{
+    pickModes_ = modes;
+    for (const auto& [id, shown] : bodies_) {
+        applyPickModes(shown);
+    }
+}
+
+std::vector<SelectionEntry> DocumentPresenter::selection() const
+{
+    std::vector<SelectionEntry> entries;
+    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    for (context->InitSelected(); context->MoreSelected(); context->NextSelected()) {
+        const ObjectId id = objectIdOf(context->SelectedInteractive());
+        if (id == 0) {
+            continue;
+        }
+        SelectionEntry entry{id, {}};
+        if (context->HasSelectedShape()) {
+            const TopoDS_Shape picked = context->SelectedShape();
+            const auto body = bodies_.find(id);
+            if (body == bodies_.end() || !picked.IsSame(body->second->Shape())) {
+                entry.element = picked;
+            }
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+ObjectId DocumentPresenter::objectIdOf(const Handle(AIS_InteractiveObject) & shown) const
+{
+    if (shown.IsNull()) {
+        return 0;
+    }
+    for (const auto& [id, body] : bodies_) {
+        if (body == shown) {
+            return id;
+        }
+    }
+    for (const auto& [id, plane] : planes_) {
+        if (plane == shown) {
+            return id;
+        }
+    }
+    for (const auto& [id, layers] : sketches_) {
+        if (std::find(layers.begin(), layers.end(), shown) != layers.end()) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+void DocumentPresenter::setHighlighted(const std::vector<ObjectId>& ids)
+{
+    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    for (const Handle(AIS_InteractiveObject) & shown : highlighted_) {
+        context->Unhilight(shown, Standard_False);
+    }
+    highlighted_.clear();
+    for (const ObjectId id : ids) {
+        if (auto body = bodies_.find(id); body != bodies_.end() && context->IsDisplayed(body->second)) {
+            context->HilightWithColor(body->second, context->HighlightStyle(), Standard_False);
+            highlighted_.push_back(body->second);
+        }
+    }
+    redraw();
+}
+
+Handle(AIS_ColoredShape) DocumentPresenter::bodyPresentation(ObjectId id) const
+{
+    const auto found = bodies_.find(id);
+    return found == bodies_.end() ? Handle(AIS_ColoredShape)() : found->second;
+}
+
+const DocumentPresenter::SketchLayers* DocumentPresenter::sketchLayers(ObjectId id) const
+{
+    const auto found = sketches_.find(id);
+    return found == sketches_.end() ? nullptr : &found->second;
+}
+
+Handle(AIS_Shape) DocumentPresenter::planePresentation(ObjectId id) const
+{
+    const auto found = planes_.find(id);
+    return found == planes_.end() ? Handle(AIS_Shape)() : found->second;
+}
+
+void DocumentPresenter::redraw()
+{
+    viewport_.requestRedraw();
+}
+
+}  // namespace cad::ui

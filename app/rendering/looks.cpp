@@ -1,0 +1,116 @@
+// Looks in the 3D view: finishes as kernel materials, and body and face looks on displayed shapes.
+#include "app/rendering/looks.h"
+
+#include <optional>
+
+#include <Prs3d_LineAspect.hxx>
+#include <Prs3d_ShadingAspect.hxx>
+#include <TopAbs_ShapeEnum.hxx>
+
+#include "core/document/assembly_objects.h"
+#include "core/document/document.h"
+
+namespace cad::ui {
+namespace {
+
+Handle(Prs3d_LineAspect) boundaryAspect()
+{
+    return new Prs3d_LineAspect(srgbColor({0.09, 0.1, 0.12}), Aspect_TOL_SOLID, 1.2);
+}
+
+std::array<double, 3> shownColor(const Appearance& look)
+{
+    const double factor = colorFactor(look.finish);
+    return {look.color[0] * factor, look.color[1] * factor, look.color[2] * factor};
+}
+
+}  // namespace
+
+FinishShading finishShading(Finish finish)
+{
+    switch (finish) {
+    case Finish::Polished: return {0.95, 0.75, 0.92};
+    case Finish::Satin: return {0.55, 0.6, 0.4};
+    case Finish::Glossy: return {0.65, 0.0, 0.85};
+    case Finish::Rubber: return {0.04, 0.0, 0.06};
+    case Finish::Glass: return {0.85, 0.0, 0.95};
+    case Finish::Matte: break;
+    }
+    return {0.1, 0.0, 0.15};
+}
+
+double colorFactor(Finish finish)
+{
+    return finish == Finish::Polished ? 0.78 : 1.0;
+}
+
+Quantity_Color srgbColor(const std::array<double, 3>& rgb)
+{
+    return Quantity_Color(rgb[0], rgb[1], rgb[2], Quantity_TOC_sRGB);
+}
+
+Graphic3d_MaterialAspect lookMaterial(const Appearance& look)
+{
+    Graphic3d_MaterialAspect material(Graphic3d_NameOfMaterial_UserDefined);
+    material.SetMaterialType(Graphic3d_MATERIAL_ASPECT);
+    const FinishShading shading = finishShading(look.finish);
+    std::array<double, 3> specular{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        specular[i] = shading.specular * (shading.tint * look.color[i] + 1.0 - shading.tint);
+    }
+    material.SetSpecularColor(srgbColor(specular));
+    material.SetShininess(static_cast<Standard_ShortReal>(shading.shininess));
+    material.SetTransparency(static_cast<Standard_ShortReal>(1.0 - look.opacity));
+    return material;
+}
+
+void applyLooks(const Document& document, const DocumentObject* body, const ComponentObject* component,
+                const geometry::ElementNames* names, const Handle(AIS_ColoredShape) & shape,
+                const std::array<double, 3>& fallback)
+{
+    if (shape.IsNull()) {
+        return;
+    }
+    shape->ClearCustomAspects();
+    std::optional<Appearance> look;
+    if (body != nullptr) {
+        look = document.appearanceOf(*body);
+    } else if (component != nullptr) {
+        look = document.appearanceOf(static_cast<const DocumentObject&>(*component));
+    }
+    if (look) {
+        shape->SetMaterial(lookMaterial(*look));
+        shape->SetColor(srgbColor(shownColor(*look)));
+    } else {
+        shape->SetMaterial(Graphic3d_MaterialAspect(Graphic3d_NameOfMaterial_Plastified));
+        shape->SetColor(srgbColor(fallback));
+    }
+    shape->Attributes()->SetFaceBoundaryDraw(Standard_True);
+    shape->Attributes()->SetFaceBoundaryAspect(boundaryAspect());
+    if (look && look->opacity < 1.0) {
+        shape->SetTransparency(1.0 - look->opacity);
+    } else if (shape->Transparency() > 0.005) {
+        shape->UnsetTransparency();
+    }
+    if (body == nullptr || names == nullptr || body->faceAppearances().empty()) {
+        return;
+    }
+    for (const auto& [faceName, face] : names->ofKind(TopAbs_FACE)) {
+        const std::string key = body->faceAppearance(faceName);
+        const std::optional<Appearance> faceLook = key.empty() ? std::nullopt : parseAppearance(key);
+        if (!faceLook) {
+            continue;
+        }
+        const Quantity_Color color = srgbColor(shownColor(*faceLook));
+        shape->SetCustomColor(face, color);
+        const Handle(AIS_ColoredDrawer) & drawer = shape->CustomAspects(face);
+        Handle(Prs3d_ShadingAspect) shading = drawer->ShadingAspect();
+        shading->SetMaterial(lookMaterial(*faceLook), Aspect_TOFM_BOTH_SIDE);
+        shading->SetColor(color, Aspect_TOFM_BOTH_SIDE);
+        shading->SetTransparency(1.0 - faceLook->opacity, Aspect_TOFM_BOTH_SIDE);
+        drawer->SetFaceBoundaryDraw(Standard_True);
+        drawer->SetFaceBoundaryAspect(boundaryAspect());
+    }
+}
+
+}  // namespace cad::ui

@@ -1,0 +1,42 @@
+// The entry point of the desktop program: process services, the application object, the one
+// main window, the event loop, and the shutdown order.
+#include <memory>
+
+#include <QSurfaceFormat>
+
+#include "app/rendering/opengl_setup.h"
+#include "app/shell/application.h"
+#include "app/shell/crash_reports.h"
+#include "app/shell/data_folder.h"
+#include "app/shell/main_window.h"
+#include "app/shell/theme.h"
+
+int main(int argc, char** argv)
+{
+    cad::app::installCrashHandler();
+    cad::app::installLogFile(qEnvironmentVariable("KESTRAVACAD_LOG").toStdString());
+    cad::rendering::prepareOpenGl();
+
+    int result = 0;
+    {
+        cad::app::Application application(argc, argv);
+        QApplication::setOrganizationName("KestravaCAD");
+        QApplication::setApplicationName("KestravaCAD");
+        QApplication::setApplicationVersion("0.9.4");
+        cad::ui::applyTheme(application);
+
+        auto window = std::make_unique<cad::ui::MainWindow>();
+        cad::ui::restoreWindowGeometry(*window);
+        window->show();
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() >= 2) {
+            window->openFile(arguments.at(1));
+        }
+        result = QApplication::exec();
+        // The window (and with it the MCP bridge, the presenter and the document) goes before the
+        // application object.
+        window.reset();
+    }
+    QSurfaceFormat::setDefaultFormat(QSurfaceFormat());
+    return result;
+}

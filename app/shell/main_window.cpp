@@ -1,0 +1,207 @@
+// The main window: construction and teardown in a fixed order, and the document session.
+#include "app/shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "app/mcp/mcp_bridge.h"
+#include "app/rendering/document_presenter.h"
+#include "app/rendering/viewport.h"
+#include "app/shell/data_folder.h"
+#include "app/shell/main_window_mcp_host.h"
+#include "core/commands/core_commands.h"
+#include "core/document/units.h"
+
+namespace cad::ui {
+namespace {
+
+constexpr int kMaxRecentFiles = 10;
+
+void installExpressionDefaults(Document* document)
+{
+    if (document == nullptr) {
+        units::setDefaultUnitSource({}, {});
+        return;
+    }
+    units::setDefaultUnitSource(document->parameterLookup(), [document] { return document->lengthUnit(); });
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), registry_(registerCoreCommands()), stack_(document_, registry_)
+{
+    viewport_ = new rendering::Viewport();
+    presenter_ = std::make_unique<DocumentPresenter>(document_, *viewport_);
+    installExpressionDefaults(&document_);
+    liveWindows().append(this);
+
+    auto* central = new QWidget(this);
+    central->setObjectName("centralHost");
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(viewport_, 1);
+    column->addLayout(row, 1);
+    setCentralWidget(central);
+
+    listener_ = stack_.addListener([this](const CommandEvent& event) { onCommandEvent(event); });
+    updateTitle();
+
+    if (qEnvironmentVariable("KESTRAVACAD_MCP") != QLatin1String("0")) {
+        mcpHost_ = std::make_unique<MainWindowMcpHost>(*this);
+        QString version = QApplication::applicationVersion();
+        if (version.isEmpty()) {
+            version = "dev";
+        }
+        mcpBridge_ = std::make_unique<McpBridge>(*mcpHost_, version.toStdString());
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    // No MCP request reaches the window from here on.
+    mcpBridge_.reset();
+    liveWindows().removeAll(this);
+    installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
+    // Every observer and user of the document and the view goes before them.
+    stack_.removeListener(listener_);
+    presenter_.reset();
+    mcpHost_.reset();
+}
+
+QList<MainWindow*>& MainWindow::liveWindows()
+{
+    static QList<MainWindow*> windows;
+    return windows;
+}
+
+bool MainWindow::isModified() const
+{
+    return stack_.hasUnsavedChanges();
+}
+
+void MainWindow::onCommandEvent(const CommandEvent&)
+{
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    const QString name = currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).completeBaseName();
+    const QString mark = isModified() ? QStringLiteral(" \u2022") : QString();
+    setWindowTitle(QStringLiteral("KestravaCAD \u2014 %1%2").arg(name, mark));
+}
+
+void MainWindow::newDocument()
+{
+    viewport_->clearSelection();
+    Document fresh;
+    document_.adopt(fresh);
+    stack_.clear();
+    currentPath_.clear();
+    updateTitle();
+}
+
+QString MainWindow::openDocument(const QString& path)
+{
+    // Reading project files joins the window when the project archive reader is in the core.
+    return QStringLiteral("Cannot open %1: project files cannot be read by this build.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool MainWindow::openFile(const QString& path)
+{
+    const QString message = openDocument(path);
+    if (message.isEmpty()) {
+        return true;
+    }
+    QMessageBox::warning(this, tr("Open Project"), message);
+    return false;
+}
+
+QString MainWindow::writeProject(const QString& path)
+{
+    // Writing project files joins the window when the project archive writer is in the core.
+    return QStringLiteral("Cannot save %1: project files cannot be written by this build.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool MainWindow::saveTo(const QString& path)
+{
+    const QString message = writeProject(path);
+    if (message.isEmpty()) {
+        return true;
+    }
+    QMessageBox::warning(this, tr("Save Project"), message);
+    return false;
+}
+
+bool MainWindow::saveAs()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = currentPath_.isEmpty() ? documents + "/Untitled.ksd" : currentPath_;
+    QFileDialog dialog(this, tr("Save Project"), suggested, tr("KestravaCAD project (*.%1)").arg("ksd"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // With the default suffix the overwrite question names the file that is really written.
+    dialog.setDefaultSuffix("ksd");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    QString path = dialog.selectedFiles().first();
+    if (QFileInfo(path).suffix().compare("ksd", Qt::CaseInsensitive) != 0) {
+        path += ".ksd";
+    }
+    return saveTo(path);
+}
+
+bool MainWindow::maybeSave()
+{
+    if (!isModified()) {
+        return true;
+    }
+    const QString name = currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).fileName();
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("Unsaved changes"), tr("Save changes to %1?").arg(name),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) {
+        return currentPath_.isEmpty() ? saveAs() : saveTo(currentPath_);
+    }
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::addRecentFile(const QString& path)
+{
+    const QString entry = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    QSettings settings;
+    QStringList recent = settings.value("recentFiles").toStringList();
+    recent.removeAll(entry);
+    recent.prepend(entry);
+    while (recent.size() > kMaxRecentFiles) {
+        recent.removeLast();
+    }
+    settings.setValue("recentFiles", recent);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    QSettings geometry(dataFolder() + "/settings.ini", QSettings::IniFormat);
+    geometry.setValue("window/geometry", saveGeometry());
+    event->accept();
+}
+
+}  // namespace cad::ui

@@ -1,0 +1,72 @@
+// Tests of the process services: escaped-exception reports (one file per distinct exception,
+// bounded per run) and the log file's line format.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include "app/shell/crash_reports.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int reportFiles(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        count += entry.path().filename().string().rfind("exception-", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+// One process-wide state: the folder and the log are set up once, in this order.
+TEST(CrashReports, OneFilePerDistinctExceptionAtMostTwentyAndLogLines)
+{
+    char pattern[] = "/tmp/kcad-crash-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const std::string log = root + "/log.txt";
+    ASSERT_TRUE(cad::app::installLogFile(log));
+    cad::app::installCrashHandler();
+    const std::string folder = cad::app::crashFolder();
+    ASSERT_EQ(folder, root + "/KestravaCAD/crashes");
+
+    cad::app::reportEscapedException("std::runtime_error", "boom", "QWidget", 12);
+    cad::app::reportEscapedException("std::runtime_error", "boom", "QWidget", 12);
+    EXPECT_EQ(reportFiles(folder), 1);
+    cad::app::reportEscapedException("Standard_Failure", "kernel", "?", -1);
+    EXPECT_EQ(reportFiles(folder), 2);
+    for (int i = 0; i < 40; ++i) {
+        cad::app::reportEscapedException("std::logic_error", "case " + std::to_string(i), "?", -1);
+    }
+    EXPECT_EQ(reportFiles(folder), cad::app::kMaxReportsPerRun);
+
+    qDebug("no category");
+    qCDebug(cad::app::crashLog(), "debug is on");
+    std::ifstream in(log);
+    std::string line;
+    int critical = 0;
+    bool sawDefault = false;
+    bool sawDebug = false;
+    const std::regex format(R"(^\d{2}:\d{2}:\d{2}\.\d{3} \S+: .*)");
+    while (std::getline(in, line)) {
+        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        critical += line.find("Unhandled std::runtime_error in QWidget (event type 12): boom") != std::string::npos;
+        sawDefault |= line.find(" default: no category") != std::string::npos;
+        sawDebug |= line.find(" kestravacad.crash: debug is on") != std::string::npos;
+    }
+    EXPECT_EQ(critical, 2);
+    EXPECT_TRUE(sawDefault);
+    EXPECT_TRUE(sawDebug);
+    fs::remove_all(root);
+}
