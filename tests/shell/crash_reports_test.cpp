@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include "app/shell/crash_reports.h"
 
@@ -58,9 +58,9 @@ TEST(CrashReports, OneFilePerDistinctExceptionAtMostTwentyAndLogLines)
     int critical = 0;
     bool sawDefault = false;
     bool sawDebug = false;
-    const std::regex format(R"(^\d{2}:\d{2}:\d{2}\.\d{3} \S+: .*)");
+    const QRegularExpression format(R"(^\d{2}:\d{2}:\d{2}\.\d{3} \S+: )");
     while (std::getline(in, line)) {
-        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        EXPECT_TRUE(format.match(QString::fromStdString(line)).hasMatch()) << line;
         critical += line.find("Unhandled std::runtime_error in QWidget (event type 12): boom") != std::string::npos;
         sawDefault |= line.find(" default: no category") != std::string::npos;
         sawDebug |= line.find(" kestravacad.crash: debug is on") != std::string::npos;
