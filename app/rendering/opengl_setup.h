@@ -16,3 +16,11 @@ QSurfaceFormat viewSurfaceFormat();
 void prepareOpenGl();
 
 }  // namespace cad::rendering
+
+namespace cad::rendering {
+
+/// Keeps the OpenGL drivers mapped now loaded until the process ends (Mesa unloads its driver
+/// when the X display closes); call after the event loop, so leak checkers can name them.
+void pinOpenGlDrivers();
+
+}  // namespace cad::rendering

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
             window->openFile(arguments.at(1));
         }
         result = QApplication::exec();
+        cad::rendering::pinOpenGlDrivers();
         // The window (and with it the MCP bridge, the presenter and the document) goes before the
         // application object.
         window.reset();

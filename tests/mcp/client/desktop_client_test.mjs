@@ -76,9 +76,9 @@ async function mainSession() {
   const D = freshFolder();
   const socketPath = path.join(D, 's');
   const app = start(D);
-  await waitFor(() => fs.existsSync(socketPath) && windowTitle() !== '', 'the socket and the window');
+  await waitFor(() => fs.existsSync(socketPath) && windowTitle().startsWith('KestravaCAD — '), 'the socket and the window');
   assert.equal(fs.statSync(socketPath).mode & 0o777, 0o600);
-  assert.equal(windowTitle(), 'KestravaCAD — Untitled');
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the title of a new document');
 
   const client = await connect(socketPath);
   assert.deepEqual(client.getServerVersion(), { name: 'kestravacad', version: '0.9.4' });
@@ -137,7 +137,7 @@ async function keptPaths() {
     if (make === 'file') fs.writeFileSync(socketPath, 'keep me');
     else fs.symlinkSync(path.join(D, 'elsewhere'), socketPath);
     const app = start(D);
-    await waitFor(() => windowTitle() !== '', 'the window');
+    await waitFor(() => windowTitle().startsWith('KestravaCAD — '), 'the window');
     await sleep(500);
     if (make === 'file') assert.equal(fs.readFileSync(socketPath, 'utf8'), 'keep me');
     else assert.ok(fs.lstatSync(socketPath).isSymbolicLink());
@@ -151,7 +151,7 @@ async function keptPaths() {
     const D = freshFolder();
     const socketPath = path.join(D, 's');
     const app = start(D, { KESTRAVACAD_MCP: value });
-    await waitFor(() => windowTitle() !== '', 'the window');
+    await waitFor(() => windowTitle().startsWith('KestravaCAD — '), 'the window');
     if (served) await waitFor(() => fs.existsSync(socketPath), 'the socket');
     else { await sleep(500); assert.ok(!fs.existsSync(socketPath)); }
     execFileSync(closeTool, ['close', 'KestravaCAD']);
