@@ -6,6 +6,7 @@
 
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
+#include "core/document/release_memory.h"
 #include "core/document/units.h"
 
 namespace cad {
@@ -158,6 +159,7 @@ void CommandStack::clear()
     redoSteps_.clear();
     groupHasStep_ = false;
     savedSequence_ = 0;
+    returnFreedMemory();
 }
 
 const CommandRecord* CommandStack::lastUndo() const

@@ -3,6 +3,7 @@
 // that follows its support and re-projects projected entities.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "core/sketch_commands/sketch_pattern.h"
 
 namespace cad {
+
+struct SketchSnapshot;
 
 /// A sketch (kind word "Sketch"). Sketch coordinates (u, v) map to the world point
 /// origin + u X + v Y of its frame. Identifier lookups are exact and case-sensitive.
@@ -75,12 +78,19 @@ public:
     /// empty, names no entity or names the text itself.
     void layOutPathTexts();
 
+    /// The snapshot of the lists that the undo history installed last, while a history step
+    /// still holds it; later snapshots share their unchanged items with it. A memo only: it may
+    /// no longer match the lists, and it is never compared or stored.
+    std::shared_ptr<const SketchSnapshot> historyLists() const { return historyLists_.lock(); }
+    void setHistoryLists(const std::shared_ptr<const SketchSnapshot>& snapshot) const { historyLists_ = snapshot; }
+
 private:
     gp_Ax3 frame_;
     std::string support_;
     std::vector<sketch::Entity> entities_;
     std::vector<sketch::Constraint> constraints_;
     std::vector<sketch::Pattern> patterns_;
+    mutable std::weak_ptr<const SketchSnapshot> historyLists_;
 };
 
 /// The polyline a text following `path` is laid along: the entity discretised (deflection

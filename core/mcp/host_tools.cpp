@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/commands/command_stack.h"
+#include "core/document/release_memory.h"
 #include "core/mcp/body_report.h"
 #include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
@@ -44,6 +45,8 @@ CommandResult newDocument(McpHost& host)
     if (!done.ok()) {
         return CommandResult::failure(done.error());
     }
+    // The old document and its history are gone: let the system have their pages back.
+    returnFreedMemory();
     return CommandResult::success("Started a new document.");
 }
 

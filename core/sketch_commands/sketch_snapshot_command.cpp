@@ -9,6 +9,7 @@
 #include "core/document/document.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/sketch/exact_equal.h"
 
 namespace cad {
 namespace {
@@ -27,16 +28,45 @@ NameSet namesOf(const std::vector<sketch::Entity>& entities)
 
 }  // namespace
 
-SketchSnapshot takeSketchSnapshot(const SketchObject& sketch)
+std::shared_ptr<const SketchSnapshot> makeSketchSnapshot(const std::vector<sketch::Entity>& entities,
+                                                         const std::vector<sketch::Constraint>& constraints,
+                                                         const std::vector<sketch::Pattern>& patterns,
+                                                         const SketchSnapshot* older)
 {
-    return {sketch.entities(), sketch.constraints(), sketch.patterns()};
+    const auto same = [](const auto& a, const auto& b) { return sketch::exactlyEqual(a, b); };
+    auto snapshot = std::make_shared<SketchSnapshot>();
+    snapshot->entities = SharedList<sketch::Entity>::make(
+        entities, older ? &older->entities : nullptr,
+        [](const sketch::Entity& entity) { return std::string_view(entity.name); }, same);
+    snapshot->constraints = SharedList<sketch::Constraint>::make(
+        constraints, older ? &older->constraints : nullptr,
+        [](const sketch::Constraint& constraint) { return std::string_view(constraint.id); }, same);
+    const bool samePatterns = older != nullptr && older->patterns->size() == patterns.size() &&
+                              std::equal(patterns.begin(), patterns.end(), older->patterns->begin(), same);
+    snapshot->patterns =
+        samePatterns ? older->patterns : std::make_shared<const std::vector<sketch::Pattern>>(patterns);
+    return snapshot;
 }
 
-void installSketchSnapshot(SketchObject& sketch, const SketchSnapshot& snapshot)
+std::shared_ptr<const SketchSnapshot> takeSketchSnapshot(const SketchObject& sketch)
 {
-    sketch.setEntities(snapshot.entities);
-    sketch.setConstraints(snapshot.constraints);
-    sketch.setPatterns(snapshot.patterns);
+    const std::shared_ptr<const SketchSnapshot> last = sketch.historyLists();
+    std::shared_ptr<const SketchSnapshot> taken =
+        makeSketchSnapshot(sketch.entities(), sketch.constraints(), sketch.patterns(), last.get());
+    if (last != nullptr && taken->patterns == last->patterns &&
+        taken->entities.sharesAllChunksWith(last->entities) &&
+        taken->constraints.sharesAllChunksWith(last->constraints)) {
+        return last;
+    }
+    return taken;
+}
+
+void installSketchSnapshot(SketchObject& sketch, std::shared_ptr<const SketchSnapshot> snapshot)
+{
+    sketch.setEntities(snapshot->entities.toVector());
+    sketch.setConstraints(snapshot->constraints.toVector());
+    sketch.setPatterns(*snapshot->patterns);
+    sketch.setHistoryLists(std::move(snapshot));
 }
 
 void tidyAfterRemoval(const std::vector<sketch::Entity>& oldEntities, std::vector<sketch::Entity>& entities,
@@ -75,19 +105,21 @@ CommandResult SketchSnapshotCommand::execute(Document& document)
         return CommandResult::failure(noSketchMessage(sketchName_));
     }
     if (!after_) {
-        SketchSnapshot working = takeSketchSnapshot(*sketch);
-        workingPatterns_ = &working.patterns;
-        CommandResult applied = apply(working.entities, working.constraints);
+        std::vector<sketch::Entity> entities = sketch->entities();
+        std::vector<sketch::Constraint> constraints = sketch->constraints();
+        std::vector<sketch::Pattern> patterns = sketch->patterns();
+        workingPatterns_ = &patterns;
+        CommandResult applied = apply(entities, constraints);
         workingPatterns_ = nullptr;
         if (!applied.ok) {
             return applied;
         }
-        tidyAfterRemoval(sketch->entities(), working.entities, working.patterns);
+        tidyAfterRemoval(sketch->entities(), entities, patterns);
         before_ = takeSketchSnapshot(*sketch);
-        after_ = std::move(working);
+        after_ = makeSketchSnapshot(entities, constraints, patterns, before_.get());
         message_ = std::move(applied.message);
     }
-    installSketchSnapshot(*sketch, *after_);
+    installSketchSnapshot(*sketch, after_);
     document.notifyChanged(*sketch);
     return CommandResult::success(message_);
 }
@@ -98,7 +130,7 @@ void SketchSnapshotCommand::undo(Document& document)
     if (sketch == nullptr || !before_) {
         return;
     }
-    installSketchSnapshot(*sketch, *before_);
+    installSketchSnapshot(*sketch, before_);
     document.notifyChanged(*sketch);
 }
 

@@ -1,33 +1,43 @@
 // The base of sketch commands that change a sketch's lists as a whole: the subclass edits copies
 // of the entity, constraint and pattern lists, and the base keeps exact copies from before and
 // after the first successful run, which undo and redo install without running the edit again.
+// The kept copies share every unchanged run of items with each other and with earlier steps.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/commands/command.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
+#include "core/sketch_commands/shared_list.h"
 #include "core/sketch_commands/sketch_pattern.h"
 
 namespace cad {
 
 class SketchObject;
 
-/// A sketch's three lists at one moment: complete copies, never differences.
+/// A sketch's three lists at one moment, complete and immutable. Runs of items (and the pattern
+/// list) that are exactly equal to those of an older snapshot are shared with it, not copied.
 struct SketchSnapshot {
-    std::vector<sketch::Entity> entities;
-    std::vector<sketch::Constraint> constraints;
-    std::vector<sketch::Pattern> patterns;
+    SharedList<sketch::Entity> entities;
+    SharedList<sketch::Constraint> constraints;
+    std::shared_ptr<const std::vector<sketch::Pattern>> patterns;
 };
 
-/// The lists of `sketch`, copied.
-SketchSnapshot takeSketchSnapshot(const SketchObject& sketch);
+/// A snapshot of the three lists, sharing what is exactly equal with `older` (may be null).
+std::shared_ptr<const SketchSnapshot> makeSketchSnapshot(const std::vector<sketch::Entity>& entities,
+                                                         const std::vector<sketch::Constraint>& constraints,
+                                                         const std::vector<sketch::Pattern>& patterns,
+                                                         const SketchSnapshot* older);
+/// The lists of `sketch`, sharing with the snapshot last installed into it (or the very same
+/// snapshot when nothing changed since).
+std::shared_ptr<const SketchSnapshot> takeSketchSnapshot(const SketchObject& sketch);
 /// Replaces the sketch's entity, constraint and pattern lists with copies of the snapshot's, in
-/// that order (the entity setter lays the path texts out again).
-void installSketchSnapshot(SketchObject& sketch, const SketchSnapshot& snapshot);
+/// that order (the entity setter lays the path texts out again), and remembers the snapshot as
+/// the one later snapshots of the sketch share with.
+void installSketchSnapshot(SketchObject& sketch, std::shared_ptr<const SketchSnapshot> snapshot);
 
 /// Tidies a changed sketch's lists after entities were removed: names of entities no longer in
 /// `entities` leave the pattern copy lists (patterns left without copies are dropped), and texts
@@ -63,8 +73,8 @@ protected:
 private:
     std::string sketchName_;
     std::vector<sketch::Pattern>* workingPatterns_ = nullptr;
-    std::optional<SketchSnapshot> before_;
-    std::optional<SketchSnapshot> after_;
+    std::shared_ptr<const SketchSnapshot> before_;
+    std::shared_ptr<const SketchSnapshot> after_;
     std::string message_;
 };
 
