@@ -2,6 +2,8 @@
 // connected loop and an imported drawing: solve, the add-constraint check and the freedom analysis.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -116,6 +118,28 @@ Sketch drawing()
     return s;
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+/// Counts the minor page faults of the timed loop: fresh pages the allocator mapped.
+class FaultCounter {
+public:
+    explicit FaultCounter(benchmark::State& state) : state_(state), start_(minorFaults()) {}
+    ~FaultCounter()
+    {
+        state_.counters["minor_faults_per_solve"] = benchmark::Counter(
+            static_cast<double>(minorFaults() - start_), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& state_;
+    long start_;
+};
+
 Sketch solved(Sketch s)
 {
     if (!solve(s.entities, s.constraints).ok()) {
@@ -124,11 +148,17 @@ Sketch solved(Sketch s)
     return s;
 }
 
-void solveBench(benchmark::State& state, const Sketch& s)
+/// Solves a copy of the sketch again and again; `reuse` false gives every solve fresh work
+/// buffers, the old way, as the baseline.
+void solveBench(benchmark::State& state, const Sketch& s, bool reuse = true)
 {
+    std::vector<Entity> entities = s.entities;
+    SolveOptions options;
+    options.reuseBuffers = reuse;
+    const FaultCounter faults(state);
     for (auto _ : state) {
-        std::vector<Entity> entities = s.entities;
-        const cad::Result<void> r = solve(entities, s.constraints);
+        entities = s.entities;
+        const cad::Result<void> r = solve(entities, s.constraints, options);
         if (!r.ok()) {
             state.SkipWithError(r.error().c_str());
             return;
@@ -144,9 +174,12 @@ void addBench(benchmark::State& state, const Sketch& s, ConstraintKind kind, std
     c.kind = kind;
     c.refs = std::move(refs);
     c.value = value;
+    std::vector<Entity> entities = s.entities;
+    std::vector<Constraint> constraints = s.constraints;
+    const FaultCounter faults(state);
     for (auto _ : state) {
-        std::vector<Entity> entities = s.entities;
-        std::vector<Constraint> constraints = s.constraints;
+        entities = s.entities;
+        constraints = s.constraints;
         const cad::Result<void> r = checkAddConstraint(entities, constraints, c);
         if (!r.ok()) {
             state.SkipWithError(r.error().c_str());
@@ -169,6 +202,12 @@ void BM_SolveLoop(benchmark::State& state)
     solveBench(state, loop(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_SolveLoop)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_SolveLoop_FreshBuffers(benchmark::State& state)
+{
+    solveBench(state, loop(static_cast<int>(state.range(0))), false);
+}
+BENCHMARK(BM_SolveLoop_FreshBuffers)->Arg(50)->Arg(200)->Arg(800)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_AddLengthToLoop(benchmark::State& state)
 {
@@ -201,14 +240,17 @@ void BM_FreedomOfRectangles(benchmark::State& state)
 BENCHMARK(BM_FreedomOfRectangles)->Unit(benchmark::kMillisecond);
 
 /// Dragging the free end of a 200-line chain held by 300 constraints, as the mouse moves.
-void BM_DragChain(benchmark::State& state)
+void dragChain(benchmark::State& state, bool reuse)
 {
     const Sketch s = solved(chain(200));
     SolveOptions options;
+    options.reuseBuffers = reuse;
     options.drag = DragTarget{{"L199", "end"}, 0.0, 0.0};
     int step = 0;
+    std::vector<Entity> entities = s.entities;
+    const FaultCounter faults(state);
     for (auto _ : state) {
-        std::vector<Entity> entities = s.entities;
+        entities = s.entities;
         const gp_Pnt2d end = std::get<Line>(entities.back().geometry).end;
         options.drag->x = end.X() + 0.5 * std::cos(step * 0.7);
         options.drag->y = end.Y() + 0.5 * std::sin(step * 0.7);
@@ -221,7 +263,18 @@ void BM_DragChain(benchmark::State& state)
     }
     state.counters["constraints"] = static_cast<double>(s.constraints.size());
 }
+
+void BM_DragChain(benchmark::State& state)
+{
+    dragChain(state, true);
+}
 BENCHMARK(BM_DragChain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DragChain_FreshBuffers(benchmark::State& state)
+{
+    dragChain(state, false);
+}
+BENCHMARK(BM_DragChain_FreshBuffers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 /// 1,000 lines in one closed loop held by 1,500 constraints; a length is added.
 void BM_AddLengthTo1000Lines(benchmark::State& state)
@@ -252,6 +305,12 @@ void BM_Solve2000Constraints(benchmark::State& state)
     solveBench(state, dimensionedLoop());
 }
 BENCHMARK(BM_Solve2000Constraints)->Unit(benchmark::kMillisecond);
+
+void BM_Solve2000Constraints_FreshBuffers(benchmark::State& state)
+{
+    solveBench(state, dimensionedLoop(), false);
+}
+BENCHMARK(BM_Solve2000Constraints_FreshBuffers)->Unit(benchmark::kMillisecond);
 
 /// The 2,000-constraint loop with its steps factored as one block, sparse (0) or dense (1): what
 /// the sparse factorisation saves.
@@ -294,6 +353,12 @@ void BM_SolveImportedDrawing(benchmark::State& state)
     solveBench(state, drawing());
 }
 BENCHMARK(BM_SolveImportedDrawing)->Unit(benchmark::kMillisecond);
+
+void BM_SolveImportedDrawing_FreshBuffers(benchmark::State& state)
+{
+    solveBench(state, drawing(), false);
+}
+BENCHMARK(BM_SolveImportedDrawing_FreshBuffers)->Unit(benchmark::kMillisecond);
 
 void BM_FreedomOfImportedDrawing(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include "core/mcp/measure_tool.h"
 #include "core/mcp/sketch_report.h"
 #include "core/mcp/view_tools.h"
+#include "core/sketch/levenberg_marquardt.h"
 
 namespace cad::mcp {
 namespace {
@@ -46,6 +47,7 @@ CommandResult newDocument(McpHost& host)
         return CommandResult::failure(done.error());
     }
     // The old document and its history are gone: let the system have their pages back.
+    sketch::releaseSolverBuffers();
     returnFreedMemory();
     return CommandResult::success("Started a new document.");
 }

@@ -23,6 +23,8 @@ struct EquationBlock {
     std::int32_t firstColumn = 0;  ///< where its parameters start in JacobianLayout::columns
     std::int32_t columnCount = 0;  ///< how many parameters it reads
     std::int32_t firstValue = 0;   ///< where its count x columnCount derivatives start (row-major)
+
+    bool operator==(const EquationBlock&) const = default;
 };
 
 /// Blocks that share no parameter with any block outside the group.
@@ -30,6 +32,8 @@ struct ResidualGroup {
     std::vector<std::int32_t> blocks;     ///< in residual order
     std::vector<std::int32_t> residuals;  ///< global residual indices, ascending
     std::vector<std::int32_t> params;     ///< global parameter indices, ascending
+
+    bool operator==(const ResidualGroup&) const = default;
 };
 
 /// The structure of J for one system and pin set.
@@ -40,6 +44,8 @@ struct JacobianLayout {
     std::int32_t valueCount = 0;
     /// Independent groups; blocks that read no parameter (a fix on the origin, say) belong to none.
     std::vector<ResidualGroup> groups;
+
+    bool operator==(const JacobianLayout&) const = default;
 };
 
 /// The layout at the system's start values. Without splitting, every block that reads a

@@ -125,6 +125,75 @@ double stepEntriesBound(const JacobianLayout& layout, const ResidualGroup& group
     return bound;
 }
 
+/// The buffers of one run. A thread keeps the last run's set, so a run with the same layout (the
+/// same sketch solved again, or dragged) finds its groups' matrices, their sparse analysis and
+/// every vector already allocated and maps no new pages.
+struct LmBuffers {
+    JacobianLayout layout;
+    std::vector<std::unique_ptr<GroupStep>> groups;
+    StepFactor factor = StepFactor::Automatic;
+    std::vector<double> r;
+    std::vector<double> rTrial;
+    std::vector<double> values;
+    std::vector<double> perParam;
+    Eigen::VectorXd trial;
+};
+
+/// Fills `buffers.groups` for `buffers.layout`; false when a group's step system is too large.
+bool makeGroups(LmBuffers& buffers, StepFactor factor, int parameterCount)
+{
+    buffers.groups.clear();
+    buffers.factor = factor;
+    buffers.perParam.assign(static_cast<std::size_t>(parameterCount), 0.0);
+    buffers.groups.reserve(buffers.layout.groups.size());
+    for (const ResidualGroup& group : buffers.layout.groups) {
+        const auto rows = static_cast<int>(group.residuals.size());
+        if (stepEntriesBound(buffers.layout, group, buffers.perParam) > kMaxStepEntries) {
+            return false;
+        }
+        const bool dense =
+            factor == StepFactor::Dense || (factor == StepFactor::Automatic && rows <= kDenseStepRows);
+        if (dense && rows > kMaxDenseRows) {
+            return false;
+        }
+        buffers.groups.push_back(std::make_unique<GroupStep>(buffers.layout, group, dense));
+    }
+    return true;
+}
+
+/// This thread's buffers for a run over `layout`: the kept set when its layout is the same (its
+/// groups then come as they were), else a set built for the layout. Null when a group is too large.
+std::unique_ptr<LmBuffers>& keptBuffers()
+{
+    thread_local std::unique_ptr<LmBuffers> kept;
+    return kept;
+}
+
+LmBuffers* buffersFor(JacobianLayout layout, const LmOptions& options, int parameterCount,
+                      std::unique_ptr<LmBuffers>& own)
+{
+    std::unique_ptr<LmBuffers>& kept = keptBuffers();
+    if (!options.reuseBuffers) {
+        own = std::make_unique<LmBuffers>();
+        own->layout = std::move(layout);
+        return makeGroups(*own, options.factor, parameterCount) ? own.get() : nullptr;
+    }
+    if (kept != nullptr && kept->factor == options.factor && kept->layout == layout &&
+        kept->groups.size() == kept->layout.groups.size()) {
+        return kept.get();
+    }
+    if (kept == nullptr) {
+        kept = std::make_unique<LmBuffers>();
+    }
+    kept->groups.clear();
+    kept->layout = std::move(layout);
+    if (!makeGroups(*kept, options.factor, parameterCount)) {
+        kept->groups.clear();
+        return nullptr;
+    }
+    return kept.get();
+}
+
 }  // namespace
 
 Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x, int m)
@@ -146,6 +215,11 @@ Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, 
     return j;
 }
 
+void releaseSolverBuffers()
+{
+    keptBuffers().reset();
+}
+
 bool levenbergMarquardt(const SolverSystem& system, const PinSet& pins, Eigen::VectorXd& x, const LmOptions& options)
 {
     return runLevenbergMarquardt(system, pins, x, options) == LmStatus::Converged;
@@ -158,35 +232,32 @@ LmStatus runLevenbergMarquardt(const SolverSystem& system, const PinSet& pins, E
     const auto view = [](const Eigen::VectorXd& v) {
         return std::span<const double>(v.data(), static_cast<std::size_t>(v.size()));
     };
-    std::vector<double> r;
-    residuals(system, pins, view(x), r);
+    std::vector<double> ownResiduals;
+    thread_local std::vector<double> keptResiduals;
+    std::vector<double>& firstR = options.reuseBuffers ? keptResiduals : ownResiduals;
+    residuals(system, pins, view(x), firstR);
     const double tol = system.scale * 1e-9;
-    if (maxAbs(r) <= tol) {
+    if (maxAbs(firstR) <= tol) {
         return LmStatus::Converged;
     }
 
-    const JacobianLayout layout = jacobianLayout(system, pins, options.splitGroups);
-    std::vector<std::unique_ptr<GroupStep>> groups;
-    groups.reserve(layout.groups.size());
-    std::vector<double> perParam(static_cast<std::size_t>(system.size()), 0.0);
-    for (const ResidualGroup& group : layout.groups) {
-        const auto rows = static_cast<int>(group.residuals.size());
-        if (stepEntriesBound(layout, group, perParam) > kMaxStepEntries) {
-            return LmStatus::TooLarge;
-        }
-        const bool dense = options.factor == StepFactor::Dense ||
-                           (options.factor == StepFactor::Automatic && rows <= kDenseStepRows);
-        if (dense && rows > kMaxDenseRows) {
-            return LmStatus::TooLarge;
-        }
-        groups.push_back(std::make_unique<GroupStep>(layout, group, dense));
+    std::unique_ptr<LmBuffers> own;
+    LmBuffers* buffers =
+        buffersFor(jacobianLayout(system, pins, options.splitGroups), options, static_cast<int>(system.size()), own);
+    if (buffers == nullptr) {
+        return LmStatus::TooLarge;
     }
+    const JacobianLayout& layout = buffers->layout;
+    std::vector<std::unique_ptr<GroupStep>>& groups = buffers->groups;
+    std::vector<double>& r = buffers->r;
+    r.swap(firstR);
 
     JacobianEvaluator evaluator(system, pins, layout);
-    std::vector<double> values;
-    std::vector<double> rTrial;
+    std::vector<double>& values = buffers->values;
+    std::vector<double>& rTrial = buffers->rTrial;
     rTrial.reserve(r.size());
-    Eigen::VectorXd trial(x.size());
+    Eigen::VectorXd& trial = buffers->trial;
+    trial.resize(x.size());
     double lambda = 1e-9;
     for (int iteration = 0; iteration < 200; ++iteration) {
         const double e = maxAbs(r);

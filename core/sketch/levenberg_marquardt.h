@@ -20,6 +20,10 @@ struct LmOptions {
     /// Solve the independent groups of residuals as separate blocks (the same steps as one whole
     /// system, in less memory); false treats every residual as one block.
     bool splitGroups = true;
+    /// Keep the work buffers (residuals, derivatives, each group's J, J Jᵀ and its factorisation)
+    /// of this thread's last run and reuse them when the next run has the same structure, as in a
+    /// drag or a repeated solve; false gives this run buffers of its own (a baseline to measure).
+    bool reuseBuffers = true;
 };
 
 /// Groups with at most this many residuals are factored densely in the automatic mode.
@@ -30,6 +34,9 @@ enum class LmStatus {
     NotConverged,
     TooLarge,  ///< a group's step system would need more memory than a sketch may take
 };
+
+/// Frees the work buffers this thread kept from its last run (when its document is closed).
+void releaseSolverBuffers();
 
 /// The m x n numeric Jacobian at x by central differences (m must be the residual count).
 Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x, int m);

@@ -63,7 +63,9 @@ Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>&
     }
 
     Eigen::VectorXd x = Eigen::Map<const Eigen::VectorXd>(system.start.data(), system.size());
-    switch (runLevenbergMarquardt(system, pins, x)) {
+    LmOptions lmOptions;
+    lmOptions.reuseBuffers = options.reuseBuffers;
+    switch (runLevenbergMarquardt(system, pins, x, lmOptions)) {
         case LmStatus::Converged: break;
         case LmStatus::TooLarge:
             return Error{kSketchTooLargeMessage};

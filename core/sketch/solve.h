@@ -23,6 +23,9 @@ struct DragTarget {
 struct SolveOptions {
     std::vector<std::string> hold;   ///< names of entities that keep their current values
     std::optional<DragTarget> drag;  ///< a point dragged towards a target
+    /// Reuse this thread's solver work buffers from the last solve of the same structure; false
+    /// allocates this solve's own (the old way, kept as a baseline to measure against).
+    bool reuseBuffers = true;
 };
 
 /// The refusal of a sketch whose constraints tie so much geometry together that its step system

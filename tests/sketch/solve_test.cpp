@@ -2,10 +2,15 @@
 // failed solve changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/sketch/exact_equal.h"
 #include "core/sketch/solve.h"
 #include "tests/sketch/point_matchers.h"
 #include "tests/sketch/solver_fixtures.h"
@@ -245,6 +250,79 @@ TEST(SketchSolve, TooEntangledSketchesAreRefusedNotAttempted)
     const std::vector<Entity> before = sketch;
     EXPECT_EQ(solve(sketch, list).error(), kSketchTooLargeMessage);
     EXPECT_TRUE(sameGeometry(sketch, before));
+}
+
+}  // namespace
+}  // namespace cad::sketch
+
+namespace cad::sketch {
+namespace {
+
+/// An open chain of `count` lines joined end to start, every other one horizontal, its first
+/// line fixed in place; starts slightly off so that a solve has to move it.
+std::pair<std::vector<Entity>, std::vector<Constraint>> wobblyChain(int count)
+{
+    std::vector<Entity> entities;
+    std::vector<Constraint> constraints;
+    for (int i = 0; i < count; ++i) {
+        const double x = i * 5.0 + 0.2 * std::sin(i * 1.7);
+        const double y = (i % 2) * 3.0 + 0.2 * std::cos(i * 2.3);
+        entities.push_back(line("L" + std::to_string(i), x, y, x + 5.1, 3.0 - y));
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::string end = "L" + std::to_string(i) + ".end";
+        const std::string start = "L" + std::to_string(i + 1) + ".start";
+        constraints.push_back(constraint(ConstraintKind::Coincident, {end, start}));
+    }
+    for (int i = 0; i < count; i += 2) {
+        const std::string name = "L" + std::to_string(i);
+        constraints.push_back(constraint(ConstraintKind::Horizontal, {name}));
+    }
+    constraints.push_back(constraint(ConstraintKind::Fix, {"L0.start"}));
+    return {entities, constraints};
+}
+
+bool bitwiseEqual(const std::vector<Entity>& a, const std::vector<Entity>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Entity& x, const Entity& y) {
+               return exactlyEqual(x, y);
+           });
+}
+
+// Kept work buffers must give exactly the numbers fresh ones give, whatever ran before: another
+// structure, a larger one, the same one dragged elsewhere, a small group solved densely.
+TEST(SketchSolveBuffers, KeptBuffersGiveTheNumbersOfFreshOnes)
+{
+    const auto big = wobblyChain(90);     // one group too large for the dense factorisation
+    const auto other = wobblyChain(120);  // a different structure in between
+    const auto small = wobblyChain(6);
+    struct Run {
+        const char* name;
+        const std::pair<std::vector<Entity>, std::vector<Constraint>>* sketch;
+        std::optional<DragTarget> drag;
+    };
+    const Run runs[] = {
+        {"big", &big, std::nullopt},
+        {"big again", &big, std::nullopt},
+        {"big dragged", &big, DragTarget{{"L89", "end"}, 470.0, 10.0}},
+        {"big dragged elsewhere", &big, DragTarget{{"L89", "end"}, 440.0, -5.0}},
+        {"other", &other, std::nullopt},
+        {"small", &small, DragTarget{{"L5", "end"}, 40.0, 2.0}},
+        {"big after the others", &big, DragTarget{{"L89", "end"}, 470.0, 10.0}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        SolveOptions kept;
+        kept.drag = run.drag;
+        SolveOptions fresh = kept;
+        fresh.reuseBuffers = false;
+        std::vector<Entity> a = run.sketch->first;
+        std::vector<Entity> b = run.sketch->first;
+        ASSERT_TRUE(solve(a, run.sketch->second, kept).ok());
+        ASSERT_TRUE(solve(b, run.sketch->second, fresh).ok());
+        EXPECT_FALSE(bitwiseEqual(a, run.sketch->first));
+        EXPECT_TRUE(bitwiseEqual(a, b));
+    }
 }
 
 }  // namespace
