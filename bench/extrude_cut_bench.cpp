@@ -3,14 +3,17 @@
 // and without its parallel mode on the same inputs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
 
 #include "core/features/boolean_step.h"
 #include "core/features/box.h"
 #include "core/features/extrusion.h"
+#include "core/features/face_history.h"
 #include "core/features/profile_regions.h"
 #include "core/features/shape_info.h"
 #include "core/sketch/sketch_plane.h"
@@ -141,5 +144,77 @@ void BM_ValidityCheck(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ValidityCheck)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The same check with the kernel's parallel analysis.
+void BM_ValidityCheckParallel(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const auto cut = combineWithBody(plate(side), holeTool(side), kCombineCut);
+    for (auto _ : state) {
+        const BRepCheck_Analyzer analyzer(cut->shape, Standard_True, Standard_True);
+        if (!analyzer.IsValid()) state.SkipWithError("the cut plate is not valid");
+    }
+}
+BENCHMARK(BM_ValidityCheckParallel)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point& since)
+{
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+    return ms;
+}
+
+// Where the extruded cut's time goes: each stage of the path the extrude feature takes (regions,
+// prisms, kernel cut, carrying names, merging faces, the validity check, naming the result),
+// timed in turn on the same inputs; counters are milliseconds per run.
+void BM_ExtrudedCutSplit(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const NamedShape body = plate(side);
+    const auto sketch = holeSketch(side);
+    double regions = 0, prisms = 0, kernel = 0, carry = 0, merge = 0, check = 0, naming = 0;
+    for (auto _ : state) {
+        Clock::time_point at = Clock::now();
+        const auto profile = profileRegions(kXY, sketch, false);
+        regions += msSince(at);
+        const auto tool = extrudeFaces(*profile, gp_Vec(0, 0, kThickness + 2.0), "Extrude2", gp_Vec(0, 0, -1.0));
+        prisms += msSince(at);
+        BRepAlgoAPI_Cut cut;
+        TopTools_ListOfShape arguments;
+        arguments.Append(body.shape);
+        TopTools_ListOfShape tools;
+        tools.Append(tool->shape);
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.Build();
+        kernel += msSince(at);
+        std::vector<NameHint> records = carryThrough(cut, faceRecords(body));
+        const std::vector<NameHint> toolRecords = carryThrough(cut, faceRecords(*tool));
+        records.insert(records.end(), toolRecords.begin(), toolRecords.end());
+        carry += msSince(at);
+        NamedShape combined;
+        const TopoDS_Shape merged = mergeSameDomain(cut.Shape(), records, combined.names);
+        int solids = 0;
+        const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
+        merge += msSince(at);
+        if (!isValidShape(shape)) state.SkipWithError("the cut plate is not valid");
+        check += msSince(at);
+        combined.shape = shape;
+        combined.names.reset(shape, nullptr);
+        naming += msSince(at);
+    }
+    const auto perRun = [&state](double total) { return total / static_cast<double>(state.iterations()); };
+    state.counters["regions_ms"] = perRun(regions);
+    state.counters["prisms_ms"] = perRun(prisms);
+    state.counters["kernel_cut_ms"] = perRun(kernel);
+    state.counters["carry_names_ms"] = perRun(carry);
+    state.counters["merge_faces_ms"] = perRun(merge);
+    state.counters["validity_check_ms"] = perRun(check);
+    state.counters["naming_ms"] = perRun(naming);
+}
+BENCHMARK(BM_ExtrudedCutSplit)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
