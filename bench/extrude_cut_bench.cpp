@@ -90,7 +90,7 @@ void BM_CombineCut(benchmark::State& state)
     }
     state.counters["faces"] = faces;
 }
-BENCHMARK(BM_CombineCut)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombineCut)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole extruded cut: regions, extrusion, boolean step.
 void BM_ExtrudedCut(benchmark::State& state)
@@ -109,9 +109,10 @@ void BM_ExtrudedCut(benchmark::State& state)
     }
     state.counters["volume"] = volume;
 }
-BENCHMARK(BM_ExtrudedCut)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtrudedCut)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The kernel's cut alone on the same inputs, serial (as the boolean step runs it) and parallel.
+// The kernel's cut alone on the same inputs, serial (the boolean step's former way) and parallel
+// (as the boolean step runs it now).
 void BM_KernelCut(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
@@ -134,7 +135,7 @@ void BM_KernelCut(benchmark::State& state)
 }
 BENCHMARK(BM_KernelCut)->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The check that rejects unusable boolean results, on the cut plate (part of the boolean step).
+// The check that rejects unusable boolean results, on the cut plate (as the boolean step runs it).
 void BM_ValidityCheck(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
@@ -143,19 +144,19 @@ void BM_ValidityCheck(benchmark::State& state)
         if (!isValidShape(cut->shape)) state.SkipWithError("the cut plate is not valid");
     }
 }
-BENCHMARK(BM_ValidityCheck)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidityCheck)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same check with the kernel's parallel analysis.
-void BM_ValidityCheckParallel(benchmark::State& state)
+// The same check with the kernel's serial analysis (the boolean step's former way).
+void BM_ValidityCheckSerial(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     const auto cut = combineWithBody(plate(side), holeTool(side), kCombineCut);
     for (auto _ : state) {
-        const BRepCheck_Analyzer analyzer(cut->shape, Standard_True, Standard_True);
+        const BRepCheck_Analyzer analyzer(cut->shape, Standard_True, Standard_False);
         if (!analyzer.IsValid()) state.SkipWithError("the cut plate is not valid");
     }
 }
-BENCHMARK(BM_ValidityCheckParallel)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ValidityCheckSerial)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using Clock = std::chrono::steady_clock;
 
@@ -189,6 +190,7 @@ void BM_ExtrudedCutSplit(benchmark::State& state)
         tools.Append(tool->shape);
         cut.SetArguments(arguments);
         cut.SetTools(tools);
+        cut.SetRunParallel(Standard_True);
         cut.Build();
         kernel += msSince(at);
         std::vector<NameHint> records = carryThrough(cut, faceRecords(body));

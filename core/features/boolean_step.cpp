@@ -87,6 +87,9 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
     operation->SetArguments(arguments);
     operation->SetTools(tools);
     if (fuzzy > 0.0) operation->SetFuzzyValue(fuzzy);
+    // The kernel's parallel mode splits the intersections over its thread pool; the result is the
+    // same and it finishes sooner, also when the machine is busy.
+    operation->SetRunParallel(Standard_True);
     const Handle(Deadline) deadline = new Deadline(limit);
     operation->Build(deadline->Start());
     timedOut = deadline->passed();

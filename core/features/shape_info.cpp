@@ -147,7 +147,9 @@ bool isValidShape(const TopoDS_Shape& shape)
 {
     if (shape.IsNull()) return false;
     try {
-        const BRepCheck_Analyzer analyzer(shape, Standard_True, Standard_False);
+        // The sub-shapes are checked on the kernel's thread pool: the same verdict, in a fraction
+        // of the time on a shape with hundreds of faces.
+        const BRepCheck_Analyzer analyzer(shape, Standard_True, Standard_True);
         return analyzer.IsValid() == Standard_True;
     } catch (const Standard_Failure&) {
         return false;
