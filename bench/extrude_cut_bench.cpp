@@ -92,10 +92,12 @@ void BM_CombineCut(benchmark::State& state)
 }
 BENCHMARK(BM_CombineCut)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole extruded cut: regions, extrusion, boolean step.
+// The whole extruded cut: regions, extrusion, boolean step; argument 2 is the kernel's parallel
+// mode (1, as the boolean step runs now; 0, serial, the former way).
 void BM_ExtrudedCut(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
+    setKernelParallel(state.range(1) != 0);
     const NamedShape body = plate(side);
     const auto sketch = holeSketch(side);
     double volume = 0.0;
@@ -108,8 +110,9 @@ void BM_ExtrudedCut(benchmark::State& state)
         volume = cut.ok() ? shapeSummary(cut->shape).volume : 0.0;
     }
     state.counters["volume"] = volume;
+    setKernelParallel(true);
 }
-BENCHMARK(BM_ExtrudedCut)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtrudedCut)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kernel's cut alone on the same inputs, serial (the boolean step's former way) and parallel
 // (as the boolean step runs it now).

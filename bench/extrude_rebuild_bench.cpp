@@ -71,8 +71,10 @@ GeometryObject& buildPlate(Document& document)
 }
 
 // The first feature's distance alternates between 10 and 12 mm; every feature is built again.
+// Argument 1: the kernel's parallel mode (as features build now); 0: serial, the former way.
 void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
 {
+    geometry::setKernelParallel(state.range(0) != 0);
     Document document;
     GeometryObject& body = buildPlate(document);
     auto& first = static_cast<ExtrudeFeature&>(*document.objectNamed("Extrude1"));
@@ -85,8 +87,9 @@ void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
     }
     state.counters["features"] = static_cast<double>(body.features().size());
     state.counters["faces"] = geometry::countSubShapes(body.shape().shape, TopAbs_FACE);
+    geometry::setKernelParallel(true);
 }
-BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One more hole cut by the extrude command and taken back by undo: only the new feature builds.
 void BM_ExtrudeCommandOnALongHistory(benchmark::State& state)

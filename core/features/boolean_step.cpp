@@ -89,7 +89,7 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
     if (fuzzy > 0.0) operation->SetFuzzyValue(fuzzy);
     // The kernel's parallel mode splits the intersections over its thread pool; the result is the
     // same and it finishes sooner, also when the machine is busy.
-    operation->SetRunParallel(Standard_True);
+    operation->SetRunParallel(kernelParallel() ? Standard_True : Standard_False);
     const Handle(Deadline) deadline = new Deadline(limit);
     operation->Build(deadline->Start());
     timedOut = deadline->passed();

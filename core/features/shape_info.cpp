@@ -1,6 +1,8 @@
 // Bounding boxes, element kinds, body summaries and the validity test of kernel shapes.
 #include "core/features/shape_info.h"
 
+#include <atomic>
+
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -143,13 +145,27 @@ ShapeSummary shapeSummary(const TopoDS_Shape& shape)
     return summary;
 }
 
+namespace {
+std::atomic<bool> parallelKernel{true};
+}  // namespace
+
+void setKernelParallel(bool parallel)
+{
+    parallelKernel = parallel;
+}
+
+bool kernelParallel()
+{
+    return parallelKernel;
+}
+
 bool isValidShape(const TopoDS_Shape& shape)
 {
     if (shape.IsNull()) return false;
     try {
         // The sub-shapes are checked on the kernel's thread pool: the same verdict, in a fraction
         // of the time on a shape with hundreds of faces.
-        const BRepCheck_Analyzer analyzer(shape, Standard_True, Standard_True);
+        const BRepCheck_Analyzer analyzer(shape, Standard_True, kernelParallel() ? Standard_True : Standard_False);
         return analyzer.IsValid() == Standard_True;
     } catch (const Standard_Failure&) {
         return false;

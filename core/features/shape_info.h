@@ -57,6 +57,11 @@ ShapeKindInfo shapeKind(const TopoDS_Shape& shape);
 /// Volume, area, box and element counts of the shape.
 ShapeSummary shapeSummary(const TopoDS_Shape& shape);
 
+/// Whether booleans and validity checks run on the kernel's thread pool (the default) or on the
+/// calling thread alone; switched off only to measure the serial way against it.
+void setKernelParallel(bool parallel);
+bool kernelParallel();
+
 /// Whether a kernel result is usable: not null and passing the kernel's full topological and
 /// geometric check.
 bool isValidShape(const TopoDS_Shape& shape);
