@@ -4,6 +4,7 @@
 #include "core/commands/assembly_catalogue.h"
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
+#include "core/commands/link_catalogue.h"
 #include "core/commands/look_catalogue.h"
 #include "core/commands/parameter_catalogue.h"
 #include "core/commands/pattern_catalogue.h"
@@ -182,11 +183,11 @@ CommandRegistry registerCoreCommands()
 
     registerAddConnection(registry);
 
-    // 71 link_to_file (LinkCommand)
+    registerLinkToFile(registry);
 
-    // 72 embed (LinkCommand)
+    registerEmbed(registry);
 
-    // 73 update_links (LinkCommand)
+    registerUpdateLinks(registry);
 
     registerEditConnection(registry);
 

@@ -168,6 +168,17 @@ public:
     /// only. A kernel failure gives zero volume and area.
     MassProperties massProperties(const GeometryObject& body) const;
 
+    /// Works out again whether each linked component's file is there and unchanged: its state
+    /// becomes "" (same content hash), "changed" or "missing"; a relative path is looked up under
+    /// `folder`, and a file no longer at its path is looked for by its file name in `folder` (the
+    /// link then takes that path). Tells the document of each component whose link changed.
+    /// Answers how many links are changed or missing. An empty folder joins and searches nothing.
+    int checkLinks(const std::string& folder);
+    /// The project file the document was opened from or last saved to; empty when none. Not
+    /// saved with the document; the host that opens and saves sets it.
+    const std::string& projectPath() const { return projectPath_; }
+    void setProjectPath(std::string path) { projectPath_ = std::move(path); }
+
     // ---- Change propagation, rebuild and recompute -----------------------------------------
 
     /// The names an object depends on as the document sees it: a body's are its features'
@@ -277,6 +288,7 @@ private:
     std::string defaultMaterial_;
     std::string activeComponent_;
     std::string rollback_;
+    std::string projectPath_;
     std::vector<Parameter> parameters_;
     /// Parameters under evaluation, innermost last; empty between calls.
     mutable std::vector<std::string> evaluating_;

@@ -1,4 +1,5 @@
-// Undo, redo, a new document, and the tools that read the document and the window, as MCP tools.
+// Undo, redo, a new document, opening and saving project files, and the tools that read the
+// document and the window, as MCP tools.
 #include "core/mcp/host_tools.h"
 
 #include <string>
@@ -52,6 +53,28 @@ CommandResult newDocument(McpHost& host)
     return CommandResult::success("Started a new document.");
 }
 
+CommandResult openProject(McpHost& host, const CommandRecord& arguments)
+{
+    const std::string path = arguments.string("path").value_or(std::string());
+    if (path.empty()) {
+        return CommandResult::failure("open_project: give the .ksd file to open ('path').");
+    }
+    const Result<void> done = host.openDocument(path);
+    if (!done.ok()) {
+        return CommandResult::failure(done.error());
+    }
+    return CommandResult::success("Opened " + host.documentPath() + ".");
+}
+
+CommandResult saveProject(McpHost& host, const CommandRecord& arguments)
+{
+    const Result<void> done = host.saveDocument(arguments.string("path").value_or(std::string()));
+    if (!done.ok()) {
+        return CommandResult::failure(done.error());
+    }
+    return CommandResult::success("Saved " + host.documentPath() + ".");
+}
+
 }  // namespace
 
 std::vector<Tool> hostTools(McpHost& host)
@@ -69,6 +92,16 @@ std::vector<Tool> hostTools(McpHost& host)
          "changes.",
          {},
          [&host](const CommandRecord&) { return newDocument(host); }});
+    tools.push_back({"open_project",
+                     "Opens a project file (.ksd) in place of the document and starts a fresh undo history. "
+                     "Refused while the document has unsaved changes.",
+                     {textParam("path", true, "The .ksd file to open.", {})},
+                     [&host](const CommandRecord& arguments) { return openProject(host, arguments); }});
+    tools.push_back({"save_project",
+                     "Saves the document as a project file (.ksd); \".ksd\" is added to a path without it.",
+                     {textParam("path", false,
+                                "The .ksd file to write (default: the file it was opened from or last saved to).", {})},
+                     [&host](const CommandRecord& arguments) { return saveProject(host, arguments); }});
     tools.push_back(getBodyTool(host));
     tools.push_back(getSketchTool(host));
     tools.push_back(listMaterialsTool());

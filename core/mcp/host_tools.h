@@ -30,8 +30,8 @@ struct Tool {
     std::function<Json(const CommandRecord& arguments)> reply{};
 };
 
-/// The tools the host's own operations carry: undo, redo, a new document, the reports of bodies,
-/// sketches and materials, measurement, and the window's screenshot and views.
+/// The tools the host's own operations carry: undo, redo, a new document, open and save, the
+/// reports of bodies, sketches and materials, measurement, and the window's screenshot and views.
 std::vector<Tool> hostTools(McpHost& host);
 
 }  // namespace cad::mcp

@@ -107,6 +107,14 @@ void describeAssemblyObject(const Document& document, const DocumentObject& obje
 {
     if (const auto* component = dynamic_cast<const ComponentObject*>(&object)) {
         out["linked"] = component->link().has_value();
+        if (component->link()) {
+            Json bodies = Json::array();
+            for (const LinkedBody& body : component->linkedBodies()) bodies.push_back(body.name);
+            out["link"] = {{"path", component->link()->path},
+                           {"hash", component->link()->hash},
+                           {"state", component->link()->state},
+                           {"bodies", std::move(bodies)}};
+        }
     }
     if (const auto* instance = dynamic_cast<const InstanceObject*>(&object)) {
         out["componentId"] = instance->componentId;

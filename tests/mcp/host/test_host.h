@@ -17,8 +17,8 @@ class RequestHandler;
 
 namespace cad::test {
 
-/// A host that owns its document, registry and stack. It cannot open or save project files and
-/// has no window.
+/// A host that owns its document, registry and stack; it opens and saves project files as the
+/// headless server does, and has no window.
 class TestMcpHost : public mcp::McpHost {
 public:
     /// The registry is registerCoreCommands() followed by the test commands.
@@ -33,7 +33,7 @@ public:
     Result<void> newDocument() override;
     Result<void> openDocument(const std::string& path) override;
     Result<void> saveDocument(const std::string& path) override;
-    std::string documentPath() override { return {}; }
+    std::string documentPath() override { return path_; }
     bool hasLiveWindow() override { return false; }
     std::optional<std::string> screenshot() override { return std::nullopt; }
     Result<void> setView(const std::string& name) override;
@@ -43,6 +43,7 @@ private:
     CommandRegistry ownRegistry_;
     const CommandRegistry& registry_;
     CommandStack stack_;
+    std::string path_;
 };
 
 /// Adds the test-only tools of the test host to the handler: the inspection tools.

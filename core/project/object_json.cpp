@@ -1,0 +1,343 @@
+// Writing and reading each object kind's keys and byte entries.
+#include "core/project/object_json.h"
+
+#include <cctype>
+#include <locale>
+#include <sstream>
+
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <Standard_CLocaleSentry.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Dir.hxx>
+
+#include "core/document/assembly_objects.h"
+#include "core/document/canvas_object.h"
+#include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
+#include "core/document/picture_size.h"
+#include "core/document/plane_objects.h"
+#include "core/document/sketch_object.h"
+#include "core/features/param_feature_kinds.h"
+#include "core/project/feature_json.h"
+#include "core/project/json_values.h"
+#include "core/project/name_memory_json.h"
+#include "core/project/sketch_object_json.h"
+#include "core/project/zip_archive.h"
+#include "core/scan/fit_object.h"
+
+namespace cad {
+namespace {
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// ---- Writers --------------------------------------------------------------------------------
+
+void writeBody(const GeometryObject& body, Json& element, ProjectBlobs& blobs, EntryNames& names)
+{
+    if (body.hasBaseShape()) {
+        const std::string entry = names.claim("shapes/", body.name(), ".brep");
+        element["baseShape"] = entry;
+        blobs[entry] = shapeToBrepText(body.baseShape());
+    }
+    element["features"] = body.features();
+}
+
+void writeComponent(const ComponentObject& component, Json& element, ProjectBlobs& blobs, EntryNames& names)
+{
+    if (!component.link()) return;
+    Json link = Json::object();
+    link["path"] = component.link()->path;
+    link["hash"] = component.link()->hash;
+    Json bodies = Json::array();
+    const std::string folder = "linked/" + cleanEntryStem(component.name()) + "/";
+    for (const LinkedBody& body : component.linkedBodies()) {
+        const std::string entry = names.claim(folder, body.name, ".brep");
+        blobs[entry] = shapeToBrepText(body.body.shape);
+        bodies.push_back(Json{{"name", body.name}, {"shape", entry}});
+    }
+    link["bodies"] = std::move(bodies);
+    element["link"] = std::move(link);
+}
+
+void writeInstance(const InstanceObject& instance, Json& element)
+{
+    const std::string context = "instance " + instance.name();
+    Json placement = Json::array();
+    for (const double number : placementToJson(instance.placement)) {
+        placement.push_back(writableNumber(number, context, "placement"));
+    }
+    element["componentId"] = instance.componentId;
+    element["placement"] = std::move(placement);
+    if (instance.grounded) element["grounded"] = true;
+}
+
+void writeCanvas(const CanvasObject& canvas, Json& element, ProjectBlobs& blobs, EntryNames& names)
+{
+    const std::string context = "canvas " + canvas.name();
+    Json plane = Json::object();
+    plane["origin"] = writablePoint3(canvas.plane.Location(), context, "origin");
+    plane["normal"] = writablePoint3(gp_Pnt(canvas.plane.Direction().XYZ()), context, "normal");
+    plane["xDirection"] = writablePoint3(gp_Pnt(canvas.plane.XDirection().XYZ()), context, "xDirection");
+    const std::string entry = names.claim("canvases/", canvas.name(), ".img");
+    blobs[entry] = canvas.picture != nullptr ? *canvas.picture : std::string();
+    const CanvasPlacement& at = canvas.placement;
+    element["plane"] = std::move(plane);
+    element["image"] = entry;
+    element["file"] = canvas.pictureFile;
+    element["pixels"] = Json::array({canvas.pixelWidth, canvas.pixelHeight});
+    element["width"] = writableNumber(at.width, context, "width");
+    element["center"] = writablePoint2(gp_Pnt2d(at.centerX, at.centerY), context, "center");
+    element["angle"] = writableNumber(at.angle, context, "angle");
+    element["opacity"] = writableNumber(at.opacity, context, "opacity");
+    if (at.flipHorizontal) element["flip_horizontal"] = true;
+    if (at.flipVertical) element["flip_vertical"] = true;
+}
+
+void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names)
+{
+    if (const auto* sketch = dynamic_cast<const SketchObject*>(&object)) {
+        writeSketchJson(*sketch, element);
+    } else if (const auto* plane = dynamic_cast<const PlaneObject*>(&object)) {
+        element["params"] = plane->params();
+    } else if (const auto* section = dynamic_cast<const SectionObject*>(&object)) {
+        element["params"] = section->params();
+    } else if (const auto* fit = dynamic_cast<const FitObject*>(&object)) {
+        element["params"] = fit->params();
+    } else if (const auto* canvas = dynamic_cast<const CanvasObject*>(&object)) {
+        writeCanvas(*canvas, element, blobs, names);
+    } else if (const auto* component = dynamic_cast<const ComponentObject*>(&object)) {
+        writeComponent(*component, element, blobs, names);
+    } else if (const auto* instance = dynamic_cast<const InstanceObject*>(&object)) {
+        writeInstance(*instance, element);
+    } else if (const auto* connection = dynamic_cast<const ConnectionObject*>(&object)) {
+        element["params"] = connection->params();
+    } else if (const auto* param = dynamic_cast<const ParamFeature*>(&object)) {
+        element["params"] = param->params();
+    } else if (const auto* extrude = dynamic_cast<const ExtrudeFeature*>(&object)) {
+        writeExtrudeJson(*extrude, element);
+    } else if (const auto* blend = dynamic_cast<const EdgeBlendFeature*>(&object)) {
+        writeEdgeFeatureJson(*blend, element);
+    } else if (const auto* shell = dynamic_cast<const ShellFeature*>(&object)) {
+        writeShellJson(*shell, element);
+    } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
+        writeBody(*body, element, blobs, names);
+    }
+}
+
+// ---- Readers --------------------------------------------------------------------------------
+
+/// "params" (an empty object when absent), which must be an object unless `anyType`.
+Json readParams(const Json& element, const std::string& context, bool anyType = false)
+{
+    const auto found = element.find("params");
+    if (found == element.end()) return Json::object();
+    if (!anyType && !found->is_object()) throwReadError(context + ": \"params\" must be an object");
+    return *found;
+}
+
+TopoDS_Shape readShapeEntry(ZipReader& archive, const std::string& entry, const std::string& context)
+{
+    Result<std::string> bytes = archive.read(entry);
+    if (!bytes.ok()) throwReadError(context + ": " + bytes.error());
+    TopoDS_Shape shape = shapeFromBrepText(bytes.value());
+    if (shape.IsNull()) throwReadError(context + ": unreadable shape " + entry);
+    return shape;
+}
+
+std::unique_ptr<DocumentObject> readBody(const Json& element, const std::string& name, ZipReader& archive)
+{
+    const std::string context = "body " + name;
+    TopoDS_Shape base;
+    if (element.contains("baseShape")) {
+        base = readShapeEntry(archive, readString(element, "baseShape", context), context);
+    }
+    const Json& features = requireKey(element, "features", context);
+    if (!features.is_array()) throwReadError(context + ": feature names must be strings");
+    std::vector<std::string> list;
+    for (const Json& feature : features) {
+        if (!feature.is_string()) throwReadError(context + ": feature names must be strings");
+        list.push_back(feature.get<std::string>());
+    }
+    auto body = std::make_unique<GeometryObject>(name, std::move(base));
+    body->setFeatures(std::move(list));
+    return body;
+}
+
+std::unique_ptr<DocumentObject> readComponent(const Json& element, const std::string& name, ZipReader& archive)
+{
+    auto component = std::make_unique<ComponentObject>(name);
+    const auto linkJson = element.find("link");
+    if (linkJson == element.end()) return component;
+    ComponentLink link;
+    link.path = linkJson->value("path", std::string());
+    link.hash = linkJson->value("hash", std::string());
+    std::vector<LinkedBody> bodies;
+    const Json none = Json::array();
+    const auto bodiesJson = linkJson->find("bodies");
+    for (const Json& body : bodiesJson != linkJson->end() ? *bodiesJson : none) {
+        Result<std::string> bytes = archive.read(body.value("shape", std::string()));
+        if (!bytes.ok()) continue;  // a missing cached body is skipped
+        TopoDS_Shape shape = shapeFromBrepText(bytes.value());
+        if (shape.IsNull()) continue;
+        LinkedBody linked;
+        linked.name = body.value("name", std::string());
+        linked.body = geometry::NamedShape{shape, geometry::nameFacesBySide(linked.name, shape)};
+        bodies.push_back(std::move(linked));
+    }
+    component->setLink(std::move(link));
+    component->setLinkedBodies(std::move(bodies));
+    return component;
+}
+
+std::unique_ptr<DocumentObject> readInstance(const Json& element, const std::string& name)
+{
+    const std::string context = "instance " + name;
+    std::vector<double> numbers;
+    const Json none = Json::array();
+    const auto placementJson = element.find("placement");
+    for (const Json& number : placementJson != element.end() ? *placementJson : none) {
+        numbers.push_back(number.get<double>());
+    }
+    Result<gp_Trsf> placement = placementFromArray(numbers);
+    if (!placement.ok()) throwReadError(context + ": " + placement.error());
+    const std::string component = readString(element, "componentId", context);
+    auto instance = std::make_unique<InstanceObject>(name, component, placement.value());
+    instance->grounded = element.value("grounded", false);
+    return instance;
+}
+
+std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::string& name, ZipReader& archive)
+{
+    const std::string context = "canvas " + name;
+    const Json& planeJson = requireKey(element, "plane", context);
+    const gp_Pnt xDirection = readPoint3(planeJson, "xDirection", context);
+    const gp_Pnt normal = readPoint3(planeJson, "normal", context);
+    const gp_Pnt origin = readPoint3(planeJson, "origin", context);
+    gp_Ax3 plane;
+    try {
+        plane = gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ()));
+    } catch (const Standard_Failure&) {
+        throwReadError(context + ": invalid plane");
+    }
+    Result<std::string> picture = archive.read(element.value("image", std::string()));
+    if (!picture.ok()) throwReadError(context + ": its picture is missing from the file");
+    const std::optional<PictureSize> size = imageSize(picture.value());
+    if (!size) throwReadError(context + ": its picture can't be read");
+    auto canvas = std::make_unique<CanvasObject>(name, plane, std::make_shared<const std::string>(std::move(picture).value()),
+                                                 element.value("file", std::string()), size->width, size->height);
+    CanvasPlacement at;
+    at.width = element.value("width", 100.0);
+    if (!(at.width > 0.0)) throwReadError(context + ": the width must be greater than zero");
+    if (element.contains("center")) {
+        const Json& center = element.at("center");
+        if (!center.is_array() || center.size() != 2 || !center[0].is_number() || !center[1].is_number()) {
+            throwReadError(context + ": \"center\" must be [x, y]");
+        }
+        at.centerX = center[0].get<double>();
+        at.centerY = center[1].get<double>();
+    }
+    at.angle = element.value("angle", 0.0);
+    at.opacity = std::clamp(element.value("opacity", 0.6), 0.0, 1.0);
+    at.flipHorizontal = element.value("flip_horizontal", false);
+    at.flipVertical = element.value("flip_vertical", false);
+    canvas->placement = at;
+    return canvas;
+}
+
+std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string& name, const std::string& type,
+                                         ZipReader& archive)
+{
+    if (type == "Sketch") return sketchFromJson(element, name);
+    if (type == "Extrude") return extrudeFromJson(element, name);
+    if (type == "Fillet") return filletFromJson(element, name);
+    if (type == "Chamfer") return chamferFromJson(element, name);
+    if (type == "Shell") return shellFromJson(element, name);
+    if (type == "Component") return readComponent(element, name, archive);
+    if (type == "Instance") return readInstance(element, name);
+    if (type == "Connection") return std::make_unique<ConnectionObject>(name, readParams(element, "", true));
+    if (type == "Canvas") return readCanvas(element, name, archive);
+    if (type == "Plane") return std::make_unique<PlaneObject>(name, readParams(element, "plane " + name));
+    if (type == "Extract" || type == "Fit") {
+        return std::make_unique<FitObject>(name, readParams(element, type + " " + name));
+    }
+    if (type == "Section") return std::make_unique<SectionObject>(name, readParams(element, "section " + name));
+    if (type != "Body" && findFeatureKind(type) != nullptr) {
+        return std::make_unique<ParamFeature>(name, type, readParams(element, type + " " + name));
+    }
+    if (type == "Body") return readBody(element, name, archive);
+    throwReadError("unknown object type \"" + type + "\" (" + name + ")");
+}
+
+}  // namespace
+
+std::string cleanEntryStem(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const bool kept = (byte < 0x80 && std::isalnum(byte) != 0) || c == '-' || c == '_';
+        if (!kept) c = '_';
+    }
+    return out;
+}
+
+std::string shapeEntryName(std::string_view bodyName) { return "shapes/" + cleanEntryStem(bodyName) + ".brep"; }
+
+std::string EntryNames::claim(std::string_view folder, std::string_view stem, std::string_view extension)
+{
+    const std::string base = std::string(folder) + cleanEntryStem(stem);
+    std::string candidate = base + std::string(extension);
+    for (int n = 2; !taken_.insert(lowerAscii(candidate)).second; ++n) {
+        candidate = base + "_" + std::to_string(n) + std::string(extension);
+    }
+    return candidate;
+}
+
+std::string shapeToBrepText(const TopoDS_Shape& shape)
+{
+    Standard_CLocaleSentry cLocale;
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    BRepTools::Write(shape, out, Standard_True, Standard_False, TopTools_FormatVersion_VERSION_3);
+    return std::move(out).str();
+}
+
+TopoDS_Shape shapeFromBrepText(const std::string& text)
+{
+    Standard_CLocaleSentry cLocale;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    BRepTools::Read(shape, in, builder);
+    return shape;
+}
+
+void writeObjectJson(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names)
+{
+    writeKindKeys(object, element, blobs, names);
+    if (const auto* feature = dynamic_cast<const FeatureObject*>(&object)) {
+        const std::shared_ptr<NameMemories> memories = feature->sharedNameMemories();
+        if (memories != nullptr && !memories->empty()) element["nameMemories"] = nameMemoriesToJson(*memories);
+    }
+}
+
+std::unique_ptr<DocumentObject> readObjectJson(const Json& element, const std::string& name,
+                                               const std::string& type, ZipReader& archive)
+{
+    std::unique_ptr<DocumentObject> object = readKind(element, name, type, archive);
+    if (const auto found = element.find("nameMemories"); found != element.end()) {
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
+            feature->restoreNameMemories(std::make_shared<NameMemories>(nameMemoriesFromJson(*found, name)));
+        }
+    }
+    return object;
+}
+
+}  // namespace cad

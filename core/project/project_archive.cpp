@@ -1,0 +1,157 @@
+// Saving and reading project archives: manifest, document JSON, byte entries, and the one error
+// trap that names the file.
+#include "core/project/project_archive.h"
+
+#include <exception>
+
+#include <Standard_Failure.hxx>
+
+#include "core/project/atomic_file.h"
+#include "core/project/json_format.h"
+#include "core/project/json_text.h"
+#include "core/project/json_values.h"
+#include "core/project/zip_archive.h"
+
+namespace cad {
+namespace {
+
+/// A fault the error trap reports as "<file> is damaged: <message>".
+struct DamagedFile : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Json parseOrDamaged(const std::string& text)
+{
+    Result<Json> parsed = parseJsonText(text);
+    if (!parsed.ok()) throw DamagedFile(parsed.error());
+    return std::move(parsed).value();
+}
+
+Json manifestJson(std::string_view generator)
+{
+    Json manifest = Json::object();
+    manifest["format"] = std::string(kProjectFormat);
+    manifest["formatVersion"] = kProjectFormatVersion;
+    if (!generator.empty()) manifest["generator"] = std::string(generator);
+    return manifest;
+}
+
+std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& isNameTaken)
+{
+    Result<std::string> manifestText = archive.read("manifest.json");
+    if (!manifestText.ok()) throwReadError("not a project file (" + manifestText.error() + ")");
+    const Json manifest = parseOrDamaged(manifestText.value());
+    if (!manifest.is_object() || manifest.value("format", std::string()) != kProjectFormat) {
+        throwReadError("not a project file");
+    }
+    const Json version = manifest.value("formatVersion", Json(0));
+    if (!version.is_number_integer()) throw DamagedFile("\"formatVersion\" must be a whole number");
+    const bool newer = version.is_number_unsigned() ? version.get<std::uint64_t>() > kProjectFormatVersion
+                                                    : version.get<std::int64_t>() > kProjectFormatVersion;
+    if (newer) {
+        throwReadError("saved by a newer version (format " + version.dump() + "); this build reads format " +
+                       std::to_string(kProjectFormatVersion) + " and older");
+    }
+    if (!version.is_number_unsigned() && version.get<std::int64_t>() < 1) throwReadError("unknown format version");
+    if (version.is_number_unsigned() && version.get<std::uint64_t>() < 1) throwReadError("unknown format version");
+
+    Result<std::string> documentText = archive.read("document.json");
+    if (!documentText.ok()) throwReadError(documentText.error());
+    Json document = parseOrDamaged(documentText.value());
+    documentText = Error{"read"};  // the text is not needed once parsed
+    return documentFromJson(std::move(document), archive, isNameTaken);
+}
+
+}  // namespace
+
+std::string displayFileName(const std::filesystem::path& file) { return file.filename().string(); }
+
+bool addArchiveEntry(ZipWriter& archive, std::string_view name, std::string_view bytes)
+{
+    return archive.add(name, bytes, name.starts_with("scans/") ? 1 : 6);
+}
+
+Result<std::string> readArchiveEntry(ZipReader& archive, std::string_view name) { return archive.read(name); }
+
+std::string documentToJsonText(const Document& document)
+{
+    return formatJsonText(makeProjectContent(document).document);
+}
+
+Result<void> saveProject(const Document& document, const std::filesystem::path& file, std::string_view generator)
+{
+    const std::string shown = displayFileName(file);
+    ProjectContent content;
+    std::string manifestText;
+    std::string documentText;
+    try {
+        content = makeProjectContent(document);
+        manifestText = formatJsonText(manifestJson(generator)) + "\n";
+        documentText = formatJsonText(content.document) + "\n";
+    } catch (const Json::type_error& error) {
+        if (error.id == 316) return Error{"Could not save " + shown + ": a text in it is not valid UTF-8."};
+        return Error{"Could not save " + shown + ": " + error.what() + "."};
+    } catch (const std::exception& error) {
+        return Error{"Could not save " + shown + ": " + error.what() + "."};
+    } catch (const Standard_Failure& failure) {
+        return Error{"Could not save " + shown + ": " + failure.GetMessageString() + "."};
+    }
+    content.document = Json();
+
+    std::optional<std::string> bytes;
+    {
+        ZipWriter archive;
+        if (!archive.started()) return Error{"Could not start the project archive."};
+        bool added = addArchiveEntry(archive, "manifest.json", manifestText) &&
+                     addArchiveEntry(archive, "document.json", documentText);
+        for (auto it = content.blobs.begin(); added && it != content.blobs.end(); ++it) {
+            added = addArchiveEntry(archive, it->first, it->second);
+        }
+        if (added) bytes = archive.finish();
+        if (!added || !bytes) return Error{"Could not write the project archive."};
+    }
+    content.blobs.clear();
+    switch (writeFileAtomically(file, *bytes)) {
+    case AtomicWriteStatus::Written:
+        return {};
+    case AtomicWriteStatus::CannotWrite:
+        return Error{"Could not write " + shown + "."};
+    case AtomicWriteStatus::CannotReplace:
+        break;
+    }
+    return Error{"Could not replace " + shown + "."};
+}
+
+Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file, const NameTakenTest& isNameTaken)
+{
+    const std::string shown = displayFileName(file);
+    try {
+        ZipReader::Opened opened = ZipReader::open(file);
+        if (opened.reader == nullptr) {
+            switch (opened.error) {
+            case ZipOpenError::CannotOpen:
+                return Error{"Could not open " + shown + "."};
+            case ZipOpenError::NotAnArchive:
+                return Error{shown + " is not a project file (or is damaged)."};
+            case ZipOpenError::Unsafe:
+                break;
+            }
+            return Error{shown + " is damaged: " + opened.message};
+        }
+        return readDocument(*opened.reader, isNameTaken);
+    } catch (const JsonReadError& error) {
+        return Error{shown + ": " + error.what()};
+    } catch (const DamagedFile& error) {
+        return Error{shown + " is damaged: " + error.what()};
+    } catch (const Json::exception& error) {
+        return Error{shown + " is damaged: " + error.what()};
+    } catch (const Standard_Failure& failure) {
+        return Error{shown + " has invalid geometry: " + failure.GetMessageString()};
+    } catch (const std::exception& error) {
+        return Error{shown + ": " + error.what()};
+    }
+}
+
+Result<std::unique_ptr<Document>> loadProject(const std::filesystem::path& file) { return readProject(file, {}); }
+
+}  // namespace cad
