@@ -147,6 +147,8 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
     std::vector<std::string> expected = {"undo",
                                          "redo",
                                          "new_project",
+                                         "open_project",
+                                         "save_project",
                                          "get_body",
                                          "get_sketch",
                                          "list_materials",
@@ -362,9 +364,9 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     for (const Json& tool : list["result"]["tools"]) {
         names.push_back(tool["name"].get<std::string>());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "get_body", "get_sketch",
-                                               "list_materials", "measure", "screenshot", "set_view",
-                                               "shadowed", "say", "shadowed", "explode"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
+                                               "get_body", "get_sketch", "list_materials", "measure", "screenshot",
+                                               "set_view", "shadowed", "say", "shadowed", "explode"}));
 
     EXPECT_EQ(call("shadowed", {{"what", "x"}})["result"]["content"][0]["text"], "added tool");
     ASSERT_EQ(received.size(), 1u);

@@ -1,0 +1,260 @@
+// Saving and opening project files and linking components to part files, driven as an AI client
+// drives them: tool calls through the request handler over the test host.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "core/document/feature_object.h"
+#include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
+#include "core/features/extrude_feature.h"
+#include "core/project/name_memory_json.h"
+#include "core/project/project_archive.h"
+#include "core/project/zip_archive.h"
+#include "tests/mcp/handler_fixture.h"
+#include "tests/support/command_checks.h"
+#include "tests/support/document_snapshot.h"
+
+namespace cad::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string documentEntry(const fs::path& file)
+{
+    ZipReader::Opened opened = ZipReader::open(file);
+    EXPECT_NE(opened.reader, nullptr);
+    return opened.reader == nullptr ? std::string() : opened.reader->read("document.json").value();
+}
+
+class ProjectFiles : public HandlerFixture {
+protected:
+    ProjectFiles()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kcad-mcp-project-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+    }
+    ~ProjectFiles() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string reply(std::string_view tool, Json arguments, bool error)
+    {
+        const Json result = call(tool, std::move(arguments));
+        EXPECT_EQ(isError(result), error) << text(result);
+        return text(result);
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    /// A plate extruded from a sketch on XY: Sketch<n>, Body<n>, Extrude<n>.
+    void plate(double x, double height)
+    {
+        reply("create_sketch", {{"plane", "XY"}}, false);
+        const std::string sketch = host.document().objects().back()->name();
+        reply("add_rectangle", {{"sketch", sketch}, {"x1", x}, {"y1", 0}, {"x2", x + 20}, {"y2", 10}}, false);
+        reply("extrude", {{"sketch", sketch}, {"distance", height}}, false);
+    }
+
+    Json inspect(const std::string& name)
+    {
+        const Json report = Json::parse(text(call("test_inspect_document")));
+        for (const Json& object : report["objects"]) {
+            if (object["name"] == name) return object;
+        }
+        return nullptr;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ProjectFiles, SaveNewOpenGivesTheSameDocumentAndTheSameText)
+{
+    plate(0, 5);
+    plate(30, 8);
+    reply("create_box", {{"width", 4}, {"depth", 4}, {"height", 4}}, false);
+    Document& document = host.document();
+    document.setParameters({Parameter{"Width", Expression{"12", units::Length::Millimeters, true}, "plate width"}});
+    document.objectNamed("Body1")->setLabel("Plate");
+    document.objectNamed("Sketch2")->setVisible(false);
+    document.objectNamed("Body1")->setFaceAppearances({{"Extrude1.end", "#ff0000"}});
+    dynamic_cast<FeatureObject*>(document.objectNamed("Extrude2"))->setSuppressed(true);
+    document.setRollback("Extrude2", true);
+    const DocumentSnapshot saved = takeSnapshot(document);
+
+    EXPECT_EQ(reply("save_project", {{"path", path("p")}}, false), "Saved " + path("p.ksd") + ".");
+    const std::string first = documentEntry(path("p.ksd"));
+    EXPECT_NE(first.find("\"nameMemories\""), std::string::npos);
+    reply("new_project", Json::object(), false);
+    EXPECT_TRUE(document.objects().empty());
+    EXPECT_EQ(reply("open_project", {{"path", path("p.ksd")}}, false), "Opened " + path("p.ksd") + ".");
+    EXPECT_TRUE(sameState(saved, takeSnapshot(document)));
+    EXPECT_EQ(document.rollback(), "Extrude2");
+
+    reply("save_project", {{"path", path("q.ksd")}}, false);
+    EXPECT_EQ(documentEntry(path("q.ksd")), first);
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    const std::string previous = before != nullptr ? before : "C";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
+        reply("save_project", {{"path", path("r.ksd")}}, false);
+        EXPECT_EQ(documentEntry(path("r.ksd")), first);
+        reply("new_project", Json::object(), false);
+        reply("open_project", {{"path", path("r.ksd")}}, false);
+        EXPECT_TRUE(sameState(saved, takeSnapshot(document)));
+        std::setlocale(LC_ALL, previous.c_str());
+    } else {
+        ADD_FAILURE() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
+    }
+}
+
+TEST_F(ProjectFiles, NameMemoriesSurviveSaveAndOpen)
+{
+    plate(0, 5);
+    reply("save_project", {{"path", path("m.ksd")}}, false);
+    const auto memories = [&] {
+        const auto* feature = dynamic_cast<const FeatureObject*>(host.document().objectNamed("Extrude1"));
+        return nameMemoriesToJson(*feature->sharedNameMemories());
+    };
+    const Json before = memories();
+    reply("edit_feature", {{"feature", "Extrude1"}, {"distance", 7}}, false);
+    const Json editedNames = inspect("Body1");
+    reply("undo", Json::object(), false);
+
+    reply("open_project", {{"path", path("m.ksd")}}, false);
+    EXPECT_EQ(memories(), before);
+    reply("edit_feature", {{"feature", "Extrude1"}, {"distance", 7}}, false);
+    EXPECT_EQ(inspect("Body1"), editedNames);
+}
+
+TEST_F(ProjectFiles, OpenAndSaveRefusalsChangeNothing)
+{
+    const fs::path text = folder / "x.ksd";
+    std::ofstream(text) << "hello\n";
+    EXPECT_EQ(reply("open_project", {{"path", text.string()}}, true), "x.ksd is not a project file (or is damaged).");
+    EXPECT_EQ(reply("save_project", Json::object(), true), "The document has never been saved: give a path.");
+    EXPECT_EQ(reply("save_project", {{"path", path("none/x.ksd")}}, true), "Could not write x.ksd.");
+    fs::create_directory(folder / "d.ksd");
+    EXPECT_EQ(reply("save_project", {{"path", path("d.ksd")}}, true), "Could not replace d.ksd.");
+    EXPECT_FALSE(fs::exists(folder / "d.ksd.saving"));
+
+    plate(0, 5);
+    const DocumentSnapshot edited = takeSnapshot(host.document());
+    const std::string guard = reply("open_project", {{"path", text.string()}}, true);
+    EXPECT_EQ(guard.rfind("The open document has unsaved changes.", 0), 0u) << guard;
+    reply("save_project", {{"path", path("a.ksd")}}, false);
+    EXPECT_EQ(reply("open_project", {{"path", text.string()}}, true), "x.ksd is not a project file (or is damaged).");
+    EXPECT_TRUE(untouched(edited, takeSnapshot(host.document())));
+    EXPECT_EQ(host.documentPath(), path("a.ksd"));
+}
+
+TEST_F(ProjectFiles, LinkUpdateEmbedAndTheirUndo)
+{
+    plate(0, 5);
+    reply("make_component", {{"bodies", "Body1"}}, false);
+    reply("save_project", {{"path", path("assembly.ksd")}}, false);
+    CommandStack& stack = host.commandStack();
+
+    // The open project's own file is never overwritten by a part.
+    const std::string own = fileBytes(folder / "assembly.ksd");
+    EXPECT_TRUE(failsWithoutChange(stack, CommandRecord("link_to_file").set("component", "Component1").set("path", path("assembly"))));
+    EXPECT_EQ(fileBytes(folder / "assembly.ksd"), own);
+
+    const fs::path current = fs::current_path();
+    fs::current_path(folder);
+    const std::string part = (fs::current_path() / "part.ksd").string();
+    EXPECT_EQ(reply("link_to_file", {{"component", "Component1"}, {"path", "part"}}, false),
+              "Linked Component1 to " + part + ".");
+    fs::current_path(current);
+    Json component = inspect("Component1");
+    EXPECT_EQ(component["link"]["path"], part);
+    EXPECT_EQ(component["link"]["bodies"], Json::array({"Body1"}));
+    EXPECT_EQ(inspect("Sketch1"), nullptr);  // the members live in the part file now
+    EXPECT_TRUE(runUndoRedo(stack, CommandRecord("update_links")));
+    EXPECT_EQ(reply("update_links", Json::object(), false), "Updated 1 linked part.");
+
+    // Saved with its cached bodies; the part file changes; reopening shows it.
+    reply("save_project", Json::object(), false);
+    Result<std::unique_ptr<Document>> partDocument = loadProject(part);
+    ASSERT_TRUE(partDocument.ok()) << partDocument.error();
+    partDocument.value()->objectNamed("Body1")->setLabel("changed");
+    ASSERT_TRUE(saveProject(*partDocument.value(), part, "KestravaCAD").ok());
+    reply("open_project", {{"path", path("assembly.ksd")}}, false);
+    EXPECT_EQ(inspect("Component1")["link"]["state"], "changed");
+    EXPECT_EQ(reply("update_links", Json::object(), false), "Updated 1 linked part.");
+    EXPECT_EQ(inspect("Component1")["link"]["state"], "");
+
+    fs::rename(part, part + ".away");
+    EXPECT_EQ(reply("update_links", Json::object(), true), "The linked file " + part + " isn't there.");
+    fs::rename(part + ".away", part);
+
+    const DocumentSnapshot linked = takeSnapshot(host.document());
+    EXPECT_EQ(reply("embed", {{"component", "Component1"}}, false), "Embedded Component1.");
+    EXPECT_EQ(inspect("Component1")["linked"], false);
+    EXPECT_EQ(inspect("Body1")["component"], "Component1");
+    const DocumentSnapshot embedded = takeSnapshot(host.document());
+    reply("undo", Json::object(), false);
+    EXPECT_TRUE(sameState(linked, takeSnapshot(host.document())));
+    reply("redo", Json::object(), false);
+    EXPECT_TRUE(sameState(embedded, takeSnapshot(host.document())));
+    EXPECT_EQ(reply("embed", {{"component", "Component1"}}, true), "Component1 isn't linked to a file.");
+}
+
+TEST_F(ProjectFiles, LinkRefusalsLeaveTheDocumentAlone)
+{
+    plate(0, 5);
+    reply("make_component", {{"bodies", "Body1"}}, false);
+    CommandStack& stack = host.commandStack();
+    const struct {
+        CommandRecord record;
+        std::string message;
+    } cases[] = {
+        {CommandRecord("link_to_file").set("component", "Component1"), "link_to_file: give the component and the file to write."},
+        {CommandRecord("link_to_file").set("component", "Body1").set("path", path("b")), "No component named 'Body1'."},
+        {CommandRecord("link_to_file").set("component", "Component1").set("path", path("none/b")), "Could not write b.ksd."},
+        {CommandRecord("embed"), "embed: give the component."},
+        {CommandRecord("embed").set("component", "Component1"), "Component1 isn't linked to a file."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(failsWithoutChange(stack, c.record, c.message)) << c.message;
+    }
+    EXPECT_EQ(reply("update_links", Json::object(), false), "Updated 0 linked parts.");
+}
+
+TEST_F(ProjectFiles, EmbeddingRenamesClashesAndReferencesFollow)
+{
+    plate(0, 5);
+    reply("create_sketch", {{"plane", "XY"}}, false);
+    reply("save_project", {{"path", path("part.ksd")}}, false);
+    reply("new_project", Json::object(), false);
+    plate(40, 3);
+
+    Document& document = host.document();
+    Result<std::unique_ptr<Document>> read =
+        readProject(path("part.ksd"), [&document](std::string_view name) { return document.isNameTaken(name); });
+    ASSERT_TRUE(read.ok()) << read.error();
+    std::vector<std::string> names;
+    for (const auto& object : read.value()->objects()) names.push_back(object->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sketch3", "Extrude2", "Body2", "Sketch2"}));
+    const auto* body = dynamic_cast<const GeometryObject*>(read.value()->objectNamed("Body2"));
+    EXPECT_EQ(body->features(), std::vector<std::string>{"Extrude2"});
+    const auto* extrude = dynamic_cast<const ExtrudeFeature*>(read.value()->objectNamed("Extrude2"));
+    EXPECT_EQ(extrude->params().sketch, "Sketch3");
+    EXPECT_EQ(extrude->typeName(), "Extrude");
+    EXPECT_FALSE(body->shape().shape.IsNull());
+}
+
+}  // namespace
+}  // namespace cad::test
