@@ -1,5 +1,9 @@
 // The project archive: the JSON text form, the zip adapter's checks, the content hash, and the
 // messages of loads and saves that fail, each leaving the caller's file and document alone.
+// libstdc++ 12's <regex> trips a false maybe-uninitialized warning at -O1 (the sanitizer build);
+// the regular expression here is only the reference the scanner is compared with.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <sys/stat.h>
 
 #include <cmath>
