@@ -118,9 +118,9 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     for (const Json& tool : list) {
         names.push_back(tool["name"]);
     }
-    ASSERT_GE(names.size(), 12u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 11),
-              (std::vector<std::string>{"undo", "redo", "new_project", "get_body", "get_sketch",
+    ASSERT_GE(names.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 13),
+              (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
                                         "list_materials", "measure", "screenshot", "set_view",
                                         "test_inspect_document", "test_inspect_sketch"}));
     const auto schemaOf = [&](const std::string& name) {
