@@ -5,6 +5,7 @@
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
 #include "core/commands/link_catalogue.h"
+#include "core/commands/hole_catalogue.h"
 #include "core/commands/look_catalogue.h"
 #include "core/commands/parameter_catalogue.h"
 #include "core/commands/pattern_catalogue.h"
@@ -117,9 +118,9 @@ CommandRegistry registerCoreCommands()
 
     registerChamfer(registry);
 
-    // 39 hole (HoleCommand)
+    registerHole(registry);
 
-    // 40 edit_hole (HoleCommand)
+    registerEditHole(registry);
 
     registerTrim(registry);
 
@@ -147,9 +148,9 @@ CommandRegistry registerCoreCommands()
 
     // 53 place_footprint (PlaceFootprintCommand)
 
-    // 54 thread (ThreadCommand)
+    registerThread(registry);
 
-    // 55 edit_thread (ThreadCommand)
+    registerEditThread(registry);
 
     registerShell(registry);
 

@@ -99,4 +99,11 @@ std::string formatNumber(double value)
     return std::string(buffer, res.ptr);
 }
 
+std::string formatGeneral(double value, int digits)
+{
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    return std::string(buffer, res.ptr);
+}
+
 }  // namespace cad::text

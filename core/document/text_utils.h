@@ -37,4 +37,8 @@ std::string toValidUtf8(std::string_view text);
 /// Shortest text that reads back as the same double ("0.1", "12.5", "1e+300"), locale-free.
 std::string formatNumber(double value);
 
+/// The value as printf's "%.<digits>g" writes it ("%g" is 6 digits: 0.35 -> "0.35", 4.5 -> "4.5",
+/// 1e-05), locale-free.
+std::string formatGeneral(double value, int digits = 6);
+
 }  // namespace cad::text

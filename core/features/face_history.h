@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "core/document/named_shape.h"
@@ -19,8 +20,15 @@ std::vector<NameHint> carryThrough(BRepBuilderAPI_MakeShape& operation, const st
 /// The named faces of a named shape as records with an empty origin, in its name order.
 std::vector<NameHint> faceRecords(const NamedShape& shape);
 
+/// The edges between two faces of a periodic surface (a cylinder, a cone...) that run along the
+/// closing direction and whose faces together go round more than once: the turns of a helical
+/// strip, such as the crest of a thread. Merging across them would need a face wrapping round
+/// its surface more than once, which the kernel's merging can't make (it never returns).
+TopTools_MapOfShape edgesThatWouldWrap(const TopoDS_Shape& shape);
+
 /// `shape` with the faces that lie on one surface merged (and the edges between them), each record
-/// not removed by the merge added to `names` on its merged image (or itself when unchanged).
+/// not removed by the merge added to `names` on its merged image (or itself when unchanged). Faces
+/// are not merged across edgesThatWouldWrap.
 TopoDS_Shape mergeSameDomain(const TopoDS_Shape& shape, const std::vector<NameHint>& records,
                              ElementNames& names);
 

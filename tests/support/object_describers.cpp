@@ -17,6 +17,8 @@
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
+#include "core/features/hole_feature.h"
+#include "core/features/thread_feature.h"
 #include "core/scan/fit_object.h"
 #include "tests/support/sketch_description.h"
 
@@ -98,6 +100,40 @@ void describeShell(const ShellFeature& feature, ObjectDescription& out)
         {"thickness", params.thickness},
         {"outward", params.outward},
         {"thicknessExpression", describeExpression(params.thicknessExpression)},
+    };
+}
+
+void describeHole(const HoleFeature& feature, ObjectDescription& out)
+{
+    const HoleSpec& spec = feature.spec();
+    out.state["spec"] = {
+        {"sketch", spec.sketch},
+        {"points", spec.points},
+        {"flip", spec.flip},
+        {"kind", spec.kind},
+        {"size", spec.size},
+        {"fit", spec.fit},
+        {"diameter", spec.diameter},
+        {"depth", spec.depth},
+        {"through", spec.through},
+        {"tipAngle", spec.tipAngle},
+        {"counterboreDiameter", spec.counterboreDiameter},
+        {"counterboreDepth", spec.counterboreDepth},
+        {"countersinkDiameter", spec.countersinkDiameter},
+        {"countersinkAngle", spec.countersinkAngle},
+        {"threadLength", spec.threadLength},
+        {"modeled", spec.modeled},
+    };
+}
+
+void describeThread(const ThreadFeature& feature, ObjectDescription& out)
+{
+    const ThreadSpec& spec = feature.spec();
+    out.state["spec"] = {
+        {"face", spec.face},
+        {"size", spec.size},
+        {"length", spec.length},
+        {"modeled", spec.modeled},
     };
 }
 
@@ -238,6 +274,8 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<ExtrudeFeature>(describeExtrude),
         describerFor<EdgeBlendFeature>(describeEdgeBlend),
         describerFor<ShellFeature>(describeShell),
+        describerFor<HoleFeature>(describeHole),
+        describerFor<ThreadFeature>(describeThread),
         describerFor<GeometryObject>(describeBody),
         describerFor<DefinitionObject>(describeDefinition),
         describerFor<PlaneObject>(describePlane),

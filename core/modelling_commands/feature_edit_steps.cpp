@@ -1,0 +1,138 @@
+// Adding, removing and re-adding a created feature, and editing a feature's settings with the
+// rebuild taken back on failure.
+#include "core/modelling_commands/feature_edit_steps.h"
+
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/text_utils.h"
+#include "core/features/hole_feature.h"
+#include "core/features/thread_feature.h"
+#include "core/modelling_commands/body_state.h"
+#include "core/modelling_commands/feature_params.h"
+
+namespace cad {
+namespace {
+
+template <class Feature, class Spec>
+CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::optional<Spec>& previous)
+{
+    GeometryObject* body = document.bodyOfFeature(feature.name());
+    if (body == nullptr) {
+        return CommandResult::failure(text::toValidUtf8(feature.name()) + " doesn't belong to a body.");
+    }
+    Spec kept = feature.spec();
+    const SavedBodyState saved = saveBodyState(document, *body);
+    feature.setSpec(std::move(spec));
+    const Result<void> rebuilt = body->rebuild(document);
+    if (!rebuilt.ok()) {
+        feature.setSpec(std::move(kept));
+        restoreBodyState(document, *body, saved);
+        return CommandResult::failure(rebuilt.error());
+    }
+    previous = std::move(kept);
+    document.notifyChanged(*body);
+    document.notifyChanged(feature);
+    return CommandResult::success("Edited " + text::toValidUtf8(feature.name()) + ".");
+}
+
+template <class Feature, class Spec>
+void undoEdit(Document& document, const std::string& featureName, const std::optional<Spec>& previous)
+{
+    auto* feature = document.findAs<Feature>(featureName);
+    GeometryObject* body = feature != nullptr ? document.bodyOfFeature(feature->name()) : nullptr;
+    if (body == nullptr || !previous) {
+        return;
+    }
+    feature->setSpec(*previous);
+    (void)body->rebuild(document);
+    document.notifyChanged(*body);
+    document.notifyChanged(*feature);
+}
+
+}  // namespace
+
+bool hasArgument(const CommandRecord& record, std::string_view name)
+{
+    return record.find(name) != nullptr;
+}
+
+std::string textArgument(const CommandRecord& record, std::string_view name)
+{
+    return record.string(name).value_or(std::string());
+}
+
+Result<void> readLengthField(const CommandRecord& record, std::string_view name, double& field)
+{
+    std::optional<Result<LengthArgument>> length = readLengthArgument(record, name);
+    if (!length) return {};
+    if (!length->ok()) return Error{length->error()};
+    field = (*length)->value;
+    return {};
+}
+
+Result<void> addFeatureToBody(Document& document, GeometryObject& body, std::unique_ptr<FeatureObject> feature,
+                              std::vector<std::string>& previous)
+{
+    const std::string name = feature->name();
+    const ObjectId id = document.addObject(std::move(feature), -1)->id();
+    const SavedBodyState saved = saveBodyState(document, body);
+    body.setFeatures(document.insertBeforeRollback(saved.features, name));
+    const Result<void> rebuilt = body.rebuild(document);
+    if (!rebuilt.ok()) {
+        restoreBodyState(document, body, saved);
+        document.takeObject(id);
+        return rebuilt;
+    }
+    previous = saved.features;
+    document.notifyChanged(body);
+    return {};
+}
+
+void removeAddedFeature(Document& document, const std::string& bodyName, const std::string& featureName,
+                        const std::vector<std::string>& previous, std::unique_ptr<DocumentObject>& kept)
+{
+    if (auto* body = document.findAs<GeometryObject>(bodyName)) {
+        body->setFeatures(previous);
+        (void)body->rebuild(document);
+        document.notifyChanged(*body);
+    }
+    if (const DocumentObject* feature = document.objectNamed(featureName)) {
+        kept = document.takeObject(feature->id()).object;
+    }
+}
+
+void restoreAddedFeature(Document& document, const std::string& bodyName, const std::vector<std::string>& previous,
+                         std::unique_ptr<DocumentObject>& kept)
+{
+    const std::string name = kept->name();
+    document.addObject(std::move(kept), -1);
+    if (auto* body = document.findAs<GeometryObject>(bodyName)) {
+        body->setFeatures(document.insertBeforeRollback(previous, name));
+        (void)body->rebuild(document);
+        document.notifyChanged(*body);
+    }
+}
+
+CommandResult editHoleFeature(Document& document, HoleFeature& feature, HoleSpec spec,
+                              std::optional<HoleSpec>& previous)
+{
+    return editFeature(document, feature, std::move(spec), previous);
+}
+
+CommandResult editThreadFeature(Document& document, ThreadFeature& feature, ThreadSpec spec,
+                                std::optional<ThreadSpec>& previous)
+{
+    return editFeature(document, feature, std::move(spec), previous);
+}
+
+void undoHoleEdit(Document& document, const std::string& featureName, const std::optional<HoleSpec>& previous)
+{
+    undoEdit<HoleFeature>(document, featureName, previous);
+}
+
+void undoThreadEdit(Document& document, const std::string& featureName, const std::optional<ThreadSpec>& previous)
+{
+    undoEdit<ThreadFeature>(document, featureName, previous);
+}
+
+}  // namespace cad

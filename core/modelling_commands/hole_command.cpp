@@ -1,0 +1,197 @@
+// hole and edit_hole: their factories, reading the hole arguments into settings, and creating,
+// editing, undoing and redoing hole features.
+#include "core/modelling_commands/hole_command.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/commands/argument_readers.h"
+#include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
+#include "core/document/text_utils.h"
+#include "core/features/hole_feature.h"
+#include "core/modelling_commands/feature_params.h"
+#include "core/modelling_commands/reference_lists.h"
+
+namespace cad {
+namespace {
+
+/// The hole options both commands take, in catalogue order.
+constexpr std::array<std::string_view, 15> kHoleOptions = {
+    "size",  "fit",       "diameter", "kind",    "depth",  "through", "tip_angle", "counterbore_diameter",
+    "counterbore_depth", "countersink_diameter", "countersink_angle", "thread_length", "modeled", "points", "flip",
+};
+
+std::vector<std::string_view> withHoleOptions(std::initializer_list<std::string_view> first)
+{
+    std::vector<std::string_view> names(first);
+    names.insert(names.end(), kHoleOptions.begin(), kHoleOptions.end());
+    return names;
+}
+
+std::string shown(const std::string& text)
+{
+    return text::toValidUtf8(text);
+}
+
+}  // namespace
+
+Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
+{
+    if (hasArgument(record, "size")) spec.size = textArgument(record, "size");
+    if (hasArgument(record, "fit")) spec.fit = textArgument(record, "fit");
+    if (hasArgument(record, "kind")) spec.kind = textArgument(record, "kind");
+    if (hasArgument(record, "points")) spec.points = splitReferenceArgument(textArgument(record, "points"));
+
+    const ArgumentReader reader(record, record.name);
+    const Result<void> reads[] = {
+        readLengthField(record, "diameter", spec.diameter),
+        readLengthField(record, "depth", spec.depth),
+        reader.number("tip_angle", spec.tipAngle),
+        readLengthField(record, "counterbore_diameter", spec.counterboreDiameter),
+        readLengthField(record, "counterbore_depth", spec.counterboreDepth),
+        readLengthField(record, "countersink_diameter", spec.countersinkDiameter),
+        reader.number("countersink_angle", spec.countersinkAngle),
+        readLengthField(record, "thread_length", spec.threadLength),
+        reader.boolean("through", spec.through),
+        reader.boolean("modeled", spec.modeled),
+        reader.boolean("flip", spec.flip),
+    };
+    for (const Result<void>& read : reads) {
+        if (!read.ok()) return read;
+    }
+    if (hasArgument(record, "diameter") && !hasArgument(record, "size")) {
+        spec.size.clear();
+    }
+    return {};
+}
+
+Result<void> applyHoleArguments(const CommandRecord& record, HoleSpec& spec)
+{
+    if (Result<void> read = readHoleArguments(record, spec); !read.ok()) return read;
+    const Result<ResolvedHole> resolved = resolveHoleSpec(spec);
+    if (!resolved.ok()) return Error{resolved.error()};
+    return {};
+}
+
+HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record)), edit_(edit) {}
+
+HoleCommand::~HoleCommand() = default;
+
+CommandResult HoleCommand::execute(Document& document)
+{
+    if (edit_) return edit(document);
+    if (keptFeature_) {
+        restoreAddedFeature(document, body_, previousFeatures_, keptFeature_);
+        return CommandResult::success();
+    }
+    return create(document);
+}
+
+CommandResult HoleCommand::create(Document& document)
+{
+    const std::string sketchText = textArgument(record_, "sketch");
+    const auto* sketch = document.findAs<SketchObject>(sketchText);
+    if (sketch == nullptr) {
+        return CommandResult::failure("No sketch named '" + shown(sketchText) + "' exists.");
+    }
+    const std::optional<std::string> target = record_.string("target");
+    body_ = target ? *target : sketch->support();
+    auto* body = document.findAs<GeometryObject>(body_);
+    if (body == nullptr) {
+        if (body_.empty()) {
+            return CommandResult::failure("Holes need a body: give a target, or sketch on the body's face.");
+        }
+        return CommandResult::failure("No body named '" + shown(body_) + "' exists.");
+    }
+    body_ = body->name();
+
+    HoleSpec spec;
+    spec.sketch = sketch->name();
+    if (Result<void> applied = applyHoleArguments(record_, spec); !applied.ok()) {
+        return CommandResult::failure(applied.error());
+    }
+
+    feature_ = textArgument(record_, "name");
+    if (!feature_.empty() && document.isNameTaken(feature_)) {
+        return CommandResult::failure("An object named '" + shown(feature_) + "' already exists.");
+    }
+    if (feature_.empty()) feature_ = document.uniqueName("Hole");
+
+    auto feature = std::make_unique<HoleFeature>(feature_, std::move(spec));
+    const Result<std::vector<HolePlacement>> placements = feature->placements(document);
+    const std::size_t count = placements.ok() ? placements->size() : 0;
+    if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_); !added.ok()) {
+        feature_.clear();
+        return CommandResult::failure(added.error());
+    }
+    record_.set("sketch", sketch->name());
+    record_.set("target", body_);
+    record_.set("name", feature_);
+    return CommandResult::success("Made " + std::to_string(count) + (count == 1 ? " hole" : " holes") + " in " +
+                                  shown(body_) + " (" + shown(feature_) + ").");
+}
+
+CommandResult HoleCommand::edit(Document& document)
+{
+    const std::string featureText = textArgument(record_, "feature");
+    auto* feature = document.findAs<HoleFeature>(featureText);
+    if (feature == nullptr) {
+        return CommandResult::failure("No hole named '" + shown(featureText) + "' exists.");
+    }
+    feature_ = feature->name();
+    HoleSpec spec = feature->spec();
+    if (Result<void> applied = applyHoleArguments(record_, spec); !applied.ok()) {
+        return CommandResult::failure(applied.error());
+    }
+    return editHoleFeature(document, *feature, std::move(spec), previousSpec_);
+}
+
+void HoleCommand::undo(Document& document)
+{
+    if (edit_) {
+        undoHoleEdit(document, feature_, previousSpec_);
+    } else {
+        removeAddedFeature(document, body_, feature_, previousFeatures_, keptFeature_);
+    }
+}
+
+Result<std::unique_ptr<Command>> makeHoleCommand(const CommandRecord& record)
+{
+    if (Result<void> names = checkArgumentNames(record, withHoleOptions({"sketch", "target", "name"})); !names) {
+        return Error{names.error()};
+    }
+    if (Result<std::string> sketch = requireSketchName(record); !sketch) {
+        return Error{sketch.error()};
+    }
+    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name")); !usable) {
+        return Error{usable.error()};
+    }
+    HoleSpec trial;
+    if (Result<void> read = readHoleArguments(record, trial); !read) {
+        return Error{read.error()};
+    }
+    if (const Result<ResolvedHole> resolved = resolveHoleSpec(trial); !resolved) {
+        return Error{record.name + ": " + resolved.error()};
+    }
+    return std::unique_ptr<Command>(std::make_unique<HoleCommand>(record, false));
+}
+
+Result<std::unique_ptr<Command>> makeEditHoleCommand(const CommandRecord& record)
+{
+    if (Result<void> names = checkArgumentNames(record, withHoleOptions({"feature"})); !names) {
+        return Error{names.error()};
+    }
+    if (textArgument(record, "feature").empty()) {
+        return Error{record.name + ": missing string argument 'feature'."};
+    }
+    for (const auto& [key, value] : record.arguments) {
+        if (key != "feature") return std::unique_ptr<Command>(std::make_unique<HoleCommand>(record, true));
+    }
+    return Error{record.name + ": nothing to change."};
+}
+
+}  // namespace cad

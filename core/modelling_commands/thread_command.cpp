@@ -1,0 +1,165 @@
+// thread and edit_thread: their factories, reading the thread arguments into settings, and
+// creating, editing, undoing and redoing thread features.
+#include "core/modelling_commands/thread_command.h"
+
+#include "core/commands/argument_readers.h"
+#include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/text_utils.h"
+#include "core/features/thread_table.h"
+#include "core/modelling_commands/reference_lists.h"
+
+namespace cad {
+namespace {
+
+std::string shown(const std::string& text)
+{
+    return text::toValidUtf8(text);
+}
+
+/// The size's refusal when the table does not know it; nothing for an empty or known size.
+std::optional<std::string> unknownSize(const ThreadSpec& spec)
+{
+    if (spec.size.empty() || geometry::findThreadSize(spec.size)) return std::nullopt;
+    return "'" + shown(spec.size) + "' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC).";
+}
+
+}  // namespace
+
+Result<void> readThreadArguments(const CommandRecord& record, ThreadSpec& spec)
+{
+    if (hasArgument(record, "face")) {
+        const std::vector<std::string> items = splitReferenceArgument(textArgument(record, "face"));
+        spec.face = items.empty() ? std::string() : items.front();
+    }
+    if (hasArgument(record, "size")) spec.size = textArgument(record, "size");
+    const ArgumentReader reader(record, record.name);
+    const Result<void> reads[] = {
+        readLengthField(record, "length", spec.length),
+        reader.boolean("modeled", spec.modeled),
+    };
+    for (const Result<void>& read : reads) {
+        if (!read.ok()) return read;
+    }
+    return {};
+}
+
+Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec)
+{
+    if (Result<void> read = readThreadArguments(record, spec); !read.ok()) return read;
+    if (const std::optional<std::string> refusal = unknownSize(spec)) return Error{*refusal};
+    return {};
+}
+
+ThreadCommand::ThreadCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record)), edit_(edit)
+{
+}
+
+ThreadCommand::~ThreadCommand() = default;
+
+CommandResult ThreadCommand::execute(Document& document)
+{
+    if (edit_) return edit(document);
+    if (keptFeature_) {
+        restoreAddedFeature(document, body_, previousFeatures_, keptFeature_);
+        return CommandResult::success();
+    }
+    return create(document);
+}
+
+CommandResult ThreadCommand::create(Document& document)
+{
+    const std::string bodyText = textArgument(record_, "body");
+    auto* body = document.findAs<GeometryObject>(bodyText);
+    if (body == nullptr) {
+        return CommandResult::failure("No body named '" + shown(bodyText) + "' exists.");
+    }
+    body_ = body->name();
+
+    ThreadSpec spec;
+    if (Result<void> applied = applyThreadArguments(record_, spec); !applied.ok()) {
+        return CommandResult::failure(applied.error());
+    }
+
+    feature_ = textArgument(record_, "name");
+    if (!feature_.empty() && document.isNameTaken(feature_)) {
+        return CommandResult::failure("An object named '" + shown(feature_) + "' already exists.");
+    }
+    if (feature_.empty()) feature_ = document.uniqueName("Thread");
+
+    const std::string face = spec.face;
+    const bool modeled = spec.modeled;
+    auto feature = std::make_unique<ThreadFeature>(feature_, std::move(spec));
+    if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_); !added.ok()) {
+        feature_.clear();
+        return CommandResult::failure(added.error());
+    }
+    record_.set("body", body_);
+    record_.set("name", feature_);
+    return CommandResult::success("Threaded " + shown(face) + " of " + shown(body_) + " (" + shown(feature_) +
+                                  ", " + (modeled ? "modeled" : "cosmetic") + ").");
+}
+
+CommandResult ThreadCommand::edit(Document& document)
+{
+    const std::string featureText = textArgument(record_, "feature");
+    auto* feature = document.findAs<ThreadFeature>(featureText);
+    if (feature == nullptr) {
+        return CommandResult::failure("No thread named '" + shown(featureText) + "' exists.");
+    }
+    feature_ = feature->name();
+    ThreadSpec spec = feature->spec();
+    if (Result<void> applied = applyThreadArguments(record_, spec); !applied.ok()) {
+        return CommandResult::failure(applied.error());
+    }
+    return editThreadFeature(document, *feature, std::move(spec), previousSpec_);
+}
+
+void ThreadCommand::undo(Document& document)
+{
+    if (edit_) {
+        undoThreadEdit(document, feature_, previousSpec_);
+    } else {
+        removeAddedFeature(document, body_, feature_, previousFeatures_, keptFeature_);
+    }
+}
+
+Result<std::unique_ptr<Command>> makeThreadCommand(const CommandRecord& record)
+{
+    if (Result<void> names = checkArgumentNames(record, {"body", "face", "size", "length", "modeled", "name"});
+        !names) {
+        return Error{names.error()};
+    }
+    if (textArgument(record, "body").empty() || textArgument(record, "face").empty()) {
+        return Error{record.name + ": give the body and the cylindrical face."};
+    }
+    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name")); !usable) {
+        return Error{usable.error()};
+    }
+    ThreadSpec trial;
+    if (Result<void> read = readThreadArguments(record, trial); !read) {
+        return Error{read.error()};
+    }
+    if (const std::optional<std::string> refusal = unknownSize(trial)) {
+        return Error{record.name + ": " + *refusal};
+    }
+    return std::unique_ptr<Command>(std::make_unique<ThreadCommand>(record, false));
+}
+
+Result<std::unique_ptr<Command>> makeEditThreadCommand(const CommandRecord& record)
+{
+    if (Result<void> names = checkArgumentNames(record, {"feature", "size", "length", "modeled"}); !names) {
+        return Error{names.error()};
+    }
+    if (textArgument(record, "feature").empty()) {
+        return Error{record.name + ": missing string argument 'feature'."};
+    }
+    for (const auto& [key, value] : record.arguments) {
+        if (key != "feature") return std::unique_ptr<Command>(std::make_unique<ThreadCommand>(record, true));
+    }
+    return Error{record.name + ": nothing to change."};
+}
+
+}  // namespace cad
