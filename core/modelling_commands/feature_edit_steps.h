@@ -48,7 +48,8 @@ Result<void> readLengthField(const CommandRecord& record, std::string_view name,
 
 /// Hands the feature to the document and inserts it into the body's history before the rollback
 /// marker; `previous` receives the body's list before. When the rebuild fails, the body, its
-/// state and the document are as before and the rebuild's message is returned.
+/// state and the document are as before, and the message is the new feature's own (or, when an
+/// earlier feature fails, the rebuild's "<feature>: <why>").
 Result<void> addFeatureToBody(Document& document, GeometryObject& body, std::unique_ptr<FeatureObject> feature,
                               std::vector<std::string>& previous);
 
@@ -63,7 +64,8 @@ void restoreAddedFeature(Document& document, const std::string& bodyName, const 
                          std::unique_ptr<DocumentObject>& kept);
 
 /// Gives the feature new settings and rebuilds its body; `previous` receives the settings it
-/// had. A failed rebuild puts everything back and its message is the result's. "Edited <name>."
+/// had. A failed rebuild puts everything back; the message is the feature's own, as for
+/// addFeatureToBody. "Edited <name>."
 CommandResult editHoleFeature(Document& document, HoleFeature& feature, HoleSpec spec,
                               std::optional<HoleSpec>& previous);
 CommandResult editThreadFeature(Document& document, ThreadFeature& feature, ThreadSpec spec,

@@ -246,14 +246,14 @@ TEST(CutHoles, ModelledThreadThroughACounterbore)
     hole.modeled = true;
     hole.threadDiameter = 6;
     hole.threadPitch = 1;
-    const NamedShape body = block();
+    const NamedShape body = block(10.0);
     const Result<NamedShape> cut = cutHoles(body, {down("Point1")}, hole, "Hole1");
     ASSERT_TRUE(cut.ok()) << cut.error();
     EXPECT_TRUE(isValidShape(cut->shape));
     EXPECT_FALSE(namesStartingWith(*cut, "Hole1.thread(Point1)").empty());
     EXPECT_FALSE(namesStartingWith(*cut, "Hole1.floor(Point1)").empty());
     const double counterbore = kPi * 5.5 * 5.5 * 6.4;
-    const double minor = kPi * 2.458734 * 2.458734 * 13.6;
+    const double minor = kPi * 2.458734 * 2.458734 * 3.6;
     EXPECT_GT(volumeOf(body.shape) - volumeOf(cut->shape), counterbore + minor);
 }
 

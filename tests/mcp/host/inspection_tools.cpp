@@ -16,7 +16,9 @@
 #include "core/document/pattern_set_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/features/hole_feature.h"
 #include "core/features/shape_info.h"
+#include "core/features/thread_feature.h"
 #include "core/mcp/mcp_host.h"
 #include "core/sketch/text_outlines.h"
 #include "tests/mcp/host/look_reports.h"
@@ -35,6 +37,20 @@ void describeBody(const GeometryObject& body, Json& out)
         faces.push_back(name);
     }
     out["faces"] = std::move(faces);
+}
+
+/// The cosmetic threads a hole or thread feature draws: start, direction, radius, length, label.
+void describeMarkings(const std::vector<CosmeticThread>& threads, Json& out)
+{
+    Json markings = Json::array();
+    for (const CosmeticThread& thread : threads) {
+        markings.push_back({{"start", {thread.start.X(), thread.start.Y(), thread.start.Z()}},
+                            {"direction", {thread.direction.X(), thread.direction.Y(), thread.direction.Z()}},
+                            {"radius", thread.radius},
+                            {"length", thread.length},
+                            {"label", thread.label}});
+    }
+    out["markings"] = std::move(markings);
 }
 
 /// Each parameter with its stored expression and its value now: "value" (millimetres for a
@@ -173,6 +189,12 @@ Json describeDocument(const Document& document)
         describeAssemblyObject(document, *object, entry);
         if (const auto* feature = dynamic_cast<const ParamFeature*>(object.get())) {
             describeParamFeature(*feature, entry);
+        }
+        if (const auto* hole = dynamic_cast<const HoleFeature*>(object.get())) {
+            describeMarkings(hole->cosmeticThreads(document), entry);
+        }
+        if (const auto* thread = dynamic_cast<const ThreadFeature*>(object.get())) {
+            describeMarkings(thread->cosmeticThreads(document), entry);
         }
         describeLooks(document, *object, entry);
         objects.push_back(std::move(entry));

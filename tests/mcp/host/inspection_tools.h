@@ -18,8 +18,9 @@ namespace cad::test {
 /// {"objects": [...], "parameters": [...]}: every object in document order with "name", "type"
 /// and "label"; a body also has "volume" (mm³), "valid" (the kernel's full check) and "faces"
 /// (its face names); a plane "params", "frame" ({"origin", "normal", "x", "y"} as number
-/// triples), "size" (mm) and "error"; a section "params", "frame" and "error". Looks, materials,
-/// masses and canvases are reported as describeLooks says.
+/// triples), "size" (mm) and "error"; a section "params", "frame" and "error"; a hole or thread
+/// feature "markings", its cosmetic threads. Looks, materials, masses and canvases are reported
+/// as describeLooks says.
 /// Each parameter has "name", "expression", "unit", "comment" and its value now ("value" and
 /// "isLength", or "error").
 Json describeDocument(const Document& document);
