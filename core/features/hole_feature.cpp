@@ -3,7 +3,10 @@
 #include "core/features/hole_feature.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <variant>
+
+#include <Standard_Failure.hxx>
 
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -39,9 +42,8 @@ Result<std::vector<HolePlacement>> HoleFeature::placements(const Document& docum
     gp_Dir direction = frame.Direction();
     if (!spec_.flip) direction.Reverse();
 
-    const auto listed = [this](const std::string& name) {
-        return std::find(spec_.points.begin(), spec_.points.end(), name) != spec_.points.end();
-    };
+    const std::unordered_set<std::string> wanted(spec_.points.begin(), spec_.points.end());
+    const auto listed = [&wanted](const std::string& name) { return wanted.count(name) != 0; };
     std::vector<HolePlacement> found;
     for (const sketch::Entity& entity : sketch->entities()) {
         if (const auto* point = std::get_if<sketch::Point>(&entity.geometry)) {
@@ -62,10 +64,10 @@ Result<std::vector<HolePlacement>> HoleFeature::placements(const Document& docum
             }
         }
     }
+    std::unordered_set<std::string> placed;
+    for (const HolePlacement& placement : found) placed.insert(placement.name);
     for (const std::string& name : spec_.points) {
-        const bool placed = std::any_of(found.begin(), found.end(),
-                                        [&](const HolePlacement& placement) { return placement.name == name; });
-        if (!placed) {
+        if (placed.count(name) == 0) {
             return Error{sketch->name() + " has no point or circle '" + text::toValidUtf8(name) + "'."};
         }
     }
@@ -85,9 +87,14 @@ std::vector<CosmeticThread> HoleFeature::cosmeticThreads(const Document& documen
 
     std::vector<CosmeticThread> threads;
     for (const HolePlacement& placement : *found) {
-        const double reach = body != nullptr
-                                 ? geometry::throughLength(body->shape().shape, placement.position, placement.direction)
-                                 : hole->depth;
+        double reach = hole->depth;
+        if (body != nullptr) {
+            try {
+                reach = geometry::throughLength(body->shape().shape, placement.position, placement.direction);
+            } catch (const Standard_Failure&) {
+                return {};  // the query never reports a message
+            }
+        }
         const double offset = hole->kind == HoleKind::Counterbore ? hole->counterboreDepth : 0.0;
         double length = hole->through ? reach : std::min(hole->depth, reach);
         if (hole->threadLength > 0.0) length = std::min(length, hole->threadLength);

@@ -228,6 +228,19 @@ TEST_F(ThreadFeatureBuild, ModelledThreadOnAShaft)
     EXPECT_TRUE(thread("Thread1")->cosmeticThreads(document).empty());
 }
 
+TEST_F(ThreadFeatureBuild, TooManyTurnsAreRefusedBeforeSweeping)
+{
+    // M1 (pitch 0.25) along 300 mm: 1,200 turns.
+    const TopoDS_Shape base = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 0.5, 300).Shape();
+    std::vector<std::unique_ptr<FeatureObject>> features;
+    features.push_back(std::make_unique<ThreadFeature>("Thread1", onFace("Body1.face", "M1", 0, true)));
+    const Result<void> built = buildBody(base, std::move(features));
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.error(), "Thread1: A modelled thread can have at most 1000 turns; make it cosmetic.");
+    // The face itself is found: only cutting so many turns is refused.
+    EXPECT_TRUE(thread("Thread1")->resolve(body->shape()).ok());
+}
+
 TEST_F(ThreadFeatureBuild, ModelledSizeThatDoesNotFit)
 {
     const TopoDS_Shape base = hole(10);

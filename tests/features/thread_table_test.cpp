@@ -2,6 +2,7 @@
 // person types a size, and lookups by diameter.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <string>
 
@@ -158,6 +159,22 @@ TEST(ThreadTable, LookupByDiameter)
             EXPECT_EQ(row->designation, c.found);
         }
     }
+}
+
+TEST(ThreadTable, CommaDecimalLocaleChangesNothing)
+{
+    const std::vector<ThreadSize> before = buildThreadTable();
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
+    }
+    const std::vector<ThreadSize> during = buildThreadTable();
+    const std::optional<ThreadSize> fine = findThreadSize("M2.5x0.35");
+    const std::optional<ThreadSize> inch = findThreadSize("2-4.5 UNC");
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(during, before);
+    EXPECT_TRUE(fine.has_value());
+    EXPECT_TRUE(inch.has_value());
 }
 
 }  // namespace

@@ -137,6 +137,19 @@ TEST_F(Holes, CountsPointsAndFindsTheBodyOfAFaceSketch)
     EXPECT_EQ(feature()->spec().points, std::vector<std::string>{"Point1"});
 }
 
+TEST_F(Holes, HolesFollowTheirSketch)
+{
+    ASSERT_TRUE(stack.run(hole({{"diameter", 5.0}, {"depth", 4.0}, {"tip_angle", 0}})).ok);
+    const double one = kPi * 6.25 * 4.0;
+    EXPECT_TRUE(nearVolume(kBlock - one, volume("Box1")));
+    run(rec("add_point", {{"sketch", "Sketch1"}, {"x", 10.0}, {"y", 10.0}}));
+    EXPECT_TRUE(nearVolume(kBlock - 2 * one, volume("Box1")));
+    // A point moved off the block drills nothing there.
+    run(rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Point2"}, {"x", 100.0}, {"y", 10.0}}));
+    EXPECT_TRUE(nearVolume(kBlock - one, volume("Box1")));
+    EXPECT_TRUE(feature()->error().empty());
+}
+
 TEST_F(Holes, TappedHoleHasAMarking)
 {
     ASSERT_TRUE(stack.run(hole({{"size", "M6"}})).ok);
