@@ -38,7 +38,8 @@ constexpr double kThickness = 10.0;
 /// An 80 x 80 x 10 plate under the XY plane.
 NamedShape plate()
 {
-    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -kThickness), kPlate, kPlate, kThickness).Shape();
+    const TopoDS_Shape box =
+        BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -kThickness), kPlate, kPlate, kThickness).Shape();
     return {box, geometry::nameFacesBySide("Plate", box)};
 }
 
@@ -47,8 +48,8 @@ std::vector<HolePlacement> grid(int count)
 {
     std::vector<HolePlacement> placements;
     for (int i = 0; i < count; ++i) {
-        placements.push_back({"Point" + std::to_string(i + 1), gp_Pnt(10 + 20 * (i % 4), 10 + 20 * (i / 4), 0),
-                              -gp::DZ()});
+        placements.push_back(
+            {"Point" + std::to_string(i + 1), gp_Pnt(10 + 20 * (i % 4), 10 + 20 * (i / 4), 0), -gp::DZ()});
     }
     return placements;
 }
@@ -77,10 +78,22 @@ void cutPlate(benchmark::State& state, const ResolvedHole& hole, int count)
 }
 
 // 16 clearance holes, 16 tapped holes with cosmetic threads, 16 with modelled threads, and one.
-void BM_PlateClearanceHoles(benchmark::State& state) { cutPlate(state, m6Through("normal", false), 16); }
-void BM_PlateTappedHoles(benchmark::State& state) { cutPlate(state, m6Through("tapped", false), 16); }
-void BM_PlateModelledHoles(benchmark::State& state) { cutPlate(state, m6Through("tapped", true), 16); }
-void BM_PlateOneModelledHole(benchmark::State& state) { cutPlate(state, m6Through("tapped", true), 1); }
+void BM_PlateClearanceHoles(benchmark::State& state)
+{
+    cutPlate(state, m6Through("normal", false), 16);
+}
+void BM_PlateTappedHoles(benchmark::State& state)
+{
+    cutPlate(state, m6Through("tapped", false), 16);
+}
+void BM_PlateModelledHoles(benchmark::State& state)
+{
+    cutPlate(state, m6Through("tapped", true), 16);
+}
+void BM_PlateOneModelledHole(benchmark::State& state)
+{
+    cutPlate(state, m6Through("tapped", true), 1);
+}
 BENCHMARK(BM_PlateClearanceHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateTappedHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateModelledHoles)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -95,7 +108,8 @@ void BM_KernelCut16Cylinders(benchmark::State& state)
     builder.MakeCompound(cylinders);
     for (const HolePlacement& placement : grid(16)) {
         builder.Add(cylinders,
-                    BRepPrimAPI_MakeCylinder(gp_Ax2(placement.position.Translated(gp_Vec(0, 0, -11)), gp::DZ()), 2.5, 12)
+                    BRepPrimAPI_MakeCylinder(
+                        gp_Ax2(placement.position.Translated(gp_Vec(0, 0, -11)), gp::DZ()), 2.5, 12)
                         .Shape());
     }
     for (auto _ : state) {
@@ -131,8 +145,14 @@ void buildThread(benchmark::State& state, bool modeled)
 
 // A modelled M6 thread 20 mm long on the shaft, its cosmetic build (finding the face only), and
 // the sweep of its tool alone.
-void BM_ShaftModelledThread(benchmark::State& state) { buildThread(state, true); }
-void BM_ShaftCosmeticThread(benchmark::State& state) { buildThread(state, false); }
+void BM_ShaftModelledThread(benchmark::State& state)
+{
+    buildThread(state, true);
+}
+void BM_ShaftCosmeticThread(benchmark::State& state)
+{
+    buildThread(state, false);
+}
 BENCHMARK(BM_ShaftModelledThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShaftCosmeticThread)->Unit(benchmark::kMillisecond);
 
@@ -156,7 +176,8 @@ public:
     Result<NamedShape> build(const Document&, const NamedShape& before) const override
     {
         const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), 20, 20, 70).Shape();
-        return geometry::combineWithBody(before, {box, geometry::nameFacesBySide("Cut", box)}, geometry::kCombineCut);
+        return geometry::combineWithBody(before, {box, geometry::nameFacesBySide("Cut", box)},
+                                         geometry::kCombineCut);
     }
 };
 
@@ -177,7 +198,8 @@ struct ThreadedHistory {
             std::make_unique<ThreadFeature>("Thread1", ThreadSpec{"Extrude1.side.Circle1", "", 0.0, false})));
         document.addObject(std::make_unique<CutAway>("CutAway1"));
         const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -5), 20, 20, 5).Shape();
-        body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Body1", block)));
+        body = static_cast<GeometryObject*>(
+            document.addObject(std::make_unique<GeometryObject>("Body1", block)));
         body->setFeatures({"Extrude1", "Thread1", "CutAway1"});
         (void)body->rebuild(document);
     }

@@ -25,7 +25,8 @@ std::vector<ParamSpec> holeParams()
                   "A thread standard: M1-M64 (M6), metric fine (M10x1.25), UNC/UNF (1/4-20 UNC, #10-32 UNF). "
                   "Sizes the hole, counterbore and countersink.",
                   {}),
-        textParam("fit", false, "With a size: tapped (tap drill, threaded) or a clearance fit. Default tapped.",
+        textParam("fit", false,
+                  "With a size: tapped (tap drill, threaded) or a clearance fit. Default tapped.",
                   {"tapped", "close", "normal", "loose"}),
         lengthParam("diameter", false, "A custom diameter instead of a size."),
         textParam("kind", false, "Default simple.", {"simple", "counterbore", "countersink"}),
@@ -35,7 +36,8 @@ std::vector<ParamSpec> holeParams()
         lengthParam("counterbore_diameter", false, "Default from the size."),
         lengthParam("counterbore_depth", false, "Default from the size."),
         lengthParam("countersink_diameter", false, "Default from the size."),
-        numberParam("countersink_angle", false, "Included degrees (default from the size: 90 metric, 82 inch)."),
+        numberParam("countersink_angle", false,
+                    "Included degrees (default from the size: 90 metric, 82 inch)."),
         lengthParam("thread_length", false, "Tapped holes (default the full depth)."),
         boolParam("modeled", false, "Tapped holes: cut a real helical thread instead of a cosmetic one."),
         textParam("points", false,
@@ -46,46 +48,50 @@ std::vector<ParamSpec> holeParams()
 
 void registerHole(CommandRegistry& registry)
 {
-    registry.add("hole",
-                 "Drill holes at a sketch's points (or circle centers) into a body: simple, counterbore or "
-                 "countersink; blind or through; sized by a thread standard and fit (M6 tapped, M6 close "
-                 "clearance, 1/4-20 UNC tapped) or a diameter. Tapped holes get a cosmetic thread, or a modeled "
-                 "one with modeled=true. Sketch on the face, add points, then hole.",
-                 makeHoleCommand,
-                 withHoleParams({
-                     sketchParam(),
-                     objectParam("target", false, "The body (default: the one the sketch is on).", "body"),
-                     textParam("name", false, "Feature name (default HoleN).", {}),
-                 }));
+    registry.add(
+        "hole",
+        "Drill holes at a sketch's points (or circle centers) into a body: simple, counterbore or "
+        "countersink; blind or through; sized by a thread standard and fit (M6 tapped, M6 close "
+        "clearance, 1/4-20 UNC tapped) or a diameter. Tapped holes get a cosmetic thread, or a modeled "
+        "one with modeled=true. Sketch on the face, add points, then hole.",
+        makeHoleCommand,
+        withHoleParams({
+            sketchParam(),
+            objectParam("target", false, "The body (default: the one the sketch is on).", "body"),
+            textParam("name", false, "Feature name (default HoleN).", {}),
+        }));
 }
 
 void registerEditHole(CommandRegistry& registry)
 {
-    registry.add("edit_hole", "Change a hole feature's options; only those given change.", makeEditHoleCommand,
+    registry.add("edit_hole", "Change a hole feature's options; only those given change.",
+                 makeEditHoleCommand,
                  withHoleParams({objectParam("feature", true, "e.g. \"Hole1\".", "feature")}));
 }
 
 void registerThread(CommandRegistry& registry)
 {
-    registry.add("thread",
-                 "Thread a cylindrical face: outside a bolt or boss, or inside a hole. Cosmetic by default "
-                 "(marked, shape unchanged); modeled=true cuts a real helical thread. The size defaults to the "
-                 "standard matching the face's diameter.",
-                 makeThreadCommand,
-                 {
-                     objectParam("body", true, "The body, e.g. \"Body1\".", "body"),
-                     textParam("face", true, "The cylindrical face's name (from get_body).", {}),
-                     textParam("size", false,
-                               "Thread standard, e.g. M8 or 5/16-18 UNC (default: matched to the diameter).", {}),
-                     lengthParam("length", false, "From the free end (default the whole face)."),
-                     boolParam("modeled", false, "Cut a real thread."),
-                     textParam("name", false, "Feature name (default ThreadN).", {}),
-                 });
+    registry.add(
+        "thread",
+        "Thread a cylindrical face: outside a bolt or boss, or inside a hole. Cosmetic by default "
+        "(marked, shape unchanged); modeled=true cuts a real helical thread. The size defaults to the "
+        "standard matching the face's diameter.",
+        makeThreadCommand,
+        {
+            objectParam("body", true, "The body, e.g. \"Body1\".", "body"),
+            textParam("face", true, "The cylindrical face's name (from get_body).", {}),
+            textParam("size", false,
+                      "Thread standard, e.g. M8 or 5/16-18 UNC (default: matched to the diameter).", {}),
+            lengthParam("length", false, "From the free end (default the whole face)."),
+            boolParam("modeled", false, "Cut a real thread."),
+            textParam("name", false, "Feature name (default ThreadN).", {}),
+        });
 }
 
 void registerEditThread(CommandRegistry& registry)
 {
-    registry.add("edit_thread", "Change a thread feature's size, length or modeled setting.", makeEditThreadCommand,
+    registry.add("edit_thread", "Change a thread feature's size, length or modeled setting.",
+                 makeEditThreadCommand,
                  {
                      objectParam("feature", true, "e.g. \"Thread1\".", "feature"),
                      textParam("size", false, "", {}),

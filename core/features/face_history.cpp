@@ -36,7 +36,8 @@ bool isIsoLine(const TopoDS_Edge& edge, const TopoDS_Face& face, bool alongU)
         return alongU ? p.X() : p.Y();
     };
     const double start = at(first);
-    return std::abs(at((first + last) / 2.0) - start) <= kSameParameter && std::abs(at(last) - start) <= kSameParameter;
+    return std::abs(at((first + last) / 2.0) - start) <= kSameParameter &&
+           std::abs(at(last) - start) <= kSameParameter;
 }
 
 /// The face's extent in its surface's u (or v) parameter.

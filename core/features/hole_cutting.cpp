@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include <BRepAdaptor_Surface.hxx>
@@ -74,7 +74,8 @@ const char* faceWord(const TopoDS_Face& face, const HolePlacement& placement, co
         case GeomAbs_Plane: {
             const double depth = depthOf(surface.Plane().Location());
             if (std::abs(depth + kHoleToolLead) <= kSameLength) return "top";
-            if (hole.kind == HoleKind::Counterbore && std::abs(depth - hole.counterboreDepth) <= kSameLength) {
+            if (hole.kind == HoleKind::Counterbore &&
+                std::abs(depth - hole.counterboreDepth) <= kSameLength) {
                 return "floor";
             }
             return "bottom";
@@ -111,7 +112,8 @@ struct JoinedTool {
 std::string renamed(const std::string& name, const std::string& from, const std::string& to)
 {
     const std::string suffix = "(" + from + ")";
-    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    if (name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return name;
     }
     return name.substr(0, name.size() - suffix.size()) + "(" + to + ")";
@@ -136,8 +138,8 @@ Result<JoinedTool> joinThread(const NamedShape& holeShape, const ResolvedHole& h
 
     std::string message = "The thread couldn't be joined to the hole.";
     for (const double overlap : {kHoleToolLead, std::max(0.1 * pitch, kHoleToolLead)}) {
-        const Result<TopoDS_Shape> thread =
-            threadTool(axis, length, pitch, hole.diameter / 2.0 - overlap, hole.threadDiameter / 2.0, pitch / 8.0);
+        const Result<TopoDS_Shape> thread = threadTool(axis, length, pitch, hole.diameter / 2.0 - overlap,
+                                                       hole.threadDiameter / 2.0, pitch / 8.0);
         if (!thread.ok()) {
             message = thread.error();
             continue;
@@ -234,10 +236,9 @@ Result<NamedShape> holeTool(const HolePlacement& placement, const ResolvedHole& 
     tool.shape = withPositiveVolume(revolution.Shape());
     for (TopExp_Explorer it(tool.shape, TopAbs_FACE); it.More(); it.Next()) {
         const TopoDS_Face& face = TopoDS::Face(it.Current());
-        tool.names.addName(face,
-                           featureName + "." + faceWord(face, placement, hole, toolDepth) + "(" +
-                               placement.name + ")",
-                           std::string());
+        tool.names.addName(
+            face, featureName + "." + faceWord(face, placement, hole, toolDepth) + "(" + placement.name + ")",
+            std::string());
     }
     tool.names.reset(tool.shape);
     return tool;
@@ -273,7 +274,8 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
     if (body.shape.IsNull()) return Error{"Holes need a body to cut into."};
     if (placements.empty()) return Error{"There's nowhere to put a hole: the sketch has no points."};
     if (!(hole.diameter > kZeroLength)) return Error{"The hole diameter must be greater than zero."};
-    if (!hole.through && !(hole.depth > kZeroLength)) return Error{"The hole depth must be greater than zero."};
+    if (!hole.through && !(hole.depth > kZeroLength))
+        return Error{"The hole depth must be greater than zero."};
     if (hole.kind == HoleKind::Counterbore &&
         (!(hole.counterboreDiameter > hole.diameter) || !(hole.counterboreDepth > kZeroLength))) {
         return Error{"The counterbore must be wider than the hole and have a depth."};
@@ -334,7 +336,8 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
             }
             const JoinedTool& joined = *same;
             gp_Trsf move;
-            move.SetDisplacement(gp_Ax3(gp::Origin(), -gp::DZ()), gp_Ax3(placement.position, placement.direction));
+            move.SetDisplacement(gp_Ax3(gp::Origin(), -gp::DZ()),
+                                 gp_Ax3(placement.position, placement.direction));
             BRepBuilderAPI_Transform moved(joined.shape, move, Standard_True);
             builder.Add(compound, moved.Shape());
             TopTools_IndexedMapOfShape faces;

@@ -16,14 +16,18 @@
 
 namespace cad {
 
-HoleFeature::HoleFeature(std::string name, HoleSpec spec) : FeatureObject(std::move(name)), spec_(std::move(spec)) {}
+HoleFeature::HoleFeature(std::string name, HoleSpec spec)
+    : FeatureObject(std::move(name)), spec_(std::move(spec))
+{
+}
 
 std::vector<std::string> HoleFeature::inputs() const
 {
     return {spec_.sketch};
 }
 
-Result<geometry::NamedShape> HoleFeature::build(const Document& document, const geometry::NamedShape& before) const
+Result<geometry::NamedShape> HoleFeature::build(const Document& document,
+                                                const geometry::NamedShape& before) const
 {
     const Result<ResolvedHole> hole = resolveHoleSpec(spec_);
     if (!hole.ok()) return Error{hole.error()};
@@ -99,8 +103,8 @@ std::vector<CosmeticThread> HoleFeature::cosmeticThreads(const Document& documen
         double length = hole->through ? reach : std::min(hole->depth, reach);
         if (hole->threadLength > 0.0) length = std::min(length, hole->threadLength);
         length -= offset;
-        threads.push_back({placement.position.Translated(offset * gp_Vec(placement.direction)), placement.direction,
-                           hole->threadDiameter / 2.0, length, spec_.size});
+        threads.push_back({placement.position.Translated(offset * gp_Vec(placement.direction)),
+                           placement.direction, hole->threadDiameter / 2.0, length, spec_.size});
     }
     return threads;
 }

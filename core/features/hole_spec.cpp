@@ -74,7 +74,8 @@ Result<ResolvedHole> resolveHoleSpec(const HoleSpec& spec)
     hole.counterboreDepth = givenOr(spec.counterboreDepth, counterboreDepth);
     hole.countersinkDiameter = givenOr(spec.countersinkDiameter, countersinkDiameter);
     hole.countersinkAngle = givenOr(spec.countersinkAngle, countersinkAngle);
-    if (hole.kind == HoleKind::Counterbore && (!(hole.counterboreDiameter > 0.0) || !(hole.counterboreDepth > 0.0))) {
+    if (hole.kind == HoleKind::Counterbore &&
+        (!(hole.counterboreDiameter > 0.0) || !(hole.counterboreDepth > 0.0))) {
         return Error{"Give the counterbore's diameter and depth (or a thread size to take them from)."};
     }
     if (hole.kind == HoleKind::Countersink && !(hole.countersinkDiameter > 0.0)) {

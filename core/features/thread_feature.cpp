@@ -159,7 +159,8 @@ double markingRadius(const ResolvedThread& thread)
 
 }  // namespace
 
-ThreadFeature::ThreadFeature(std::string name, ThreadSpec spec) : FeatureObject(std::move(name)), spec_(std::move(spec))
+ThreadFeature::ThreadFeature(std::string name, ThreadSpec spec)
+    : FeatureObject(std::move(name)), spec_(std::move(spec))
 {
 }
 
@@ -178,14 +179,16 @@ Result<geometry::NamedShape> ThreadFeature::build(const Document&, const geometr
     const double diameter = thread->size.diameter;
     const double pitch = thread->size.pitch;
     const bool internal = thread->internal;
-    const double openRadius = internal ? thread->radius - kThreadClearance : thread->radius + kThreadClearance;
+    const double openRadius =
+        internal ? thread->radius - kThreadClearance : thread->radius + kThreadClearance;
     const double deepRadius = internal ? diameter / 2.0 : (diameter - kExternalMinorFactor * pitch) / 2.0;
     if (internal ? !(openRadius < deepRadius) : !(deepRadius < openRadius)) {
         return Error{"A " + thread->size.designation + " thread doesn't fit this " +
                      (internal ? "hole" : "cylinder") + "'s size."};
     }
     const double flat = internal ? 0.125 * pitch : 0.875 * pitch - 2.0 * 0.6134 * pitch * 0.5773503;
-    const gp_Ax1 axis(thread->start.Translated(-kThreadClearance * gp_Vec(thread->direction)), thread->direction);
+    const gp_Ax1 axis(thread->start.Translated(-kThreadClearance * gp_Vec(thread->direction)),
+                      thread->direction);
     const Result<TopoDS_Shape> tool =
         geometry::threadTool(axis, thread->length + kThreadClearance, pitch, openRadius, deepRadius, flat);
     if (!tool.ok()) return Error{tool.error()};

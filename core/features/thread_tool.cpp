@@ -44,7 +44,8 @@ Result<TopoDS_Shape> threadTool(const gp_Ax1& axis, double length, double pitch,
         return Error{"A modelled thread can have at most 1000 turns; make it cosmetic."};
     }
     const double deepWidth = std::max(flat, 0.0);
-    const double openWidth = 2.0 * std::tan(std::numbers::pi / 6.0) * std::abs(deepRadius - openRadius) + deepWidth;
+    const double openWidth =
+        2.0 * std::tan(std::numbers::pi / 6.0) * std::abs(deepRadius - openRadius) + deepWidth;
     if (!(pitch > openWidth)) {
         return Error{"The thread's profile is too deep for its pitch."};
     }

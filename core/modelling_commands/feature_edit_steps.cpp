@@ -79,8 +79,8 @@ Result<void> readLengthField(const CommandRecord& record, std::string_view name,
     return {};
 }
 
-Result<void> addFeatureToBody(Document& document, GeometryObject& body, std::unique_ptr<FeatureObject> feature,
-                              std::vector<std::string>& previous)
+Result<void> addFeatureToBody(Document& document, GeometryObject& body,
+                              std::unique_ptr<FeatureObject> feature, std::vector<std::string>& previous)
 {
     const std::string name = feature->name();
     const FeatureObject& added = *feature;
@@ -112,8 +112,8 @@ void removeAddedFeature(Document& document, const std::string& bodyName, const s
     }
 }
 
-void restoreAddedFeature(Document& document, const std::string& bodyName, const std::vector<std::string>& previous,
-                         std::unique_ptr<DocumentObject>& kept)
+void restoreAddedFeature(Document& document, const std::string& bodyName,
+                         const std::vector<std::string>& previous, std::unique_ptr<DocumentObject>& kept)
 {
     const std::string name = kept->name();
     document.addObject(std::move(kept), -1);
@@ -141,7 +141,8 @@ void undoHoleEdit(Document& document, const std::string& featureName, const std:
     undoEdit<HoleFeature>(document, featureName, previous);
 }
 
-void undoThreadEdit(Document& document, const std::string& featureName, const std::optional<ThreadSpec>& previous)
+void undoThreadEdit(Document& document, const std::string& featureName,
+                    const std::optional<ThreadSpec>& previous)
 {
     undoEdit<ThreadFeature>(document, featureName, previous);
 }

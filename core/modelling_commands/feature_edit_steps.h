@@ -50,8 +50,8 @@ Result<void> readLengthField(const CommandRecord& record, std::string_view name,
 /// marker; `previous` receives the body's list before. When the rebuild fails, the body, its
 /// state and the document are as before, and the message is the new feature's own (or, when an
 /// earlier feature fails, the rebuild's "<feature>: <why>").
-Result<void> addFeatureToBody(Document& document, GeometryObject& body, std::unique_ptr<FeatureObject> feature,
-                              std::vector<std::string>& previous);
+Result<void> addFeatureToBody(Document& document, GeometryObject& body,
+                              std::unique_ptr<FeatureObject> feature, std::vector<std::string>& previous);
 
 /// Undo of addFeatureToBody: the body (found by its name) gets `previous` back and is rebuilt,
 /// and the feature named exactly `featureName` goes out of the document into `kept`.
@@ -60,8 +60,8 @@ void removeAddedFeature(Document& document, const std::string& bodyName, const s
 
 /// Redo of addFeatureToBody: the very same feature (name and ID) goes back into the document
 /// and the body's history, and the body is rebuilt.
-void restoreAddedFeature(Document& document, const std::string& bodyName, const std::vector<std::string>& previous,
-                         std::unique_ptr<DocumentObject>& kept);
+void restoreAddedFeature(Document& document, const std::string& bodyName,
+                         const std::vector<std::string>& previous, std::unique_ptr<DocumentObject>& kept);
 
 /// Gives the feature new settings and rebuilds its body; `previous` receives the settings it
 /// had. A failed rebuild puts everything back; the message is the feature's own, as for
@@ -73,7 +73,9 @@ CommandResult editThreadFeature(Document& document, ThreadFeature& feature, Thre
 
 /// Undo of an edit: the feature (found by its name) gets `previous` back, when there is one,
 /// and its body is rebuilt.
-void undoHoleEdit(Document& document, const std::string& featureName, const std::optional<HoleSpec>& previous);
-void undoThreadEdit(Document& document, const std::string& featureName, const std::optional<ThreadSpec>& previous);
+void undoHoleEdit(Document& document, const std::string& featureName,
+                  const std::optional<HoleSpec>& previous);
+void undoThreadEdit(Document& document, const std::string& featureName,
+                    const std::optional<ThreadSpec>& previous);
 
 }  // namespace cad

@@ -21,8 +21,21 @@ namespace {
 
 /// The hole options both commands take, in catalogue order.
 constexpr std::array<std::string_view, 15> kHoleOptions = {
-    "size",  "fit",       "diameter", "kind",    "depth",  "through", "tip_angle", "counterbore_diameter",
-    "counterbore_depth", "countersink_diameter", "countersink_angle", "thread_length", "modeled", "points", "flip",
+    "size",
+    "fit",
+    "diameter",
+    "kind",
+    "depth",
+    "through",
+    "tip_angle",
+    "counterbore_diameter",
+    "counterbore_depth",
+    "countersink_diameter",
+    "countersink_angle",
+    "thread_length",
+    "modeled",
+    "points",
+    "flip",
 };
 
 std::vector<std::string_view> withHoleOptions(std::initializer_list<std::string_view> first)
@@ -77,7 +90,9 @@ Result<void> applyHoleArguments(const CommandRecord& record, HoleSpec& spec)
     return {};
 }
 
-HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record)), edit_(edit) {}
+HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record)), edit_(edit)
+{
+}
 
 HoleCommand::~HoleCommand() = default;
 
@@ -124,15 +139,16 @@ CommandResult HoleCommand::create(Document& document)
     auto feature = std::make_unique<HoleFeature>(feature_, std::move(spec));
     const Result<std::vector<HolePlacement>> placements = feature->placements(document);
     const std::size_t count = placements.ok() ? placements->size() : 0;
-    if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_); !added.ok()) {
+    if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
+        !added.ok()) {
         feature_.clear();
         return CommandResult::failure(added.error());
     }
     record_.set("sketch", sketch->name());
     record_.set("target", body_);
     record_.set("name", feature_);
-    return CommandResult::success("Made " + std::to_string(count) + (count == 1 ? " hole" : " holes") + " in " +
-                                  shown(body_) + " (" + shown(feature_) + ").");
+    return CommandResult::success("Made " + std::to_string(count) + (count == 1 ? " hole" : " holes") +
+                                  " in " + shown(body_) + " (" + shown(feature_) + ").");
 }
 
 CommandResult HoleCommand::edit(Document& document)
@@ -161,13 +177,15 @@ void HoleCommand::undo(Document& document)
 
 Result<std::unique_ptr<Command>> makeHoleCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, withHoleOptions({"sketch", "target", "name"})); !names) {
+    if (Result<void> names = checkArgumentNames(record, withHoleOptions({"sketch", "target", "name"}));
+        !names) {
         return Error{names.error()};
     }
     if (Result<std::string> sketch = requireSketchName(record); !sketch) {
         return Error{sketch.error()};
     }
-    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name")); !usable) {
+    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name"));
+        !usable) {
         return Error{usable.error()};
     }
     HoleSpec trial;

@@ -53,7 +53,8 @@ Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec)
     return {};
 }
 
-ThreadCommand::ThreadCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record)), edit_(edit)
+ThreadCommand::ThreadCommand(CommandRecord record, bool edit)
+    : FeatureEditCommand(std::move(record)), edit_(edit)
 {
 }
 
@@ -92,7 +93,8 @@ CommandResult ThreadCommand::create(Document& document)
     const std::string face = spec.face;
     const bool modeled = spec.modeled;
     auto feature = std::make_unique<ThreadFeature>(feature_, std::move(spec));
-    if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_); !added.ok()) {
+    if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
+        !added.ok()) {
         feature_.clear();
         return CommandResult::failure(added.error());
     }
@@ -128,14 +130,16 @@ void ThreadCommand::undo(Document& document)
 
 Result<std::unique_ptr<Command>> makeThreadCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"body", "face", "size", "length", "modeled", "name"});
+    if (Result<void> names =
+            checkArgumentNames(record, {"body", "face", "size", "length", "modeled", "name"});
         !names) {
         return Error{names.error()};
     }
     if (textArgument(record, "body").empty() || textArgument(record, "face").empty()) {
         return Error{record.name + ": give the body and the cylindrical face."};
     }
-    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name")); !usable) {
+    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name"));
+        !usable) {
         return Error{usable.error()};
     }
     ThreadSpec trial;

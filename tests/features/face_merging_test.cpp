@@ -29,14 +29,16 @@ TEST(FaceMerging, CylinderPiecesMergeBack)
 {
     // Two half cylinders side by side, and two cylinders stacked.
     const gp_Ax2 axis(gp::Origin(), gp::DZ());
-    const TopoDS_Shape halves = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeCylinder(axis, 3, 10, std::numbers::pi).Shape(),
-                                                 BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ(), -gp::DX()),
-                                                                          3, 10, std::numbers::pi)
-                                                     .Shape())
-                                    .Shape();
-    const TopoDS_Shape stacked = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeCylinder(axis, 3, 10).Shape(),
-                                                  BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 10), gp::DZ()), 3, 5).Shape())
-                                     .Shape();
+    const TopoDS_Shape halves =
+        BRepAlgoAPI_Fuse(
+            BRepPrimAPI_MakeCylinder(axis, 3, 10, std::numbers::pi).Shape(),
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ(), -gp::DX()), 3, 10, std::numbers::pi)
+                .Shape())
+            .Shape();
+    const TopoDS_Shape stacked =
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeCylinder(axis, 3, 10).Shape(),
+                         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 10), gp::DZ()), 3, 5).Shape())
+            .Shape();
     for (const TopoDS_Shape& shape : {halves, stacked}) {
         EXPECT_EQ(edgesThatWouldWrap(shape).Extent(), 0);
         EXPECT_EQ(countOf(mergedFaces(shape), TopAbs_FACE), 3);

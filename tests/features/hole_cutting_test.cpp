@@ -93,7 +93,12 @@ TEST(HoleProfile, PointsOfEachKind)
         {"counterbore",
          counterbore,
          10,
-         {{0, -0.05}, {5.5, -0.05}, {5.5, 6.4}, {3.3, 6.4}, {3.3, 10}, {0, 10 + 3.3 / std::tan(59.0 * kPi / 180.0)}}},
+         {{0, -0.05},
+          {5.5, -0.05},
+          {5.5, 6.4},
+          {3.3, 6.4},
+          {3.3, 10},
+          {0, 10 + 3.3 / std::tan(59.0 * kPi / 180.0)}}},
         {"countersink", countersink, 10, {{0, -0.05}, {6.72 + 0.05, -0.05}, {3.3, 3.42}, {3.3, 10}, {0, 10}}},
     };
     for (const auto& c : cases) {
@@ -304,7 +309,8 @@ TEST(CutHoles, Refusals)
         {body, one, drill(5, -1), "The hole depth must be greater than zero."},
         {body, one, counterbore, "The counterbore must be wider than the hole and have a depth."},
         {body, one, flatCounterbore, "The counterbore must be wider than the hole and have a depth."},
-        {body, one, countersink, "The countersink must be wider than the hole, with an angle between 0° and 180°."},
+        {body, one, countersink,
+         "The countersink must be wider than the hole, with an angle between 0° and 180°."},
         {body, one, narrowCountersink,
          "The countersink must be wider than the hole, with an angle between 0° and 180°."},
         {body, one, flatTip, "The drill point angle must be less than 180°."},

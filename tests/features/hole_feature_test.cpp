@@ -95,7 +95,8 @@ TEST_F(HoleFeatureTest, PlacementsFromTheSketch)
          {"Point1", "Point2"},
          ""},
         {"only circles: the drawn ones' centres",
-         {circle("Circle1", 10, 10, 3), constructionCircle("Circle2", 30, 30, 3), circle("Circle3", 30, 10, 2)},
+         {circle("Circle1", 10, 10, 3), constructionCircle("Circle2", 30, 30, 3),
+          circle("Circle3", 30, 10, 2)},
          {},
          {"Circle1", "Circle3"},
          ""},
@@ -104,12 +105,22 @@ TEST_F(HoleFeatureTest, PlacementsFromTheSketch)
          {"Circle1", "Point2"},
          {"Point2", "Circle1"},
          ""},
-        {"a listed line", {point("Point1", 10, 10), line("Line1", 0, 0, 5, 5)}, {"Line1"}, {},
+        {"a listed line",
+         {point("Point1", 10, 10), line("Line1", 0, 0, 5, 5)},
+         {"Line1"},
+         {},
          "Sketch1 has no point or circle 'Line1'."},
-        {"a listed name that is not there", {point("Point1", 10, 10)}, {"Point1", "Point9"}, {},
+        {"a listed name that is not there",
+         {point("Point1", 10, 10)},
+         {"Point1", "Point9"},
+         {},
          "Sketch1 has no point or circle 'Point9'."},
         {"only lines", {line("Line1", 0, 0, 5, 5)}, {}, {}, "Sketch1 has no points to put holes at."},
-        {"only construction points", {point("Point1", 1, 1, true)}, {}, {}, "Sketch1 has no points to put holes at."},
+        {"only construction points",
+         {point("Point1", 1, 1, true)},
+         {},
+         {},
+         "Sketch1 has no points to put holes at."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,10 +154,11 @@ TEST_F(HoleFeatureTest, DrillsAgainstTheNormalUnlessFlipped)
         ASSERT_TRUE(placements.ok()) << placements.error();
         ASSERT_EQ(placements->size(), 1u);
         const HolePlacement& placement = placements->front();
-        EXPECT_TRUE(placement.position.IsEqual(frame.Location().Translated(3 * gp_Vec(frame.XDirection()) +
-                                                                           4 * gp_Vec(frame.YDirection())),
-                                               1e-12));
-        EXPECT_TRUE(placement.direction.IsEqual(flip ? frame.Direction() : frame.Direction().Reversed(), 1e-12));
+        EXPECT_TRUE(placement.position.IsEqual(
+            frame.Location().Translated(3 * gp_Vec(frame.XDirection()) + 4 * gp_Vec(frame.YDirection())),
+            1e-12));
+        EXPECT_TRUE(
+            placement.direction.IsEqual(flip ? frame.Direction() : frame.Direction().Reversed(), 1e-12));
     }
     const HoleFeature gone("Hole1", spec([](HoleSpec& s) { s.sketch = "Sketch9"; }));
     EXPECT_EQ(gone.placements(document).error(), "The sketch 'Sketch9' no longer exists.");
@@ -206,11 +218,10 @@ TEST_F(HoleFeatureTest, CosmeticThreadMarkings)
     const struct {
         const char* what;
         HoleSpec settings;
-        double start;   // depth of the marking's start; negative: no markings
+        double start;  // depth of the marking's start; negative: no markings
         double length;
     } cases[] = {
-        {"counterbored: from its floor, shorter by it",
-         spec([](HoleSpec& s) {
+        {"counterbored: from its floor, shorter by it", spec([](HoleSpec& s) {
              s.size = "M6";
              s.kind = "counterbore";
              s.through = true;

@@ -93,13 +93,16 @@ TEST(HoleSpec, ResolvesSizesFitsAndDefaults)
         EXPECT_EQ(hole->through, e.through);
         EXPECT_EQ(hole->threaded, e.threaded);
         EXPECT_EQ(hole->modeled, e.modeled);
-        const double got[] = {hole->diameter,           hole->depth,          hole->tipAngle,
-                              hole->counterboreDiameter, hole->counterboreDepth, hole->countersinkDiameter,
-                              hole->countersinkAngle,   hole->threadDiameter, hole->threadPitch,
-                              hole->threadLength};
-        const double want[] = {e.diameter,           e.depth,           e.tipAngle,       e.counterboreDiameter,
-                               e.counterboreDepth,   e.countersinkDiameter, e.countersinkAngle,
-                               e.threadDiameter,     e.threadPitch,     e.threadLength};
+        const double got[] = {hole->diameter,         hole->depth,
+                              hole->tipAngle,         hole->counterboreDiameter,
+                              hole->counterboreDepth, hole->countersinkDiameter,
+                              hole->countersinkAngle, hole->threadDiameter,
+                              hole->threadPitch,      hole->threadLength};
+        const double want[] = {e.diameter,         e.depth,
+                               e.tipAngle,         e.counterboreDiameter,
+                               e.counterboreDepth, e.countersinkDiameter,
+                               e.countersinkAngle, e.threadDiameter,
+                               e.threadPitch,      e.threadLength};
         for (std::size_t i = 0; i < std::size(got); ++i) {
             EXPECT_NEAR(got[i], want[i], 1e-9) << "field " << i;
         }

@@ -133,7 +133,8 @@ TEST(ThreadFeature, Refusals)
         {six, onFace("Extrude1.side"), "Extrude1.side no longer exists: the geometry it was on has changed."},
         {six, onFace("Edge(Body1.face, Body1.top)"),
          "Edge(Body1.face, Body1.top) no longer exists: the geometry it was on has changed."},
-        {six, onFace(roundFace(six, 3), "M6x0.8"), "'M6x0.8' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
+        {six, onFace(roundFace(six, 3), "M6x0.8"),
+         "'M6x0.8' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -169,7 +170,8 @@ protected:
             names.push_back(feature->name());
             document.addObject(std::move(feature));
         }
-        body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Body1", base)));
+        body =
+            static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Body1", base)));
         body->setFeatures(std::move(names));
         return body->rebuild(document);
     }
@@ -245,7 +247,8 @@ TEST_F(ThreadFeatureBuild, ModelledSizeThatDoesNotFit)
 {
     const TopoDS_Shape base = hole(10);
     std::vector<std::unique_ptr<FeatureObject>> features;
-    features.push_back(std::make_unique<ThreadFeature>("Thread1", onFace(roundFace(named(base), 5), "M6", 0, true)));
+    features.push_back(
+        std::make_unique<ThreadFeature>("Thread1", onFace(roundFace(named(base), 5), "M6", 0, true)));
     const Result<void> built = buildBody(base, std::move(features));
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error(), "Thread1: A M6 thread doesn't fit this hole's size.");

@@ -54,8 +54,9 @@ TEST(ThreadTable, DerivedSizes)
         // Above 16 mm the countersink factor is 2.016; M39 has no standard counterbore.
         {"M39", {"M39", "ISO metric", 39, 4, 35, 40, 42, 45, 78.5, 39.6, 78.62, 90}},
         {"1/4-20 UNC",
-         {"1/4-20 UNC", "UNC", 6.35, 1.27, 25.4 * (0.25 - 0.9743 / 20), 25.4 * 1.03 * 0.25, 25.4 * 1.06 * 0.25,
-          25.4 * 1.1 * 0.25, 25.4 * (1.5 * 0.25 + 0.0625), 25.4 * (0.25 + 0.015625), 25.4 * 2.03 * 0.25, 82}},
+         {"1/4-20 UNC", "UNC", 6.35, 1.27, 25.4 * (0.25 - 0.9743 / 20), 25.4 * 1.03 * 0.25,
+          25.4 * 1.06 * 0.25, 25.4 * 1.1 * 0.25, 25.4 * (1.5 * 0.25 + 0.0625), 25.4 * (0.25 + 0.015625),
+          25.4 * 2.03 * 0.25, 82}},
         {"2-4.5 UNC",
          {"2-4.5 UNC", "UNC", 50.8, 25.4 / 4.5, 25.4 * (2 - 0.9743 / 4.5), 25.4 * 1.03 * 2, 25.4 * 1.06 * 2,
           25.4 * 1.1 * 2, 25.4 * (1.5 * 2 + 0.0625), 25.4 * (2 + 0.015625), 25.4 * 2.03 * 2, 82}},
@@ -75,13 +76,26 @@ TEST(ThreadTable, DerivedSizes)
         const ThreadSize& e = c.expected;
         EXPECT_EQ(row->designation, e.designation);
         EXPECT_EQ(row->family, e.family);
-        const double got[] = {row->diameter,         row->pitch,           row->tapDrill,
-                              row->closeClearance,   row->normalClearance, row->looseClearance,
-                              row->counterboreDiameter, row->counterboreDepth, row->countersinkDiameter,
+        const double got[] = {row->diameter,
+                              row->pitch,
+                              row->tapDrill,
+                              row->closeClearance,
+                              row->normalClearance,
+                              row->looseClearance,
+                              row->counterboreDiameter,
+                              row->counterboreDepth,
+                              row->countersinkDiameter,
                               row->countersinkAngle};
-        const double want[] = {e.diameter,         e.pitch,           e.tapDrill,        e.closeClearance,
-                               e.normalClearance,  e.looseClearance,  e.counterboreDiameter,
-                               e.counterboreDepth, e.countersinkDiameter, e.countersinkAngle};
+        const double want[] = {e.diameter,
+                               e.pitch,
+                               e.tapDrill,
+                               e.closeClearance,
+                               e.normalClearance,
+                               e.looseClearance,
+                               e.counterboreDiameter,
+                               e.counterboreDepth,
+                               e.countersinkDiameter,
+                               e.countersinkAngle};
         for (std::size_t i = 0; i < std::size(got); ++i) {
             EXPECT_NEAR(got[i], want[i], 1e-9) << "field " << i;
         }
@@ -139,15 +153,14 @@ TEST(ThreadTable, LookupByDiameter)
         bool byTapDrill;
         const char* found;  // null: nothing within 3 %
     } cases[] = {
-        {10.0, false, "M10"},         // the coarse row, not the fine ones of the same diameter
-        {8.5, true, "M10"},           // coarse tap drill 8.5
-        {5.0, true, "M6"},            // a 5 mm hole
-        {6.0, false, "M6"},           // a 6 mm shaft
-        {6.6, true, "5/16-18 UNC"},   // tap drill 6.563 is 0.6 % away, M8's 6.8 is 2.9 %
-        {7.3, true, "M8x0.75"},       // 7.25 plus the fine-thread handicap still wins
-        {9.0, false, nullptr},        // no nominal diameter within 3 %
-        {0.0, false, nullptr},
-        {-6.0, false, nullptr},
+        {10.0, false, "M10"},        // the coarse row, not the fine ones of the same diameter
+        {8.5, true, "M10"},          // coarse tap drill 8.5
+        {5.0, true, "M6"},           // a 5 mm hole
+        {6.0, false, "M6"},          // a 6 mm shaft
+        {6.6, true, "5/16-18 UNC"},  // tap drill 6.563 is 0.6 % away, M8's 6.8 is 2.9 %
+        {7.3, true, "M8x0.75"},      // 7.25 plus the fine-thread handicap still wins
+        {9.0, false, nullptr},       // no nominal diameter within 3 %
+        {0.0, false, nullptr},      {-6.0, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.diameter) + (c.byTapDrill ? " by tap drill" : " by diameter"));

@@ -6,9 +6,9 @@
 #include <numbers>
 #include <string>
 
+#include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Bnd_Box.hxx>
-#include <BRepBndLib.hxx>
 
 #include "core/features/shape_info.h"
 #include "core/features/thread_tool.h"

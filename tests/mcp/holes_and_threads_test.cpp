@@ -69,13 +69,16 @@ protected:
 TEST_F(HolesAndThreads, ClearanceHoleBecomesCounterboreAndCountersink)
 {
     drawBlock();
-    EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M6"}, {"fit", "normal"}, {"through", true}}),
-              "Made 1 hole in Box1 (Hole1).");
+    EXPECT_EQ(
+        ok("hole",
+           {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M6"}, {"fit", "normal"}, {"through", true}}),
+        "Made 1 hole in Box1 (Hole1).");
     const double through = 32000 - 217.8 * std::acos(-1.0);
     EXPECT_TRUE(nearVolume(through, volume("Box1")));
     EXPECT_TRUE(hasFace("Box1", "Hole1.wall(Point1)"));
     EXPECT_TRUE(object("Box1")["valid"].get<bool>());
-    EXPECT_EQ(refused("edit_hole", {{"feature", "Hole1"}, {"diameter", 200}}), "The cut removes the entire body.");
+    EXPECT_EQ(refused("edit_hole", {{"feature", "Hole1"}, {"diameter", 200}}),
+              "The cut removes the entire body.");
     EXPECT_EQ(refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 200}}),
               "The cut removes the entire body.");
 
@@ -108,7 +111,8 @@ TEST_F(HolesAndThreads, ClearanceHoleBecomesCounterboreAndCountersink)
 TEST_F(HolesAndThreads, TappedHolesCosmeticAndModelled)
 {
     drawBlock();
-    EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M6"}}), "Made 1 hole in Box1 (Hole1).");
+    EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M6"}}),
+              "Made 1 hole in Box1 (Hole1).");
     EXPECT_NEAR(32000 - volume("Box1"), 206.181, 1e-3);
     const Json markings = object("Hole1")["markings"];
     ASSERT_EQ(markings.size(), 1u);
@@ -173,20 +177,26 @@ TEST_F(HolesAndThreads, BadInputIsRefusedAndChangesNothing)
         Json arguments;
         std::string message;
     } cases[] = {
-        {"hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"tip_angle", "118"}},
+        {"hole",
+         {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"tip_angle", "118"}},
          "hole: 'tip_angle' must be a number."},
-        {"hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"through", 1}},
+        {"hole",
+         {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"through", 1}},
          "hole: 'through' must be true or false."},
         {"edit_hole", {{"feature", "Hole1"}}, "edit_hole: nothing to change."},
-        {"thread", {{"body", "Box1"}, {"face", "Box1.top"}, {"size", "M6x0.8"}},
+        {"thread",
+         {{"body", "Box1"}, {"face", "Box1.top"}, {"size", "M6x0.8"}},
          "thread: 'M6x0.8' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
-        {"hole", {{"sketch", "Sketch2"}, {"diameter", 5}},
+        {"hole",
+         {{"sketch", "Sketch2"}, {"diameter", 5}},
          "Holes need a body: give a target, or sketch on the body's face."},
-        {"hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"name", "HOLE1"}},
+        {"hole",
+         {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"name", "HOLE1"}},
          "An object named 'HOLE1' already exists."},
         {"hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"name", "a/b"}}, holeName},
         {"hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"name", "a;b"}}, holeName},
-        {"thread", {{"body", "Box1"}, {"face", "Box1.top"}, {"name", "a\nb"}},
+        {"thread",
+         {{"body", "Box1"}, {"face", "Box1.top"}, {"name", "a\nb"}},
          "thread: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
     };
     for (const auto& c : cases) {

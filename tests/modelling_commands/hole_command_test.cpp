@@ -54,16 +54,22 @@ protected:
         return record;
     }
 
-    const HoleFeature* feature(const std::string& name = "Hole1") { return document.findAs<HoleFeature>(name); }
+    const HoleFeature* feature(const std::string& name = "Hole1")
+    {
+        return document.findAs<HoleFeature>(name);
+    }
 };
 
 TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
 {
     const CommandRecord drill = hole({{"size", "M6"}, {"fit", "normal"}, {"through", true}});
     ASSERT_TRUE(runUndoRedo(stack, drill));
-    EXPECT_EQ(stack.undoSteps().back().records.front(),
-              rec("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M6"}, {"fit", "normal"},
-                           {"through", true}, {"name", "Hole1"}}));
+    EXPECT_EQ(stack.undoSteps().back().records.front(), rec("hole", {{"sketch", "Sketch1"},
+                                                                     {"target", "Box1"},
+                                                                     {"size", "M6"},
+                                                                     {"fit", "normal"},
+                                                                     {"through", true},
+                                                                     {"name", "Hole1"}}));
     EXPECT_TRUE(nearVolume(kClearanceHole, volume("Box1")));
     EXPECT_FALSE(body("Box1")->shape().names.element("Hole1.wall(Point1)").IsNull());
     EXPECT_EQ(body("Box1")->features(), std::vector<std::string>{"Hole1"});
@@ -86,9 +92,9 @@ TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
         // Counterbore 11 x 6.4 over the 6.6 drill.
         {"counterbore", kBlock - kPi * (5.5 * 5.5 * 6.4 + 3.3 * 3.3 * 13.6)},
         // Countersink 13.44 x 90° meeting the drill at 3.42 deep.
-        {"countersink", kBlock - kPi * (3.3 * 3.3 * 20 + (3.42 + 0.0) / 3.0 *
-                                                              (6.72 * 6.72 + 6.72 * 3.3 + 3.3 * 3.3) -
-                                        3.3 * 3.3 * 3.42)},
+        {"countersink",
+         kBlock - kPi * (3.3 * 3.3 * 20 + (3.42 + 0.0) / 3.0 * (6.72 * 6.72 + 6.72 * 3.3 + 3.3 * 3.3) -
+                         3.3 * 3.3 * 3.42)},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -182,8 +188,10 @@ TEST_F(Holes, RefusalsChangeNothing)
         {hole(), "hole: Give a hole diameter, or a thread size such as M6."},
         {rec("hole", {{"diameter", 5.0}}), "hole: missing string argument 'sketch'."},
         {hole({{"diameter", 5.0}, {"colour", "red"}}),
-         "hole: unknown argument 'colour'. Expected one of: sketch, target, name, size, fit, diameter, kind, depth, "
-         "through, tip_angle, counterbore_diameter, counterbore_depth, countersink_diameter, countersink_angle, "
+         "hole: unknown argument 'colour'. Expected one of: sketch, target, name, size, fit, diameter, kind, "
+         "depth, "
+         "through, tip_angle, counterbore_diameter, counterbore_depth, countersink_diameter, "
+         "countersink_angle, "
          "thread_length, modeled, points, flip."},
         {hole({{"diameter", 5.0}, {"name", "a/b"}}), nameRule},
         {hole({{"diameter", 5.0}, {"name", "a;b"}}), nameRule},
@@ -192,7 +200,8 @@ TEST_F(Holes, RefusalsChangeNothing)
         {rec("hole", {{"sketch", "Loose"}, {"diameter", 5.0}}),
          "Holes need a body: give a target, or sketch on the body's face."},
         {hole({{"diameter", 5.0}, {"target", "Nope"}}), "No body named 'Nope' exists."},
-        {rec("hole", {{"sketch", "Nope"}, {"diameter", 5.0}, {"target", "Box1"}}), "No sketch named 'Nope' exists."},
+        {rec("hole", {{"sketch", "Nope"}, {"diameter", 5.0}, {"target", "Box1"}}),
+         "No sketch named 'Nope' exists."},
         {hole({{"diameter", 200.0}}), "The cut removes the entire body."},
         {hole({{"diameter", 5.0}, {"tip_angle", 180}}), "The drill point angle must be less than 180°."},
         {hole({{"size", "M6"}, {"kind", "counterbore"}, {"depth", 6.0}}),
@@ -203,7 +212,8 @@ TEST_F(Holes, RefusalsChangeNothing)
         {rec("edit_hole", {{"depth", 5.0}}), "edit_hole: missing string argument 'feature'."},
         {rec("edit_hole", {{"feature", "Box1"}, {"depth", 5.0}}), "No hole named 'Box1' exists."},
         {editHole({{"tip_angle", "steep"}}), "edit_hole: 'tip_angle' must be a number."},
-        {editHole({{"kind", "countersink"}}), "Give the countersink's diameter (or a thread size to take it from)."},
+        {editHole({{"kind", "countersink"}}),
+         "Give the countersink's diameter (or a thread size to take it from)."},
         {editHole({{"diameter", 200.0}}), "The cut removes the entire body."},
         {editHole({{"tip_angle", 200}}), "The drill point angle must be less than 180°."},
     };

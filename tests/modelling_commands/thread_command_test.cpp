@@ -36,7 +36,10 @@ protected:
         return record;
     }
 
-    const ThreadFeature* feature(const std::string& name = "Thread1") { return document.findAs<ThreadFeature>(name); }
+    const ThreadFeature* feature(const std::string& name = "Thread1")
+    {
+        return document.findAs<ThreadFeature>(name);
+    }
 
     std::vector<CosmeticThread> markings() { return feature()->cosmeticThreads(document); }
 };
@@ -46,8 +49,9 @@ TEST_F(Threads, CosmeticThreadOnAShaft)
     extrudeCircles({6.0});
     const CommandRecord record = thread({{"face", "body1/Extrude1.side.Circle1"}});
     ASSERT_TRUE(runUndoRedo(stack, record));
-    EXPECT_EQ(stack.undoSteps().back().records.front(),
-              rec("thread", {{"body", "Body1"}, {"face", "body1/Extrude1.side.Circle1"}, {"name", "Thread1"}}));
+    EXPECT_EQ(
+        stack.undoSteps().back().records.front(),
+        rec("thread", {{"body", "Body1"}, {"face", "body1/Extrude1.side.Circle1"}, {"name", "Thread1"}}));
     EXPECT_EQ(feature()->spec().face, "Extrude1.side.Circle1");
     EXPECT_EQ(body("Body1")->features(), (std::vector<std::string>{"Extrude1", "Thread1"}));
     ASSERT_EQ(markings().size(), 1u);
@@ -67,7 +71,8 @@ TEST_F(Threads, CosmeticThreadOnAShaft)
     EXPECT_EQ(made->id(), id);
 
     // A size given is used as it is; a length from the free end.
-    ASSERT_TRUE(runUndoRedo(stack, rec("edit_thread", {{"feature", "thread1"}, {"size", "M8"}, {"length", "5 mm"}})));
+    ASSERT_TRUE(
+        runUndoRedo(stack, rec("edit_thread", {{"feature", "thread1"}, {"size", "M8"}, {"length", "5 mm"}})));
     EXPECT_EQ(feature()->spec(), (ThreadSpec{"Extrude1.side.Circle1", "M8", 5.0, false}));
     ASSERT_EQ(markings().size(), 1u);
     EXPECT_EQ(markings()[0].label, "M8");
@@ -80,7 +85,8 @@ TEST_F(Threads, ModelledThreadAndBack)
     ASSERT_TRUE(stack.run(thread({{"length", 4.0}})).ok);
     const double plain = volume("Body1");
     const DocumentSnapshot cosmetic = takeSnapshot(document);
-    EXPECT_EQ(stack.run(rec("edit_thread", {{"feature", "Thread1"}, {"modeled", true}})).message, "Edited Thread1.");
+    EXPECT_EQ(stack.run(rec("edit_thread", {{"feature", "Thread1"}, {"modeled", true}})).message,
+              "Edited Thread1.");
     EXPECT_LT(volume("Body1"), plain);
     EXPECT_TRUE(geometry::isValidShape(body("Body1")->shape().shape));
     EXPECT_TRUE(markings().empty());
@@ -114,21 +120,25 @@ TEST_F(Threads, RefusalsChangeNothing)
         std::string message;
     } cases[] = {
         {thread(), "No standard thread fits a 9 mm cylinder; give a size."},
-        {thread({{"size", "M6x0.8"}}), "thread: 'M6x0.8' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
+        {thread({{"size", "M6x0.8"}}),
+         "thread: 'M6x0.8' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
         {thread({{"size", "M10"}, {"modeled", 1}}), "thread: 'modeled' must be true or false."},
         {thread({{"size", "M10"}, {"length", "long"}}), "thread: 'length': There's no parameter 'long'."},
         {thread({{"size", "M10"}, {"name", "a/b"}}), nameRule},
         {thread({{"size", "M10"}, {"name", "a;b"}}), nameRule},
         {thread({{"size", "M10"}, {"name", "sketch1"}}), "An object named 'sketch1' already exists."},
-        {thread({{"size", "M10"}, {"face", "Extrude1.end"}}), "Extrude1.end isn't cylindrical; threads go on round faces."},
+        {thread({{"size", "M10"}, {"face", "Extrude1.end"}}),
+         "Extrude1.end isn't cylindrical; threads go on round faces."},
         {thread({{"size", "M10"}, {"face", "Fillet1.round"}}),
          "Fillet1.round no longer exists: the geometry it was on has changed."},
         {thread({{"size", "M10"}, {"body", "Nope"}}), "No body named 'Nope' exists."},
         {rec("thread", {{"body", "Body1"}}), "thread: give the body and the cylindrical face."},
-        {rec("thread", {{"face", "Extrude1.side.Circle1"}}), "thread: give the body and the cylindrical face."},
+        {rec("thread", {{"face", "Extrude1.side.Circle1"}}),
+         "thread: give the body and the cylindrical face."},
         {thread({{"pitch", 1.0}}),
          "thread: unknown argument 'pitch'. Expected one of: body, face, size, length, modeled, name."},
-        {rec("edit_thread", {{"feature", "Extrude1"}, {"size", "M10"}}), "No thread named 'Extrude1' exists."},
+        {rec("edit_thread", {{"feature", "Extrude1"}, {"size", "M10"}}),
+         "No thread named 'Extrude1' exists."},
         {rec("edit_thread", {{"feature", "Thread1"}}), "edit_thread: nothing to change."},
         {rec("edit_thread", {{"size", "M10"}}), "edit_thread: missing string argument 'feature'."},
     };
