@@ -12,7 +12,9 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -195,13 +197,14 @@ Result<geometry::NamedShape> ThreadFeature::build(const Document&, const geometr
 
     return geometry::guardKernel<geometry::NamedShape>(
         "The thread couldn't be cut: ", [&]() -> Result<geometry::NamedShape> {
+            // The tool's faces enter the cut under the plain name, so that the faces the cut leaves
+            // take it first (as the hole tools do).
             geometry::NamedShape named;
             named.shape = *tool;
             const std::string threadName = name() + ".thread(" + spec_.face + ")";
-            for (TopExp_Explorer it(named.shape, TopAbs_FACE); it.More(); it.Next()) {
-                named.names.addName(it.Current(), threadName, std::string());
-            }
-            named.names.reset(named.shape);
+            TopTools_IndexedMapOfShape faces;
+            TopExp::MapShapes(named.shape, TopAbs_FACE, faces);
+            for (int i = 1; i <= faces.Extent(); ++i) named.names.entries.push_back({faces(i), threadName});
             return geometry::combineWithBody(before, named, geometry::kCombineCut);
         });
 }
