@@ -145,4 +145,104 @@ std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::strin
     return std::make_unique<ShellFeature>(name, std::move(p));
 }
 
+namespace {
+
+/// Writes `key` only for a positive number; one that is not a number is refused rather than
+/// silently dropped.
+void writePositive(Json& object, const char* key, double value, std::string_view context)
+{
+    if (value > 0.0 || std::isnan(value)) {
+        writeNumber(object, key, value, context);
+    }
+}
+
+}  // namespace
+
+void writeHoleJson(const HoleFeature& feature, Json& object)
+{
+    const std::string context = "hole " + feature.name();
+    const HoleSpec& s = feature.spec();
+    object["sketch"] = s.sketch;
+    if (!s.points.empty()) {
+        object["points"] = s.points;
+    }
+    if (s.flip) {
+        object["flip"] = true;
+    }
+    object["kind"] = s.kind;
+    if (!s.size.empty()) {
+        object["size"] = s.size;
+        object["fit"] = s.fit;
+    } else {
+        writeNumber(object, "diameter", s.diameter, context);
+    }
+    if (s.through) {
+        object["through"] = true;
+    } else {
+        writeNumber(object, "depth", s.depth, context);
+    }
+    writeNumber(object, "tipAngle", s.tipAngle, context);
+    writePositive(object, "counterboreDiameter", s.counterboreDiameter, context);
+    writePositive(object, "counterboreDepth", s.counterboreDepth, context);
+    writePositive(object, "countersinkDiameter", s.countersinkDiameter, context);
+    writePositive(object, "countersinkAngle", s.countersinkAngle, context);
+    writePositive(object, "threadLength", s.threadLength, context);
+    if (s.modeled) {
+        object["modeled"] = true;
+    }
+}
+
+std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string& name)
+{
+    const std::string context = "hole " + name;
+    HoleSpec s;
+    s.sketch = readString(object, "sketch", context);
+    if (object.contains("points")) {
+        s.points = readNames(object, "points", context);
+    }
+    s.flip = object.value("flip", s.flip);
+    s.kind = readString(object, "kind", context);
+    s.size = object.value("size", s.size);
+    s.fit = object.value("fit", s.fit);
+    s.diameter = object.value("diameter", s.diameter);
+    s.through = object.value("through", s.through);
+    s.depth = object.value("depth", s.depth);
+    s.tipAngle = object.value("tipAngle", s.tipAngle);
+    s.counterboreDiameter = object.value("counterboreDiameter", s.counterboreDiameter);
+    s.counterboreDepth = object.value("counterboreDepth", s.counterboreDepth);
+    s.countersinkDiameter = object.value("countersinkDiameter", s.countersinkDiameter);
+    s.countersinkAngle = object.value("countersinkAngle", s.countersinkAngle);
+    s.threadLength = object.value("threadLength", s.threadLength);
+    s.modeled = object.value("modeled", s.modeled);
+    if (const Result<ResolvedHole> resolved = resolveHoleSpec(s); !resolved.ok()) {
+        throwReadError(context + ": " + resolved.error());
+    }
+    return std::make_unique<HoleFeature>(name, std::move(s));
+}
+
+void writeThreadJson(const ThreadFeature& feature, Json& object)
+{
+    const std::string context = "thread " + feature.name();
+    const ThreadSpec& s = feature.spec();
+    object["face"] = s.face;
+    if (!s.size.empty()) {
+        object["size"] = s.size;
+    }
+    writePositive(object, "length", s.length, context);
+    if (s.modeled) {
+        object["modeled"] = true;
+    }
+}
+
+std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::string& name)
+{
+    const std::string context = "thread " + name;
+    ThreadSpec s;
+    s.face = readString(object, "face", context);
+    s.size = object.value("size", s.size);
+    s.length = object.value("length", s.length);
+    s.modeled = object.value("modeled", s.modeled);
+    return std::make_unique<ThreadFeature>(name, std::move(s));
+}
+
 }  // namespace cad

@@ -9,7 +9,9 @@
 #include "core/document/json.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
+#include "core/features/hole_feature.h"
 #include "core/features/shell_feature.h"
+#include "core/features/thread_feature.h"
 
 namespace cad {
 
@@ -46,5 +48,29 @@ void writeShellJson(const ShellFeature& feature, Json& object);
 /// false), then the thickness's expression. Throws a JsonReadError under "shell <name>" at the
 /// first fault; a mistyped "outward" raises the JSON library's type error.
 std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::string& name);
+
+/// Appends a hole's keys to `object`: "sketch", "points" when listed, "flip" when set, "kind",
+/// "size" and right after it "fit" when there is a size, else "diameter", "through" when set,
+/// "depth" unless through, "tipAngle", the counterbore, countersink and thread sizes when above 0,
+/// "modeled" when set. Lengths in mm, angles in degrees; no expressions. Throws a JsonWriteError
+/// naming "hole <name>" and the key for a number that is not finite.
+void writeHoleJson(const HoleFeature& feature, Json& object);
+
+/// A new hole feature named `name` holding the settings as read (defaults for absent keys), after
+/// checking that they resolve. Throws a JsonReadError under "hole <name>" at the first fault, the
+/// resolution's message after "hole <name>: "; a mistyped optional key raises the JSON library's
+/// type error.
+std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string& name);
+
+/// Appends a thread's keys to `object`: "face", "size" when given, "length" (mm) when above 0,
+/// "modeled" when set. Throws a JsonWriteError naming "thread <name>" for a length that is not
+/// finite.
+void writeThreadJson(const ThreadFeature& feature, Json& object);
+
+/// A new thread feature named `name` from the object's keys: "face" (required), "size", "length",
+/// "modeled". The size is resolved when the feature is built, not here. Throws a JsonReadError
+/// under "thread <name>" for a missing or mistyped face; a mistyped optional key raises the JSON
+/// library's type error.
+std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::string& name);
 
 }  // namespace cad
