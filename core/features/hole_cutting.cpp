@@ -154,7 +154,7 @@ Result<JoinedTool> joinThread(const NamedShape& holeShape, const ResolvedHole& h
 
             std::vector<NameHint> records = faceRecords(holeShape);
             for (TopExp_Explorer it(turned, TopAbs_FACE); it.More(); it.Next()) {
-                records.push_back({it.Current(), threadName, {}});
+                records.push_back({it.Current(), threadName, {}, {}});
             }
             ElementNames merged;
             const TopoDS_Shape unified = mergeSameDomain(fuse.Shape(), carryThrough(fuse, records), merged);
@@ -269,7 +269,7 @@ double throughLength(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Di
 }
 
 Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacement>& placements,
-                            const ResolvedHole& hole, const std::string& featureName)
+                            const ResolvedHole& hole, const std::string& featureName, NameMemory* memory)
 {
     if (body.shape.IsNull()) return Error{"Holes need a body to cut into."};
     if (placements.empty()) return Error{"There's nowhere to put a hole: the sketch has no points."};
@@ -359,7 +359,7 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
         }
         tools.names.hints.clear();
 
-        Result<NamedShape> cut = combineWithBody(body, tools, kCombineCut);
+        Result<NamedShape> cut = combineWithBody(body, tools, kCombineCut, memory);
         if (cut.ok() && modelled && std::abs(volumeOf(body.shape) - volumeOf(cut->shape)) < kSameVolume) {
             return Error{"The thread couldn't be cut into the hole."};
         }

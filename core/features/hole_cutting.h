@@ -55,7 +55,9 @@ double throughLength(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Di
 /// drill or as deep as the hole, a countersink no wider than the drill, with an angle outside
 /// (0°, 180°) or reaching the drill radius at the hole's depth, a blind hole's point of 180° or
 /// more), a tool or thread that can't be built, the boolean's own message. Inputs are read only.
+/// With a memory, the cut's faces keep their names from the memory's last build (see NameMemory).
 Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacement>& placements,
-                            const ResolvedHole& hole, const std::string& featureName);
+                            const ResolvedHole& hole, const std::string& featureName,
+                            NameMemory* memory = nullptr);
 
 }  // namespace cad::geometry

@@ -33,7 +33,7 @@ Result<geometry::NamedShape> HoleFeature::build(const Document& document,
     if (!hole.ok()) return Error{hole.error()};
     const Result<std::vector<HolePlacement>> found = placements(document);
     if (!found.ok()) return Error{found.error()};
-    return geometry::cutHoles(before, *found, *hole, name());
+    return geometry::cutHoles(before, *found, *hole, name(), &nameMemory("combine"));
 }
 
 Result<std::vector<HolePlacement>> HoleFeature::placements(const Document& document) const

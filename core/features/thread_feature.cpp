@@ -205,7 +205,7 @@ Result<geometry::NamedShape> ThreadFeature::build(const Document&, const geometr
             TopTools_IndexedMapOfShape faces;
             TopExp::MapShapes(named.shape, TopAbs_FACE, faces);
             for (int i = 1; i <= faces.Extent(); ++i) named.names.entries.push_back({faces(i), threadName});
-            return geometry::combineWithBody(before, named, geometry::kCombineCut);
+            return geometry::combineWithBody(before, named, geometry::kCombineCut, &nameMemory("combine"));
         });
 }
 

@@ -181,6 +181,30 @@ TEST_F(HoleFeatureTest, BuildsOnTheBodySoFar)
     EXPECT_EQ(rebuilt.error(), "Hole1: The hole type must be simple, counterbore or countersink.");
 }
 
+TEST_F(HoleFeatureTest, ARebuildKeepsNamesOffPiecesItSplits)
+{
+    drawSketch({point("Point1", 20, 20)});
+    ASSERT_TRUE(drill(spec([](HoleSpec& s) { s.through = true; })).ok());
+    // The block's top face, named whatever the block calls it.
+    std::string top;
+    for (const auto& [name, face] : body->shape().names.ofKind(TopAbs_FACE)) {
+        if (std::abs(geometry::testing::centreOf(face).Z()) < 1e-9) top = name;
+    }
+    ASSERT_FALSE(top.empty());
+
+    // A hole wider than the block leaves four corners: the top is split into pieces none of
+    // which is the face the name had, so the name no longer finds any of them.
+    hole->setSpec(spec([](HoleSpec& s) {
+        s.through = true;
+        s.diameter = 44;
+    }));
+    ASSERT_TRUE(body->rebuild(document).ok());
+    EXPECT_TRUE(body->shape().names.element(top).IsNull());
+    for (const char* suffix : {"[2]", "[3]", "[4]", "[5]"}) {
+        EXPECT_FALSE(body->shape().names.element(top + suffix).IsNull()) << suffix;
+    }
+}
+
 TEST_F(HoleFeatureTest, ModelledThreadBuildsAValidBody)
 {
     drawSketch({point("Point1", 20, 20)});

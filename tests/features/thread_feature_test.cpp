@@ -228,6 +228,8 @@ TEST_F(ThreadFeatureBuild, ModelledThreadOnAShaft)
     EXPECT_LT(removed, std::numbers::pi * (9.0 - 2.3865655 * 2.3865655) * 10.0);
     EXPECT_FALSE(body->shape().names.element("Thread1.thread(" + face + ")").IsNull());
     EXPECT_TRUE(thread("Thread1")->cosmeticThreads(document).empty());
+    // The cut named the body's faces with the feature's memory, so rebuilds keep the names.
+    EXPECT_EQ(thread("Thread1")->nameMemory("combine").runs(), 1u);
 }
 
 TEST_F(ThreadFeatureBuild, TooManyTurnsAreRefusedBeforeSweeping)
