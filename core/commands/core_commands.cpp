@@ -7,6 +7,7 @@
 #include "core/commands/hole_catalogue.h"
 #include "core/commands/link_catalogue.h"
 #include "core/commands/look_catalogue.h"
+#include "core/commands/object_catalogue.h"
 #include "core/commands/parameter_catalogue.h"
 #include "core/commands/pattern_catalogue.h"
 #include "core/commands/plane_catalogue.h"
@@ -40,7 +41,7 @@ CommandRegistry registerCoreCommands()
 
     registerCreateBox(registry);
 
-    // 2 delete_object (DeleteObjectCommand)
+    registerDeleteObject(registry);
 
     registerCreateSketch(registry);
 
@@ -58,11 +59,11 @@ CommandRegistry registerCoreCommands()
 
     registerPatternCommands(registry);
 
-    // 9 roll_back (RollBackCommand)
+    registerRollBack(registry);
 
-    // 10 suppress_feature (SuppressFeatureCommand)
+    registerSuppressFeature(registry);
 
-    // 11 move_step (MoveStepCommand)
+    registerMoveStep(registry);
 
     // 12 import_model (ImportModelCommand)
 
@@ -156,7 +157,7 @@ CommandRegistry registerCoreCommands()
 
     registerExtrude(registry);
 
-    // 58 set_visibility (SetVisibilityCommand)
+    registerSetVisibility(registry);
 
     registerSetMaterial(registry);
 
@@ -168,7 +169,7 @@ CommandRegistry registerCoreCommands()
 
     registerCalibrateCanvas(registry);
 
-    // 64 rename_object (RenameObjectCommand)
+    registerRenameObject(registry);
 
     registerFeatureCommands(registry);
 
@@ -202,7 +203,7 @@ CommandRegistry registerCoreCommands()
 
     registerSketchPatternPath(registry);
 
-    // 80 set_units (SetUnitsCommand)
+    registerSetUnits(registry);
 
     return registry;
 }

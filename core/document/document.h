@@ -309,4 +309,8 @@ bool isHistoryStep(const DocumentObject& object);
 /// it; null when the feature belongs to no body or a feature before it is missing or fails.
 const geometry::NamedShape* featureStateAt(const Document& document, std::string_view featureName);
 
+/// The names an object uses, as the document's usage walks read them: a feature's inputs (none
+/// when it cannot read them), any other object's dependencies.
+std::vector<std::string> namesUsedBy(const DocumentObject& object);
+
 }  // namespace cad

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/document.h"
+#include "core/document/document_caches.h"
 #include "core/document/document_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
@@ -82,6 +83,12 @@ bool isHistoryStep(const DocumentObject& object)
     }
     const auto* body = dynamic_cast<const GeometryObject*>(&object);
     return body != nullptr && body->hasBaseShape();
+}
+
+std::vector<std::string> namesUsedBy(const DocumentObject& object)
+{
+    const auto* feature = dynamic_cast<const FeatureObject*>(&object);
+    return feature != nullptr ? featureInputs(*feature) : object.dependencies();
 }
 
 bool Document::isRolledBack(const DocumentObject& object) const

@@ -11,6 +11,7 @@
 
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/pattern_set_object.h"
@@ -37,6 +38,7 @@ void describeBody(const GeometryObject& body, Json& out)
         faces.push_back(name);
     }
     out["faces"] = std::move(faces);
+    out["features"] = body.features();
 }
 
 /// The cosmetic threads a hole or thread feature draws: start, direction, radius, length, label.
@@ -171,6 +173,12 @@ Json describeDocument(const Document& document)
         entry["name"] = object->name();
         entry["type"] = object->typeName();
         entry["label"] = object->label();
+        entry["id"] = object->id();
+        entry["visible"] = object->visible();
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
+            entry["suppressed"] = feature->suppressed();
+            entry["error"] = feature->error();
+        }
         if (const auto* body = dynamic_cast<const GeometryObject*>(object.get())) {
             describeBody(*body, entry);
         }
@@ -202,6 +210,8 @@ Json describeDocument(const Document& document)
     Json report = Json::object();
     report["objects"] = std::move(objects);
     report["parameters"] = describeParameters(document);
+    report["lengthUnit"] = units::unitSuffix(document.lengthUnit());
+    report["rollback"] = document.rollback();
     return report;
 }
 

@@ -15,9 +15,10 @@ class Document;
 
 namespace cad::test {
 
-/// {"objects": [...], "parameters": [...]}: every object in document order with "name", "type"
-/// and "label"; a body also has "volume" (mm³), "valid" (the kernel's full check) and "faces"
-/// (its face names); a plane "params", "frame" ({"origin", "normal", "x", "y"} as number
+/// {"objects": [...], "parameters": [...], "lengthUnit", "rollback"}: every object in document
+/// order with "name", "type", "label", "id" and "visible"; a feature also has "suppressed" and
+/// "error"; a body "volume" (mm³), "valid" (the kernel's full check), "faces" (its face names)
+/// and "features" (its history); a plane "params", "frame" ({"origin", "normal", "x", "y"} as number
 /// triples), "size" (mm) and "error"; a section "params", "frame" and "error"; a hole or thread
 /// feature "markings", its cosmetic threads. Looks, materials, masses and canvases are reported
 /// as describeLooks says.
