@@ -77,10 +77,12 @@ DeletionList::DeletionList(const Document& document) : document_(document), inde
             }
             index.unlisted[body] = distinct.size();
         }
-        if (const auto* instance = dynamic_cast<const InstanceObject*>(object.get())) {
-            index.members[instance->componentId].push_back(name);
-        } else if (!object->component().empty()) {
+        if (!object->component().empty()) {
             index.members[object->component()].push_back(name);
+        }
+        const auto* instance = dynamic_cast<const InstanceObject*>(object.get());
+        if (instance != nullptr && instance->componentId != object->component()) {
+            index.members[instance->componentId].push_back(name);
         }
         if (const auto* operation = dynamic_cast<const CamOperation*>(object.get())) {
             index.operations[operation->setupName()].push_back(name);
