@@ -118,8 +118,15 @@ TakenObject Document::takeObject(ObjectId id)
         return {};
     }
     tellObservers([object](DocumentObserver& o) { o.objectRemoved(*object); });
-    const std::ptrdiff_t position = indexOf(object);
-    CAD_ASSERT(position >= 0);
+    // While the position index is stale (objects taken one after another), a scan of the list is
+    // cheaper than building the index again for every removal.
+    const std::ptrdiff_t position =
+        caches_->positionsValid
+            ? indexOf(object)
+            : std::find_if(objects_.begin(), objects_.end(),
+                           [object](const std::unique_ptr<DocumentObject>& o) { return o.get() == object; }) -
+                  objects_.begin();
+    CAD_ASSERT(position >= 0 && position < static_cast<std::ptrdiff_t>(objects_.size()));
 
     if (object->name() == rollback_) {
         std::string next;
