@@ -27,7 +27,7 @@ namespace {
 
 using namespace cad;
 
-constexpr int kBodies = 500;  // two extrudes of Sketch1 each: 1,501 objects and Sketch1
+constexpr int kBodies = 500;   // two extrudes of Sketch1 each: 1,501 objects and Sketch1
 constexpr int kGroups = 1000;  // a sketch, three features and a body each: 5,000 objects
 
 CommandRecord record(std::string name, std::vector<CommandRecord::Argument> arguments)
@@ -48,7 +48,10 @@ void mustRun(CommandStack& stack, const CommandRecord& command)
 /// A feature that hands the body through: the bookkeeping around builds without kernel work.
 class PassStep : public FeatureObject {
 public:
-    PassStep(std::string name, std::vector<std::string> inputs) : FeatureObject(std::move(name)), inputs_(std::move(inputs)) {}
+    PassStep(std::string name, std::vector<std::string> inputs)
+        : FeatureObject(std::move(name)), inputs_(std::move(inputs))
+    {
+    }
     std::string_view typeName() const override { return "Step"; }
     std::vector<std::string> inputs() const override { return inputs_; }
     Result<geometry::NamedShape> build(const Document&, const geometry::NamedShape& before) const override
@@ -150,8 +153,10 @@ struct LongHistory {
             const std::string n = std::to_string(i);
             document.addObject(std::make_unique<SketchObject>("Sketch" + n, gp_Ax3(), ""));
             const std::vector<std::string> features = {"Base" + n, "Rib" + n, "Cap" + n};
-            document.addObject(std::make_unique<PassStep>(features[0], std::vector<std::string>{"Sketch" + n}));
-            document.addObject(std::make_unique<PassStep>(features[1], std::vector<std::string>{"Sketch" + n}));
+            document.addObject(
+                std::make_unique<PassStep>(features[0], std::vector<std::string>{"Sketch" + n}));
+            document.addObject(
+                std::make_unique<PassStep>(features[1], std::vector<std::string>{"Sketch" + n}));
             document.addObject(std::make_unique<PassStep>(features[2], std::vector<std::string>{}));
             auto body = std::make_unique<GeometryObject>("Body" + n);
             body->setFeatures(features);

@@ -25,17 +25,19 @@ void registerDeleteObject(CommandRegistry& registry)
 
 void registerRollBack(CommandRegistry& registry)
 {
-    registry.add("roll_back",
-                 "Roll the design's history back to just before a step (a sketch, plane or feature): it and "
-                 "every later step are left out, and new steps go in there. An empty 'to' builds the whole "
-                 "history again.",
-                 makeRollBackCommand,
-                 {textParam("to", false, "The first step to leave out, e.g. \"Extrude3\"; \"\" for none.", {})});
+    registry.add(
+        "roll_back",
+        "Roll the design's history back to just before a step (a sketch, plane or feature): it and "
+        "every later step are left out, and new steps go in there. An empty 'to' builds the whole "
+        "history again.",
+        makeRollBackCommand,
+        {textParam("to", false, "The first step to leave out, e.g. \"Extrude3\"; \"\" for none.", {})});
 }
 
 void registerSuppressFeature(CommandRegistry& registry)
 {
-    registry.add("suppress_feature", "Leave a feature out of its body's rebuild (or bring it back), keeping it.",
+    registry.add("suppress_feature",
+                 "Leave a feature out of its body's rebuild (or bring it back), keeping it.",
                  makeSuppressFeatureCommand,
                  {textParam("feature", true, "e.g. \"Fillet2\".", {}),
                   boolParam("suppressed", false, "false brings it back (default true).")});

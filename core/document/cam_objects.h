@@ -32,8 +32,7 @@ public:
 /// "setup"; what it machines is "geometry", a list of reference texts.
 class CamOperation : public DefinitionObject {
 public:
-    CamOperation(std::string name, Json definition)
-        : DefinitionObject(std::move(name), std::move(definition))
+    CamOperation(std::string name, Json definition) : DefinitionObject(std::move(name), std::move(definition))
     {
     }
     /// An operation owning the name and the definition; nothing is evaluated.

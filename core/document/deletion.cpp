@@ -221,7 +221,8 @@ std::vector<std::string> usersOutside(const Document& document, const DeletionLi
                 continue;
             }
             const GeometryObject* body = list.bodyOf(user);
-            if (body != nullptr && body->name() == member && objectAs<FeatureObject>(document, user) != nullptr) {
+            if (body != nullptr && body->name() == member &&
+                objectAs<FeatureObject>(document, user) != nullptr) {
                 continue;
             }
             settled = false;

@@ -46,7 +46,8 @@ bool RenameObjectCommand::isLabelTaken(const Document& document, const DocumentO
     const std::int32_t nameClass = nameClassOf(object);
     for (const auto& other : document.objects()) {
         if (other.get() != &object && nameClassOf(*other) == nameClass &&
-            (text::equalsIgnoringCase(other->name(), label) || text::equalsIgnoringCase(other->label(), label))) {
+            (text::equalsIgnoringCase(other->name(), label) ||
+             text::equalsIgnoringCase(other->label(), label))) {
             return true;
         }
     }

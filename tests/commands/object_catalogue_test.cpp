@@ -27,7 +27,9 @@ TEST(ObjectCatalogue, EntriesStandInTheirPlaces)
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[1], "delete_object");
     EXPECT_EQ(names.back(), "set_units");
-    const auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const auto at = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) - names.begin();
+    };
     EXPECT_EQ(at("suppress_feature"), at("roll_back") + 1);
     EXPECT_EQ(at("move_step"), at("roll_back") + 2);
     EXPECT_EQ(at("set_visibility"), at("extrude") + 1);
@@ -43,16 +45,20 @@ TEST(ObjectCatalogue, DescriptionsAndParameters)
         std::vector<ParamSpec> params;
     } entries[] = {
         {"delete_object",
-         "Delete an object: a body (with its features), a feature (its body is rebuilt without it), a sketch, "
-         "plane, component (with its instances), instance, connection, section, setup or operation. What other "
+         "Delete an object: a body (with its features), a feature (its body is rebuilt without it), a "
+         "sketch, "
+         "plane, component (with its instances), instance, connection, section, setup or operation. What "
+         "other "
          "objects still use can't be deleted unless with_dependents is true, which deletes those too.",
-         {ParamSpec("object", ParamKind::Text, true, "The object's ID or name, e.g. \"Body1\" or \"Sketch2\".", {},
-                    "object"),
+         {ParamSpec("object", ParamKind::Text, true,
+                    "The object's ID or name, e.g. \"Body1\" or \"Sketch2\".", {}, "object"),
           ParamSpec("with_dependents", ParamKind::Boolean, false, "Also delete everything that uses it.")}},
         {"roll_back",
-         "Roll the design's history back to just before a step (a sketch, plane or feature): it and every later "
+         "Roll the design's history back to just before a step (a sketch, plane or feature): it and every "
+         "later "
          "step are left out, and new steps go in there. An empty 'to' builds the whole history again.",
-         {ParamSpec("to", ParamKind::Text, false, "The first step to leave out, e.g. \"Extrude3\"; \"\" for none.")}},
+         {ParamSpec("to", ParamKind::Text, false,
+                    "The first step to leave out, e.g. \"Extrude3\"; \"\" for none.")}},
         {"suppress_feature",
          "Leave a feature out of its body's rebuild (or bring it back), keeping it.",
          {ParamSpec("feature", ParamKind::Text, true, "e.g. \"Fillet2\"."),
@@ -67,7 +73,8 @@ TEST(ObjectCatalogue, DescriptionsAndParameters)
          {ParamSpec("object", ParamKind::Text, true, "e.g. \"Body1\".", {}, "object"),
           ParamSpec("visible", ParamKind::Boolean, true)}},
         {"rename_object",
-         "Rename a body, sketch or feature. Only its display name changes: its ID (\"Body1\") stays, so features "
+         "Rename a body, sketch or feature. Only its display name changes: its ID (\"Body1\") stays, so "
+         "features "
          "and references keep working. Objects can be addressed by ID or by name afterwards.",
          {ParamSpec("object", ParamKind::Text, true, "Its ID or current name, e.g. \"Body1\".", {}, "object"),
           ParamSpec("name", ParamKind::Text, true, "The new name; empty (or the ID) shows the ID again.")}},

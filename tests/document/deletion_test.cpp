@@ -50,7 +50,9 @@ Names withDependents(const Document& document, const std::string& name)
 
 Json connectionEnds(const std::string& first, const std::string& second)
 {
-    return {{"type", "fixed"}, {"first", first + "/Body1/Extrude1.end"}, {"second", second + "/Body1/Extrude1.end"}};
+    return {{"type", "fixed"},
+            {"first", first + "/Body1/Extrude1.end"},
+            {"second", second + "/Body1/Extrude1.end"}};
 }
 
 TEST(CamObjects, ReadTheirDependenciesFromTheirDefinitions)
@@ -59,19 +61,20 @@ TEST(CamObjects, ReadTheirDependenciesFromTheirDefinitions)
                                                    "orientation": " Body1 @Extrude2 / Extrude2.end"})"));
     EXPECT_EQ(setup.typeName(), "Setup");
     EXPECT_EQ(setup.dependencies(), (Names{"Body1", "Body2"}));
-    EXPECT_EQ(CamSetup("Setup2", Json::parse(R"({"bodies": "Body1", "orientation": "Plane3"})")).dependencies(),
-              Names{"Plane3"});
+    EXPECT_EQ(
+        CamSetup("Setup2", Json::parse(R"({"bodies": "Body1", "orientation": "Plane3"})")).dependencies(),
+        Names{"Plane3"});
     EXPECT_EQ(CamSetup("Setup3", Json::parse(R"({"orientation": "xy"})")).dependencies(), Names{});
     EXPECT_EQ(CamSetup("Setup4", Json::array()).dependencies(), Names{});
 
-    const CamOperation operation(
-        "Operation1", Json::parse(R"({"setup": "Setup1", "strategy": "pocket",
+    const CamOperation operation("Operation1", Json::parse(R"({"setup": "Setup1", "strategy": "pocket",
                                       "geometry": ["Body1/Face3", "Body1/Face4", "Sketch2", "XY"],
                                       "rest_from": "Setup1"})"));
     EXPECT_EQ(operation.typeName(), "Operation");
     EXPECT_EQ(operation.dependencies(), (Names{"Setup1", "Body1", "Sketch2", "Setup1"}));
     EXPECT_EQ(operation.strategyName(), "pocket");
-    const CamOperation loose("Operation2", Json::parse(R"({"setup": 7, "geometry": "Body1", "rest_from": ""})"));
+    const CamOperation loose("Operation2",
+                             Json::parse(R"({"setup": 7, "geometry": "Body1", "rest_from": ""})"));
     EXPECT_EQ(loose.setupName(), "");
     EXPECT_EQ(loose.dependencies(), Names{});
 }
@@ -164,8 +167,8 @@ TEST(DeletionAssemblies, ComponentsInstancesAndConnections)
     add<ConnectionObject>(document, "Connection3", connectionEnds("Component2:1", "Component2:1"));
 
     EXPECT_EQ(collected(document, "Component1"),
-              (Names{"Component1", "Sketch1", "Extrude1", "Body1", "Component1:1", "Component1:2", "Connection1",
-                     "Connection2"}));
+              (Names{"Component1", "Sketch1", "Extrude1", "Body1", "Component1:1", "Component1:2",
+                     "Connection1", "Connection2"}));
     EXPECT_EQ(collected(document, "Component2:1"),
               (Names{"Component2:1", "Connection1", "Connection2", "Connection3"}));
     // An instance that a connection places is not a user of it.
@@ -182,7 +185,8 @@ TEST(DeletionCam, ASetupTakesItsOperations)
     addBody(document, "Body1", {});
     document.addObject(CamSetup::create("Setup1", {{"bodies", {"Body1"}}}));
     document.addObject(CamOperation::create("Operation1", {{"setup", "Setup1"}}));
-    document.addObject(CamOperation::create("Operation2", {{"setup", "Setup2"}, {"rest_from", "Operation1"}}));
+    document.addObject(
+        CamOperation::create("Operation2", {{"setup", "Setup2"}, {"rest_from", "Operation1"}}));
     document.addObject(CamOperation::create("Operation3", {{"setup", "Setup1"}}));
     EXPECT_EQ(collected(document, "Setup1"), (Names{"Setup1", "Operation1", "Operation3"}));
     EXPECT_EQ(dependentsOf(document, "Body1"), (Names{"Setup1", "Operation2"}));
@@ -270,8 +274,8 @@ Names referenceUsersOutside(const Document& document, const Names& list)
             if (listed(list, user) || listed(outside, user) ||
                 (dynamic_cast<const ConnectionObject*>(document.objectNamed(member)) != nullptr &&
                  dynamic_cast<const InstanceObject*>(document.objectNamed(user)) != nullptr) ||
-                (dynamic_cast<const FeatureObject*>(document.objectNamed(user)) != nullptr && body != nullptr &&
-                 body->name() == member)) {
+                (dynamic_cast<const FeatureObject*>(document.objectNamed(user)) != nullptr &&
+                 body != nullptr && body->name() == member)) {
                 continue;
             }
             outside.push_back(user);
@@ -321,41 +325,42 @@ void fillRandomly(Document& document, std::mt19937& random)
         const std::string name = "Object" + std::to_string(i);
         DocumentObject* added = nullptr;
         switch (random() % 9) {
-        case 0:
-        case 1:
-            added = add<PassFeature>(document, name, someOf(names));
-            features.push_back(name);
-            break;
-        case 2: {
-            Names own;
-            for (unsigned n = random() % 4; n > 0; --n) {
-                own.push_back(features.empty() || random() % 5 == 0 ? "Object" + std::to_string(i + 1 + n)
-                                                                    : pick(features));
+            case 0:
+            case 1:
+                added = add<PassFeature>(document, name, someOf(names));
+                features.push_back(name);
+                break;
+            case 2: {
+                Names own;
+                for (unsigned n = random() % 4; n > 0; --n) {
+                    own.push_back(features.empty() || random() % 5 == 0 ? "Object" + std::to_string(i + 1 + n)
+                                                                        : pick(features));
+                }
+                added = addBody(document, name, own, random() % 3 == 0 ? box : TopoDS_Shape());
+                break;
             }
-            added = addBody(document, name, own, random() % 3 == 0 ? box : TopoDS_Shape());
-            break;
-        }
-        case 3:
-            added = add<ComponentObject>(document, name);
-            components.push_back(name);
-            break;
-        case 4:
-            added = add<InstanceObject>(document, name, pick(components), gp_Trsf());
-            instances.push_back(name);
-            break;
-        case 5:
-            added = add<ConnectionObject>(document, name, connectionEnds(pick(instances), pick(instances)));
-            break;
-        case 6:
-            added = document.addObject(CamSetup::create(name, {{"bodies", someOf(names)}}));
-            break;
-        case 7:
-            added = document.addObject(
-                CamOperation::create(name, {{"setup", pick(names)}, {"geometry", someOf(names)}}));
-            break;
-        default:
-            added = add<TestObject>(document, name, "Sketch", someOf(names));
-            break;
+            case 3:
+                added = add<ComponentObject>(document, name);
+                components.push_back(name);
+                break;
+            case 4:
+                added = add<InstanceObject>(document, name, pick(components), gp_Trsf());
+                instances.push_back(name);
+                break;
+            case 5:
+                added =
+                    add<ConnectionObject>(document, name, connectionEnds(pick(instances), pick(instances)));
+                break;
+            case 6:
+                added = document.addObject(CamSetup::create(name, {{"bodies", someOf(names)}}));
+                break;
+            case 7:
+                added = document.addObject(
+                    CamOperation::create(name, {{"setup", pick(names)}, {"geometry", someOf(names)}}));
+                break;
+            default:
+                added = add<TestObject>(document, name, "Sketch", someOf(names));
+                break;
         }
         if (random() % 4 == 0 && !components.empty()) {
             added->setComponent(pick(components));

@@ -26,7 +26,8 @@ protected:
             {{"create_sketch", {{"on", "Body1/Extrude1.end"}}}, "Created Sketch2."},
             {{"add_rectangle", {{"sketch", "Sketch2"}, {"x1", -3}, {"y1", -2}, {"x2", 3}, {"y2", 2}}},
              "Added Rectangle1 to Sketch2."},
-            {{"extrude", {{"sketch", "Sketch2"}, {"distance", 3}, {"operation", "join"}, {"target", "Body1"}}},
+            {{"extrude",
+              {{"sketch", "Sketch2"}, {"distance", 3}, {"operation", "join"}, {"target", "Body1"}}},
              "Added Extrude2 to Body1."},
             {{"create_box", {{"width", 5}, {"depth", 5}, {"height", 5}, {"x", 40}}}, "Created Box1."},
             {{"create_box", {{"width", 5}, {"depth", 5}, {"height", 5}, {"x", 60}}}, "Created Box2."},
@@ -103,7 +104,8 @@ TEST_F(HistoryEditing, DeletesWithOrWithoutWhatUsesIt)
     refused("delete_object", {{"object", "Sketch2"}, {"with_dependents", "yes"}},
             "delete_object: 'with_dependents' must be true or false.");
 
-    succeeds("delete_object", {{"object", "sketch2"}, {"with_dependents", true}}, "Deleted Sketch2 and what used it.");
+    succeeds("delete_object", {{"object", "sketch2"}, {"with_dependents", true}},
+             "Deleted Sketch2 and what used it.");
     Json report = inspect();
     EXPECT_EQ(namesIn(report), (std::vector<std::string>{"Sketch1", "Extrude1", "Body1", "Box1", "Box2"}));
     EXPECT_EQ(objectIn(report, "Body1")["features"], Json::array({"Extrude1"}));
@@ -179,8 +181,8 @@ TEST_F(HistoryEditing, MovesStepsOnlyAfterWhatTheyUse)
     undoesTo(start);
 
     succeeds("move_step", {{"step", "Box1"}}, "Moved Box1 to the end.");
-    EXPECT_EQ(namesIn(inspect()),
-              (std::vector<std::string>{"Sketch1", "Extrude1", "Body1", "Sketch2", "Extrude2", "Box2", "Box1"}));
+    EXPECT_EQ(namesIn(inspect()), (std::vector<std::string>{"Sketch1", "Extrude1", "Body1", "Sketch2",
+                                                            "Extrude2", "Box2", "Box1"}));
     undoesTo(start);
 }
 
@@ -220,7 +222,8 @@ TEST_F(HistoryEditing, RenamesSetsTheUnitAndHides)
     succeeds("rename_object", {{"object", "Box1"}, {"name", "Bracket"}}, "Renamed Box1 to Bracket.");
     succeeds("rename_object", {{"object", "Box2"}, {"name", "Bracket"}},
              "Renamed Box2 to Bracket 2 ('Bracket' was taken).");
-    refused("rename_object", {{"object", "Box2"}, {"name", "a/b"}}, "Names can't contain '/' or line breaks.");
+    refused("rename_object", {{"object", "Box2"}, {"name", "a/b"}},
+            "Names can't contain '/' or line breaks.");
     // The label now finds the object.
     succeeds("rename_object", {{"object", "bracket 2"}, {"name", "box2"}}, "Box2 shows its ID again.");
     EXPECT_EQ(objectIn(inspect(), "Box1")["label"], "Bracket");

@@ -23,10 +23,14 @@ using Names = std::vector<std::string>;
 /// Hands the state through, or fails while the object it needs is missing.
 class NeedsObject : public FeatureObject {
 public:
-    NeedsObject(std::string name, std::string needed) : FeatureObject(std::move(name)), needed_(std::move(needed)) {}
+    NeedsObject(std::string name, std::string needed)
+        : FeatureObject(std::move(name)), needed_(std::move(needed))
+    {
+    }
     std::string_view typeName() const override { return "TestNeeds"; }
     std::vector<std::string> inputs() const override { return {}; }
-    Result<geometry::NamedShape> build(const Document& document, const geometry::NamedShape& before) const override
+    Result<geometry::NamedShape> build(const Document& document,
+                                       const geometry::NamedShape& before) const override
     {
         if (document.objectNamed(needed_) == nullptr) {
             return Error{"needs " + needed_ + "."};
@@ -76,7 +80,8 @@ TEST_F(DeleteObject, FactoryRefusals)
          "delete_object: unknown argument 'force'. Expected one of: object, with_dependents."},
         {rec("delete_object"), "delete_object: missing string argument 'object'."},
         {rec("delete_object", {{"object", ""}}), "delete_object: missing string argument 'object'."},
-        {rec("delete_object", {{"object", std::int64_t{3}}}), "delete_object: missing string argument 'object'."},
+        {rec("delete_object", {{"object", std::int64_t{3}}}),
+         "delete_object: missing string argument 'object'."},
         {rec("delete_object", {{"object", "Plane1"}, {"with_dependents", "true"}}),
          "delete_object: 'with_dependents' must be true or false."},
     };
@@ -99,8 +104,9 @@ TEST_F(DeleteObject, RefusesWhileOthersUseItAndNamesThem)
     }
     // The last feature takes its body along, and what uses that body counts too.
     add<TestObject>(document, "Sketch3", "Sketch", Names{"Body2"});
-    EXPECT_TRUE(failsWithoutChange(stack, rec("delete_object", {{"object", "Extrude2"}}),
-                                   "Extrude2 is used by Sketch3; delete that first, or delete with its dependents."));
+    EXPECT_TRUE(
+        failsWithoutChange(stack, rec("delete_object", {{"object", "Extrude2"}}),
+                           "Extrude2 is used by Sketch3; delete that first, or delete with its dependents."));
 }
 
 TEST_F(DeleteObject, WhatEachDeletionTakesAndTheMessage)
@@ -110,20 +116,26 @@ TEST_F(DeleteObject, WhatEachDeletionTakesAndTheMessage)
         std::string message;
         Names left;
     } cases[] = {
-        {rec("delete_object", {{"object", "Body1"}}), "Deleted Body1.",
+        {rec("delete_object", {{"object", "Body1"}}),
+         "Deleted Body1.",
          {"Sketch1", "Sketch2", "Extrude2", "Body2", "Step1", "Box1", "Plane1"}},
-        {rec("delete_object", {{"object", "Plane1"}, {"with_dependents", true}}), "Deleted Plane1.",
+        {rec("delete_object", {{"object", "Plane1"}, {"with_dependents", true}}),
+         "Deleted Plane1.",
          {"Sketch1", "Extrude1", "Needs1", "Body1", "Sketch2", "Extrude2", "Body2", "Step1", "Box1"}},
         // Two objects went: " and what used it" even though nothing used the body.
-        {rec("delete_object", {{"object", "Body2"}, {"with_dependents", true}}), "Deleted Body2 and what used it.",
+        {rec("delete_object", {{"object", "Body2"}, {"with_dependents", true}}),
+         "Deleted Body2 and what used it.",
          {"Sketch1", "Extrude1", "Needs1", "Body1", "Sketch2", "Step1", "Box1", "Plane1"}},
         // The only feature of a body without a base shape takes the body along; Box1 keeps its box.
-        {rec("delete_object", {{"object", "sketch2"}, {"with_dependents", true}}), "Deleted Sketch2 and what used it.",
+        {rec("delete_object", {{"object", "sketch2"}, {"with_dependents", true}}),
+         "Deleted Sketch2 and what used it.",
          {"Sketch1", "Extrude1", "Needs1", "Body1", "Box1", "Plane1"}},
-        {rec("delete_object", {{"object", "Step1"}}), "Deleted Step1.",
+        {rec("delete_object", {{"object", "Step1"}}),
+         "Deleted Step1.",
          {"Sketch1", "Extrude1", "Needs1", "Body1", "Sketch2", "Extrude2", "Body2", "Box1", "Plane1"}},
         // A feature from the middle: the body stays and reports the feature that fails now.
-        {rec("delete_object", {{"object", "Extrude1"}}), "Deleted Extrude1. Now failing: Needs1: needs Extrude1.",
+        {rec("delete_object", {{"object", "Extrude1"}}),
+         "Deleted Extrude1. Now failing: Needs1: needs Extrude1.",
          {"Sketch1", "Needs1", "Body1", "Sketch2", "Extrude2", "Body2", "Step1", "Box1", "Plane1"}},
     };
     for (const auto& c : cases) {
@@ -183,10 +195,12 @@ TEST_F(DeleteObject, ASetupTakesItsOperations)
 {
     document.addObject(CamSetup::create("Setup1", {{"bodies", {"Box1"}}}));
     document.addObject(CamOperation::create("Operation1", {{"setup", "Setup1"}}));
-    document.addObject(CamOperation::create("Operation2", {{"setup", "Setup1"}, {"geometry", {"Box1/Face1"}}}));
-    EXPECT_TRUE(failsWithoutChange(stack, rec("delete_object", {{"object", "Box1"}}),
-                                   "Box1 is used by Setup1, Operation2; delete that first, or delete with its "
-                                   "dependents."));
+    document.addObject(
+        CamOperation::create("Operation2", {{"setup", "Setup1"}, {"geometry", {"Box1/Face1"}}}));
+    EXPECT_TRUE(
+        failsWithoutChange(stack, rec("delete_object", {{"object", "Box1"}}),
+                           "Box1 is used by Setup1, Operation2; delete that first, or delete with its "
+                           "dependents."));
     EXPECT_TRUE(runUndoRedo(stack, rec("delete_object", {{"object", "Setup1"}})));
     EXPECT_EQ(document.objectNamed("Operation2"), nullptr);
     EXPECT_NE(document.objectNamed("Box1"), nullptr);
@@ -202,10 +216,7 @@ protected:
                                    {"second", "Component1:3/Body1/Extrude1.start"}}));
     }
 
-    double raised(const std::string& name)
-    {
-        return instance(name).effectivePlacement.TranslationPart().Z();
-    }
+    double raised(const std::string& name) { return instance(name).effectivePlacement.TranslationPart().Z(); }
 };
 
 TEST_F(DeleteAssemblyObject, ConnectionsGoWithTheirInstancesAndInstancesStayWithoutThem)

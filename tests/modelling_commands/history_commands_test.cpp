@@ -22,7 +22,8 @@ public:
     using FeatureObject::FeatureObject;
     std::string_view typeName() const override { return "TestJoin"; }
     std::vector<std::string> inputs() const override { return {}; }
-    Result<geometry::NamedShape> build(const Document& document, const geometry::NamedShape& before) const override
+    Result<geometry::NamedShape> build(const Document& document,
+                                       const geometry::NamedShape& before) const override
     {
         if (before.shape.IsNull()) {
             return Error{"nothing to join to."};
@@ -64,7 +65,8 @@ protected:
 TEST_F(HistoryCommands, FactoryRefusals)
 {
     const std::vector<std::pair<CommandRecord, std::string>> cases = {
-        {rec("roll_back", {{"to", "Box1"}, {"at", "Box2"}}), "roll_back: unknown argument 'at'. Expected one of: to."},
+        {rec("roll_back", {{"to", "Box1"}, {"at", "Box2"}}),
+         "roll_back: unknown argument 'at'. Expected one of: to."},
         {rec("suppress_feature"), "suppress_feature: missing 'feature'."},
         {rec("suppress_feature", {{"feature", ""}}), "suppress_feature: missing 'feature'."},
         {rec("suppress_feature", {{"feature", true}}), "suppress_feature: missing 'feature'."},
@@ -88,8 +90,8 @@ TEST_F(HistoryCommands, RollBackMovesTheMarkerAndUndoPutsItBack)
 {
     // Without a marker, an empty or missing "to" changes nothing, yet is one step.
     const DocumentSnapshot start = takeSnapshot(document);
-    for (const CommandRecord& record : {rec("roll_back"), rec("roll_back", {{"to", ""}}),
-                                        rec("roll_back", {{"to", std::int64_t{4}}})}) {
+    for (const CommandRecord& record :
+         {rec("roll_back"), rec("roll_back", {{"to", ""}}), rec("roll_back", {{"to", std::int64_t{4}}})}) {
         EXPECT_EQ(run(record), "The whole history is built.");
         EXPECT_TRUE(untouched(start, takeSnapshot(document)));
         EXPECT_EQ(stack.undoSteps().back().records.front(), rec("roll_back", {{"to", ""}}));
@@ -113,7 +115,8 @@ TEST_F(HistoryCommands, RollBackMovesTheMarkerAndUndoPutsItBack)
         EXPECT_TRUE(failsWithoutChange(stack, rec("roll_back", {{"to", notAStep}}),
                                        std::string(notAStep) + " isn't a step of the history."));
     }
-    EXPECT_TRUE(failsWithoutChange(stack, rec("roll_back", {{"to", "Box9"}}), "No object named 'Box9' exists."));
+    EXPECT_TRUE(
+        failsWithoutChange(stack, rec("roll_back", {{"to", "Box9"}}), "No object named 'Box9' exists."));
 }
 
 TEST_F(HistoryCommands, SuppressRebuildsTheBodyAndReportsWhatFails)
@@ -131,7 +134,8 @@ TEST_F(HistoryCommands, SuppressRebuildsTheBodyAndReportsWhatFails)
               "Suppressed Box1. Now failing: Join1: nothing to join to.");
     EXPECT_EQ(static_cast<FeatureObject*>(document.objectNamed("Join1"))->error(), "nothing to join to.");
 
-    EXPECT_EQ(run(rec("suppress_feature", {{"feature", "Box1"}, {"suppressed", false}})), "Brought back Box1.");
+    EXPECT_EQ(run(rec("suppress_feature", {{"feature", "Box1"}, {"suppressed", false}})),
+              "Brought back Box1.");
     EXPECT_EQ(static_cast<FeatureObject*>(document.objectNamed("Join1"))->error(), "");
     EXPECT_TRUE(failsWithoutChange(stack, rec("suppress_feature", {{"feature", "Sketch1"}}),
                                    "No feature named 'Sketch1'."));
@@ -146,10 +150,13 @@ TEST_F(HistoryCommands, MovesAreRefusedWhenAStepWouldComeBeforeWhatItUses)
     document.objectNamed("Box2")->setLabel("Pin");
     const std::vector<std::pair<CommandRecord, std::string>> cases = {
         {rec("move_step", {{"step", "Sketch2"}}), "Pin uses Sketch2, which would come after it."},
-        {rec("move_step", {{"step", "Box2"}, {"before", "Sketch2"}}), "Pin uses Sketch2, which would come after it."},
-        {rec("move_step", {{"step", "Box1"}, {"before", "Sketch1"}}), "Box1 uses Sketch1, which would come after it."},
+        {rec("move_step", {{"step", "Box2"}, {"before", "Sketch2"}}),
+         "Pin uses Sketch2, which would come after it."},
+        {rec("move_step", {{"step", "Box1"}, {"before", "Sketch1"}}),
+         "Box1 uses Sketch1, which would come after it."},
         {rec("move_step", {{"step", "Body1"}}), "Body1 isn't a step of the history."},
-        {rec("move_step", {{"step", "Section1"}, {"before", "Box1"}}), "Section1 isn't a step of the history."},
+        {rec("move_step", {{"step", "Section1"}, {"before", "Box1"}}),
+         "Section1 isn't a step of the history."},
         {rec("move_step", {{"step", "Box9"}}), "No object named 'Box9' exists."},
         {rec("move_step", {{"step", "Box1"}, {"before", "Box9"}}), "No object named 'Box9' exists."},
     };
@@ -179,11 +186,11 @@ TEST_F(HistoryCommands, MovingAFeatureReordersAndRebuildsItsBody)
     // Box2 before Join1: the body's list follows and both boxes are built.
     const Names order = namesOf(document);
     EXPECT_TRUE(runUndoRedo(stack, rec("move_step", {{"step", "Box2"}, {"before", "Join1"}})));
-    EXPECT_EQ(stack.undoSteps().back().records.front(), rec("move_step", {{"step", "Box2"}, {"before", "Join1"}}));
+    EXPECT_EQ(stack.undoSteps().back().records.front(),
+              rec("move_step", {{"step", "Box2"}, {"before", "Join1"}}));
     EXPECT_EQ(body1().features(), (Names{"Box1", "Box2", "Join1"}));
-    EXPECT_EQ(namesOf(document),
-              (Names{"Sketch1", "Box1", "Sketch2", "Box2", "Join1", "Body1", "Section1", "Canvas1", "Component1",
-                     "Plane1"}));
+    EXPECT_EQ(namesOf(document), (Names{"Sketch1", "Box1", "Sketch2", "Box2", "Join1", "Body1", "Section1",
+                                        "Canvas1", "Component1", "Plane1"}));
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(namesOf(document), order);
     EXPECT_EQ(body1().features(), (Names{"Box1", "Join1", "Box2"}));

@@ -41,18 +41,23 @@ TEST_F(ObjectCommands, RenameRefusals)
     document.objectNamed("Body2")->setLabel("part");
     const std::vector<std::pair<CommandRecord, std::string>> cases = {
         {rec("rename_object", {{"object", "Body1"}}), "rename_object: missing string argument 'name'."},
-        {rec("rename_object", {{"object", "Body1"}, {"name", 4.0}}), "rename_object: missing string argument 'name'."},
-        {rec("rename_object", {{"object", ""}, {"name", "A"}}), "rename_object: missing string argument 'object'."},
-        {rec("rename_object", {{"object", false}, {"name", "A"}}), "rename_object: missing string argument 'object'."},
+        {rec("rename_object", {{"object", "Body1"}, {"name", 4.0}}),
+         "rename_object: missing string argument 'name'."},
+        {rec("rename_object", {{"object", ""}, {"name", "A"}}),
+         "rename_object: missing string argument 'object'."},
+        {rec("rename_object", {{"object", false}, {"name", "A"}}),
+         "rename_object: missing string argument 'object'."},
         {rec("rename_object", {{"object", "Body1"}, {"name", "A"}, {"label", "B"}}),
          "rename_object: unknown argument 'label'. Expected one of: object, name."},
         {rec("rename_object", {{"object", "Body9"}, {"name", "A"}}), "No object named 'Body9' exists."},
         {rec("rename_object", {{"object", "PART"}, {"name", "A"}}),
          "'PART' is the name of more than one object (Body1, Body2); use the ID."},
-        {rec("rename_object", {{"object", "Body3"}, {"name", "a/b"}}), "Names can't contain '/' or line breaks."},
+        {rec("rename_object", {{"object", "Body3"}, {"name", "a/b"}}),
+         "Names can't contain '/' or line breaks."},
         {rec("rename_object", {{"object", "Body3"}, {"name", "top\nbottom"}}),
          "Names can't contain '/' or line breaks."},
-        {rec("rename_object", {{"object", "Body3"}, {"name", "tab\there"}}), "Names can't contain '/' or line breaks."},
+        {rec("rename_object", {{"object", "Body3"}, {"name", "tab\there"}}),
+         "Names can't contain '/' or line breaks."},
     };
     for (const auto& [record, message] : cases) {
         EXPECT_TRUE(failsWithoutChange(stack, record, message)) << record.toText();
@@ -91,7 +96,8 @@ TEST_F(ObjectCommands, RenameNumbersClashesWithinTheNameClass)
         EXPECT_EQ(stack.run(record).message, step.message);
         EXPECT_EQ(labelOf(step.id), step.label);
         // The record names the object by its ID and holds the trimmed name.
-        EXPECT_EQ(lastRecord(), rec("rename_object", {{"object", step.id}, {"name", trimWhitespace(step.name)}}));
+        EXPECT_EQ(lastRecord(),
+                  rec("rename_object", {{"object", step.id}, {"name", trimWhitespace(step.name)}}));
     }
 }
 
@@ -111,9 +117,9 @@ TEST(RenameObject, RecordsTheTextUntilExecutedAndUndoesOnlyWhatItFound)
 TEST_F(ObjectCommands, UnitsInAnySpelling)
 {
     const std::vector<std::tuple<std::string, std::string, std::string>> accepted = {
-        {"inch", "Units: Inches.", "in"},   {"MM", "Units: Millimeters.", "mm"},
-        {"\"", "Units: Inches.", "in"},     {"'", "Units: Feet.", "ft"},
-        {"Metres", "Units: Meters.", "m"},  {"centimeter", "Units: Centimeters.", "cm"},
+        {"inch", "Units: Inches.", "in"},  {"MM", "Units: Millimeters.", "mm"},
+        {"\"", "Units: Inches.", "in"},    {"'", "Units: Feet.", "ft"},
+        {"Metres", "Units: Meters.", "m"}, {"centimeter", "Units: Centimeters.", "cm"},
     };
     for (const auto& [length, message, suffix] : accepted) {
         SCOPED_TRACE(length);
@@ -137,7 +143,8 @@ TEST_F(ObjectCommands, UnitsInAnySpelling)
     for (const CommandRecord& record :
          {rec("set_units", {{"length", " mm"}}), rec("set_units", {{"length", "mm "}}), rec("set_units"),
           rec("set_units", {{"length", 25.4}}), rec("set_units", {{"length", "yard"}})}) {
-        EXPECT_TRUE(failsWithoutChange(stack, record, "set_units: 'length' must be one of mm, cm, m, in, ft."))
+        EXPECT_TRUE(
+            failsWithoutChange(stack, record, "set_units: 'length' must be one of mm, cm, m, in, ft."))
             << record.toText();
     }
     EXPECT_TRUE(failsWithoutChange(stack, rec("set_units", {{"unit", "mm"}}),
@@ -168,7 +175,8 @@ TEST_F(ObjectCommands, VisibilitySetAndPutBack)
     EXPECT_TRUE(runUndoRedo(stack, rec("set_visibility", {{"object", "Body2"}, {"visible", false}})));
     ASSERT_TRUE(stack.undo());
     EXPECT_FALSE(document.objectNamed("Body2")->visible());
-    EXPECT_EQ(stack.run(rec("set_visibility", {{"object", "Body2"}, {"visible", true}})).message, "Showing Body2.");
+    EXPECT_EQ(stack.run(rec("set_visibility", {{"object", "Body2"}, {"visible", true}})).message,
+              "Showing Body2.");
 
     // Run directly, the message repeats the text as it was passed.
     SetVisibilityCommand command("sketch1", false);

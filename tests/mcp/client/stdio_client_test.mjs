@@ -389,9 +389,53 @@ async function cornersAndPatterns() {
   }
 }
 
+// Deleting, renaming, rolling back and hiding through the real executable; refusals are error
+// results and undo brings every object back with its id.
+async function historyEditing() {
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit' });
+  const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    const call = async (name, args = {}) => {
+      const result = await client.callTool({ name, arguments: args });
+      return [result.isError, textOf(result)];
+    };
+    const inspect = async () => JSON.parse((await call('test_inspect_document'))[1]);
+    await call('create_sketch', { plane: 'XY' });
+    await call('add_rectangle', { sketch: 'Sketch1', x1: 0, y1: 0, x2: 20, y2: 10 });
+    assert.deepEqual(await call('extrude', { sketch: 'Sketch1', distance: 5 }), [false, 'Created Body1 with Extrude1.']);
+    assert.deepEqual(await call('create_box', { width: 5, depth: 5, height: 5, x: 40 }), [false, 'Created Box1.']);
+    const before = await inspect();
+
+    assert.deepEqual(await call('delete_object', { object: 'Sketch1' }),
+      [true, 'Sketch1 is used by Extrude1; delete that first, or delete with its dependents.']);
+    assert.deepEqual(await call('delete_object', { object: 'sketch1', with_dependents: true }),
+      [false, 'Deleted Sketch1 and what used it.']);
+    assert.deepEqual((await inspect()).objects.map((o) => o.name), ['Box1']);
+    assert.deepEqual(await call('undo'), [false, 'Undid delete_object.']);
+    assert.deepEqual(await inspect(), before);
+
+    assert.deepEqual(await call('roll_back', { to: 'extrude1' }), [false, 'Rolled back to before Extrude1.']);
+    assert.equal((await inspect()).rollback, 'Extrude1');
+    assert.deepEqual(await call('rename_object', { object: 'Box1', name: 'Body1' }),
+      [false, "Renamed Box1 to Body1 2 ('Body1' was taken)."]);
+    assert.deepEqual(await call('set_visibility', { object: 'body1 2', visible: false }), [false, 'Hid Box1.']);
+    assert.deepEqual(await call('set_units', { length: 'FEET' }), [false, 'Units: Feet.']);
+    assert.deepEqual(await call('set_units', { length: 'yd' }),
+      [true, "set_units: 'length' must be one of mm, cm, m, in, ft."]);
+    for (let i = 0; i < 4; ++i) {
+      assert.equal((await call('undo'))[0], false);
+    }
+    assert.deepEqual(await inspect(), before);
+  } finally {
+    await client.close();
+  }
+}
+
 await sdkSession();
 await readingSession();
 await rawLines();
 await sketchText();
 await cornersAndPatterns();
+await historyEditing();
 console.log('MCP stdio client test passed');
