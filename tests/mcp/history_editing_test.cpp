@@ -3,6 +3,7 @@
 // goes; every refusal leaves the document exactly as it was.
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,42 @@ TEST_F(HistoryEditing, MovingAFeatureWithinItsBodyReordersAndRebuildsIt)
     undoesTo(start);
     EXPECT_FALSE(isError(call("redo")));
     EXPECT_EQ(inspect(), moved);
+}
+
+TEST_F(HistoryEditing, FilletsAndChamfersAreStepsLikeAnyOther)
+{
+    // A 10 mm box with one vertical edge rounded (radius 2) and the opposite one bevelled (1).
+    succeeds("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}}, "Created Box1.");
+    succeeds("fillet", {{"body", "Box1"}, {"edges", "Edge(Box1.front, Box1.right)"}, {"radius", 2}},
+             "Rounded 1 edge of Box1 (Fillet1).");
+    succeeds("chamfer", {{"body", "Box1"}, {"edges", "Edge(Box1.back, Box1.left)"}, {"distance", 1}},
+             "Beveled 1 edge of Box1 (Chamfer1).");
+    const double round = (4.0 - std::numbers::pi) * 10.0;
+    const double bevel = 0.5 * 10.0;
+    const Json start = inspect();
+    EXPECT_NEAR(volume("Box1"), 1000.0 - round - bevel, 1e-6);
+
+    succeeds("suppress_feature", {{"feature", "Fillet1"}}, "Suppressed Fillet1.");
+    EXPECT_NEAR(volume("Box1"), 1000.0 - bevel, 1e-6);
+    undoesTo(start);
+
+    succeeds("move_step", {{"step", "Chamfer1"}, {"before", "Fillet1"}}, "Moved Chamfer1 before Fillet1.");
+    EXPECT_EQ(objectIn(inspect(), "Box1")["features"], Json::array({"Chamfer1", "Fillet1"}));
+    EXPECT_NEAR(volume("Box1"), 1000.0 - round - bevel, 1e-6);
+    undoesTo(start);
+
+    succeeds("roll_back", {{"to", "Chamfer1"}}, "Rolled back to before Chamfer1.");
+    EXPECT_NEAR(volume("Box1"), 1000.0 - round, 1e-6);
+    undoesTo(start);
+
+    succeeds("delete_object", {{"object", "Fillet1"}}, "Deleted Fillet1.");
+    EXPECT_EQ(objectIn(inspect(), "Box1")["features"], Json::array({"Chamfer1"}));
+    EXPECT_NEAR(volume("Box1"), 1000.0 - bevel, 1e-6);
+    undoesTo(start);
+
+    succeeds("delete_object", {{"object", "Box1"}}, "Deleted Box1.");
+    EXPECT_EQ(inspect()["objects"], Json::array());
+    undoesTo(start);
 }
 
 TEST_F(HistoryEditing, RenamesSetsTheUnitAndHides)
