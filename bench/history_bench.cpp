@@ -1,10 +1,12 @@
 // History edits without kernel work: the transitive dependents of a sketch that 1,000 extrudes in
 // 500 bodies use, delete_object of that sketch with its dependents and its undo, and move_step of
 // a feature within its body (and back) in a 5,000-object history. Baselines in the same process:
-// the document's one-walk list of direct users, taking the same objects out and putting them
-// back with no command around it, and moving the same object there and back.
+// the document's one-walk list of direct users, the deletion rules read literally (a scan of the
+// document per listed name), taking the same objects out and putting them back with no command
+// around it, and moving the same object there and back.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
+#include "core/document/assembly_objects.h"
 #include "core/document/deletion.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
@@ -117,6 +120,97 @@ void BM_DirectUsersBaseline(benchmark::State& state)
     state.counters["users"] = static_cast<double>(found);
 }
 BENCHMARK(BM_DirectUsersBaseline)->Unit(benchmark::kMillisecond);
+
+// The deletion rules read literally: every walk starts from the first name again, and the users
+// of each name come from a scan of the whole document.
+bool listed(const std::vector<std::string>& list, const std::string& name)
+{
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+void literalCollect(const Document& document, const std::string& name, std::vector<std::string>& list)
+{
+    const DocumentObject* object = document.objectNamed(name);
+    if (object == nullptr) {
+        return;
+    }
+    const auto append = [&](const std::string& item) {
+        if (!listed(list, item)) {
+            list.push_back(item);
+        }
+    };
+    append(object->name());
+    if (const auto* body = dynamic_cast<const GeometryObject*>(object)) {
+        for (const std::string& feature : body->features()) {
+            append(feature);
+        }
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (dynamic_cast<const InstanceObject*>(document.objectNamed(list[i])) == nullptr) {
+            continue;
+        }
+        for (const auto& candidate : document.objects()) {
+            const auto* connection = dynamic_cast<const ConnectionObject*>(candidate.get());
+            if (connection != nullptr &&
+                (connection->firstInstance() == list[i] || connection->secondInstance() == list[i])) {
+                append(connection->name());
+            }
+        }
+    }
+}
+
+void literalEmptied(std::vector<std::string>& list, const Document& document)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (dynamic_cast<const FeatureObject*>(document.objectNamed(list[i])) == nullptr) {
+            continue;
+        }
+        const GeometryObject* body = document.bodyOfFeature(list[i]);
+        if (body != nullptr && !body->hasBaseShape() && !listed(list, body->name()) &&
+            std::all_of(body->features().begin(), body->features().end(),
+                        [&](const std::string& feature) { return listed(list, feature); })) {
+            literalCollect(document, body->name(), list);
+        }
+    }
+}
+
+std::vector<std::string> literalUsersOutside(const Document& document, const std::vector<std::string>& list)
+{
+    std::vector<std::string> outside;
+    for (const std::string& member : list) {
+        for (const std::string& user : document.dependentsOf(member)) {
+            const GeometryObject* body = document.bodyOfFeature(user);
+            if (!listed(list, user) && !listed(outside, user) &&
+                (body == nullptr || body->name() != member)) {
+                outside.push_back(user);
+            }
+        }
+    }
+    return outside;
+}
+
+void BM_LiteralRulesBaseline(benchmark::State& state)
+{
+    const Document& document = shared().document;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::vector<std::string> list;
+        literalCollect(document, "Sketch1", list);
+        literalEmptied(list, document);
+        std::vector<std::string> dependents;
+        for (auto frontier = literalUsersOutside(document, list); !frontier.empty();
+             frontier = literalUsersOutside(document, list)) {
+            for (const std::string& user : frontier) {
+                dependents.push_back(user);
+                literalCollect(document, user, list);
+            }
+            literalEmptied(list, document);
+        }
+        found = dependents.size();
+    }
+    state.counters["dependents"] = static_cast<double>(found);
+}
+BENCHMARK(BM_LiteralRulesBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteWithDependentsAndUndo(benchmark::State& state)
 {
