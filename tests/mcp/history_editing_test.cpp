@@ -252,6 +252,61 @@ TEST_F(HistoryEditing, FilletsAndChamfersAreStepsLikeAnyOther)
     undoesTo(start);
 }
 
+TEST_F(HistoryEditing, RevolvesSweepsAndLoftsAreStepsLikeAnyOther)
+{
+    // Revolve1 turns a 4 x 6 profile of Sketch1 around Z; Sweep1 runs Sketch2's circle along
+    // Sketch3's line; Loft1 joins Sketch4's square to Sketch5's smaller one 10 above.
+    call("create_sketch", {{"plane", "XZ"}});
+    call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 10}, {"y1", 0}, {"x2", 14}, {"y2", 6}});
+    succeeds("revolve", {{"sketch", "Sketch1"}, {"axis", "Z"}}, "Created Body1 with Revolve1.");
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_circle", {{"sketch", "Sketch2"}, {"cx", 0}, {"cy", 0}, {"diameter", 4}});
+    call("create_sketch", {{"plane", "XZ"}});
+    call("add_line", {{"sketch", "Sketch3"}, {"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 50}});
+    succeeds("sweep", {{"sketch", "Sketch2"}, {"path", "Sketch3/Line1"}}, "Created Body2 with Sweep1.");
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_rectangle", {{"sketch", "Sketch4"}, {"x1", -5}, {"y1", -5}, {"x2", 5}, {"y2", 5}});
+    call("create_sketch", {{"origin_x", 0},
+                           {"origin_y", 0},
+                           {"origin_z", 10},
+                           {"normal_x", 0},
+                           {"normal_y", 0},
+                           {"normal_z", 1}});
+    call("add_rectangle", {{"sketch", "Sketch5"}, {"x1", -2.5}, {"y1", -2.5}, {"x2", 2.5}, {"y2", 2.5}});
+    succeeds("loft", {{"sections", "Sketch4; Sketch5"}, {"ruled", true}}, "Created Body3 with Loft1.");
+    const Json start = inspect();
+    EXPECT_NEAR(volume("Body1"), 576 * std::numbers::pi, 1e-6);
+
+    // A sweep's path and a loft's later sections are used like its profile.
+    refused("delete_object", {{"object", "Sketch1"}},
+            "Sketch1 is used by Revolve1; delete that first, or delete with its dependents.");
+    refused("delete_object", {{"object", "Sketch3"}},
+            "Sketch3 is used by Sweep1; delete that first, or delete with its dependents.");
+    refused("delete_object", {{"object", "Sketch5"}},
+            "Sketch5 is used by Loft1; delete that first, or delete with its dependents.");
+    refused("move_step", {{"step", "Sweep1"}, {"before", "Sketch3"}},
+            "Sweep1 uses Sketch3, which would come after it.");
+    refused("move_step", {{"step", "Sketch4"}}, "Loft1 uses Sketch4, which would come after it.");
+
+    succeeds("delete_object", {{"object", "Sketch5"}, {"with_dependents", true}},
+             "Deleted Sketch5 and what used it.");
+    EXPECT_EQ(objectIn(inspect(), "Body3"), nullptr);
+    EXPECT_EQ(objectIn(inspect(), "Loft1"), nullptr);
+    undoesTo(start);
+
+    succeeds("suppress_feature", {{"feature", "Revolve1"}}, "Suppressed Revolve1.");
+    EXPECT_EQ(volume("Body1"), 0.0);
+    undoesTo(start);
+
+    succeeds("roll_back", {{"to", "Sweep1"}}, "Rolled back to before Sweep1.");
+    EXPECT_EQ(volume("Body2"), 0.0);
+    undoesTo(start);
+
+    succeeds("move_step", {{"step", "Revolve1"}}, "Moved Revolve1 to the end.");
+    EXPECT_NEAR(volume("Body1"), 576 * std::numbers::pi, 1e-6);
+    undoesTo(start);
+}
+
 TEST_F(HistoryEditing, RenamesSetsTheUnitAndHides)
 {
     model();
