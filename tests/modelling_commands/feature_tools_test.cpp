@@ -33,8 +33,8 @@ TEST(FeatureTools, OnlyKindsThatBuildGetToolsInTableOrder)
     const auto first = std::find(all.begin(), all.end(), "revolve");
     ASSERT_NE(first, all.end());
     EXPECT_EQ(std::vector<std::string>(first, first + 6), tools);
-    // They follow the entries before rename_object's place.
-    EXPECT_EQ(*(first - 1), "calibrate_canvas");
+    // They follow rename_object.
+    EXPECT_EQ(*(first - 1), "rename_object");
     // A row gets its tools exactly when its kind is registered.
     for (const FeatureSpec& spec : featureSpecs()) {
         const bool built = findFeatureKind(spec.type) != nullptr;
