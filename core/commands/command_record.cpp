@@ -10,9 +10,9 @@ namespace {
 
 std::string argumentError(const CommandRecord& record, std::string_view key, std::string_view tail)
 {
-    std::string message = text::toValidUtf8(record.name);
+    std::string message = text::excerpt(record.name);
     message += ": '";
-    message += text::toValidUtf8(key);
+    message += text::excerpt(key);
     message += '\'';
     message += tail;
     return message;
@@ -113,10 +113,16 @@ std::optional<std::string> CommandRecord::string(std::string_view key) const
 
 std::optional<Result<double>> CommandRecord::length(std::string_view key, units::Length defaultUnit) const
 {
-    return readMeasure(*this, key, " must be a length.", [defaultUnit](const std::string& text) {
-        const units::Length unit = units::referencesParameters(text) ? units::currentUnit() : defaultUnit;
-        return units::parseLength(text, unit);
-    });
+    std::optional<Result<double>> read =
+        readMeasure(*this, key, " must be a length.", [defaultUnit](const std::string& text) {
+            const units::Length unit = units::referencesParameters(text) ? units::currentUnit() : defaultUnit;
+            return units::parseLength(text, unit);
+        });
+    if (read && read->ok() && !units::withinModelRange(read->value())) {
+        return Result<double>(
+            Error{argumentError(*this, key, " is out of range: " + std::string(units::kModelRangeText) + ".")});
+    }
+    return read;
 }
 
 std::optional<Result<double>> CommandRecord::requireNumber(std::string_view key) const

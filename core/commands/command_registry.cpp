@@ -32,7 +32,7 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
 {
     const Entry* entry = find(record.name);
     if (!entry) {
-        return Error{"Unknown command '" + text::toValidUtf8(record.name) + "'."};
+        return Error{"Unknown command '" + text::excerpt(record.name) + "'."};
     }
     return entry->factory(record);
 }
@@ -78,8 +78,8 @@ Result<void> checkArgumentNames(const CommandRecord& record, std::span<const std
         if (std::find(allowed.begin(), allowed.end(), argument.first) != allowed.end()) {
             continue;
         }
-        std::string message = text::toValidUtf8(record.name) + ": unknown argument '" +
-                              text::toValidUtf8(argument.first) + "'. Expected one of: ";
+        std::string message = text::excerpt(record.name) + ": unknown argument '" +
+                              text::excerpt(argument.first) + "'. Expected one of: ";
         for (std::size_t i = 0; i < allowed.size(); ++i) {
             if (i > 0) {
                 message += ", ";

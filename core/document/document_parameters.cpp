@@ -36,7 +36,7 @@ Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
 {
     const Parameter* parameter = parameterNamed(name);
     if (parameter == nullptr) {
-        return Error{"There's no parameter '" + text::toValidUtf8(name) + "'."};
+        return Error{"There's no parameter '" + text::excerpt(name) + "'."};
     }
     if (std::find(evaluating_.begin(), evaluating_.end(), name) != evaluating_.end()) {
         return Error{"'" + parameter->name + "' depends on itself (through the parameters it uses)."};

@@ -92,6 +92,21 @@ std::string toValidUtf8(std::string_view text)
     return out;
 }
 
+std::string excerpt(std::string_view text, std::size_t maxCharacters)
+{
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < maxCharacters; ++count) {
+        std::size_t consumed = 1;
+        out += characterAt(text, pos, &consumed);
+        pos += consumed;
+    }
+    if (pos < text.size()) {
+        out += "...";
+    }
+    return out;
+}
+
 std::string formatNumber(double value)
 {
     char buffer[64];

@@ -1,5 +1,5 @@
 // Small locale-independent text helpers shared by the core: ASCII character classes, UTF-8
-// validation and number printing for messages.
+// validation, quoting of outside text and number printing for messages.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,14 @@ std::string characterAt(std::string_view text, std::size_t pos, std::size_t* con
 
 /// The text with every ill-formed UTF-8 byte replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
+
+/// How many characters of a client's text a message quotes.
+inline constexpr std::size_t kMaxQuotedCharacters = 200;
+
+/// A client's text as a message quotes it: valid UTF-8 (see toValidUtf8), cut after
+/// `maxCharacters` characters with "..." appended when it was longer. Messages never echo
+/// outside input whole.
+std::string excerpt(std::string_view text, std::size_t maxCharacters = kMaxQuotedCharacters);
 
 /// Shortest text that reads back as the same double ("0.1", "12.5", "1e+300"), locale-free.
 std::string formatNumber(double value);

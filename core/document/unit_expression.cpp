@@ -325,14 +325,14 @@ private:
             lookup = &gDefaultLookup;
         }
         if (lookup == nullptr) {
-            return Error{"Unknown unit or parameter '" + word + "' (units: mm, cm, m, in, ft)."};
+            return Error{"Unknown unit or parameter '" + text::excerpt(word) + "' (units: mm, cm, m, in, ft)."};
         }
         Result<Quantity> value = (*lookup)(word);
         if (!value) {
             return value;
         }
         if (value->isLength && !allowLengths_) {
-            return Error{"'" + word + "' is a length; a plain number is needed here."};
+            return Error{"'" + text::excerpt(word) + "' is a length; a plain number is needed here."};
         }
         return unitSuffix(*value);
     }

@@ -17,6 +17,19 @@ namespace cad::units {
 /// Any value outside 0..4 behaves like millimetres.
 enum class Length : std::int32_t { Millimeters = 0, Centimeters = 1, Meters = 2, Inches = 3, Feet = 4 };
 
+/// The largest length or coordinate a model holds, in millimetres (10 km): beyond it a double no
+/// longer resolves the kernel's tolerance of 1e-7 mm with room for arithmetic, so a box made
+/// there has no volume. Command arguments and stored sketch values stay within it.
+inline constexpr double kMaxModelLength = 1e7;
+/// What a refusal of a value beyond kMaxModelLength says.
+inline constexpr std::string_view kModelRangeText =
+    "lengths and coordinates must stay within \u00B11e7 mm (10 km), where the model keeps its precision";
+/// Whether |value| <= kMaxModelLength; false for NaN and infinities.
+inline bool withinModelRange(double value)
+{
+    return value >= -kMaxModelLength && value <= kMaxModelLength;
+}
+
 /// Millimetres per unit (1, 10, 1000, 25.4, 304.8).
 double toMillimeters(Length unit);
 /// "mm", "cm", "m", "in", "ft": the form written to files and JSON.

@@ -8,6 +8,7 @@
 
 #include "core/document/units.h"
 #include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
 
 namespace cad::geometry {
 
@@ -25,6 +26,10 @@ Result<TopoDS_Shape> makeBox(const BoxSpec& spec)
             BRepPrimAPI_MakeBox box(spec.corner, spec.width, spec.depth, spec.height);
             box.Build(Message_ProgressRange());
             if (!box.IsDone()) return Error{"The geometry kernel could not build the box."};
+            // Far from the origin a small extent is lost in rounding and the solid degenerates.
+            if (!isValidShape(box.Shape())) {
+                return Error{"The geometry kernel could not build a valid box of that size at that position."};
+            }
             return box.Shape();
         });
 }

@@ -16,7 +16,8 @@ struct BoxSpec {
     gp_Pnt corner{0.0, 0.0, 0.0};
 };
 
-/// The box solid; every extent must be greater than 1e-7 mm.
+/// The box solid; every extent must be greater than 1e-7 mm, and the solid must pass the validity
+/// check (a tiny extent far from the origin does not).
 Result<TopoDS_Shape> makeBox(const BoxSpec& spec);
 
 }  // namespace cad::geometry

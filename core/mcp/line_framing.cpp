@@ -9,7 +9,9 @@ void LineReader::feed(std::string_view bytes, std::vector<Line>& lines)
         const std::size_t end = bytes.find('\n');
         const std::string_view part = bytes.substr(0, end);
         if (!skipping_) {
-            const std::size_t room = maxBytes_ - pending_.size();
+            // One byte more than the limit may be held: a carriage return that ends the line
+            // does not count toward it (take() drops it, or refuses the line when it is not one).
+            const std::size_t room = maxBytes_ + 1 - pending_.size();
             if (part.size() > room) {
                 pending_.clear();
                 pending_.shrink_to_fit();
@@ -42,6 +44,11 @@ Line LineReader::take()
         line.text = std::move(pending_);
         if (!line.text.empty() && line.text.back() == '\r') {
             line.text.pop_back();
+        }
+        if (line.text.size() > maxBytes_) {
+            line.text.clear();
+            line.text.shrink_to_fit();
+            line.tooLong = true;
         }
     }
     pending_.clear();

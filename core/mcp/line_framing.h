@@ -24,8 +24,9 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-/// Splits a byte stream into lines, holding at most `maxBytes` of a line in memory: the rest of
-/// a longer line is skipped up to its line feed, and the line is reported as too long.
+/// Splits a byte stream into lines, holding at most `maxBytes` of a line in memory (plus the
+/// carriage return of a "\r\n" line end, which does not count toward the limit): the rest of a
+/// longer line is skipped up to its line feed, and the line is reported as too long.
 class LineReader {
 public:
     explicit LineReader(std::size_t maxBytes = kMaxLineBytes) : maxBytes_(maxBytes) {}

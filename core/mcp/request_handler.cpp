@@ -9,6 +9,7 @@
 
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
+#include "core/document/json_reader.h"
 #include "core/document/text_utils.h"
 #include "core/mcp/json_rpc.h"
 #include "core/mcp/mcp_host.h"
@@ -21,8 +22,9 @@ using jsonrpc::ErrorCode;
 using jsonrpc::makeError;
 using jsonrpc::makeResult;
 
-/// How much of the parser's own explanation a parse error quotes, in bytes.
-constexpr std::size_t kMaxParseDetail = 200;
+/// Limits of a request line beyond its length: JSON-RPC messages are small, so a line of many
+/// values is refused before it can take much time or memory.
+constexpr JsonLimits kMessageLimits{kMaxNestingDepth, kMaxMessageValues};
 
 std::string decimal(std::size_t value)
 {
@@ -41,23 +43,23 @@ bool isBlank(std::string_view text)
     return true;
 }
 
-/// "Parse error" and the parser's explanation without its "[json.exception...] " tag, cut to a
-/// bounded length: the explanation quotes the input.
-std::string parseErrorMessage(const char* what)
+/// The JSON-RPC error for a line that does not read as a message.
+Json unreadableLine(const JsonReadResult& read)
 {
-    std::string_view detail = what;
-    if (const std::size_t tag = detail.find("] "); tag != std::string_view::npos) {
-        detail.remove_prefix(tag + 2);
+    switch (read.failure) {
+        case JsonFailure::TooDeep:
+            return makeError(nullptr, ErrorCode::InvalidRequest,
+                             "Invalid Request: the message nests arrays and objects deeper than " +
+                                 decimal(kMaxNestingDepth) + " levels.");
+        case JsonFailure::TooManyValues:
+            return makeError(nullptr, ErrorCode::InvalidRequest,
+                             "Invalid Request: the message holds more than " + decimal(kMaxMessageValues) +
+                                 " values.");
+        case JsonFailure::Syntax:
+        case JsonFailure::None:
+            break;
     }
-    constexpr std::string_view kLead = "parse error";
-    if (detail.substr(0, kLead.size()) == kLead) {
-        detail.remove_prefix(kLead.size());  // "parse error at line 1, ..." reads on after the lead
-    }
-    if (detail.size() > kMaxParseDetail) {
-        detail = detail.substr(0, kMaxParseDetail);
-    }
-    const bool separated = !detail.empty() && detail.front() == ' ';
-    return "Parse error" + std::string(separated ? "" : ": ") + text::toValidUtf8(detail);
+    return makeError(nullptr, ErrorCode::ParseError, "Parse error " + read.message);
 }
 
 Json toolEntry(std::string_view name, std::string_view description, const std::vector<ParamSpec>& params)
@@ -99,7 +101,7 @@ Result<CommandValue> toValue(std::string_view tool, const std::string& key, cons
         case Json::value_t::string:
             return CommandValue(value.get<std::string>());
         default:
-            return Error{std::string(tool) + ": argument '" + key +
+            return Error{std::string(tool) + ": argument '" + text::excerpt(key) +
                          "' must be true or false, a number or a text, not " + value.type_name() + "."};
     }
 }
@@ -108,8 +110,8 @@ Result<CommandValue> toValue(std::string_view tool, const std::string& key, cons
 Result<void> checkToolArguments(const CommandRecord& record, const std::vector<ParamSpec>& params)
 {
     if (params.empty() && !record.arguments.empty()) {
-        return Error{record.name + ": takes no arguments, but was given '" + record.arguments.front().first +
-                     "'."};
+        return Error{text::excerpt(record.name) + ": takes no arguments, but was given '" +
+                     text::excerpt(record.arguments.front().first) + "'."};
     }
     std::vector<std::string_view> names;
     names.reserve(params.size());
@@ -155,6 +157,20 @@ void RequestHandler::addTool(Tool tool)
 
 std::string RequestHandler::handleLine(const Line& line)
 {
+    // Nothing a client sends may end the server: whatever escapes below is answered as an
+    // internal error, and the next line is served as usual.
+    try {
+        return answerLine(line);
+    } catch (const std::exception& error) {
+        return frameMessage(
+            makeError(nullptr, ErrorCode::InternalError, "Internal error: " + text::excerpt(error.what())));
+    } catch (...) {
+        return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error."));
+    }
+}
+
+std::string RequestHandler::answerLine(const Line& line)
+{
     if (line.tooLong) {
         return frameMessage(
             makeError(nullptr, ErrorCode::InvalidRequest,
@@ -163,18 +179,11 @@ std::string RequestHandler::handleLine(const Line& line)
     if (isBlank(line.text)) {
         return {};
     }
-    if (jsonrpc::nestsDeeperThan(line.text, kMaxNestingDepth)) {
-        return frameMessage(makeError(nullptr, ErrorCode::InvalidRequest,
-                                      "Invalid Request: the message nests arrays and objects deeper than " +
-                                          decimal(kMaxNestingDepth) + " levels."));
+    JsonReadResult read = readJson(line.text, kMessageLimits);
+    if (!read.ok()) {
+        return frameMessage(unreadableLine(read));
     }
-    Json message;
-    try {
-        message = Json::parse(line.text);
-    } catch (const Json::exception& error) {  // a syntax error, or a number beyond any double
-        return frameMessage(makeError(nullptr, ErrorCode::ParseError, parseErrorMessage(error.what())));
-    }
-    const std::optional<Json> reply = handleMessage(message);
+    const std::optional<Json> reply = handleMessage(read.value);
     return reply ? frameMessage(*reply) : std::string();
 }
 
@@ -209,7 +218,9 @@ std::optional<Json> RequestHandler::handleMessage(const Json& message)
     try {
         return dispatch(id, method->get<std::string>(), params != message.end() ? *params : Json::object());
     } catch (const std::exception& error) {
-        return makeError(id, ErrorCode::InternalError, std::string("Internal error: ") + error.what());
+        return makeError(id, ErrorCode::InternalError, "Internal error: " + text::excerpt(error.what()));
+    } catch (...) {
+        return makeError(id, ErrorCode::InternalError, "Internal error.");
     }
 }
 
@@ -227,7 +238,7 @@ Json RequestHandler::dispatch(const Json& id, const std::string& method, const J
     if (method == "tools/call") {
         return callTool(id, params);
     }
-    return makeError(id, ErrorCode::MethodNotFound, "Method not found: " + method);
+    return makeError(id, ErrorCode::MethodNotFound, "Method not found: " + text::excerpt(method));
 }
 
 Json RequestHandler::initializeResult() const
@@ -277,7 +288,7 @@ Json RequestHandler::callTool(const Json& id, const Json& params)
     const Tool* tool = findTool(toolName);
     const CommandRegistry::Entry* entry = tool ? nullptr : host_.registry().find(toolName);
     if (tool == nullptr && entry == nullptr) {
-        return makeError(id, ErrorCode::InvalidParams, "Unknown tool '" + toolName + "'.");
+        return makeError(id, ErrorCode::InvalidParams, "Unknown tool '" + text::excerpt(toolName) + "'.");
     }
     Result<CommandRecord> record = argumentsToRecord(toolName, arguments);
     if (!record.ok()) {

@@ -25,6 +25,8 @@ inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "kestravacad";
 /// The deepest nesting of arrays and objects a message may have.
 inline constexpr std::size_t kMaxNestingDepth = 64;
+/// The most values (of every kind, arrays and objects included) a message may hold.
+inline constexpr std::size_t kMaxMessageValues = 1'000'000;
 
 /// Answers the methods `initialize`, `notifications/initialized`, `ping`, `tools/list` and
 /// `tools/call`. Used on the thread that owns the host's document; the host must outlive it.
@@ -38,7 +40,8 @@ public:
     void addTool(Tool tool);
 
     /// The reply line to one input line ("\n"-terminated), or an empty text when the line needs
-    /// none (a notification or a blank line).
+    /// none (a notification or a blank line). Never throws: a line that cannot be read, and
+    /// anything that goes wrong while answering it, is answered as a JSON-RPC error.
     std::string handleLine(const Line& line);
     /// The reply to one parsed message, or nothing for a notification.
     std::optional<Json> handleMessage(const Json& message);
@@ -50,6 +53,7 @@ public:
     Json toolsListResult() const;
 
 private:
+    std::string answerLine(const Line& line);
     Json dispatch(const Json& id, const std::string& method, const Json& params);
     Json callTool(const Json& id, const Json& params);
     const Tool* findTool(std::string_view name) const;

@@ -9,6 +9,7 @@
 #include "core/document/text_utils.h"
 #include "core/features/box.h"
 #include "core/commands/argument_readers.h"
+#include "core/commands/object_names.h"
 
 namespace cad {
 
@@ -84,6 +85,9 @@ Result<std::unique_ptr<Command>> makeCreateBoxCommand(const CommandRecord& recor
             return Error{"create_box: argument 'name' must be a non-empty string."};
         }
         name = std::move(*text);
+    }
+    if (Result<void> usable = checkNewObjectName("create_box", "name", name); !usable) {
+        return Error{usable.error()};
     }
     const auto [width, depth, height] = *sizes;
     return std::unique_ptr<Command>(std::make_unique<CreateBoxCommand>(

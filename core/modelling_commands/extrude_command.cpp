@@ -15,6 +15,7 @@
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
 #include "core/commands/argument_readers.h"
+#include "core/commands/object_names.h"
 
 namespace cad {
 namespace {
@@ -98,7 +99,7 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
     const SketchObject* sketch =
         items.empty() ? nullptr : document.findAs<SketchObject>(referencedObjectName(items.front()));
     if (items.size() == 1 && items.front().find('/') == std::string::npos && sketch == nullptr) {
-        return CommandResult::failure("No sketch named '" + shown(params_.sketch) + "' exists.");
+        return CommandResult::failure("No sketch named '" + text::excerpt(params_.sketch) + "' exists.");
     }
     if (std::abs(params_.distance) <= kZeroLength) {
         return CommandResult::failure("The extrusion distance must not be zero.");
@@ -127,7 +128,7 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
             return CommandResult::failure("Join and cut need a target body; this sketch isn't on a body.");
         }
         if (target == nullptr) {
-            return CommandResult::failure("No body named '" + shown(target_) + "' exists.");
+            return CommandResult::failure("No body named '" + text::excerpt(target_) + "' exists.");
         }
     }
     if (!name_.empty() && document.isNameTaken(name_)) {
@@ -276,9 +277,16 @@ Result<std::unique_ptr<Command>> makeExtrudeCommand(const CommandRecord& record)
     if (params.extent == "two_sides" && params.distance2 <= kZeroLength) {
         return Error{"extrude: two sides needs 'distance2', the distance the other way."};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<ExtrudeCommand>(std::move(params), wordArgument(record, "target"),
-                                         wordArgument(record, "name"), wordArgument(record, "body")));
+    std::string name = wordArgument(record, "name");
+    std::string body = wordArgument(record, "body");
+    for (const auto& [argument, given] : {std::pair<std::string_view, const std::string&>{"name", name},
+                                          std::pair<std::string_view, const std::string&>{"body", body}}) {
+        if (Result<void> usable = checkNewObjectName("extrude", argument, given); !usable) {
+            return Error{usable.error()};
+        }
+    }
+    return std::unique_ptr<Command>(std::make_unique<ExtrudeCommand>(
+        std::move(params), wordArgument(record, "target"), std::move(name), std::move(body)));
 }
 
 }  // namespace cad

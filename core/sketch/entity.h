@@ -160,7 +160,13 @@ struct Entity {
 /// The display name of the geometry's kind: "Line", "Circle", ..., "Text".
 std::string_view entityKindName(const Geometry& geometry);
 
-/// Success, or the message of the first rule the geometry breaks.
+/// The most fit points a spline holds (after a closing duplicate is dropped): interpolation and
+/// every later use of the curve grow with the count.
+inline constexpr std::size_t kMaxSplinePoints = 10000;
+
+/// Success, or the message of the first rule the geometry breaks. Besides each kind's own rules,
+/// every number must be finite and within the model's range: coordinates and sizes within
+/// units::kMaxModelLength millimetres, angles and text factors within the same number.
 Result<void> checkEntity(const Geometry& geometry);
 Result<void> checkLine(const Line& line);
 Result<void> checkCircle(const Circle& circle);

@@ -1,7 +1,9 @@
 // Validation of sketch entities: each kind's rules in order, the first broken one answers.
 #include <cmath>
 #include <initializer_list>
+#include <string>
 
+#include "core/document/units.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/spline_curve.h"
@@ -31,6 +33,31 @@ bool positive(double v)
     return std::isfinite(v) && v > 0.0;
 }
 
+/// Within the model's range: coordinates and sizes in millimetres, angles in degrees and text
+/// factors all stay within units::kMaxModelLength, so no arithmetic on them overflows and the
+/// kernel's tolerance still means something.
+bool inRange(std::initializer_list<double> values)
+{
+    for (double v : values) {
+        if (!units::withinModelRange(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool inRange(const gp_Pnt2d& p)
+{
+    return units::withinModelRange(p.X()) && units::withinModelRange(p.Y());
+}
+
+Error outOfRange(std::string_view entity)
+{
+    return Error{std::string(entity) +
+                 " is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles "
+                 "within \u00B11e7 degrees."};
+}
+
 bool blank(const std::string& text)
 {
     for (char c : text) {
@@ -48,6 +75,9 @@ Result<void> checkLine(const Line& line)
     if (!finite(line.start) || !finite(line.end)) {
         return Error{"A line needs finite coordinates."};
     }
+    if (!inRange(line.start) || !inRange(line.end)) {
+        return outOfRange("A line");
+    }
     if (!(line.start.Distance(line.end) > kZeroLength)) {
         return Error{"A line needs two distinct end points."};
     }
@@ -58,6 +88,9 @@ Result<void> checkCircle(const Circle& circle)
 {
     if (!finite(circle.center) || !std::isfinite(circle.radius)) {
         return Error{"A circle needs finite values."};
+    }
+    if (!inRange(circle.center) || !inRange({circle.radius})) {
+        return outOfRange("A circle");
     }
     if (!(circle.radius > kZeroLength)) {
         return Error{"A circle's radius must be greater than zero."};
@@ -70,6 +103,9 @@ Result<void> checkRectangle(const Rectangle& r)
     if (!finite({r.x, r.y, r.width, r.height})) {
         return Error{"A rectangle needs finite values."};
     }
+    if (!inRange({r.x, r.y, r.width, r.height})) {
+        return outOfRange("A rectangle");
+    }
     if (!(r.width > kZeroLength && r.height > kZeroLength)) {
         return Error{"A rectangle needs a non-zero width and height."};
     }
@@ -81,6 +117,9 @@ Result<void> checkPoint(const Point& point)
     if (!finite(point.position)) {
         return Error{"A point needs finite coordinates."};
     }
+    if (!inRange(point.position)) {
+        return outOfRange("A point");
+    }
     return {};
 }
 
@@ -88,6 +127,9 @@ Result<void> checkArc(const Arc& arc)
 {
     if (!finite(arc.center) || !finite({arc.radius, arc.startAngle, arc.sweepAngle})) {
         return Error{"An arc needs finite values."};
+    }
+    if (!inRange(arc.center) || !inRange({arc.radius, arc.startAngle, arc.sweepAngle})) {
+        return outOfRange("An arc");
     }
     if (!(arc.radius > kZeroLength)) {
         return Error{"An arc's radius must be greater than zero."};
@@ -103,6 +145,9 @@ Result<void> checkPolygon(const Polygon& polygon)
 {
     if (!finite(polygon.center) || !finite({polygon.radius, polygon.rotation})) {
         return Error{"A polygon needs finite values."};
+    }
+    if (!inRange(polygon.center) || !inRange({polygon.radius, polygon.rotation})) {
+        return outOfRange("A polygon");
     }
     if (polygon.sides < 3 || polygon.sides > 1000) {
         return Error{"A polygon needs between 3 and 1000 sides."};
@@ -122,9 +167,15 @@ Result<void> checkSplinePoints(const Spline& spline)
     if (pts.size() < 2) {
         return Error{"A spline needs at least 2 points."};
     }
+    if (pts.size() > kMaxSplinePoints) {
+        return Error{"A spline takes at most " + std::to_string(kMaxSplinePoints) + " points."};
+    }
     for (std::size_t i = 0; i < pts.size(); ++i) {
         if (!finite(pts[i])) {
             return Error{"A spline needs finite coordinates."};
+        }
+        if (!inRange(pts[i])) {
+            return outOfRange("A spline");
         }
         if (i > 0 && !(pts[i].Distance(pts[i - 1]) > kZeroLength)) {
             return Error{"A spline's consecutive points must be distinct."};
@@ -149,6 +200,9 @@ Result<void> checkSlot(const Slot& slot)
     if (!finite(slot.start) || !finite(slot.end) || !std::isfinite(slot.width)) {
         return Error{"A slot needs finite values."};
     }
+    if (!inRange(slot.start) || !inRange(slot.end) || !inRange({slot.width})) {
+        return outOfRange("A slot");
+    }
     if (!(slot.start.Distance(slot.end) > kZeroLength)) {
         return Error{"A slot needs distinct center points (use a circle for a round hole)."};
     }
@@ -170,6 +224,15 @@ Result<void> checkText(const Text& text)
     }
     if (!numbersFinite) {
         return Error{"Text needs finite values."};
+    }
+    bool numbersInRange =
+        inRange(text.position) && inRange({text.height, text.angle, text.lineSpacing, text.tracking, text.widthScale,
+                                           text.heightScale, text.baselineShift, text.charRotation, text.pathOffset});
+    for (const gp_Pnt2d& p : text.pathPoints) {
+        numbersInRange = numbersInRange && inRange(p);
+    }
+    if (!numbersInRange) {
+        return outOfRange("Text");
     }
     if (!(text.height > kZeroLength)) {
         return Error{"The text height must be greater than zero."};

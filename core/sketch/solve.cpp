@@ -1,17 +1,24 @@
-// The solve entry: pins, the drag, the Levenberg-Marquardt run and the checked write-back.
+// The solve entry: pins, the drag, the Levenberg-Marquardt run, the checked write-back and the
+// retries from a nudged start when an entity folds onto itself.
 #include "core/sketch/solve.h"
 
 #include <cmath>
+#include <optional>
+#include <variant>
 
 #include <Eigen/Core>
 
 #include "core/document/text_utils.h"
 #include "core/sketch/levenberg_marquardt.h"
+#include "core/sketch/overloaded.h"
 #include "core/sketch/solver_system.h"
 
 namespace cad::sketch {
 
 namespace {
+
+/// The turns (degrees) of the retries from a nudged start, tried in order.
+constexpr double kNudgeTurns[] = {90.0, 30.0};
 
 void pinEntity(const SolverSystem& system, std::size_t e, PinSet& pins)
 {
@@ -20,10 +27,10 @@ void pinEntity(const SolverSystem& system, std::size_t e, PinSet& pins)
     }
 }
 
-}  // namespace
-
-Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
-                   const SolveOptions& options)
+/// One solve from the entities' current values. When the solution would make entities invalid,
+/// their indices are added to `invalid` and the first one's message is returned.
+Result<void> solveFrom(std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+                       const SolveOptions& options, std::vector<std::size_t>& invalid)
 {
     SolverSystem system(entities);
     if (Result<void> built = system.addConstraints(constraints); !built.ok()) {
@@ -82,6 +89,7 @@ Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>&
     // Entities whose parameters did not move keep their geometry exactly (no round trip through
     // radians); every entity that moved must still be valid.
     std::vector<std::pair<std::size_t, Geometry>> moved;
+    std::optional<Error> firstInvalid;
     for (std::size_t e = 0; e < entities.size(); ++e) {
         const std::size_t first = static_cast<std::size_t>(system.offsets[e]);
         const std::size_t last = static_cast<std::size_t>(system.offsets[e + 1]);
@@ -95,15 +103,105 @@ Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>&
         }
         Geometry geometry = applyParameters(std::span<const double>(x.data() + first, last - first), entities[e]);
         if (Result<void> valid = checkEntity(geometry); !valid.ok()) {
-            return Error{"The constraints would make " + text::toValidUtf8(entities[e].name) + " invalid: " +
-                         valid.error()};
+            if (!firstInvalid) {
+                firstInvalid = Error{"The constraints would make " + text::toValidUtf8(entities[e].name) +
+                                     " invalid: " + valid.error()};
+            }
+            invalid.push_back(e);
+            continue;
         }
         moved.emplace_back(e, std::move(geometry));
+    }
+    if (firstInvalid) {
+        return *firstInvalid;
     }
     for (auto& [e, geometry] : moved) {
         entities[e].geometry = std::move(geometry);
     }
     return {};
+}
+
+/// The point turned by `degrees` about `centre`.
+gp_Pnt2d turned(const gp_Pnt2d& p, const gp_Pnt2d& centre, double degrees)
+{
+    return p.Rotated(centre, toRadians(degrees));
+}
+
+/// Turns the geometry about its own centre; false for kinds that have no direction to turn
+/// (circles, rectangles, points, texts).
+bool turnAboutCentre(Geometry& geometry, double degrees)
+{
+    return std::visit(
+        Overloaded{
+            [&](Line& g) {
+                const gp_Pnt2d mid((g.start.XY() + g.end.XY()) / 2.0);
+                g.start = turned(g.start, mid, degrees);
+                g.end = turned(g.end, mid, degrees);
+                return true;
+            },
+            [&](Slot& g) {
+                const gp_Pnt2d mid((g.start.XY() + g.end.XY()) / 2.0);
+                g.start = turned(g.start, mid, degrees);
+                g.end = turned(g.end, mid, degrees);
+                return true;
+            },
+            [&](Spline& g) {
+                if (g.points.empty()) {
+                    return false;
+                }
+                gp_XY sum(0.0, 0.0);
+                for (const gp_Pnt2d& p : g.points) {
+                    sum += p.XY();
+                }
+                const gp_Pnt2d centre(sum / static_cast<double>(g.points.size()));
+                for (gp_Pnt2d& p : g.points) {
+                    p = turned(p, centre, degrees);
+                }
+                return true;
+            },
+            [&](Arc& g) {
+                g.startAngle += degrees;
+                return true;
+            },
+            [&](Polygon& g) {
+                g.rotation += degrees;
+                return true;
+            },
+            [](auto&) { return false; },
+        },
+        geometry);
+}
+
+}  // namespace
+
+Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
+                   const SolveOptions& options)
+{
+    std::vector<std::size_t> collapsed;
+    const Result<void> first = solveFrom(entities, constraints, options, collapsed);
+    if (first.ok() || collapsed.empty() || options.drag) {
+        return first;
+    }
+    // The least-norm steps can fold an entity onto itself from a start that is symmetric to the
+    // constraints: a vertical line made horizontal moves both ends to their mean height and becomes
+    // a point. Such a sketch is still solvable, so the solve is tried again with the entities that
+    // collapsed turned off that start; only when every retry fails too does the failure stand.
+    for (const double turn : kNudgeTurns) {
+        std::vector<Entity> nudged = entities;
+        bool turnedAny = false;
+        for (const std::size_t e : collapsed) {
+            turnedAny = turnAboutCentre(nudged[e].geometry, turn) || turnedAny;
+        }
+        if (!turnedAny) {
+            break;
+        }
+        std::vector<std::size_t> stillInvalid;
+        if (solveFrom(nudged, constraints, options, stillInvalid).ok()) {
+            entities = std::move(nudged);
+            return {};
+        }
+    }
+    return first;
 }
 
 }  // namespace cad::sketch

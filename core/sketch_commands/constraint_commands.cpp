@@ -52,6 +52,8 @@ Result<void> checkDimensionValue(sketch::ConstraintKind kind, double value)
         }
     } else if (!(value > 0.0)) {
         return Error{"A dimension must be greater than zero."};
+    } else if (!units::withinModelRange(value)) {
+        return Error{"The value is out of range: " + std::string(units::kModelRangeText) + "."};
     }
     return {};
 }

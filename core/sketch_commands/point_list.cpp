@@ -7,6 +7,7 @@
 
 #include "core/document/text_utils.h"
 #include "core/document/units.h"
+#include "core/sketch/entity.h"
 
 namespace cad::sketch {
 namespace {
@@ -78,7 +79,7 @@ Result<std::vector<gp_Pnt2d>> parsePointList(std::string_view text)
         }
         const std::size_t comma = item.find(',');
         if (comma == kNoLimit || item.find(',', comma + 1) != kNoLimit) {
-            return Error{"points: expected \"x,y; x,y; ...\" but found \"" + text::toValidUtf8(item) + "\"."};
+            return Error{"points: expected \"x,y; x,y; ...\" but found \"" + text::excerpt(item) + "\"."};
         }
         Result<double> x = readCoordinate(item.substr(0, comma));
         Result<double> y = readCoordinate(item.substr(comma + 1));
@@ -87,6 +88,11 @@ Result<std::vector<gp_Pnt2d>> parsePointList(std::string_view text)
         }
         if (!y) {
             return Error{"points: " + y.error()};
+        }
+        // A closed spline may repeat its first point at the end, so one point more is let through;
+        // the entity check counts the points as the spline reads them.
+        if (points.size() > kMaxSplinePoints) {
+            return Error{"points: a spline takes at most " + std::to_string(kMaxSplinePoints) + " points."};
         }
         points.emplace_back(*x, *y);
     }

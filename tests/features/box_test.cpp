@@ -47,5 +47,14 @@ TEST(MakeBox, RefusesExtentsThatAreNotAboveZero)
     }
 }
 
+// Far from the origin a small extent rounds away: the kernel still answers "done", but its solid
+// has no volume and fails the validity check, so no body may be made of it.
+TEST(MakeBox, RefusesASolidThatFailsTheValidityCheck)
+{
+    const auto box = makeBox({1, 1, 1, gp_Pnt(1e16, 0, 0)});
+    ASSERT_FALSE(box.ok());
+    EXPECT_EQ(box.error(), "The geometry kernel could not build a valid box of that size at that position.");
+}
+
 }  // namespace
 }  // namespace cad::geometry

@@ -93,6 +93,18 @@ TEST_F(CreateBox, RefusesBadArgumentsWithoutChange)
         {box({{"name", ""}}), "create_box: argument 'name' must be a non-empty string."},
         {box({{"name", std::int64_t{3}}}), "create_box: argument 'name' must be a non-empty string."},
         {box({{"name", "TAKEN"}}), "An object named 'TAKEN' already exists."},
+        // The name passes the check every new object's name passes.
+        {box({{"name", "Taken/Taken.top"}}),
+         "create_box: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
+        {box({{"name", "Origin"}}), "create_box: 'Origin' is the name of a datum; pick another name."},
+        // Beyond the model's range a corner swallows the box's extent: at x = 1e16 a 1 mm box has
+        // no volume.
+        {box({{"x", 1e16}}),
+         "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "where the model keeps its precision."},
+        {box({{"width", "20000 m"}}),
+         "create_box: 'width' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "where the model keeps its precision."},
         {box({{"width", 0.0}}),
          "Box dimensions must all be greater than zero (got width=0.000000, depth=20.000000, "
          "height=30.000000)."},
@@ -108,6 +120,9 @@ TEST_F(CreateBox, RefusesBadArgumentsWithoutChange)
     }
     // A refused box generates no name: the next one is still Box1.
     EXPECT_EQ(stack.run(box()).message, "Created Box1.");
+    // At the edge of the range a box is still a valid solid.
+    ASSERT_TRUE(runUndoRedo(stack, box({{"x", -1e7}, {"y", "10000 m"}, {"width", 1e-6}})));
+    EXPECT_TRUE(geometry::isValidShape(body("Box2")->shape().shape));
 }
 
 }  // namespace

@@ -209,7 +209,19 @@ TEST_F(Extrude, RefusesBadArgumentsWithoutChange)
         {extrude({{"sketch", "Sketch1/Region(Line9)"}, {"distance", 1.0}}), nullptr},
         {extrude({{"sketch", "Empty"}, {"distance", 1.0}}), nullptr},
         {extrude({{"sketch", "Sketch1; Nope"}, {"distance", 1.0}}), nullptr},
-        {extrude({{"sketch", "Sketch1"}, {"distance", 1e300}}), nullptr},
+        {extrude({{"sketch", "Sketch1"}, {"distance", 1e300}}),
+         "extrude: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "where the model keeps its precision."},
+        {extrude({{"sketch", "Sketch1"}, {"distance", 1.0}, {"extent", "two_sides"}, {"distance2", "-100000 m"}}),
+         "extrude: 'distance2' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "where the model keeps its precision."},
+        // The feature's and the new body's names pass the check every new object's name passes.
+        {extrude({{"sketch", "Sketch1"}, {"distance", 1.0}, {"name", "E/x"}}),
+         "extrude: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
+        {extrude({{"sketch", "Sketch1"}, {"distance", 1.0}, {"body", "B;y"}}),
+         "extrude: 'body' can't contain '/', '@', ';' or control characters: references use the name."},
+        {extrude({{"sketch", "Sketch1"}, {"distance", 1.0}, {"body", "XZ"}}),
+         "extrude: 'XZ' is the name of a datum; pick another name."},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(failsWithoutChange(stack, c.record, c.message ? c.message : ""));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/sketch/entity.h"
 
@@ -101,9 +104,10 @@ TEST(SketchEntityCheck, EveryRuleAnswersItsMessage)
         {"spline closed near duplicate kept",
          Spline{{gp_Pnt2d(0, 0), gp_Pnt2d(10, 0), gp_Pnt2d(5, 8), gp_Pnt2d(0, 2e-7)}, true}, ""},
 
-        {"spline the kernel cannot interpolate",
-         Spline{{gp_Pnt2d(0, 0), gp_Pnt2d(1e300, 0), gp_Pnt2d(5, 5)}, false},
-         "These points don't make a valid spline."},
+        // Points the kernel could not interpolate (1e300) are beyond the model's range first.
+        {"spline far out", Spline{{gp_Pnt2d(0, 0), gp_Pnt2d(1e300, 0), gp_Pnt2d(5, 5)}, false},
+         "A spline is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles "
+         "within \u00B11e7 degrees."},
 
         {"slot", Slot{gp_Pnt2d(0, 0), gp_Pnt2d(10, 0), 4}, ""},
         {"slot nan width", Slot{gp_Pnt2d(0, 0), gp_Pnt2d(10, 0), kNan}, "A slot needs finite values."},
@@ -143,6 +147,70 @@ TEST(SketchEntityCheck, EveryRuleAnswersItsMessage)
         } else {
             ASSERT_FALSE(r.ok());
             EXPECT_EQ(r.error(), c.message);
+        }
+    }
+}
+
+std::string outOfRange(const char* entity)
+{
+    return std::string(entity) +
+           " is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles within "
+           "\u00B11e7 degrees.";
+}
+
+// Finite values far beyond any model overflow later arithmetic (midpoints, the solver's scale,
+// kernel curves) or lose the kernel's precision: every kind refuses them, right after the
+// finiteness test and before its own size tests.
+TEST(SketchEntityCheck, ValuesBeyondTheModelsRangeAreRefused)
+{
+    constexpr double kEdge = 1e7;
+    constexpr double kBeyond = 1.0000001e7;
+    Spline manyPoints;
+    for (std::size_t i = 0; i <= kMaxSplinePoints; ++i) {
+        manyPoints.points.emplace_back(static_cast<double>(i), static_cast<double>(i % 2));
+    }
+    Spline closedAtTheLimit = manyPoints;
+    closedAtTheLimit.closed = true;
+    closedAtTheLimit.points.back() = closedAtTheLimit.points.front();  // the closing duplicate is not counted
+    const Case cases[] = {
+        {"line at the edge", Line{gp_Pnt2d(-kEdge, kEdge), gp_Pnt2d(kEdge, -kEdge)}, ""},
+        {"line beyond", Line{gp_Pnt2d(0, 0), gp_Pnt2d(kBeyond, 0)}, nullptr},
+        {"line beyond and degenerate", Line{gp_Pnt2d(-kBeyond, 0), gp_Pnt2d(-kBeyond, 0)}, nullptr},
+        {"circle radius", Circle{gp_Pnt2d(0, 0), 1e8}, nullptr},
+        {"circle centre", Circle{gp_Pnt2d(0, -1e300), 1}, nullptr},
+        {"rectangle width", Rectangle{0, 0, 2e7, 1}, nullptr},
+        {"point", Point{gp_Pnt2d(1e308, 0)}, nullptr},
+        {"arc start angle", Arc{gp_Pnt2d(0, 0), 5, 1e308, 90}, nullptr},
+        {"arc radius beats the sweep", Arc{gp_Pnt2d(0, 0), 1e9, 0, 0}, nullptr},
+        {"polygon rotation", Polygon{gp_Pnt2d(0, 0), 5, 6, -1e308}, nullptr},
+        {"polygon rotation at the edge", Polygon{gp_Pnt2d(0, 0), 5, 6, -kEdge}, ""},
+        {"slot width", Slot{gp_Pnt2d(0, 0), gp_Pnt2d(1, 0), 1e10}, nullptr},
+        {"text tracking", textWith([](Text& t) { t.tracking = 1e12; }), nullptr},
+        {"text path point", textWith([](Text& t) { t.pathPoints = {gp_Pnt2d(0, 0), gp_Pnt2d(0, 1e9)}; }), nullptr},
+        {"NaN is told as not finite", Line{gp_Pnt2d(kNan, 0), gp_Pnt2d(1e300, 0)}, "A line needs finite coordinates."},
+        {"spline of too many points", manyPoints, "A spline takes at most 10000 points."},
+        {"closed spline at the limit", closedAtTheLimit, ""},
+    };
+    const std::pair<const char*, const char*> kinds[] = {
+        {"line", "A line"}, {"circle", "A circle"}, {"rectangle", "A rectangle"}, {"point", "A point"},
+        {"arc", "An arc"},  {"polygon", "A polygon"}, {"slot", "A slot"},        {"text", "Text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string expected = c.message != nullptr ? c.message : "";
+        if (c.message == nullptr) {
+            for (const auto& [word, entity] : kinds) {
+                if (std::string_view(c.label).starts_with(word)) {
+                    expected = outOfRange(entity);
+                }
+            }
+        }
+        const Result<void> r = checkEntity(c.geometry);
+        if (expected.empty()) {
+            EXPECT_TRUE(r.ok()) << r.error();
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error(), expected);
         }
     }
 }

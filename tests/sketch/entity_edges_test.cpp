@@ -205,10 +205,10 @@ TEST(SketchEntityEdges, ConstructionAndInvalidEntitiesAreLeftOut)
 
 TEST(SketchEntityEdges, TinyPolygonTheKernelRefusesIsSkippedWhole)
 {
-    // Valid by the sketch's own rules, but far from the origin neighbouring corners round to the
-    // same world point, and the kernel refuses an edge between them.
+    // Valid by the sketch's own rules, but at the edge of the model's range neighbouring corners
+    // round to the same world point, and the kernel refuses an edge between them.
     const std::vector<Entity> entities{
-        {"Tiny", Polygon{gp_Pnt2d(1e9, 1e9), 2e-7, 1000, 0}},
+        {"Tiny", Polygon{gp_Pnt2d(1e7, 1e7), 2e-7, 1000, 0}},
         {"Line1", Line{gp_Pnt2d(0, 0), gp_Pnt2d(1, 0)}},
     };
     ASSERT_TRUE(checkEntity(entities[0].geometry).ok());

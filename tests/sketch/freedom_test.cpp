@@ -7,6 +7,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <gp_Ax3.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -124,6 +125,91 @@ TEST(AddConstraint, RightTriangleThreeFourFive)
     EXPECT_EQ(refusal(sketch, list, ConstraintKind::Length, {"C"}, 6),
               "That length conflicts with the sketch's other constraints.");
     EXPECT_EQ(list.size(), 6u);
+}
+
+// From an exactly vertical start, the least-norm step of a horizontal moves both ends to their
+// mean height and folds the line into a point; the retry from a turned start finds the solution
+// that exists. Constraints that can only hold on a folded line are still conflicts.
+TEST(AddConstraint, AFoldedEntityIsRetriedBeforeItCountsAsAConflict)
+{
+    struct Case {
+        const char* label;
+        std::vector<Entity> sketch;
+        std::vector<std::pair<ConstraintKind, std::vector<std::string_view>>> before;
+        ConstraintKind kind;
+        std::vector<std::string_view> refs;
+        const char* refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"horizontal on a vertical line", {line("Line1", 5, 5, 5, 8)}, {}, ConstraintKind::Horizontal, {"Line1"}, ""},
+        {"vertical on a horizontal line", {line("Line1", -2, 4, 7, 4)}, {}, ConstraintKind::Vertical, {"Line1"}, ""},
+        {"horizontal on a vertical line whose end is fixed",
+         {line("Line1", 5, 5, 5, 8)},
+         {{ConstraintKind::Fix, {"Line1.start"}}},
+         ConstraintKind::Horizontal,
+         {"Line1"},
+         ""},
+        {"horizontal on one side of a closed quadrilateral",
+         {line("A", 0, 0, 10, 0), line("B", 10, 0, 10, 5), line("C", 10, 5, 0, 5), line("D", 0, 5, 0, 0)},
+         {{ConstraintKind::Coincident, {"A.end", "B.start"}},
+          {ConstraintKind::Coincident, {"B.end", "C.start"}},
+          {ConstraintKind::Coincident, {"C.end", "D.start"}},
+          {ConstraintKind::Coincident, {"D.end", "A.start"}}},
+         ConstraintKind::Horizontal,
+         {"B"},
+         ""},
+        {"horizontal on a line held vertical",
+         {line("Line1", 5, 5, 5, 8)},
+         {{ConstraintKind::Vertical, {"Line1"}}},
+         ConstraintKind::Horizontal,
+         {"Line1"},
+         "That horizontal conflicts with the sketch's other constraints."},
+        {"horizontal between the ends of a line held vertical",
+         {line("Line1", 5, 5, 5, 8)},
+         {{ConstraintKind::Vertical, {"Line1"}}},
+         ConstraintKind::Horizontal,
+         {"Line1.start", "Line1.end"},
+         "That horizontal conflicts with the sketch's other constraints."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Entity> sketch = c.sketch;
+        std::vector<Constraint> list;
+        for (const auto& [kind, texts] : c.before) {
+            Result<Constraint> made = makeConstraint(kind, testing::refsOf(texts), std::nullopt, sketch);
+            ASSERT_TRUE(made.ok()) << made.error();
+            ASSERT_TRUE(checkAddConstraint(sketch, list, *made).ok());
+        }
+        const std::vector<Entity> start = sketch;
+        const std::vector<Constraint> startList = list;
+        Result<Constraint> made = makeConstraint(c.kind, testing::refsOf(c.refs), std::nullopt, sketch);
+        ASSERT_TRUE(made.ok()) << made.error();
+        const Result<void> added = checkAddConstraint(sketch, list, *made);
+        if (*c.refusal != '\0') {
+            ASSERT_FALSE(added.ok());
+            EXPECT_EQ(added.error(), c.refusal);
+            EXPECT_EQ(list, startList);
+            for (std::size_t e = 0; e < sketch.size(); ++e) {
+                EXPECT_TRUE(std::get<Line>(sketch[e].geometry).start.IsEqual(std::get<Line>(start[e].geometry).start, 0.0));
+                EXPECT_TRUE(std::get<Line>(sketch[e].geometry).end.IsEqual(std::get<Line>(start[e].geometry).end, 0.0));
+            }
+            continue;
+        }
+        ASSERT_TRUE(added.ok()) << added.error();
+        EXPECT_EQ(list.size(), startList.size() + 1);
+        // Every line is valid, every constraint holds, and the constrained line is not folded.
+        EXPECT_TRUE(solve(sketch, list).ok());
+        for (const Entity& entity : sketch) {
+            EXPECT_TRUE(checkEntity(entity.geometry).ok()) << entity.name;
+        }
+        const std::string target(c.refs.front());
+        const auto it = std::find_if(sketch.begin(), sketch.end(), [&](const Entity& e) { return e.name == target; });
+        ASSERT_NE(it, sketch.end());
+        const Line& constrained = std::get<Line>(it->geometry);
+        const gp_Vec2d along(constrained.start, constrained.end);
+        EXPECT_GT(along.Magnitude(), 1.0);
+        EXPECT_NEAR(c.kind == ConstraintKind::Horizontal ? along.Y() : along.X(), 0.0, 1e-7);
+    }
 }
 
 TEST(AddConstraint, RedundancyInALargeGroup)

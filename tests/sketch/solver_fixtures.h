@@ -28,6 +28,15 @@ inline std::vector<Reference> refs(std::initializer_list<std::string_view> texts
     return out;
 }
 
+inline std::vector<Reference> refsOf(const std::vector<std::string_view>& texts)
+{
+    std::vector<Reference> out;
+    for (const std::string_view t : texts) {
+        out.push_back(ref(t));
+    }
+    return out;
+}
+
 /// A constraint record as a file could hold it, made without checks; its id is the display name
 /// and 1 unless one is given.
 inline Constraint constraint(ConstraintKind kind, std::initializer_list<std::string_view> texts, double value = 0.0,

@@ -97,6 +97,10 @@ DocumentSnapshot takeSnapshot(const Document& document)
 
 double rounded(double value)
 {
+    // Far from zero there is nothing below 1e-6 to round away, and value * 1e6 could overflow.
+    if (!(std::abs(value) < 1e9)) {
+        return value;
+    }
     return std::round(value * 1e6) / 1e6;
 }
 
