@@ -118,6 +118,45 @@ TEST(CommandRecord, LengthsAreMillimetresOrUnitExpressions)
     EXPECT_EQ(record.length("q", Length::Millimeters)->error(), "extrude: 'q': Unknown parameter 'q'.");
 }
 
+// Beyond 10 km a double no longer carries the kernel's 1e-7 mm, so every length a command reads
+// stays within it, however it was written.
+TEST(CommandRecord, LengthsBeyondTheModelsRangeAreRefused)
+{
+    units::ScopedLookup context(lookupOf({{"far", {9e6, true}}}), Length::Millimeters);
+    const std::string refusal =
+        "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), where "
+        "the model keeps its precision.";
+    struct Case {
+        const char* label;
+        CommandValue value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the edge", 1e7, true},
+        {"at the negative edge", std::int64_t{-10000000}, true},
+        {"just beyond", 1.0000001e7, false},
+        {"huge", 1e308, false},
+        {"huge negative", -1.7e308, false},
+        {"a large integer", std::int64_t{9000000000000000000}, false},
+        {"beyond through a unit", std::string("10001 m"), false},
+        {"beyond through arithmetic", std::string("far * 2"), false},
+        {"a parameter within", std::string("far"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CommandRecord record("create_box");
+        record.set("x", c.value);
+        const auto length = record.length("x", Length::Millimeters);
+        ASSERT_TRUE(length);
+        if (c.accepted) {
+            EXPECT_TRUE(length->ok()) << length->error();
+        } else {
+            ASSERT_FALSE(length->ok());
+            EXPECT_EQ(length->error(), refusal);
+        }
+    }
+}
+
 TEST(CommandRecord, RequireNumberReadsPlainNumbers)
 {
     units::ScopedLookup context(lookupOf({{"n", {4, false}}}), Length::Feet);

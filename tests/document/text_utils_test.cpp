@@ -1,6 +1,8 @@
 // UTF-8 validation and locale-free number text.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/document/text_utils.h"
 
 namespace cad::text {
@@ -17,6 +19,25 @@ TEST(TextUtils, Utf8SequencesAreCheckedByteByByte)
         EXPECT_EQ(utf8SequenceLength(bytes, 0), length) << bytes.size();
     }
     EXPECT_EQ(toValidUtf8("ok \xC3\xA9 \xFF\xFE!"), "ok \xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD!");
+}
+
+TEST(TextUtils, ExcerptsQuoteOutsideTextCutShort)
+{
+    EXPECT_EQ(excerpt("Box1"), "Box1");
+    EXPECT_EQ(excerpt(std::string(200, 'a')), std::string(200, 'a'));
+    EXPECT_EQ(excerpt(std::string(1 << 20, 'a')), std::string(200, 'a') + "...");
+    // Characters are counted, not bytes, and never split; invalid bytes become U+FFFD.
+    std::string euros;
+    for (int i = 0; i < 300; ++i) {
+        euros += "\xE2\x82\xAC";
+    }
+    std::string expected;
+    for (int i = 0; i < 5; ++i) {
+        expected += "\xE2\x82\xAC";
+    }
+    EXPECT_EQ(excerpt(euros, 5), expected + "...");
+    EXPECT_EQ(excerpt("ab\xFF\xE2\x82", 3), "ab\xEF\xBF\xBD...");
+    EXPECT_EQ(excerpt("ab\xFF", 3), "ab\xEF\xBF\xBD");
 }
 
 TEST(TextUtils, NumbersRoundTrip)

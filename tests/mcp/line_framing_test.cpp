@@ -70,6 +70,26 @@ TEST(LineReader, RefusesLinesLongerThanTheLimitAndReadsOn)
     }
 }
 
+// The carriage return of a "\r\n" line end is not part of the line, so it does not count toward
+// the limit; any other byte past the limit does.
+TEST(LineReader, TheCarriageReturnOfALineEndDoesNotCount)
+{
+    const Case cases[] = {
+        {"at the limit with CRLF", {"12345678\r\n"}, {text("12345678")}},
+        {"at the limit with CRLF across chunks", {"1234", "5678\r", "\nok\n"}, {text("12345678"), text("ok")}},
+        {"at the limit with a CR as the last input", {"12345678\r"}, {text("12345678")}},
+        {"a CR inside counts", {"1234567\r8\n"}, {kTooLong}},
+        {"one byte over with CRLF", {"123456789\r\n", "ok\r\n"}, {kTooLong, text("ok")}},
+        {"two CRs at the end", {"12345678\r\r\n"}, {kTooLong}},
+        {"one byte over that is not a CR", {"123456789", "\n"}, {kTooLong}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineReader reader(8);
+        EXPECT_EQ(readAll(reader, c.chunks), c.lines);
+    }
+}
+
 TEST(LineReader, SkipsAVeryLongLineWithoutHoldingIt)
 {
     // Memory stays bounded: the reader holds at most its limit while 1 MiB streams past.
