@@ -28,13 +28,13 @@ Result<ResolvedReference> resolveInComponentWithin(const Document& document, std
 {
     const ComponentObject* component = componentNamed(document, componentName);
     if (component == nullptr) {
-        return Error{"No component named '" + text::toValidUtf8(componentName) + "'."};
+        return Error{"No component named '" + text::excerpt(componentName) + "'."};
     }
     if (std::find(outer.begin(), outer.end(), component->name()) != outer.end()) {
         return Error{text::toValidUtf8(component->displayName()) + " contains itself."};
     }
     const std::string_view trimmed = trimReference(path);
-    const std::string quoted = text::toValidUtf8(trimmed);
+    const std::string quoted = text::excerpt(trimmed);
     ComponentChain chain = outer;
     chain.push_back(component->name());
 
@@ -66,7 +66,7 @@ Result<ResolvedReference> resolveInComponentWithin(const Document& document, std
         }
         const TopoDS_Shape element = body.names->element(std::string(rest));
         if (element.IsNull()) {
-            return Error{"'" + quoted + "': " + text::toValidUtf8(head) +
+            return Error{"'" + quoted + "': " + text::excerpt(head) +
                          " has no element with that name now."};
         }
         return ResolvedReference(element);

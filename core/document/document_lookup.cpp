@@ -157,7 +157,7 @@ std::string Document::lookupError(std::string_view text) const
             labelled.push_back(object->name());
         }
     }
-    const std::string quoted = text::toValidUtf8(text);
+    const std::string quoted = text::excerpt(text);
     if (labelled.size() < 2) {
         return "No object named '" + quoted + "' exists.";
     }

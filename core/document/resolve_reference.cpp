@@ -124,7 +124,7 @@ Result<ResolvedReference> resolveBody(const Document& document, const GeometryOb
         const std::vector<std::string>& features = body.features();
         const auto at = std::find(features.begin(), features.end(), parts.feature);
         if (at == features.end()) {
-            return Error{"'" + quoted + "': " + name + " has no feature " + text::toValidUtf8(parts.feature) +
+            return Error{"'" + quoted + "': " + name + " has no feature " + text::excerpt(parts.feature) +
                          "."};
         }
         if (std::next(at) != features.end()) {
@@ -164,7 +164,7 @@ Result<ResolvedReference> resolveReferenceWithin(const Document& document, std::
     if (std::optional<ResolvedReference> datum = datumReference(trimmed)) {
         return std::move(*datum);
     }
-    const std::string quoted = text::toValidUtf8(trimmed);
+    const std::string quoted = text::excerpt(trimmed);
     const ReferenceParts parts = splitReferenceParts(trimmed);
     const DocumentObject* object = document.objectNamed(parts.object);
     if (object == nullptr) {
@@ -199,10 +199,10 @@ Result<ResolvedReference> resolveReference(const Document& document, std::string
     try {
         return resolveReferenceWithin(document, text, {});
     } catch (const Standard_Failure& failure) {
-        return Error{"'" + text::toValidUtf8(trimReference(text)) +
+        return Error{"'" + text::excerpt(trimReference(text)) +
                      "': the geometry kernel failed: " + geometry::kernelText(failure)};
     } catch (const std::exception& failure) {
-        return Error{"'" + text::toValidUtf8(trimReference(text)) +
+        return Error{"'" + text::excerpt(trimReference(text)) +
                      "': the geometry kernel failed: " + geometry::kernelText(failure)};
     }
 }

@@ -77,7 +77,7 @@ Result<ResolvedReference> resolveSketchReference(const SketchObject& sketch, std
     const sketch::Entity* entity = sketch.findEntity(reference->entity);
     if (entity == nullptr) {
         return Error{"'" + quoted + "': " + sketch.name() + " has no " +
-                     text::toValidUtf8(reference->entity) + "."};
+                     text::excerpt(reference->entity) + "."};
     }
     const bool isPointEntity = std::holds_alternative<sketch::Point>(entity->geometry);
     if (!reference->part.empty() || isPointEntity) {
@@ -136,7 +136,7 @@ Result<geometry::ProfileRegions> resolveProfile(const Document& document,
             continue;
         }
         done.push_back(item);
-        const std::string quoted = text::toValidUtf8(item);
+        const std::string quoted = text::excerpt(item);
 
         const auto* sketch = document.findAs<SketchObject>(sketchName);
         if (sketch != nullptr && (slash == std::string::npos || isRegion)) {

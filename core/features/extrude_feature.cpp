@@ -153,7 +153,7 @@ Result<NamedShape> buildExtrusion(const Document& document, const ExtrudeParams&
     const std::vector<std::string> references = splitReferences(params.sketch);
     if (references.size() == 1 && references.front().find('/') == std::string::npos &&
         document.findAs<SketchObject>(references.front()) == nullptr) {
-        return Error{"The sketch '" + text::toValidUtf8(params.sketch) + "' no longer exists."};
+        return Error{"The sketch '" + text::excerpt(params.sketch) + "' no longer exists."};
     }
     Result<ProfileRegions> profile = resolveProfile(document, references);
     if (params.thickness > 0.0) {

@@ -25,6 +25,8 @@ using jsonrpc::makeResult;
 /// Limits of a request line beyond its length: JSON-RPC messages are small, so a line of many
 /// values is refused before it can take much time or memory.
 constexpr JsonLimits kMessageLimits{kMaxNestingDepth, kMaxMessageValues};
+/// The longest refusal a tool call answers, in characters.
+constexpr std::size_t kMaxRefusalCharacters = 2000;
 
 std::string decimal(std::size_t value)
 {
@@ -75,7 +77,14 @@ Json toolReply(const CommandResult& result)
 {
     Json content = Json::object();
     content["type"] = "text";
-    content["text"] = result.message.empty() ? std::string("Done.") : result.message;
+    if (result.message.empty()) {
+        content["text"] = "Done.";
+    } else if (!result.ok) {
+        // Refusals quote the client's texts cut short where they are worded; this bounds the whole.
+        content["text"] = text::excerpt(result.message, kMaxRefusalCharacters);
+    } else {
+        content["text"] = result.message;
+    }
     Json reply = Json::object();
     reply["content"] = Json::array({std::move(content)});
     reply["isError"] = !result.ok;

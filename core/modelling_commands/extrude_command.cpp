@@ -2,7 +2,9 @@
 // body or starting a new body with it, and taking them back out and in again.
 #include "core/modelling_commands/extrude_command.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "core/commands/command_registry.h"
@@ -36,6 +38,24 @@ std::vector<std::string> normalizedItems(const Document& document, const std::st
         item = normalizeReference(document, item);
     }
     return items;
+}
+
+/// The document's next free name for `base` that is not `reserved` either (ignoring case): a new
+/// body given the name the feature would get ("Extrude1") must not end up sharing it.
+std::string freeNameBesides(const Document& document, std::string_view base, const std::string& reserved)
+{
+    std::string name = document.uniqueName(base);
+    if (!text::equalsIgnoringCase(name, reserved)) {
+        return name;
+    }
+    std::int64_t number = 0;
+    std::from_chars(name.data() + base.size(), name.data() + name.size(), number);
+    for (++number;; ++number) {
+        std::string candidate = std::string(base) + std::to_string(number);
+        if (!document.isNameTaken(candidate) && !text::equalsIgnoringCase(candidate, reserved)) {
+            return candidate;
+        }
+    }
 }
 
 }  // namespace
@@ -140,7 +160,7 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
         return CommandResult::failure("An object named '" + shown(body_) + "' already exists.");
     }
     if (name_.empty()) {
-        name_ = document.uniqueName("Extrude");
+        name_ = freeNameBesides(document, "Extrude", makesNewBody() ? body_ : std::string());
     }
 
     const ObjectId featureId = document.addObject(std::make_unique<ExtrudeFeature>(name_, params_), -1)->id();

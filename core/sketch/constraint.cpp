@@ -252,7 +252,7 @@ Result<ResolvedRef> resolvePart(const Reference& reference, const Entity& entity
             return ResolvedRef{named.kind, entityIndex, named.part};
         }
     }
-    const auto quoted = [&] { return text::toValidUtf8(referenceName(reference)); };
+    const auto quoted = [&] { return text::excerpt(referenceName(reference)); };
     if (const Polygon* polygon = std::get_if<Polygon>(&geometry)) {
         const std::string sides = std::to_string(polygon->sides);
         if (const auto i = indexAfter(part, "corner")) {
@@ -300,7 +300,7 @@ std::optional<ResolvedRef> datum(const Reference& reference)
 
 Error noEntity(const Reference& reference)
 {
-    return Error{"The sketch has no entity named '" + text::toValidUtf8(reference.entity) + "'."};
+    return Error{"The sketch has no entity named '" + text::excerpt(reference.entity) + "'."};
 }
 
 }  // namespace

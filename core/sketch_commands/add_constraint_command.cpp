@@ -164,7 +164,7 @@ Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& r
     const std::string& type = target->name;
     const std::optional<sketch::ConstraintKind> kind = sketch::parseConstraintKind(type);
     if (!kind) {
-        return Error{prefixed(record, "unknown constraint type '" + text::toValidUtf8(type) + "'.")};
+        return Error{prefixed(record, "unknown constraint type '" + text::excerpt(type) + "'.")};
     }
     Result<std::vector<sketch::Reference>> refs = readReferences(record);
     if (!refs) {
@@ -173,7 +173,7 @@ Result<std::unique_ptr<Command>> makeAddConstraintCommand(const CommandRecord& r
     std::optional<double> value;
     if (record.find("value") != nullptr) {
         if (!sketch::constraintHasValue(*kind)) {
-            return Error{prefixed(record, text::toValidUtf8(type) + " takes no value.")};
+            return Error{prefixed(record, text::excerpt(type) + " takes no value.")};
         }
         Result<double> read = readConstraintValue(record, *kind);
         if (!read) {

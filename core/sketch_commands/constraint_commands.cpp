@@ -26,7 +26,7 @@ Result<sketch::Constraint*> findDimension(std::vector<sketch::Constraint>& const
         return Error{noConstraintMessage(sketchName, id)};
     }
     if (!sketch::constraintHasValue(it->kind)) {
-        return Error{text::toValidUtf8(id) + std::string(notDimension)};
+        return Error{text::excerpt(id) + std::string(notDimension)};
     }
     return &*it;
 }
@@ -62,7 +62,7 @@ Result<void> checkDimensionValue(sketch::ConstraintKind kind, double value)
 
 std::string noConstraintMessage(std::string_view sketchName, std::string_view constraintId)
 {
-    return text::toValidUtf8(sketchName) + " has no constraint named '" + text::toValidUtf8(constraintId) +
+    return text::excerpt(sketchName) + " has no constraint named '" + text::excerpt(constraintId) +
            "'.";
 }
 

@@ -114,7 +114,7 @@ Result<void> placeOnReference(const Document& document, const std::string& on, g
     const bool planar =
         kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
     if (!planar || !resolved->plane) {
-        return Error{"'" + text::toValidUtf8(on) + "' isn't a plane or a flat face."};
+        return Error{"'" + text::excerpt(on) + "' isn't a plane or a flat face."};
     }
     frame = *resolved->plane;
     const DocumentObject* object = document.findByName(referencedObjectName(on));

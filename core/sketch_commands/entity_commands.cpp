@@ -69,7 +69,7 @@ CommandResult SketchEditCommand::execute(Document& document)
 {
     auto* sketch = document.findAs<SketchObject>(sketchName_);
     if (!sketch) {
-        return CommandResult::failure("No sketch named '" + text::toValidUtf8(sketchName_) + "' exists.");
+        return CommandResult::failure("No sketch named '" + text::excerpt(sketchName_) + "' exists.");
     }
     if (entities_.empty()) {
         Result<std::vector<sketch::Entity>> made = makeEntities(*sketch);

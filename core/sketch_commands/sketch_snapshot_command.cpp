@@ -136,12 +136,12 @@ void SketchSnapshotCommand::undo(Document& document)
 
 std::string noSketchMessage(std::string_view sketchName)
 {
-    return "No sketch named '" + text::toValidUtf8(sketchName) + "' exists.";
+    return "No sketch named '" + text::excerpt(sketchName) + "' exists.";
 }
 
 std::string noEntityMessage(std::string_view sketchName, std::string_view entityName)
 {
-    return text::toValidUtf8(sketchName) + " has no entity named '" + text::toValidUtf8(entityName) + "'.";
+    return text::excerpt(sketchName) + " has no entity named '" + text::excerpt(entityName) + "'.";
 }
 
 }  // namespace cad

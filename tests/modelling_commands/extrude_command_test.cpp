@@ -129,6 +129,19 @@ TEST_F(Extrude, MessagesOfNewBodiesAndJoins)
     EXPECT_TRUE(nearVolume(kPlateVolume * 7.0 / 5.0, volume("Part")));
 }
 
+// A new body may take the name the feature would have been given; the feature then takes the
+// next one, so no two objects share a name (undo once took the body out for the feature).
+TEST_F(Extrude, AGeneratedFeatureNameStepsAroundTheNewBodysName)
+{
+    drawPlateSketch();
+    const CommandRecord record = extrude({{"sketch", "Sketch1"}, {"distance", 5.0}, {"body", "extrude1"}});
+    ASSERT_TRUE(runUndoRedo(stack, record));
+    EXPECT_EQ(stack.undoSteps().back().records.front().string("name"), "Extrude2");
+    EXPECT_NE(body("extrude1"), nullptr);
+    EXPECT_NE(feature(document, "Extrude2"), nullptr);
+    EXPECT_EQ(stack.run(extrude({{"sketch", "Sketch1"}, {"distance", 5.0}})).message, "Created Body1 with Extrude3.");
+}
+
 TEST_F(Extrude, ReadsExtentsThinWallsAndExpressions)
 {
     drawPlateSketch();

@@ -17,6 +17,7 @@
 #include "core/document/pattern_set_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/document/text_utils.h"
 #include "core/features/hole_feature.h"
 #include "core/features/shape_info.h"
 #include "core/features/thread_feature.h"
@@ -219,7 +220,7 @@ Result<Json> describeSketch(const Document& document, std::string_view sketch)
 {
     const auto* found = document.findAs<SketchObject>(sketch);
     if (found == nullptr) {
-        return Error{"No sketch named '" + std::string(sketch) + "' exists."};
+        return Error{"No sketch named '" + text::excerpt(sketch) + "' exists."};
     }
     Json entities = Json::array();
     for (const sketch::Entity& entity : found->entities()) {
