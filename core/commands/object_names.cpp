@@ -17,13 +17,19 @@ std::string decimal(std::size_t value)
 /// The code point of the well-formed UTF-8 sequence of `length` bytes at `pos`.
 char32_t codePoint(std::string_view text, std::size_t pos, std::size_t length)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i])); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]));
+    };
     switch (length) {
-        case 1: return byte(0);
-        case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-        case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+        case 1:
+            return byte(0);
+        case 2:
+            return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+        case 3:
+            return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
         default:
-            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+                   (byte(3) & 0x3F);
     }
 }
 
@@ -45,7 +51,8 @@ Result<void> checkNewObjectName(std::string_view command, std::string_view argum
     prefix += text::excerpt(argument);
     prefix += "' ";
     if (name.size() > kMaxObjectNameBytes) {
-        return Error{prefix + "is too long: a name takes at most " + decimal(kMaxObjectNameBytes) + " bytes."};
+        return Error{prefix + "is too long: a name takes at most " + decimal(kMaxObjectNameBytes) +
+                     " bytes."};
     }
     for (std::size_t pos = 0; pos < name.size();) {
         const std::size_t length = text::utf8SequenceLength(name, pos);
@@ -53,7 +60,8 @@ Result<void> checkNewObjectName(std::string_view command, std::string_view argum
             return Error{prefix + "must be UTF-8 text."};
         }
         if (refused(codePoint(name, pos, length))) {
-            return Error{prefix + "can't contain '/', '@', ';' or control characters: references use the name."};
+            return Error{prefix +
+                         "can't contain '/', '@', ';' or control characters: references use the name."};
         }
         pos += length;
     }

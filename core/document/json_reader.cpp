@@ -131,7 +131,8 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& error)
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& error)
     {
         if (error.id == 406) {  // a number beyond the range of a double; `position` is just past it
             const std::size_t start = position >= lastToken.size() ? position - lastToken.size() : 0;

@@ -10,7 +10,8 @@
 namespace cad {
 namespace {
 
-const std::string kSeparators = "create_box: 'name' can't contain '/', '@', ';' or control characters: references use the name.";
+const std::string kSeparators =
+    "create_box: 'name' can't contain '/', '@', ';' or control characters: references use the name.";
 
 TEST(Labels, RefuseSlashesAndLineBreaksInside)
 {
@@ -55,12 +56,16 @@ TEST(NewObjectNames, RefusesWhatReferencesPathsAndListsCannotCarry)
         {"a cut UTF-8 sequence", "ab\xE2\x82", "create_box: 'name' must be UTF-8 text."},
         {"a leading blank", " Box", "create_box: 'name' can't begin or end with a blank."},
         {"a trailing blank", "Box ", "create_box: 'name' can't begin or end with a blank."},
-        {"the parent folder", "..", "create_box: 'name' can't be made of dots only: project files use the name in paths."},
-        {"the current folder", ".", "create_box: 'name' can't be made of dots only: project files use the name in paths."},
-        {"dots only", "....", "create_box: 'name' can't be made of dots only: project files use the name in paths."},
+        {"the parent folder", "..",
+         "create_box: 'name' can't be made of dots only: project files use the name in paths."},
+        {"the current folder", ".",
+         "create_box: 'name' can't be made of dots only: project files use the name in paths."},
+        {"dots only", "....",
+         "create_box: 'name' can't be made of dots only: project files use the name in paths."},
         {"a datum", "Origin", "create_box: 'Origin' is the name of a datum; pick another name."},
         {"a datum in other case", "xy", "create_box: 'xy' is the name of a datum; pick another name."},
-        {"one byte too long", std::string(256, 'a'), "create_box: 'name' is too long: a name takes at most 255 bytes."},
+        {"one byte too long", std::string(256, 'a'),
+         "create_box: 'name' is too long: a name takes at most 255 bytes."},
         {"10 KB", std::string(10240, 'n'), "create_box: 'name' is too long: a name takes at most 255 bytes."},
     };
     for (const Case& c : cases) {
@@ -75,9 +80,10 @@ TEST(NewObjectNames, AcceptsOrdinaryNamesInAnyScript)
 {
     const std::string longest = std::string(253, 'x') + "\xC3\xA9";  // 255 bytes
     for (const std::string& name : {std::string(), std::string("Box1"), std::string("Lid (v2) - final"),
-                                    std::string("Gr\xC3\xB6\xC3\x9F" "e"), std::string("\xE6\x9D\xBF"),
-                                    std::string("v1.2"), std::string(".hidden"), std::string("a\\b"),
-                                    std::string("XY plate"), longest}) {
+                                    std::string("Gr\xC3\xB6\xC3\x9F"
+                                                "e"),
+                                    std::string("\xE6\x9D\xBF"), std::string("v1.2"), std::string(".hidden"),
+                                    std::string("a\\b"), std::string("XY plate"), longest}) {
         SCOPED_TRACE(name);
         const Result<void> checked = checkNewObjectName("create_box", "name", name);
         EXPECT_TRUE(checked.ok()) << checked.error();

@@ -12,7 +12,8 @@ namespace {
 
 TEST(JsonReader, BuildsTheValueWithMembersInTextOrder)
 {
-    const JsonReadResult read = readJson(R"( {"z":1,"a":[true,null,-2,18446744073709551615,0.5,"t\u00e9"],"m":{}} )");
+    const JsonReadResult read =
+        readJson(R"( {"z":1,"a":[true,null,-2,18446744073709551615,0.5,"t\u00e9"],"m":{}} )");
     ASSERT_TRUE(read.ok()) << read.message;
     EXPECT_EQ(read.value.dump(), R"({"z":1,"a":[true,null,-2,18446744073709551615,0.5,"té"],"m":{}})");
     EXPECT_TRUE(read.value["a"][3].is_number_unsigned());
@@ -49,15 +50,22 @@ TEST(JsonReader, RefusesWhatIsNotJsonSayingWhereAndWhy)
     };
     const Case cases[] = {
         {"overflow", R"({"id":1e400})", "at line 1, column 7: the number 1e400 is too large for a double."},
-        {"negative overflow", "[1, -1E+400]", "at line 1, column 5: the number -1E+400 is too large for a double."},
-        {"just past the largest double", "1.8e308", "at line 1, column 1: the number 1.8e308 is too large for a double."},
+        {"negative overflow", "[1, -1E+400]",
+         "at line 1, column 5: the number -1E+400 is too large for a double."},
+        {"just past the largest double", "1.8e308",
+         "at line 1, column 1: the number 1.8e308 is too large for a double."},
         {"a whole number of 401 digits", "[1" + zeros + "]",
-         "at line 1, column 2: the number 1000000000000000000000000000000000000000... is too large for a double."},
-        {"on a later line", "{\n  \"a\":\n 2e999}", "at line 3, column 2: the number 2e999 is too large for a double."},
-        {"a NUL byte", std::string("{\"a\":1}\0{\"b\":2}", 15), "at line 1, column 8: a NUL byte is not allowed."},
-        {"a NUL byte in a text", std::string("[\"a\0b\"]", 7), "at line 1, column 4: a NUL byte is not allowed."},
+         "at line 1, column 2: the number 1000000000000000000000000000000000000000... is too large for a "
+         "double."},
+        {"on a later line", "{\n  \"a\":\n 2e999}",
+         "at line 3, column 2: the number 2e999 is too large for a double."},
+        {"a NUL byte", std::string("{\"a\":1}\0{\"b\":2}", 15),
+         "at line 1, column 8: a NUL byte is not allowed."},
+        {"a NUL byte in a text", std::string("[\"a\0b\"]", 7),
+         "at line 1, column 4: a NUL byte is not allowed."},
         {"bad grammar", "{\"a\" 1}",
-         "at line 1, column 6: syntax error while parsing object separator - unexpected number literal; expected ':'"},
+         "at line 1, column 6: syntax error while parsing object separator - unexpected number literal; "
+         "expected ':'"},
         {"invalid UTF-8", "[\"caf\xE9\"]", nullptr},
         {"a raw control character in a text", "[\"a\tb\"]", nullptr},
         {"a comment", "[1 /* c */]", nullptr},

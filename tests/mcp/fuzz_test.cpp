@@ -96,23 +96,85 @@ private:
     /// A raw number text, some beyond a double.
     std::string rawNumber()
     {
-        static const std::vector<std::string> numbers = {
-            "0",     "-0",        "1",          "-1",        "12.5",     "1e400",   "-1E+400", "1.8e308",
-            "5e-324", "1e-400",   "1e7",        "1e16",      "1e308",    "18446744073709551616",
-            "-9223372036854775809", std::string("1") + std::string(400, '0'), "0.1e1", "9007199254740993"};
+        static const std::vector<std::string> numbers = {"0",
+                                                         "-0",
+                                                         "1",
+                                                         "-1",
+                                                         "12.5",
+                                                         "1e400",
+                                                         "-1E+400",
+                                                         "1.8e308",
+                                                         "5e-324",
+                                                         "1e-400",
+                                                         "1e7",
+                                                         "1e16",
+                                                         "1e308",
+                                                         "18446744073709551616",
+                                                         "-9223372036854775809",
+                                                         std::string("1") + std::string(400, '0'),
+                                                         "0.1e1",
+                                                         "9007199254740993"};
         return pick(numbers);
     }
 
     Json text()
     {
-        static const std::vector<std::string> texts = {
-            "Sketch1", "sketch1", "Sketch2", "Body1", "Box1", "Box2", "Extrude1", "Line1", "Line1.start",
-            "Line1.end", "Line2", "Rectangle1", "Rectangle1.top", "Circle1", "Length1", "Horizontal1", "XY", "XZ",
-            "YZ", "Origin", "Box1/Box1.top", "Body1/Extrude1.end", "Sketch1/Region(Rectangle1.bottom+Rectangle1.left"
-            "+Rectangle1.right+Rectangle1.top)", "", " ", "a/b", "a;b", "..", "\u202Eevil", "x\ny", "\x1b[2J",
-            "10 mm", "1 in", "2ft 6in", "3 furlongs", "w*2", "(1+", "1e400", "0", "-5", "new_body", "join", "cut",
-            "two_sides", "symmetric", "inside", "horizontal", "vertical", "coincident", "length", "distance",
-            "0,0; 10,0; 10,10", "0,0;1e308,5", "1,2,3", "Arial"};
+        static const std::vector<std::string> texts = {"Sketch1",
+                                                       "sketch1",
+                                                       "Sketch2",
+                                                       "Body1",
+                                                       "Box1",
+                                                       "Box2",
+                                                       "Extrude1",
+                                                       "Line1",
+                                                       "Line1.start",
+                                                       "Line1.end",
+                                                       "Line2",
+                                                       "Rectangle1",
+                                                       "Rectangle1.top",
+                                                       "Circle1",
+                                                       "Length1",
+                                                       "Horizontal1",
+                                                       "XY",
+                                                       "XZ",
+                                                       "YZ",
+                                                       "Origin",
+                                                       "Box1/Box1.top",
+                                                       "Body1/Extrude1.end",
+                                                       "Sketch1/Region(Rectangle1.bottom+Rectangle1.left"
+                                                       "+Rectangle1.right+Rectangle1.top)",
+                                                       "",
+                                                       " ",
+                                                       "a/b",
+                                                       "a;b",
+                                                       "..",
+                                                       "\u202Eevil",
+                                                       "x\ny",
+                                                       "\x1b[2J",
+                                                       "10 mm",
+                                                       "1 in",
+                                                       "2ft 6in",
+                                                       "3 furlongs",
+                                                       "w*2",
+                                                       "(1+",
+                                                       "1e400",
+                                                       "0",
+                                                       "-5",
+                                                       "new_body",
+                                                       "join",
+                                                       "cut",
+                                                       "two_sides",
+                                                       "symmetric",
+                                                       "inside",
+                                                       "horizontal",
+                                                       "vertical",
+                                                       "coincident",
+                                                       "length",
+                                                       "distance",
+                                                       "0,0; 10,0; 10,10",
+                                                       "0,0;1e308,5",
+                                                       "1,2,3",
+                                                       "Arial"};
         if (chance(3)) {
             return std::string(static_cast<std::size_t>(below(3000)), static_cast<char>('a' + below(26)));
         }
@@ -122,8 +184,8 @@ private:
     Json number()
     {
         static const std::vector<double> values = {
-            0.0, -0.0, 1.0, -1.0, 2.0, 5.0, 10.0, 12.5, 30.0, 90.0, 180.0, 360.0, 1e-8, 2e-7, 1e7, 1.0000001e7,
-            -1e7, 1e16, 1e308, -1e308, 5e-324, 1000, 1001, 3, 6};
+            0.0,  -0.0, 1.0,         -1.0, 2.0,  5.0,   10.0,   12.5,   30.0, 90.0, 180.0, 360.0, 1e-8,
+            2e-7, 1e7,  1.0000001e7, -1e7, 1e16, 1e308, -1e308, 5e-324, 1000, 1001, 3,     6};
         if (chance(10)) {
             return std::numeric_limits<std::int64_t>::min() + below(2);
         }
@@ -169,16 +231,19 @@ private:
     {
         Json arguments = Json::object();
         for (const auto& [key, schema] : tool["inputSchema"]["properties"].items()) {
-            const bool required = std::find(tool["inputSchema"]["required"].begin(),
-                                            tool["inputSchema"]["required"].end(), key) !=
-                                  tool["inputSchema"]["required"].end();
+            const bool required =
+                std::find(tool["inputSchema"]["required"].begin(), tool["inputSchema"]["required"].end(),
+                          key) != tool["inputSchema"]["required"].end();
             if (required ? chance(90) : chance(40)) {
                 const Json& type = schema.contains("type") ? schema["type"] : Json("number");
-                std::string typeName = type.is_array() ? type[static_cast<std::size_t>(below(static_cast<int>(type.size())))].get<std::string>()
-                                                        : type.get<std::string>();
+                std::string typeName =
+                    type.is_array() ? type[static_cast<std::size_t>(below(static_cast<int>(type.size())))]
+                                          .get<std::string>()
+                                    : type.get<std::string>();
                 if (schema.contains("enum") && chance(70)) {
                     const Json& choices = schema["enum"];
-                    arguments[key] = choices[static_cast<std::size_t>(below(static_cast<int>(choices.size())))];
+                    arguments[key] =
+                        choices[static_cast<std::size_t>(below(static_cast<int>(choices.size())))];
                 } else {
                     arguments[key] = value(typeName);
                 }
@@ -205,15 +270,19 @@ private:
             {{"name", "add_line"},
              {"arguments", {{"sketch", sketch}, {"x1", a}, {"y1", a}, {"x2", a}, {"y2", a + b}}}},
             {{"name", "add_line"},
-             {"arguments", {{"sketch", sketch}, {"x1", a}, {"y1", 0}, {"x2", a + b}, {"y2", chance(50) ? 0.0 : b}}}},
+             {"arguments",
+              {{"sketch", sketch}, {"x1", a}, {"y1", 0}, {"x2", a + b}, {"y2", chance(50) ? 0.0 : b}}}},
             {{"name", "add_rectangle"},
              {"arguments", {{"sketch", sketch}, {"x1", a}, {"y1", a}, {"x2", a + b}, {"y2", a + 2 * b}}}},
-            {{"name", "add_circle"}, {"arguments", {{"sketch", sketch}, {"cx", a}, {"cy", b}, {"radius", b / 2}}}},
+            {{"name", "add_circle"},
+             {"arguments", {{"sketch", sketch}, {"cx", a}, {"cy", b}, {"radius", b / 2}}}},
             {{"name", "create_box"}, {"arguments", {{"width", b}, {"depth", b}, {"height", b}, {"x", a}}}},
             {{"name", "extrude"},
-             {"arguments", {{"sketch", sketch}, {"distance", b}, {"operation", chance(60) ? "new_body" : "cut"}}}},
+             {"arguments",
+              {{"sketch", sketch}, {"distance", b}, {"operation", chance(60) ? "new_body" : "cut"}}}},
             {{"name", "add_constraint"},
-             {"arguments", {{"sketch", sketch}, {"type", chance(50) ? "horizontal" : "vertical"}, {"a", "Line1"}}}},
+             {"arguments",
+              {{"sketch", sketch}, {"type", chance(50) ? "horizontal" : "vertical"}, {"a", "Line1"}}}},
             {{"name", "add_constraint"},
              {"arguments", {{"sketch", sketch}, {"type", "length"}, {"a", "Line1"}, {"value", b}}}},
         };
@@ -229,9 +298,15 @@ private:
     /// double, repeated keys and wrong types appear.
     std::string envelope()
     {
-        static const std::vector<std::string> methods = {
-            "\"ping\"", "\"initialize\"", "\"tools/call\"", "\"notifications/initialized\"", "\"resources/list\"",
-            "5", "null", "\"\"", "\"tools/list\""};
+        static const std::vector<std::string> methods = {"\"ping\"",
+                                                         "\"initialize\"",
+                                                         "\"tools/call\"",
+                                                         "\"notifications/initialized\"",
+                                                         "\"resources/list\"",
+                                                         "5",
+                                                         "null",
+                                                         "\"\"",
+                                                         "\"tools/list\""};
         static const std::vector<std::string> ids = {"1", "\"a\"", "null", "[1]", "{}", "-0", "1.5", "true"};
         std::vector<std::string> members;
         if (!chance(10)) {
@@ -246,8 +321,9 @@ private:
         }
         members.push_back("\"method\":" + method);
         if (chance(70)) {
-            const std::string inner = chance(50) ? ("\"name\":" + toolCall(randomTool())["params"]["name"].dump())
-                                                 : ("\"x\":" + rawNumber());
+            const std::string inner = chance(50)
+                                          ? ("\"name\":" + toolCall(randomTool())["params"]["name"].dump())
+                                          : ("\"x\":" + rawNumber());
             members.push_back(chance(85) ? "\"params\":{" + inner + "}" : "\"params\":[" + rawNumber() + "]");
         }
         if (chance(10)) {
@@ -276,7 +352,9 @@ private:
                         letters += '\0';
                         return letters;
                     }();
-                    text.insert(at, 1, structural[static_cast<std::size_t>(below(static_cast<int>(structural.size())))]);
+                    text.insert(
+                        at, 1,
+                        structural[static_cast<std::size_t>(below(static_cast<int>(structural.size())))]);
                     break;
                 }
                 case 2:
@@ -354,7 +432,8 @@ TEST(RequestHandlerFuzz, RandomAndMutatedLinesNeverBreakTheServerOrTheDocument)
             session = std::make_unique<Session>();
         }
         const std::string line = generator.line();
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", line " + std::to_string(n) + ": " + line.substr(0, 300));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", line " + std::to_string(n) + ": " +
+                     line.substr(0, 300));
         CommandStack& stack = session->host.commandStack();
         const std::size_t undoSteps = stack.undoSteps().size();
         const std::size_t redoSteps = stack.redoSteps().size();

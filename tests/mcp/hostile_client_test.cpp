@@ -144,9 +144,10 @@ TEST_F(HostileClient, ObjectsOfManyKeysAreAnswered)
 // At x = 1e16 a 1 mm box rounds to no volume; it was reported as created and broke later cuts.
 TEST_F(HostileClient, ABoxBeyondTheModelsRangeIsRefused)
 {
-    EXPECT_EQ(refusal("create_box", {{"width", 1}, {"depth", 1}, {"height", 1}, {"x", 1e16}}),
-              "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
-              "where the model keeps its precision.");
+    EXPECT_EQ(
+        refusal("create_box", {{"width", 1}, {"depth", 1}, {"height", 1}, {"x", 1e16}}),
+        "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+        "where the model keeps its precision.");
     EXPECT_TRUE(unchangedAndServing());
 }
 
@@ -166,19 +167,25 @@ TEST_F(HostileClient, SketchValuesStayFiniteAndInRange)
         std::string message;
     };
     const Case cases[] = {
-        {"add_line", {{"sketch", "Sketch1"}, {"x1", 1e308}, {"y1", 0}, {"x2", 0}, {"y2", 0}},
+        {"add_line",
+         {{"sketch", "Sketch1"}, {"x1", 1e308}, {"y1", 0}, {"x2", 0}, {"y2", 0}},
          "add_line: 'x1" + lengthRange},
-        {"add_polygon", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"radius", 5}, {"sides", 6}, {"rotation", 1e308}},
+        {"add_polygon",
+         {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"radius", 5}, {"sides", 6}, {"rotation", 1e308}},
          "A polygon" + entityRange},
-        {"move_dimension", {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"x", 1e308}, {"y", 1e308}},
+        {"move_dimension",
+         {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"x", 1e308}, {"y", 1e308}},
          "move_dimension: 'x" + lengthRange},
-        {"add_rectangle", {{"sketch", "Sketch1"}, {"x1", -1e7}, {"y1", 0}, {"x2", 1e7}, {"y2", 1}},
+        {"add_rectangle",
+         {{"sketch", "Sketch1"}, {"x1", -1e7}, {"y1", 0}, {"x2", 1e7}, {"y2", 1}},
          "A rectangle" + entityRange},
         {"add_arc",
          {{"sketch", "Sketch1"}, {"x1", -5e6}, {"y1", 0}, {"x2", 0}, {"y2", 1}, {"x3", 5e6}, {"y3", 0}},
          "An arc" + entityRange},
-        {"edit_constraint", {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"value", "100000 m"}},
-         "The value is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), where the "
+        {"edit_constraint",
+         {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"value", "100000 m"}},
+         "The value is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), where "
+         "the "
          "model keeps its precision."},
     };
     for (const Case& c : cases) {
@@ -215,7 +222,8 @@ TEST_F(HostileClient, NamesOfNewObjectsPassTheSharedCheck)
     };
     for (const auto& [name, message] : names) {
         SCOPED_TRACE(name.substr(0, 20));
-        EXPECT_EQ(refusal("create_box", {{"width", 1}, {"depth", 1}, {"height", 1}, {"name", name}}), message);
+        EXPECT_EQ(refusal("create_box", {{"width", 1}, {"depth", 1}, {"height", 1}, {"name", name}}),
+                  message);
         EXPECT_TRUE(unchangedAndServing());
     }
     call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 20}, {"y1", 0}, {"x2", 30}, {"y2", 10}});
@@ -235,9 +243,11 @@ TEST_F(HostileClient, AnAxisConstraintOnALineAlongTheOtherAxisIsAccepted)
     call("create_sketch", {{"plane", "XY"}});
     call("add_line", {{"sketch", "Sketch2"}, {"x1", 5}, {"y1", 5}, {"x2", 5}, {"y2", 8}});
     call("add_line", {{"sketch", "Sketch2"}, {"x1", 0}, {"y1", 2}, {"x2", 4}, {"y2", 2}});
-    const Json horizontal = call("add_constraint", {{"sketch", "Sketch2"}, {"type", "horizontal"}, {"a", "Line1"}});
+    const Json horizontal =
+        call("add_constraint", {{"sketch", "Sketch2"}, {"type", "horizontal"}, {"a", "Line1"}});
     EXPECT_EQ(text(horizontal), "Added Horizontal1 to Sketch2.");
-    const Json vertical = call("add_constraint", {{"sketch", "Sketch2"}, {"type", "vertical"}, {"a", "Line2"}});
+    const Json vertical =
+        call("add_constraint", {{"sketch", "Sketch2"}, {"type", "vertical"}, {"a", "Line2"}});
     EXPECT_EQ(text(vertical), "Added Vertical1 to Sketch2.");
     const Json sketch = Json::parse(text(call("test_inspect_sketch", {{"sketch", "Sketch2"}})));
     const Json& line1 = sketch["entities"][0]["geometry"];
@@ -281,8 +291,8 @@ TEST_F(HostileClient, RepliesQuoteTheClientsTextsCutShort)
     const std::vector<std::string> lines = {
         R"({"jsonrpc":"2.0","id":1,"method":")" + big + R"("})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + big + R"("}})",
-        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"create_box","arguments":{")" + big +
-            R"(":1}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"create_box","arguments":{")" +
+            big + R"(":1}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"undo","arguments":{")" + big +
             R"(":1}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"create_box","arguments":{"x":[1],")" +

@@ -14,6 +14,7 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
+#include "core/document/units.h"
 #include "core/mcp/mcp_host.h"
 
 namespace cad::test {
@@ -24,7 +25,8 @@ constexpr std::int64_t kMaxBoxes = 20;
 
 using Made = Result<std::unique_ptr<Command>>;
 
-/// The positive size under `key`, `kDefaultSize` when absent.
+/// The size under `key`, `kDefaultSize` when absent: above the kernel's 1e-7 mm and within the
+/// model's range, so that the box always builds.
 Result<double> sizeArgument(const CommandRecord& record, std::string_view key)
 {
     const std::optional<Result<double>> size = record.requireNumber(key);
@@ -34,8 +36,11 @@ Result<double> sizeArgument(const CommandRecord& record, std::string_view key)
     if (!size->ok()) {
         return Error{size->error()};
     }
-    if (!std::isfinite(**size) || **size <= 0.0) {
+    if (!std::isfinite(**size) || **size <= 1e-7) {
         return Error{record.name + ": '" + std::string(key) + "' must be greater than zero."};
+    }
+    if (**size > units::kMaxModelLength) {
+        return Error{record.name + ": '" + std::string(key) + "' must be at most 1e7 mm."};
     }
     return **size;
 }
