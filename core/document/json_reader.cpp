@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +46,36 @@ std::string where(std::string_view text, std::size_t offset)
     return "at line " + decimal(line) + ", column " + decimal(end - lineStart + 1);
 }
 
+/// For each member, the index of the first member with the same key: an open-addressing table of
+/// member indices, one probe sequence per key, no allocation per member.
+std::vector<std::size_t> firstOfEachKey(const Members& members)
+{
+    const std::size_t n = members.size();
+    std::size_t capacity = 16;
+    while (capacity < 2 * n) {
+        capacity *= 2;
+    }
+    constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> slots(capacity, kEmpty);
+    std::vector<std::size_t> first(n);
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view key = members[i].first;
+        for (std::size_t slot = hash(key) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (slots[slot] == kEmpty) {
+                slots[slot] = i;
+                first[i] = i;
+                break;
+            }
+            if (members[slots[slot]].first == key) {
+                first[i] = slots[slot];
+                break;
+            }
+        }
+    }
+    return first;
+}
+
 /// The members of `object` with each repeated key kept once, at its first place, with its last value.
 void settleRepeatedKeys(Json& object)
 {
@@ -54,9 +84,8 @@ void settleRepeatedKeys(Json& object)
     if (n < 2) {
         return;
     }
-    std::vector<std::size_t> last;  // for a key's first member: the index of its last one
-    bool repeated = false;
     if (n <= kPairwiseMembers) {
+        bool repeated = false;
         for (std::size_t i = 1; i < n && !repeated; ++i) {
             for (std::size_t j = 0; j < i && !repeated; ++j) {
                 repeated = members[i].first == members[j].first;
@@ -66,30 +95,23 @@ void settleRepeatedKeys(Json& object)
             return;
         }
     }
-    last.resize(n);
-    std::vector<bool> first(n, false);
-    std::unordered_map<std::string_view, std::size_t> firstIndex;
-    firstIndex.reserve(n);
+    const std::vector<std::size_t> first = firstOfEachKey(members);
+    std::vector<std::size_t> last(n);  // for a key's first member: the index of its last one
+    std::size_t keys = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        last[i] = i;
-        const auto [it, inserted] = firstIndex.emplace(std::string_view(members[i].first), i);
-        first[i] = inserted;
-        if (!inserted) {
-            last[it->second] = i;
-            repeated = true;
-        }
+        last[first[i]] = i;
+        keys += first[i] == i ? 1 : 0;
     }
-    if (!repeated) {
+    if (keys == n) {
         return;
     }
     Members settled;
-    settled.reserve(firstIndex.size());
+    settled.reserve(keys);
     for (std::size_t i = 0; i < n; ++i) {
-        if (first[i]) {
+        if (first[i] == i) {
             settled.emplace_back(members[i].first, std::move(members[last[i]].second));
         }
     }
-    firstIndex.clear();  // its views point into the members replaced next
     members = std::move(settled);
 }
 

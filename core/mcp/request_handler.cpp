@@ -225,7 +225,9 @@ std::optional<Json> RequestHandler::handleMessage(const Json& message)
         return makeError(id, ErrorCode::InvalidParams, "Invalid params: \"params\" must be an object.");
     }
     try {
-        return dispatch(id, method->get<std::string>(), params != message.end() ? *params : Json::object());
+        // By reference: a copy of a large message's params would cost as much as reading it.
+        static const Json kNoParams = Json::object();
+        return dispatch(id, method->get<std::string>(), params != message.end() ? *params : kNoParams);
     } catch (const std::exception& error) {
         return makeError(id, ErrorCode::InternalError, "Internal error: " + text::excerpt(error.what()));
     } catch (...) {
@@ -289,7 +291,8 @@ Json RequestHandler::callTool(const Json& id, const Json& params)
     }
     const std::string& toolName = name->get_ref<const std::string&>();
     const auto found = params.find("arguments");
-    const Json arguments = found != params.end() ? *found : Json(nullptr);
+    static const Json kNoArguments;
+    const Json& arguments = found != params.end() ? *found : kNoArguments;
     if (!arguments.is_null() && !arguments.is_object()) {
         return makeError(id, ErrorCode::InvalidParams, "Invalid params: \"arguments\" must be an object.");
     }
