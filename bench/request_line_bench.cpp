@@ -67,8 +67,8 @@ std::string lineOfShape(int shape)
     switch (shape) {
         case 0:  // one object of as many keys as fit (about 1.3 million: refused for its value count)
             return pingLine([](std::size_t room) { return manyKeys(room); });
-        case 1:  // one object of 900,000 keys, under the value limit: parsed in full
-            return pingLine([](std::size_t) { return manyKeys(0, 900000); });
+        case 1:  // one object of 190,000 keys, under the value limit: parsed in full
+            return pingLine([](std::size_t) { return manyKeys(0, 190000); });
         case 2:  // many small objects
             return pingLine([](std::size_t room) {
                 std::string out = "{\"a\":[";
@@ -89,11 +89,11 @@ std::string lineOfShape(int shape)
                 }
                 return out + "7]}";
             });
-        default:  // 300,000 keys, each given three times
+        default:  // 60,000 keys, each given three times
             return pingLine([](std::size_t) {
                 std::string out = "{";
                 for (int round = 0; round < 3; ++round) {
-                    for (int i = 0; i < 300000; ++i) {
+                    for (int i = 0; i < 60000; ++i) {
                         out += (out.size() > 1 ? ",\"k" : "\"k") + std::to_string(i) +
                                "\":" + std::to_string(round);
                     }
@@ -103,7 +103,7 @@ std::string lineOfShape(int shape)
     }
 }
 
-const char* const kShapeNames[] = {"many_keys_refused", "900k_keys",    "small_objects",
+const char* const kShapeNames[] = {"many_keys_refused", "190k_keys",    "small_objects",
                                    "long_text",         "many_numbers", "repeated_keys"};
 
 void BM_HandleLine(benchmark::State& state)

@@ -25,8 +25,9 @@ inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "kestravacad";
 /// The deepest nesting of arrays and objects a message may have.
 inline constexpr std::size_t kMaxNestingDepth = 64;
-/// The most values (of every kind, arrays and objects included) a message may hold.
-inline constexpr std::size_t kMaxMessageValues = 1'000'000;
+/// The most values (of every kind, arrays and objects included) a message may hold: far more than
+/// any request needs (tool arguments are single values), few enough to read in a fraction of a second.
+inline constexpr std::size_t kMaxMessageValues = 200'000;
 
 /// Answers the methods `initialize`, `notifications/initialized`, `ping`, `tools/list` and
 /// `tools/call`. Used on the thread that owns the host's document; the host must outlive it.

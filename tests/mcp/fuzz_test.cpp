@@ -27,7 +27,11 @@
 namespace cad::test {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kDefaultInputs = 1500;  // the sanitizer build runs some ten times slower
+#else
 constexpr std::uint64_t kDefaultInputs = 4000;
+#endif
 constexpr std::uint64_t kDefaultSeed = 20240614;
 /// A fresh host after this many lines keeps the documents, and so the snapshots, small.
 constexpr std::uint64_t kLinesPerHost = 80;

@@ -137,7 +137,7 @@ TEST_F(HostileClient, ObjectsOfManyKeysAreAnswered)
     const Json refused = send(huge);
     EXPECT_EQ(refused["id"], nullptr);
     EXPECT_EQ(refused["error"]["code"], -32600);
-    EXPECT_EQ(refused["error"]["message"], "Invalid Request: the message holds more than 1000000 values.");
+    EXPECT_EQ(refused["error"]["message"], "Invalid Request: the message holds more than 200000 values.");
     EXPECT_TRUE(unchangedAndServing());
 }
 
