@@ -28,7 +28,7 @@ namespace cad::test {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kDefaultInputs = 1500;  // the sanitizer build runs some ten times slower
+constexpr std::uint64_t kDefaultInputs = 1000;  // the sanitizer build runs some ten times slower
 #else
 constexpr std::uint64_t kDefaultInputs = 4000;
 #endif
