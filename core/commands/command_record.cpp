@@ -2,6 +2,7 @@
 #include "core/commands/command_record.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/document/text_utils.h"
 
@@ -118,7 +119,9 @@ std::optional<Result<double>> CommandRecord::length(std::string_view key, units:
             const units::Length unit = units::referencesParameters(text) ? units::currentUnit() : defaultUnit;
             return units::parseLength(text, unit);
         });
-    if (read && read->ok() && !units::withinModelRange(read->value())) {
+    // Infinities and NaN (which only a record built in code can hold) are left to the callers'
+    // own checks, as before; every finite value beyond the model's range is refused here.
+    if (read && read->ok() && std::isfinite(read->value()) && !units::withinModelRange(read->value())) {
         return Result<double>(
             Error{argumentError(*this, key, " is out of range: " + std::string(units::kModelRangeText) + ".")});
     }

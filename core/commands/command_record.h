@@ -43,7 +43,7 @@ public:
     /// A length in millimetres: numbers are millimetres; texts are unit expressions whose bare
     /// numbers are in `defaultUnit` (in the current expression unit when the text names a
     /// parameter). Empty when absent; an error naming the command and the key when unreadable
-    /// or beyond the model's range (units::kMaxModelLength).
+    /// or finite but beyond the model's range (units::kMaxModelLength).
     std::optional<Result<double>> length(std::string_view key, units::Length defaultUnit) const;
     /// A plain number: numbers as they are, texts parsed without units. Empty when absent.
     std::optional<Result<double>> requireNumber(std::string_view key) const;

@@ -22,7 +22,7 @@ namespace {
 
 std::string inQuotes(std::string_view text)
 {
-    return "'" + text::toValidUtf8(text) + "'";
+    return "'" + text::excerpt(text) + "'";
 }
 
 // "3 faces", "1 body or component", "2 faces and 1 body or component".

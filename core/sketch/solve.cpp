@@ -177,8 +177,15 @@ bool turnAboutCentre(Geometry& geometry, double degrees)
 Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
                    const SolveOptions& options)
 {
+    std::vector<std::size_t> invalid;
+    const Result<void> first = solveFrom(entities, constraints, options, invalid);
+    // Only entities the solve folded count: one that was invalid before it is not turned.
     std::vector<std::size_t> collapsed;
-    const Result<void> first = solveFrom(entities, constraints, options, collapsed);
+    for (const std::size_t e : invalid) {
+        if (checkEntity(entities[e].geometry).ok()) {
+            collapsed.push_back(e);
+        }
+    }
     if (first.ok() || collapsed.empty() || options.drag) {
         return first;
     }

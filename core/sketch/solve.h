@@ -36,9 +36,9 @@ inline constexpr const char* kSketchTooLargeMessage =
 /// Moves the entities until the constraints hold. Projected entities (a non-empty source) and the
 /// entities named in `hold` stay where they are; with a drag the point is pulled to its target and
 /// the rest follows. Only the geometry of entities that moved changes; on failure nothing changes.
-/// A solve without a drag whose result would leave entities invalid (a line folded to a point) is
-/// tried again with those entities turned about their centres first, and fails only when every
-/// such retry fails too.
+/// A solve without a drag whose result would leave entities invalid that were valid before it (a
+/// line folded to a point) is tried again with those entities turned about their centres first,
+/// and fails only when every such retry fails too.
 Result<void> solve(std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
                    const SolveOptions& options = {});
 

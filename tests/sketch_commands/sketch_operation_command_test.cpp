@@ -86,8 +86,8 @@ TEST_F(SketchOperationCommandTest, TheFactoryChecksArgumentsInOrder)
 
 TEST_F(SketchOperationCommandTest, RunningRefusalsChangeNothing)
 {
-    // A circle picked exactly where it is cut would become an arc of no sweep, and a line moved
-    // so far that its ends fall together: both fail the entity check.
+    // A circle picked exactly where it is cut would become an arc of no sweep: it fails the entity
+    // check. A move so far that a line's ends would fall together is beyond the model's range.
     sketch1().setEntities({lineEntity("Line1", -8, 0, 8, 0), test::circleEntity("Circle1", 0, 0, 5),
                            lineEntity("Line3", 5, 5, 15, 5)});
     const std::vector<sketch::Crossing> cuts =
@@ -110,7 +110,7 @@ TEST_F(SketchOperationCommandTest, RunningRefusalsChangeNothing)
          "An arc's sweep must be between 0 and 360 degrees (use a circle for a full turn)."},
         {"far move",
          rec("move_entities", {{"sketch", "Sketch1"}, {"entities", "Line3"}, {"x", 1e308}, {"y", 0.0}}),
-         "A line needs two distinct end points."},
+         "move_entities: give both x and y (a point in the sketch)."},
         {"nothing in the way",
          rec("extend", {{"sketch", "Sketch1"}, {"entity", "Line3"}, {"x", 14.0}, {"y", 5.0}}),
          "There's nothing in the way of Line3's end to extend it to."},
