@@ -64,7 +64,7 @@ Result<gp_Ax3> planeOfReference(const Document& document, const std::string& on)
     const bool planar =
         kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
     if (!planar || !resolved->plane) {
-        return Error{"'" + text::toValidUtf8(on) + "' isn't a plane or a flat face."};
+        return Error{"'" + text::excerpt(on) + "' isn't a plane or a flat face."};
     }
     return *resolved->plane;
 }
@@ -200,7 +200,7 @@ CommandResult InsertCanvasCommand::execute(Document& document)
     }
     const std::optional<PictureSize> size = imageSize(*bytes);
     if (!size) {
-        return CommandResult::failure(text::toValidUtf8(a.path) + " isn't a PNG, JPEG, GIF or BMP picture.");
+        return CommandResult::failure(text::excerpt(a.path) + " isn't a PNG, JPEG, GIF or BMP picture.");
     }
     const std::string name = a.name.empty() ? document.uniqueName("Canvas") : a.name;
     auto canvas =
@@ -291,7 +291,7 @@ CommandResult EditCanvasCommand::execute(Document& document)
 {
     auto* canvas = document.findAs<CanvasObject>(canvas_);
     if (canvas == nullptr) {
-        return CommandResult::failure("No canvas named '" + text::toValidUtf8(canvas_) + "'.");
+        return CommandResult::failure("No canvas named '" + text::excerpt(canvas_) + "'.");
     }
     CanvasPlacement working = canvas->placement;
     const bool calibrating = sourceRecord_.name == "calibrate_canvas";

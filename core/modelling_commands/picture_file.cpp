@@ -41,7 +41,7 @@ std::string mebibytes(std::uint64_t bytes)
 
 Result<std::string> readPictureFile(const std::string& path, std::uint64_t maxBytes)
 {
-    const std::string shown = text::toValidUtf8(path);
+    const std::string shown = text::excerpt(path);
     // A NUL inside the text would cut the path short and open another file.
     if (path.empty() || path.find('\0') != std::string::npos) {
         return Error{"Couldn't open " + shown + "."};

@@ -134,7 +134,7 @@ Result<EditResult> explodeEntity(const std::vector<Entity>& entities,
                                  const std::vector<Constraint>& constraints, const std::string& name)
 {
     const Entity* found = findEntity(entities, name);
-    const std::string shown = text::toValidUtf8(name);
+    const std::string shown = text::excerpt(name);
     if (found == nullptr) {
         return Error{"No entity named '" + shown + "'."};
     }

@@ -51,7 +51,7 @@ std::string nothingInTheWay(const std::string& shown, const std::string& end)
 Result<std::pair<std::string, Cut>> extendLine(EditResult& edit, const std::string& name,
                                                const gp_Pnt2d& point)
 {
-    const std::string shown = text::toValidUtf8(name);
+    const std::string shown = text::excerpt(name);
     Line& line = std::get<Line>(findEntity(edit.entities, name)->geometry);
     const gp_XY s = line.start.XY();
     const gp_XY d = line.end.XY() - s;
@@ -113,7 +113,7 @@ Result<EditResult> extendEntity(const std::vector<Entity>& entities,
                                 const gp_Pnt2d& point)
 {
     const Entity* found = findEntity(entities, name);
-    const std::string shown = text::toValidUtf8(name);
+    const std::string shown = text::excerpt(name);
     if (found == nullptr) {
         return Error{"No entity named '" + shown + "'."};
     }

@@ -117,7 +117,7 @@ Result<EditResult> moveEntities(const std::vector<Entity>& entities,
             }
         }
         if (entity == nullptr) {
-            return Error{"No entity named '" + text::toValidUtf8(name) + "'."};
+            return Error{"No entity named '" + text::excerpt(name) + "'."};
         }
         if (!entity->source.empty()) {
             return Error{text::toValidUtf8(name) + " is projected: it follows what it was projected from."};

@@ -214,7 +214,7 @@ Result<EditResult> trimEntity(const std::vector<Entity>& entities, const std::ve
                               const std::string& name, const gp_Pnt2d& point)
 {
     const Entity* found = findEntity(entities, name);
-    const std::string shown = text::toValidUtf8(name);
+    const std::string shown = text::excerpt(name);
     if (found == nullptr) {
         return Error{"No entity named '" + shown + "'."};
     }
