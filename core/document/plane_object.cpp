@@ -32,7 +32,7 @@ struct Input {
 
 std::string quoted(const Input& input)
 {
-    return "'" + text::toValidUtf8(input.text) + "'";
+    return "'" + text::excerpt(input.text) + "'";
 }
 
 Error notAPlane(const Input& input)

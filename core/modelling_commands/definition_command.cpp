@@ -18,7 +18,7 @@ namespace {
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// The object a stored or typed name designates: the exact name first, then the wider lookup.

@@ -53,7 +53,7 @@ DefinitionCommand::GeometrySetter PlaneCommand::keepGeometry(const DefinitionObj
 
 std::string PlaneCommand::notFoundMessage(std::string_view text) const
 {
-    return "No reference plane named '" + text::toValidUtf8(text) + "'.";
+    return "No reference plane named '" + text::excerpt(text) + "'.";
 }
 
 Result<Json> applyPlaneArguments(const CommandRecord& record, Json definition)

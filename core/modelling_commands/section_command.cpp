@@ -51,7 +51,7 @@ DefinitionCommand::GeometrySetter SectionCommand::keepGeometry(const DefinitionO
 
 std::string SectionCommand::notFoundMessage(std::string_view text) const
 {
-    return "No section named '" + text::toValidUtf8(text) + "'.";
+    return "No section named '" + text::excerpt(text) + "'.";
 }
 
 Result<Json> applySectionArguments(const CommandRecord& record, Json definition)

@@ -30,7 +30,7 @@ std::string joinTexts(const std::vector<std::string>& texts)
 
 std::string noParameter(const std::string& name)
 {
-    return "There's no parameter '" + text::toValidUtf8(name) + "'.";
+    return "There's no parameter '" + text::excerpt(name) + "'.";
 }
 
 bool hasParameter(const Document& document, const std::string& name)

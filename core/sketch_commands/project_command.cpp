@@ -33,7 +33,7 @@ constexpr std::size_t kMaxReferences = 10000;
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 std::string noSketch(std::string_view name)

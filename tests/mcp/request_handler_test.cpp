@@ -42,7 +42,7 @@ TEST_F(RequestHandlerTest, AnswersMalformedMessagesWithTheirJsonRpcError)
         {"invalid UTF-8 in a text", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xffing\"}", -32700, nullptr,
          "Parse error"},
         {"a number beyond any double", R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"x":1e400}})",
-         -32700, nullptr, "Parse error: number overflow parsing '1e400'"},
+         -32700, nullptr, "Parse error at line 1, column 55: the number 1e400 is too large for a double."},
         {"nested too deep", deep, -32600, nullptr, "Invalid Request: the message nests"},
         {"not an object", "[1,2]", -32600, nullptr, "Invalid Request: a message must be a JSON object."},
         {"no method", R"({"jsonrpc":"2.0","id":7})", -32600, 7,

@@ -180,7 +180,7 @@ struct Refusal {
 
 TEST_F(PlaneCommands, RefusalsChangeNothing)
 {
-    run(addPlane({{"references", "XY"}, {"distance", 1.7e308}}));
+    run(addPlane({{"references", "XY"}, {"distance", 1e7}}));
     run(addPlane({{"references", "Plane1"}}));
     run(addPlane({{"references", "Plane2"}, {"name", "Tip"}}));
     run(rec("add_section", {{"references", "XY"}}));
@@ -231,8 +231,9 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
          "add_plane: 'xz' is the name of a datum; pick another name."},
         {"name with a blank at the end", addPlane({{"references", "XY"}, {"name", "A "}}),
          "add_plane: 'name' can't begin or end with a blank."},
-        {"overflowing frame", addPlane({{"references", "Plane1"}, {"distance", 1.7e308}}),
-         "The plane's position or size is out of range."},
+        {"distance beyond the model's range", addPlane({{"references", "Plane1"}, {"distance", 1.7e308}}),
+         "add_plane: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "where the model keeps its precision."},
         {"edit without a plane", editPlane({{"size", 3.0}}), "edit_plane: missing 'plane'."},
         {"edit with an empty plane", editPlane({{"plane", ""}}), "edit_plane: missing 'plane'."},
         {"edit with a name", editPlane({{"plane", "Plane1"}, {"name", "X1"}}),
