@@ -156,6 +156,9 @@ public:
     bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& error)
     {
+        if (result_.failure == JsonFailure::None) {
+            result_.libraryMessage = text::excerpt(error.what(), kMaxExplanation);
+        }
         if (error.id == 406) {  // a number beyond the range of a double; `position` is just past it
             const std::size_t start = position >= lastToken.size() ? position - lastToken.size() : 0;
             return fail(JsonFailure::Syntax, where(text_, start) + ": the number " +

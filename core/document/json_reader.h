@@ -1,5 +1,6 @@
-// Reading JSON texts that come from outside (MCP lines, files): bounded in nesting and in the
-// number of values, in time close to linear in the text, and never throwing.
+// Reading JSON texts that come from outside (MCP lines, and project files through
+// parseJsonText): bounded in nesting and in the number of values, in time close to linear in the
+// text, and never throwing.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,10 @@ struct JsonReadResult {
     /// For a syntax error, where and what: "at line 1, column 23: the number 1e400 is too large
     /// for a double." Valid UTF-8, a few hundred characters at most. Empty otherwise.
     std::string message;
+    /// For a syntax error the JSON library raised: its own text ("[json.exception.parse_error.101]
+    /// parse error at line 1, ..."), cut to a few hundred characters. Empty for a NUL byte and for
+    /// every other failure.
+    std::string libraryMessage;
 
     bool ok() const { return failure == JsonFailure::None; }
 };

@@ -1,6 +1,6 @@
-// The one parse function for JSON texts that come from files (project documents, footprints):
-// bounded in size and nesting depth, linear in the number of members of any object, and never
-// throwing.
+// The one parse function for JSON texts that come from files (project documents, footprints), over
+// the reader of all outside JSON (core/document/json_reader.h): bounded in size and nesting depth,
+// linear in the number of members of any object, and never throwing.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +22,10 @@ struct JsonTextLimits {
 /// The JSON value of `text` (strict: one value, nothing but white space after it), objects keeping
 /// their members in text order; a key given twice keeps its first place and its last value. On
 /// failure the message: the JSON library's own for a syntax error or a number out of range
-/// ("[json.exception.parse_error.101] ..."), "The JSON text is larger than <n> bytes." or "The JSON
-/// text is nested more than <n> levels deep.".
+/// ("[json.exception.parse_error.101] ...", cut to a few hundred characters), "The JSON text is
+/// larger than <n> bytes.", "The JSON text is nested more than <n> levels deep." or, for a NUL byte
+/// (which the library would take for the end of the text), "The JSON text could not be read: at
+/// line <l>, column <c>: a NUL byte is not allowed.".
 Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits = {});
 
 }  // namespace cad
