@@ -39,10 +39,10 @@ Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
         return Error{"There's no parameter '" + text::excerpt(name) + "'."};
     }
     if (std::find(evaluating_.begin(), evaluating_.end(), name) != evaluating_.end()) {
-        return Error{"'" + parameter->name + "' depends on itself (through the parameters it uses)."};
+        return Error{"'" + text::excerpt(parameter->name) + "' depends on itself (through the parameters it uses)."};
     }
     if (evaluating_.size() >= kMaxParameterNesting) {
-        return Error{"'" + parameter->name + "' is nested too deeply in other parameters."};
+        return Error{"'" + text::excerpt(parameter->name) + "' is nested too deeply in other parameters."};
     }
     // Only successes are kept: they do not depend on which evaluations are under way, while a
     // failure can (a cycle is reported from where it was entered).
@@ -64,7 +64,7 @@ Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
         evaluated_.clear();
     }
     if (!value.ok()) {
-        return Error{parameterName + ": " + value.error()};
+        return Error{text::excerpt(parameterName) + ": " + value.error()};
     }
     return value;
 }

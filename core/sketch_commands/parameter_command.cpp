@@ -141,7 +141,7 @@ CommandResult ParameterCommand::rename(Document& document, const std::string& na
         return CommandResult::failure(valid.error());
     }
     if (hasParameter(document, to)) {
-        return CommandResult::failure("There's a parameter named '" + to + "' already.");
+        return CommandResult::failure("There's a parameter named '" + text::excerpt(to) + "' already.");
     }
     document.renameParameter(name, to);
     const std::vector<std::string> warnings = document.refreshExpressions();
@@ -159,7 +159,7 @@ CommandResult ParameterCommand::remove(Document& document, const std::string& na
     }
     const std::vector<std::string> users = document.parameterUsers(name);
     if (!users.empty()) {
-        return CommandResult::failure(name + " is used by " + joinTexts(users) + "; change those first.");
+        return CommandResult::failure(text::excerpt(name) + " is used by " + joinTexts(users) + "; change those first.");
     }
     std::vector<Parameter> remaining = before_->parameters;
     std::erase_if(remaining, [&](const Parameter& p) { return p.name == name; });
