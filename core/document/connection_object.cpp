@@ -77,7 +77,7 @@ gp_Trsf jointMotion(const Json& definition, bool bothFlat)
 
 Result<ConnectorFrame> frameOfReference(const Document& document, std::string_view reference)
 {
-    const std::string quoted = text::toValidUtf8(reference);
+    const std::string quoted = text::excerpt(reference);
     const auto* instance = dynamic_cast<const InstanceObject*>(document.objectNamed(instancePart(reference)));
     if (instance == nullptr) {
         return Error{"'" + quoted + "' isn't on an instance."};
@@ -124,7 +124,7 @@ bool finitePlacement(const gp_Trsf& placement)
 
 Result<ConnectorFrame> connectorFrame(const Document& document, std::string_view reference)
 {
-    const std::string leadIn = "'" + text::toValidUtf8(reference) + "': the geometry kernel failed: ";
+    const std::string leadIn = "'" + text::excerpt(reference) + "': the geometry kernel failed: ";
     return geometry::guardKernel<ConnectorFrame>(leadIn.c_str(),
                                                  [&] { return frameOfReference(document, reference); });
 }

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxComponentBodies = 10000;
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// Adds to `members` the sketches and planes at the top level that only `members` use (or, for

@@ -18,7 +18,7 @@ namespace {
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// The record's "first" and "second" in canonical form, written into both the definition and the

@@ -20,7 +20,7 @@ constexpr double kPi = 3.141592653589793;
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// Whether an instance inside `outer` (directly, or inside a component placed there) is an

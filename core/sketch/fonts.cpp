@@ -42,7 +42,7 @@ std::map<std::string, std::unique_ptr<LoadedFont>>& fontCache()
 
 std::string notInstalled(std::string_view family)
 {
-    return "The font '" + text::toValidUtf8(family) + "' isn't installed.";
+    return "The font '" + text::excerpt(family) + "' isn't installed.";
 }
 
 // Debian has no Arial; Liberation Sans has the same advance widths. The manager's own aliases for
@@ -267,7 +267,7 @@ Result<LoadedFont*> loadFont(const std::string& family, bool bold, bool italic)
         box.SetVoid();
     }
     if (letter.IsNull() || box.IsVoid()) {
-        return Error{"The font '" + text::toValidUtf8(family) + "' has no letter shapes."};
+        return Error{"The font '" + text::excerpt(family) + "' has no letter shapes."};
     }
     double xMin = 0.0, yMin = 0.0, zMin = 0.0, xMax = 0.0, yMax = 0.0, zMax = 0.0;
     box.Get(xMin, yMin, zMin, xMax, yMax, zMax);

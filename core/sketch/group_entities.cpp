@@ -42,7 +42,7 @@ Result<EditResult> groupEntities(const std::vector<Entity>& entities,
     for (const std::string& name : names) {
         const auto found = positions.find(name);
         if (found == positions.end()) {
-            return Error{"No entity named '" + text::toValidUtf8(name) + "'."};
+            return Error{"No entity named '" + text::excerpt(name) + "'."};
         }
         Entity& entity = edit.entities[found->second];
         if (!group && !entity.group.empty()) {

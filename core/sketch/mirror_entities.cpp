@@ -101,7 +101,7 @@ Result<EditResult> mirrorEntities(const std::vector<Entity>& entities,
     const std::string lineName = referenceName(line);
     const auto ends = lineAt(line, entities);
     if (!ends || !(ends->first.Distance(ends->second) > kZeroLength)) {
-        return Error{"'" + text::toValidUtf8(lineName) + "' isn't a line to mirror across."};
+        return Error{"'" + text::excerpt(lineName) + "' isn't a line to mirror across."};
     }
     MirrorAxis axis{ends->first, gp_Vec2d(ends->first, ends->second).Normalized()};
     const double axisAngle = toDegrees(std::atan2(axis.direction.Y(), axis.direction.X()));
@@ -131,7 +131,7 @@ Result<EditResult> mirrorEntities(const std::vector<Entity>& entities,
         }
         const auto found = positions.find(name);
         if (found == positions.end()) {
-            return Error{"No entity named '" + text::toValidUtf8(name) + "'."};
+            return Error{"No entity named '" + text::excerpt(name) + "'."};
         }
         const Entity& chosen = edit.entities[found->second];
         if (std::holds_alternative<Text>(chosen.geometry)) {

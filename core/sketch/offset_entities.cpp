@@ -185,7 +185,7 @@ Result<EditResult> offsetEntities(const std::vector<Entity>& entities,
     for (const std::string& name : names) {
         const auto found = positions.find(name);
         if (found == positions.end()) {
-            return Error{"No entity named '" + text::toValidUtf8(name) + "'."};
+            return Error{"No entity named '" + text::excerpt(name) + "'."};
         }
         const Entity& chosen = edit.entities[found->second];
         Result<Copy> copy = offsetOne(chosen, distance, t, toward);

@@ -384,7 +384,7 @@ Result<std::vector<TopoDS_Edge>> textOutlines(const sketch::Text& text)
         return Error{"The text can't be laid out: " + text::toValidUtf8(failure.what()) + "."};
     }
     if (edges.empty()) {
-        return Error{"The font '" + text::toValidUtf8(text.font) + "' has no shapes for that text."};
+        return Error{"The font '" + text::excerpt(text.font) + "' has no shapes for that text."};
     }
     if (cache.size() > kLayoutCacheLimit) {
         cache.clear();

@@ -81,7 +81,7 @@ Result<EditResult> convertToCurves(const std::vector<Entity>& entities,
     const Entity* found = findEntity(entities, name);
     const Text* letters = found != nullptr ? std::get_if<Text>(&found->geometry) : nullptr;
     if (letters == nullptr) {
-        return Error{"'" + text::toValidUtf8(name) + "' isn't text."};
+        return Error{"'" + text::excerpt(name) + "' isn't text."};
     }
     Result<std::vector<TopoDS_Edge>> outlines = geometry::textOutlines(*letters);
     if (!outlines.ok()) {

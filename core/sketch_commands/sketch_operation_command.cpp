@@ -143,7 +143,7 @@ CommandResult SketchOperationCommand::apply(std::vector<sketch::Entity>& entitie
             if (const std::optional<sketch::Reference> line = sketch::splitReference(arguments_.line)) {
                 edited = sketch::mirrorEntities(entities, constraints, arguments_.entities, *line);
             } else {
-                edited = Error{"'" + text::toValidUtf8(arguments_.line) + "' isn't a line reference."};
+                edited = Error{"'" + text::excerpt(arguments_.line) + "' isn't a line reference."};
             }
             break;
         case SketchOperation::Explode:
