@@ -158,7 +158,7 @@ Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::str
         for (const std::string& name : edges) {
             const TopoDS_Shape element = body.names.element(name);
             if (element.IsNull() || element.ShapeType() != TopAbs_EDGE) {
-                return Error{text::toValidUtf8(name) +
+                return Error{text::excerpt(name) +
                              " no longer exists: the geometry it was on has changed."};
             }
             builder->Add(size, TopoDS::Edge(element));

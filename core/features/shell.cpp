@@ -167,7 +167,7 @@ Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>&
         for (const std::string& name : faces) {
             const TopoDS_Shape element = body.names.element(name);
             if (element.IsNull() || element.ShapeType() != TopAbs_FACE) {
-                return Error{text::toValidUtf8(name) +
+                return Error{text::excerpt(name) +
                              " no longer exists: the geometry it was on has changed."};
             }
             closing.Append(element);

@@ -24,7 +24,7 @@ constexpr const char* kExtrudeValues =
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// Whether a length is above the zero limit; NaN is not.

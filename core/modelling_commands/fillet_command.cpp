@@ -46,7 +46,7 @@ const KindWords& wordsOf(FilletCommand::Kind kind)
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// The body a stored exact name designates, or null.
