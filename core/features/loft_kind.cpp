@@ -26,7 +26,7 @@ Result<geometry::LoftSection> regionSection(const Document& document, const std:
         return Error{region.error()};
     }
     if (region->regions.empty()) {
-        return Error{"'" + text::toValidUtf8(text) +
+        return Error{"'" + text::excerpt(text) +
                      "' can't be a loft section (use a sketch, a face or a point)."};
     }
     geometry::LoftSection section;
@@ -76,7 +76,7 @@ Result<geometry::LoftSection> readSection(const Document& document, const std::s
         case ReferenceKind::Sketch:
             return wholeSketchSection(document, text);
         default:
-            return Error{"'" + text::toValidUtf8(text) +
+            return Error{"'" + text::excerpt(text) +
                          "' can't be a loft section (use a sketch, a face or a point)."};
     }
 }

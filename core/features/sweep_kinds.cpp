@@ -43,7 +43,7 @@ Result<geometry::NamedShape> buildRevolve(const Document& document, const Json& 
         return Error{axis.error()};
     }
     if (!axis->axis.has_value() || axis->radius > 0.0) {
-        return Error{"'" + text::toValidUtf8(axisText) + "' isn't a straight line or axis."};
+        return Error{"'" + text::excerpt(axisText) + "' isn't a straight line or axis."};
     }
     const double angle = params.value("angle", 360.0);
     const bool symmetric = params.value("symmetric", false);
@@ -82,7 +82,7 @@ Result<geometry::NamedShape> buildSweep(const Document& document, const Json& pa
             return Error{resolved.error()};
         }
         if (resolved->shape.IsNull()) {
-            return Error{"'" + text::toValidUtf8(item) + "' isn't a curve."};
+            return Error{"'" + text::excerpt(item) + "' isn't a curve."};
         }
         path.push_back(std::move(resolved->shape));
     }

@@ -73,7 +73,7 @@ CommandResult FeatureCommand::executeEdit(Document& document)
 {
     auto* feature = document.findAs<ParamFeature>(featureName_);
     if (feature == nullptr || feature->kind() != spec_->type) {
-        return CommandResult::failure("No " + spec_->type + " feature named '" + shown(featureName_) + "'.");
+        return CommandResult::failure("No " + spec_->type + " feature named '" + text::excerpt(featureName_) + "'.");
     }
     GeometryObject* body = document.bodyOfFeature(feature->name());
     const bool first = !oldParams_.has_value();
@@ -144,7 +144,7 @@ CommandResult FeatureCommand::executeCreate(Document& document)
         if (target == nullptr) {
             return CommandResult::failure(
                 wanted.empty() ? "Give the target body (it isn't clear which body this changes)."
-                               : "No body named '" + shown(wanted) + "'.");
+                               : "No body named '" + text::excerpt(wanted) + "'.");
         }
     }
     if (!featureName_.empty() && document.isNameTaken(featureName_)) {

@@ -95,7 +95,7 @@ Result<void> checkFeatureArguments(const CommandRecord& record, const std::vecto
     for (const CommandRecord::Argument& argument : record.arguments) {
         if (std::find(names.begin(), names.end(), argument.first) == names.end()) {
             return Error{text::toValidUtf8(record.name) + ": unknown argument '" +
-                         text::toValidUtf8(argument.first) + "'. Expected one of: " + joined(names) + "."};
+                         text::excerpt(argument.first) + "'. Expected one of: " + joined(names) + "."};
         }
     }
     return {};

@@ -303,6 +303,12 @@ TEST_F(HostileClient, RepliesQuoteTheClientsTextsCutShort)
             big + R"(","depth":1,"height":1}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_spline","arguments":{"sketch":"Sketch1","points":"1,)" +
             big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_revolve","arguments":{"feature":")" +
+            big + R"(","angle":90}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"revolve","arguments":{"sketch":"Sketch1","axis":"Z","operation":"join","target":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"sweep","arguments":{"sketch":"Sketch1","path":")" +
+            big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":tru)" + big + "}}",
     };
     for (const std::string& line : lines) {
