@@ -20,7 +20,7 @@ namespace {
 
 std::string inQuotes(std::string_view text)
 {
-    return "'" + text::toValidUtf8(text) + "'";
+    return "'" + text::excerpt(text) + "'";
 }
 
 /// The combine code of an "operation" text; none for a text that names no operation.

@@ -12,6 +12,7 @@
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
+#include "core/document/text_utils.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/kernel_error.h"
 #include "core/features/pattern_params.h"
@@ -205,7 +206,7 @@ Result<geometry::NamedShape> buildMirrorFeatures(const Document& document, const
     Result<ResolvedReference> resolved = resolveReference(document, plane);
     if (!resolved) return Error{resolved.error()};
     const bool planeLike = resolved->kind == ReferenceKind::Plane || resolved->kind == ReferenceKind::Face;
-    if (!resolved->plane || !planeLike) return Error{"'" + plane + "' isn't a plane or flat face."};
+    if (!resolved->plane || !planeLike) return Error{"'" + text::excerpt(plane) + "' isn't a plane or flat face."};
     const gp_Ax2 frame(resolved->plane->Location(), resolved->plane->Direction());
     return patternFeatures(document, params, before, featureName, {geometry::mirrorTransform(frame)},
                            memories);
@@ -220,7 +221,7 @@ Result<geometry::NamedShape> buildPatternBody(const Document& document, const Js
     if (source.empty()) return Error{"Pick the body to pattern."};
     Result<ResolvedReference> resolved = resolveReference(document, source);
     if (!resolved) return Error{resolved.error()};
-    if (resolved->shape.IsNull()) return Error{"'" + source + "' has no shape to pattern."};
+    if (resolved->shape.IsNull()) return Error{"'" + text::excerpt(source) + "' has no shape to pattern."};
 
     geometry::NamedShape named;
     named.shape = resolved->shape;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/document/references.h"
+#include "core/document/text_utils.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {
@@ -121,7 +122,7 @@ Result<gp_Ax1> resolveAxis(const Document& document, std::string_view text, std:
     Result<ResolvedReference> resolved = resolveReference(document, text);
     if (!resolved) return Error{resolved.error()};
     if (resolved->axis) return *resolved->axis;
-    return Error{"'" + std::string(text) + "' isn't a straight line or axis."};
+    return Error{"'" + text::excerpt(text) + "' isn't a straight line or axis."};
 }
 
 Result<geometry::TransformList> patternTransforms(const Document& document, std::string_view kind,

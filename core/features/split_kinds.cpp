@@ -127,7 +127,7 @@ Result<TopoDS_Shape> resolveSplitTool(const Document& document, const Json& para
             return TopoDS_Shape(square.Face());
         });
     }
-    return Error{"'" + text::toValidUtf8(toolText) + "' isn't a plane or a face."};
+    return Error{"'" + text::excerpt(toolText) + "' isn't a plane or a face."};
 }
 
 Result<geometry::NamedShape> choosePieces(const std::vector<geometry::NamedShape>& pieces,
@@ -189,7 +189,7 @@ Result<geometry::NamedShape> buildSplitPiece(const Document& document, const Jso
     const std::string source = params.value("source", std::string());
     const ParamFeature* split = document.findAs<ParamFeature>(source);
     if (split == nullptr || split->kind() != "SplitBody") {
-        return Error{"There's no split named '" + text::toValidUtf8(source) + "'."};
+        return Error{"There's no split named '" + text::excerpt(source) + "'."};
     }
     const geometry::NamedShape* input = featureStateAt(document, split->name());
     if (input == nullptr) return Error{text::toValidUtf8(source) + " hasn't been worked out yet."};

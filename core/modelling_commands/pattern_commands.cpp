@@ -148,7 +148,7 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
         if (targetsInstances_) {
             const InstanceObject* source = document.findAs<InstanceObject>(item);
             if (source == nullptr) {
-                return fail("'" + text::toValidUtf8(item) +
+                return fail("'" + text::excerpt(item) +
                             "' isn't a placed component (an instance, \"Component1:1\").");
             }
             Result<std::vector<gp_Trsf>> placements = instancePatternTransforms(document, *source, params);
@@ -159,7 +159,7 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
             }
         } else {
             const GeometryObject* source = document.findAs<GeometryObject>(item);
-            if (source == nullptr) return fail("'" + text::toValidUtf8(item) + "' isn't a body.");
+            if (source == nullptr) return fail("'" + text::excerpt(item) + "' isn't a body.");
             for (std::int32_t index = 2; index <= *copies; ++index) {
                 Result<Json> entry = addPatternBodyCopy(document, *source, params, index, setName, added_);
                 if (!entry) return fail(entry.error());
@@ -205,7 +205,7 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     const std::string text = record_.string("pattern_set").value_or(std::string());
     PatternSetObject* set = document.findAs<PatternSetObject>(text);
     if (set == nullptr) {
-        return CommandResult::failure("edit_pattern: no pattern named '" + text::toValidUtf8(text) + "'.");
+        return CommandResult::failure("edit_pattern: no pattern named '" + text::excerpt(text) + "'.");
     }
     setName_ = set->name();
     record_.set("pattern_set", setName_);

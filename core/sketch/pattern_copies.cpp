@@ -70,7 +70,7 @@ Result<EditResult> patternCopies(const std::vector<Entity>& entities,
     for (const std::string& name : names) {
         const std::int32_t at = index.find(name);
         if (at < 0) {
-            return Error{"No entity named '" + text::toValidUtf8(name) + "'."};
+            return Error{"No entity named '" + text::excerpt(name) + "'."};
         }
         chosen.push_back(&entities[static_cast<std::size_t>(at)]);
     }

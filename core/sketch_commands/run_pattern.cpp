@@ -49,7 +49,7 @@ Result<std::vector<gp_Trsf>> circular(const SketchPatternSettings& settings,
         const std::optional<Reference> reference = splitReference(settings.center);
         const std::optional<gp_Pnt2d> at = reference ? pointAt(*reference, entities) : std::nullopt;
         if (!at) {
-            return Error{"'" + text::toValidUtf8(settings.center) + "' isn't a point in the sketch."};
+            return Error{"'" + text::excerpt(settings.center) + "' isn't a point in the sketch."};
         }
         centre = *at;
     }
@@ -95,7 +95,7 @@ Result<std::vector<gp_Trsf>> alongPath(const SketchPatternSettings& settings,
     for (const std::string& name : settings.path) {
         const Entity* entity = findEntity(entities, name);
         if (entity == nullptr) {
-            return Error{"No entity named '" + text::toValidUtf8(name) + "'."};
+            return Error{"No entity named '" + text::excerpt(name) + "'."};
         }
         curves.push_back(*entity);
     }

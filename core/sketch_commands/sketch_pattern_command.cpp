@@ -141,7 +141,7 @@ CommandResult EditSketchPatternCommand::apply(std::vector<sketch::Entity>& entit
     const auto found = std::find_if(patterns.begin(), patterns.end(),
                                     [&](const sketch::Pattern& pattern) { return pattern.id == pattern_; });
     if (found == patterns.end()) {
-        return CommandResult::failure("No pattern named '" + text::toValidUtf8(pattern_) + "' in " +
+        return CommandResult::failure("No pattern named '" + text::excerpt(pattern_) + "' in " +
                                       text::toValidUtf8(sketchName()) + ".");
     }
     const Result<CommandRecord> merged = sketch::patternRecord(*found, record_, sketchName());

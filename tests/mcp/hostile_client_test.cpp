@@ -309,6 +309,16 @@ TEST_F(HostileClient, RepliesQuoteTheClientsTextsCutShort)
             big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"sweep","arguments":{"sketch":"Sketch1","path":")" +
             big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_pattern","arguments":{"pattern_set":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"pattern_bodies","arguments":{"pattern":"rectangular","direction":"X","count":2,"spacing":20,"bodies":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"sketch_pattern_rectangular","arguments":{"sketch":"Sketch1","entities":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"sketch_pattern_circular","arguments":{"sketch":"Sketch1","entities":"Line1","center":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_sketch_pattern","arguments":{"sketch":"Sketch1","pattern":")" +
+            big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":tru)" + big + "}}",
     };
     for (const std::string& line : lines) {

@@ -257,7 +257,9 @@ TEST_F(PatternSession, BadInputChangesNothing)
          "That pattern would copy 999999 entities; a pattern may copy at most 10000."},
         {{{"entities", "Circle1"}, {"count", 101}, {"count2", 101}},
          "That pattern would copy 10200 entities; a pattern may copy at most 10000."},
-        {{{"entities", "Circle1"}, {"count", 3}, {"spacing", 1e308}}, "A circle needs finite values."},
+        {{{"entities", "Circle1"}, {"count", 3}, {"spacing", 1e308}},
+         "sketch_pattern_rectangular: 'spacing' is out of range: lengths and coordinates must stay within "
+         "\u00b11e7 mm (10 km), where the model keeps its precision."},
         {{{"entities", "Circle1"}, {"count", 1}}, "A pattern needs at least two copies."},
         {{{"entities", "Circle1"}, {"angle", "east"}},
          "sketch_pattern_rectangular: 'angle' must be a number of degrees."},
