@@ -8,6 +8,7 @@
 
 #include "core/commands/command_registry.h"
 #include "core/document/feature_object.h"
+#include "core/document/text_utils.h"
 #include "core/modelling_commands/assembly_command.h"
 #include "core/project/linked_part.h"
 #include "core/project/project_archive.h"
@@ -60,7 +61,7 @@ CommandResult LinkCommand::execute(Document& document)
     ComponentObject* component = nullptr;
     if (!text.empty()) {
         component = dynamic_cast<ComponentObject*>(document.findByNameExact(text));
-        if (component == nullptr) return CommandResult::failure("No component named '" + text + "'.");
+        if (component == nullptr) return CommandResult::failure("No component named '" + text::excerpt(text) + "'.");
     }
     switch (kind_) {
     case Kind::LinkToFile:

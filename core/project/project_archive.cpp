@@ -6,6 +6,7 @@
 
 #include <Standard_Failure.hxx>
 
+#include "core/document/text_utils.h"
 #include "core/project/atomic_file.h"
 #include "core/project/json_format.h"
 #include "core/project/json_text.h"
@@ -64,7 +65,7 @@ std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& 
 
 }  // namespace
 
-std::string displayFileName(const std::filesystem::path& file) { return file.filename().string(); }
+std::string displayFileName(const std::filesystem::path& file) { return text::excerpt(file.filename().string()); }
 
 bool addArchiveEntry(ZipWriter& archive, std::string_view name, std::string_view bytes)
 {

@@ -48,7 +48,7 @@ Result<std::string> readArchiveEntry(ZipReader& archive, std::string_view name);
 /// Adds one entry: level 1 under "scans/", 6 for all others. False when the zip library refuses.
 bool addArchiveEntry(ZipWriter& archive, std::string_view name, std::string_view bytes);
 
-/// The file name a message shows: the path's last part.
+/// The file name a message shows: the path's last part, cut short when long.
 std::string displayFileName(const std::filesystem::path& file);
 
 }  // namespace cad

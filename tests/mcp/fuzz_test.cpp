@@ -399,6 +399,20 @@ struct Session {
     DocumentSnapshot state;
 };
 
+/// The listed tools without those that write files: random paths would leave files behind
+/// wherever the test runs. Their own tests write into temporary folders.
+std::vector<Json> fuzzedTools(const Json& listed)
+{
+    std::vector<Json> tools;
+    for (const Json& tool : listed) {
+        const std::string name = tool.value("name", std::string());
+        if (name != "save_project" && name != "link_to_file") {
+            tools.push_back(tool);
+        }
+    }
+    return tools;
+}
+
 /// Whether the reply refuses a tool call, or reports an internal error: both may follow a command
 /// that ran. The protocol's other errors are answered before any command runs.
 bool afterACommand(const Json& reply)
@@ -427,7 +441,7 @@ TEST(RequestHandlerFuzz, RandomAndMutatedLinesNeverBreakTheServerOrTheDocument)
     const std::uint64_t inputs = environmentNumber("KCAD_FUZZ_INPUTS", kDefaultInputs);
     const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", kDefaultSeed);
     auto session = std::make_unique<Session>();
-    Generator generator(seed, session->handler.toolsListResult()["tools"].get<std::vector<Json>>());
+    Generator generator(seed, fuzzedTools(session->handler.toolsListResult()["tools"]));
     std::uint64_t refusals = 0;
     std::uint64_t undoneAndRedone = 0;
 

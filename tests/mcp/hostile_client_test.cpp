@@ -319,6 +319,8 @@ TEST_F(HostileClient, RepliesQuoteTheClientsTextsCutShort)
             big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_sketch_pattern","arguments":{"sketch":"Sketch1","pattern":")" +
             big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"save_project","arguments":{"path":")" +
+            big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":tru)" + big + "}}",
     };
     for (const std::string& line : lines) {
