@@ -72,7 +72,7 @@ Result<std::vector<HolePlacement>> HoleFeature::placements(const Document& docum
     for (const HolePlacement& placement : found) placed.insert(placement.name);
     for (const std::string& name : spec_.points) {
         if (placed.count(name) == 0) {
-            return Error{sketch->name() + " has no point or circle '" + text::toValidUtf8(name) + "'."};
+            return Error{sketch->name() + " has no point or circle '" + text::excerpt(name) + "'."};
         }
     }
     if (found.empty()) {

@@ -40,7 +40,7 @@ Result<ResolvedHole> resolveHoleSpec(const HoleSpec& spec)
     if (!spec.size.empty()) {
         const std::optional<geometry::ThreadSize> size = geometry::findThreadSize(spec.size);
         if (!size) {
-            return Error{"'" + text::toValidUtf8(spec.size) +
+            return Error{"'" + text::excerpt(spec.size) +
                          "' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC, #10-32 UNF)."};
         }
         if (spec.fit == "tapped") {

@@ -86,7 +86,7 @@ gp_Vec radialTowardsFace(const TopoDS_Face& face, const BRepAdaptor_Surface& sur
 
 Result<ResolvedThread> resolveOn(const geometry::NamedShape& body, const ThreadSpec& spec)
 {
-    const std::string faceName = text::toValidUtf8(spec.face);
+    const std::string faceName = text::excerpt(spec.face);
     const TopoDS_Shape element = body.names.element(spec.face);
     if (element.IsNull() || element.ShapeType() != TopAbs_FACE) {
         return Error{faceName + " no longer exists: the geometry it was on has changed."};
@@ -136,7 +136,7 @@ Result<ResolvedThread> resolveOn(const geometry::NamedShape& body, const ThreadS
     if (!spec.size.empty()) {
         const std::optional<geometry::ThreadSize> size = geometry::findThreadSize(spec.size);
         if (!size) {
-            return Error{"'" + text::toValidUtf8(spec.size) +
+            return Error{"'" + text::excerpt(spec.size) +
                          "' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."};
         }
         thread.size = *size;

@@ -321,6 +321,10 @@ TEST_F(HostileClient, RepliesQuoteTheClientsTextsCutShort)
             big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"save_project","arguments":{"path":")" +
             big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_thread","arguments":{"size":"M6","feature":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_hole","arguments":{"depth":5,"feature":")" +
+            big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":tru)" + big + "}}",
     };
     for (const std::string& line : lines) {
