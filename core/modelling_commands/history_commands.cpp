@@ -17,7 +17,7 @@ namespace {
 
 std::string shown(std::string_view text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 GeometryObject* bodyListing(Document& document, const DocumentObject& object)

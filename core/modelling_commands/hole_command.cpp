@@ -47,7 +47,7 @@ std::vector<std::string_view> withHoleOptions(std::initializer_list<std::string_
 
 std::string shown(const std::string& text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 }  // namespace

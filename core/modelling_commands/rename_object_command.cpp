@@ -66,6 +66,10 @@ CommandResult RenameObjectCommand::execute(Document& document)
         if (Result<void> allowed = checkLabel(label); !allowed) {
             return CommandResult::failure(allowed.error());
         }
+        // A label addresses the object like its ID, so it passes the same check as a new name.
+        if (Result<void> allowed = checkNewObjectName("rename_object", "name", label); !allowed) {
+            return CommandResult::failure(allowed.error());
+        }
         if (isLabelTaken(document, *object, label)) {
             for (std::int64_t number = 2;; ++number) {
                 char digits[24];
@@ -76,7 +80,7 @@ CommandResult RenameObjectCommand::execute(Document& document)
                     break;
                 }
             }
-            note = " ('" + text::toValidUtf8(newName_) + "' was taken)";
+            note = " ('" + text::excerpt(newName_) + "' was taken)";
         }
     }
     resolvedName_ = object->name();

@@ -16,7 +16,7 @@ namespace {
 
 std::string shown(const std::string& text)
 {
-    return text::toValidUtf8(text);
+    return text::excerpt(text);
 }
 
 /// The size's refusal when the table does not know it; nothing for an empty or known size.

@@ -325,6 +325,20 @@ TEST_F(HostileClient, RepliesQuoteTheClientsTextsCutShort)
             big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"edit_hole","arguments":{"depth":5,"feature":")" +
             big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"delete_object","arguments":{"object":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"roll_back","arguments":{"to":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"suppress_feature","arguments":{"feature":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"move_step","arguments":{"step":"Sketch1","before":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"set_visibility","arguments":{"visible":false,"object":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"rename_object","arguments":{"object":"Sketch1","name":")" +
+            big + R"("}}})",
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"rename_object","arguments":{"name":"A","object":")" +
+            big + R"("}}})",
         R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":tru)" + big + "}}",
     };
     for (const std::string& line : lines) {

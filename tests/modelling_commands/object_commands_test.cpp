@@ -58,6 +58,11 @@ TEST_F(ObjectCommands, RenameRefusals)
          "Names can't contain '/' or line breaks."},
         {rec("rename_object", {{"object", "Body3"}, {"name", "tab\there"}}),
          "Names can't contain '/' or line breaks."},
+        // A label addresses its object like an ID, so it is held to the rule of new names.
+        {rec("rename_object", {{"object", "Body3"}, {"name", "Plate@Extrude1"}}),
+         "rename_object: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
+        {rec("rename_object", {{"object", "Body3"}, {"name", std::string(256, 'n')}}),
+         "rename_object: 'name' is too long: a name takes at most 255 bytes."},
     };
     for (const auto& [record, message] : cases) {
         EXPECT_TRUE(failsWithoutChange(stack, record, message)) << record.toText();
