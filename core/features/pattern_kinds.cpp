@@ -14,6 +14,7 @@
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
 #include "core/features/extrude_feature.h"
+#include "core/features/hole_feature.h"
 #include "core/features/kernel_error.h"
 #include "core/features/pattern_params.h"
 
@@ -122,6 +123,13 @@ Result<PatternTools> patternTools(const Document& document, const std::vector<st
             collected.tools.push_back({std::move(tool).value(), cut ? 1 : 0});
             continue;
         }
+        if (const auto* hole = dynamic_cast<const HoleFeature*>(object)) {
+            Result<std::vector<HolePlacement>> placements = hole->placements(document);
+            if (!placements) return Error{hole->name() + ": " + placements.error()};
+            for (const HolePlacement& placement : *placements) collected.bounds.Add(placement.position);
+            collected.holes.push_back(hole);
+            continue;
+        }
         const auto* feature = dynamic_cast<const ParamFeature*>(object);
         const ParamFeatureKind* kind = feature != nullptr ? findFeatureKind(feature->kind()) : nullptr;
         if (kind != nullptr && kind->combineByOperation) {
@@ -160,6 +168,25 @@ Result<geometry::NamedShape> patternFeatures(const Document& document, const Jso
             geometry::repeatTools(current, tools->tools, transforms, name, memories);
         if (!repeated) return Error{repeated.error()};
         current = std::move(repeated).value();
+    }
+    for (std::size_t h = 0; h < tools->holes.size(); ++h) {
+        const HoleFeature& hole = *tools->holes[h];
+        const Result<ResolvedHole> resolved = resolveHoleSpec(hole.spec());
+        const Result<std::vector<HolePlacement>> placements = hole.placements(document);
+        if (!resolved || !placements) return Error{hole.name() + " can't be repeated."};
+        for (std::size_t k = 0; k < transforms.size(); ++k) {
+            std::vector<HolePlacement> moved = *placements;
+            for (HolePlacement& placement : moved) {
+                placement.position.Transform(transforms[k]);
+                placement.direction.Transform(transforms[k]);
+            }
+            const std::string copy = std::to_string(k + 2);
+            Result<geometry::NamedShape> cut =
+                geometry::cutHoles(current, moved, *resolved, hole.name() + "@" + name + "." + copy,
+                                   geometry::memoryOf(memories, "copy" + copy + ".hole" + std::to_string(h + 1)));
+            if (!cut) return Error{cut.error()};
+            current = std::move(cut).value();
+        }
     }
     return current;
 }

@@ -1,5 +1,6 @@
 // Pattern transforms in rows, grids, circles and along paths; the pattern parameters read from a
-// document; the copy count; tool and body repetition; the copy of one position of a body pattern.
+// document; the copy count; tool, hole and body repetition; the copy of one position of a body
+// pattern.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <gp_Circ.hxx>
 
 #include "core/document/geometry_object.h"
+#include "core/features/hole_feature.h"
 #include "core/features/pattern_kinds.h"
 #include "core/features/pattern_params.h"
 #include "tests/features/kind_fixture.h"
@@ -341,6 +343,51 @@ TEST_F(PatternParams, FeaturePatternsRefuseWhatTheyCannotRepeat)
               (std::vector<std::string>{"Sketch1", "Sketch2"}));
     EXPECT_EQ(patternBodyInputs({{"source", "Body1"}, {"set", "PatternSet1"}, {"axis", "Z"}}),
               (std::vector<std::string>{"Body1", "PatternSet1"}));
+}
+
+TEST_F(PatternParams, HoleCopiesMoveTheirPositionsAndDirections)
+{
+    auto body = std::make_unique<GeometryObject>("Body1", BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -5), 20, 20, 10).Shape());
+    (void)body->rebuild(document);
+    const geometry::NamedShape before = body->shape();
+    document.addObject(std::move(body));
+    addSketch("Sketch1", raisedXY(5), {{"Point1", sketch::Point{{3, 3}}}});
+    HoleSpec spec;
+    spec.sketch = "Sketch1";
+    spec.diameter = 2;
+    spec.depth = 3;
+    spec.tipAngle = 0;  // a flat bottom: each hole takes 3π
+    auto* hole = static_cast<HoleFeature*>(document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
+    const double pi = std::acos(-1.0);
+
+    // `before` lacks the hole itself, so only the copies are cut.
+    Result<geometry::NamedShape> circular =
+        build("CircularPattern", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}}, before, "CircularPattern1");
+    ASSERT_TRUE(circular.ok()) << circular.error();
+    EXPECT_NEAR(geometry::testing::volumeOf(circular->shape), 4000 - 9 * pi, 1e-6);
+    for (const char* copy : {"2", "3", "4"}) {
+        EXPECT_TRUE(hasFace(*circular, std::string("Hole1@CircularPattern1.") + copy + ".wall(Point1)")) << copy;
+        EXPECT_TRUE(hasFace(*circular, std::string("Hole1@CircularPattern1.") + copy + ".bottom(Point1)")) << copy;
+    }
+    // Mirrored through z = 0 the copy drills up from the bottom face; kept pointing down it would
+    // miss the body.
+    Result<geometry::NamedShape> mirrored = build("Mirror", {{"features", "Hole1"}, {"plane", "XY"}}, before, "Mirror1");
+    ASSERT_TRUE(mirrored.ok()) << mirrored.error();
+    EXPECT_NEAR(geometry::testing::volumeOf(mirrored->shape), 4000 - 3 * pi, 1e-6);
+    EXPECT_TRUE(hasFace(*mirrored, "Hole1@Mirror1.2.bottom(Point1)"));
+    const gp_Pnt anchor = patternAnchor(document, {{"features", "Hole1"}}, before);
+    EXPECT_LT(anchor.Distance(gp_Pnt(3, 3, 5)), 1e-9);
+
+    const Json circle = {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}};
+    EXPECT_EQ(build("CircularPattern", circle, {}).error(), "Holes need a body to cut into.");
+    HoleSpec missingPoint = spec;
+    missingPoint.points = {"Point9"};
+    hole->setSpec(missingPoint);
+    EXPECT_EQ(build("CircularPattern", circle, before).error(), "Hole1: Sketch1 has no point or circle 'Point9'.");
+    HoleSpec noDiameter = spec;
+    noDiameter.diameter = 0;
+    hole->setSpec(noDiameter);
+    EXPECT_EQ(build("CircularPattern", circle, before).error(), "Hole1 can't be repeated.");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,43 @@ TEST_F(Patterns, RectangularPatternOfAJoinedExtrudeNamesEachCopysFaces)
         "RectangularPattern2: A pattern can make at most 10000 copies.");
     refused("mirror_features", {{"features", "Extrude1"}, {"plane", "Sketch1"}},
             "Mirror1: 'Sketch1' isn't a plane or flat face.");
+}
+
+TEST_F(Patterns, CircularPatternOfAThroughHoleCutsEveryCopyAndKeepsItsNames)
+{
+    ASSERT_FALSE(isError(
+        call("create_box", {{"width", 40}, {"depth", 40}, {"height", 10}, {"x", -20}, {"y", -20}, {"z", -10}})));
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_point", {{"sketch", "Sketch1"}, {"x", 10}, {"y", 0}});
+    ASSERT_EQ(text(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 4}, {"through", true}})),
+              "Made 1 hole in Box1 (Hole1).");
+    const double pi = std::acos(-1.0);
+    const DocumentSnapshot drilled = takeSnapshot(host.document());
+
+    EXPECT_EQ(text(call("pattern_circular", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}})),
+              "Added CircularPattern1 to Box1.");
+    EXPECT_NEAR(volume("Box1"), 16000 - 160 * pi, 1e-6);
+    EXPECT_TRUE(hasFace("Box1", "Hole1.wall(Point1)"));
+    for (const char* copy : {"2", "3", "4"}) {
+        EXPECT_TRUE(hasFace("Box1", std::string("Hole1@CircularPattern1.") + copy + ".wall(Point1)")) << copy;
+    }
+    const DocumentSnapshot patterned = takeSnapshot(host.document());
+    std::vector<std::string> faces = report("Box1")["faces"].get<std::vector<std::string>>();
+    std::sort(faces.begin(), faces.end());
+
+    call("undo");
+    EXPECT_TRUE(sameState(drilled, takeSnapshot(host.document())));
+    call("redo");
+    EXPECT_TRUE(sameState(patterned, takeSnapshot(host.document())));
+
+    // A narrower hole rebuilds the copies under the names they had.
+    EXPECT_EQ(text(call("edit_hole", {{"feature", "Hole1"}, {"diameter", 3}})), "Edited Hole1.");
+    EXPECT_NEAR(volume("Box1"), 16000 - 90 * pi, 1e-6);
+    std::vector<std::string> edited = report("Box1")["faces"].get<std::vector<std::string>>();
+    std::sort(edited.begin(), edited.end());
+    EXPECT_EQ(edited, faces);
+    call("undo");
+    EXPECT_TRUE(sameState(patterned, takeSnapshot(host.document())));
 }
 
 TEST_F(Patterns, BodyPatternIsMadeEditedUndoneAndRedone)
