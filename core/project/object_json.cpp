@@ -16,6 +16,7 @@
 #include "core/document/canvas_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
+#include "core/document/pattern_set_object.h"
 #include "core/document/picture_size.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
@@ -107,6 +108,8 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         element["params"] = plane->params();
     } else if (const auto* section = dynamic_cast<const SectionObject*>(&object)) {
         element["params"] = section->params();
+    } else if (const auto* patternSet = dynamic_cast<const PatternSetObject*>(&object)) {
+        element["params"] = patternSet->params();
     } else if (const auto* fit = dynamic_cast<const FitObject*>(&object)) {
         element["params"] = fit->params();
     } else if (const auto* canvas = dynamic_cast<const CanvasObject*>(&object)) {
@@ -123,6 +126,10 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         writeExtrudeJson(*extrude, element);
     } else if (const auto* blend = dynamic_cast<const EdgeBlendFeature*>(&object)) {
         writeEdgeFeatureJson(*blend, element);
+    } else if (const auto* hole = dynamic_cast<const HoleFeature*>(&object)) {
+        writeHoleJson(*hole, element);
+    } else if (const auto* thread = dynamic_cast<const ThreadFeature*>(&object)) {
+        writeThreadJson(*thread, element);
     } else if (const auto* shell = dynamic_cast<const ShellFeature*>(&object)) {
         writeShellJson(*shell, element);
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
@@ -258,11 +265,16 @@ std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string&
     if (type == "Fillet") return filletFromJson(element, name);
     if (type == "Chamfer") return chamferFromJson(element, name);
     if (type == "Shell") return shellFromJson(element, name);
+    if (type == "Hole") return holeFromJson(element, name);
+    if (type == "Thread") return threadFromJson(element, name);
     if (type == "Component") return readComponent(element, name, archive);
     if (type == "Instance") return readInstance(element, name);
     if (type == "Connection") return std::make_unique<ConnectionObject>(name, readParams(element, "", true));
     if (type == "Canvas") return readCanvas(element, name, archive);
     if (type == "Plane") return std::make_unique<PlaneObject>(name, readParams(element, "plane " + name));
+    if (type == "PatternSet") {
+        return std::make_unique<PatternSetObject>(name, readParams(element, "pattern " + name));
+    }
     if (type == "Extract" || type == "Fit") {
         return std::make_unique<FitObject>(name, readParams(element, type + " " + name));
     }

@@ -2,6 +2,7 @@
 // drives them: tool calls through the request handler over the test host.
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +119,47 @@ TEST_F(ProjectFiles, SaveNewOpenGivesTheSameDocumentAndTheSameText)
     } else {
         ADD_FAILURE() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
     }
+}
+
+TEST_F(ProjectFiles, HolesThreadsAndPatternsReopenAsSaved)
+{
+    reply("create_box", {{"width", 40}, {"depth", 40}, {"height", 10}, {"x", -20}, {"y", -20}, {"z", -10}}, false);
+    reply("create_sketch", {{"plane", "XY"}}, false);
+    reply("add_point", {{"sketch", "Sketch1"}, {"x", 10}, {"y", 0}}, false);
+    reply("hole",
+          {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M4"}, {"fit", "close"}, {"kind", "counterbore"},
+           {"through", true}},
+          false);
+    reply("pattern_circular", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}}, false);
+    reply("create_sketch", {{"plane", "XY"}}, false);
+    reply("add_circle", {{"sketch", "Sketch2"}, {"cx", 60}, {"cy", 0}, {"diameter", 6}}, false);
+    reply("extrude", {{"sketch", "Sketch2"}, {"distance", 20}}, false);
+    reply("thread", {{"body", "Body1"}, {"face", "Extrude1.side.Circle1"}, {"length", 8}}, false);
+    reply("pattern_bodies",
+          {{"bodies", "Body1"}, {"pattern", "rectangular"}, {"direction", "Y"}, {"count", 2}, {"spacing", 20}},
+          false);
+    Document& document = host.document();
+    for (const char* name : {"Hole1", "CircularPattern1", "Thread1", "PatternSet1", "Pattern1", "Body2"}) {
+        ASSERT_NE(document.objectNamed(name), nullptr) << name;
+    }
+    const DocumentSnapshot saved = takeSnapshot(document);
+    const Json box = inspect("Box1");
+    EXPECT_NE(std::find(box["faces"].begin(), box["faces"].end(), "Hole1@CircularPattern1.3.wall(Point1)"),
+              box["faces"].end());
+
+    reply("save_project", {{"path", path("h.ksd")}}, false);
+    const std::string first = documentEntry(path("h.ksd"));
+    reply("new_project", Json::object(), false);
+    EXPECT_EQ(reply("open_project", {{"path", path("h.ksd")}}, false), "Opened " + path("h.ksd") + ".");
+    EXPECT_TRUE(sameState(saved, takeSnapshot(document)));
+    EXPECT_EQ(inspect("Box1"), box);
+    EXPECT_EQ(inspect("Thread1")["markings"].size(), 1u);
+    reply("save_project", {{"path", path("i.ksd")}}, false);
+    EXPECT_EQ(documentEntry(path("i.ksd")), first);
+
+    // The reopened pattern set is the one edit_pattern works on.
+    EXPECT_EQ(reply("edit_pattern", {{"pattern_set", "PatternSet1"}, {"count", 3}}, false),
+              "Changed Rectangular Pattern of Body1: 2 copies.");
 }
 
 TEST_F(ProjectFiles, NameMemoriesSurviveSaveAndOpen)

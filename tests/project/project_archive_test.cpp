@@ -203,6 +203,28 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "Body", "name": "B", "features": [], "component": 5}]})"}},
          "x.ksd is damaged: "},
+        // Holes, threads and pattern sets go through their own readers, inside the same trap.
+        {"hole settings",
+         {{"manifest.json", test::manifestText()},
+          {"document.json", R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple"}]})"}},
+         "x.ksd: hole H: Give a hole diameter, or a thread size such as M6."},
+        {"hole mistyped",
+         {{"manifest.json", test::manifestText()},
+          {"document.json",
+           R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple", "diameter": 4, "through": "yes"}]})"}},
+         "x.ksd is damaged: "},
+        {"thread face",
+         {{"manifest.json", test::manifestText()},
+          {"document.json", R"({"objects": [{"type": "Thread", "name": "T", "face": 3}]})"}},
+         "x.ksd: thread T: \"face\" must be a string"},
+        {"thread mistyped",
+         {{"manifest.json", test::manifestText()},
+          {"document.json", R"({"objects": [{"type": "Thread", "name": "T", "face": "F", "modeled": 1}]})"}},
+         "x.ksd is damaged: "},
+        {"pattern params",
+         {{"manifest.json", test::manifestText()},
+          {"document.json", R"({"objects": [{"type": "PatternSet", "name": "P", "params": [1, 2]}]})"}},
+         "x.ksd: pattern P: \"params\" must be an object"},
     };
     for (const auto& c : cases) {
         test::writeZip(file, c.entries);
