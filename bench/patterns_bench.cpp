@@ -1,5 +1,6 @@
 // Patterns: a 10 x 10 grid of a cutting tool and a 36-copy circle of one, each copy cut in turn,
-// against one cut of all copies gathered in a compound (same process, same volumes compared); and
+// against one cut of all copies gathered in a compound (same process, same volumes compared); a
+// 36-copy circular pattern of a hole feature against one cut of all its holes; and
 // pattern_bodies of a 20 x 20 grid, its edit down to 10 x 10, undo and redo through the stack.
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,12 @@
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
+#include "core/features/hole_feature.h"
+#include "core/features/pattern_kinds.h"
 #include "core/features/pattern_transforms.h"
 #include "core/features/shape_info.h"
+#include "core/sketch/sketch_plane.h"
 
 namespace {
 
@@ -111,6 +116,59 @@ void BM_CircleOfCuts(benchmark::State& state)
     runCuts(state, circleCase());
 }
 
+/// A Ø4 through hole at (40, 0) in a 100 x 100 x 10 plate, repeated 36 times about Z by the
+/// circular pattern (one hole cut per copy), against every hole position cut by the hole cutting
+/// in one boolean.
+void BM_CircleOfHoles(benchmark::State& state)
+{
+    Document document;
+    auto sketch = std::make_unique<SketchObject>("Sketch1", *sketch::originPlane("XY"), "");
+    sketch->setEntities({{"Point1", sketch::Point{{40, 0}}}});
+    document.addObject(std::move(sketch));
+    HoleSpec spec;
+    spec.sketch = "Sketch1";
+    spec.diameter = 4;
+    spec.through = true;
+    const auto* hole = static_cast<const HoleFeature*>(
+        document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
+    geometry::NamedShape plate;
+    plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, -10), 100, 100, 10).Shape();
+    plate.names = geometry::nameFacesBySide("Plate", plate.shape);
+    const ResolvedHole resolved = *resolveHoleSpec(spec);
+    const std::vector<HolePlacement> source = *hole->placements(document);
+    const Result<geometry::NamedShape> drilled = geometry::cutHoles(plate, source, resolved, "Hole1");
+    const geometry::TransformList transforms =
+        geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360);
+    std::vector<HolePlacement> all = source;
+    for (const gp_Trsf& transform : transforms) {
+        for (HolePlacement placement : source) {
+            placement.position.Transform(transform);
+            placement.direction.Transform(transform);
+            all.push_back(placement);
+        }
+    }
+    const Json params = {{"features", "Hole1"}};
+    double patternSeconds = 0, compoundSeconds = 0, patternVolume = 0, compoundVolume = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Result<geometry::NamedShape> patterned =
+            patternFeatures(document, params, *drilled, "CircularPattern1", transforms);
+        const auto middle = std::chrono::steady_clock::now();
+        Result<geometry::NamedShape> together = geometry::cutHoles(plate, all, resolved, "Hole1");
+        const auto end = std::chrono::steady_clock::now();
+        if (!patterned || !together) state.SkipWithError("a hole cut failed");
+        patternVolume = patterned ? geometry::shapeSummary(patterned->shape).volume : -1.0;
+        compoundVolume = together ? geometry::shapeSummary(together->shape).volume : -2.0;
+        patternSeconds += std::chrono::duration<double>(middle - start).count();
+        compoundSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["pattern_ms"] = 1000 * patternSeconds / runs;
+    state.counters["compound_ms"] = 1000 * compoundSeconds / runs;
+    state.counters["ratio"] = patternSeconds / compoundSeconds;
+    state.counters["same_volume"] = std::abs(patternVolume - compoundVolume) < 1e-6 * compoundVolume ? 1 : 0;
+}
+
 /// pattern_bodies 20 x 20 of a box, edit_pattern to 10 x 10, undo, redo: each step's time.
 void BM_BodyPatternCommands(benchmark::State& state)
 {
@@ -155,5 +213,6 @@ void BM_BodyPatternCommands(benchmark::State& state)
 
 BENCHMARK(BM_GridOfCuts)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CircleOfCuts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CircleOfHoles)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BodyPatternCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
