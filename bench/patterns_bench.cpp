@@ -129,8 +129,8 @@ void BM_CircleOfHoles(benchmark::State& state)
     spec.sketch = "Sketch1";
     spec.diameter = 4;
     spec.through = true;
-    const auto* hole = static_cast<const HoleFeature*>(
-        document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
+    const auto* hole =
+        static_cast<const HoleFeature*>(document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
     geometry::NamedShape plate;
     plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, -10), 100, 100, 10).Shape();
     plate.names = geometry::nameFacesBySide("Plate", plate.shape);

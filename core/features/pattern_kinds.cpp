@@ -181,9 +181,9 @@ Result<geometry::NamedShape> patternFeatures(const Document& document, const Jso
                 placement.direction.Transform(transforms[k]);
             }
             const std::string copy = std::to_string(k + 2);
-            Result<geometry::NamedShape> cut =
-                geometry::cutHoles(current, moved, *resolved, hole.name() + "@" + name + "." + copy,
-                                   geometry::memoryOf(memories, "copy" + copy + ".hole" + std::to_string(h + 1)));
+            Result<geometry::NamedShape> cut = geometry::cutHoles(
+                current, moved, *resolved, hole.name() + "@" + name + "." + copy,
+                geometry::memoryOf(memories, "copy" + copy + ".hole" + std::to_string(h + 1)));
             if (!cut) return Error{cut.error()};
             current = std::move(cut).value();
         }

@@ -347,7 +347,8 @@ TEST_F(PatternParams, FeaturePatternsRefuseWhatTheyCannotRepeat)
 
 TEST_F(PatternParams, HoleCopiesMoveTheirPositionsAndDirections)
 {
-    auto body = std::make_unique<GeometryObject>("Body1", BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -5), 20, 20, 10).Shape());
+    auto body = std::make_unique<GeometryObject>(
+        "Body1", BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -5), 20, 20, 10).Shape());
     (void)body->rebuild(document);
     const geometry::NamedShape before = body->shape();
     document.addObject(std::move(body));
@@ -361,17 +362,20 @@ TEST_F(PatternParams, HoleCopiesMoveTheirPositionsAndDirections)
     const double pi = std::acos(-1.0);
 
     // `before` lacks the hole itself, so only the copies are cut.
-    Result<geometry::NamedShape> circular =
-        build("CircularPattern", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}}, before, "CircularPattern1");
+    Result<geometry::NamedShape> circular = build(
+        "CircularPattern", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}}, before, "CircularPattern1");
     ASSERT_TRUE(circular.ok()) << circular.error();
     EXPECT_NEAR(geometry::testing::volumeOf(circular->shape), 4000 - 9 * pi, 1e-6);
     for (const char* copy : {"2", "3", "4"}) {
-        EXPECT_TRUE(hasFace(*circular, std::string("Hole1@CircularPattern1.") + copy + ".wall(Point1)")) << copy;
-        EXPECT_TRUE(hasFace(*circular, std::string("Hole1@CircularPattern1.") + copy + ".bottom(Point1)")) << copy;
+        EXPECT_TRUE(hasFace(*circular, std::string("Hole1@CircularPattern1.") + copy + ".wall(Point1)"))
+            << copy;
+        EXPECT_TRUE(hasFace(*circular, std::string("Hole1@CircularPattern1.") + copy + ".bottom(Point1)"))
+            << copy;
     }
     // Mirrored through z = 0 the copy drills up from the bottom face; kept pointing down it would
     // miss the body.
-    Result<geometry::NamedShape> mirrored = build("Mirror", {{"features", "Hole1"}, {"plane", "XY"}}, before, "Mirror1");
+    Result<geometry::NamedShape> mirrored =
+        build("Mirror", {{"features", "Hole1"}, {"plane", "XY"}}, before, "Mirror1");
     ASSERT_TRUE(mirrored.ok()) << mirrored.error();
     EXPECT_NEAR(geometry::testing::volumeOf(mirrored->shape), 4000 - 3 * pi, 1e-6);
     EXPECT_TRUE(hasFace(*mirrored, "Hole1@Mirror1.2.bottom(Point1)"));
@@ -383,7 +387,8 @@ TEST_F(PatternParams, HoleCopiesMoveTheirPositionsAndDirections)
     HoleSpec missingPoint = spec;
     missingPoint.points = {"Point9"};
     hole->setSpec(missingPoint);
-    EXPECT_EQ(build("CircularPattern", circle, before).error(), "Hole1: Sketch1 has no point or circle 'Point9'.");
+    EXPECT_EQ(build("CircularPattern", circle, before).error(),
+              "Hole1: Sketch1 has no point or circle 'Point9'.");
     HoleSpec noDiameter = spec;
     noDiameter.diameter = 0;
     hole->setSpec(noDiameter);

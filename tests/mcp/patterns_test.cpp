@@ -100,12 +100,13 @@ TEST_F(Patterns, RectangularPatternOfAJoinedExtrudeNamesEachCopysFaces)
 
 TEST_F(Patterns, CircularPatternOfAThroughHoleCutsEveryCopyAndKeepsItsNames)
 {
-    ASSERT_FALSE(isError(
-        call("create_box", {{"width", 40}, {"depth", 40}, {"height", 10}, {"x", -20}, {"y", -20}, {"z", -10}})));
+    ASSERT_FALSE(isError(call(
+        "create_box", {{"width", 40}, {"depth", 40}, {"height", 10}, {"x", -20}, {"y", -20}, {"z", -10}})));
     call("create_sketch", {{"plane", "XY"}});
     call("add_point", {{"sketch", "Sketch1"}, {"x", 10}, {"y", 0}});
-    ASSERT_EQ(text(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 4}, {"through", true}})),
-              "Made 1 hole in Box1 (Hole1).");
+    ASSERT_EQ(
+        text(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 4}, {"through", true}})),
+        "Made 1 hole in Box1 (Hole1).");
     const double pi = std::acos(-1.0);
     const DocumentSnapshot drilled = takeSnapshot(host.document());
 

@@ -123,11 +123,16 @@ TEST_F(ProjectFiles, SaveNewOpenGivesTheSameDocumentAndTheSameText)
 
 TEST_F(ProjectFiles, HolesThreadsAndPatternsReopenAsSaved)
 {
-    reply("create_box", {{"width", 40}, {"depth", 40}, {"height", 10}, {"x", -20}, {"y", -20}, {"z", -10}}, false);
+    reply("create_box", {{"width", 40}, {"depth", 40}, {"height", 10}, {"x", -20}, {"y", -20}, {"z", -10}},
+          false);
     reply("create_sketch", {{"plane", "XY"}}, false);
     reply("add_point", {{"sketch", "Sketch1"}, {"x", 10}, {"y", 0}}, false);
     reply("hole",
-          {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M4"}, {"fit", "close"}, {"kind", "counterbore"},
+          {{"sketch", "Sketch1"},
+           {"target", "Box1"},
+           {"size", "M4"},
+           {"fit", "close"},
+           {"kind", "counterbore"},
            {"through", true}},
           false);
     reply("pattern_circular", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 4}}, false);
@@ -135,9 +140,10 @@ TEST_F(ProjectFiles, HolesThreadsAndPatternsReopenAsSaved)
     reply("add_circle", {{"sketch", "Sketch2"}, {"cx", 60}, {"cy", 0}, {"diameter", 6}}, false);
     reply("extrude", {{"sketch", "Sketch2"}, {"distance", 20}}, false);
     reply("thread", {{"body", "Body1"}, {"face", "Extrude1.side.Circle1"}, {"length", 8}}, false);
-    reply("pattern_bodies",
-          {{"bodies", "Body1"}, {"pattern", "rectangular"}, {"direction", "Y"}, {"count", 2}, {"spacing", 20}},
-          false);
+    reply(
+        "pattern_bodies",
+        {{"bodies", "Body1"}, {"pattern", "rectangular"}, {"direction", "Y"}, {"count", 2}, {"spacing", 20}},
+        false);
     Document& document = host.document();
     for (const char* name : {"Hole1", "CircularPattern1", "Thread1", "PatternSet1", "Pattern1", "Body2"}) {
         ASSERT_NE(document.objectNamed(name), nullptr) << name;
@@ -160,6 +166,30 @@ TEST_F(ProjectFiles, HolesThreadsAndPatternsReopenAsSaved)
     // The reopened pattern set is the one edit_pattern works on.
     EXPECT_EQ(reply("edit_pattern", {{"pattern_set", "PatternSet1"}, {"count", 3}}, false),
               "Changed Rectangular Pattern of Body1: 2 copies.");
+
+    // A hand-edited set whose spacing is text opens; the edit that reads it refuses, changing nothing.
+    Json edited = Json::parse(first);
+    for (Json& object : edited["objects"]) {
+        if (object["name"] == "PatternSet1") object["params"]["spacing"] = "20";
+    }
+    ZipReader::Opened opened = ZipReader::open(path("h.ksd"));
+    ASSERT_NE(opened.reader, nullptr);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& entry : opened.reader->names()) {
+        entries.emplace_back(entry,
+                             entry == "document.json" ? edited.dump() : opened.reader->read(entry).value());
+    }
+    ZipWriter writer;  // reads the bytes when it finishes
+    for (const auto& [entry, bytes] : entries) ASSERT_TRUE(writer.add(entry, bytes, 6)) << entry;
+    const std::optional<std::string> archive = writer.finish();
+    ASSERT_TRUE(archive.has_value());
+    std::ofstream(path("e.ksd"), std::ios::binary) << *archive;
+    reply("save_project", {{"path", path("j.ksd")}}, false);  // the edit above is saved before opening
+    reply("open_project", {{"path", path("e.ksd")}}, false);
+    const DocumentSnapshot reopened = takeSnapshot(document);
+    EXPECT_EQ(reply("edit_pattern", {{"pattern_set", "PatternSet1"}, {"count", 3}}, true),
+              "The pattern's 'spacing' must be a number.");
+    EXPECT_TRUE(untouched(reopened, takeSnapshot(document)));
 }
 
 TEST_F(ProjectFiles, NameMemoriesSurviveSaveAndOpen)

@@ -210,8 +210,8 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
          "x.ksd: hole H: Give a hole diameter, or a thread size such as M6."},
         {"hole mistyped",
          {{"manifest.json", test::manifestText()},
-          {"document.json",
-           R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple", "diameter": 4, "through": "yes"}]})"}},
+          {"document.json", R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple",)"
+                            R"( "diameter": 4, "through": "yes"}]})"}},
          "x.ksd is damaged: "},
         {"thread face",
          {{"manifest.json", test::manifestText()},
