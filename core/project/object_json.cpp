@@ -13,6 +13,7 @@
 #include <gp_Dir.hxx>
 
 #include "core/document/assembly_objects.h"
+#include "core/document/cam_objects.h"
 #include "core/document/canvas_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
@@ -114,6 +115,10 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         element["params"] = fit->params();
     } else if (const auto* canvas = dynamic_cast<const CanvasObject*>(&object)) {
         writeCanvas(*canvas, element, blobs, names);
+    } else if (const auto* setup = dynamic_cast<const CamSetup*>(&object)) {
+        element["params"] = setup->params();
+    } else if (const auto* operation = dynamic_cast<const CamOperation*>(&object)) {
+        element["params"] = operation->params();
     } else if (const auto* component = dynamic_cast<const ComponentObject*>(&object)) {
         writeComponent(*component, element, blobs, names);
     } else if (const auto* instance = dynamic_cast<const InstanceObject*>(&object)) {
@@ -270,6 +275,8 @@ std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string&
     if (type == "Component") return readComponent(element, name, archive);
     if (type == "Instance") return readInstance(element, name);
     if (type == "Connection") return std::make_unique<ConnectionObject>(name, readParams(element, "", true));
+    if (type == "Setup") return CamSetup::create(name, readParams(element, type + " " + name));
+    if (type == "Operation") return CamOperation::create(name, readParams(element, type + " " + name));
     if (type == "Canvas") return readCanvas(element, name, archive);
     if (type == "Plane") return std::make_unique<PlaneObject>(name, readParams(element, "plane " + name));
     if (type == "PatternSet") {

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/document/cam_objects.h"
 #include "core/document/file_hash.h"
 #include "core/document/geometry_object.h"
+#include "core/document/pattern_set_object.h"
 #include "core/document/sketch_object.h"
 #include "core/project/json_format.h"
 #include "core/project/project_archive.h"
@@ -225,6 +227,10 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "PatternSet", "name": "P", "params": [1, 2]}]})"}},
          "x.ksd: pattern P: \"params\" must be an object"},
+        {"setup params",
+         {{"manifest.json", test::manifestText()},
+          {"document.json", R"({"objects": [{"type": "Setup", "name": "S", "params": "mill"}]})"}},
+         "x.ksd: Setup S: \"params\" must be an object"},
     };
     for (const auto& c : cases) {
         test::writeZip(file, c.entries);
@@ -260,6 +266,41 @@ TEST(ProjectArchive, DuplicatesAreNamesNotLabels)
     const Result<std::unique_ptr<Document>> loaded = loadProject(folder / "l.ksd");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     EXPECT_EQ(loaded.value()->objectNamed("Sketch1")->label(), "Body1");
+}
+
+TEST(ProjectArchive, DefinitionObjectsReopenWithTheirKindAndParameters)
+{
+    TemporaryFolder folder;
+    Document document;
+    const Json setup = {{"machine", "mill"}, {"bodies", Json::array()}, {"stock", {{"margin", 2.5}}}};
+    const Json operation = {{"setup", "Setup1"}, {"strategy", "pocket"}, {"geometry", Json::array()}};
+    const Json set = {
+        {"pattern", "rectangular"}, {"count", 3}, {"what", "bodies"}, {"sources", Json::array()}};
+    document.addObject(CamSetup::create("Setup1", setup));
+    document.addObject(CamOperation::create("Operation1", operation));
+    document.addObject(std::make_unique<PatternSetObject>("PatternSet1", set));
+    document.addObject(std::make_unique<PatternSetObject>("PatternSet2", Json::object()));
+    ASSERT_TRUE(saveProject(document, folder / "d.ksd", "").ok());
+    const Result<std::unique_ptr<Document>> loaded = loadProject(folder / "d.ksd");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const struct {
+        const char* name;
+        const char* type;
+        Json params;
+    } expected[] = {{"Setup1", "Setup", setup},
+                    {"Operation1", "Operation", operation},
+                    {"PatternSet1", "PatternSet", set},
+                    {"PatternSet2", "PatternSet", Json::object()}};
+    ASSERT_EQ(loaded.value()->objects().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto* object = dynamic_cast<const DefinitionObject*>(loaded.value()->objects()[i].get());
+        ASSERT_NE(object, nullptr) << expected[i].name;
+        EXPECT_EQ(object->name(), expected[i].name);
+        EXPECT_EQ(object->typeName(), expected[i].type);
+        EXPECT_EQ(object->params(), expected[i].params) << expected[i].name;
+    }
+    EXPECT_NE(loaded.value()->findAs<CamOperation>("Operation1"), nullptr);
+    EXPECT_EQ(documentToJsonText(*loaded.value()), documentToJsonText(document));
 }
 
 TEST(ProjectArchive, SaveFailuresKeepTheOldFileAndLeaveNoTemporaryFile)
