@@ -1,11 +1,15 @@
 // The main window: construction and teardown in a fixed order, and the document session.
 #include "app/shell/main_window.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -18,11 +22,20 @@
 #include "app/shell/main_window_mcp_host.h"
 #include "core/commands/core_commands.h"
 #include "core/document/units.h"
+#include "core/project/project_archive.h"
 
 namespace cad::ui {
 namespace {
 
 constexpr int kMaxRecentFiles = 10;
+
+Q_LOGGING_CATEGORY(sessionLog, "kestravacad.session")
+
+/// A path as the file system takes it (the local 8-bit encoding of the text).
+std::filesystem::path localPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 void installExpressionDefaults(Document* document)
 {
@@ -98,16 +111,23 @@ void MainWindow::onCommandEvent(const CommandEvent&)
 
 void MainWindow::updateTitle()
 {
-    const QString name = currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).completeBaseName();
+    const QString name =
+        currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).completeBaseName();
     const QString mark = isModified() ? QStringLiteral(" \u2022") : QString();
     setWindowTitle(QStringLiteral("KestravaCAD \u2014 %1%2").arg(name, mark));
 }
 
-void MainWindow::newDocument()
+void MainWindow::resetForDocumentChange()
 {
     viewport_->clearSelection();
+}
+
+void MainWindow::newDocument()
+{
+    resetForDocumentChange();
     Document fresh;
     document_.adopt(fresh);
+    document_.setProjectPath({});
     stack_.clear();
     currentPath_.clear();
     updateTitle();
@@ -115,9 +135,24 @@ void MainWindow::newDocument()
 
 QString MainWindow::openDocument(const QString& path)
 {
-    // Reading project files joins the window when the project archive reader is in the core.
-    return QStringLiteral("Cannot open %1: project files cannot be read by this build.")
-        .arg(QDir::toNativeSeparators(path));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    Result<std::unique_ptr<Document>> loaded = loadProject(localPath(absolute));
+    if (!loaded.ok()) {
+        return QString::fromStdString(loaded.error());
+    }
+    resetForDocumentChange();
+    document_.adopt(*loaded.value());
+    stack_.clear();
+    currentPath_ = absolute;
+    document_.setProjectPath(localPath(absolute).string());
+    addRecentFile(absolute);
+    updateTitle();
+    viewport_->fitAll();
+    const int changedLinks = document_.checkLinks(localPath(QFileInfo(absolute).absolutePath()).string());
+    if (changedLinks > 0) {
+        qCInfo(sessionLog, "%d linked part(s) changed or missing", changedLinks);
+    }
+    return {};
 }
 
 bool MainWindow::openFile(const QString& path)
@@ -132,9 +167,20 @@ bool MainWindow::openFile(const QString& path)
 
 QString MainWindow::writeProject(const QString& path)
 {
-    // Writing project files joins the window when the project archive writer is in the core.
-    return QStringLiteral("Cannot save %1: project files cannot be written by this build.")
-        .arg(QDir::toNativeSeparators(path));
+    const QString version = QApplication::applicationVersion();
+    const QString generator =
+        version.isEmpty() ? QStringLiteral("KestravaCAD") : QStringLiteral("KestravaCAD %1").arg(version);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (Result<void> saved = saveProject(document_, localPath(absolute), generator.toStdString());
+        !saved.ok()) {
+        return QString::fromStdString(saved.error());
+    }
+    currentPath_ = absolute;
+    document_.setProjectPath(localPath(absolute).string());
+    addRecentFile(absolute);
+    stack_.markSaved();
+    updateTitle();
+    return {};
 }
 
 bool MainWindow::saveTo(const QString& path)
@@ -170,10 +216,11 @@ bool MainWindow::maybeSave()
     if (!isModified()) {
         return true;
     }
-    const QString name = currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).fileName();
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(this, tr("Unsaved changes"), tr("Save changes to %1?").arg(name),
-                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const QString name =
+        currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).fileName();
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("Unsaved changes"), tr("Save changes to %1?").arg(name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) {
         return currentPath_.isEmpty() ? saveAs() : saveTo(currentPath_);
     }

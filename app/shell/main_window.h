@@ -47,11 +47,14 @@ public:
     bool isModified() const;
     /// Replaces the document with an empty one and forgets the history and the path.
     void newDocument();
+    /// Closes what refers to the old document before it is replaced (the view's selection).
+    void resetForDocumentChange();
     /// Opens a project: an empty text on success, else the reader's message (nothing changes).
     QString openDocument(const QString& path);
     /// `openDocument`, with an "Open Project" warning when it fails.
     bool openFile(const QString& path);
-    /// Saves to `path`: an empty text on success, else the writer's message.
+    /// Saves to `path` through a temporary file: an empty text on success, else the writer's message
+    /// (then the path, the saved state and the title stay as they were).
     QString writeProject(const QString& path);
     /// `writeProject`, with a "Save Project" warning when it fails.
     bool saveTo(const QString& path);

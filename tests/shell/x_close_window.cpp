@@ -1,6 +1,6 @@
 // Test equipment: asks the top-level window whose title starts with a given text to close, the
-// way a window manager does (a WM_DELETE_WINDOW message), or prints its title.
-// Usage: x_close_window close|title <title prefix>
+// way a window manager does (a WM_DELETE_WINDOW message), or prints its title or its size.
+// Usage: x_close_window close|title|size <title prefix>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,8 +21,8 @@ std::string titleOf(Display* display, Window window)
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -57,7 +57,7 @@ Window find(Display* display, Window root, const std::string& prefix)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: x_close_window close|title <title prefix>\n");
+        std::fprintf(stderr, "usage: x_close_window close|title|size <title prefix>\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -71,6 +71,10 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "title") == 0) {
         std::printf("%s\n", titleOf(display, window).c_str());
+    } else if (std::strcmp(argv[1], "size") == 0) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        std::printf("%d %d\n", attributes.width, attributes.height);
     } else {
         XEvent event{};
         event.xclient.type = ClientMessage;

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -23,14 +24,14 @@ function freshFolder() {
   return D;
 }
 
-function start(D, extraEnv = {}) {
+function start(D, extraEnv = {}, args = []) {
   const env = {
     ...process.env,
     XDG_DATA_HOME: path.join(D, 'data'), XDG_CONFIG_HOME: path.join(D, 'config'),
     XDG_RUNTIME_DIR: path.join(D, 'runtime'), KESTRAVACAD_DATA_DIR: path.join(D, 'kdata'),
     KESTRAVACAD_MCP_PIPE: path.join(D, 's'), ...extraEnv,
   };
-  const child = spawn(program, [], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+  const child = spawn(program, args, { env, stdio: ['ignore', 'inherit', 'inherit'] });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return { child, exited };
 }
@@ -47,6 +48,73 @@ async function waitFor(check, what, ms = 60000) {
 const windowTitle = () => {
   try { return execFileSync(closeTool, ['title', 'KestravaCAD'], { encoding: 'utf8' }).trim(); } catch { return ''; }
 };
+const windowSize = () => execFileSync(closeTool, ['size', 'KestravaCAD'], { encoding: 'utf8' }).trim().split(' ').map(Number);
+
+/// The X window of the unsaved-changes question, or ''.
+const questionBox = () => {
+  try { return execFileSync('xdotool', ['search', '--name', '^Unsaved changes$'], { encoding: 'utf8' }).trim().split('\n')[0]; } catch { return ''; }
+};
+/// Answers the question box with keys: Escape cancels; Tab moves from the default Save to Discard.
+const answer = (box, keys) => execFileSync('xdotool', ['windowfocus', '--sync', box, 'key', '--clearmodifiers', ...keys]);
+
+/// The size and the pixel at the centre of an 8-bit RGB or RGBA PNG.
+function decodePng(bytes) {
+  assert.equal(bytes.subarray(0, 8).toString('latin1'), '\x89PNG\r\n\x1a\n');
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.subarray(at + 4, at + 8).toString('latin1');
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'bit depth');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
+      assert.equal(body[12], 0, 'not interlaced');
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = [];
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      row[i] = (row[i] + predictor) & 0xff;
+    }
+    rows.push(row);
+    previous = row;
+  }
+  const at = Math.floor(width / 2) * channels;
+  const centre = [...rows[Math.floor(height / 2)].subarray(at, at + 3)];
+  return { width, height, centre };
+}
+
+/// Whether a colour lies in the view's background gradient (#262E39 to #0B0E12, 3 either way).
+const isBackground = ([r, g, b]) =>
+  r >= 0x0b - 3 && r <= 0x26 + 3 && g >= 0x0e - 3 && g <= 0x2e + 3 && b >= 0x12 - 3 && b <= 0x39 + 3;
+
+async function screenshot(client) {
+  const result = await client.callTool({ name: 'screenshot', arguments: {} });
+  assert.equal(result.isError, false);
+  assert.equal(result.content[0].type, 'image');
+  assert.equal(result.content[0].mimeType, 'image/png');
+  return decodePng(Buffer.from(result.content[0].data, 'base64'));
+}
+
+/// The first entry of "recentFiles" in the program's settings under XDG_CONFIG_HOME.
+function firstRecentFile(D) {
+  const text = fs.readFileSync(path.join(D, 'config', 'KestravaCAD', 'KestravaCAD.conf'), 'utf8');
+  const line = text.split('\n').find((l) => l.startsWith('recentFiles='));
+  assert.ok(line, text);
+  return line.slice('recentFiles='.length).split(', ')[0];
+}
 
 async function connect(socketPath) {
   const transport = new StdioClientTransport({ command: 'socat', args: ['STDIO', `UNIX-CONNECT:${socketPath}`], stderr: 'inherit' });
@@ -89,6 +157,15 @@ async function mainSession() {
   assert.equal(textOf(await call(client, 'extrude', { sketch: 'Sketch1', distance: 10 })), 'Created Body1 with Extrude1.');
   await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the modified title');
 
+  // The view as an AI client sees it: view names are exact; a fitted body fills the centre.
+  const topResult = await call(client, 'set_view', { name: 'Top' });
+  assert.equal(topResult.isError, true);
+  assert.equal(textOf(topResult), "Unknown view 'Top'. Expected top, front, right, iso or fit.");
+  assert.equal(textOf(await call(client, 'set_view', { name: 'fit' })), 'Fitted everything into the view.');
+  const withBody = await screenshot(client);
+  assert.deepEqual([withBody.width, withBody.height], windowSize());
+  assert.ok(!isBackground(withBody.centre), `centre ${withBody.centre} with the body`);
+
   // Bad input on a connection of its own: an error or a closed connection; the first client goes on.
   const parseError = JSON.parse(await rawExchange(socketPath, '{not json\n'));
   assert.equal(parseError.error.code, -32700);
@@ -105,6 +182,8 @@ async function mainSession() {
   // A second client beside the first: its undo undoes the first one's edit.
   const second = await connect(socketPath);
   assert.equal(textOf(await call(second, 'undo')), 'Undid extrude.');
+  const withoutBody = await screenshot(second);
+  assert.ok(isBackground(withoutBody.centre), `centre ${withoutBody.centre} without the body`);
   await second.close();
   assert.equal(textOf(await call(client, 'undo')), 'Undid add_rectangle.');
   assert.equal(textOf(await call(client, 'undo')), 'Undid create_sketch.');
@@ -119,9 +198,66 @@ async function mainSession() {
   other.child.kill('SIGKILL');
   await other.exited;
   assert.ok(fs.existsSync(socketPath), 'the second program leaves the socket alone');
+
+  // Saving: a path is needed first; then the title, the recent files and the guard follow it.
+  const unnamed = await call(client, 'save_project');
+  assert.equal(unnamed.isError, true);
+  assert.equal(textOf(unnamed), 'The document has never been saved: give a path.');
+  const sketch = textOf(await call(client, 'create_sketch', { plane: 'XY' })).match(/^Created (Sketch\d+)\.$/)[1];
+  await call(client, 'add_rectangle', { sketch, x1: 0, y1: 0, x2: 40, y2: 20 });
+  assert.match(textOf(await call(client, 'extrude', { sketch, distance: 10 })), /^Created Body\d+ with Extrude\d+\.$/);
+  const projectFile = path.join(D, 'p.ksd');
+  assert.equal(textOf(await call(client, 'save_project', { path: path.join(D, 'p') })), `Saved ${projectFile}.`);
+  assert.ok(fs.statSync(projectFile).isFile());
+  await waitFor(() => windowTitle() === 'KestravaCAD — p', 'the title of the saved project');
+  assert.equal(firstRecentFile(D), projectFile);
+  await call(client, 'create_sketch', { plane: 'XZ' });
+  await waitFor(() => windowTitle() === 'KestravaCAD — p •', 'the modified title of the saved project');
+  const guard = 'The open document has unsaved changes. Save it first (save_project), or ask the user to save or discard them.';
+  for (const [tool, args] of [['new_project', {}], ['open_project', { path: projectFile }]]) {
+    const refused = await call(client, tool, args);
+    assert.equal(refused.isError, true, tool);
+    assert.equal(textOf(refused), guard, tool);
+  }
+  assert.equal(textOf(await call(client, 'undo')), 'Undid create_sketch.');
+  await waitFor(() => windowTitle() === 'KestravaCAD — p', 'the title back at the saved state');
   await client.close();
 
   execFileSync(closeTool, ['close', 'KestravaCAD']);
+  const { code, signal } = await app.exited;
+  assert.equal(signal, null);
+  assert.equal(code, 0);
+  assert.ok(!fs.existsSync(socketPath), 'the socket is removed at exit');
+  return D;
+}
+
+/// The program opens the project named on its command line, fitted into the view; closing with
+/// unsaved changes asks, and Discard ends the program.
+async function openFromCommandLine(D) {
+  const socketPath = path.join(D, 's');
+  const app = start(D, {}, [path.join(D, 'p.ksd')]);
+  await waitFor(() => fs.existsSync(socketPath) && windowTitle() === 'KestravaCAD — p', 'the opened project');
+  const client = await connect(socketPath);
+  const opened = await screenshot(client);
+  assert.deepEqual([opened.width, opened.height], windowSize());
+  assert.ok(!isBackground(opened.centre), `centre ${opened.centre} of the opened project`);
+  assert.equal(textOf(await client.callTool({ name: 'new_project', arguments: {} })), 'Started a new document.');
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the title of the new document');
+  assert.match(textOf(await client.callTool({ name: 'create_sketch', arguments: { plane: 'YZ' } })), /^Created Sketch\d+\.$/);
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the modified title');
+  await client.close();
+
+  // Cancel keeps the window and its changes; Discard closes it.
+  execFileSync(closeTool, ['close', 'KestravaCAD']);
+  await waitFor(() => questionBox() !== '', 'the unsaved-changes question');
+  answer(questionBox(), ['Escape']);
+  await waitFor(() => questionBox() === '', 'the question to go');
+  await sleep(500);
+  assert.equal(app.child.exitCode, null, 'Cancel keeps the program running');
+  assert.equal(windowTitle(), 'KestravaCAD — Untitled •');
+  execFileSync(closeTool, ['close', 'KestravaCAD']);
+  await waitFor(() => questionBox() !== '', 'the unsaved-changes question again');
+  answer(questionBox(), ['Tab', 'space']);
   const { code, signal } = await app.exited;
   assert.equal(signal, null);
   assert.equal(code, 0);
@@ -160,6 +296,6 @@ async function keptPaths() {
   }
 }
 
-await mainSession();
+await openFromCommandLine(await mainSession());
 await keptPaths();
 console.log('desktop client test passed');
