@@ -58,7 +58,8 @@ Handle(AIS_Shape) makeSketchLayer(const std::array<int, 3>& rgb, Aspect_TypeOfLi
     Handle(AIS_Shape) layer = new AIS_Shape(emptyCompound());
     const Quantity_Color color = srgbColor({rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0});
     layer->SetColor(color);
-    layer->Attributes()->SetWireAspect(new Prs3d_LineAspect(color, line, line == Aspect_TOL_SOLID ? 3.0 : 2.0));
+    layer->Attributes()->SetWireAspect(
+        new Prs3d_LineAspect(color, line, line == Aspect_TOL_SOLID ? 3.0 : 2.0));
     layer->Attributes()->SetPointAspect(new Prs3d_PointAspect(Aspect_TOM_BALL, color, 2.6));
     return layer;
 }
@@ -84,7 +85,7 @@ void setMeshQuality(const Handle(AIS_Shape) & presentation, const TopoDS_Shape& 
         }
     } catch (const Standard_Failure&) {
     }
-    const Handle(Prs3d_Drawer) & drawer = presentation->Attributes();
+    const Handle(Prs3d_Drawer)& drawer = presentation->Attributes();
     drawer->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
     drawer->SetMaximalChordialDeviation(std::clamp(0.0002 * diagonal, 0.002, 0.2));
     drawer->SetDeviationAngle(0.0872664626);
@@ -104,8 +105,21 @@ DocumentPresenter::~DocumentPresenter()
     document_.removeObserver(this);
 }
 
+void DocumentPresenter::applyVisibilityToBodies()
+{
+    for (const auto& [id, shown] : bodies_) {
+        if (const DocumentObject* body = document_.findById(id)) {
+            applyVisibility(*body);
+        }
+    }
+}
+
 void DocumentPresenter::objectAdded(const DocumentObject& object)
 {
+    // The tool bodies a new Combine consumes disappear.
+    if (object.typeName() == "Combine") {
+        applyVisibilityToBodies();
+    }
     if (const auto* sketch = dynamic_cast<const SketchObject*>(&object)) {
         SketchLayers layers{makeSketchLayer({30, 200, 255}, Aspect_TOL_SOLID),
                             makeSketchLayer({232, 237, 242}, Aspect_TOL_SOLID),
@@ -151,7 +165,13 @@ void DocumentPresenter::addBody(const GeometryObject& body)
 
 void DocumentPresenter::objectRemoved(const DocumentObject& object)
 {
-    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    // The Combine is still in the document: the tool bodies only it consumed come back now.
+    if (object.typeName() == "Combine") {
+        ignoredCombine_ = object.name();
+        applyVisibilityToBodies();
+        ignoredCombine_.clear();
+    }
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         context->Remove(plane->second, Standard_False);
         planes_.erase(plane);
@@ -172,6 +192,9 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
 
 void DocumentPresenter::objectChanged(const DocumentObject& object)
 {
+    if (object.typeName() == "Combine") {
+        applyVisibilityToBodies();
+    }
     if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         updatePlane(plane->second, static_cast<const PlaneObject&>(object));
         viewport_.context()->Redisplay(plane->second, Standard_False);
@@ -197,7 +220,7 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
 
 void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
 {
-    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     context->ClearSelected(Standard_False);
     const TopoDS_Shape shape = displayableShape(body.shape().shape);
     shown->SetShape(shape);
@@ -233,7 +256,10 @@ void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchOb
     std::vector<sketch::Entity> construction;
     std::vector<sketch::Entity> projected;
     for (const sketch::Entity& entity : sketch.entities()) {
-        (!entity.source.empty() ? projected : entity.construction ? construction : ordinary).push_back(entity);
+        (!entity.source.empty() ? projected
+         : entity.construction  ? construction
+                                : ordinary)
+            .push_back(entity);
     }
     const gp_Ax3& frame = sketch.frame();
     std::array<TopoDS_Shape, 5> shapes;
@@ -282,9 +308,9 @@ void DocumentPresenter::updatePlane(const Handle(AIS_Shape) & shown, const Plane
 void DocumentPresenter::applyVisibility(const DocumentObject& object)
 {
     const bool shown = (object.id() == focus_ ||
-                        (object.visible() &&
-                         (object.component().empty() || object.component() == document_.activeComponent()))) &&
-                       !document_.isRolledBack(object) && !document_.isConsumedTool(object, {});
+                        (object.visible() && (object.component().empty() ||
+                                              object.component() == document_.activeComponent()))) &&
+                       !document_.isRolledBack(object) && !document_.isConsumedTool(object, ignoredCombine_);
     if (auto body = bodies_.find(object.id()); body != bodies_.end()) {
         show(body->second, 1, 4, shown);
         if (shown) {
@@ -299,9 +325,10 @@ void DocumentPresenter::applyVisibility(const DocumentObject& object)
     }
 }
 
-void DocumentPresenter::show(const Handle(AIS_InteractiveObject) & shown, int mode, int selectionMode, bool visible)
+void DocumentPresenter::show(const Handle(AIS_InteractiveObject) & shown, int mode, int selectionMode,
+                             bool visible)
 {
-    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     const bool displayed = context->IsDisplayed(shown);
     if (visible && !displayed) {
         context->Display(shown, mode, selectionMode, Standard_False);
@@ -312,7 +339,7 @@ void DocumentPresenter::show(const Handle(AIS_InteractiveObject) & shown, int mo
 
 void DocumentPresenter::applyPickModes(const Handle(AIS_ColoredShape) & shown)
 {
-    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     if (!context->IsDisplayed(shown)) {
         return;
     }
@@ -361,7 +388,7 @@ void DocumentPresenter::setPickModes(const PickModes& modes)
 std::vector<SelectionEntry> DocumentPresenter::selection() const
 {
     std::vector<SelectionEntry> entries;
-    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (context->InitSelected(); context->MoreSelected(); context->NextSelected()) {
         const ObjectId id = objectIdOf(context->SelectedInteractive());
         if (id == 0) {
@@ -405,7 +432,7 @@ ObjectId DocumentPresenter::objectIdOf(const Handle(AIS_InteractiveObject) & sho
 
 void DocumentPresenter::setHighlighted(const std::vector<ObjectId>& ids)
 {
-    const Handle(AIS_InteractiveContext) & context = viewport_.context();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (const Handle(AIS_InteractiveObject) & shown : highlighted_) {
         context->Unhilight(shown, Standard_False);
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <AIS_ColoredShape.hxx>
@@ -89,6 +90,7 @@ private:
     void rebuildSketch(const SketchLayers& layers, const SketchObject& sketch);
     void updatePlane(const Handle(AIS_Shape) & shown, const PlaneObject& plane);
     void applyVisibility(const DocumentObject& object);
+    void applyVisibilityToBodies();
     void applyPickModes(const Handle(AIS_ColoredShape) & shown);
     void applyFocus(ObjectId id);
     void show(const Handle(AIS_InteractiveObject) & shown, int mode, int selectionMode, bool visible);
@@ -101,6 +103,8 @@ private:
     std::map<ObjectId, Handle(AIS_Shape)> planes_;
     PickModes pickModes_;
     ObjectId focus_ = 0;
+    /// The Combine being removed: its tools count as not consumed while it is still listed.
+    std::string ignoredCombine_;
     std::vector<Handle(AIS_InteractiveObject)> highlighted_;
 };
 

@@ -1,0 +1,369 @@
+// Tests of the document presenter on a real view: which objects are drawn after commands
+// (hidden, rolled back, consumed by a combine, in a component, in focus), the layers a sketch is
+// drawn in, empty bodies, selection, pick modes and highlighting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <AIS_InteractiveContext.hxx>
+#include <Prs3d_LineAspect.hxx>
+#include <TColStd_ListOfInteger.hxx>
+#include <TopAbs_ShapeEnum.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include "app/rendering/document_presenter.h"
+#include "core/commands/command_registry.h"
+#include "core/commands/command_stack.h"
+#include "core/commands/core_commands.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "tests/rendering/support/viewport_fixture.h"
+#include "tests/support/test_features.h"
+
+namespace cad::ui {
+namespace {
+
+using Arguments = std::vector<std::pair<std::string, CommandValue>>;
+
+/// One step of a case: a command record, or "undo".
+struct Step {
+    std::string command;
+    Arguments arguments;
+};
+
+class DocumentPresenterTest : public rendering::test::ViewportTest {
+public:
+    void SetUp() override
+    {
+        ViewportTest::SetUp();
+        presenter_ = std::make_unique<DocumentPresenter>(document_, viewport());
+        showAndRender();
+    }
+    void TearDown() override
+    {
+        presenter_.reset();
+        ViewportTest::TearDown();
+    }
+
+    DocumentPresenter& presenter() { return *presenter_; }
+    Document& document() { return document_; }
+    CommandStack& stack() { return stack_; }
+    const Handle(AIS_InteractiveContext) & context() { return viewport().context(); }
+
+    void run(const Step& step)
+    {
+        SCOPED_TRACE(step.command);
+        if (step.command == "undo") {
+            ASSERT_TRUE(stack_.undo());
+            return;
+        }
+        CommandRecord record(step.command);
+        for (const auto& [key, value] : step.arguments) {
+            record.set(key, value);
+        }
+        const CommandResult result = stack_.run(record);
+        ASSERT_TRUE(result.ok) << result.message;
+    }
+    void run(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            run(step);
+        }
+    }
+    /// An empty document and history, as a new document starts.
+    void startAgain()
+    {
+        Document fresh;
+        document_.adopt(fresh);
+        stack_.clear();
+    }
+    ObjectId idOf(const char* name) { return document_.findByNameExact(name)->id(); }
+
+    /// Whether every presentation of the object is displayed (false when it has none).
+    bool drawn(const char* name)
+    {
+        const ObjectId id = idOf(name);
+        if (Handle(AIS_ColoredShape) body = presenter_->bodyPresentation(id); !body.IsNull()) {
+            return context()->IsDisplayed(body);
+        }
+        if (Handle(AIS_Shape) plane = presenter_->planePresentation(id); !plane.IsNull()) {
+            return context()->IsDisplayed(plane);
+        }
+        if (const DocumentPresenter::SketchLayers* layers = presenter_->sketchLayers(id)) {
+            bool all = true;
+            for (const Handle(AIS_Shape) & layer : *layers) {
+                all = all && context()->IsDisplayed(layer);
+            }
+            return all;
+        }
+        return false;
+    }
+
+    /// Edges (or, with `vertices`, vertices) in each of a sketch's five layers.
+    std::vector<int> layerCounts(const char* sketch, TopAbs_ShapeEnum kind = TopAbs_EDGE)
+    {
+        std::vector<int> counts;
+        for (const Handle(AIS_Shape) & layer : *presenter_->sketchLayers(idOf(sketch))) {
+            TopTools_IndexedMapOfShape distinct;
+            TopExp::MapShapes(layer->Shape(), kind, distinct);
+            counts.push_back(distinct.Extent());
+        }
+        return counts;
+    }
+
+private:
+    Document document_;
+    CommandRegistry registry_ = registerCoreCommands();
+    CommandStack stack_{document_, registry_};
+    std::unique_ptr<DocumentPresenter> presenter_;
+};
+
+Step box(double x)
+{
+    return {"create_box", {{"width", 10.0}, {"depth", 10.0}, {"height", 10.0}, {"x", x}}};
+}
+
+const Step kCombine{"combine", {{"target", std::string("Box1")}, {"tools", std::string("Box2")}}};
+
+TEST_F(DocumentPresenterTest, DrawsWhatIsVisibleAfterEachCommand)
+{
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* object;
+        bool drawn;
+    };
+    const Step sketch{"create_sketch", {{"plane", std::string("XZ")}}};
+    const std::vector<Case> cases{
+        {"a new body", {}, "Box1", true},
+        {"a hidden body",
+         {{"set_visibility", {{"object", std::string("Box1")}, {"visible", false}}}},
+         "Box1",
+         false},
+        {"a body shown again",
+         {{"set_visibility", {{"object", std::string("Box1")}, {"visible", false}}},
+          {"set_visibility", {{"object", std::string("Box1")}, {"visible", true}}}},
+         "Box1",
+         true},
+        {"a hidden body, undone",
+         {{"set_visibility", {{"object", std::string("Box1")}, {"visible", false}}}, {"undo", {}}},
+         "Box1",
+         true},
+        {"a combine's tool", {kCombine}, "Box2", false},
+        {"a combine's target", {kCombine}, "Box1", true},
+        {"a tool the combine keeps",
+         {{"combine", {{"target", std::string("Box1")}, {"tools", std::string("Box2")}, {"keep", true}}}},
+         "Box2",
+         true},
+        {"a tool of an undone combine", {kCombine, {"undo", {}}}, "Box2", true},
+        {"a tool of a deleted combine",
+         {kCombine, {"delete_object", {{"object", std::string("Combine1")}}}},
+         "Box2",
+         true},
+        {"a tool of a suppressed combine",
+         {kCombine, {"suppress_feature", {{"feature", std::string("Combine1")}}}},
+         "Box2",
+         true},
+        {"a tool of a rolled-back combine",
+         {kCombine, {"roll_back", {{"to", std::string("Combine1")}}}},
+         "Box2",
+         true},
+        {"a hidden sketch",
+         {sketch, {"set_visibility", {{"object", std::string("Sketch1")}, {"visible", false}}}},
+         "Sketch1",
+         false},
+        {"a sketch after the rollback marker",
+         {sketch, {"roll_back", {{"to", std::string("Sketch1")}}}},
+         "Sketch1",
+         false},
+        {"a sketch rolled forward again",
+         {sketch, {"roll_back", {{"to", std::string("Sketch1")}}}, {"roll_back", {}}},
+         "Sketch1",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        run({box(0.0), box(5.0)});
+        run(c.steps);
+        EXPECT_EQ(drawn(c.object), c.drawn);
+    }
+}
+
+TEST_F(DocumentPresenterTest, ComponentBodiesShowWhileTheirComponentIsActiveOrInFocus)
+{
+    run({box(0.0), box(20.0)});
+    GeometryObject& part = static_cast<GeometryObject&>(*document().findByNameExact("Box2"));
+    part.setComponent("Component1");
+    document().notifyChanged(part);
+    struct Case {
+        const char* what;
+        const char* active;
+        const char* focus;
+        bool partDrawn;
+        bool otherDrawn;
+    };
+    for (const Case& c :
+         {Case{"top level", "", nullptr, false, true},
+          Case{"its component active", "Component1", nullptr, true, true},
+          Case{"another component active", "Component7", nullptr, false, true},
+          Case{"in focus", "", "Box2", true, true}, Case{"back to the top", "", nullptr, false, true}}) {
+        SCOPED_TRACE(c.what);
+        document().setActiveComponent(c.active);
+        presenter().setFocusObject(c.focus != nullptr ? idOf(c.focus) : 0);
+        EXPECT_EQ(drawn("Box2"), c.partDrawn);
+        EXPECT_EQ(drawn("Box1"), c.otherDrawn);
+    }
+}
+
+TEST_F(DocumentPresenterTest, FocusDrawsOtherBodiesSeeThroughUntilCleared)
+{
+    run({box(0.0), box(20.0)});
+    const Handle(AIS_ColoredShape) first = presenter().bodyPresentation(idOf("Box1"));
+    const Handle(AIS_ColoredShape) second = presenter().bodyPresentation(idOf("Box2"));
+    for (int time = 0; time < 2; ++time) {
+        presenter().setFocusObject(idOf("Box1"));
+        EXPECT_DOUBLE_EQ(first->Transparency(), 0.0);
+        EXPECT_NEAR(second->Transparency(), 0.7, 1e-6);
+    }
+    run(box(40.0));
+    EXPECT_NEAR(presenter().bodyPresentation(idOf("Box3"))->Transparency(), 0.7, 1e-6)
+        << "a body added meanwhile";
+    presenter().setFocusObject(0);
+    for (const char* name : {"Box1", "Box2", "Box3"}) {
+        EXPECT_DOUBLE_EQ(presenter().bodyPresentation(idOf(name))->Transparency(), 0.0) << name;
+    }
+}
+
+TEST_F(DocumentPresenterTest, SketchCurvesGoToTheLayerOfTheirState)
+{
+    // Layers: free, determined, construction, points, projected.
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<int> edges;
+        std::vector<int> vertices;
+    };
+    const Step line{
+        "add_line",
+        {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 30.0}, {"y2", 10.0}}};
+    auto fix = [](const char* point) {
+        return Step{
+            "add_constraint",
+            {{"sketch", std::string("Sketch1")}, {"type", std::string("fix")}, {"a", std::string(point)}}};
+    };
+    const std::vector<Case> cases{
+        {"an empty sketch", {}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"an unconstrained line", {line}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}},
+        {"a line with one end fixed", {line, fix("Line1.start")}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}},
+        {"a line with both ends fixed",
+         {line, fix("Line1.start"), fix("Line1.end")},
+         {0, 1, 0, 0, 0},
+         {0, 2, 0, 0, 0}},
+        {"a construction circle",
+         {{"add_circle",
+           {{"sketch", std::string("Sketch1")},
+            {"cx", 0.0},
+            {"cy", 0.0},
+            {"radius", 5.0},
+            {"construction", true}}}},
+         {0, 0, 1, 0, 0},
+         {0, 0, 1, 0, 0}},
+        {"points only",
+         {{"add_point", {{"sketch", std::string("Sketch1")}, {"x", 1.0}, {"y", 2.0}}},
+          {"add_point", {{"sketch", std::string("Sketch1")}, {"x", 5.0}, {"y", 2.0}}}},
+         {0, 0, 0, 0, 0},
+         {0, 0, 0, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        run(Step{"create_sketch", {{"plane", std::string("XY")}}});
+        run(c.steps);
+        EXPECT_EQ(layerCounts("Sketch1"), c.edges);
+        EXPECT_EQ(layerCounts("Sketch1", TopAbs_VERTEX), c.vertices);
+        EXPECT_TRUE(drawn("Sketch1")) << "all five layers stay displayed";
+    }
+    const DocumentPresenter::SketchLayers& layers = *presenter().sketchLayers(idOf("Sketch1"));
+    Quantity_Color construction;
+    layers[2]->Color(construction);
+    EXPECT_TRUE(construction.IsEqual(layers[2]->Attributes()->WireAspect()->Aspect()->Color()));
+    EXPECT_EQ(layers[2]->Attributes()->WireAspect()->Aspect()->Type(), Aspect_TOL_DASH);
+    EXPECT_EQ(layers[0]->Attributes()->WireAspect()->Aspect()->Type(), Aspect_TOL_SOLID);
+}
+
+TEST_F(DocumentPresenterTest, BodyWithoutShapeShowsNothingAndDoesNotFail)
+{
+    GeometryObject* empty = test::addBody(document(), "Empty", {});
+    const Handle(AIS_ColoredShape) shown = presenter().bodyPresentation(empty->id());
+    ASSERT_FALSE(shown.IsNull());
+    EXPECT_TRUE(context()->IsDisplayed(shown));
+    TopExp_Explorer faces(shown->Shape(), TopAbs_FACE);
+    EXPECT_FALSE(faces.More());
+    document().notifyChanged(*empty);
+    render();
+}
+
+TEST_F(DocumentPresenterTest, ChangedBodyClearsTheSelectionAndHiddenObjectsAreNotHighlighted)
+{
+    run({box(0.0), box(20.0)});
+    const Handle(AIS_ColoredShape) first = presenter().bodyPresentation(idOf("Box1"));
+    // Pick the top face of Box1 as a click would.
+    viewport().fitAll();
+    render();
+    Standard_Integer x = 0;
+    Standard_Integer y = 0;
+    viewport().view()->Convert(5.0, 5.0, 10.0, x, y);
+    context()->MoveTo(x, y, viewport().view(), Standard_False);
+    context()->SelectDetected();
+    ASSERT_EQ(presenter().selection().size(), 1u);
+    EXPECT_EQ(presenter().selection().front().objectId, idOf("Box1"));
+    EXPECT_EQ(presenter().selection().front().element.ShapeType(), TopAbs_FACE) << "the picked face";
+    document().notifyChanged(*document().findByNameExact("Box2"));
+    EXPECT_TRUE(presenter().selection().empty());
+
+    run(Step{"set_visibility", {{"object", std::string("Box2")}, {"visible", false}}});
+    presenter().setHighlighted({idOf("Box1"), idOf("Box2")});
+    EXPECT_TRUE(context()->IsHilighted(first));
+    EXPECT_FALSE(context()->IsHilighted(presenter().bodyPresentation(idOf("Box2"))));
+    presenter().setHighlighted({});
+    EXPECT_FALSE(context()->IsHilighted(first));
+    EXPECT_EQ(presenter().objectIdOf(first), idOf("Box1"));
+    EXPECT_EQ(presenter().objectIdOf(Handle(AIS_InteractiveObject)()), 0u);
+}
+
+TEST_F(DocumentPresenterTest, PickModesActivateOnlyTheChosenElementKinds)
+{
+    run(box(0.0));
+    const Handle(AIS_ColoredShape) shown = presenter().bodyPresentation(idOf("Box1"));
+    struct Case {
+        PickModes modes;
+        std::vector<int> active;
+    };
+    for (const Case& c : {Case{{true, true, true}, {1, 2, 4}}, Case{{false, true, false}, {2}},
+                          Case{{false, false, false}, {}}, Case{{true, false, false}, {4}}}) {
+        presenter().setPickModes(c.modes);
+        TColStd_ListOfInteger modes;
+        context()->ActivatedModes(shown, modes);
+        std::vector<int> active(modes.begin(), modes.end());
+        std::sort(active.begin(), active.end());
+        EXPECT_EQ(active, c.active);
+    }
+    // A body hidden and shown again, or added later, takes the current modes.
+    run(Step{"set_visibility", {{"object", std::string("Box1")}, {"visible", false}}});
+    run(Step{"set_visibility", {{"object", std::string("Box1")}, {"visible", true}}});
+    run(box(20.0));
+    for (const char* name : {"Box1", "Box2"}) {
+        TColStd_ListOfInteger modes;
+        context()->ActivatedModes(presenter().bodyPresentation(idOf(name)), modes);
+        EXPECT_EQ(std::vector<int>(modes.begin(), modes.end()), std::vector<int>{4}) << name;
+    }
+}
+
+}  // namespace
+}  // namespace cad::ui
