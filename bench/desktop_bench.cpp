@@ -1,0 +1,466 @@
+// The desktop program's own speed, on a real X display:
+// - start-up to the first presented frame of the main window, split into the command registry,
+//   the window's construction, the OpenGL set-up and the first paint; also the real program, from
+//   its start to the first frame it logs;
+// - 200 plates with a hole made in one undo group, to the frame that shows them, beside the same
+//   commands on a document without a window and plain AIS_ColoredShape display of the same shapes;
+// - one sketch dimension edited, to the next frame, counting the bodies and sketches the presenter
+//   was told about; the baselines rebuild the whole document, or only draw the scene again.
+// Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_desktop
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <AIS_ColoredShape.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+
+#include "app/rendering/document_presenter.h"
+#include "app/rendering/opengl_setup.h"
+#include "app/rendering/viewport.h"
+#include "app/shell/main_window.h"
+#include "app/shell/theme.h"
+#include "core/commands/command_record.h"
+#include "core/commands/core_commands.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
+
+namespace {
+
+using cad::CommandRecord;
+using cad::CommandStack;
+
+double msSince(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+/// Waits until the view has presented a frame after `since` frames were counted.
+bool waitForFrame(const int& frames, int since, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor([&] { return frames > since; }, timeoutMs);
+}
+
+/// Counts the frames a view presents.
+struct FrameCounter {
+    explicit FrameCounter(cad::rendering::Viewport& view)
+    {
+        QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [this] { ++frames; });
+    }
+    int frames = 0;
+};
+
+/// The time of the first "view attached" message of the view, for the split of the first frame.
+QElapsedTimer* attachClock = nullptr;
+double attachedAtMs = -1.0;
+QtMessageHandler previousHandler = nullptr;
+
+void timingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (attachClock != nullptr && attachedAtMs < 0.0 && text.startsWith("view attached")) {
+        attachedAtMs = msSince(*attachClock);
+    }
+    if (type != QtDebugMsg && previousHandler != nullptr) {
+        previousHandler(type, context, text);
+    }
+}
+
+CommandRecord record(const char* name, std::vector<std::pair<std::string, cad::CommandValue>> arguments)
+{
+    CommandRecord made(name);
+    for (auto& [key, value] : arguments) {
+        made.set(key, std::move(value));
+    }
+    return made;
+}
+
+/// The records of plate `i`: a 40 x 30 rectangle with a hole of diameter 10 in its middle, on a
+/// 20-column grid, extruded 5 mm.
+std::vector<CommandRecord> plateRecords(int i)
+{
+    const double x = (i % 20) * 50.0;
+    const double y = (i / 20) * 40.0;
+    const std::string sketch = "Sketch" + std::to_string(i + 1);
+    return {record("create_sketch", {{"plane", std::string("XY")}}),
+            record("add_rectangle",
+                   {{"sketch", sketch}, {"x1", x}, {"y1", y}, {"x2", x + 40.0}, {"y2", y + 30.0}}),
+            record("add_circle", {{"sketch", sketch}, {"cx", x + 20.0}, {"cy", y + 15.0}, {"radius", 5.0}}),
+            record("extrude", {{"sketch", sketch}, {"distance", 5.0}})};
+}
+
+/// Runs plates [0, count) in one undo group; false when a command failed.
+bool makePlates(CommandStack& stack, int count)
+{
+    CommandStack::GroupGuard group(stack);
+    for (int i = 0; i < count; ++i) {
+        for (const CommandRecord& each : plateRecords(i)) {
+            if (!stack.run(each).ok) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// A shown main window without MCP, fitted and drawn once.
+std::unique_ptr<cad::ui::MainWindow> shownWindow(FrameCounter*& counter)
+{
+    auto window = std::make_unique<cad::ui::MainWindow>();
+    window->resize(1280, 800);
+    window->show();
+    counter = new FrameCounter(*window->viewport());
+    if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
+    waitForFrame(counter->frames, 0);
+    return window;
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+void BM_StartupToFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const cad::CommandRegistry registry = cad::registerCoreCommands();
+        }
+        const double registryMs = msSince(clock);
+
+        attachClock = &clock;
+        attachedAtMs = -1.0;
+        const double windowStart = msSince(clock);
+        auto window = std::make_unique<cad::ui::MainWindow>();
+        const double windowMs = msSince(clock) - windowStart;
+        FrameCounter counter(*window->viewport());
+        const double showStart = msSince(clock);
+        window->resize(1280, 800);
+        window->show();
+        if (!waitForFrame(counter.frames, 0)) {
+            state.SkipWithError("no frame was presented");
+            break;
+        }
+        const double firstFrameAt = msSince(clock);
+        attachClock = nullptr;
+        const double glMs = attachedAtMs > showStart ? attachedAtMs - showStart : 0.0;
+        const double paintMs = firstFrameAt - showStart - glMs;
+        state.SetIterationTime((registryMs + firstFrameAt - windowStart) / 1e3);
+        state.counters["registry_ms"] = registryMs;
+        state.counters["window_ms"] = windowMs;
+        state.counters["gl_ms"] = glMs;
+        state.counters["paint_ms"] = paintMs;
+        state.counters["window_to_frame_ms"] = firstFrameAt - windowStart;
+        window.reset();
+        QApplication::processEvents();
+    }
+}
+// The first iteration is the cold one (drivers, fonts, shaders); the later ones are warm.
+BENCHMARK(BM_StartupToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The real program: from its start to the last line its view logs at the first frame, read
+/// from its log file (times "hh:mm:ss.zzz").
+void BM_ProgramStartToFirstFrame(benchmark::State& state)
+{
+    const QString program = QString::fromLocal8Bit(
+        std::getenv("KCAD_PROGRAM") != nullptr ? std::getenv("KCAD_PROGRAM") : "build/app/kestravacad");
+    if (!QFile::exists(program)) {
+        state.SkipWithError("set KCAD_PROGRAM to the kestravacad program");
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const QString log = folder.filePath("log.txt");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRAVACAD_LOG", log);
+        environment.insert("KESTRAVACAD_MCP", "0");
+        environment.insert("KESTRAVACAD_DATA_DIR", folder.filePath("data"));
+        environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+        environment.insert("XDG_DATA_HOME", folder.filePath("share"));
+        process.setProcessEnvironment(environment);
+        const QDateTime started = QDateTime::currentDateTime();
+        process.start(program, {});
+        QDateTime framed;
+        (void)QTest::qWaitFor(
+            [&] {
+                QFile file(log);
+                if (!file.open(QIODevice::ReadOnly)) return false;
+                for (const QByteArray& line : file.readAll().split('\n')) {
+                    if (line.contains("ResolutionRatio")) {
+                        const QTime time =
+                            QTime::fromString(QString::fromLatin1(line.left(12)), "hh:mm:ss.zzz");
+                        framed = QDateTime(started.date(), time);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30000);
+        process.kill();
+        process.waitForFinished();
+        if (!framed.isValid()) {
+            state.SkipWithError("the program logged no frame");
+            break;
+        }
+        const double ms = static_cast<double>(started.msecsTo(framed));
+        state.SetIterationTime(ms / 1e3);
+        state.counters["start_to_frame_ms"] = ms;
+    }
+}
+BENCHMARK(BM_ProgramStartToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 200 plates ---------------------------------------------------------------------------
+
+constexpr int kPlates = 200;
+
+void BM_PlatesInOneGroupToFrame(benchmark::State& state)
+{
+    FrameCounter* counter = nullptr;
+    auto window = shownWindow(counter);
+    for (auto _ : state) {
+        window->newDocument();
+        QApplication::processEvents();
+        const int before = counter->frames;
+        QElapsedTimer clock;
+        clock.start();
+        if (!makePlates(window->commandStack(), kPlates)) {
+            state.SkipWithError("a plate command failed");
+            break;
+        }
+        const double commandsMs = msSince(clock);
+        window->viewport()->fitAll();
+        if (!waitForFrame(counter->frames, before)) {
+            state.SkipWithError("no frame was presented");
+            break;
+        }
+        const double totalMs = msSince(clock);
+        state.SetIterationTime(totalMs / 1e3);
+        state.counters["commands_ms"] = commandsMs;
+        state.counters["frame_ms"] = totalMs - commandsMs;
+        int bodies = 0;
+        for (const auto& object : window->document().objects()) {
+            bodies += dynamic_cast<const cad::GeometryObject*>(object.get()) != nullptr ? 1 : 0;
+        }
+        state.counters["bodies"] = bodies;
+        state.counters["undo_steps"] = static_cast<double>(window->commandStack().undoSteps().size());
+    }
+    window.reset();
+    delete counter;
+}
+BENCHMARK(BM_PlatesInOneGroupToFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The same commands on a document without a window: what the core alone costs.
+void BM_PlatesInOneGroup_CoreOnly(benchmark::State& state)
+{
+    const cad::CommandRegistry registry = cad::registerCoreCommands();
+    for (auto _ : state) {
+        cad::Document document;
+        CommandStack stack(document, registry);
+        QElapsedTimer clock;
+        clock.start();
+        if (!makePlates(stack, kPlates)) {
+            state.SkipWithError("a plate command failed");
+            break;
+        }
+        state.SetIterationTime(msSince(clock) / 1e3);
+    }
+}
+BENCHMARK(BM_PlatesInOneGroup_CoreOnly)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Baseline of the display: the plates' finished shapes shown as plain AIS_ColoredShape objects
+/// in a bare view, to the frame that shows them; with `sameMesh` meshed as finely as the
+/// presenter meshes bodies, else with the kernel's default meshing.
+void plainDisplay(benchmark::State& state, bool sameMesh)
+{
+    const cad::CommandRegistry registry = cad::registerCoreCommands();
+    cad::Document document;
+    CommandStack stack(document, registry);
+    makePlates(stack, kPlates);
+    std::vector<TopoDS_Shape> shapes;
+    for (const auto& object : document.objects()) {
+        if (const auto* body = dynamic_cast<const cad::GeometryObject*>(object.get())) {
+            shapes.push_back(body->shape().shape);
+        }
+    }
+    cad::rendering::Viewport view;
+    view.resize(1280, 800);
+    view.show();
+    FrameCounter counter(view);
+    if (!QTest::qWaitForWindowExposed(&view)) std::fprintf(stderr, "the view was not shown\n");
+    waitForFrame(counter.frames, 0);
+    for (auto _ : state) {
+        view.context()->RemoveAll(Standard_False);
+        QApplication::processEvents();
+        const int before = counter.frames;
+        QElapsedTimer clock;
+        clock.start();
+        for (const TopoDS_Shape& shape : shapes) {
+            // A copy, so that no mesh of an earlier iteration is reused.
+            const TopoDS_Shape fresh = BRepBuilderAPI_Copy(shape, Standard_True, Standard_False).Shape();
+            Handle(AIS_ColoredShape) shown = new AIS_ColoredShape(fresh);
+            if (sameMesh) {
+                cad::ui::setMeshQuality(shown, fresh);
+            }
+            view.context()->Display(shown, 1, 4, Standard_False);
+        }
+        view.fitAll();
+        if (!waitForFrame(counter.frames, before)) {
+            state.SkipWithError("no frame was presented");
+            break;
+        }
+        state.SetIterationTime(msSince(clock) / 1e3);
+        state.counters["bodies"] = static_cast<double>(shapes.size());
+    }
+}
+
+void BM_PlatesPlainDisplay_Baseline(benchmark::State& state)
+{
+    plainDisplay(state, false);
+}
+BENCHMARK(BM_PlatesPlainDisplay_Baseline)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlatesPlainDisplaySameMesh_Baseline(benchmark::State& state)
+{
+    plainDisplay(state, true);
+}
+BENCHMARK(BM_PlatesPlainDisplaySameMesh_Baseline)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- One dimension edited -----------------------------------------------------------------
+
+/// Counts what the document tells its observers, by kind.
+class ChangeCounter : public cad::DocumentObserver {
+public:
+    void objectAdded(const cad::DocumentObject&) override {}
+    void objectRemoved(const cad::DocumentObject&) override {}
+    void objectChanged(const cad::DocumentObject& object) override
+    {
+        if (dynamic_cast<const cad::SketchObject*>(&object) != nullptr) {
+            ++sketches;
+        } else if (dynamic_cast<const cad::GeometryObject*>(&object) != nullptr) {
+            ++bodies;
+        }
+    }
+    void settingsChanged() override {}
+    int bodies = 0;
+    int sketches = 0;
+};
+
+constexpr int kEditPlates = 50;
+
+/// How a dimension-edit iteration runs.
+enum class EditMode { Edit, EditAndRebuildAll, RedrawOnly };
+
+void dimensionEdit(benchmark::State& state, EditMode mode)
+{
+    FrameCounter* counter = nullptr;
+    auto window = shownWindow(counter);
+    makePlates(window->commandStack(), kEditPlates);
+    window->commandStack().run(record("add_constraint", {{"sketch", std::string("Sketch1")},
+                                                         {"type", std::string("diameter")},
+                                                         {"a", std::string("Circle1")},
+                                                         {"value", 10.0}}));
+    window->viewport()->fitAll();
+    QApplication::processEvents();
+    ChangeCounter changes;
+    window->document().addObserver(&changes);
+    double diameter = 10.0;
+    for (auto _ : state) {
+        diameter = diameter == 10.0 ? 12.0 : 10.0;
+        changes.bodies = changes.sketches = 0;
+        QApplication::processEvents();
+        const int before = counter->frames;
+        QElapsedTimer clock;
+        clock.start();
+        if (mode != EditMode::RedrawOnly) {
+            const cad::CommandResult edited = window->commandStack().run(
+                record("edit_constraint", {{"sketch", std::string("Sketch1")},
+                                           {"constraint", std::string("Diameter1")},
+                                           {"value", diameter}}));
+            if (!edited.ok) {
+                state.SkipWithError(edited.message.c_str());
+                break;
+            }
+        }
+        if (mode == EditMode::EditAndRebuildAll) {
+            // The old way: every object rebuilt and every presentation told.
+            window->document().recomputeAll();
+            for (const auto& object : window->document().objects()) {
+                window->document().notifyObservers(*object);
+            }
+        }
+        window->viewport()->requestRedraw();
+        if (!waitForFrame(counter->frames, before)) {
+            state.SkipWithError("no frame was presented");
+            break;
+        }
+        state.SetIterationTime(msSince(clock) / 1e3);
+        state.counters["bodies_told"] = changes.bodies;
+        state.counters["sketches_told"] = changes.sketches;
+    }
+    window->document().removeObserver(&changes);
+    window.reset();
+    delete counter;
+}
+
+void BM_DimensionEditToFrame(benchmark::State& state)
+{
+    dimensionEdit(state, EditMode::Edit);
+}
+BENCHMARK(BM_DimensionEditToFrame)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DimensionEditRebuildAll_Baseline(benchmark::State& state)
+{
+    dimensionEdit(state, EditMode::EditAndRebuildAll);
+}
+BENCHMARK(BM_DimensionEditRebuildAll_Baseline)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// What drawing the same scene again costs without any edit.
+void BM_RedrawOnly_Baseline(benchmark::State& state)
+{
+    dimensionEdit(state, EditMode::RedrawOnly);
+}
+BENCHMARK(BM_RedrawOnly_Baseline)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    cad::rendering::prepareOpenGl();
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(
+            stderr,
+            "bench_desktop needs an X display: run it under xvfb-run -a -s \"-screen 0 1600x1000x24\"\n");
+        return 2;
+    }
+    qputenv("KESTRAVACAD_MCP", "0");
+    QElapsedTimer applicationClock;
+    applicationClock.start();
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("KestravaCAD");
+    QApplication::setApplicationName("KestravaCAD-bench");
+    cad::ui::applyTheme(app);
+    std::fprintf(stderr, "application object and theme: %.1f ms\n", msSince(applicationClock));
+    previousHandler = qInstallMessageHandler(timingHandler);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qInstallMessageHandler(previousHandler);
+    return 0;
+}
