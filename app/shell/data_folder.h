@@ -1,8 +1,11 @@
 // The program's data folder: recovery, backups and the window's settings live there.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
+class QSettings;
 class QWidget;
 
 namespace cad::ui {
@@ -11,7 +14,12 @@ namespace cad::ui {
 /// followed by "/KestravaCAD".
 QString dataFolder();
 
-/// Restores the window geometry stored under "window/geometry" in the data folder's settings.ini.
+/// The data folder's settings.ini (INI format): only "window/geometry" lives there.
+std::unique_ptr<QSettings> windowSettings();
+
+/// Before the window is shown: the geometry stored under "window/geometry", pulled inside the
+/// screen that holds at least half of it (and shrunk to that screen); else 9/10 of the screen
+/// under the cursor, at most 1440 x 900 pixels, centred.
 void restoreWindowGeometry(QWidget& window);
 
 }  // namespace cad::ui

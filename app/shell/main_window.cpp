@@ -246,8 +246,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QSettings geometry(dataFolder() + "/settings.ini", QSettings::IniFormat);
-    geometry.setValue("window/geometry", saveGeometry());
+    windowSettings()->setValue("window/geometry", saveGeometry());
     event->accept();
 }
 
