@@ -1,5 +1,6 @@
 // Tests of the desktop program's MCP socket: which paths it takes over, the peers and the number
 // of clients it serves, and its line framing over a real socket.
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/mcp/socket_server.h"
@@ -172,6 +174,55 @@ TEST(McpSocket, TheClientPastTheLimitGetsAnErrorLineAndIsClosed)
     for (const int fd : clients) {
         ::close(fd);
     }
+}
+
+// Needs root: another user's socket and a peer of another user.
+TEST(McpSocket, AnotherUsersSocketIsKeptAndAnotherUsersPeerGetsNoReply)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    constexpr uid_t kOther = 65534;
+    {
+        TempFolder folder;
+        const std::string path = folder.path + "/s";
+        makeStaleSocket(path, 0600);
+        ASSERT_EQ(::chown(path.c_str(), kOther, kOther), 0);
+        EXPECT_FALSE(cad::ui::claimSocketPath(path).ok());
+        EXPECT_TRUE(fs::is_socket(fs::symlink_status(path))) << "another user's socket is kept";
+    }
+    TempFolder folder;
+    ::chmod(folder.path.c_str(), 0755);
+    const std::string path = folder.path + "/s";
+    McpSocketServer server(echo());
+    ASSERT_TRUE(server.start(path).ok());
+    // Opened up so that only the peer check stands between the other user and the server.
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(3);
+        const int fd = connectTo(path);
+        if (fd < 0) ::_exit(4);
+        timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::send(fd, "hello\n", 6, MSG_NOSIGNAL);
+        char c = 0;
+        const ssize_t got = ::recv(fd, &c, 1, 0);
+        // 0: closed without a byte (a reset counts: the request was never read); 1: answered;
+        // 2: left open without an answer.
+        ::_exit(got > 0 ? 1 : got == 0 || errno == ECONNRESET ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: answered; 2: left open; 3, 4: could not become or connect as the other user";
+    const int fd = connectTo(path);
+    ASSERT_GE(fd, 0);
+    ::send(fd, "still\n", 6, MSG_NOSIGNAL);
+    EXPECT_EQ(readLine(fd), "echo still") << "our own clients are still served";
+    ::close(fd);
 }
 
 TEST(McpSocket, PathFromTheEnvironment)
