@@ -3,9 +3,13 @@
 // MCP host operations.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,8 +17,14 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
@@ -299,6 +309,65 @@ TEST_F(MainWindowSession, HostViewNamesAreExact)
     ASSERT_TRUE(png.has_value());
     const QImage picture = QImage::fromData(QByteArray::fromStdString(*png), "PNG");
     EXPECT_EQ(picture.size(), window().viewport()->size() * window().viewport()->devicePixelRatio());
+}
+
+/// A raw socket client on a thread of its own: sends one line and keeps the first reply line.
+class LineClient {
+public:
+    LineClient(const std::string& path, std::string line)
+        : thread_([this, path, line = std::move(line)] {
+              sockaddr_un address{};
+              address.sun_family = AF_UNIX;
+              std::memcpy(address.sun_path, path.data(), path.size());
+              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+              std::string reply;
+              if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                  ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                  char c = 0;
+                  while (::recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
+              }
+              ::close(fd);
+              promise_.set_value(reply);
+          })
+    {
+    }
+    ~LineClient() { thread_.join(); }
+    bool answered() { return reply_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    std::string reply() { return reply_.get(); }
+
+private:
+    std::promise<std::string> promise_;
+    std::future<std::string> reply_ = promise_.get_future();
+    std::thread thread_;
+};
+
+TEST(MainWindowBridge, RequestsWaitWhileAModalDialogIsOpen)
+{
+    QTemporaryDir folder;
+    qunsetenv("KESTRAVACAD_MCP");
+    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
+    MainWindow window;
+    ASSERT_NE(window.mcpBridge(), nullptr);
+    ASSERT_TRUE(window.mcpBridge()->serving());
+    window.show();
+
+    QMessageBox question(QMessageBox::Question, "Unsaved changes", "Save changes to Untitled?",
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window);
+    LineClient client(folder.filePath("s").toStdString(),
+                      R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"create_sketch",)"
+                      R"("arguments":{"plane":"XY"}}})"
+                      "\n");
+    bool waitedWhileOpen = false;
+    QTimer::singleShot(600, &question, [&] {
+        waitedWhileOpen = !client.answered() && window.document().objects().empty();
+        question.done(QMessageBox::Cancel);
+    });
+    question.exec();
+    EXPECT_TRUE(waitedWhileOpen) << "the request ran under the open question";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.answered(); }, 10000));
+    EXPECT_NE(client.reply().find("Created Sketch1."), std::string::npos);
+    EXPECT_NE(window.document().findByNameExact("Sketch1"), nullptr);
+    qputenv("KESTRAVACAD_MCP", "0");
 }
 
 }  // namespace
