@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
 #include "tests/rendering/support/viewport_fixture.h"
 #include "tests/support/test_features.h"
 
@@ -307,6 +309,40 @@ TEST_F(DocumentPresenterTest, BodyWithoutShapeShowsNothingAndDoesNotFail)
     EXPECT_FALSE(faces.More());
     document().notifyChanged(*empty);
     render();
+}
+
+TEST_F(DocumentPresenterTest, BrokenSketchGeometryFailsNothingAndTheRestIsDrawn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        sketch::Geometry geometry;
+    };
+    const std::vector<Case> cases{
+        {"a line of zero length", sketch::Line{gp_Pnt2d(1, 1), gp_Pnt2d(1, 1)}},
+        {"a line to nowhere", sketch::Line{gp_Pnt2d(0, 0), gp_Pnt2d(nan, 1)}},
+        {"a circle of radius 0", sketch::Circle{gp_Pnt2d(0, 0), 0.0}},
+        {"a circle of negative radius", sketch::Circle{gp_Pnt2d(0, 0), -3.0}},
+        {"a spline of one point", sketch::Spline{{gp_Pnt2d(0, 0)}, false}},
+        {"a closed spline of two equal points", sketch::Spline{{gp_Pnt2d(2, 2), gp_Pnt2d(2, 2)}, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        auto made = std::make_unique<SketchObject>("Broken", gp_Ax3(), "");
+        made->setEntities({sketch::Entity{"Bad1", c.geometry},
+                           sketch::Entity{"Good1", sketch::Line{gp_Pnt2d(0, 0), gp_Pnt2d(10, 0)}}});
+        SketchObject* broken = nullptr;
+        EXPECT_NO_THROW(broken = static_cast<SketchObject*>(document().addObject(std::move(made))));
+        ASSERT_NE(broken, nullptr);
+        EXPECT_NO_THROW(document().notifyObservers(*broken));
+        EXPECT_TRUE(drawn("Broken"));
+        for (const Handle(AIS_Shape) & layer : *presenter().sketchLayers(broken->id())) {
+            EXPECT_FALSE(layer->Shape().IsNull());
+        }
+        EXPECT_GE(layerCounts("Broken")[0], 1) << "the good line is drawn";
+        render();
+    }
 }
 
 TEST_F(DocumentPresenterTest, ChangedBodyClearsTheSelectionAndHiddenObjectsAreNotHighlighted)
