@@ -60,6 +60,52 @@ void undoEdit(Document& document, const std::string& featureName, const std::opt
 
 }  // namespace
 
+FeatureEditCommand::FeatureEditCommand(CommandRecord record, bool edit) : record_(std::move(record)), edit_(edit)
+{
+}
+
+FeatureEditCommand::~FeatureEditCommand() = default;
+
+CommandResult FeatureEditCommand::execute(Document& document)
+{
+    if (edit_) return edit(document);
+    if (keptFeature_) {
+        restoreAddedFeature(document, body_, previousFeatures_, keptFeature_);
+        return CommandResult::success();
+    }
+    return create(document);
+}
+
+void FeatureEditCommand::undo(Document& document)
+{
+    if (edit_) {
+        undoEdit(document);
+    } else {
+        removeAddedFeature(document, body_, feature_, previousFeatures_, keptFeature_);
+    }
+}
+
+Result<void> FeatureEditCommand::nameNewFeature(const Document& document, const std::string& base)
+{
+    feature_ = textArgument(record_, "name");
+    if (!feature_.empty() && document.isNameTaken(feature_)) {
+        return Error{"An object named '" + text::excerpt(feature_) + "' already exists."};
+    }
+    if (feature_.empty()) feature_ = document.uniqueName(base);
+    return {};
+}
+
+Result<void> checkFeatureEditArguments(const CommandRecord& record)
+{
+    if (textArgument(record, "feature").empty()) {
+        return Error{record.name + ": missing string argument 'feature'."};
+    }
+    for (const auto& [key, value] : record.arguments) {
+        if (key != "feature") return {};
+    }
+    return Error{record.name + ": nothing to change."};
+}
+
 bool hasArgument(const CommandRecord& record, std::string_view name)
 {
     return record.find(name) != nullptr;

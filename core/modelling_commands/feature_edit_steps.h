@@ -1,6 +1,6 @@
-// The steps the hole and thread commands share: the command base that keeps its record, adding a
-// new feature to a body's history and taking it out and in again for undo and redo, and
-// replacing a feature's settings with a rebuild that is taken back when it fails.
+// The steps the hole and thread commands share: the create-or-edit command base with its undo and
+// redo, adding a new feature to a body's history and taking it out and in again, and replacing a
+// feature's settings with a rebuild that is taken back when it fails.
 #pragma once
 
 #include <memory>
@@ -25,16 +25,40 @@ struct HoleSpec;
 struct ThreadSpec;
 
 /// A command that creates or edits one feature, described by the record it was made from (as
-/// rewritten with the names a first creation resolved).
+/// rewritten with the names a first creation resolved). Create: the first execute runs create(),
+/// which adds the feature with addFeatureToBody; undo takes the feature out and keeps it, redo
+/// puts the very same feature back. Edit: every execute runs edit(); undo runs undoEdit().
 class FeatureEditCommand : public Command {
 public:
-    explicit FeatureEditCommand(CommandRecord record) : record_(std::move(record)) {}
+    FeatureEditCommand(CommandRecord record, bool edit);
+    ~FeatureEditCommand() override;
 
     CommandRecord record() const override { return record_; }
+    /// A redo of a creation reports nothing; otherwise create()'s or edit()'s result.
+    CommandResult execute(Document& document) override;
+    void undo(Document& document) override;
 
 protected:
+    virtual CommandResult create(Document& document) = 0;
+    virtual CommandResult edit(Document& document) = 0;
+    virtual void undoEdit(Document& document) = 0;
+
+    /// The name a new feature takes: the record's "name" when given and free, else a unique
+    /// name from `base` ("Hole" -> "Hole1"); stored in feature_. "An object named '<name>'
+    /// already exists." when the given one is taken.
+    Result<void> nameNewFeature(const Document& document, const std::string& base);
+
     CommandRecord record_;
+    bool edit_ = false;
+    std::string body_;
+    std::string feature_;
+    std::vector<std::string> previousFeatures_;
+    std::unique_ptr<DocumentObject> keptFeature_;
 };
+
+/// What an edit factory checks after the argument names: a "feature" argument and at least one
+/// other ("<command>: missing string argument 'feature'.", "<command>: nothing to change.").
+Result<void> checkFeatureEditArguments(const CommandRecord& record);
 
 /// Whether the record holds an argument of exactly that name.
 bool hasArgument(const CommandRecord& record, std::string_view name);

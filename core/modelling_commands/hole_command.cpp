@@ -90,21 +90,11 @@ Result<void> applyHoleArguments(const CommandRecord& record, HoleSpec& spec)
     return {};
 }
 
-HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record)), edit_(edit)
+HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit)
 {
 }
 
 HoleCommand::~HoleCommand() = default;
-
-CommandResult HoleCommand::execute(Document& document)
-{
-    if (edit_) return edit(document);
-    if (keptFeature_) {
-        restoreAddedFeature(document, body_, previousFeatures_, keptFeature_);
-        return CommandResult::success();
-    }
-    return create(document);
-}
 
 CommandResult HoleCommand::create(Document& document)
 {
@@ -130,11 +120,9 @@ CommandResult HoleCommand::create(Document& document)
         return CommandResult::failure(applied.error());
     }
 
-    feature_ = textArgument(record_, "name");
-    if (!feature_.empty() && document.isNameTaken(feature_)) {
-        return CommandResult::failure("An object named '" + shown(feature_) + "' already exists.");
+    if (Result<void> named = nameNewFeature(document, "Hole"); !named.ok()) {
+        return CommandResult::failure(named.error());
     }
-    if (feature_.empty()) feature_ = document.uniqueName("Hole");
 
     auto feature = std::make_unique<HoleFeature>(feature_, std::move(spec));
     const Result<std::vector<HolePlacement>> placements = feature->placements(document);
@@ -166,13 +154,9 @@ CommandResult HoleCommand::edit(Document& document)
     return editHoleFeature(document, *feature, std::move(spec), previousSpec_);
 }
 
-void HoleCommand::undo(Document& document)
+void HoleCommand::undoEdit(Document& document)
 {
-    if (edit_) {
-        undoHoleEdit(document, feature_, previousSpec_);
-    } else {
-        removeAddedFeature(document, body_, feature_, previousFeatures_, keptFeature_);
-    }
+    undoHoleEdit(document, feature_, previousSpec_);
 }
 
 Result<std::unique_ptr<Command>> makeHoleCommand(const CommandRecord& record)
@@ -203,13 +187,10 @@ Result<std::unique_ptr<Command>> makeEditHoleCommand(const CommandRecord& record
     if (Result<void> names = checkArgumentNames(record, withHoleOptions({"feature"})); !names) {
         return Error{names.error()};
     }
-    if (textArgument(record, "feature").empty()) {
-        return Error{record.name + ": missing string argument 'feature'."};
+    if (Result<void> edits = checkFeatureEditArguments(record); !edits) {
+        return Error{edits.error()};
     }
-    for (const auto& [key, value] : record.arguments) {
-        if (key != "feature") return std::unique_ptr<Command>(std::make_unique<HoleCommand>(record, true));
-    }
-    return Error{record.name + ": nothing to change."};
+    return std::unique_ptr<Command>(std::make_unique<HoleCommand>(record, true));
 }
 
 }  // namespace cad

@@ -4,11 +4,8 @@
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "core/commands/command.h"
-#include "core/document/document_object.h"
 #include "core/document/result.h"
 #include "core/features/hole_spec.h"
 #include "core/modelling_commands/feature_edit_steps.h"
@@ -26,31 +23,23 @@ Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec);
 /// names no command).
 Result<void> applyHoleArguments(const CommandRecord& record, HoleSpec& spec);
 
-/// hole (create) and edit_hole (edit). Create: the first execute finds the sketch and the body,
-/// fills the settings, names the feature and adds it to the body's history, rewriting the
-/// record's sketch, target and name with the names found; undo takes the feature out and keeps
-/// it, redo puts the very same feature back. Edit: every execute applies the arguments to the
-/// feature's current settings; undo gives back the settings it had.
-class HoleCommand : public FeatureEditCommand {
+/// hole (create) and edit_hole (edit), as FeatureEditCommand runs them. Create finds the sketch
+/// and the body, fills the settings, names the feature and adds it to the body's history,
+/// rewriting the record's sketch, target and name with the names found. Edit applies the
+/// arguments to the feature's current settings; undo gives back the settings it had.
+/// Results: "Made <n> hole(s) in <body> (<name>)." or "Edited <name>."; every failure leaves the
+/// document as it was.
+class HoleCommand final : public FeatureEditCommand {
 public:
     HoleCommand(CommandRecord record, bool edit);
     ~HoleCommand() override;
 
-    /// "Made <n> hole(s) in <body> (<name>)." or "Edited <name>."; a redo of a creation reports
-    /// nothing. Every failure leaves the document as it was.
-    CommandResult execute(Document& document) override;
-    void undo(Document& document) override;
-
 private:
-    CommandResult create(Document& document);
-    CommandResult edit(Document& document);
+    CommandResult create(Document& document) override;
+    CommandResult edit(Document& document) override;
+    void undoEdit(Document& document) override;
 
-    bool edit_ = false;
-    std::string body_;
-    std::string feature_;
-    std::vector<std::string> previousFeatures_;
     std::optional<HoleSpec> previousSpec_;
-    std::unique_ptr<DocumentObject> keptFeature_;
 };
 
 /// The factory of hole: a sketch, a usable name and arguments that make sound settings.

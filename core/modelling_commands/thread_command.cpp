@@ -53,22 +53,11 @@ Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec)
     return {};
 }
 
-ThreadCommand::ThreadCommand(CommandRecord record, bool edit)
-    : FeatureEditCommand(std::move(record)), edit_(edit)
+ThreadCommand::ThreadCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit)
 {
 }
 
 ThreadCommand::~ThreadCommand() = default;
-
-CommandResult ThreadCommand::execute(Document& document)
-{
-    if (edit_) return edit(document);
-    if (keptFeature_) {
-        restoreAddedFeature(document, body_, previousFeatures_, keptFeature_);
-        return CommandResult::success();
-    }
-    return create(document);
-}
 
 CommandResult ThreadCommand::create(Document& document)
 {
@@ -84,11 +73,9 @@ CommandResult ThreadCommand::create(Document& document)
         return CommandResult::failure(applied.error());
     }
 
-    feature_ = textArgument(record_, "name");
-    if (!feature_.empty() && document.isNameTaken(feature_)) {
-        return CommandResult::failure("An object named '" + shown(feature_) + "' already exists.");
+    if (Result<void> named = nameNewFeature(document, "Thread"); !named.ok()) {
+        return CommandResult::failure(named.error());
     }
-    if (feature_.empty()) feature_ = document.uniqueName("Thread");
 
     const std::string face = spec.face;
     const bool modeled = spec.modeled;
@@ -119,13 +106,9 @@ CommandResult ThreadCommand::edit(Document& document)
     return editThreadFeature(document, *feature, std::move(spec), previousSpec_);
 }
 
-void ThreadCommand::undo(Document& document)
+void ThreadCommand::undoEdit(Document& document)
 {
-    if (edit_) {
-        undoThreadEdit(document, feature_, previousSpec_);
-    } else {
-        removeAddedFeature(document, body_, feature_, previousFeatures_, keptFeature_);
-    }
+    undoThreadEdit(document, feature_, previousSpec_);
 }
 
 Result<std::unique_ptr<Command>> makeThreadCommand(const CommandRecord& record)
@@ -157,13 +140,10 @@ Result<std::unique_ptr<Command>> makeEditThreadCommand(const CommandRecord& reco
     if (Result<void> names = checkArgumentNames(record, {"feature", "size", "length", "modeled"}); !names) {
         return Error{names.error()};
     }
-    if (textArgument(record, "feature").empty()) {
-        return Error{record.name + ": missing string argument 'feature'."};
+    if (Result<void> edits = checkFeatureEditArguments(record); !edits) {
+        return Error{edits.error()};
     }
-    for (const auto& [key, value] : record.arguments) {
-        if (key != "feature") return std::unique_ptr<Command>(std::make_unique<ThreadCommand>(record, true));
-    }
-    return Error{record.name + ": nothing to change."};
+    return std::unique_ptr<Command>(std::make_unique<ThreadCommand>(record, true));
 }
 
 }  // namespace cad

@@ -4,11 +4,8 @@
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "core/commands/command.h"
-#include "core/document/document_object.h"
 #include "core/document/result.h"
 #include "core/features/thread_feature.h"
 #include "core/modelling_commands/feature_edit_steps.h"
@@ -25,28 +22,20 @@ Result<void> readThreadArguments(const CommandRecord& record, ThreadSpec& spec);
 Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec);
 
 /// thread (create) and edit_thread (edit), as HoleCommand does for holes: the first creation
-/// rewrites the record's body and name with the names found; undo and redo take the very same
-/// feature out and in.
-class ThreadCommand : public FeatureEditCommand {
+/// rewrites the record's body and name with the names found. Results: "Threaded <face> of
+/// <body> (<name>, cosmetic|modeled)." or "Edited <name>."; every failure leaves the document
+/// as it was.
+class ThreadCommand final : public FeatureEditCommand {
 public:
     ThreadCommand(CommandRecord record, bool edit);
     ~ThreadCommand() override;
 
-    /// "Threaded <face> of <body> (<name>, cosmetic|modeled)." or "Edited <name>."; a redo of a
-    /// creation reports nothing. Every failure leaves the document as it was.
-    CommandResult execute(Document& document) override;
-    void undo(Document& document) override;
-
 private:
-    CommandResult create(Document& document);
-    CommandResult edit(Document& document);
+    CommandResult create(Document& document) override;
+    CommandResult edit(Document& document) override;
+    void undoEdit(Document& document) override;
 
-    bool edit_ = false;
-    std::string body_;
-    std::string feature_;
-    std::vector<std::string> previousFeatures_;
     std::optional<ThreadSpec> previousSpec_;
-    std::unique_ptr<DocumentObject> keptFeature_;
 };
 
 /// The factory of thread: a body, a face, a usable name and readable settings of a known size.
