@@ -37,8 +37,10 @@ std::string argumentMessage(const CommandRecord& record, std::string_view key, s
 
 }  // namespace
 
-DefinitionCommand::DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing)
-    : record_(std::move(record)),
+DefinitionCommand::DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing,
+                                     const DefinitionFamily& family)
+    : family_(family),
+      record_(std::move(record)),
       name_(std::move(name)),
       definition_(std::move(definition)),
       editing_(editing)
@@ -61,14 +63,14 @@ CommandResult DefinitionCommand::add(Document& document)
         document.addObject(std::move(keptObject_), -1);
         return CommandResult::success();
     }
-    Result<GeometrySetter> evaluated = evaluate(document, definition_);
+    Result<GeometrySetter> evaluated = family_.evaluate(document, definition_);
     if (!evaluated) {
         return CommandResult::failure(evaluated.error());
     }
     if (!name_.empty() && document.isNameTaken(name_)) {
         return CommandResult::failure("An object named '" + shown(name_) + "' already exists.");
     }
-    const std::string name = name_.empty() ? document.uniqueName(baseWord()) : name_;
+    const std::string name = name_.empty() ? document.uniqueName(family_.baseWord) : name_;
     if (const std::optional<std::string> back =
             referenceLeadingBack(document, definitionReferences(definition_), name)) {
         return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
@@ -78,7 +80,7 @@ CommandResult DefinitionCommand::add(Document& document)
         name_ = name;
         record_.set("name", name_);
     }
-    std::unique_ptr<DefinitionObject> object = makeObject(name_, definition_);
+    std::unique_ptr<DefinitionObject> object = family_.makeObject(name_, definition_);
     (*evaluated)(*object);
     document.addObject(std::move(object), -1);
     return CommandResult::success("Created " + shown(name_) + ".");
@@ -86,9 +88,9 @@ CommandResult DefinitionCommand::add(Document& document)
 
 CommandResult DefinitionCommand::edit(Document& document)
 {
-    DefinitionObject* object = findObject(document, name_);
+    DefinitionObject* object = family_.findObject(document, name_);
     if (object == nullptr) {
-        return CommandResult::failure(notFoundMessage(name_));
+        return CommandResult::failure(family_.notFoundMessage(name_));
     }
     Json merged = object->params();
     setObjectExpressions(merged, definition_);
@@ -98,12 +100,12 @@ CommandResult DefinitionCommand::edit(Document& document)
         return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
                                       "': that would make it depend on itself.");
     }
-    Result<GeometrySetter> evaluated = evaluate(document, merged);
+    Result<GeometrySetter> evaluated = family_.evaluate(document, merged);
     if (!evaluated) {
         return CommandResult::failure(shown(name) + ": " + evaluated.error());
     }
     oldDefinition_ = object->params();
-    restoreGeometry_ = keepGeometry(*object);
+    restoreGeometry_ = family_.keepGeometry(*object);
     setObjectDefinition(*object, std::move(merged));
     (*evaluated)(*object);
     name_ = name;  // undo and redo find this very object again
@@ -119,7 +121,7 @@ void DefinitionCommand::undo(Document& document)
         }
         return;
     }
-    DefinitionObject* object = findObject(document, name_);
+    DefinitionObject* object = family_.findObject(document, name_);
     if (object == nullptr || !oldDefinition_ || !restoreGeometry_) {
         return;
     }

@@ -21,12 +21,38 @@ namespace cad {
 /// The most references one plane or section command takes.
 inline constexpr std::size_t kMaxDefinitionReferences = 100;
 
+/// What sets one family of definition objects (construction planes, sections) apart: plain
+/// functions over the family's object class.
+struct DefinitionFamily {
+    /// Sets the computed geometry of an object of the family and clears its error text.
+    using GeometrySetter = std::function<void(DefinitionObject&)>;
+
+    /// The object of this family that a client's text designates, or null.
+    DefinitionObject* (*findObject)(Document& document, std::string_view text);
+    /// Evaluates the definition in the document's current geometry: what it gives, to be stored
+    /// in the object without evaluating again, or the message why it gives nothing.
+    Result<GeometrySetter> (*evaluate)(const Document& document, const Json& definition);
+    /// A new object of this family.
+    std::unique_ptr<DefinitionObject> (*makeObject)(std::string name, Json definition);
+    /// A function that puts the object's computed geometry and error text back as they are now.
+    GeometrySetter (*keepGeometry)(const DefinitionObject& object);
+    /// "No reference plane named '<text>'." and the like.
+    std::string (*notFoundMessage)(std::string_view text);
+    /// The word generated names start with ("Plane", "Section").
+    std::string_view baseWord;
+};
+
 /// Adds an object made from a definition (add mode) or lays a definition over an existing one's
 /// (edit mode). The first execute writes the canonical references (and in add mode the generated
 /// name) back into the record. Undo takes an added object out and keeps it, or puts the previous
 /// definition and computed geometry back; redo adds the very same object again, or repeats the edit.
-class DefinitionCommand : public Command {
+class DefinitionCommand final : public Command {
 public:
+    /// `name`: add mode the requested name (may be empty: the first execute picks
+    /// "<baseWord><n>"), edit mode the object as the client named it. `definition` holds only the
+    /// keys the record gave (and the defaults of add mode). `family` lives as long as the program.
+    DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing,
+                      const DefinitionFamily& family);
     ~DefinitionCommand() override;
 
     /// The record as given, with canonical references and the generated name once executed.
@@ -36,31 +62,13 @@ public:
     CommandResult execute(Document& document) override;
     void undo(Document& document) override;
 
-protected:
-    /// `name`: add mode the requested name (may be empty), edit mode the object as the client
-    /// named it.
-    DefinitionCommand(CommandRecord record, std::string name, Json definition, bool editing);
-
-    /// The object of this family that a client's text designates, or null.
-    virtual DefinitionObject* findObject(Document& document, std::string_view text) const = 0;
-    /// Sets the computed geometry of an object of this family and clears its error text.
-    using GeometrySetter = std::function<void(DefinitionObject&)>;
-    /// Evaluates the definition in the document's current geometry: what it gives, to be stored
-    /// in the object without evaluating again, or the message why it gives nothing.
-    virtual Result<GeometrySetter> evaluate(const Document& document, const Json& definition) const = 0;
-    /// A new object of this family.
-    virtual std::unique_ptr<DefinitionObject> makeObject(std::string name, Json definition) const = 0;
-    /// A function that puts the object's computed geometry and error text back as they are now.
-    virtual GeometrySetter keepGeometry(const DefinitionObject& object) const = 0;
-    /// "No reference plane named '<text>'." and the like.
-    virtual std::string notFoundMessage(std::string_view text) const = 0;
-    /// The word generated names start with ("Plane", "Section").
-    virtual std::string_view baseWord() const = 0;
-
 private:
+    using GeometrySetter = DefinitionFamily::GeometrySetter;
+
     CommandResult add(Document& document);
     CommandResult edit(Document& document);
 
+    const DefinitionFamily& family_;
     CommandRecord record_;
     std::string name_;
     Json definition_;

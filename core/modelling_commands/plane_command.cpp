@@ -7,21 +7,20 @@
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/text_utils.h"
+#include "core/modelling_commands/definition_command.h"
 
 namespace cad {
 
-PlaneCommand::PlaneCommand(CommandRecord record, std::string name, Json definition, bool editing)
-    : DefinitionCommand(std::move(record), std::move(name), std::move(definition), editing)
-{
-}
+namespace {
 
-DefinitionObject* PlaneCommand::findObject(Document& document, std::string_view text) const
+using GeometrySetter = DefinitionFamily::GeometrySetter;
+
+DefinitionObject* findObject(Document& document, std::string_view text)
 {
     return document.findAs<PlaneObject>(text);
 }
 
-Result<DefinitionCommand::GeometrySetter> PlaneCommand::evaluate(const Document& document,
-                                                                 const Json& definition) const
+Result<GeometrySetter> evaluate(const Document& document, const Json& definition)
 {
     Result<PlaneGeometry> plane = PlaneObject::evaluate(document, definition);
     if (!plane) {
@@ -35,12 +34,12 @@ Result<DefinitionCommand::GeometrySetter> PlaneCommand::evaluate(const Document&
     });
 }
 
-std::unique_ptr<DefinitionObject> PlaneCommand::makeObject(std::string name, Json definition) const
+std::unique_ptr<DefinitionObject> makeObject(std::string name, Json definition)
 {
     return std::make_unique<PlaneObject>(std::move(name), std::move(definition));
 }
 
-DefinitionCommand::GeometrySetter PlaneCommand::keepGeometry(const DefinitionObject& object) const
+GeometrySetter keepGeometry(const DefinitionObject& object)
 {
     const auto& plane = static_cast<const PlaneObject&>(object);
     return [frame = plane.frame, size = plane.size, error = plane.error](DefinitionObject& target) {
@@ -51,10 +50,14 @@ DefinitionCommand::GeometrySetter PlaneCommand::keepGeometry(const DefinitionObj
     };
 }
 
-std::string PlaneCommand::notFoundMessage(std::string_view text) const
+std::string notFoundMessage(std::string_view text)
 {
     return "No reference plane named '" + text::excerpt(text) + "'.";
 }
+
+const DefinitionFamily kPlaneFamily{findObject, evaluate, makeObject, keepGeometry, notFoundMessage, "Plane"};
+
+}  // namespace
 
 Result<Json> applyPlaneArguments(const CommandRecord& record, Json definition)
 {
@@ -111,8 +114,8 @@ Result<std::unique_ptr<Command>> makeAddPlaneCommand(const CommandRecord& record
     if (Result<void> usable = checkNewObjectName("add_plane", "name", name); !usable) {
         return Error{usable.error()};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<PlaneCommand>(record, std::move(name), std::move(definition).value(), false));
+    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
+        record, std::move(name), std::move(definition).value(), false, kPlaneFamily));
 }
 
 Result<std::unique_ptr<Command>> makeEditPlaneCommand(const CommandRecord& record)
@@ -130,8 +133,8 @@ Result<std::unique_ptr<Command>> makeEditPlaneCommand(const CommandRecord& recor
     if (!definition) {
         return Error{definition.error()};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<PlaneCommand>(record, std::move(plane), std::move(definition).value(), true));
+    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
+        record, std::move(plane), std::move(definition).value(), true, kPlaneFamily));
 }
 
 }  // namespace cad

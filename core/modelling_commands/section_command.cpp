@@ -7,21 +7,20 @@
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/text_utils.h"
+#include "core/modelling_commands/definition_command.h"
 
 namespace cad {
 
-SectionCommand::SectionCommand(CommandRecord record, std::string name, Json definition, bool editing)
-    : DefinitionCommand(std::move(record), std::move(name), std::move(definition), editing)
-{
-}
+namespace {
 
-DefinitionObject* SectionCommand::findObject(Document& document, std::string_view text) const
+using GeometrySetter = DefinitionFamily::GeometrySetter;
+
+DefinitionObject* findObject(Document& document, std::string_view text)
 {
     return document.findAs<SectionObject>(text);
 }
 
-Result<DefinitionCommand::GeometrySetter> SectionCommand::evaluate(const Document& document,
-                                                                   const Json& definition) const
+Result<GeometrySetter> evaluate(const Document& document, const Json& definition)
 {
     Result<gp_Ax3> frame = SectionObject::evaluate(document, definition);
     if (!frame) {
@@ -34,12 +33,12 @@ Result<DefinitionCommand::GeometrySetter> SectionCommand::evaluate(const Documen
     });
 }
 
-std::unique_ptr<DefinitionObject> SectionCommand::makeObject(std::string name, Json definition) const
+std::unique_ptr<DefinitionObject> makeObject(std::string name, Json definition)
 {
     return std::make_unique<SectionObject>(std::move(name), std::move(definition));
 }
 
-DefinitionCommand::GeometrySetter SectionCommand::keepGeometry(const DefinitionObject& object) const
+GeometrySetter keepGeometry(const DefinitionObject& object)
 {
     const auto& section = static_cast<const SectionObject&>(object);
     return [frame = section.frame, error = section.error](DefinitionObject& target) {
@@ -49,10 +48,15 @@ DefinitionCommand::GeometrySetter SectionCommand::keepGeometry(const DefinitionO
     };
 }
 
-std::string SectionCommand::notFoundMessage(std::string_view text) const
+std::string notFoundMessage(std::string_view text)
 {
     return "No section named '" + text::excerpt(text) + "'.";
 }
+
+const DefinitionFamily kSectionFamily{findObject,   evaluate,        makeObject,
+                                      keepGeometry, notFoundMessage, "Section"};
+
+}  // namespace
 
 Result<Json> applySectionArguments(const CommandRecord& record, Json definition)
 {
@@ -92,8 +96,8 @@ Result<std::unique_ptr<Command>> makeAddSectionCommand(const CommandRecord& reco
     if (Result<void> usable = checkNewObjectName("add_section", "name", name); !usable) {
         return Error{usable.error()};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<SectionCommand>(record, std::move(name), std::move(definition).value(), false));
+    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
+        record, std::move(name), std::move(definition).value(), false, kSectionFamily));
 }
 
 Result<std::unique_ptr<Command>> makeEditSectionCommand(const CommandRecord& record)
@@ -111,8 +115,8 @@ Result<std::unique_ptr<Command>> makeEditSectionCommand(const CommandRecord& rec
     if (!definition) {
         return Error{definition.error()};
     }
-    return std::unique_ptr<Command>(
-        std::make_unique<SectionCommand>(record, std::move(section), std::move(definition).value(), true));
+    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
+        record, std::move(section), std::move(definition).value(), true, kSectionFamily));
 }
 
 }  // namespace cad
