@@ -20,11 +20,6 @@ namespace {
 /// The most items one make_component takes.
 constexpr std::size_t kMaxComponentBodies = 10000;
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 /// Adds to `members` the sketches and planes at the top level that only `members` use (or, for
 /// a sketch, that is drawn on a member and used by nothing outside), until none is left.
 void pullInSketchesAndPlanes(const Document& document, std::set<std::string>& members)
@@ -164,11 +159,11 @@ CommandResult AssemblyCommand::makeComponent(Document& document)
     for (const std::string& item : splitReferences(bodies)) {
         const auto* body = document.findAs<GeometryObject>(item);
         if (body == nullptr) {
-            return CommandResult::failure("No body named '" + shown(item) + "'.");
+            return CommandResult::failure("No body named '" + text::excerpt(item) + "'.");
         }
         if (!body->component().empty()) {
-            return CommandResult::failure(shown(body->name()) + " is already part of " +
-                                          shown(body->component()) + ".");
+            return CommandResult::failure(text::excerpt(body->name()) + " is already part of " +
+                                          text::excerpt(body->component()) + ".");
         }
         members.insert(body->name());
         members.insert(body->features().begin(), body->features().end());
@@ -206,8 +201,8 @@ CommandResult AssemblyCommand::makeComponent(Document& document)
             document.notifyChanged(*object);
         }
     }
-    return CommandResult::success("Made " + shown(name) + " from " + std::to_string(members.size()) +
-                                  " objects, with instance " + shown(instanceName) + ".");
+    return CommandResult::success("Made " + text::excerpt(name) + " from " + std::to_string(members.size()) +
+                                  " objects, with instance " + text::excerpt(instanceName) + ".");
 }
 
 CommandResult AssemblyCommand::editComponent(Document& document)
@@ -216,10 +211,10 @@ CommandResult AssemblyCommand::editComponent(Document& document)
     if (!text.empty()) {
         const auto* component = document.findAs<ComponentObject>(text);
         if (component == nullptr) {
-            return CommandResult::failure("No component named '" + shown(text) + "'.");
+            return CommandResult::failure("No component named '" + text::excerpt(text) + "'.");
         }
         if (component->link()) {
-            return CommandResult::failure(shown(component->displayName()) +
+            return CommandResult::failure(text::excerpt(component->displayName()) +
                                           " is linked to a file: open that file to change it.");
         }
         text = component->name();
@@ -229,7 +224,7 @@ CommandResult AssemblyCommand::editComponent(Document& document)
     if (text.empty()) {
         return CommandResult::success("Back to the top level.");
     }
-    return CommandResult::success("Editing " + shown(text) + ": new objects become part of it.");
+    return CommandResult::success("Editing " + text::excerpt(text) + ": new objects become part of it.");
 }
 
 void settleAssembly(Document& document)
@@ -261,7 +256,7 @@ Result<std::unique_ptr<Command>> makeAssemblyCommand(AssemblyCommand::Kind kind,
     }
     for (const std::string_view name : required) {
         if (record.find(name) == nullptr) {
-            return Error{shown(record.name) + ": missing '" + std::string(name) + "'."};
+            return Error{text::excerpt(record.name) + ": missing '" + std::string(name) + "'."};
         }
     }
     return std::unique_ptr<Command>(std::make_unique<AssemblyCommand>(kind, record));

@@ -16,11 +16,6 @@
 namespace cad {
 namespace {
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 /// The record's "first" and "second" in canonical form, written into both the definition and the
 /// record, when the record gives them.
 void canonicalEnds(const Document& document, Json& params, CommandRecord& record)
@@ -52,7 +47,7 @@ Result<Json> connectionParamsFromRecord(const CommandRecord& record, Json params
     if (!params.is_object()) {
         params = Json::object();
     }
-    const std::string command = shown(record.name);
+    const std::string command = text::excerpt(record.name);
     if (record.find("type") != nullptr) {
         const std::string type = record.string("type").value_or(std::string());
         const auto& types = ConnectionObject::types();
@@ -121,7 +116,7 @@ std::optional<std::string> connectionLoop(const Document& document, std::string_
         }
         for (const std::string& next : it->second) {
             if (next == secondInstance) {
-                return shown(secondInstance) + " already places " + shown(firstInstance) +
+                return text::excerpt(secondInstance) + " already places " + text::excerpt(firstInstance) +
                        " through connections: they can't go round in a loop.";
             }
             if (seen.insert(next).second) {
@@ -143,7 +138,7 @@ CommandResult AssemblyCommand::addConnection(Document& document)
 
     std::string name = record_.string("name").value_or(std::string());
     if (!name.empty() && document.isNameTaken(name)) {
-        return CommandResult::failure("An object named '" + shown(name) + "' already exists.");
+        return CommandResult::failure("An object named '" + text::excerpt(name) + "' already exists.");
     }
     const bool generated = name.empty();
     if (generated) {
@@ -156,7 +151,7 @@ CommandResult AssemblyCommand::addConnection(Document& document)
     }
     const std::string moved = connection->secondInstance();
     if (const auto* instance = document.findAs<InstanceObject>(moved); instance && instance->grounded) {
-        return CommandResult::failure(shown(instance->name()) +
+        return CommandResult::failure(text::excerpt(instance->name()) +
                                       " is grounded: connect it the other way round.");
     }
     if (std::optional<std::string> loop = connectionLoop(document, connection->firstInstance(), moved, {})) {
@@ -168,7 +163,7 @@ CommandResult AssemblyCommand::addConnection(Document& document)
         record_.set("name", name);
     }
     settleAssembly(document);
-    return CommandResult::success("Connected " + shown(name) + ".");
+    return CommandResult::success("Connected " + text::excerpt(name) + ".");
 }
 
 CommandResult AssemblyCommand::editConnection(Document& document)
@@ -176,7 +171,7 @@ CommandResult AssemblyCommand::editConnection(Document& document)
     const std::string text = record_.string("connection").value_or(std::string());
     auto* connection = document.findAs<ConnectionObject>(text);
     if (connection == nullptr) {
-        return CommandResult::failure("No connection named '" + shown(text) + "'.");
+        return CommandResult::failure("No connection named '" + text::excerpt(text) + "'.");
     }
     Result<Json> read = connectionParamsFromRecord(record_, connection->params());
     if (!read) {
@@ -206,7 +201,7 @@ CommandResult AssemblyCommand::editConnection(Document& document)
     }
     document.notifyChanged(*connection);
     settleAssembly(document);
-    return CommandResult::success("Changed " + shown(connection->name()) + ".");
+    return CommandResult::success("Changed " + text::excerpt(connection->name()) + ".");
 }
 
 Result<std::unique_ptr<Command>> makeAddConnectionCommand(const CommandRecord& record)

@@ -16,11 +16,6 @@
 namespace cad {
 namespace {
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 /// The object a stored or typed name designates: the exact name first, then the wider lookup.
 const DocumentObject* objectFor(const Document& document, std::string_view name)
 {
@@ -32,7 +27,7 @@ const DocumentObject* objectFor(const Document& document, std::string_view name)
 
 std::string argumentMessage(const CommandRecord& record, std::string_view key, std::string_view tail)
 {
-    return shown(record.name) + ": '" + shown(key) + "'" + std::string(tail);
+    return text::excerpt(record.name) + ": '" + text::excerpt(key) + "'" + std::string(tail);
 }
 
 }  // namespace
@@ -68,13 +63,13 @@ CommandResult DefinitionCommand::add(Document& document)
         return CommandResult::failure(evaluated.error());
     }
     if (!name_.empty() && document.isNameTaken(name_)) {
-        return CommandResult::failure("An object named '" + shown(name_) + "' already exists.");
+        return CommandResult::failure("An object named '" + text::excerpt(name_) + "' already exists.");
     }
     const std::string name = name_.empty() ? document.uniqueName(family_.baseWord) : name_;
     if (const std::optional<std::string> back =
             referenceLeadingBack(document, definitionReferences(definition_), name)) {
-        return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
-                                      "': that would make it depend on itself.");
+        return CommandResult::failure(text::excerpt(name) + " can't be defined from '" +
+                                      text::excerpt(*back) + "': that would make it depend on itself.");
     }
     if (name_.empty()) {
         name_ = name;
@@ -83,7 +78,7 @@ CommandResult DefinitionCommand::add(Document& document)
     std::unique_ptr<DefinitionObject> object = family_.makeObject(name_, definition_);
     (*evaluated)(*object);
     document.addObject(std::move(object), -1);
-    return CommandResult::success("Created " + shown(name_) + ".");
+    return CommandResult::success("Created " + text::excerpt(name_) + ".");
 }
 
 CommandResult DefinitionCommand::edit(Document& document)
@@ -97,12 +92,12 @@ CommandResult DefinitionCommand::edit(Document& document)
     const std::string name = object->name();
     if (const std::optional<std::string> back =
             referenceLeadingBack(document, definitionReferences(merged), name)) {
-        return CommandResult::failure(shown(name) + " can't be defined from '" + shown(*back) +
-                                      "': that would make it depend on itself.");
+        return CommandResult::failure(text::excerpt(name) + " can't be defined from '" +
+                                      text::excerpt(*back) + "': that would make it depend on itself.");
     }
     Result<GeometrySetter> evaluated = family_.evaluate(document, merged);
     if (!evaluated) {
-        return CommandResult::failure(shown(name) + ": " + evaluated.error());
+        return CommandResult::failure(text::excerpt(name) + ": " + evaluated.error());
     }
     oldDefinition_ = object->params();
     restoreGeometry_ = family_.keepGeometry(*object);
@@ -110,7 +105,7 @@ CommandResult DefinitionCommand::edit(Document& document)
     (*evaluated)(*object);
     name_ = name;  // undo and redo find this very object again
     document.notifyChanged(*object);
-    return CommandResult::success("Changed " + shown(name) + ".");
+    return CommandResult::success("Changed " + text::excerpt(name) + ".");
 }
 
 void DefinitionCommand::undo(Document& document)

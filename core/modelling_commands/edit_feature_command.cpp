@@ -22,11 +22,6 @@ constexpr const char* kFilletValues = "A fillet has a radius, not a distance or 
 constexpr const char* kExtrudeValues =
     "An extrude has distances, a direction, an operation and a thin wall's thickness and side, not a radius.";
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 /// Whether a length is above the zero limit; NaN is not.
 bool positive(double length)
 {
@@ -204,7 +199,7 @@ CommandResult EditFeatureCommand::apply(Document& document, GeometryObject& body
     kind_ = kind;
     document.notifyChanged(body);
     document.notifyChanged(feature);
-    return CommandResult::success("Edited " + shown(feature_) + ".");
+    return CommandResult::success("Edited " + text::excerpt(feature_) + ".");
 }
 
 template <class Feature, class Params>
@@ -214,7 +209,7 @@ CommandResult EditFeatureCommand::edit(Document& document, Feature& feature,
 {
     GeometryObject* body = document.bodyOfFeature(feature.name());
     if (body == nullptr) {
-        return CommandResult::failure(shown(feature_) + " doesn't belong to a body.");
+        return CommandResult::failure(text::excerpt(feature_) + " doesn't belong to a body.");
     }
     Result<Params> params = (this->*edited)(feature.params());
     if (!params.ok()) {
@@ -251,7 +246,8 @@ CommandResult EditFeatureCommand::execute(Document& document)
         }
         return edit(document, *extrude, &EditFeatureCommand::editedExtrude, previousExtrude_, Kind::Extrude);
     }
-    return CommandResult::failure("No extrude, fillet or chamfer named '" + shown(feature_) + "' exists.");
+    return CommandResult::failure("No extrude, fillet or chamfer named '" + text::excerpt(feature_) +
+                                  "' exists.");
 }
 
 void EditFeatureCommand::undo(Document& document)

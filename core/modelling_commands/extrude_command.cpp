@@ -24,11 +24,6 @@ namespace {
 
 constexpr double kZeroLength = 1e-7;
 
-std::string shown(const std::string& name)
-{
-    return text::toValidUtf8(name);
-}
-
 /// The profile with each item in its canonical form (object parts as exact names), items
 /// separated by "; ".
 std::vector<std::string> normalizedItems(const Document& document, const std::string& profile)
@@ -152,12 +147,12 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
         }
     }
     if (!name_.empty() && document.isNameTaken(name_)) {
-        return CommandResult::failure("An object named '" + shown(name_) + "' already exists.");
+        return CommandResult::failure("An object named '" + text::toValidUtf8(name_) + "' already exists.");
     }
     // The feature is added before the body, so a body may not take the feature's name either.
     if (makesNewBody() && !body_.empty() &&
         (document.isNameTaken(body_) || text::toLower(body_) == text::toLower(name_))) {
-        return CommandResult::failure("An object named '" + shown(body_) + "' already exists.");
+        return CommandResult::failure("An object named '" + text::toValidUtf8(body_) + "' already exists.");
     }
     if (name_.empty()) {
         name_ = freeNameBesides(document, "Extrude", makesNewBody() ? body_ : std::string());
@@ -179,7 +174,8 @@ CommandResult ExtrudeCommand::addToBody(Document& document, GeometryObject& body
     }
     savedFeatures_ = saved.features;
     document.notifyChanged(body);
-    return CommandResult::success("Added " + shown(name_) + " to " + shown(target_) + ".");
+    return CommandResult::success("Added " + text::toValidUtf8(name_) + " to " + text::toValidUtf8(target_) +
+                                  ".");
 }
 
 CommandResult ExtrudeCommand::startBody(Document& document, ObjectId featureId)
@@ -195,7 +191,8 @@ CommandResult ExtrudeCommand::startBody(Document& document, ObjectId featureId)
         return CommandResult::failure(rebuilt.error());
     }
     document.addObject(std::move(body), -1);
-    return CommandResult::success("Created " + shown(body_) + " with " + shown(name_) + ".");
+    return CommandResult::success("Created " + text::toValidUtf8(body_) + " with " +
+                                  text::toValidUtf8(name_) + ".");
 }
 
 void ExtrudeCommand::undo(Document& document)

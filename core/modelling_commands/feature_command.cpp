@@ -17,14 +17,9 @@
 namespace cad {
 namespace {
 
-std::string shown(const std::string& name)
-{
-    return text::toValidUtf8(name);
-}
-
 CommandResult nameTaken(const std::string& name)
 {
-    return CommandResult::failure("An object named '" + shown(name) + "' already exists.");
+    return CommandResult::failure("An object named '" + text::toValidUtf8(name) + "' already exists.");
 }
 
 }  // namespace
@@ -101,7 +96,7 @@ CommandResult FeatureCommand::executeEdit(Document& document)
     }
     oldParams_ = std::move(previous);
     document.notifyChanged(*feature);
-    return CommandResult::success("Changed " + shown(feature->name()) + ".");
+    return CommandResult::success("Changed " + text::toValidUtf8(feature->name()) + ".");
 }
 
 void FeatureCommand::undoEdit(Document& document)
@@ -191,7 +186,8 @@ CommandResult FeatureCommand::startBody(Document& document, ObjectId featureId)
         return CommandResult::failure(rebuilt.error());
     }
     document.addObject(std::move(body), -1);
-    return CommandResult::success("Created " + shown(targetBody_) + " with " + shown(featureName_) + ".");
+    return CommandResult::success("Created " + text::toValidUtf8(targetBody_) + " with " +
+                                  text::toValidUtf8(featureName_) + ".");
 }
 
 CommandResult FeatureCommand::addToBody(Document& document, ObjectId featureId)
@@ -207,7 +203,8 @@ CommandResult FeatureCommand::addToBody(Document& document, ObjectId featureId)
     }
     savedFeatures_ = saved.features;
     document.notifyChanged(*body);
-    return CommandResult::success("Added " + shown(featureName_) + " to " + shown(targetBody_) + ".");
+    return CommandResult::success("Added " + text::toValidUtf8(featureName_) + " to " +
+                                  text::toValidUtf8(targetBody_) + ".");
 }
 
 void FeatureCommand::undoCreate(Document& document)

@@ -44,11 +44,6 @@ const KindWords& wordsOf(FilletCommand::Kind kind)
     return words[static_cast<std::size_t>(kind)];
 }
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 /// The body a stored exact name designates, or null.
 GeometryObject* bodyNamed(Document& document, const std::string& name)
 {
@@ -111,14 +106,15 @@ std::unique_ptr<DocumentObject> FilletCommand::makeFeature() const
 
 std::string FilletCommand::successMessage() const
 {
-    const std::string feature = " (" + shown(name_) + ").";
+    const std::string feature = " (" + text::excerpt(name_) + ").";
     switch (kind_) {
         case Kind::Shell:
-            return "Shelled " + shown(body_) + ", open at " + counted(elements_.size(), "face") + feature;
+            return "Shelled " + text::excerpt(body_) + ", open at " + counted(elements_.size(), "face") +
+                   feature;
         case Kind::Chamfer:
-            return "Beveled " + counted(elements_.size(), "edge") + " of " + shown(body_) + feature;
+            return "Beveled " + counted(elements_.size(), "edge") + " of " + text::excerpt(body_) + feature;
         default:
-            return "Rounded " + counted(elements_.size(), "edge") + " of " + shown(body_) + feature;
+            return "Rounded " + counted(elements_.size(), "edge") + " of " + text::excerpt(body_) + feature;
     }
 }
 
@@ -136,7 +132,7 @@ CommandResult FilletCommand::execute(Document& document)
     }
     GeometryObject* body = bodyNamed(document, bodyName_);
     if (body == nullptr) {
-        return CommandResult::failure("No body named '" + shown(body_) + "' exists.");
+        return CommandResult::failure("No body named '" + text::excerpt(body_) + "' exists.");
     }
     document.addObject(std::move(keptFeature_), -1);
     body->setFeatures(document.insertBeforeRollback(savedFeatures_, name_));
@@ -149,14 +145,14 @@ CommandResult FilletCommand::executeFirst(Document& document)
 {
     auto* body = document.findAs<GeometryObject>(body_);
     if (body == nullptr) {
-        return CommandResult::failure("No body named '" + shown(body_) + "' exists.");
+        return CommandResult::failure("No body named '" + text::excerpt(body_) + "' exists.");
     }
     const KindWords& words = wordsOf(kind_);
     if (!(size_ > kZeroLength)) {
         return CommandResult::failure(words.sizeMessage);
     }
     if (!name_.empty() && document.isNameTaken(name_)) {
-        return CommandResult::failure("An object named '" + shown(name_) + "' already exists.");
+        return CommandResult::failure("An object named '" + text::excerpt(name_) + "' already exists.");
     }
     if (name_.empty()) {
         name_ = document.uniqueName(words.base);

@@ -15,11 +15,6 @@
 namespace cad {
 namespace {
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 GeometryObject* bodyListing(Document& document, const DocumentObject& object)
 {
     if (dynamic_cast<const FeatureObject*>(&object) == nullptr) {
@@ -50,7 +45,7 @@ CommandResult RollBackCommand::execute(Document& document)
             return CommandResult::failure(document.lookupError(to_));
         }
         if (!isHistoryStep(*step)) {
-            return CommandResult::failure(shown(to_) + " isn't a step of the history.");
+            return CommandResult::failure(text::excerpt(to_) + " isn't a step of the history.");
         }
         target = step->name();
     }
@@ -59,7 +54,7 @@ CommandResult RollBackCommand::execute(Document& document)
     if (target.empty()) {
         return CommandResult::success("The whole history is built.");
     }
-    return CommandResult::success("Rolled back to before " + shown(target) + ".");
+    return CommandResult::success("Rolled back to before " + text::excerpt(target) + ".");
 }
 
 void RollBackCommand::undo(Document& document)
@@ -85,7 +80,7 @@ CommandResult SuppressFeatureCommand::execute(Document& document)
 {
     const auto* feature = document.findAs<FeatureObject>(feature_);
     if (feature == nullptr) {
-        return CommandResult::failure("No feature named '" + shown(feature_) + "'.");
+        return CommandResult::failure("No feature named '" + text::excerpt(feature_) + "'.");
     }
     wasSuppressed_ = feature->suppressed();
     return apply(document, suppressed_);
@@ -100,7 +95,7 @@ CommandResult SuppressFeatureCommand::apply(Document& document, bool value)
 {
     auto* feature = document.findAs<FeatureObject>(feature_);
     if (feature == nullptr) {
-        return CommandResult::failure("No feature named '" + shown(feature_) + "'.");
+        return CommandResult::failure("No feature named '" + text::excerpt(feature_) + "'.");
     }
     feature->setSuppressed(value);
     std::string failure;
@@ -111,7 +106,7 @@ CommandResult SuppressFeatureCommand::apply(Document& document, bool value)
         document.notifyChanged(*body);
     }
     document.notifyChanged(*feature);
-    std::string message = (value ? "Suppressed " : "Brought back ") + shown(feature->name()) + ".";
+    std::string message = (value ? "Suppressed " : "Brought back ") + text::excerpt(feature->name()) + ".";
     if (!failure.empty()) {
         message += " Now failing: " + failure;
     }
@@ -162,9 +157,10 @@ CommandResult MoveStepCommand::execute(Document& document)
     document.moveObject(movedId_, target > oldIndex_ ? target - 1 : target);
     refreshMovedStep(document, *step);
     if (before == nullptr) {
-        return CommandResult::success("Moved " + shown(step->name()) + " to the end.");
+        return CommandResult::success("Moved " + text::excerpt(step->name()) + " to the end.");
     }
-    return CommandResult::success("Moved " + shown(step->name()) + " before " + shown(before->name()) + ".");
+    return CommandResult::success("Moved " + text::excerpt(step->name()) + " before " +
+                                  text::excerpt(before->name()) + ".");
 }
 
 void MoveStepCommand::undo(Document& document)
@@ -210,7 +206,7 @@ std::string checkStepMove(const Document& document, std::string_view step, std::
         return document.lookupError(step);
     }
     if (!isHistoryStep(*moved)) {
-        return shown(step) + " isn't a step of the history.";
+        return text::excerpt(step) + " isn't a step of the history.";
     }
     const DocumentObject* target = nullptr;
     if (!before.empty()) {
@@ -247,7 +243,7 @@ std::string checkStepMove(const Document& document, std::string_view step, std::
         for (const std::string& name : usedSteps(document, object)) {
             const DocumentObject* used = document.objectNamed(name);
             if (position.at(used) > i) {
-                return shown(object.displayName()) + " uses " + shown(used->displayName()) +
+                return text::excerpt(object.displayName()) + " uses " + text::excerpt(used->displayName()) +
                        ", which would come after it.";
             }
         }

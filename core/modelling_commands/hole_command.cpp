@@ -45,11 +45,6 @@ std::vector<std::string_view> withHoleOptions(std::initializer_list<std::string_
     return names;
 }
 
-std::string shown(const std::string& text)
-{
-    return text::excerpt(text);
-}
-
 }  // namespace
 
 Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
@@ -101,7 +96,7 @@ CommandResult HoleCommand::create(Document& document)
     const std::string sketchText = textArgument(record_, "sketch");
     const auto* sketch = document.findAs<SketchObject>(sketchText);
     if (sketch == nullptr) {
-        return CommandResult::failure("No sketch named '" + shown(sketchText) + "' exists.");
+        return CommandResult::failure("No sketch named '" + text::excerpt(sketchText) + "' exists.");
     }
     const std::optional<std::string> target = record_.string("target");
     body_ = target ? *target : sketch->support();
@@ -110,7 +105,7 @@ CommandResult HoleCommand::create(Document& document)
         if (body_.empty()) {
             return CommandResult::failure("Holes need a body: give a target, or sketch on the body's face.");
         }
-        return CommandResult::failure("No body named '" + shown(body_) + "' exists.");
+        return CommandResult::failure("No body named '" + text::excerpt(body_) + "' exists.");
     }
     body_ = body->name();
 
@@ -136,7 +131,7 @@ CommandResult HoleCommand::create(Document& document)
     record_.set("target", body_);
     record_.set("name", feature_);
     return CommandResult::success("Made " + std::to_string(count) + (count == 1 ? " hole" : " holes") +
-                                  " in " + shown(body_) + " (" + shown(feature_) + ").");
+                                  " in " + text::excerpt(body_) + " (" + text::excerpt(feature_) + ").");
 }
 
 CommandResult HoleCommand::edit(Document& document)
@@ -144,7 +139,7 @@ CommandResult HoleCommand::edit(Document& document)
     const std::string featureText = textArgument(record_, "feature");
     auto* feature = document.findAs<HoleFeature>(featureText);
     if (feature == nullptr) {
-        return CommandResult::failure("No hole named '" + shown(featureText) + "' exists.");
+        return CommandResult::failure("No hole named '" + text::excerpt(featureText) + "' exists.");
     }
     feature_ = feature->name();
     HoleSpec spec = feature->spec();

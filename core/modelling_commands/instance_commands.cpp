@@ -18,11 +18,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 /// Whether an instance inside `outer` (directly, or inside a component placed there) is an
 /// instance of `inner`.
 bool componentContains(const Document& document, const std::string& outer, const std::string& inner)
@@ -56,14 +51,14 @@ std::optional<std::string> placingInsideItself(const Document& document, const C
         return std::nullopt;
     }
     const auto* editedComponent = dynamic_cast<const ComponentObject*>(document.objectNamed(edited));
-    const std::string editedName = shown(editedComponent ? editedComponent->displayName() : edited);
+    const std::string editedName = text::excerpt(editedComponent ? editedComponent->displayName() : edited);
     if (component.name() == edited) {
         return editedName + " is being edited: it can't hold an instance of itself.";
     }
     if (componentContains(document, component.name(), edited)) {
-        return shown(component.displayName()) + " contains " + editedName +
-               ", which is being edited: it can't hold an instance of " + shown(component.displayName()) +
-               ".";
+        return text::excerpt(component.displayName()) + " contains " + editedName +
+               ", which is being edited: it can't hold an instance of " +
+               text::excerpt(component.displayName()) + ".";
     }
     return std::nullopt;
 }
@@ -99,7 +94,7 @@ Result<gp_Trsf> instanceMoveFromRecord(const Document& document, const CommandRe
         }
         const std::optional<gp_Ax1> line = referenceLine(*resolved);
         if (!line) {
-            return Error{"'" + shown(axis) + "' isn't a line to turn about."};
+            return Error{"'" + text::excerpt(axis) + "' isn't a line to turn about."};
         }
         turn.SetRotation(*line, *angle * kPi / 180.0);
     }
@@ -113,7 +108,7 @@ CommandResult AssemblyCommand::addInstance(Document& document)
     const std::string text = record_.string("component").value_or(std::string());
     const auto* component = document.findAs<ComponentObject>(text);
     if (component == nullptr) {
-        return CommandResult::failure("No component named '" + shown(text) + "'.");
+        return CommandResult::failure("No component named '" + text::excerpt(text) + "'.");
     }
     if (const std::optional<std::string> refusal = placingInsideItself(document, *component)) {
         return CommandResult::failure(*refusal);
@@ -127,7 +122,7 @@ CommandResult AssemblyCommand::addInstance(Document& document)
     instance->update(document);
     document.addObject(std::move(instance), -1);
     created_ = {name};
-    return CommandResult::success("Added " + shown(name) + ".");
+    return CommandResult::success("Added " + text::excerpt(name) + ".");
 }
 
 CommandResult AssemblyCommand::moveInstance(Document& document)
@@ -135,10 +130,11 @@ CommandResult AssemblyCommand::moveInstance(Document& document)
     const std::string text = record_.string("instance").value_or(std::string());
     InstanceObject* instance = instanceNamed(document, text);
     if (instance == nullptr) {
-        return CommandResult::failure("No instance named '" + shown(text) + "'.");
+        return CommandResult::failure("No instance named '" + text::excerpt(text) + "'.");
     }
     if (instance->grounded) {
-        return CommandResult::failure(shown(instance->name()) + " is grounded; unground it to move it.");
+        return CommandResult::failure(text::excerpt(instance->name()) +
+                                      " is grounded; unground it to move it.");
     }
     const std::string axis = record_.string("axis").value_or("Z");
     Result<gp_Trsf> move = instanceMoveFromRecord(document, record_);
@@ -167,10 +163,10 @@ CommandResult AssemblyCommand::moveInstance(Document& document)
     document.notifyChanged(*instance);
     settleAssembly(document);
     if (!instance->placedBy.empty()) {
-        return CommandResult::success("Moved " + shown(instance->name()) + " (but " +
-                                      shown(instance->placedBy) + " holds it).");
+        return CommandResult::success("Moved " + text::excerpt(instance->name()) + " (but " +
+                                      text::excerpt(instance->placedBy) + " holds it).");
     }
-    return CommandResult::success("Moved " + shown(instance->name()) + ".");
+    return CommandResult::success("Moved " + text::excerpt(instance->name()) + ".");
 }
 
 CommandResult AssemblyCommand::groundInstance(Document& document)
@@ -178,7 +174,7 @@ CommandResult AssemblyCommand::groundInstance(Document& document)
     const std::string text = record_.string("instance").value_or(std::string());
     InstanceObject* instance = instanceNamed(document, text);
     if (instance == nullptr) {
-        return CommandResult::failure("No instance named '" + shown(text) + "'.");
+        return CommandResult::failure("No instance named '" + text::excerpt(text) + "'.");
     }
     const bool grounded = record_.boolean("grounded").value_or(true);
     savedGrounded_ = instance->grounded;
@@ -187,7 +183,8 @@ CommandResult AssemblyCommand::groundInstance(Document& document)
     instance->update(document);
     document.notifyChanged(*instance);
     settleAssembly(document);
-    return CommandResult::success((grounded ? "Grounded " : "Released ") + shown(instance->name()) + ".");
+    return CommandResult::success((grounded ? "Grounded " : "Released ") + text::excerpt(instance->name()) +
+                                  ".");
 }
 
 Result<std::unique_ptr<Command>> makeAddInstanceCommand(const CommandRecord& record)

@@ -14,16 +14,11 @@
 namespace cad {
 namespace {
 
-std::string shown(const std::string& text)
-{
-    return text::excerpt(text);
-}
-
 /// The size's refusal when the table does not know it; nothing for an empty or known size.
 std::optional<std::string> unknownSize(const ThreadSpec& spec)
 {
     if (spec.size.empty() || geometry::findThreadSize(spec.size)) return std::nullopt;
-    return "'" + shown(spec.size) + "' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC).";
+    return "'" + text::excerpt(spec.size) + "' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC).";
 }
 
 }  // namespace
@@ -64,7 +59,7 @@ CommandResult ThreadCommand::create(Document& document)
     const std::string bodyText = textArgument(record_, "body");
     auto* body = document.findAs<GeometryObject>(bodyText);
     if (body == nullptr) {
-        return CommandResult::failure("No body named '" + shown(bodyText) + "' exists.");
+        return CommandResult::failure("No body named '" + text::excerpt(bodyText) + "' exists.");
     }
     body_ = body->name();
 
@@ -87,8 +82,8 @@ CommandResult ThreadCommand::create(Document& document)
     }
     record_.set("body", body_);
     record_.set("name", feature_);
-    return CommandResult::success("Threaded " + shown(face) + " of " + shown(body_) + " (" + shown(feature_) +
-                                  ", " + (modeled ? "modeled" : "cosmetic") + ").");
+    return CommandResult::success("Threaded " + text::excerpt(face) + " of " + text::excerpt(body_) + " (" +
+                                  text::excerpt(feature_) + ", " + (modeled ? "modeled" : "cosmetic") + ").");
 }
 
 CommandResult ThreadCommand::edit(Document& document)
@@ -96,7 +91,7 @@ CommandResult ThreadCommand::edit(Document& document)
     const std::string featureText = textArgument(record_, "feature");
     auto* feature = document.findAs<ThreadFeature>(featureText);
     if (feature == nullptr) {
-        return CommandResult::failure("No thread named '" + shown(featureText) + "' exists.");
+        return CommandResult::failure("No thread named '" + text::excerpt(featureText) + "' exists.");
     }
     feature_ = feature->name();
     ThreadSpec spec = feature->spec();

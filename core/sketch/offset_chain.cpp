@@ -42,11 +42,6 @@ const Entity& linkEntity(const std::vector<Entity>& entities, const EntityNames&
     return entities[static_cast<std::size_t>(found)];
 }
 
-std::string shown(const std::string& name)
-{
-    return text::toValidUtf8(name);
-}
-
 /// The side from the link nearest the point: left of a line's travel when the point is on its
 /// left, and for an arc the side toward the centre when the point is inside and the chain runs
 /// counter-clockwise (or outside and clockwise).
@@ -94,7 +89,7 @@ Result<OffsetPiece> makePiece(const Entity& entity, const ChainLink& link, doubl
     piece.direction = arcDirection(arc, link.reversed);
     piece.radius = arc.radius - s * t * piece.direction;
     if (piece.radius <= kZeroLength) {
-        return Error{"Offsetting " + shown(link.name) + " that far inward leaves nothing."};
+        return Error{"Offsetting " + text::toValidUtf8(link.name) + " that far inward leaves nothing."};
     }
     piece.sweep = std::abs(arc.sweepAngle);
     const double first = link.reversed ? arc.startAngle + arc.sweepAngle : arc.startAngle;
@@ -106,7 +101,7 @@ Result<OffsetPiece> makePiece(const Entity& entity, const ChainLink& link, doubl
 /// The copy of a piece as an entity's geometry, or the complaint that it would run backwards.
 Result<Geometry> pieceGeometry(const OffsetPiece& piece, const std::string& name)
 {
-    const Error insideOut{"Offsetting " + shown(name) + " that far turns it inside out."};
+    const Error insideOut{"Offsetting " + text::toValidUtf8(name) + " that far turns it inside out."};
     if (piece.isLine) {
         if (gp_Vec2d(piece.start, piece.end).Dot(piece.along) <= kZeroLength) {
             return insideOut;
@@ -152,12 +147,12 @@ Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& ch
         const Entity* entity = found < 0 ? nullptr : &edit.entities[static_cast<std::size_t>(found)];
         if (entity == nullptr || !(std::holds_alternative<Line>(entity->geometry) ||
                                    std::holds_alternative<Arc>(entity->geometry))) {
-            return Error{"No entity named '" + shown(link.name) + "'."};
+            return Error{"No entity named '" + text::toValidUtf8(link.name) + "'."};
         }
         // A line of no length has no direction to offset it sideways.
         if (const auto* line = std::get_if<Line>(&entity->geometry);
             line != nullptr && !(line->start.Distance(line->end) > kZeroLength)) {
-            return Error{shown(link.name) + " has no length."};
+            return Error{text::toValidUtf8(link.name) + " has no length."};
         }
     }
 
@@ -193,8 +188,8 @@ Result<EditResult> offsetChain(EditResult edit, const std::vector<ChainLink>& ch
         const gp_Pnt2d hint((before.end.XY() + after.start.XY()) / 2.0);
         const std::optional<gp_Pnt2d> meeting = meetingPoint(before, after, hint);
         if (!meeting) {
-            return Error{"The offset copies of " + shown(chain[i].name) + " and " +
-                         shown(chain[(i + 1) % n].name) + " don't meet."};
+            return Error{"The offset copies of " + text::toValidUtf8(chain[i].name) + " and " +
+                         text::toValidUtf8(chain[(i + 1) % n].name) + " don't meet."};
         }
         before.end = *meeting;
         after.start = *meeting;

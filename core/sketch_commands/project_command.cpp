@@ -31,14 +31,9 @@ namespace {
 /// More references than this in one call are refused.
 constexpr std::size_t kMaxReferences = 10000;
 
-std::string shown(std::string_view text)
-{
-    return text::excerpt(text);
-}
-
 std::string noSketch(std::string_view name)
 {
-    return "No sketch named '" + shown(name) + "'.";
+    return "No sketch named '" + text::excerpt(name) + "'.";
 }
 
 /// The objects a feature reads, or any other object's dependencies; a feature that cannot read
@@ -89,7 +84,7 @@ Result<std::vector<std::string>> sketchCurveReferences(const Document& document,
     const std::string object = referencedObjectName(reference);
     const auto* sketch = document.findAs<SketchObject>(object);
     if (sketch == nullptr) {
-        return Error{"'" + shown(reference) + "' can't be projected."};
+        return Error{"'" + text::excerpt(reference) + "' can't be projected."};
     }
     const std::size_t slash = reference.find('/');
     const std::string element = slash == std::string::npos ? std::string() : reference.substr(slash + 1);
@@ -189,7 +184,7 @@ Result<std::vector<std::string>> projectableReferences(const Document& document,
             try {
                 return faceEdgeReferences(document, reference, resolved->shape);
             } catch (const Standard_Failure& failure) {
-                return Error{"'" + shown(reference) +
+                return Error{"'" + text::excerpt(reference) +
                              "': the geometry kernel failed: " + geometry::kernelText(failure)};
             }
         case ReferenceKind::SketchCurve:
@@ -200,7 +195,8 @@ Result<std::vector<std::string>> projectableReferences(const Document& document,
         case ReferenceKind::Body:
             break;
     }
-    return Error{"'" + shown(reference) + "': pick edges, faces, points or sketch curves to project."};
+    return Error{"'" + text::excerpt(reference) +
+                 "': pick edges, faces, points or sketch curves to project."};
 }
 
 Result<std::vector<sketch::Entity>> projectReferences(const Document& document, const std::string& sketchName,
@@ -227,7 +223,7 @@ Result<std::vector<sketch::Entity>> projectReferences(const Document& document, 
             return Error{"A sketch can't project its own geometry."};
         }
         if (builtFrom.contains(object)) {
-            return Error{shown(object) + " is built from " + sketch->name() +
+            return Error{text::excerpt(object) + " is built from " + sketch->name() +
                          "; projecting it would make the sketch depend on itself."};
         }
         Result<std::vector<std::string>> expanded = projectableReferences(document, reference);
@@ -299,7 +295,7 @@ CommandResult ProjectCommand::execute(Document& document)
     (void)sketch->update(document);
     document.notifyChanged(*sketch);
     return CommandResult::success("Projected " + std::to_string(projected_.size()) + " curves into " +
-                                  shown(sketch_) + ".");
+                                  text::excerpt(sketch_) + ".");
 }
 
 void ProjectCommand::undo(Document& document)
