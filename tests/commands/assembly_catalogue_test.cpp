@@ -8,6 +8,8 @@
 #include "core/commands/assembly_catalogue.h"
 #include "core/commands/core_commands.h"
 
+#include "tests/commands/catalogue_checks.h"
+
 namespace cad {
 namespace {
 
@@ -51,11 +53,7 @@ std::vector<ParamSpec> joined(std::vector<ParamSpec> head, const std::vector<Par
 TEST(AssemblyCatalogue, Entries)
 {
     const CommandRegistry registry = registerCoreCommands();
-    const struct {
-        const char* name;
-        const char* description;
-        std::vector<ParamSpec> params;
-    } entries[] = {
+    const test::CatalogueEntry entries[] = {
         {"make_component",
          "Make a component (a part) from bodies: they, their features, and the sketches and planes only they "
          "use "
@@ -102,13 +100,7 @@ TEST(AssemblyCatalogue, Entries)
                  ParamSpec("second", ParamKind::SketchReference, false, "")},
                 valueList())},
     };
-    for (const auto& expected : entries) {
-        SCOPED_TRACE(expected.name);
-        const CommandRegistry::Entry* entry = registry.find(expected.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->description, expected.description);
-        EXPECT_EQ(entry->params, expected.params);
-    }
+    ASSERT_NO_FATAL_FAILURE(test::expectCatalogueEntries(registry, entries));
     EXPECT_EQ(registry.find("add_connection")->params.size(), 11u);
     EXPECT_EQ(registry.find("edit_connection")->params.size(), 11u);
 }

@@ -6,6 +6,8 @@
 
 #include "core/commands/core_commands.h"
 
+#include "tests/commands/catalogue_checks.h"
+
 namespace cad {
 namespace {
 
@@ -95,11 +97,7 @@ TEST(FeatureCatalogue, FilletChamferAndShellEntries)
     const ParamSpec body("body", ParamKind::Text, true, "The body, e.g. \"Body1\".", {}, "body");
     const ParamSpec edges("edges", ParamKind::Text, true,
                           "Edge names separated by ';' (\"Body1/\" prefixes are fine).");
-    const struct {
-        const char* name;
-        const char* description;
-        std::vector<ParamSpec> params;
-    } cases[] = {
+    const test::CatalogueEntry cases[] = {
         {"fillet",
          "Round edges of a body (added to the end of its history). Edges are the persistent names get_body "
          "lists, "
@@ -130,13 +128,7 @@ TEST(FeatureCatalogue, FilletChamferAndShellEntries)
                     {"inside", "outside"}),
           ParamSpec("name", ParamKind::Text, false, "Feature name (default ShellN).")}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CommandRegistry::Entry* entry = registry.find(c.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->description, c.description);
-        EXPECT_EQ(entry->params, c.params);
-    }
+    test::expectCatalogueEntries(registry, cases);
 }
 
 }  // namespace

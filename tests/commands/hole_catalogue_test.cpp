@@ -7,6 +7,8 @@
 #include "core/commands/core_commands.h"
 #include "core/commands/hole_catalogue.h"
 
+#include "tests/commands/catalogue_checks.h"
+
 namespace cad {
 namespace {
 
@@ -51,11 +53,7 @@ TEST(HoleCatalogue, HoleOptions)
 TEST(HoleCatalogue, EntriesAtTheirPlaces)
 {
     const CommandRegistry registry = registerCoreCommands();
-    const struct {
-        const char* name;
-        const char* description;
-        std::vector<ParamSpec> params;
-    } entries[] = {
+    const test::CatalogueEntry entries[] = {
         {"hole",
          "Drill holes at a sketch's points (or circle centers) into a body: simple, counterbore or "
          "countersink; "
@@ -96,13 +94,7 @@ TEST(HoleCatalogue, EntriesAtTheirPlaces)
              ParamSpec("modeled", ParamKind::Boolean, false),
          }},
     };
-    for (const auto& e : entries) {
-        SCOPED_TRACE(e.name);
-        const CommandRegistry::Entry* entry = registry.find(e.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->description, e.description);
-        EXPECT_EQ(entry->params, e.params);
-    }
+    ASSERT_NO_FATAL_FAILURE(test::expectCatalogueEntries(registry, entries));
     EXPECT_EQ(registry.find("hole")->params.size(), 18u);
     EXPECT_EQ(registry.find("edit_hole")->params.size(), 16u);
 }

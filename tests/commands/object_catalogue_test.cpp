@@ -8,6 +8,8 @@
 
 #include "core/commands/core_commands.h"
 
+#include "tests/commands/catalogue_checks.h"
+
 namespace cad {
 namespace {
 
@@ -39,11 +41,7 @@ TEST(ObjectCatalogue, EntriesStandInTheirPlaces)
 TEST(ObjectCatalogue, DescriptionsAndParameters)
 {
     const CommandRegistry registry = registerCoreCommands();
-    const struct {
-        const char* name;
-        std::string description;
-        std::vector<ParamSpec> params;
-    } entries[] = {
+    const test::CatalogueEntry entries[] = {
         {"delete_object",
          "Delete an object: a body (with its features), a feature (its body is rebuilt without it), a "
          "sketch, "
@@ -82,13 +80,7 @@ TEST(ObjectCatalogue, DescriptionsAndParameters)
          "Set the document's display unit (geometry is always stored in mm).",
          {ParamSpec("length", ParamKind::Text, true, "", {"mm", "cm", "m", "in", "ft"})}},
     };
-    for (const auto& expected : entries) {
-        SCOPED_TRACE(expected.name);
-        const CommandRegistry::Entry* entry = registry.find(expected.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->description, expected.description);
-        EXPECT_EQ(entry->params, expected.params);
-    }
+    test::expectCatalogueEntries(registry, entries);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/commands/core_commands.h"
 #include "core/commands/plane_catalogue.h"
 
+#include "tests/commands/catalogue_checks.h"
+
 namespace cad {
 namespace {
 
@@ -78,11 +80,7 @@ TEST(PlaneCatalogue, ParameterLists)
 TEST(PlaneCatalogue, Entries)
 {
     const CommandRegistry registry = registerCoreCommands();
-    const struct {
-        const char* name;
-        const char* description;
-        std::vector<ParamSpec> params;
-    } entries[] = {
+    const test::CatalogueEntry entries[] = {
         {"add_plane",
          "Add a reference plane defined from existing geometry; it follows that geometry when it moves, and "
          "sketches on it follow the plane. References: origin planes XY/XZ/YZ, axes X/Y/Z, Origin, PlaneN, "
@@ -100,13 +98,7 @@ TEST(PlaneCatalogue, Entries)
          sectionParams(false)},
         {"edit_section", "Change a section analysis (only the arguments given change).", sectionParams(true)},
     };
-    for (const auto& expected : entries) {
-        SCOPED_TRACE(expected.name);
-        const CommandRegistry::Entry* entry = registry.find(expected.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->description, expected.description);
-        EXPECT_EQ(entry->params, expected.params);
-    }
+    test::expectCatalogueEntries(registry, entries);
 }
 
 }  // namespace

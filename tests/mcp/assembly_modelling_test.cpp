@@ -11,13 +11,13 @@
 #include <gp_Pnt.hxx>
 
 #include "core/document/assembly_objects.h"
-#include "tests/mcp/handler_fixture.h"
+#include "tests/mcp/modelling_fixture.h"
 #include "tests/support/document_snapshot.h"
 
 namespace cad::test {
 namespace {
 
-class AssemblyModelling : public HandlerFixture {
+class AssemblyModelling : public ModellingFixture {
 protected:
     /// Sketch1 with a 20 x 10 rectangle from the origin, extruded 5 into Body1.
     void modelPlate()
@@ -47,19 +47,6 @@ protected:
             placementFromArray(report(instance)["effectivePlacement"].get<std::vector<double>>());
         EXPECT_TRUE(placement.ok()) << placement.error();
         return placement.ok() ? *placement : gp_Trsf();
-    }
-
-    /// Calls the tool, which must fail with `message` and change nothing.
-    void refused(const std::string& tool, const Json& arguments, const std::string& message)
-    {
-        SCOPED_TRACE(tool + " " + arguments.dump());
-        const DocumentSnapshot before = takeSnapshot(host.document());
-        const std::size_t steps = host.commandStack().undoSteps().size();
-        const Json result = call(tool, arguments);
-        EXPECT_TRUE(isError(result));
-        EXPECT_EQ(text(result), message);
-        EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
-        EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
     }
 };
 

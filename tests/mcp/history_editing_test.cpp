@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/mcp/handler_fixture.h"
+#include "tests/mcp/modelling_fixture.h"
 #include "tests/support/document_snapshot.h"
 
 namespace cad::test {
 namespace {
 
-class HistoryEditing : public HandlerFixture {
+class HistoryEditing : public ModellingFixture {
 protected:
     /// Sketch1 (20 x 10 on XY) extruded 5 into Body1; Sketch2 on Body1's top face (6 x 4 around
     /// its origin) joined 3 to Body1 by Extrude2; Box1 and Box2 (5 mm cubes).
@@ -67,19 +67,6 @@ protected:
         const Json result = call(tool, arguments);
         EXPECT_FALSE(isError(result)) << tool << " " << arguments.dump();
         EXPECT_EQ(text(result), message) << tool << " " << arguments.dump();
-    }
-
-    /// Calls the tool, which must fail with `message` and change nothing.
-    void refused(const std::string& tool, const Json& arguments, const std::string& message)
-    {
-        SCOPED_TRACE(tool + " " + arguments.dump());
-        const DocumentSnapshot before = takeSnapshot(host.document());
-        const std::size_t steps = host.commandStack().undoSteps().size();
-        const Json result = call(tool, arguments);
-        EXPECT_TRUE(isError(result));
-        EXPECT_EQ(text(result), message);
-        EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
-        EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
     }
 
     /// Undoes the last call; the document must then report exactly `report`.

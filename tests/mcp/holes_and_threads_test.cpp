@@ -7,30 +7,14 @@
 #include <cmath>
 #include <string>
 
-#include "tests/mcp/handler_fixture.h"
+#include "tests/mcp/modelling_fixture.h"
 #include "tests/support/document_snapshot.h"
 
 namespace cad::test {
 namespace {
 
-class HolesAndThreads : public HandlerFixture {
+class HolesAndThreads : public ModellingFixture {
 protected:
-    std::string ok(std::string_view tool, Json arguments)
-    {
-        const Json result = call(tool, std::move(arguments));
-        EXPECT_FALSE(isError(result)) << text(result);
-        return text(result);
-    }
-
-    std::string refused(std::string_view tool, Json arguments)
-    {
-        const DocumentSnapshot before = takeSnapshot(host.document());
-        const Json result = call(tool, std::move(arguments));
-        EXPECT_TRUE(isError(result)) << text(result);
-        EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
-        return text(result);
-    }
-
     Json object(const std::string& name)
     {
         const Json report = Json::parse(text(call("test_inspect_document")));

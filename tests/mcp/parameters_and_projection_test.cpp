@@ -6,32 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "tests/mcp/handler_fixture.h"
+#include "tests/mcp/modelling_fixture.h"
 #include "tests/support/document_snapshot.h"
 
 namespace cad::test {
 namespace {
 
-class ParametersAndProjection : public HandlerFixture {
+class ParametersAndProjection : public ModellingFixture {
 protected:
-    /// The reply text of a call that must succeed.
-    std::string ok(std::string_view tool, Json arguments)
-    {
-        const Json result = call(tool, std::move(arguments));
-        EXPECT_FALSE(isError(result)) << text(result);
-        return text(result);
-    }
-
-    /// The reply text of a call that must fail and leave the document as it was.
-    std::string refused(std::string_view tool, Json arguments)
-    {
-        const DocumentSnapshot before = takeSnapshot(host.document());
-        const Json result = call(tool, std::move(arguments));
-        EXPECT_TRUE(isError(result)) << text(result);
-        EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
-        return text(result);
-    }
-
     Json inspectDocument() { return Json::parse(text(call("test_inspect_document"))); }
     Json inspectSketch(const std::string& sketch)
     {
