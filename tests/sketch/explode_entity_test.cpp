@@ -9,18 +9,7 @@
 namespace cad::sketch {
 namespace {
 
-using testing::countKind;
-using testing::countOf;
-using testing::describe;
-using testing::geometryIn;
-using testing::line;
-using testing::namesOf;
-using testing::near2d;
-using testing::point;
-using testing::polygon;
-using testing::rectangle;
-using testing::SketchLists;
-using testing::slot;
+using namespace testing;
 
 TEST(ExplodeEntity, ARectangleBecomesFourJoinedAxisAlignedLines)
 {

@@ -8,17 +8,7 @@
 namespace cad::sketch {
 namespace {
 
-using testing::arc;
-using testing::circle;
-using testing::countKind;
-using testing::countOf;
-using testing::geometryIn;
-using testing::line;
-using testing::near2d;
-using testing::point;
-using testing::rectangle;
-using testing::SketchLists;
-using testing::slot;
+using namespace testing;
 
 SketchLists lineAndWall()
 {

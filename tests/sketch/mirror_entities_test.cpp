@@ -8,20 +8,7 @@
 namespace cad::sketch {
 namespace {
 
-using testing::arc;
-using testing::circle;
-using testing::countKind;
-using testing::describe;
-using testing::geometryIn;
-using testing::line;
-using testing::namesOf;
-using testing::near2d;
-using testing::point;
-using testing::polygon;
-using testing::rectangle;
-using testing::SketchLists;
-using testing::slot;
-using testing::spline;
+using namespace testing;
 
 using Names = std::vector<std::string>;
 

@@ -12,21 +12,7 @@
 namespace cad::sketch {
 namespace {
 
-using testing::arc;
-using testing::circle;
-using testing::countKind;
-using testing::countOf;
-using testing::describe;
-using testing::geometryIn;
-using testing::line;
-using testing::namesOf;
-using testing::near2d;
-using testing::point;
-using testing::polygon;
-using testing::rectangle;
-using testing::SketchLists;
-using testing::slot;
-using testing::spline;
+using namespace testing;
 
 using Names = std::vector<std::string>;
 using Toward = std::optional<gp_Pnt2d>;

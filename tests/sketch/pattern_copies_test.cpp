@@ -12,16 +12,7 @@
 namespace cad::sketch {
 namespace {
 
-using testing::arc;
-using testing::circle;
-using testing::describe;
-using testing::geometryIn;
-using testing::line;
-using testing::namesOf;
-using testing::near2d;
-using testing::point;
-using testing::rectangle;
-using testing::SketchLists;
+using namespace testing;
 
 using Names = std::vector<std::string>;
 

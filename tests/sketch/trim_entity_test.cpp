@@ -9,20 +9,7 @@
 namespace cad::sketch {
 namespace {
 
-using testing::arc;
-using testing::circle;
-using testing::constraint;
-using testing::countKind;
-using testing::countOf;
-using testing::describe;
-using testing::geometryIn;
-using testing::line;
-using testing::namesOf;
-using testing::near2d;
-using testing::point;
-using testing::rectangle;
-using testing::SketchLists;
-using testing::spline;
+using namespace testing;
 
 /// Line1 from (0, 0) to (30, 0) crossed by Line2 at x = 10 and Line3 at x = 20, with a point
 /// held at a distance from its end and a length on it.
