@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/assembly_objects.h"
@@ -18,25 +19,11 @@
 namespace {
 
 using namespace cad;
+using namespace cad::bench;
 
 constexpr int kPlates = 500;  // each a plane, a sketch, an extrude and a body: 2,000 objects
 constexpr int kComponentBodies = 50;
 constexpr int kChain = 200;
-
-CommandRecord record(std::string name, std::vector<CommandRecord::Argument> arguments)
-{
-    CommandRecord out(std::move(name));
-    out.arguments = std::move(arguments);
-    return out;
-}
-
-void mustRun(CommandStack& stack, const CommandRecord& command)
-{
-    const CommandResult result = stack.run(command);
-    if (!result.ok) {
-        throw std::runtime_error(command.toText() + ": " + result.message);
-    }
-}
 
 /// A plate: a plane `height` above XY, a sketch on it holding a 20 x 10 rectangle, extruded 5.
 void addPlate(CommandStack& stack, int index)
@@ -49,7 +36,7 @@ void addPlate(CommandStack& stack, int index)
     mustRun(stack, record("extrude", {{"sketch", "Sketch" + n}, {"distance", 5.0}}));
 }
 
-struct PlateDocument {
+struct PlateDocument : CommandDocument {
     PlateDocument()
     {
         for (int i = 0; i < kPlates; ++i) {
@@ -60,9 +47,6 @@ struct PlateDocument {
         }
     }
 
-    Document document;
-    CommandRegistry registry = registerCoreCommands();
-    CommandStack stack{document, registry};
     std::string bodies;
 };
 
@@ -106,7 +90,7 @@ BENCHMARK(BM_NotifyMembersBaseline)->Unit(benchmark::kMillisecond);
 
 /// A plate made into Component1; Component1:2 ... Component1:200 each held on top of the one
 /// before by a fixed connection.
-struct Chain {
+struct Chain : CommandDocument {
     Chain()
     {
         mustRun(stack, record("create_sketch", {{"plane", "XY"}}));
@@ -123,10 +107,6 @@ struct Chain {
                                    {"second", "Component1:" + std::to_string(i) + "/Body1/Extrude1.start"}}));
         }
     }
-
-    Document document;
-    CommandRegistry registry = registerCoreCommands();
-    CommandStack stack{document, registry};
 };
 
 Chain& chain()

@@ -15,6 +15,7 @@
 
 #include <gp_Ax3.hxx>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/assembly_objects.h"
@@ -29,24 +30,10 @@
 namespace {
 
 using namespace cad;
+using namespace cad::bench;
 
 constexpr int kBodies = 500;   // two extrudes of Sketch1 each: 1,501 objects and Sketch1
 constexpr int kGroups = 1000;  // a sketch, three features and a body each: 5,000 objects
-
-CommandRecord record(std::string name, std::vector<CommandRecord::Argument> arguments)
-{
-    CommandRecord out(std::move(name));
-    out.arguments = std::move(arguments);
-    return out;
-}
-
-void mustRun(CommandStack& stack, const CommandRecord& command)
-{
-    const CommandResult result = stack.run(command);
-    if (!result.ok) {
-        throw std::runtime_error(command.toText() + ": " + result.message);
-    }
-}
 
 /// A feature that hands the body through: the bookkeeping around builds without kernel work.
 class PassStep : public FeatureObject {
@@ -67,7 +54,7 @@ private:
 };
 
 /// Sketch1, then per body two extrudes of Sketch1 (never built) and the body listing them.
-struct SharedSketch {
+struct SharedSketch : CommandDocument {
     SharedSketch()
     {
         document.addObject(std::make_unique<SketchObject>("Sketch1", gp_Ax3(), ""));
@@ -85,10 +72,6 @@ struct SharedSketch {
             document.addObject(std::move(body));
         }
     }
-
-    Document document;
-    CommandRegistry registry = registerCoreCommands();
-    CommandStack stack{document, registry};
 };
 
 SharedSketch& shared()
@@ -240,7 +223,7 @@ void BM_TakeOutAndPutBackBaseline(benchmark::State& state)
 BENCHMARK(BM_TakeOutAndPutBackBaseline)->Unit(benchmark::kMillisecond);
 
 /// Per group: SketchN, its three features (two read the sketch) and the body listing them.
-struct LongHistory {
+struct LongHistory : CommandDocument {
     LongHistory()
     {
         for (int i = 1; i <= kGroups; ++i) {
@@ -258,10 +241,6 @@ struct LongHistory {
         }
         document.recomputeAll();
     }
-
-    Document document;
-    CommandRegistry registry = registerCoreCommands();
-    CommandStack stack{document, registry};
 };
 
 LongHistory& history()

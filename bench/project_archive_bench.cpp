@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
@@ -22,16 +23,10 @@
 namespace {
 
 using namespace cad;
+using namespace cad::bench;
 namespace fs = std::filesystem;
 
 constexpr int kExtrudes = 100;
-
-CommandRecord record(std::string name, std::vector<CommandRecord::Argument> arguments)
-{
-    CommandRecord out(std::move(name));
-    out.arguments = std::move(arguments);
-    return out;
-}
 
 const fs::path& benchFolder()
 {

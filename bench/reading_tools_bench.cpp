@@ -21,6 +21,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
@@ -34,26 +35,7 @@
 
 namespace {
 
-/// A host over a document of its own, without a window.
-class BenchHost : public cad::mcp::McpHost {
-public:
-    BenchHost() : registry_(cad::registerCoreCommands()), stack_(document_, registry_) {}
-    cad::Document& document() override { return document_; }
-    cad::CommandStack& commandStack() override { return stack_; }
-    const cad::CommandRegistry& registry() override { return registry_; }
-    cad::Result<void> newDocument() override { return cad::Error{"no"}; }
-    cad::Result<void> openDocument(const std::string&) override { return cad::Error{"no"}; }
-    cad::Result<void> saveDocument(const std::string&) override { return cad::Error{"no"}; }
-    std::string documentPath() override { return {}; }
-    bool hasLiveWindow() override { return false; }
-    std::optional<std::string> screenshot() override { return std::nullopt; }
-    cad::Result<void> setView(const std::string&) override { return cad::Error{"no"}; }
-
-private:
-    cad::Document document_;
-    cad::CommandRegistry registry_;
-    cad::CommandStack stack_;
-};
+using cad::bench::BenchHost;
 
 TopoDS_Wire square(double x, double y, double size)
 {

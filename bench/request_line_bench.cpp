@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
@@ -18,24 +19,7 @@
 
 namespace {
 
-class BenchHost : public cad::mcp::McpHost {
-public:
-    cad::Document& document() override { return document_; }
-    cad::CommandStack& commandStack() override { return stack_; }
-    const cad::CommandRegistry& registry() override { return registry_; }
-    cad::Result<void> newDocument() override { return cad::Error{"no"}; }
-    cad::Result<void> openDocument(const std::string&) override { return cad::Error{"no"}; }
-    cad::Result<void> saveDocument(const std::string&) override { return cad::Error{"no"}; }
-    std::string documentPath() override { return {}; }
-    bool hasLiveWindow() override { return false; }
-    std::optional<std::string> screenshot() override { return std::nullopt; }
-    cad::Result<void> setView(const std::string&) override { return cad::Error{"no"}; }
-
-private:
-    cad::Document document_;
-    cad::CommandRegistry registry_ = cad::registerCoreCommands();
-    cad::CommandStack stack_{document_, registry_};
-};
+using cad::bench::BenchHost;
 
 constexpr std::size_t kLimit = cad::mcp::kMaxLineBytes;
 const std::string kHead = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)";

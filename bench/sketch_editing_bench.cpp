@@ -145,6 +145,19 @@ void BM_ExplodePolygon(benchmark::State& state)
 }
 BENCHMARK(BM_ExplodePolygon)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+/// The sides of Polygon1 of polygonSketch(sides) made as line pieces into `edit`; their names,
+/// in order round the polygon.
+std::vector<std::string> polygonSides(Explosion& x, EditResult& edit, int sides)
+{
+    const std::vector<gp_Pnt2d> corners = Polygon{gp_Pnt2d(0, 0), 50.0, sides, 0.0}.corners();
+    std::vector<std::string> edges;
+    for (int i = 0; i < sides; ++i) {
+        edges.push_back(makeLinePiece(x, edit, corners[static_cast<std::size_t>(i)],
+                                      corners[static_cast<std::size_t>((i + 1) % sides)]));
+    }
+    return edges;
+}
+
 /// Baseline: the same pieces, each tie added through its own add-constraint check.
 void BM_ExplodePolygonOneByOne(benchmark::State& state)
 {
@@ -152,12 +165,7 @@ void BM_ExplodePolygonOneByOne(benchmark::State& state)
     for (auto _ : state) {
         EditResult edit;
         Explosion x;
-        const std::vector<gp_Pnt2d> corners = Polygon{gp_Pnt2d(0, 0), 50.0, sides, 0.0}.corners();
-        std::vector<std::string> edges;
-        for (int i = 0; i < sides; ++i) {
-            edges.push_back(makeLinePiece(x, edit, corners[static_cast<std::size_t>(i)],
-                                          corners[static_cast<std::size_t>((i + 1) % sides)]));
-        }
+        const std::vector<std::string> edges = polygonSides(x, edit, sides);
         for (int i = 0; i < sides; ++i) {
             tryAddConstraint(edit, ConstraintKind::Coincident,
                              {{edges[static_cast<std::size_t>(i)], "end"},
@@ -181,12 +189,7 @@ void BM_ExplodePolygonUnchecked(benchmark::State& state)
     for (auto _ : state) {
         EditResult edit;
         Explosion x;
-        const std::vector<gp_Pnt2d> corners = Polygon{gp_Pnt2d(0, 0), 50.0, sides, 0.0}.corners();
-        std::vector<std::string> edges;
-        for (int i = 0; i < sides; ++i) {
-            edges.push_back(makeLinePiece(x, edit, corners[static_cast<std::size_t>(i)],
-                                          corners[static_cast<std::size_t>((i + 1) % sides)]));
-        }
+        const std::vector<std::string> edges = polygonSides(x, edit, sides);
         for (int i = 0; i < sides; ++i) {
             const std::string& next = edges[static_cast<std::size_t>((i + 1) % sides)];
             edit.constraints.push_back(*makeConstraint(

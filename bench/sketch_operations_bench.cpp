@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
@@ -73,34 +74,7 @@ void BM_ConnectedChainScan(benchmark::State& state)
 }
 BENCHMARK(BM_ConnectedChainScan)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-/// A sketch document with Sketch1 holding `entities`, its catalogue and command stack.
-struct Session {
-    cad::CommandRegistry registry = cad::registerCoreCommands();
-    cad::Document document;
-    cad::CommandStack stack{document, registry};
-
-    explicit Session(std::vector<Entity> entities)
-    {
-        cad::CommandRecord create("create_sketch");
-        create.set("plane", "XY");
-        (void)stack.run(create);
-        document.findAs<cad::SketchObject>("Sketch1")->setEntities(std::move(entities));
-    }
-
-    /// Runs the record and undoes it outside the timing; false with the message when it failed.
-    bool runAndUndo(benchmark::State& state, const cad::CommandRecord& record)
-    {
-        const cad::CommandResult result = stack.run(record);
-        if (!result.ok) {
-            state.SkipWithError(result.message.c_str());
-            return false;
-        }
-        state.PauseTiming();
-        (void)stack.undo();
-        state.ResumeTiming();
-        return true;
-    }
-};
+using Session = cad::bench::SketchSession;
 
 /// 300 characters of running text in six lines of 50.
 Entity paragraph()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
@@ -91,37 +92,23 @@ void BM_GridCopiesTiedAgainstWholeList(benchmark::State& state)
 }
 BENCHMARK(BM_GridCopiesTiedAgainstWholeList)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// Sketch1's entities and constraints: the square.
+std::pair<std::vector<Entity>, std::vector<Constraint>> squareLists()
+{
+    std::vector<Entity> entities;
+    std::vector<Constraint> constraints;
+    square(entities, constraints);
+    return {std::move(entities), std::move(constraints)};
+}
+
 /// A document with Sketch1 holding the square, its catalogue and command stack.
-struct Session {
-    cad::CommandRegistry registry = cad::registerCoreCommands();
-    cad::Document document;
-    cad::CommandStack stack{document, registry};
+struct Session : cad::bench::SketchSession {
+    Session() : Session(squareLists()) {}
 
-    Session()
+private:
+    explicit Session(std::pair<std::vector<Entity>, std::vector<Constraint>> lists)
+        : SketchSession(std::move(lists.first), std::move(lists.second))
     {
-        cad::CommandRecord create("create_sketch");
-        create.set("plane", "XY");
-        (void)stack.run(create);
-        std::vector<Entity> entities;
-        std::vector<Constraint> constraints;
-        square(entities, constraints);
-        auto* sketch = document.findAs<cad::SketchObject>("Sketch1");
-        sketch->setEntities(entities);
-        sketch->setConstraints(constraints);
-    }
-
-    /// Runs the record and undoes it outside the timing; false with the message when it failed.
-    bool runAndUndo(benchmark::State& state, const cad::CommandRecord& record)
-    {
-        const cad::CommandResult result = stack.run(record);
-        if (!result.ok) {
-            state.SkipWithError(result.message.c_str());
-            return false;
-        }
-        state.PauseTiming();
-        (void)stack.undo();
-        state.ResumeTiming();
-        return true;
     }
 };
 

@@ -1,0 +1,98 @@
+// What several benchmark programs share: command records made in one call, running a command that
+// must succeed, a document with the core commands and a stack over it (and one holding a sketch),
+// and an MCP host without a window.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/commands/command_record.h"
+#include "core/commands/command_registry.h"
+#include "core/commands/command_stack.h"
+#include "core/commands/core_commands.h"
+#include "core/document/document.h"
+#include "core/document/sketch_object.h"
+#include "core/mcp/mcp_host.h"
+
+namespace cad::bench {
+
+/// The record of the command `name` with these arguments.
+inline CommandRecord record(std::string name, std::vector<CommandRecord::Argument> arguments)
+{
+    CommandRecord out(std::move(name));
+    out.arguments = std::move(arguments);
+    return out;
+}
+
+/// Runs the command on the stack; a failure throws std::runtime_error("<command>: <message>").
+inline void mustRun(CommandStack& stack, const CommandRecord& command)
+{
+    const CommandResult result = stack.run(command);
+    if (!result.ok) {
+        throw std::runtime_error(command.toText() + ": " + result.message);
+    }
+}
+
+/// A document with the core commands and a command stack over it.
+struct CommandDocument {
+    Document document;
+    CommandRegistry registry = registerCoreCommands();
+    CommandStack stack{document, registry};
+};
+
+/// A command document with Sketch1 on XY holding the given entities and constraints.
+struct SketchSession : CommandDocument {
+    explicit SketchSession(std::vector<sketch::Entity> entities,
+                           std::vector<sketch::Constraint> constraints = {})
+    {
+        CommandRecord create("create_sketch");
+        create.set("plane", "XY");
+        (void)stack.run(create);
+        auto* sketch = document.findAs<SketchObject>("Sketch1");
+        sketch->setEntities(std::move(entities));
+        sketch->setConstraints(std::move(constraints));
+    }
+
+    /// Runs the record and undoes it outside the timing; false, with the benchmark skipped with
+    /// the message, when it failed.
+    bool runAndUndo(benchmark::State& state, const CommandRecord& record)
+    {
+        const CommandResult result = stack.run(record);
+        if (!result.ok) {
+            state.SkipWithError(result.message.c_str());
+            return false;
+        }
+        state.PauseTiming();
+        (void)stack.undo();
+        state.ResumeTiming();
+        return true;
+    }
+};
+
+/// An MCP host over a document of its own, without a window: new, open, save and view requests
+/// are refused.
+class BenchHost : public mcp::McpHost {
+public:
+    Document& document() override { return document_; }
+    CommandStack& commandStack() override { return stack_; }
+    const CommandRegistry& registry() override { return registry_; }
+    Result<void> newDocument() override { return Error{"no"}; }
+    Result<void> openDocument(const std::string&) override { return Error{"no"}; }
+    Result<void> saveDocument(const std::string&) override { return Error{"no"}; }
+    std::string documentPath() override { return {}; }
+    bool hasLiveWindow() override { return false; }
+    std::optional<std::string> screenshot() override { return std::nullopt; }
+    Result<void> setView(const std::string&) override { return Error{"no"}; }
+
+private:
+    Document document_;
+    CommandRegistry registry_ = registerCoreCommands();
+    CommandStack stack_{document_, registry_};
+};
+
+}  // namespace cad::bench
