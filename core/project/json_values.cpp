@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include <Standard_Failure.hxx>
+#include <gp_Dir.hxx>
+
 namespace cad {
 namespace {
 
@@ -88,6 +91,19 @@ gp_Pnt readPoint3(const Json& object, std::string_view key, std::string_view con
     return {xyz[0], xyz[1], xyz[2]};
 }
 
+gp_Ax3 readPlaneFrame(const Json& object, std::string_view key, std::string_view context)
+{
+    const Json& plane = requireKey(object, key, context);
+    const gp_Pnt xDirection = readPoint3(plane, "xDirection", context);
+    const gp_Pnt normal = readPoint3(plane, "normal", context);
+    const gp_Pnt origin = readPoint3(plane, "origin", context);
+    try {
+        return gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ()));
+    } catch (const Standard_Failure&) {
+        throwReadError(std::string(context) + ": invalid plane");
+    }
+}
+
 std::string readString(const Json& object, std::string_view key, std::string_view context)
 {
     const Json& value = requireKey(object, key, context);
@@ -171,6 +187,15 @@ Json writablePoint3(const gp_Pnt& point, std::string_view context, std::string_v
     checkFinite(point.Y(), context, key);
     checkFinite(point.Z(), context, key);
     return writePoint3(point);
+}
+
+Json writablePlaneFrame(const gp_Ax3& frame, std::string_view context)
+{
+    Json plane = Json::object();
+    plane["origin"] = writablePoint3(frame.Location(), context, "origin");
+    plane["normal"] = writablePoint3(gp_Pnt(frame.Direction().XYZ()), context, "normal");
+    plane["xDirection"] = writablePoint3(gp_Pnt(frame.XDirection().XYZ()), context, "xDirection");
+    return plane;
 }
 
 }  // namespace cad

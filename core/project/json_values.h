@@ -1,6 +1,6 @@
 // Typed key readers of project and footprint JSON, the one read error they raise with a finished
-// message, and the writer helpers for numbers and points (negative zero stored as zero, values
-// the JSON text cannot hold refused).
+// message, and the writer helpers for numbers, points and plane frames (negative zero stored as
+// zero, values the JSON text cannot hold refused).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include <gp_Ax3.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
@@ -54,6 +55,11 @@ gp_Pnt2d readPoint2(const Json& object, std::string_view key, std::string_view c
 /// [x, y, z] (millimetres), as readNumbers with three.
 gp_Pnt readPoint3(const Json& object, std::string_view key, std::string_view context);
 
+/// A plane frame stored as {"origin", "normal", "xDirection"} under `key` (millimetres and
+/// directions, read in the order xDirection, normal, origin); "<context>: invalid plane" when
+/// the directions make no frame.
+gp_Ax3 readPlaneFrame(const Json& object, std::string_view key, std::string_view context);
+
 /// A JSON string; "<context>: \"<key>\" must be a string" otherwise.
 std::string readString(const Json& object, std::string_view key, std::string_view context);
 
@@ -87,5 +93,8 @@ Json writablePoint2(const gp_Pnt2d& point, std::string_view context, std::string
 
 /// writePoint3 after the same check of the three coordinates.
 Json writablePoint3(const gp_Pnt& point, std::string_view context, std::string_view key);
+
+/// {"origin", "normal", "xDirection"} of the frame, each through writablePoint3.
+Json writablePlaneFrame(const gp_Ax3& frame, std::string_view context);
 
 }  // namespace cad

@@ -82,10 +82,7 @@ void writeInstance(const InstanceObject& instance, Json& element)
 void writeCanvas(const CanvasObject& canvas, Json& element, ProjectBlobs& blobs, EntryNames& names)
 {
     const std::string context = "canvas " + canvas.name();
-    Json plane = Json::object();
-    plane["origin"] = writablePoint3(canvas.plane.Location(), context, "origin");
-    plane["normal"] = writablePoint3(gp_Pnt(canvas.plane.Direction().XYZ()), context, "normal");
-    plane["xDirection"] = writablePoint3(gp_Pnt(canvas.plane.XDirection().XYZ()), context, "xDirection");
+    Json plane = writablePlaneFrame(canvas.plane, context);
     const std::string entry = names.claim("canvases/", canvas.name(), ".img");
     blobs[entry] = canvas.picture != nullptr ? *canvas.picture : std::string();
     const CanvasPlacement& at = canvas.placement;
@@ -227,16 +224,7 @@ std::unique_ptr<DocumentObject> readInstance(const Json& element, const std::str
 std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::string& name, ZipReader& archive)
 {
     const std::string context = "canvas " + name;
-    const Json& planeJson = requireKey(element, "plane", context);
-    const gp_Pnt xDirection = readPoint3(planeJson, "xDirection", context);
-    const gp_Pnt normal = readPoint3(planeJson, "normal", context);
-    const gp_Pnt origin = readPoint3(planeJson, "origin", context);
-    gp_Ax3 plane;
-    try {
-        plane = gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ()));
-    } catch (const Standard_Failure&) {
-        throwReadError(context + ": invalid plane");
-    }
+    const gp_Ax3 plane = readPlaneFrame(element, "plane", context);
     Result<std::string> picture = archive.read(element.value("image", std::string()));
     if (!picture.ok()) throwReadError(context + ": its picture is missing from the file");
     const std::optional<PictureSize> size = imageSize(picture.value());

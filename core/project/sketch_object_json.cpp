@@ -84,12 +84,7 @@ void forEachElement(const Json& list, F&& take)
 void writeSketchJson(const SketchObject& sketch, Json& object)
 {
     const std::string context = "sketch " + sketch.name();
-    const gp_Ax3& frame = sketch.frame();
-    Json plane = Json::object();
-    plane["origin"] = writablePoint3(frame.Location(), context, "origin");
-    plane["normal"] = writablePoint3(gp_Pnt(frame.Direction().XYZ()), context, "normal");
-    plane["xDirection"] = writablePoint3(gp_Pnt(frame.XDirection().XYZ()), context, "xDirection");
-    object["plane"] = std::move(plane);
+    object["plane"] = writablePlaneFrame(sketch.frame(), context);
     if (!sketch.support().empty()) object["support"] = sketch.support();
     Json entities = Json::array();
     for (const sketch::Entity& entity : sketch.entities()) {
@@ -115,16 +110,7 @@ void writeSketchJson(const SketchObject& sketch, Json& object)
 std::unique_ptr<SketchObject> sketchFromJson(const Json& object, const std::string& name)
 {
     const std::string context = "sketch " + name;
-    const Json& planeJson = requireKey(object, "plane", context);
-    const gp_Pnt xDirection = readPoint3(planeJson, "xDirection", context);
-    const gp_Pnt normal = readPoint3(planeJson, "normal", context);
-    const gp_Pnt origin = readPoint3(planeJson, "origin", context);
-    gp_Ax3 frame;
-    try {
-        frame = gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ()));
-    } catch (const Standard_Failure&) {
-        throwReadError(context + ": invalid plane");
-    }
+    const gp_Ax3 frame = readPlaneFrame(object, "plane", context);
     std::string support;
     if (object.contains("support")) support = readString(object, "support", context);
     auto sketch = std::make_unique<SketchObject>(name, frame, std::move(support));
