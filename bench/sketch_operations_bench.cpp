@@ -223,6 +223,19 @@ void addOneByOne(const EditResult& made, EditResult& edit)
     }
 }
 
+/// Times adding the constraints of `made` one at a time (addOneByOne); counts those kept.
+void timeOneByOne(benchmark::State& state, const EditResult& made)
+{
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        EditResult edit;
+        addOneByOne(made, edit);
+        kept = edit.constraints.size();
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["constraints"] = static_cast<double>(kept);
+}
+
 void BM_MirrorOperation(benchmark::State& state)
 {
     const std::vector<Entity> entities = hundredLines();
@@ -239,14 +252,7 @@ void BM_MirrorOneByOne(benchmark::State& state)
 {
     const cad::Result<EditResult> made =
         mirrorEntities(hundredLines(), {}, namesUpTo(100), Reference{"YAxis", ""});
-    std::size_t kept = 0;
-    for (auto _ : state) {
-        EditResult edit;
-        addOneByOne(*made, edit);
-        kept = edit.constraints.size();
-        benchmark::DoNotOptimize(kept);
-    }
-    state.counters["constraints"] = static_cast<double>(kept);
+    timeOneByOne(state, *made);
 }
 BENCHMARK(BM_MirrorOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -281,14 +287,7 @@ BENCHMARK(BM_OffsetChainCommand)->Unit(benchmark::kMillisecond);
 void BM_OffsetChainOneByOne(benchmark::State& state)
 {
     const cad::Result<EditResult> made = offsetEntities(hundredGon(), {}, namesUpTo(100), 1.0, std::nullopt);
-    std::size_t kept = 0;
-    for (auto _ : state) {
-        EditResult edit;
-        addOneByOne(*made, edit);
-        kept = edit.constraints.size();
-        benchmark::DoNotOptimize(kept);
-    }
-    state.counters["constraints"] = static_cast<double>(kept);
+    timeOneByOne(state, *made);
 }
 BENCHMARK(BM_OffsetChainOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 

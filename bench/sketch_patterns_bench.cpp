@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -21,13 +22,17 @@ using namespace cad::sketch;
 
 const std::vector<std::string> kSquare = {"Line1", "Line2", "Line3", "Line4"};
 
+/// A sketch's entities and constraints.
+using Lists = std::pair<std::vector<Entity>, std::vector<Constraint>>;
+
 /// Four lines round a 10 mm square, each joined to the next.
-void square(std::vector<Entity>& entities, std::vector<Constraint>& constraints)
+Lists square()
 {
-    entities = {{"Line1", Line{{0, 0}, {10, 0}}},
-                {"Line2", Line{{10, 0}, {10, 10}}},
-                {"Line3", Line{{10, 10}, {0, 10}}},
-                {"Line4", Line{{0, 10}, {0, 0}}}};
+    std::vector<Entity> entities = {{"Line1", Line{{0, 0}, {10, 0}}},
+                                    {"Line2", Line{{10, 0}, {10, 10}}},
+                                    {"Line3", Line{{10, 10}, {0, 10}}},
+                                    {"Line4", Line{{0, 10}, {0, 0}}}};
+    std::vector<Constraint> constraints;
     for (int i = 0; i < 4; ++i) {
         cad::Result<Constraint> c =
             makeConstraint(ConstraintKind::Coincident,
@@ -37,6 +42,7 @@ void square(std::vector<Entity>& entities, std::vector<Constraint>& constraints)
         c->id = "Coincident" + std::to_string(i + 1);
         constraints.push_back(*c);
     }
+    return {std::move(entities), std::move(constraints)};
 }
 
 std::vector<gp_Trsf> grid(int columns, int rows)
@@ -46,9 +52,7 @@ std::vector<gp_Trsf> grid(int columns, int rows)
 
 void BM_GridCopies(benchmark::State& state)
 {
-    std::vector<Entity> entities;
-    std::vector<Constraint> constraints;
-    square(entities, constraints);
+    const auto [entities, constraints] = square();
     const std::vector<gp_Trsf> transforms = grid(30, 30);
     std::size_t made = 0;
     for (auto _ : state) {
@@ -63,9 +67,7 @@ BENCHMARK(BM_GridCopies)->Unit(benchmark::kMillisecond);
 /// Baseline: the same copies, each copied tie made against the whole entity list as it stands.
 void BM_GridCopiesTiedAgainstWholeList(benchmark::State& state)
 {
-    std::vector<Entity> entities;
-    std::vector<Constraint> constraints;
-    square(entities, constraints);
+    const auto [entities, constraints] = square();
     const std::vector<gp_Trsf> transforms = grid(30, 30);
     std::size_t made = 0;
     for (auto _ : state) {
@@ -92,24 +94,12 @@ void BM_GridCopiesTiedAgainstWholeList(benchmark::State& state)
 }
 BENCHMARK(BM_GridCopiesTiedAgainstWholeList)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-/// Sketch1's entities and constraints: the square.
-std::pair<std::vector<Entity>, std::vector<Constraint>> squareLists()
-{
-    std::vector<Entity> entities;
-    std::vector<Constraint> constraints;
-    square(entities, constraints);
-    return {std::move(entities), std::move(constraints)};
-}
-
 /// A document with Sketch1 holding the square, its catalogue and command stack.
 struct Session : cad::bench::SketchSession {
-    Session() : Session(squareLists()) {}
+    Session() : Session(square()) {}
 
 private:
-    explicit Session(std::pair<std::vector<Entity>, std::vector<Constraint>> lists)
-        : SketchSession(std::move(lists.first), std::move(lists.second))
-    {
-    }
+    explicit Session(Lists lists) : SketchSession(std::move(lists.first), std::move(lists.second)) {}
 };
 
 cad::CommandRecord gridRecord()
