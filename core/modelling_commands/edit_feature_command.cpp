@@ -45,6 +45,22 @@ Result<void> readEditLength(const CommandRecord& record, std::string_view key, s
     return {};
 }
 
+/// The chamfer's or fillet's settings with the given size (millimetres, and its expression) and
+/// tangent-chain choice laid over them; what is not given stays.
+EdgeFeatureParams withEdgeEdit(EdgeFeatureParams params, const std::optional<double>& size,
+                               const std::optional<Expression>& sizeExpression,
+                               const std::optional<bool>& tangentChain)
+{
+    if (size) {
+        params.size = *size;
+        params.sizeExpression = sizeExpression;
+    }
+    if (tangentChain) {
+        params.tangentChain = *tangentChain;
+    }
+    return params;
+}
+
 }  // namespace
 
 EditFeatureCommand::EditFeatureCommand(std::string feature, FeatureEdit edit)
@@ -103,15 +119,7 @@ Result<EdgeFeatureParams> EditFeatureCommand::editedChamfer(const EdgeFeaturePar
     if (e.distance && !positive(*e.distance)) {
         return Error{"The chamfer distance must be greater than zero."};
     }
-    EdgeFeatureParams params = current;
-    if (e.distance) {
-        params.size = *e.distance;
-        params.sizeExpression = e.distanceExpression;
-    }
-    if (e.tangentChain) {
-        params.tangentChain = *e.tangentChain;
-    }
-    return params;
+    return withEdgeEdit(current, e.distance, e.distanceExpression, e.tangentChain);
 }
 
 Result<EdgeFeatureParams> EditFeatureCommand::editedFillet(const EdgeFeatureParams& current) const
@@ -126,15 +134,7 @@ Result<EdgeFeatureParams> EditFeatureCommand::editedFillet(const EdgeFeaturePara
     if (!e.radius && !e.tangentChain) {
         return Error{kFilletValues};
     }
-    EdgeFeatureParams params = current;
-    if (e.radius) {
-        params.size = *e.radius;
-        params.sizeExpression = e.radiusExpression;
-    }
-    if (e.tangentChain) {
-        params.tangentChain = *e.tangentChain;
-    }
-    return params;
+    return withEdgeEdit(current, e.radius, e.radiusExpression, e.tangentChain);
 }
 
 Result<ExtrudeParams> EditFeatureCommand::editedExtrude(const ExtrudeParams& current) const
