@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/document/text_utils.h"
 #include "core/sketch/freedom.h"
 
 namespace cad::sketch {
@@ -109,6 +110,18 @@ Entity* findEntity(std::vector<Entity>& entities, std::string_view name)
         }
     }
     return nullptr;
+}
+
+Result<const Entity*> findEditableEntity(const std::vector<Entity>& entities, std::string_view name)
+{
+    const Entity* found = findEntity(entities, name);
+    if (found == nullptr) {
+        return Error{"No entity named '" + text::excerpt(name) + "'."};
+    }
+    if (!found->source.empty()) {
+        return Error{text::excerpt(name) + " is projected; it follows its source."};
+    }
+    return found;
 }
 
 std::string freeEntityName(const std::vector<Entity>& entities, std::string_view base,

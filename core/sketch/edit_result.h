@@ -32,6 +32,11 @@ struct EditResult {
 const Entity* findEntity(const std::vector<Entity>& entities, std::string_view name);
 Entity* findEntity(std::vector<Entity>& entities, std::string_view name);
 
+/// The entity named exactly `name` that an edit of one entity (trim, extend, explode) may change:
+/// "No entity named '<name>'." when there is none, "<name> is projected; it follows its source."
+/// when it follows a projection (the name quoted cut short).
+Result<const Entity*> findEditableEntity(const std::vector<Entity>& entities, std::string_view name);
+
 /// The first of base + "1", base + "2", ... that neither `taken` holds nor any entity of the
 /// list is named.
 std::string freeEntityName(const std::vector<Entity>& entities, std::string_view base,

@@ -133,14 +133,12 @@ std::string makeLinePiece(Explosion& explosion, EditResult& edit, const gp_Pnt2d
 Result<EditResult> explodeEntity(const std::vector<Entity>& entities,
                                  const std::vector<Constraint>& constraints, const std::string& name)
 {
-    const Entity* found = findEntity(entities, name);
+    const Result<const Entity*> editable = findEditableEntity(entities, name);
+    if (!editable.ok()) {
+        return Error{editable.error()};
+    }
+    const Entity* found = *editable;
     const std::string shown = text::excerpt(name);
-    if (found == nullptr) {
-        return Error{"No entity named '" + shown + "'."};
-    }
-    if (!found->source.empty()) {
-        return Error{shown + " is projected; it follows its source."};
-    }
     const Geometry geometry = found->geometry;
     EditResult edit;
     edit.entities.reserve(entities.size() + 4);

@@ -112,14 +112,11 @@ Result<EditResult> extendEntity(const std::vector<Entity>& entities,
                                 const std::vector<Constraint>& constraints, const std::string& name,
                                 const gp_Pnt2d& point)
 {
-    const Entity* found = findEntity(entities, name);
+    const Result<const Entity*> editable = findEditableEntity(entities, name);
+    if (!editable.ok()) {
+        return Error{editable.error()};
+    }
     const std::string shown = text::excerpt(name);
-    if (found == nullptr) {
-        return Error{"No entity named '" + shown + "'."};
-    }
-    if (!found->source.empty()) {
-        return Error{shown + " is projected; it follows its source."};
-    }
     EditResult edit{entities, constraints, {}, {}, {}};
     reverseArc(edit, name);
     const Geometry& geometry = findEntity(edit.entities, name)->geometry;

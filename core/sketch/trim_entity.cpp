@@ -213,14 +213,12 @@ bool trimRound(EditResult& edit, const std::string& target, const gp_Pnt2d& poin
 Result<EditResult> trimEntity(const std::vector<Entity>& entities, const std::vector<Constraint>& constraints,
                               const std::string& name, const gp_Pnt2d& point)
 {
-    const Entity* found = findEntity(entities, name);
+    const Result<const Entity*> editable = findEditableEntity(entities, name);
+    if (!editable.ok()) {
+        return Error{editable.error()};
+    }
+    const Entity* found = *editable;
     const std::string shown = text::excerpt(name);
-    if (found == nullptr) {
-        return Error{"No entity named '" + shown + "'."};
-    }
-    if (!found->source.empty()) {
-        return Error{shown + " is projected; it follows its source."};
-    }
     EditResult edit{entities, constraints, {}, {}, {}};
     std::string target = name;
     const Geometry& shape = found->geometry;
