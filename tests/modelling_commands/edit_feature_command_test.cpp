@@ -11,7 +11,7 @@
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
-#include "tests/modelling_commands/modelling_fixture.h"
+#include "tests/modelling_commands/box_fixture.h"
 #include "tests/support/command_checks.h"
 
 namespace cad::test {
@@ -20,8 +20,6 @@ namespace {
 using Arguments = std::vector<CommandRecord::Argument>;
 
 const double kPi = std::numbers::pi;
-const std::string kFrontRight = "Edge(Box1.front, Box1.right)";
-const std::string kFrontTop = "Edge(Box1.front, Box1.top)";
 
 CommandRecord edit(Arguments arguments)
 {
@@ -29,12 +27,7 @@ CommandRecord edit(Arguments arguments)
 }
 
 /// A 10 mm box, Box1, and the features the tests edit.
-class EditFeature : public ModellingCommandTest {
-protected:
-    EditFeature() { run(rec("create_box", {{"width", 10.0}, {"depth", 10.0}, {"height", 10.0}})); }
-
-    const CommandRecord& lastRecord() { return stack.undoSteps().back().records.front(); }
-};
+class EditFeature : public BoxCommandTest {};
 
 TEST_F(EditFeature, FilletRadiusRebuildsAndUndoGivesTheOldValuesBack)
 {

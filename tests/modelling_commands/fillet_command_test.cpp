@@ -10,7 +10,7 @@
 
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
-#include "tests/modelling_commands/modelling_fixture.h"
+#include "tests/modelling_commands/box_fixture.h"
 #include "tests/support/command_checks.h"
 
 namespace cad::test {
@@ -19,16 +19,9 @@ namespace {
 using Arguments = std::vector<CommandRecord::Argument>;
 
 const double kPi = std::numbers::pi;
-const std::string kFrontRight = "Edge(Box1.front, Box1.right)";
-const std::string kFrontTop = "Edge(Box1.front, Box1.top)";
 
-class FinishingCommands : public ModellingCommandTest {
+class FinishingCommands : public BoxCommandTest {
 protected:
-    FinishingCommands() { run(rec("create_box", {{"width", 10.0}, {"depth", 10.0}, {"height", 10.0}})); }
-
-    /// The record the last undo step holds.
-    const CommandRecord& lastRecord() { return stack.undoSteps().back().records.front(); }
-
     bool hasFace(const std::string& body, const std::string& face)
     {
         const TopoDS_Shape found = this->body(body)->shape().names.element(face);
