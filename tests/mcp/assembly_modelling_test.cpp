@@ -29,22 +29,11 @@ protected:
                   "Created Body1 with Extrude1.");
     }
 
-    Json report(const std::string& name)
-    {
-        const Json document = Json::parse(text(call("test_inspect_document")));
-        for (const Json& object : document["objects"]) {
-            if (object["name"] == name) {
-                return object;
-            }
-        }
-        return nullptr;
-    }
-
     /// The instance's placement in use, from the inspection report.
     gp_Trsf shownPlacement(const std::string& instance)
     {
         Result<gp_Trsf> placement =
-            placementFromArray(report(instance)["effectivePlacement"].get<std::vector<double>>());
+            placementFromArray(reportOf(instance)["effectivePlacement"].get<std::vector<double>>());
         EXPECT_TRUE(placement.ok()) << placement.error();
         return placement.ok() ? *placement : gp_Trsf();
     }
@@ -80,18 +69,18 @@ TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
     EXPECT_EQ(text(call("make_component", {{"bodies", "Body1"}, {"name", "Bracket"}})),
               "Made Component1 from 3 objects, with instance Component1:1.");
     for (const char* member : {"Body1", "Extrude1", "Sketch1"}) {
-        EXPECT_EQ(report(member)["component"], "Component1") << member;
+        EXPECT_EQ(reportOf(member)["component"], "Component1") << member;
     }
-    EXPECT_EQ(report("Component1")["label"], "Bracket");
-    EXPECT_EQ(report("Component1:1")["displayName"], "Bracket:1");
+    EXPECT_EQ(reportOf("Component1")["label"], "Bracket");
+    EXPECT_EQ(reportOf("Component1:1")["displayName"], "Bracket:1");
     const DocumentSnapshot made = takeSnapshot(host.document());
 
     EXPECT_EQ(text(call("add_instance", {{"component", "Bracket"}, {"x", 50}, {"angle", 90}})),
               "Added Component1:2.");
-    EXPECT_TRUE(numbersNear(report("Component1:2")["placement"], {0, -1, 0, 50, 1, 0, 0, 0, 0, 0, 1, 0}));
+    EXPECT_TRUE(numbersNear(reportOf("Component1:2")["placement"], {0, -1, 0, 50, 1, 0, 0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(text(call("move_instance", {{"instance", "Component1:2"}, {"angle", 90}})),
               "Moved Component1:2.");
-    EXPECT_TRUE(numbersNear(report("Component1:2")["placement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
+    EXPECT_TRUE(numbersNear(reportOf("Component1:2")["placement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
 
     // Grounded, it neither moves nor follows a connection.
     EXPECT_EQ(text(call("ground_instance", {{"instance", "bracket:2"}})), "Grounded Component1:2.");
@@ -110,9 +99,9 @@ TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
     EXPECT_EQ(recorded.string("first"), "Component1:1/Body1/Extrude1.end");
     EXPECT_EQ(recorded.string("name"), "Connection1");
     EXPECT_EQ(
-        report("Connection1")["params"].dump(),
+        reportOf("Connection1")["params"].dump(),
         R"({"type":"fixed","first":"Component1:1/Body1/Extrude1.end","second":"Component1:2/Body1/Extrude1.start"})");
-    EXPECT_EQ(report("Component1:2")["placedBy"], "Connection1");
+    EXPECT_EQ(reportOf("Component1:2")["placedBy"], "Connection1");
     EXPECT_TRUE(pointNear(gp_Pnt(10, 5, 0).Transformed(shownPlacement("Component1:2")), 10, 5, 5));
     EXPECT_TRUE(gp_Dir(0, 0, -1).Transformed(shownPlacement("Component1:2")).IsEqual(gp_Dir(0, 0, -1), 1e-9));
 
@@ -133,16 +122,16 @@ TEST_F(AssemblyModelling, PlacesHoldsAndMovesCopiesOfAPlate)
     }
     EXPECT_TRUE(sameState(released, takeSnapshot(host.document())));
     EXPECT_TRUE(
-        numbersNear(report("Component1:2")["effectivePlacement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
+        numbersNear(reportOf("Component1:2")["effectivePlacement"], {-1, 0, 0, 50, 0, -1, 0, 0, 0, 0, 1, 0}));
 
     // While Component1 is edited, new objects join it.
     EXPECT_EQ(text(call("edit_component", {{"component", "Component1"}})),
               "Editing Component1: new objects become part of it.");
     EXPECT_EQ(text(call("create_box", {{"width", 1}, {"depth", 1}, {"height", 1}})), "Created Box1.");
-    EXPECT_EQ(report("Box1")["component"], "Component1");
+    EXPECT_EQ(reportOf("Box1")["component"], "Component1");
     EXPECT_EQ(text(call("edit_component")), "Back to the top level.");
     EXPECT_EQ(text(call("create_box", {{"width", 1}, {"depth", 1}, {"height", 1}})), "Created Box2.");
-    EXPECT_FALSE(report("Box2").contains("component"));
+    EXPECT_FALSE(reportOf("Box2").contains("component"));
 
     for (int i = 0; i < 8; ++i) {
         EXPECT_FALSE(isError(call("undo")));

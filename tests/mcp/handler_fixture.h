@@ -50,6 +50,16 @@ protected:
         return reply.value("result", Json::object());
     }
 
+    /// The entry of the object named exactly `name` in test_inspect_document's report, or null.
+    Json reportOf(const std::string& name)
+    {
+        const Json report = Json::parse(text(call("test_inspect_document")));
+        for (const Json& object : report["objects"]) {
+            if (object["name"] == name) return object;
+        }
+        return nullptr;
+    }
+
     /// The text of a tool result.
     static std::string text(const Json& result) { return result["content"][0]["text"].get<std::string>(); }
     static bool isError(const Json& result) { return result["isError"].get<bool>(); }

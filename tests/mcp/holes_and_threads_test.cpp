@@ -15,20 +15,11 @@ namespace {
 
 class HolesAndThreads : public ModellingFixture {
 protected:
-    Json object(const std::string& name)
-    {
-        const Json report = Json::parse(text(call("test_inspect_document")));
-        for (const Json& entry : report["objects"]) {
-            if (entry["name"] == name) return entry;
-        }
-        return nullptr;
-    }
-
-    double volume(const std::string& body) { return object(body)["volume"].get<double>(); }
+    double volume(const std::string& body) { return reportOf(body)["volume"].get<double>(); }
 
     bool hasFace(const std::string& body, const std::string& face)
     {
-        const Json report = object(body);
+        const Json report = reportOf(body);
         for (const Json& name : report["faces"]) {
             if (name == face) return true;
         }
@@ -60,7 +51,7 @@ TEST_F(HolesAndThreads, ClearanceHoleBecomesCounterboreAndCountersink)
     const double through = 32000 - 217.8 * std::acos(-1.0);
     EXPECT_TRUE(nearVolume(through, volume("Box1")));
     EXPECT_TRUE(hasFace("Box1", "Hole1.wall(Point1)"));
-    EXPECT_TRUE(object("Box1")["valid"].get<bool>());
+    EXPECT_TRUE(reportOf("Box1")["valid"].get<bool>());
     EXPECT_EQ(refused("edit_hole", {{"feature", "Hole1"}, {"diameter", 200}}),
               "The cut removes the entire body.");
     EXPECT_EQ(refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 200}}),
@@ -85,11 +76,11 @@ TEST_F(HolesAndThreads, ClearanceHoleBecomesCounterboreAndCountersink)
     ok("undo", {});
     ok("undo", {});
     ok("undo", {});
-    EXPECT_TRUE(object("Hole1").is_null());
+    EXPECT_TRUE(reportOf("Hole1").is_null());
     EXPECT_TRUE(nearVolume(32000, volume("Box1")));
     ok("redo", {});
     EXPECT_TRUE(nearVolume(through, volume("Box1")));
-    EXPECT_EQ(object("Hole1")["type"], "Hole");
+    EXPECT_EQ(reportOf("Hole1")["type"], "Hole");
 }
 
 TEST_F(HolesAndThreads, TappedHolesCosmeticAndModelled)
@@ -98,14 +89,14 @@ TEST_F(HolesAndThreads, TappedHolesCosmeticAndModelled)
     EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"size", "M6"}}),
               "Made 1 hole in Box1 (Hole1).");
     EXPECT_NEAR(32000 - volume("Box1"), 206.181, 1e-3);
-    const Json markings = object("Hole1")["markings"];
+    const Json markings = reportOf("Hole1")["markings"];
     ASSERT_EQ(markings.size(), 1u);
     EXPECT_EQ(markings[0]["radius"], 3.0);
     EXPECT_NEAR(markings[0]["length"].get<double>(), 10.0, 1e-9);
     EXPECT_EQ(markings[0]["label"], "M6");
 
     EXPECT_EQ(ok("edit_hole", {{"feature", "Hole1"}, {"modeled", true}}), "Edited Hole1.");
-    const Json body = object("Box1");
+    const Json body = reportOf("Box1");
     EXPECT_TRUE(body["valid"].get<bool>());
     EXPECT_TRUE(hasFace("Box1", "Hole1.thread(Point1)"));
     const auto removed = [](double diameter) {
@@ -115,7 +106,7 @@ TEST_F(HolesAndThreads, TappedHolesCosmeticAndModelled)
     };
     EXPECT_LT(body["volume"].get<double>(), 32000 - removed(4.917468));
     EXPECT_GT(body["volume"].get<double>(), 32000 - removed(6.0));
-    EXPECT_TRUE(object("Hole1")["markings"].empty());
+    EXPECT_TRUE(reportOf("Hole1")["markings"].empty());
 }
 
 TEST_F(HolesAndThreads, ThreadsOnShaftsAndTubes)
@@ -125,7 +116,7 @@ TEST_F(HolesAndThreads, ThreadsOnShaftsAndTubes)
     ok("extrude", {{"sketch", "Sketch1"}, {"distance", 20}});
     EXPECT_EQ(ok("thread", {{"body", "Body1"}, {"face", "Extrude1.side.Circle1"}}),
               "Threaded Extrude1.side.Circle1 of Body1 (Thread1, cosmetic).");
-    Json markings = object("Thread1")["markings"];
+    Json markings = reportOf("Thread1")["markings"];
     ASSERT_EQ(markings.size(), 1u);
     EXPECT_NEAR(markings[0]["radius"].get<double>(), 2.3865655, 1e-7);
     EXPECT_EQ(markings[0]["label"], "M6");
@@ -142,7 +133,7 @@ TEST_F(HolesAndThreads, ThreadsOnShaftsAndTubes)
     ok("extrude", {{"sketch", "Sketch3"}, {"distance", 20}});
     EXPECT_EQ(ok("thread", {{"body", "Body3"}, {"face", "Body3/Extrude3.side.Circle1"}, {"name", "Outside"}}),
               "Threaded Extrude3.side.Circle1 of Body3 (Outside, cosmetic).");
-    markings = object("Outside")["markings"];
+    markings = reportOf("Outside")["markings"];
     ASSERT_EQ(markings.size(), 1u);
     EXPECT_EQ(markings[0]["label"], "M10");
     EXPECT_NEAR(markings[0]["radius"].get<double>(), (10 - 1.226869 * 1.5) / 2, 1e-9);

@@ -16,18 +16,6 @@ namespace {
 
 class LooksAndCanvases : public HandlerFixture {
 protected:
-    /// The report of the named object from test_inspect_document, or null.
-    Json report(const std::string& name)
-    {
-        const Json document = Json::parse(text(call("test_inspect_document")));
-        for (const Json& object : document["objects"]) {
-            if (object["name"] == name) {
-                return object;
-            }
-        }
-        return nullptr;
-    }
-
     /// Calls the tool, which must fail with `message` and change nothing.
     void refused(const std::string& tool, const Json& arguments, const std::string& message)
     {
@@ -58,7 +46,7 @@ protected:
         EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
         EXPECT_FALSE(isError(call("redo")));
         EXPECT_TRUE(sameState(after, takeSnapshot(host.document())));
-        return report(object);
+        return reportOf(object);
     }
 };
 
@@ -137,7 +125,7 @@ TEST_F(LooksAndCanvases, PlacesAndCalibratesAPicture)
     refused("insert_canvas", {{"path", folder.path().string()}}, "");
     refused("insert_canvas", {{"path", picture}, {"width", 1e308}, {"x", -1e308}, {"opacity", "0.5 mm"}}, "");
     refused("edit_canvas", {{"canvas", "Canvas1"}, {"width", "1e999 mm"}}, "");
-    EXPECT_NEAR(report("Canvas1")["canvas"]["width"].get<double>(), 635.0, 1e-9);
+    EXPECT_NEAR(reportOf("Canvas1")["canvas"]["width"].get<double>(), 635.0, 1e-9);
 
     // Undo the calibration and the placement, remove the file, and redo both: the same canvas,
     // holding the very same bytes, comes back.
@@ -146,7 +134,7 @@ TEST_F(LooksAndCanvases, PlacesAndCalibratesAPicture)
     const std::string* bytes = before->picture.get();
     EXPECT_EQ(text(call("undo")), "Undid calibrate_canvas.");
     EXPECT_EQ(text(call("undo")), "Undid insert_canvas.");
-    EXPECT_EQ(report("Canvas1"), nullptr);
+    EXPECT_EQ(reportOf("Canvas1"), nullptr);
     std::filesystem::remove(picture);
     EXPECT_FALSE(isError(call("redo")));
     EXPECT_FALSE(isError(call("redo")));
