@@ -104,4 +104,9 @@ int normalizeStoredReferences(Document& document);
 /// messages.
 Result<ResolvedReference> resolveReference(const Document& document, std::string_view text);
 
+/// The plane a reference gives to lay something on (a sketch, a picture): that of a datum or
+/// construction plane, a flat face or a whole sketch. resolveReference's message, or "'<text>'
+/// isn't a plane or a flat face." for any other reference (a circular edge's frame included).
+Result<gp_Ax3> resolvePlaneReference(const Document& document, std::string_view text);
+
 }  // namespace cad

@@ -1,5 +1,6 @@
 // Resolving a reference text: datums, then the object it names by class (instances, planes,
-// fitted primitives, sketches, bodies at their current state or right after a feature).
+// fitted primitives, sketches, bodies at their current state or right after a feature); and the
+// plane a reference gives to lay a sketch or picture on.
 #include <algorithm>
 #include <exception>
 
@@ -205,6 +206,21 @@ Result<ResolvedReference> resolveReference(const Document& document, std::string
         return Error{"'" + text::excerpt(trimReference(text)) +
                      "': the geometry kernel failed: " + geometry::kernelText(failure)};
     }
+}
+
+Result<gp_Ax3> resolvePlaneReference(const Document& document, std::string_view text)
+{
+    Result<ResolvedReference> resolved = resolveReference(document, text);
+    if (!resolved) {
+        return Error{resolved.error()};
+    }
+    const ReferenceKind kind = resolved->kind;
+    const bool planar =
+        kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
+    if (!planar || !resolved->plane) {
+        return Error{"'" + text::excerpt(text) + "' isn't a plane or a flat face."};
+    }
+    return *resolved->plane;
 }
 
 }  // namespace cad

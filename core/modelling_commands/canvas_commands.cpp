@@ -52,23 +52,6 @@ bool isFinitePlacement(const CanvasPlacement& placement)
            std::isfinite(placement.opacity);
 }
 
-// The plane of an `on` reference: a datum or construction plane, a flat face or a sketch's plane.
-// Circular edges carry a frame too, but a picture is not laid on an edge.
-Result<gp_Ax3> planeOfReference(const Document& document, const std::string& on)
-{
-    Result<ResolvedReference> resolved = resolveReference(document, on);
-    if (!resolved) {
-        return Error{resolved.error()};
-    }
-    const ReferenceKind kind = resolved->kind;
-    const bool planar =
-        kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
-    if (!planar || !resolved->plane) {
-        return Error{"'" + text::excerpt(on) + "' isn't a plane or a flat face."};
-    }
-    return *resolved->plane;
-}
-
 // The part of a path after its last "\" or "/".
 std::string fileNameOf(const std::string& path)
 {
@@ -190,7 +173,7 @@ CommandResult InsertCanvasCommand::execute(Document& document)
         return CommandResult::failure("An object named '" + text::toValidUtf8(a.name) + "' already exists.");
     }
     Result<gp_Ax3> plane =
-        a.on.empty() ? Result<gp_Ax3>(*sketch::originPlane(a.plane)) : planeOfReference(document, a.on);
+        a.on.empty() ? Result<gp_Ax3>(*sketch::originPlane(a.plane)) : resolvePlaneReference(document, a.on);
     if (!plane) {
         return CommandResult::failure(plane.error());
     }

@@ -106,17 +106,11 @@ Result<gp_Ax3> explicitFrame(const CommandRecord& record)
 Result<void> placeOnReference(const Document& document, const std::string& on, gp_Ax3& frame,
                               std::string& support)
 {
-    Result<ResolvedReference> resolved = resolveReference(document, on);
-    if (!resolved) {
-        return Error{resolved.error()};
+    Result<gp_Ax3> plane = resolvePlaneReference(document, on);
+    if (!plane) {
+        return Error{plane.error()};
     }
-    const ReferenceKind kind = resolved->kind;
-    const bool planar =
-        kind == ReferenceKind::Plane || kind == ReferenceKind::Face || kind == ReferenceKind::Sketch;
-    if (!planar || !resolved->plane) {
-        return Error{"'" + text::excerpt(on) + "' isn't a plane or a flat face."};
-    }
-    frame = *resolved->plane;
+    frame = *plane;
     const DocumentObject* object = document.findByName(referencedObjectName(on));
     if (dynamic_cast<const PlaneObject*>(object) || dynamic_cast<const FitObject*>(object) ||
         dynamic_cast<const GeometryObject*>(object)) {
