@@ -19,25 +19,6 @@ std::string textOf(const Json& definition, const char* key)
     return it != definition.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// The texts of the array under `key`, skipping other elements; empty when it is not an array.
-std::vector<std::string> textsOf(const Json& definition, const char* key)
-{
-    std::vector<std::string> texts;
-    if (!definition.is_object()) {
-        return texts;
-    }
-    const auto it = definition.find(key);
-    if (it == definition.end() || !it->is_array()) {
-        return texts;
-    }
-    for (const Json& item : *it) {
-        if (item.is_string()) {
-            texts.push_back(item.get<std::string>());
-        }
-    }
-    return texts;
-}
-
 void appendUnlisted(std::vector<std::string>& names, std::string name)
 {
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
@@ -54,7 +35,7 @@ std::unique_ptr<CamSetup> CamSetup::create(std::string name, Json definition)
 
 std::vector<std::string> CamSetup::dependencies() const
 {
-    std::vector<std::string> names = textsOf(params(), "bodies");
+    std::vector<std::string> names = definitionTexts(params(), "bodies");
     appendUnlisted(names, referencedObjectName(textOf(params(), "orientation")));
     return names;
 }
@@ -70,7 +51,7 @@ std::vector<std::string> CamOperation::dependencies() const
     if (std::string setup = setupName(); !setup.empty()) {
         names.push_back(std::move(setup));
     }
-    for (std::string& object : referencedObjects(textsOf(params(), "geometry"))) {
+    for (std::string& object : referencedObjects(definitionTexts(params(), "geometry"))) {
         appendUnlisted(names, std::move(object));
     }
     if (std::string rest = textOf(params(), "rest_from"); !rest.empty()) {

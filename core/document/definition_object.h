@@ -2,6 +2,10 @@
 // deviations, pattern sets): the definition is replaced whole and the object's update reads it.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/document/document_object.h"
 #include "core/document/json.h"
 
@@ -25,5 +29,9 @@ private:
 
 /// Replaces the object's definition (moved in); neither updates nor notifies.
 void setObjectDefinition(DefinitionObject& object, Json params);
+
+/// The texts of the array under `key` in a definition, skipping elements that are not texts;
+/// empty when the definition is not an object or the entry is missing or not an array.
+std::vector<std::string> definitionTexts(const Json& definition, std::string_view key);
 
 }  // namespace cad

@@ -7,20 +7,7 @@ namespace cad {
 
 std::vector<std::string> definitionReferences(const Json& definition)
 {
-    std::vector<std::string> texts;
-    if (!definition.is_object()) {
-        return texts;
-    }
-    const auto it = definition.find("references");
-    if (it == definition.end() || !it->is_array()) {
-        return texts;
-    }
-    for (const Json& item : *it) {
-        if (item.is_string()) {
-            texts.push_back(item.get<std::string>());
-        }
-    }
-    return texts;
+    return definitionTexts(definition, "references");
 }
 
 double numberOr(const Json& value, std::string_view key, double fallback)
