@@ -2,12 +2,8 @@
 // environment on Linux.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/document/units.h"
+#include "tests/support/comma_locale.h"
 
 namespace cad::units {
 namespace {
@@ -19,16 +15,9 @@ TEST(UnitsLocale, CommaDecimalLocaleChangesNothing)
                                formatLength(38.1, Length::Inches, true, -1);
     const double parsedBefore = *parseLength("1.5in + 0.25", Length::Millimeters);
 
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    int argc = 1;
-    char name[] = "units_locale_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
+    const test::CommaDecimalLocale locale("units_locale_test");
     // The locale is really in force: the C library now writes a decimal comma.
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
-    if (std::string(buffer) != "1,5") {
+    if (!locale.inForce()) {
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
     }
 

@@ -2,16 +2,13 @@
 // bytes are written and the same doubles read back under a comma-decimal locale.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "core/project/feature_json.h"
 #include "core/project/json_text.h"
 #include "core/project/json_values.h"
 #include "core/project/sketch_json.h"
+#include "tests/support/comma_locale.h"
 
 namespace cad {
 namespace {
@@ -40,14 +37,8 @@ TEST(ProjectJsonLocale, CommaDecimalLocaleChangesNothing)
 {
     const std::string before = sample().dump();
 
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    int argc = 1;
-    char name[] = "json_locale_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
-    if (std::string(buffer) != "1,5") {
+    const test::CommaDecimalLocale locale("json_locale_test");
+    if (!locale.inForce()) {
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
     }
 
