@@ -1,6 +1,7 @@
 // Cutting a grid of holes through a plate the way an extruded cut does: the sketch's regions, their
-// extrusion and the boolean step, each timed alone and all together; and the kernel's cut with
-// and without its parallel mode on the same inputs.
+// extrusion and the boolean step, each timed alone and all together; the kernel's cut with and
+// without its parallel mode on the same inputs; and the whole extrude command beside the kernel's
+// cut of the same tool.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,8 +11,14 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepCheck_Analyzer.hxx>
 
+#include "core/commands/command_stack.h"
+#include "core/commands/core_commands.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/sketch_object.h"
 #include "core/features/boolean_step.h"
 #include "core/features/box.h"
+#include "core/features/extrude_feature.h"
 #include "core/features/extrusion.h"
 #include "core/features/face_history.h"
 #include "core/features/profile_regions.h"
@@ -221,5 +228,79 @@ void BM_ExtrudedCutSplit(benchmark::State& state)
     state.counters["naming_ms"] = perRun(naming);
 }
 BENCHMARK(BM_ExtrudedCutSplit)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A document with Body1, a side x side pitch plate made by the extrude command, and the sketch
+/// Holes of its grid of holes, both on the XY plane.
+void platedDocument(cad::Document& document, cad::CommandStack& stack, int side)
+{
+    const double length = side * kPitch;
+    auto plateSketch = std::make_unique<cad::SketchObject>("Plate", kXY, "");
+    plateSketch->setEntities({{"Line1", cad::sketch::Line{{0, 0}, {length, 0}}},
+                              {"Line2", cad::sketch::Line{{length, 0}, {length, length}}},
+                              {"Line3", cad::sketch::Line{{length, length}, {0, length}}},
+                              {"Line4", cad::sketch::Line{{0, length}, {0, 0}}}});
+    document.addObject(std::move(plateSketch));
+    auto holes = std::make_unique<cad::SketchObject>("Holes", kXY, "");
+    holes->setEntities(holeSketch(side));
+    document.addObject(std::move(holes));
+    cad::CommandRecord plate("extrude");
+    plate.set("sketch", "Plate").set("distance", kThickness);
+    (void)stack.run(plate);
+}
+
+// The extruded cut as a user makes it: the extrude command (its checks, test build, the feature
+// added to Body1 and built) cutting the holes through the plate, then undone; timed beside the
+// kernel's parallel cut of the plate by the very tool the command makes, and beside that tool's
+// build alone (what a second build of the tool costs), in each iteration. Counters are
+// milliseconds per run and the ratio of the command to the kernel's cut.
+void BM_ExtrudeCutCommand(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    cad::Document document;
+    const cad::CommandRegistry registry = cad::registerCoreCommands();
+    cad::CommandStack stack(document, registry);
+    platedDocument(document, stack, side);
+    const auto* body = document.findAs<cad::GeometryObject>("Body1");
+    cad::CommandRecord cutRecord("extrude");
+    cutRecord.set("sketch", "Holes").set("distance", kThickness + 4.0).set("extent", "symmetric");
+    cutRecord.set("operation", "cut").set("target", "Body1");
+    cad::ExtrudeParams params;
+    params.sketch = "Holes";
+    params.distance = kThickness + 4.0;
+    params.extent = "symmetric";
+    params.operation = cad::FeatureOperation::Cut;
+
+    double command = 0, kernel = 0, tool = 0;
+    for (auto _ : state) {
+        Clock::time_point at = Clock::now();
+        const auto made = cad::buildExtrusion(document, params, "Extrude2");
+        tool += msSince(at);
+        if (!made.ok() || body == nullptr) {
+            state.SkipWithError("no tool");
+            break;
+        }
+        at = Clock::now();
+        BRepAlgoAPI_Cut cut;
+        TopTools_ListOfShape arguments;
+        arguments.Append(body->shape().shape);
+        TopTools_ListOfShape tools;
+        tools.Append(made->shape);
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.SetRunParallel(Standard_True);
+        cut.Build();
+        kernel += msSince(at);
+        const cad::CommandResult result = stack.run(cutRecord);
+        command += msSince(at);
+        if (!result.ok) state.SkipWithError(result.message.c_str());
+        stack.undo();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["command_ms"] = command / runs;
+    state.counters["kernel_cut_ms"] = kernel / runs;
+    state.counters["tool_ms"] = tool / runs;
+    state.counters["command_per_kernel"] = command / kernel;
+}
+BENCHMARK(BM_ExtrudeCutCommand)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

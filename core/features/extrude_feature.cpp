@@ -129,9 +129,27 @@ std::vector<std::string> ExtrudeFeature::inputs() const
     return referencedObjects(splitReferences(params_.sketch));
 }
 
+void ExtrudeFeature::prepareTool(NamedShape tool, TopoDS_Shape basis, geometry::NameMemory memory) const
+{
+    prepared_ = PreparedTool{std::move(tool), std::move(basis), std::move(memory)};
+}
+
+Result<NamedShape> ExtrudeFeature::toolFor(const Document& document, const NamedShape& before) const
+{
+    std::optional<PreparedTool> prepared = std::move(prepared_);
+    prepared_.reset();
+    geometry::NameMemory& memory = nameMemory("profile");
+    if (prepared && prepared->basis.IsEqual(before.shape) && memory.runs() == 0) {
+        // The same run on the same inputs from the same empty memory: take its outcome whole.
+        memory = std::move(prepared->memory);
+        return std::move(prepared->tool);
+    }
+    return buildExtrusion(document, params_, name(), &memory);
+}
+
 Result<NamedShape> ExtrudeFeature::build(const Document& document, const NamedShape& before) const
 {
-    Result<NamedShape> tool = buildExtrusion(document, params_, name(), &nameMemory("profile"));
+    Result<NamedShape> tool = toolFor(document, before);
     if (!tool.ok() || params_.operation == FeatureOperation::NewBody) {
         return tool;
     }

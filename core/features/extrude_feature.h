@@ -70,8 +70,26 @@ public:
     /// Only stores: neither rebuilds, nor clears the error, nor notifies.
     void setParams(ExtrudeParams params) { params_ = std::move(params); }
 
+    /// Hands the next build a tool made beforehand from these parameters under this feature's
+    /// name, on the document as it is now, with `memory` as its profile naming memory after that
+    /// run (built from an empty one). The next build takes it instead of making the tool again
+    /// when it builds on the very body state `basis` (same shape, location and orientation; null
+    /// for a new body) and its own profile memory has not named yet; any build drops it.
+    void prepareTool(geometry::NamedShape tool, TopoDS_Shape basis, geometry::NameMemory memory) const;
+    /// Drops a tool handed by prepareTool that no build took.
+    void dropPreparedTool() const { prepared_.reset(); }
+
 private:
+    struct PreparedTool {
+        geometry::NamedShape tool;
+        TopoDS_Shape basis;
+        geometry::NameMemory memory;
+    };
+    /// The extruded tool: the prepared one when it fits `before`, else built now.
+    Result<geometry::NamedShape> toolFor(const Document& document, const geometry::NamedShape& before) const;
+
     ExtrudeParams params_;
+    mutable std::optional<PreparedTool> prepared_;
 };
 
 /// The extruded tool solid of the parameters, its faces named after `featureName`

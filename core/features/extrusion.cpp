@@ -3,6 +3,8 @@
 #include "core/features/extrusion.h"
 
 #include <cmath>
+#include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <OSD_Parallel.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
@@ -22,12 +25,15 @@
 
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
 
 namespace cad::geometry {
 namespace {
 
 constexpr double kZero = 1e-7;
 constexpr const char* kCouldNotExtrude = "The geometry kernel could not extrude a profile.";
+/// Profiles with at least this many regions sweep them on the kernel's thread pool.
+constexpr int kParallelRegions = 8;
 
 /// The prism of one region, made again from the reversed face when the first one came out inside
 /// out (the face was oriented against the vector); null when the kernel could not make it.
@@ -86,41 +92,66 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
     if (!(vector.Magnitude() > kZero)) return Error{"The extrusion distance must not be zero."};
 
     const CurveLookup lookup(profile.curves);
+    const bool moved = offset.Magnitude() > kZero;
+    gp_Trsf shift;
+    shift.SetTranslation(offset);
+
+    // Each region's prism and name records, made independently of the others (on the kernel's
+    // thread pool for larger profiles) and gathered in region order, so the outcome is the same
+    // either way.
+    struct Swept {
+        TopoDS_Shape solid;
+        std::vector<NameHint> records;
+        std::exception_ptr failure;
+    };
+    std::vector<Swept> swept(profile.regions.size());
+    const auto sweepOne = [&](int index) {
+        Swept& out = swept[static_cast<std::size_t>(index)];
+        try {
+            const TopoDS_Face& region = profile.regions[static_cast<std::size_t>(index)];
+            const TopoDS_Face face = moved ? TopoDS::Face(region.Moved(TopLoc_Location(shift))) : region;
+            const std::unique_ptr<BRepPrimAPI_MakePrism> prism = sweepRegion(face, vector);
+            if (prism == nullptr) return;
+            out.solid = prism->Shape();
+
+            // Curve names of the region's edges; the swept face's edges come in the same order.
+            std::vector<const std::string*> names;
+            std::string origin;
+            for (TopExp_Explorer it(region, TopAbs_EDGE); it.More(); it.Next()) {
+                const std::string* name = lookup.find(it.Current());
+                names.push_back(name);
+                if (name != nullptr && (origin.empty() || *name < origin)) origin = *name;
+            }
+            const std::string identity = regionName(lookup, region);
+            out.records.push_back({prism->FirstShape(), featureName + ".start", origin, identity});
+            out.records.push_back({prism->LastShape(), featureName + ".end", origin, identity});
+            std::size_t i = 0;
+            for (TopExp_Explorer it(prism->FirstShape(), TopAbs_EDGE); it.More() && i < names.size();
+                 it.Next(), ++i) {
+                const std::string side =
+                    featureName + ".side." + (names[i] != nullptr ? *names[i] : std::string("edge"));
+                for (const TopoDS_Shape& wall : prism->Generated(it.Current()))
+                    out.records.push_back({wall, side, origin, identity});
+            }
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+    };
+    const int count = static_cast<int>(profile.regions.size());
+    OSD_Parallel::For(0, count, sweepOne, !(kernelParallel() && count >= kParallelRegions));
+
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     std::vector<TopoDS_Shape> solids;
     std::vector<NameHint> records;
-    const bool moved = offset.Magnitude() > kZero;
-    gp_Trsf shift;
-    shift.SetTranslation(offset);
-
-    for (const TopoDS_Face& region : profile.regions) {
-        const TopoDS_Face face = moved ? TopoDS::Face(region.Moved(TopLoc_Location(shift))) : region;
-        const std::unique_ptr<BRepPrimAPI_MakePrism> prism = sweepRegion(face, vector);
-        if (prism == nullptr) return Error{kCouldNotExtrude};
-        builder.Add(compound, prism->Shape());
-        solids.push_back(prism->Shape());
-
-        // Curve names of the region's edges; the swept face's edges come in the same order.
-        std::vector<const std::string*> names;
-        std::string origin;
-        for (TopExp_Explorer it(region, TopAbs_EDGE); it.More(); it.Next()) {
-            const std::string* name = lookup.find(it.Current());
-            names.push_back(name);
-            if (name != nullptr && (origin.empty() || *name < origin)) origin = *name;
-        }
-        const std::string identity = regionName(lookup, region);
-        records.push_back({prism->FirstShape(), featureName + ".start", origin, identity});
-        records.push_back({prism->LastShape(), featureName + ".end", origin, identity});
-        std::size_t i = 0;
-        for (TopExp_Explorer it(prism->FirstShape(), TopAbs_EDGE); it.More() && i < names.size();
-             it.Next(), ++i) {
-            const std::string side =
-                featureName + ".side." + (names[i] != nullptr ? *names[i] : std::string("edge"));
-            for (const TopoDS_Shape& wall : prism->Generated(it.Current()))
-                records.push_back({wall, side, origin, identity});
-        }
+    for (Swept& one : swept) {
+        if (one.failure) std::rethrow_exception(one.failure);
+        if (one.solid.IsNull()) return Error{kCouldNotExtrude};
+        builder.Add(compound, one.solid);
+        solids.push_back(one.solid);
+        records.insert(records.end(), std::make_move_iterator(one.records.begin()),
+                       std::make_move_iterator(one.records.end()));
     }
 
     if (solids.size() > 1 && anySolidsTouch(solids)) {

@@ -14,6 +14,7 @@
 #include <gp_Pln.hxx>
 
 #include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::geometry {
@@ -54,6 +55,8 @@ std::unique_ptr<BRepAlgoAPI_Splitter> splitSheet(const TopoDS_Face& sheet,
     splitter->SetArguments(arguments);
     splitter->SetTools(tools);
     splitter->SetNonDestructive(Standard_True);
+    // The same split either way; the kernel's parallel mode shares the intersections out.
+    splitter->SetRunParallel(kernelParallel() ? Standard_True : Standard_False);
     splitter->Build();
     if (algorithmFailed(*splitter)) return nullptr;
     return splitter;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -17,6 +19,7 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <NCollection_DataMap.hxx>
+#include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -28,6 +31,7 @@
 
 #include "core/features/kernel_error.h"
 #include "core/features/planar_tools.h"
+#include "core/features/shape_info.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::geometry {
@@ -35,6 +39,8 @@ namespace {
 
 constexpr double kVertexTolerance = 1e-7;
 constexpr double kChainTolerance = 1e-6;
+/// Sketches with at least this many regions copy them on the kernel's thread pool.
+constexpr int kParallelRegions = 8;
 
 constexpr const char* kNoGeometry = "The sketch has no geometry to make a profile from.";
 constexpr const char* kNoClosedLoops =
@@ -247,12 +253,36 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
     if (outer < 0) return Error{"Could not tell inside from outside in the sketch regions."};
 
     const std::vector<int> label = nestingLabels(faces, edgeFaces, outer);
+    std::vector<int> kept;
     for (int f = 0; f < faces.Extent(); ++f) {
         const bool material = label[f] == 1;
         const bool hole = includeHoles && label[f] == 0 && f != outer;
-        if (material || hole) {
-            profile.regions.push_back(regionCopy(TopoDS::Face(faces(f + 1)), pieceNames, profile.curves));
+        if (material || hole) kept.push_back(f);
+    }
+    // Each copy reads the split only; with many regions they are made on the kernel's thread
+    // pool, and gathered in face order either way.
+    struct Copied {
+        TopoDS_Face face;
+        std::vector<NamedEdge> curves;
+        std::exception_ptr failure;
+    };
+    std::vector<Copied> copies(kept.size());
+    const auto copyOne = [&](int i) {
+        Copied& out = copies[static_cast<std::size_t>(i)];
+        try {
+            out.face = regionCopy(TopoDS::Face(faces(kept[static_cast<std::size_t>(i)] + 1)), pieceNames,
+                                  out.curves);
+        } catch (...) {
+            out.failure = std::current_exception();
         }
+    };
+    const int count = static_cast<int>(kept.size());
+    OSD_Parallel::For(0, count, copyOne, !(kernelParallel() && count >= kParallelRegions));
+    for (Copied& copy : copies) {
+        if (copy.failure) std::rethrow_exception(copy.failure);
+        profile.regions.push_back(copy.face);
+        profile.curves.insert(profile.curves.end(), std::make_move_iterator(copy.curves.begin()),
+                              std::make_move_iterator(copy.curves.end()));
     }
     if (profile.regions.empty()) return Error{profile.openChains > 0 ? kNoClosedLoops : kNoGeometry};
     return profile;

@@ -120,11 +120,12 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
         return CommandResult::failure("The extrusion distance must not be zero.");
     }
 
-    ExtrudeParams trial = params_;
-    trial.distanceExpression.reset();
-    trial.thicknessExpression.reset();
-    trial.distance2Expression.reset();
-    const Result<geometry::NamedShape> tool = buildExtrusion(document, trial, "Extrude");
+    // The test build runs under the name the feature will have and with a memory as empty as
+    // the new feature's, so that the feature's first build can take its tool as it is.
+    const std::string featureName =
+        name_.empty() ? freeNameBesides(document, "Extrude", makesNewBody() ? body_ : std::string()) : name_;
+    geometry::NameMemory trialMemory;
+    Result<geometry::NamedShape> tool = buildExtrusion(document, params_, featureName, &trialMemory);
     if (!tool.ok()) {
         return CommandResult::failure(tool.error());
     }
@@ -154,12 +155,21 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
         (document.isNameTaken(body_) || text::toLower(body_) == text::toLower(name_))) {
         return CommandResult::failure("An object named '" + text::toValidUtf8(body_) + "' already exists.");
     }
-    if (name_.empty()) {
-        name_ = freeNameBesides(document, "Extrude", makesNewBody() ? body_ : std::string());
-    }
+    name_ = featureName;
 
-    const ObjectId featureId = document.addObject(std::make_unique<ExtrudeFeature>(name_, params_), -1)->id();
-    return target != nullptr ? addToBody(document, *target, featureId) : startBody(document, featureId);
+    auto feature = std::make_unique<ExtrudeFeature>(name_, params_);
+    const ExtrudeFeature& added = *feature;
+    added.prepareTool(std::move(tool).value(), target != nullptr ? target->shape().shape : TopoDS_Shape(),
+                      std::move(trialMemory));
+    const ObjectId featureId = document.addObject(std::move(feature), -1)->id();
+    CommandResult result =
+        target != nullptr ? addToBody(document, *target, featureId) : startBody(document, featureId);
+    if (result.ok) {
+        // A rebuild that took another way leaves the tool untaken; the kept feature must not
+        // carry it into a later build.
+        added.dropPreparedTool();
+    }
+    return result;
 }
 
 CommandResult ExtrudeCommand::addToBody(Document& document, GeometryObject& body, ObjectId featureId)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,61 @@ TEST_F(ExtrudeFeatureTest, JoinAndCutCombineWithTheBody)
     EXPECT_EQ(body->shape().shape.ShapeType(), TopAbs_SOLID);
     EXPECT_FALSE(body->shape().names.element("Extrude1.end").IsNull());
     EXPECT_FALSE(body->shape().names.element("Extrude2.side.Line1").IsNull());
+}
+
+// A tool handed over beforehand replaces the feature's own tool only in the one build it was made
+// for: on the very body state it names, while the feature's profile memory has not named yet.
+// A stand-in tool (a 2 mm slot instead of the pocket) shows which one the build used.
+TEST_F(ExtrudeFeatureTest, APreparedToolIsTakenOnlyByTheBuildItWasMadeFor)
+{
+    addSketch("Pocket", kXY, rectangleLines(2, 4, 8, 16));
+    addSketch("Slot", kXY, rectangleLines(2, 4, 4, 16));
+    const double plate = 4000 - 125 * kPi;
+    const double pocket = plate - 6 * 12 * 5;
+    const double slot = plate - 2 * 12 * 5;
+
+    const struct {
+        const char* what;
+        bool sameBasis;
+        bool memoryUsed;
+        double volume;
+    } cases[] = {
+        {"the build it was made for", true, false, slot},
+        {"another body state", false, false, pocket},
+        {"a memory that has named", true, true, pocket},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document& doc = document;
+        const std::string suffix = std::to_string(&c - cases);
+        GeometryObject* body = addBody("Body" + suffix, {{"Plate" + suffix, params("Sketch1", 5)}});
+        auto* cut = static_cast<ExtrudeFeature*>(doc.addObject(
+            std::make_unique<ExtrudeFeature>("Cut" + suffix, params("Pocket", 5, FeatureOperation::Cut))));
+        if (c.memoryUsed) (void)buildExtrusion(doc, cut->params(), cut->name(), &cut->nameMemory("profile"));
+        const std::uint64_t runsBefore = cut->nameMemory("profile").runs();
+
+        geometry::NameMemory stand;
+        const Result<geometry::NamedShape> standIn =
+            buildExtrusion(doc, params("Slot", 5), cut->name(), &stand);
+        ASSERT_TRUE(standIn.ok()) << standIn.error();
+        // Another state: the empty body a new body starts from.
+        cut->prepareTool(*standIn, c.sameBasis ? body->shape().shape : TopoDS_Shape(), stand);
+        body->setFeatures({"Plate" + suffix, "Cut" + suffix});
+        ASSERT_TRUE(body->rebuild(doc).ok());
+        EXPECT_NEAR(volumeOf(body->shape().shape), c.volume, 1e-6);
+        // Taken, the tool brings the memory of its run; else the feature's own build ran once more.
+        EXPECT_EQ(cut->nameMemory("profile").runs(), runsBefore + 1);
+        if (c.volume == slot) {
+            EXPECT_EQ(cut->nameMemory("profile").remembered(), stand.remembered());
+        }
+
+        // Any build drops it: the same step built again on the same state makes its own tool.
+        body->setFeatures({"Plate" + suffix});
+        ASSERT_TRUE(body->rebuild(doc).ok());
+        body->setFeatures({"Plate" + suffix, "Cut" + suffix});
+        ASSERT_TRUE(body->rebuild(doc).ok());
+        EXPECT_NEAR(volumeOf(body->shape().shape), pocket, 1e-6);
+    }
 }
 
 TEST_F(ExtrudeFeatureTest, ThinWallsAlongRegionsAndOpenCurves)

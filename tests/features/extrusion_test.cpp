@@ -1,7 +1,9 @@
 // Extrusion of profile regions: solids, face names, fusing of touching regions and extents.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <BRepAdaptor_Surface.hxx>
@@ -187,6 +189,40 @@ TEST(ExtrudeFaces, WithAMemoryRegionsKeepTheirNamesAcrossSketchChanges)
             }
         }
     }
+}
+
+// Many regions are split, copied and swept on the kernel's thread pool: the regions, their curve
+// names and the tool's element names come out the same, in the same order, as one at a time.
+TEST(ExtrudeFaces, ManyRegionsComeOutAsOneAtATime)
+{
+    std::vector<Entity> entities = rectangleLines(0, 0, 70, 70);
+    for (int i = 0; i < 36; ++i) {
+        entities.push_back(
+            circle("Circle" + std::to_string(i + 1), 5 + 10 * (i % 6) + (i % 3), 5 + 10 * (i / 6), 2.5));
+    }
+    // Two crossing circles make three regions and cut pieces.
+    entities.push_back(circle("Circle37", 65, 65, 2));
+    entities.push_back(circle("Circle38", 66.5, 65, 2));
+    const auto outcome = [&](bool parallel) {
+        setKernelParallel(parallel);
+        const ProfileRegions profile = profileOf(entities, true);
+        std::vector<std::string> text;
+        for (const TopoDS_Face& region : profile.regions) text.push_back(regionName(profile, region));
+        for (const NamedEdge& curve : profile.curves) text.push_back(curve.name);
+        const Result<NamedShape> tool = extrudeFaces(profile, gp_Vec(0, 0, 3), "Extrude1", gp_Vec(0, 0, -1));
+        EXPECT_TRUE(tool.ok()) << (tool.ok() ? "" : tool.error());
+        if (tool.ok()) {
+            for (const TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
+                for (const auto& [name, element] : tool->names.ofKind(kind)) text.push_back(name);
+            }
+            text.push_back(std::to_string(std::lround(shapeSummary(tool->shape).volume * 1000)));
+        }
+        setKernelParallel(true);
+        return text;
+    };
+    const std::vector<std::string> serial = outcome(false);
+    EXPECT_GT(serial.size(), 100u);
+    EXPECT_EQ(outcome(true), serial);
 }
 
 TEST(ExtrudeFaces, NothingToSweepFails)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -295,6 +296,54 @@ TEST_F(Extrude, FailedRebuildsLeaveTheBodyAsItWas)
         stack, extrude({{"sketch", "Corner"}, {"distance", 1.0}, {"operation", "cut"}, {"target", "Body1"}}),
         "Broken: Broken on purpose."));
     EXPECT_EQ(broken->error(), "Broken on purpose.");
+}
+
+// The command's test build makes the tool its feature's first build takes. Whichever way the
+// tool came, the body and the feature's name memories are those of a feature built from nothing:
+// built again from empty memories, everything is named the same and the memories agree.
+TEST_F(Extrude, TheToolOfTheTestBuildNamesAsTheFeaturesOwnBuild)
+{
+    drawPlateSketch();
+    run(extrude({{"sketch", "Sketch1"}, {"distance", 5.0}}));
+    run(rec("create_sketch", {{"plane", "XY"}, {"name", "Slots"}}));
+    run(rec("add_rectangle", {{"sketch", "Slots"}, {"x1", 2.0}, {"y1", 4.0}, {"x2", 8.0}, {"y2", 16.0}}));
+    run(rec("add_rectangle", {{"sketch", "Slots"}, {"x1", 30.0}, {"y1", 4.0}, {"x2", 36.0}, {"y2", 16.0}}));
+    for (const char* operation : {"cut", "join"}) {
+        SCOPED_TRACE(operation);
+        run(extrude({{"sketch", "Slots"},
+                     {"distance", 3.0},
+                     {"operation", operation},
+                     {"target", "Body1"},
+                     {"extent", "symmetric"}}));
+        const std::string name = body("Body1")->features().back();
+        const ExtrudeFeature* added = feature(document, name);
+        ASSERT_NE(added, nullptr);
+        const auto names = [&] {
+            std::vector<std::string> all;
+            for (const TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
+                for (const auto& [text, shape] : body("Body1")->shape().names.ofKind(kind))
+                    all.push_back(text);
+            }
+            return all;
+        };
+        const auto memories = [&] {
+            std::vector<std::pair<std::uint64_t, std::vector<geometry::NameMemory::Remembered>>> all;
+            for (const char* step : {"profile", "combine"}) {
+                const geometry::NameMemory& memory = added->nameMemory(step);
+                all.emplace_back(memory.runs(), memory.remembered());
+            }
+            return all;
+        };
+        const std::vector<std::string> named = names();
+        const auto remembered = memories();
+        EXPECT_EQ(remembered.front().first, 1u);
+        EXPECT_FALSE(remembered.front().second.empty());
+
+        added->restoreNameMemories(nullptr);
+        ASSERT_TRUE(body("Body1")->rebuild(document).ok());
+        EXPECT_EQ(names(), named);
+        EXPECT_EQ(memories(), remembered);
+    }
 }
 
 TEST_F(Extrude, JoinsBeforeTheRollbackMarkerAndUndoesExactly)
