@@ -10,6 +10,7 @@
 
 #include "core/sketch/freedom.h"
 #include "core/sketch/levenberg_marquardt.h"
+#include "core/sketch/row_qr.h"
 #include "core/sketch/solve.h"
 #include "core/sketch/solver_system.h"
 
@@ -336,11 +337,15 @@ void BM_SolveLoop5000(benchmark::State& state)
 }
 BENCHMARK(BM_SolveLoop5000)->Unit(benchmark::kMillisecond);
 
+/// Argument 1: the rank check reuses the column orders of patterns it factored lately (as it runs
+/// now); 0: it orders every factoring afresh, the former way.
 void BM_AddLengthToLoop5000(benchmark::State& state)
 {
+    setReuseColumnOrders(state.range(0) != 0);
     addBench(state, solved(loop(5000)), ConstraintKind::Length, {{"L1", ""}}, 12.0);
+    setReuseColumnOrders(true);
 }
-BENCHMARK(BM_AddLengthToLoop5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLengthToLoop5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FreedomOfLoop5000(benchmark::State& state)
 {

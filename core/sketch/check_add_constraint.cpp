@@ -48,7 +48,9 @@ Result<void> checkAddConstraints(std::vector<Entity>& entities, std::vector<Cons
     assignIds(constraints, batch);
     const std::string name(constraintKindName(batch.front().kind));
     const std::size_t added = batch.size();
-    std::vector<Constraint> trial = constraints;
+    std::vector<Constraint> trial;
+    trial.reserve(constraints.size() + added);
+    trial.insert(trial.end(), constraints.begin(), constraints.end());
     trial.insert(trial.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     std::vector<Entity> solved = entities;
     if (Result<void> solvedTrial = solve(solved, trial); !solvedTrial.ok()) {

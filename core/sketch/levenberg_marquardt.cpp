@@ -12,6 +12,7 @@
 #include <Eigen/SparseCholesky>
 
 #include "core/sketch/jacobian.h"
+#include "core/sketch/row_qr.h"
 
 namespace cad::sketch {
 
@@ -218,6 +219,7 @@ Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, 
 void releaseSolverBuffers()
 {
     keptBuffers().reset();
+    releaseColumnOrders();
 }
 
 bool levenbergMarquardt(const SolverSystem& system, const PinSet& pins, Eigen::VectorXd& x, const LmOptions& options)

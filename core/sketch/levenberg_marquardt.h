@@ -35,7 +35,8 @@ enum class LmStatus {
     TooLarge,  ///< a group's step system would need more memory than a sketch may take
 };
 
-/// Frees the work buffers this thread kept from its last run (when its document is closed).
+/// Frees the work buffers this thread kept from its last run and the column orders of its last
+/// factorings (when its document is closed).
 void releaseSolverBuffers();
 
 /// The m x n numeric Jacobian at x by central differences (m must be the residual count).

@@ -2,24 +2,101 @@
 #include "core/sketch/row_qr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <Eigen/OrderingMethods>
 
 namespace cad::sketch {
+namespace {
+
+/// The column orders of the last few sparsity patterns this thread factored, so that the same
+/// pattern again (the sketch before and after one more constraint, a repeated check) skips JᵀJ
+/// and the ordering, and maps no new pages for them. The order depends on the pattern alone.
+struct OrderCache {
+    struct Entry {
+        std::vector<std::int32_t> pattern;  ///< rows, columns, then per row its count and columns
+        std::vector<std::int32_t> order;
+    };
+    static constexpr std::size_t kEntries = 4;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    /// The pattern of the matrix being factored; kept for the next one.
+    std::vector<std::int32_t> pattern;
+};
+
+OrderCache& orderCache()
+{
+    thread_local OrderCache cache;
+    return cache;
+}
+
+std::atomic<bool> reuseOrders{true};
+
+}  // namespace
+
+bool RowQr::knownOrder(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j,
+                       std::vector<std::int32_t>& order)
+{
+    if (!reuseOrders) return false;
+    OrderCache& cache = orderCache();
+    std::vector<std::int32_t>& pattern = cache.pattern;
+    pattern.clear();
+    pattern.push_back(static_cast<std::int32_t>(j.rows()));
+    pattern.push_back(static_cast<std::int32_t>(j.cols()));
+    for (Eigen::Index r = 0; r < j.outerSize(); ++r) {
+        const std::size_t count = pattern.size();
+        pattern.push_back(0);
+        for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(j, r); it; ++it) {
+            pattern.push_back(static_cast<std::int32_t>(it.col()));
+        }
+        pattern[count] = static_cast<std::int32_t>(pattern.size() - count - 1);
+    }
+    for (const OrderCache::Entry& entry : cache.entries) {
+        if (entry.pattern == pattern) {
+            order.assign(entry.order.begin(), entry.order.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+void RowQr::rememberOrder(const std::vector<std::int32_t>& order)
+{
+    if (!reuseOrders) return;
+    OrderCache& cache = orderCache();
+    if (cache.entries.size() < OrderCache::kEntries) cache.entries.emplace_back();
+    OrderCache::Entry& entry = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % OrderCache::kEntries;
+    entry.pattern.swap(cache.pattern);
+    entry.order.assign(order.begin(), order.end());
+}
+
+void releaseColumnOrders()
+{
+    orderCache() = OrderCache{};
+}
+
+void setReuseColumnOrders(bool reuse)
+{
+    reuseOrders = reuse;
+}
 
 RowQr::RowQr(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, double threshold) : threshold_(threshold)
 {
     const auto n = static_cast<std::int32_t>(j.cols());
-    const Eigen::SparseMatrix<double> pattern = Eigen::SparseMatrix<double>(j.transpose()) * j;
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
-    Eigen::AMDOrdering<int> amd;
-    amd(pattern, order);
     position_.resize(static_cast<std::size_t>(n));
-    original_.resize(static_cast<std::size_t>(n));
-    // The ordering lists the original columns in the order they are eliminated.
-    for (std::int32_t k = 0; k < n; ++k) {
-        original_[static_cast<std::size_t>(k)] = order.size() == n ? order.indices()[k] : k;
+    if (!knownOrder(j, original_)) {
+        const Eigen::SparseMatrix<double> pattern = Eigen::SparseMatrix<double>(j.transpose()) * j;
+        Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+        Eigen::AMDOrdering<int> amd;
+        amd(pattern, order);
+        original_.resize(static_cast<std::size_t>(n));
+        // The ordering lists the original columns in the order they are eliminated.
+        for (std::int32_t k = 0; k < n; ++k) {
+            original_[static_cast<std::size_t>(k)] = order.size() == n ? order.indices()[k] : k;
+        }
+        rememberOrder(original_);
     }
     for (std::int32_t k = 0; k < n; ++k) {
         position_[static_cast<std::size_t>(original_[static_cast<std::size_t>(k)])] = k;

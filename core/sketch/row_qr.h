@@ -35,6 +35,12 @@ public:
     std::vector<std::int32_t> pivotColumns() const;
 
 private:
+    /// Whether this thread factored a matrix of `j`'s pattern lately; then `order` is its order.
+    static bool knownOrder(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j,
+                           std::vector<std::int32_t>& order);
+    /// Keeps the order of the pattern knownOrder was last asked about.
+    static void rememberOrder(const std::vector<std::int32_t>& order);
+
     struct Row {
         std::vector<std::int32_t> columns;  ///< ordered positions, ascending
         std::vector<double> values;
@@ -50,5 +56,11 @@ private:
     Row scratchB_;
     std::int32_t rank_ = 0;
 };
+
+/// Frees the column orders this thread kept from its last factorings.
+void releaseColumnOrders();
+/// Whether factorings reuse the kept column orders of equal patterns (on by default; off only to
+/// measure the former way beside it).
+void setReuseColumnOrders(bool reuse);
 
 }  // namespace cad::sketch

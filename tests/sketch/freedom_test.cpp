@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <gp_Ax3.hxx>
@@ -14,6 +17,7 @@
 #include "core/sketch/entity_edges.h"
 #include "core/sketch/freedom.h"
 #include "core/sketch/rank.h"
+#include "core/sketch/row_qr.h"
 #include "core/sketch/solve.h"
 #include "tests/sketch/solver_fixtures.h"
 
@@ -46,6 +50,48 @@ std::string refusal(std::vector<Entity>& entities, std::vector<Constraint>& cons
     EXPECT_EQ(constraints, before);
     EXPECT_EQ(entities.size(), count);
     return r.error();
+}
+
+// Factorings reuse the column order of a sparsity pattern they saw lately. Patterns of the same
+// size that differ in one entry, more of them than are kept, each factored twice: the rank and the
+// pivot columns (which follow the order) are those of a factoring that orders afresh.
+TEST(RowQr, KeptColumnOrdersAreThoseOfFreshFactorings)
+{
+    using Sparse = Eigen::SparseMatrix<double, Eigen::RowMajor>;
+    const auto matrix = [](int variant) {
+        std::uint32_t state = 12345u + static_cast<std::uint32_t>(variant / 2);
+        const auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 16; };
+        std::vector<Eigen::Triplet<double>> entries;
+        // Three distinct columns a row, so every pattern holds 180 entries.
+        for (int r = 0; r < 60; ++r) {
+            int column = static_cast<int>(next() % 80u);
+            for (int k = 0; k < 3; ++k) {
+                entries.emplace_back(r, column, 1.0 + (next() % 1000u) / 250.0);
+                column = (column + 1 + static_cast<int>(next() % 26u)) % 80;
+            }
+        }
+        // Odd variants move one entry to another column.
+        if (variant % 2 == 1) entries.back() = {59, (entries.back().col() + 1) % 80, entries.back().value()};
+        Sparse j(60, 80);
+        j.setFromTriplets(entries.begin(), entries.end());
+        return j;
+    };
+    const auto factor = [](const Sparse& j) {
+        RowQr qr(j, 1e-10);
+        for (Eigen::Index k = 0; k < j.rows(); ++k) qr.addRow(j, k);
+        return std::make_pair(qr.rank(), qr.pivotColumns());
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int variant = 0; variant < 12; ++variant) {
+            SCOPED_TRACE(variant);
+            const Sparse j = matrix(variant);
+            setReuseColumnOrders(false);
+            const auto fresh = factor(j);
+            setReuseColumnOrders(true);
+            EXPECT_EQ(factor(j), fresh);
+        }
+    }
+    releaseColumnOrders();
 }
 
 TEST(RankAndNullSpace, DenseMatrices)
