@@ -1,6 +1,7 @@
 // A body of 50 extrude features: a plate and 49 holes cut through it, each from a sketch of its
-// own. Rebuilding the whole history after the first feature changed, and one extrude command
-// (checks, test build, appended feature) run and undone on that history.
+// own. Rebuilding the whole history after the first feature changed, rebuilding after a late
+// feature changed (in full, and from that feature on), and one extrude command (checks, test
+// build, appended feature) run and undone on that history.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -90,6 +91,29 @@ void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
     geometry::setKernelParallel(true);
 }
 BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 40th feature's distance alternates between 10 and 12 mm (its hole goes through either way).
+// Argument 1: the body is rebuilt from the edited feature, as the edit command does, and the 39
+// features before it keep their results; 0: every feature is built again, the former way.
+void BM_RebuildAfterEditingALateFeature(benchmark::State& state)
+{
+    Document document;
+    GeometryObject& body = buildPlate(document);
+    auto& edited = static_cast<ExtrudeFeature&>(*document.objectNamed("Extrude40"));
+    const ExtrudeParams original = edited.params();
+    bool deep = false;
+    for (auto _ : state) {
+        deep = !deep;
+        ExtrudeParams p = original;
+        p.distance = deep ? 12.0 : 10.0;
+        edited.setParams(p);
+        const Result<void> rebuilt =
+            state.range(0) != 0 ? body.rebuildFrom(document, "Extrude40") : body.rebuild(document);
+        if (!rebuilt.ok()) state.SkipWithError(rebuilt.error().c_str());
+    }
+    state.counters["faces"] = geometry::countSubShapes(body.shape().shape, TopAbs_FACE);
+}
+BENCHMARK(BM_RebuildAfterEditingALateFeature)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One more hole cut by the extrude command and taken back by undo: only the new feature builds.
 void BM_ExtrudeCommandOnALongHistory(benchmark::State& state)

@@ -1,7 +1,9 @@
 // A solid body: the shape it starts from, its feature history by name, and its current state.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/document/document_object.h"
@@ -36,8 +38,19 @@ public:
     /// ("Extrude2: <why>", "Feature 'Extrude2' is missing."); the body then keeps the state
     /// after the last feature that succeeded.
     Result<void> rebuild(Document& document);
+    /// The same rebuild when only the feature `firstChanged` and the features after it may have
+    /// changed since the body's last successful rebuild: the features before it are not run
+    /// again, and it is built on the state it was built on then. Falls back to `rebuild` when
+    /// that rebuild is not the body's current state, or the features before the changed one
+    /// are not the ones it ran.
+    Result<void> rebuildFrom(Document& document, std::string_view firstChanged);
 
 private:
+    /// Runs features_ from index `from` on `state`, the state before it, and records the outcome;
+    /// `active` is the active list of the whole history.
+    Result<void> runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
+                             std::vector<std::string> active);
+
     TopoDS_Shape baseShape_;
     /// The base shape's element names, made once: neither the name nor the base shape changes.
     geometry::ElementNames baseNames_;

@@ -55,6 +55,25 @@ std::vector<std::size_t> postOrder(const std::vector<std::size_t>& roots,
 
 }  // namespace
 
+namespace {
+
+/// The name of the first feature in the body's history that reads one of the names; empty when
+/// none does.
+std::string firstFeatureReading(const Document& document, const GeometryObject& body,
+                                const std::unordered_set<std::string>& names)
+{
+    for (const std::string& featureName : body.features()) {
+        const auto* feature = dynamic_cast<const FeatureObject*>(document.objectNamed(featureName));
+        if (feature == nullptr) continue;
+        for (const std::string& input : featureInputs(*feature)) {
+            if (names.contains(input)) return featureName;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 std::vector<std::string> featureInputs(const FeatureObject& feature)
 {
     std::string failure;
@@ -187,7 +206,8 @@ void Document::notifyChanged(const DocumentObject& changed)
             continue;
         }
         if (auto* body = dynamic_cast<GeometryObject*>(&object)) {
-            (void)body->rebuild(*this);
+            // The features before the first one that reads a changed object keep their results.
+            (void)body->rebuildFrom(*this, firstFeatureReading(*this, *body, changedNames));
             changedNames.insert(body->name());
             notifyObservers(*body);
             for (const std::string& featureName : body->features()) {

@@ -1,5 +1,6 @@
 // Rebuilding a body from its feature history, with the fast paths for an appended or removed
 // last feature, and the body state at a given feature.
+#include <algorithm>
 #include <exception>
 #include <unordered_map>
 
@@ -122,10 +123,17 @@ Result<void> GeometryObject::rebuild(Document& document)
         }
     }
 
-    geometry::NamedShape state = baseState();
+    return runFeatures(document, 0, baseState(), std::move(active));
+}
+
+Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
+                                         std::vector<std::string> active)
+{
+    Document::Caches& caches = *document.caches_;
     Result<void> result;
     bool failed = false;
-    for (const std::string& featureName : features_) {
+    for (std::size_t i = from; i < features_.size(); ++i) {
+        const std::string& featureName = features_[i];
         FeatureObject* feature = featureNamed(document, featureName);
         if (feature == nullptr) {
             if (!failed) {
@@ -161,6 +169,46 @@ Result<void> GeometryObject::rebuild(Document& document)
         caches.bodyCache.insert_or_assign(name(), BodyCacheEntry{std::move(active), shape_.shape});
     }
     return result;
+}
+
+Result<void> GeometryObject::rebuildFrom(Document& document, std::string_view firstChanged)
+{
+    Document::Caches& caches = *document.caches_;
+    const auto cached = caches.bodyCache.find(name());
+    const auto at = std::find(features_.begin(), features_.end(), firstChanged);
+    if (firstChanged.empty() || cached == caches.bodyCache.end() ||
+        !shape_.shape.IsSame(cached->second.shape) || at == features_.end() ||
+        std::find(at + 1, features_.end(), firstChanged) != features_.end()) {
+        return rebuild(document);
+    }
+    const FeatureObject* changed = featureNamed(document, *at);
+    const auto saved = caches.featureResults.find(firstChanged);
+    if (changed == nullptr || !document.isFeatureActive(*changed) || saved == caches.featureResults.end()) {
+        return rebuild(document);
+    }
+
+    // The features before the changed one must be those the last successful rebuild ran, in the
+    // same order and all still there; the state the changed one was built on is then current.
+    std::vector<std::string> active;
+    for (auto it = features_.begin(); it != features_.end(); ++it) {
+        const DocumentObject* object = document.objectNamed(*it);
+        if (it < at && dynamic_cast<const FeatureObject*>(object) == nullptr) {
+            return rebuild(document);
+        }
+        if (object == nullptr || document.isFeatureActive(*object)) {
+            active.push_back(*it);
+        }
+    }
+    const std::vector<std::string>& previous = cached->second.features;
+    const auto changedAt = std::find(active.begin(), active.end(), firstChanged);
+    const auto before = static_cast<std::size_t>(changedAt - active.begin());
+    if (previous.size() <= before || previous[before] != firstChanged ||
+        !std::equal(active.begin(), changedAt, previous.begin())) {
+        return rebuild(document);
+    }
+    geometry::NamedShape state = saved->second;
+    return runFeatures(document, static_cast<std::size_t>(at - features_.begin()), std::move(state),
+                       std::move(active));
 }
 
 const geometry::NamedShape* Document::stateInProgress(std::string_view bodyName) const

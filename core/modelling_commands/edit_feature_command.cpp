@@ -188,7 +188,7 @@ CommandResult EditFeatureCommand::apply(Document& document, GeometryObject& body
     Params old = feature.params();
     const SavedBodyState saved = saveBodyState(document, body);
     feature.setParams(std::move(params));
-    const Result<void> rebuilt = body.rebuild(document);
+    const Result<void> rebuilt = body.rebuildFrom(document, feature.name());
     if (!rebuilt.ok()) {
         feature.setParams(std::move(old));
         restoreBodyState(document, body, saved);
@@ -281,7 +281,7 @@ void EditFeatureCommand::undo(Document& document)
     if (!restored) {
         return;
     }
-    (void)body->rebuild(document);
+    (void)body->rebuildFrom(document, featureName_);
     document.notifyChanged(*body);
     document.notifyChanged(*object);
 }

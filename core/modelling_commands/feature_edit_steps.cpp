@@ -31,7 +31,7 @@ CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::
     Spec kept = feature.spec();
     const SavedBodyState saved = saveBodyState(document, *body);
     feature.setSpec(std::move(spec));
-    const Result<void> rebuilt = body->rebuild(document);
+    const Result<void> rebuilt = body->rebuildFrom(document, feature.name());
     if (!rebuilt.ok()) {
         const std::string message = failureOf(feature, rebuilt);
         feature.setSpec(std::move(kept));
@@ -53,7 +53,7 @@ void undoEdit(Document& document, const std::string& featureName, const std::opt
         return;
     }
     feature->setSpec(*previous);
-    (void)body->rebuild(document);
+    (void)body->rebuildFrom(document, feature->name());
     document.notifyChanged(*body);
     document.notifyChanged(*feature);
 }

@@ -31,8 +31,8 @@ std::vector<std::string> faceNames(const geometry::NamedShape& state)
 }
 
 // Body1 with the boxes Box1, Box2 and Box3 side by side.
-struct ThreeBoxes : ::testing::Test {
-    ThreeBoxes()
+struct BoxHistory {
+    BoxHistory()
     {
         box1 = add<BoxFeature>(document, "Box1", 10.0, 0.0);
         box2 = add<BoxFeature>(document, "Box2", 10.0, 20.0);
@@ -47,6 +47,8 @@ struct ThreeBoxes : ::testing::Test {
     BoxFeature* box3;
     GeometryObject* body;
 };
+
+struct ThreeBoxes : ::testing::Test, BoxHistory {};
 
 TEST(BodyRebuild, ABodyWithoutFeaturesIsItsBaseShape)
 {
@@ -122,6 +124,69 @@ TEST_F(ThreeBoxes, AppendedAndRemovedLastFeaturesUseTheCache)
     EXPECT_EQ(faceNames(body->shape()).size(), 12u);
     // The suppressed feature passed the state through and still has its saved state.
     EXPECT_TRUE(box3->lastInput().shape.IsSame(featureStateAt(document, "Box2")->shape));
+}
+
+// Rebuilding from a changed feature runs it and the features after it on the state it was built
+// on last time, when that rebuild is current and the features before it are the ones it ran;
+// every other case rebuilds in full. Either way the body comes out as a full rebuild makes it.
+TEST(BodyRebuild, ARebuildFromAChangedFeatureKeepsTheFeaturesBeforeIt)
+{
+    const struct {
+        const char* what;
+        std::function<void(BoxHistory&)> before;
+        const char* from;
+        bool reused;
+    } cases[] = {
+        {"the middle feature", nullptr, "Box2", true},
+        {"the last feature", nullptr, "Box3", true},
+        {"no feature named", nullptr, "", false},
+        {"a name not in the history", nullptr, "Box9", false},
+        {"after a failed rebuild",
+         [](BoxHistory& t) {
+             t.box3->failWith("Broken.");
+             (void)t.body->rebuild(t.document);
+             t.box3->failWith("");
+         },
+         "Box2", false},
+        {"a feature before it suppressed since", [](BoxHistory& t) { t.box1->setSuppressed(true); }, "Box2",
+         false},
+        {"the changed feature suppressed", [](BoxHistory& t) { t.box2->setSuppressed(true); }, "Box2", false},
+        {"a feature before it gone", [](BoxHistory& t) { (void)t.document.takeObject(t.box1->id()); }, "Box3",
+         false},
+        {"the history reordered",
+         [](BoxHistory& t) {
+             t.body->setFeatures({"Box2", "Box1", "Box3"});
+         },
+         "Box3", false},
+        {"the body's shape replaced since",
+         [](BoxHistory& t) { t.body->setShape(*featureStateAt(t.document, "Box3")); }, "Box3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxHistory t;
+        ASSERT_TRUE(t.body->rebuild(t.document).ok());
+        const TopoDS_Shape box2Input = t.box2->lastInput().shape;
+        if (c.before) c.before(t);
+        const int first = t.box1->builds();
+        const int builds = t.builds();
+        const Result<void> result = t.body->rebuildFrom(t.document, c.from);
+
+        BoxHistory full;
+        if (c.before) c.before(full);
+        const Result<void> expected = full.body->rebuild(full.document);
+        EXPECT_EQ(result.ok(), expected.ok());
+        EXPECT_EQ(faceNames(t.body->shape()), faceNames(full.body->shape()));
+        const bool box1Kept = t.document.objectNamed("Box1") != nullptr && !t.box1->suppressed();
+        if (c.reused) {
+            EXPECT_EQ(t.box1->builds(), first);
+            EXPECT_EQ(t.builds() - builds, std::string(c.from) == "Box2" ? 2 : 1);
+            if (std::string(c.from) == "Box2") {
+                EXPECT_TRUE(t.box2->lastInput().shape.IsSame(box2Input));
+            }
+        } else if (box1Kept) {
+            EXPECT_EQ(t.box1->builds(), first + 1);
+        }
+    }
 }
 
 TEST_F(ThreeBoxes, AFailingAppendedFeatureKeepsTheShapeAndDropsTheCache)

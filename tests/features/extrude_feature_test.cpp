@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,6 +256,106 @@ TEST_F(ExtrudeFeatureTest, APreparedToolIsTakenOnlyByTheBuildItWasMadeFor)
         body->setFeatures({"Plate" + suffix, "Cut" + suffix});
         ASSERT_TRUE(body->rebuild(doc).ok());
         EXPECT_NEAR(volumeOf(body->shape().shape), pocket, 1e-6);
+    }
+}
+
+// A body rebuilt from the first feature that changed (the features before it keep their results
+// and their name memories skip a run) is named exactly as a body rebuilt in full, edit after edit:
+// feature settings and sketches changed at the start, in the middle and at the end of a history.
+TEST(ExtrudeHistory, RebuildsFromTheChangedFeatureNameAsFullRebuilds)
+{
+    struct History {
+        Document document;
+        GeometryObject* body = nullptr;
+
+        explicit History()
+        {
+            const auto sketch = [&](const std::string& name, std::vector<sketch::Entity> entities) {
+                auto added = std::make_unique<SketchObject>(name, kXY, "");
+                added->setEntities(std::move(entities));
+                document.addObject(std::move(added));
+            };
+            sketch("Plate", rectangleLines(0, 0, 40, 20));
+            sketch("Holes2", {circle("Circle1", 8, 10, 3), circle("Circle2", 18, 10, 3)});
+            sketch("Holes3", {circle("Circle1", 30, 10, 4)});
+            sketch("Boss", rectangleLines(2, 2, 6, 6));
+            const auto extrude = [&](const std::string& name, const std::string& profile, double distance,
+                                     FeatureOperation operation) {
+                ExtrudeParams p;
+                p.sketch = profile;
+                p.distance = distance;
+                p.operation = operation;
+                document.addObject(std::make_unique<ExtrudeFeature>(name, p));
+            };
+            extrude("Extrude1", "Plate", 5, FeatureOperation::NewBody);
+            extrude("Extrude2", "Holes2", 5, FeatureOperation::Cut);
+            extrude("Extrude3", "Holes3", 5, FeatureOperation::Cut);
+            extrude("Extrude4", "Boss", 2, FeatureOperation::Join);
+            auto added = std::make_unique<GeometryObject>("Body1");
+            added->setFeatures({"Extrude1", "Extrude2", "Extrude3", "Extrude4"});
+            body = static_cast<GeometryObject*>(document.addObject(std::move(added)));
+            EXPECT_TRUE(body->rebuild(document).ok());
+        }
+        void setDistance(const std::string& feature, double distance, bool fromChanged)
+        {
+            auto* extrude = document.findAs<ExtrudeFeature>(feature);
+            ExtrudeParams p = extrude->params();
+            p.distance = distance;
+            extrude->setParams(p);
+            const Result<void> rebuilt =
+                fromChanged ? body->rebuildFrom(document, feature) : body->rebuild(document);
+            EXPECT_TRUE(rebuilt.ok()) << rebuilt.error();
+        }
+        void setSketch(const std::string& name, std::vector<sketch::Entity> entities, bool fromChanged)
+        {
+            auto* sketch = document.findAs<SketchObject>(name);
+            sketch->setEntities(std::move(entities));
+            // The change propagates to the body, which starts from the first feature reading it.
+            if (fromChanged) {
+                document.notifyChanged(*sketch);
+            } else {
+                EXPECT_TRUE(body->rebuild(document).ok());
+            }
+        }
+        std::vector<std::string> names() const
+        {
+            std::vector<std::string> all;
+            for (const TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
+                for (const auto& [name, element] : body->shape().names.ofKind(kind)) all.push_back(name);
+            }
+            return all;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void(History&, bool)> edit;
+    } edits[] = {
+        {"a blind hole", [](History& h, bool c) { h.setDistance("Extrude3", 3, c); }},
+        {"holes moved and added",
+         [](History& h, bool c) {
+             h.setSketch(
+                 "Holes2",
+                 {circle("Circle1", 8, 12, 3), circle("Circle2", 18, 10, 3), circle("Circle3", 12, 4, 2)}, c);
+         }},
+        {"the boss taller", [](History& h, bool c) { h.setDistance("Extrude4", 4, c); }},
+        {"the plate thicker", [](History& h, bool c) { h.setDistance("Extrude1", 6, c); }},
+        {"the last hole moved",
+         [](History& h, bool c) { h.setSketch("Holes3", {circle("Circle1", 29, 11, 4)}, c); }},
+        {"a hole taken away",
+         [](History& h, bool c) {
+             h.setSketch("Holes2", {circle("Circle2", 18, 10, 3), circle("Circle3", 12, 4, 2)}, c);
+         }},
+        {"the hole through again", [](History& h, bool c) { h.setDistance("Extrude3", 6, c); }},
+    };
+    History cached;
+    History full;
+    ASSERT_EQ(cached.names(), full.names());
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.edit(cached, true);
+        e.edit(full, false);
+        EXPECT_EQ(cached.names(), full.names());
+        EXPECT_NEAR(volumeOf(cached.body->shape().shape), volumeOf(full.body->shape().shape), 1e-6);
     }
 }
 
