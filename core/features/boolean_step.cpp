@@ -62,6 +62,9 @@ const char* noSolidMessage(int code)
     }
 }
 
+/// Tools with at least this many faces are combined in the kernel's parallel mode.
+constexpr std::int32_t kParallelToolFaces = 32;
+
 constexpr const char* kTooLong = "The geometry kernel took too long working out where the shapes meet.";
 constexpr const char* kOnlyTouch =
     "The shapes only touch at an edge or a point, so they can't be joined into one solid.";
@@ -88,8 +91,10 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
     operation->SetTools(tools);
     if (fuzzy > 0.0) operation->SetFuzzyValue(fuzzy);
     // The kernel's parallel mode splits the intersections over its thread pool; the result is the
-    // same and it finishes sooner, also when the machine is busy.
-    operation->SetRunParallel(kernelParallel() ? Standard_True : Standard_False);
+    // same. It pays when the tool brings many faces to intersect (a grid of holes); for a tool of
+    // a few faces the pool costs more than it saves.
+    const bool parallel = kernelParallel() && countSubShapes(tool, TopAbs_FACE) >= kParallelToolFaces;
+    operation->SetRunParallel(parallel ? Standard_True : Standard_False);
     const Handle(Deadline) deadline = new Deadline(limit);
     operation->Build(deadline->Start());
     timedOut = deadline->passed();

@@ -18,6 +18,12 @@
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::geometry {
+namespace {
+
+/// Sketches of at least this many curves are split in the kernel's parallel mode.
+constexpr std::size_t kParallelSplitEdges = 32;
+
+}  // namespace
 
 PlaneSheet planeSheet(const gp_Ax3& plane, const TopoDS_Shape& curves)
 {
@@ -55,8 +61,10 @@ std::unique_ptr<BRepAlgoAPI_Splitter> splitSheet(const TopoDS_Face& sheet,
     splitter->SetArguments(arguments);
     splitter->SetTools(tools);
     splitter->SetNonDestructive(Standard_True);
-    // The same split either way; the kernel's parallel mode shares the intersections out.
-    splitter->SetRunParallel(kernelParallel() ? Standard_True : Standard_False);
+    // The same split either way; the kernel's parallel mode shares the intersections out, which
+    // pays once there are many curves.
+    const bool parallel = kernelParallel() && edges.size() >= kParallelSplitEdges;
+    splitter->SetRunParallel(parallel ? Standard_True : Standard_False);
     splitter->Build();
     if (algorithmFailed(*splitter)) return nullptr;
     return splitter;

@@ -147,6 +147,8 @@ ShapeSummary shapeSummary(const TopoDS_Shape& shape)
 
 namespace {
 std::atomic<bool> parallelKernel{true};
+/// Shapes with at least this many faces are checked in parallel.
+constexpr std::int32_t kParallelCheckFaces = 256;
 }  // namespace
 
 void setKernelParallel(bool parallel)
@@ -163,9 +165,10 @@ bool isValidShape(const TopoDS_Shape& shape)
 {
     if (shape.IsNull()) return false;
     try {
-        // The sub-shapes are checked on the kernel's thread pool: the same verdict, in a fraction
-        // of the time on a shape with hundreds of faces.
-        const BRepCheck_Analyzer analyzer(shape, Standard_True, kernelParallel() ? Standard_True : Standard_False);
+        // Shapes of hundreds of faces are checked on the kernel's thread pool: the same verdict in
+        // a fraction of the time. For smaller ones the pool costs more than it saves.
+        const bool parallel = kernelParallel() && countSubShapes(shape, TopAbs_FACE) >= kParallelCheckFaces;
+        const BRepCheck_Analyzer analyzer(shape, Standard_True, parallel ? Standard_True : Standard_False);
         return analyzer.IsValid() == Standard_True;
     } catch (const Standard_Failure&) {
         return false;
