@@ -57,8 +57,9 @@ std::vector<std::size_t> postOrder(const std::vector<std::size_t>& roots,
 
 namespace {
 
-/// The name of the first feature in the body's history that reads one of the names; empty when
-/// none does.
+/// The name of the first feature in the body's history that reads one of the names, or that
+/// reads an object through a name that is not its exact name (and so may read one of them);
+/// empty when none does.
 std::string firstFeatureReading(const Document& document, const GeometryObject& body,
                                 const std::unordered_set<std::string>& names)
 {
@@ -66,7 +67,7 @@ std::string firstFeatureReading(const Document& document, const GeometryObject& 
         const auto* feature = dynamic_cast<const FeatureObject*>(document.objectNamed(featureName));
         if (feature == nullptr) continue;
         for (const std::string& input : featureInputs(*feature)) {
-            if (names.contains(input)) return featureName;
+            if (names.contains(input) || document.objectNamed(input) == nullptr) return featureName;
         }
     }
     return {};

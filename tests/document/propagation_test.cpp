@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <Standard_Failure.hxx>
 
@@ -45,6 +46,42 @@ TEST(NotifyChanged, RebuildsDependentBodiesInDependencyOrder)
     EXPECT_EQ(sketch->updates(), 0);
     EXPECT_EQ(unrelated->updates(), 0);
     document.removeObserver(&observer);
+}
+
+// A body reached by a change is rebuilt from the first feature that reads a changed object (the
+// sketch, or the plane that follows it), or that names an object other than by its exact name
+// and so may read one; the features before it keep their results.
+TEST(NotifyChanged, ABodyRebuildsFromTheFirstFeatureReadingAChange)
+{
+    const struct {
+        const char* what;
+        const char* thirdReads;
+        std::vector<int> rebuilt;  // builds per step
+    } cases[] = {
+        {"the plane that follows the sketch", "Plane1", {0, 0, 1, 1, 1}},
+        {"the plane in other letter case", "plane1", {0, 0, 1, 1, 1}},
+        {"an unchanged sketch", "Sketch2", {0, 0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document;
+        auto* sketch = add<TestObject>(document, "Sketch1");
+        add<TestObject>(document, "Sketch2");
+        add<TestObject>(document, "Plane1", "Plane", Names{"Sketch1"});
+        std::vector<PassFeature*> steps{
+            add<PassFeature>(document, "Step1"), add<PassFeature>(document, "Step2", Names{"Sketch2"}),
+            add<PassFeature>(document, "Step3", Names{c.thirdReads}),
+            add<PassFeature>(document, "Step4", Names{"Sketch1"}), add<PassFeature>(document, "Step5")};
+        auto* body = test::addBody(document, "Body1", {"Step1", "Step2", "Step3", "Step4", "Step5"});
+        ASSERT_TRUE(body->rebuild(document).ok());
+        std::vector<int> before;
+        for (const PassFeature* step : steps) before.push_back(step->builds());
+
+        document.notifyChanged(*sketch);
+        std::vector<int> rebuilt;
+        for (std::size_t i = 0; i < steps.size(); ++i) rebuilt.push_back(steps[i]->builds() - before[i]);
+        EXPECT_EQ(rebuilt, c.rebuilt);
+    }
 }
 
 /// A feature whose inputs cannot be read while `failure` is set.
