@@ -251,8 +251,8 @@ void platedDocument(cad::Document& document, cad::CommandStack& stack, int side)
 // The extruded cut as a user makes it: the extrude command (its checks, test build, the feature
 // added to Body1 and built) cutting the holes through the plate, then undone; timed beside the
 // kernel's parallel cut of the plate by the very tool the command makes, and beside that tool's
-// build alone (what a second build of the tool costs), in each iteration. Counters are
-// milliseconds per run and the ratio of the command to the kernel's cut.
+// build alone (what a second build of the tool costs), in each iteration; then undone, redone and
+// undone again. Counters are milliseconds per run and the ratio of the command to the kernel's cut.
 void BM_ExtrudeCutCommand(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
@@ -270,7 +270,7 @@ void BM_ExtrudeCutCommand(benchmark::State& state)
     params.extent = "symmetric";
     params.operation = cad::FeatureOperation::Cut;
 
-    double command = 0, kernel = 0, tool = 0;
+    double command = 0, kernel = 0, tool = 0, undo = 0, redo = 0;
     for (auto _ : state) {
         Clock::time_point at = Clock::now();
         const auto made = cad::buildExtrusion(document, params, "Extrude2");
@@ -294,11 +294,17 @@ void BM_ExtrudeCutCommand(benchmark::State& state)
         command += msSince(at);
         if (!result.ok) state.SkipWithError(result.message.c_str());
         stack.undo();
+        undo += msSince(at);
+        (void)stack.redo();
+        redo += msSince(at);
+        stack.undo();
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["command_ms"] = command / runs;
     state.counters["kernel_cut_ms"] = kernel / runs;
     state.counters["tool_ms"] = tool / runs;
+    state.counters["undo_ms"] = undo / runs;
+    state.counters["redo_ms"] = redo / runs;
     state.counters["command_per_kernel"] = command / kernel;
 }
 BENCHMARK(BM_ExtrudeCutCommand)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -147,8 +147,21 @@ Result<NamedShape> ExtrudeFeature::toolFor(const Document& document, const Named
     return buildExtrusion(document, params_, name(), &memory);
 }
 
+void ExtrudeFeature::prepareResult(NamedShape result, TopoDS_Shape basis) const
+{
+    preparedResult_.emplace(std::move(result), std::move(basis));
+}
+
 Result<NamedShape> ExtrudeFeature::build(const Document& document, const NamedShape& before) const
 {
+    if (preparedResult_) {
+        std::pair<NamedShape, TopoDS_Shape> prepared = std::move(*preparedResult_);
+        preparedResult_.reset();
+        if (prepared.second.IsEqual(before.shape)) {
+            prepared_.reset();
+            return std::move(prepared.first);
+        }
+    }
     Result<NamedShape> tool = toolFor(document, before);
     if (!tool.ok() || params_.operation == FeatureOperation::NewBody) {
         return tool;

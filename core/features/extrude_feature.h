@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gp_Dir.hxx>
@@ -76,8 +77,16 @@ public:
     /// when it builds on the very body state `basis` (same shape, location and orientation; null
     /// for a new body) and its own profile memory has not named yet; any build drops it.
     void prepareTool(geometry::NamedShape tool, TopoDS_Shape basis, geometry::NameMemory memory) const;
-    /// Drops a tool handed by prepareTool that no build took.
-    void dropPreparedTool() const { prepared_.reset(); }
+    /// Drops what prepareTool or prepareResult handed over and no build took.
+    void dropPrepared() const
+    {
+        prepared_.reset();
+        preparedResult_.reset();
+    }
+    /// Hands the next build the body state this feature made before from the body state `basis`,
+    /// for a redo: the next build on that very state (same shape, location and orientation)
+    /// answers it as it is, without building; any build drops it.
+    void prepareResult(geometry::NamedShape result, TopoDS_Shape basis) const;
 
 private:
     struct PreparedTool {
@@ -90,6 +99,8 @@ private:
 
     ExtrudeParams params_;
     mutable std::optional<PreparedTool> prepared_;
+    /// The result and the state it was built on, handed by prepareResult.
+    mutable std::optional<std::pair<geometry::NamedShape, TopoDS_Shape>> preparedResult_;
 };
 
 /// The extruded tool solid of the parameters, its faces named after `featureName`

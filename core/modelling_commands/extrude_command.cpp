@@ -167,7 +167,7 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
     if (result.ok) {
         // A rebuild that took another way leaves the tool untaken; the kept feature must not
         // carry it into a later build.
-        added.dropPreparedTool();
+        added.dropPrepared();
     }
     return result;
 }
@@ -183,6 +183,7 @@ CommandResult ExtrudeCommand::addToBody(Document& document, GeometryObject& body
         return CommandResult::failure(rebuilt.error());
     }
     savedFeatures_ = saved.features;
+    keepResult(body, saved.shape.shape);
     document.notifyChanged(body);
     return CommandResult::success("Added " + text::toValidUtf8(name_) + " to " + text::toValidUtf8(target_) +
                                   ".");
@@ -200,9 +201,18 @@ CommandResult ExtrudeCommand::startBody(Document& document, ObjectId featureId)
         document.takeObject(featureId);
         return CommandResult::failure(rebuilt.error());
     }
+    keepResult(*body, TopoDS_Shape());
     document.addObject(std::move(body), -1);
     return CommandResult::success("Created " + text::toValidUtf8(body_) + " with " +
                                   text::toValidUtf8(name_) + ".");
+}
+
+void ExtrudeCommand::keepResult(const GeometryObject& body, const TopoDS_Shape& basis)
+{
+    // Only when the feature is the body's last step is the body's state the feature's result.
+    if (!body.features().empty() && body.features().back() == name_) {
+        built_ = Built{body.shape(), basis};
+    }
 }
 
 void ExtrudeCommand::undo(Document& document)
@@ -222,6 +232,20 @@ void ExtrudeCommand::undo(Document& document)
 }
 
 void ExtrudeCommand::redo(Document& document)
+{
+    // The feature's build on the very state it was first built on gives back the result it made
+    // then, without building again; the names it carries are those the first run gave.
+    const auto* feature = dynamic_cast<const ExtrudeFeature*>(keptFeature_.get());
+    if (feature != nullptr && built_) {
+        feature->prepareResult(built_->result, built_->basis);
+    }
+    redoInto(document);
+    if (feature != nullptr) {
+        feature->dropPrepared();
+    }
+}
+
+void ExtrudeCommand::redoInto(Document& document)
 {
     document.addObject(std::move(keptFeature_), -1);
     if (!makesNewBody()) {

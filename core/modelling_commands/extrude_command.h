@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,15 @@ private:
     CommandResult addToBody(Document& document, GeometryObject& body, ObjectId featureId);
     CommandResult startBody(Document& document, ObjectId featureId);
     void redo(Document& document);
+    void redoInto(Document& document);
+    /// Keeps the body's state as the feature's result on `basis` for redo, when it is that.
+    void keepResult(const GeometryObject& body, const TopoDS_Shape& basis);
     bool makesNewBody() const { return params_.operation == FeatureOperation::NewBody; }
+
+    struct Built {
+        geometry::NamedShape result;
+        TopoDS_Shape basis;
+    };
 
     ExtrudeParams params_;
     std::string target_;
@@ -48,6 +57,8 @@ private:
     std::vector<std::string> savedFeatures_;
     std::unique_ptr<DocumentObject> keptFeature_;
     std::unique_ptr<DocumentObject> keptBody_;
+    /// What the first execute's build made and the body state it was made on.
+    std::optional<Built> built_;
 };
 
 /// The factory of extrude: `sketch` and `distance` required; `operation`, `target`, `name`,

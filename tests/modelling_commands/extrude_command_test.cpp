@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -344,6 +345,47 @@ TEST_F(Extrude, TheToolOfTheTestBuildNamesAsTheFeaturesOwnBuild)
         EXPECT_EQ(names(), named);
         EXPECT_EQ(memories(), remembered);
     }
+}
+
+// Redo gives back the very result the first run made, names and all, without building again; the
+// feature keeps nothing of it for later builds, so an edit after the redo builds afresh.
+TEST_F(Extrude, RedoInstallsTheResultOfTheFirstRun)
+{
+    drawPlateSketch();
+    run(rec("create_sketch", {{"plane", "XY"}, {"name", "Slot"}}));
+    run(rec("add_rectangle", {{"sketch", "Slot"}, {"x1", 2.0}, {"y1", 4.0}, {"x2", 8.0}, {"y2", 16.0}}));
+    const struct {
+        const char* what;
+        Arguments arguments;
+        const char* body;
+    } cases[] = {
+        {"a new body", {{"sketch", "Sketch1"}, {"distance", 5.0}, {"name", "Plate"}}, "Body1"},
+        {"a cut",
+         {{"sketch", "Slot"},
+          {"distance", 5.0},
+          {"operation", "cut"},
+          {"target", "Body1"},
+          {"name", "Pocket"}},
+         "Body1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(extrude(c.arguments));
+        const geometry::NamedShape made = body(c.body)->shape();
+        const std::string name = body(c.body)->features().back();
+        const std::shared_ptr<NameMemories> memories = feature(document, name)->sharedNameMemories();
+        ASSERT_TRUE(stack.undo());
+        ASSERT_TRUE(stack.redo().ok);
+        EXPECT_TRUE(body(c.body)->shape().shape.IsSame(made.shape));
+        ASSERT_EQ(body(c.body)->shape().names.entries.size(), made.names.entries.size());
+        for (std::size_t i = 0; i < made.names.entries.size(); ++i) {
+            EXPECT_EQ(body(c.body)->shape().names.entries[i].name, made.names.entries[i].name);
+        }
+        EXPECT_EQ(feature(document, name)->sharedNameMemories(), memories);
+    }
+    const double before = volume("Body1");
+    run(rec("edit_feature", {{"feature", "Pocket"}, {"distance", 2.0}}));
+    EXPECT_TRUE(nearVolume(before + 6.0 * 12.0 * 3.0, volume("Body1")));
 }
 
 TEST_F(Extrude, JoinsBeforeTheRollbackMarkerAndUndoesExactly)
