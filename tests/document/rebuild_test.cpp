@@ -46,6 +46,8 @@ struct BoxHistory {
     BoxFeature* box2;
     BoxFeature* box3;
     GeometryObject* body;
+    /// An object taken out of the document, kept alive.
+    std::unique_ptr<DocumentObject> taken;
 };
 
 struct ThreeBoxes : ::testing::Test, BoxHistory {};
@@ -151,8 +153,8 @@ TEST(BodyRebuild, ARebuildFromAChangedFeatureKeepsTheFeaturesBeforeIt)
         {"a feature before it suppressed since", [](BoxHistory& t) { t.box1->setSuppressed(true); }, "Box2",
          false},
         {"the changed feature suppressed", [](BoxHistory& t) { t.box2->setSuppressed(true); }, "Box2", false},
-        {"a feature before it gone", [](BoxHistory& t) { (void)t.document.takeObject(t.box1->id()); }, "Box3",
-         false},
+        {"a feature before it gone",
+         [](BoxHistory& t) { t.taken = t.document.takeObject(t.box1->id()).object; }, "Box3", false},
         {"the history reordered",
          [](BoxHistory& t) {
              t.body->setFeatures({"Box2", "Box1", "Box3"});
