@@ -107,16 +107,17 @@ void BM_ExtrudedCut(benchmark::State& state)
     setKernelParallel(state.range(1) != 0);
     const NamedShape body = plate(side);
     const auto sketch = holeSketch(side);
-    double volume = 0.0;
+    TopoDS_Shape last;
     for (auto _ : state) {
         const auto profile = profileRegions(kXY, sketch, false);
         const auto tool =
             extrudeFaces(*profile, gp_Vec(0, 0, kThickness + 2.0), "Extrude2", gp_Vec(0, 0, -1.0));
         const auto cut = combineWithBody(body, *tool, kCombineCut);
         if (!cut.ok()) state.SkipWithError(cut.error().c_str());
-        volume = cut.ok() ? shapeSummary(cut->shape).volume : 0.0;
+        last = cut.ok() ? cut->shape : TopoDS_Shape();
     }
-    state.counters["volume"] = volume;
+    // Measured once after the timed runs: the volume is not part of the cut.
+    state.counters["volume"] = last.IsNull() ? 0.0 : shapeSummary(last).volume;
     setKernelParallel(true);
 }
 BENCHMARK(BM_ExtrudedCut)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
