@@ -29,10 +29,6 @@ void prepareOpenGl()
     QSurfaceFormat::setDefaultFormat(viewSurfaceFormat());
 }
 
-}  // namespace cad::rendering
-
-namespace cad::rendering {
-
 void pinOpenGlDrivers()
 {
     std::vector<std::string> drivers;

@@ -15,12 +15,9 @@ QSurfaceFormat viewSurfaceFormat();
 /// it), and makes `viewSurfaceFormat` the default.
 void prepareOpenGl();
 
-}  // namespace cad::rendering
-
-namespace cad::rendering {
-
-/// Keeps the OpenGL drivers mapped now loaded until the process ends (Mesa unloads its driver
-/// when the X display closes); call after the event loop, so leak checkers can name them.
+/// Keeps the OpenGL drivers loaded now mapped until the process ends. Mesa unloads its DRI driver
+/// when Qt closes the X display; a leak checker then reports the driver's kept allocations from an
+/// unknown module, which no suppression can name. Call after the event loop.
 void pinOpenGlDrivers();
 
 }  // namespace cad::rendering

@@ -10,7 +10,6 @@
 
 #include "app/rendering/opengl_setup.h"
 #include "app/rendering/viewport.h"
-#include "tests/rendering/support/pin_gl_drivers.h"
 
 int main(int argc, char** argv)
 {
@@ -40,6 +39,6 @@ int main(int argc, char** argv)
         });
     }
     const int result = QApplication::exec();
-    cad::rendering::test::pinOpenGlDrivers();
+    cad::rendering::pinOpenGlDrivers();
     return result;
 }

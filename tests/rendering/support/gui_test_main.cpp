@@ -5,7 +5,6 @@
 #include <QApplication>
 
 #include "app/rendering/opengl_setup.h"
-#include "tests/rendering/support/pin_gl_drivers.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +15,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("KestravaCAD");
     QApplication::setApplicationVersion("0.9.4");
     const int result = RUN_ALL_TESTS();
-    cad::rendering::test::pinOpenGlDrivers();
+    cad::rendering::pinOpenGlDrivers();
     return result;
 }
