@@ -81,6 +81,18 @@ double compoundCut(const CutCase& c)
     return geometry::shapeSummary(BRepAlgoAPI_Cut(c.plate.shape, tools).Shape()).volume;
 }
 
+/// Counters of a pattern timed beside one compound cut of the same tools: mean times per run,
+/// their ratio, and whether both gave the same volume.
+void reportAgainstCompound(benchmark::State& state, double patternSeconds, double compoundSeconds,
+                           double patternVolume, double compoundVolume)
+{
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["pattern_ms"] = 1000 * patternSeconds / runs;
+    state.counters["compound_ms"] = 1000 * compoundSeconds / runs;
+    state.counters["ratio"] = patternSeconds / compoundSeconds;
+    state.counters["same_volume"] = std::abs(patternVolume - compoundVolume) < 1e-6 * compoundVolume ? 1 : 0;
+}
+
 void runCuts(benchmark::State& state, const CutCase& c)
 {
     // The pattern's plate already holds the source's cut, as a pattern feature finds it.
@@ -100,11 +112,7 @@ void runCuts(benchmark::State& state, const CutCase& c)
         patternSeconds += std::chrono::duration<double>(middle - start).count();
         compoundSeconds += std::chrono::duration<double>(end - middle).count();
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["pattern_ms"] = 1000 * patternSeconds / runs;
-    state.counters["compound_ms"] = 1000 * compoundSeconds / runs;
-    state.counters["ratio"] = patternSeconds / compoundSeconds;
-    state.counters["same_volume"] = std::abs(patternVolume - compoundVolume) < 1e-6 * compoundVolume ? 1 : 0;
+    reportAgainstCompound(state, patternSeconds, compoundSeconds, patternVolume, compoundVolume);
 }
 
 void BM_GridOfCuts(benchmark::State& state)
@@ -162,11 +170,7 @@ void BM_CircleOfHoles(benchmark::State& state)
         patternSeconds += std::chrono::duration<double>(middle - start).count();
         compoundSeconds += std::chrono::duration<double>(end - middle).count();
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["pattern_ms"] = 1000 * patternSeconds / runs;
-    state.counters["compound_ms"] = 1000 * compoundSeconds / runs;
-    state.counters["ratio"] = patternSeconds / compoundSeconds;
-    state.counters["same_volume"] = std::abs(patternVolume - compoundVolume) < 1e-6 * compoundVolume ? 1 : 0;
+    reportAgainstCompound(state, patternSeconds, compoundSeconds, patternVolume, compoundVolume);
 }
 
 /// pattern_bodies 20 x 20 of a box, edit_pattern to 10 x 10, undo, redo: each step's time.
