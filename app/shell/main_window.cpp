@@ -67,9 +67,11 @@ MainWindow::MainWindow(QWidget* parent)
     row->addWidget(viewport_, 1);
     column->addLayout(row, 1);
     setCentralWidget(central);
+    buildOverlays();
 
     listener_ = stack_.addListener([this](const CommandEvent& event) { onCommandEvent(event); });
     updateTitle();
+    connect(viewport_, &rendering::Viewport::selectionChanged, this, &MainWindow::updateSelectionFromView);
 
     if (qEnvironmentVariable("KESTRAVACAD_MCP") != QLatin1String("0")) {
         mcpHost_ = std::make_unique<MainWindowMcpHost>(*this);

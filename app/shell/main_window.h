@@ -1,17 +1,24 @@
 // The one top-level window of the desktop program: it owns the document, the command registry
 // and stack, the 3D view with its presenter and, when serving MCP, the MCP host and bridge; it
-// keeps the document session (new, open, save, the unsaved-changes question, the title).
+// keeps the document session (new, open, save, the unsaved-changes question, the title), the
+// overlays over the view with their layout, the toasts, the origin display and window captures.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 
+#include <AIS_InteractiveObject.hxx>
+
+#include "app/panels/origin_planes.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
+
+class QLabel;
 
 namespace cad::rendering {
 class Viewport;
@@ -67,11 +74,44 @@ public:
     /// Puts `path` first in the recent files (at most 10, compared exactly).
     static void addRecentFile(const QString& path);
 
+    /// A control drawn around the view cube, `dx` and `dy` view-cube sizes from its centre.
+    struct ViewCubeControl {
+        QWidget* widget = nullptr;
+        double dx = 0.0;
+        double dy = 0.0;
+    };
+
+    /// Places every overlay of the 3D view for the view's current size; it may run at any time,
+    /// and runs again whenever an overlay is shown, hidden or resized. An empty view moves nothing.
+    void layoutOverlays();
+    /// The status line under the view shows `text`, and only while it is not empty.
+    void setHudText(const QString& text);
+    /// Shows `text` at the top of the view for 5 s; a later toast replaces it at once and stays
+    /// its own 5 s.
+    void showToast(const QString& text);
+    /// Shows the origin (point, axes and planes) at the size of the visible bodies, built again
+    /// only when that size changed; `show` false, or a running plane picker, removes it.
+    void showOrigin(bool show);
+    /// The origin's displayed objects; empty while it is not shown.
+    const std::vector<Handle(AIS_InteractiveObject)>& originPresentations() const { return origin_; }
+    /// The size the shown origin was built for, mm; meaningful only while it is shown.
+    double originSize() const { return originSize_; }
+    /// Set while the plane picker runs: it draws origin planes of its own.
+    void setPlanePickerActive(bool active) { planePickerActive_ = active; }
+    /// Saves a PNG picture of the whole window into the screenshots folder and returns its path;
+    /// when it cannot be written, toasts so and returns an empty text.
+    QString captureWindow();
+    /// Shows the readout of the view's selection in the status line.
+    void updateSelectionFromView();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onCommandEvent(const CommandEvent& event);
+    void buildOverlays();
 
     Document document_;
     CommandRegistry registry_;
@@ -82,6 +122,18 @@ private:
     std::unique_ptr<MainWindowMcpHost> mcpHost_;
     std::unique_ptr<McpBridge> mcpBridge_;
     CommandStack::ListenerId listener_ = 0;
+
+    // Overlays over the view, in their stacking order (each a child of the view).
+    QLabel* hud_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* modeBanner_ = nullptr;
+    QLabel* toast_ = nullptr;
+    std::vector<ViewCubeControl> viewCubeControls_;
+
+    std::vector<Handle(AIS_InteractiveObject)> origin_;
+    double originSize_ = 0.0;
+    OriginSizeCache originSizes_;
+    bool planePickerActive_ = false;
 };
 
 }  // namespace cad::ui

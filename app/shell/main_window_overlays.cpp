@@ -1,0 +1,121 @@
+// The main window's overlays over the 3D view: building them, laying them out whenever the view
+// or an overlay changes, the status line, and the readout of the view's selection in it.
+#include <QEvent>
+#include <QLabel>
+#include <QShowEvent>
+
+#include "app/rendering/document_presenter.h"
+#include "app/rendering/viewport.h"
+#include "app/shell/main_window.h"
+#include "app/shell/overlay_layout.h"
+#include "app/shell/selection_readout.h"
+
+namespace cad::ui {
+namespace {
+
+QLabel* makeOverlayLabel(QWidget* view, const QString& objectName, const QString& text = {})
+{
+    auto* label = new QLabel(text, view);
+    label->setObjectName(objectName);
+    return label;
+}
+
+}  // namespace
+
+void MainWindow::buildOverlays()
+{
+    // Later siblings are drawn above earlier ones: the order of creation is the stacking order.
+    hud_ = makeOverlayLabel(viewport_, "hud");
+    hud_->hide();
+
+    hint_ = makeOverlayLabel(viewport_, "hint",
+                             tr("Middle-drag pan  \u00b7  Right-drag orbit  \u00b7  Wheel zoom  \u00b7  F fit"));
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    modeBanner_ = makeOverlayLabel(viewport_, "modeBanner");
+    modeBanner_->setTextFormat(Qt::RichText);
+    modeBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    modeBanner_->hide();
+
+    toast_ = makeOverlayLabel(viewport_, "toast");
+    toast_->setWordWrap(true);
+    toast_->hide();
+
+    viewport_->installEventFilter(this);
+    viewport_->setAcceptDrops(true);
+}
+
+void MainWindow::layoutOverlays()
+{
+    if (hud_ == nullptr || viewport_->rect().isEmpty()) {
+        return;
+    }
+    overlay::LayoutInput input;
+    input.view = viewport_->size();
+    input.windowWidth = width();
+    if (!viewCubeControls_.empty()) {
+        input.cubeCentre = viewport_->viewCubeCenter();
+        input.cubeSize = viewport_->viewCubeSize();
+        for (const ViewCubeControl& control : viewCubeControls_) {
+            input.cubeControls.push_back({control.widget->size(), control.dx, control.dy});
+        }
+    }
+    hud_->adjustSize();
+    input.hud = hud_->size();
+    hint_->adjustSize();
+    input.hint = hint_->size();
+    if (modeBanner_->isVisibleTo(viewport_)) {
+        modeBanner_->adjustSize();
+        input.modeBanner = modeBanner_->size();
+    }
+    if (toast_->isVisibleTo(viewport_)) {
+        toast_->setMaximumWidth(overlay::toastMaximumWidth(input.view.width()));
+        toast_->adjustSize();
+        input.toast = toast_->size();
+    }
+
+    const overlay::LayoutResult placed = overlay::layOut(input);
+    for (std::size_t i = 0; i < viewCubeControls_.size(); ++i) {
+        viewCubeControls_[i].widget->move(placed.cubeControls[i]);
+        viewCubeControls_[i].widget->raise();
+    }
+    hud_->move(placed.hud);
+    hint_->move(placed.hint);
+    hint_->setVisible(placed.hintVisible);
+    if (input.modeBanner) {
+        modeBanner_->move(placed.modeBanner);
+    }
+    if (input.toast) {
+        toast_->move(placed.toast);
+    }
+}
+
+void MainWindow::setHudText(const QString& text)
+{
+    hud_->setText(text);
+    hud_->setVisible(!text.isEmpty());
+    layoutOverlays();
+}
+
+void MainWindow::updateSelectionFromView()
+{
+    const std::vector<SelectionEntry> entries = presenter_->selection();
+    presenter_->setHighlighted({});
+    setHudText(selectionReadout(document_, entries));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport_ && event->type() == QEvent::Resize) {
+        layoutOverlays();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    layoutOverlays();
+}
+
+}  // namespace cad::ui

@@ -1,0 +1,53 @@
+// The fixture of the main window's GUI tests: a window without MCP on the virtual display, in the
+// program's theme, its view's frames rendered on demand, commands run on its stack, and real
+// clicks into the view.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QImage>
+#include <QLabel>
+#include <QPointF>
+#include <QSize>
+
+#include <gp_Pnt.hxx>
+
+#include "app/rendering/viewport.h"
+#include "app/shell/main_window.h"
+#include "core/commands/command_record.h"
+
+namespace cad::ui::test {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    MainWindow& window() { return *window_; }
+    rendering::Viewport& view() { return *window_->viewport(); }
+    /// The view's overlay label with that object name.
+    QLabel* label(const char* objectName);
+    /// Runs a record on the window's command stack and expects it to succeed.
+    void run(const CommandRecord& record);
+    /// Renders one frame of the view now.
+    QImage render();
+    /// Resizes the window so that the view (which fills it) is `size`, and lets the events run.
+    void resizeView(const QSize& size);
+    /// Fits the scene into the view and renders it.
+    void fit();
+    /// Where a model point is drawn in the view.
+    QPointF at(const gp_Pnt& point) { return view().projectToWidget(point); }
+    /// A left click with the mouse at `position` in the view, then the frame that handles it and
+    /// the queued selection signal.
+    void click(const QPointF& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// Saves the whole window as `name`.png in the folder KCAD_TEST_SCREENSHOTS names, if any.
+    void screenshot(const char* name);
+
+private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace cad::ui::test
