@@ -30,7 +30,7 @@
 #include <BRepBuilderAPI_Copy.hxx>
 
 #include "app/rendering/document_presenter.h"
-#include "app/rendering/opengl_setup.h"
+#include "bench/gui_bench_support.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"
@@ -442,11 +442,7 @@ BENCHMARK(BM_RedrawOnly_Baseline)->Iterations(20)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    cad::rendering::prepareOpenGl();
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(
-            stderr,
-            "bench_desktop needs an X display: run it under xvfb-run -a -s \"-screen 0 1600x1000x24\"\n");
+    if (!cad::bench::prepareDisplay("bench_desktop")) {
         return 2;
     }
     qputenv("KESTRAVACAD_MCP", "0");

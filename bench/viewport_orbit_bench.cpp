@@ -27,7 +27,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
-#include "app/rendering/opengl_setup.h"
+#include "bench/gui_bench_support.h"
 #include "app/rendering/viewport.h"
 
 namespace {
@@ -245,11 +245,7 @@ BENCHMARK(BM_OrbitRepaintsEveryMove_Baseline)->Iterations(1)->UseManualTime()->U
 
 int main(int argc, char** argv)
 {
-    cad::rendering::prepareOpenGl();
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(
-            stderr,
-            "bench_viewport_orbit needs an X display: run it under xvfb-run -s \"-screen 0 1600x1000x24\"\n");
+    if (!cad::bench::prepareDisplay("bench_viewport_orbit")) {
         return 2;
     }
     QApplication app(argc, argv);

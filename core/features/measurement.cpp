@@ -34,7 +34,8 @@ constexpr double kParallelAxes = 1e-9;
 
 void describeFace(const TopoDS_Face& face, ShapeDescription& out)
 {
-    const BRepAdaptor_Surface surface(face, Standard_True);
+    // The type and the surface's own parameters need no bounds: no restriction to the face.
+    const BRepAdaptor_Surface surface(face, Standard_False);
     const GeomAbs_SurfaceType type = surface.GetType();
     out.geometry = surfaceTypeName(type);
     GProp_GProps props;
