@@ -2,6 +2,7 @@
 // from the faces that meet there, their canonical form, lookup, and side names for bare shapes.
 #include "core/document/named_shape.h"
 
+#include "core/document/face_normal.h"
 #include "core/document/result.h"
 
 #include <algorithm>
@@ -385,12 +386,9 @@ ElementNames nameFacesBySide(const std::string& prefix, const TopoDS_Shape& shap
         for (int i = 1; i <= faceMap.Extent(); ++i) {
             const TopoDS_Face& face = TopoDS::Face(faceMap(i));
             const char* word = "face";
-            const BRepAdaptor_Surface surface(face, false);
-            if (surface.GetType() == GeomAbs_Plane) {
-                gp_Dir normal = surface.Plane().Axis().Direction();
-                if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+            if (const std::optional<gp_Dir> normal = planarFaceNormal(face)) {
                 for (const Side& side : sides) {
-                    if (normal.Angle(side.direction) <= kAngleTolerance) {
+                    if (normal->Angle(side.direction) <= kAngleTolerance) {
                         word = side.word;
                         break;
                     }

@@ -16,6 +16,7 @@
 #include <gp_Sphere.hxx>
 #include <gp_Torus.hxx>
 
+#include "core/document/face_normal.h"
 #include "core/document/references.h"
 
 namespace cad {
@@ -38,13 +39,10 @@ void describeFace(const TopoDS_Face& face, ResolvedReference& out)
     const BRepAdaptor_Surface surface(face, Standard_True);
     switch (surface.GetType()) {
         case GeomAbs_Plane: {
-            const gp_Ax3 position = surface.Plane().Position();
-            gp_Dir normal = position.Direction();
-            if (face.Orientation() == TopAbs_REVERSED) {
-                normal.Reverse();
-            }
+            const std::optional<gp_Ax3> frame = geometry::planarFaceFrame(face);
+            if (!frame) break;
             const gp_Pnt centre = surfaceCentre(face);
-            out.plane = gp_Ax3(centre, normal, position.XDirection());
+            out.plane = gp_Ax3(centre, frame->Direction(), frame->XDirection());
             out.point = centre;
             break;
         }

@@ -24,6 +24,7 @@
 #include "core/features/boolean_step.h"
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
 
 namespace cad::geometry {
 namespace {
@@ -165,7 +166,8 @@ Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::str
             picked.push_back(TopoDS::Edge(element));
         }
         builder->Build(Message_ProgressRange());
-        if (!builder->IsDone()) {
+        // The kernel can report a blend as done whose faces run through the body's other faces.
+        if (!builder->IsDone() || !isValidShape(builder->Shape())) {
             return Error{tooLarge};
         }
         std::vector<TopoDS_Edge> contour;

@@ -8,6 +8,7 @@
 #include <TopoDS_Face.hxx>
 
 #include "core/document/document.h"
+#include "core/document/face_normal.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
@@ -65,15 +66,11 @@ Result<ProfileRegions> thinWallProfile(const Document& document, const std::vect
 /// The outward direction of a planar face, reversed with the face.
 Result<gp_Dir> faceNormal(const TopoDS_Face& face)
 {
-    const BRepAdaptor_Surface surface(face, Standard_True);
-    if (surface.GetType() != GeomAbs_Plane) {
+    const std::optional<gp_Dir> normal = geometry::planarFaceNormal(face);
+    if (!normal) {
         return Error{"A face to extrude must be flat."};
     }
-    gp_Dir normal = surface.Plane().Axis().Direction();
-    if (face.Orientation() == TopAbs_REVERSED) {
-        normal.Reverse();
-    }
-    return normal;
+    return *normal;
 }
 
 /// The direction the whole profile is extruded in, decided by its first reference: the plane

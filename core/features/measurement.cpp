@@ -24,6 +24,7 @@
 #include <gp_Pln.hxx>
 #include <gp_Sphere.hxx>
 
+#include "core/document/face_normal.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {
@@ -42,14 +43,11 @@ void describeFace(const TopoDS_Face& face, ShapeDescription& out)
     BRepGProp::SurfaceProperties(face, props, Standard_False, Standard_False);
     out.area = props.Mass();
     switch (type) {
-        case GeomAbs_Plane: {
-            gp_Dir normal = surface.Plane().Axis().Direction();
-            if (face.Orientation() == TopAbs_REVERSED) {
-                normal.Reverse();
+        case GeomAbs_Plane:
+            if (const std::optional<gp_Dir> normal = planarFaceNormal(face)) {
+                out.plane = gp_Ax1(props.CentreOfMass(), *normal);
             }
-            out.plane = gp_Ax1(props.CentreOfMass(), normal);
             break;
-        }
         case GeomAbs_Cylinder: {
             const gp_Cylinder cylinder = surface.Cylinder();
             out.radius = cylinder.Radius();

@@ -1,10 +1,9 @@
 // Sketch plane frames and the mappings between sketch and world coordinates.
 #include "core/sketch/sketch_plane.h"
 
-#include <BRepAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
-#include <TopAbs_Orientation.hxx>
-#include <gp_Pln.hxx>
+
+#include "core/document/face_normal.h"
 
 namespace cad::sketch {
 
@@ -29,17 +28,13 @@ std::optional<gp_Ax3> planeOfFace(const TopoDS_Face& face)
         return std::nullopt;
     }
     try {
-        const BRepAdaptor_Surface surface(face, Standard_True);
-        if (surface.GetType() != GeomAbs_Plane) {
+        const std::optional<gp_Ax3> plane = geometry::planarFaceFrame(face);
+        if (!plane) {
             return std::nullopt;
         }
-        const gp_Pln plane = surface.Plane();
-        gp_Dir normal = plane.Axis().Direction();
-        if (face.Orientation() == TopAbs_REVERSED) {
-            normal.Reverse();
-        }
+        const gp_Dir normal = plane->Direction();
         const gp_XYZ n = normal.XYZ();
-        const gp_XYZ p = plane.Location().XYZ();
+        const gp_XYZ p = plane->Location().XYZ();
         const gp_Pnt location(n * p.Dot(n));  // the world origin projected onto the plane
 
         gp_XYZ x = gp_XYZ(1, 0, 0) - n * n.X();

@@ -9,14 +9,14 @@
 
 #include "core/document/document.h"
 #include "core/features/fillet_feature.h"
-#include "tests/mcp/handler_fixture.h"
+#include "tests/mcp/modelling_fixture.h"
 
 namespace cad::test {
 namespace {
 
 const double kPi = std::numbers::pi;
 
-class FinishingFeatures : public HandlerFixture {
+class FinishingFeatures : public ModellingFixture {
 protected:
     Json inspect() { return Json::parse(text(call("test_inspect_document"))); }
 
@@ -183,6 +183,32 @@ TEST_F(FinishingFeatures, RefusalsLeaveTheDocumentAsItWas)
               "Only an extrude goes one side, two sides or symmetric.");
     EXPECT_EQ(inspect(), withFillet);
     EXPECT_EQ(host.commandStack().undoSteps().size(), steps + 1);
+}
+
+TEST_F(FinishingFeatures, BlendsThatLeaveAnInvalidSolidAreRefused)
+{
+    // A 40 x 20 x 10 plate with a round pocket 1.5 mm from its front edge: a round or bevel of
+    // 2.5 along that edge runs into the pocket, and the kernel calls it done all the same.
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}});
+    ok("extrude", {{"sketch", "Sketch1"}, {"distance", 10}});
+    ok("create_sketch", {{"on", "Body1/Extrude1.end"}});
+    ok("add_circle", {{"sketch", "Sketch2"}, {"cx", -15}, {"cy", -3.5}, {"radius", 5}});
+    ok("extrude", {{"sketch", "Sketch2"}, {"distance", -4}, {"operation", "cut"}});
+    const Json edge = "Edge(Extrude1.end, Extrude1.side.Rectangle1.bottom)";
+    const std::string tooLarge = "The fillet couldn't be built: the radius may be too large for the faces "
+                                 "around these edges.";
+    EXPECT_EQ(refused("fillet", {{"body", "Body1"}, {"edges", edge}, {"radius", 2.5}, {"name", "Round"}}),
+              "Round: " + tooLarge);
+    EXPECT_EQ(refused("chamfer", {{"body", "Body1"}, {"edges", edge}, {"distance", 2.5}, {"name", "Bevel"}}),
+              "Bevel: The chamfer couldn't be built: the distance may be too large for the faces around these "
+              "edges.");
+    // A round that fits, then grown past what fits.
+    EXPECT_EQ(ok("fillet", {{"body", "Body1"}, {"edges", edge}, {"radius", 1}, {"name", "Round"}}),
+              "Rounded 1 edge of Body1 (Round).");
+    EXPECT_TRUE(bodyReport("Body1")["valid"].get<bool>());
+    EXPECT_EQ(refused("edit_feature", {{"feature", "Round"}, {"radius", 2.5}}), "Round: " + tooLarge);
+    EXPECT_TRUE(bodyReport("Body1")["valid"].get<bool>());
 }
 
 }  // namespace

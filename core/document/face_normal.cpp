@@ -1,0 +1,34 @@
+// Outward normals and right-handed frames of planar faces.
+#include "core/document/face_normal.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <Standard_Failure.hxx>
+#include <TopAbs_Orientation.hxx>
+#include <gp_Pln.hxx>
+
+namespace cad::geometry {
+
+std::optional<gp_Ax3> planarFaceFrame(const TopoDS_Face& face)
+{
+    if (face.IsNull()) return std::nullopt;
+    try {
+        const BRepAdaptor_Surface surface(face, Standard_True);
+        if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+        const gp_Ax3 position = surface.Plane().Position();
+        // A left-handed frame's main direction is the reverse of the surface's normal X x Y.
+        gp_Dir normal = position.Direct() ? position.Direction() : position.Direction().Reversed();
+        if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+        return gp_Ax3(position.Location(), normal, position.XDirection());
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<gp_Dir> planarFaceNormal(const TopoDS_Face& face)
+{
+    const std::optional<gp_Ax3> frame = planarFaceFrame(face);
+    if (!frame) return std::nullopt;
+    return frame->Direction();
+}
+
+}  // namespace cad::geometry
