@@ -61,7 +61,7 @@ void BM_LayoutOverlays1000(benchmark::State& state)
             window->layoutOverlays();
         }
     }
-    state.counters["per_layout_us"] =
+    state.counters["per_layout"] =
         benchmark::Counter(kLayouts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LayoutOverlays1000)->Unit(benchmark::kMillisecond);
