@@ -1,5 +1,5 @@
-// The document presenter: bodies, sketches and planes as displayed objects, their visibility,
-// selection, pick modes and focus.
+// The document presenter: bodies, sketches and planes as displayed objects, the four observer
+// operations, the visibility rule and focus.
 #include "app/rendering/document_presenter.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
+#include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
@@ -64,6 +65,13 @@ Handle(AIS_Shape) makeSketchLayer(const std::array<int, 3>& rgb, Aspect_TypeOfLi
     return layer;
 }
 
+/// Whether a change of the object can change what the instances of components draw.
+bool touchesAssembly(const DocumentObject& object)
+{
+    const std::string_view type = object.typeName();
+    return type == "Instance" || type == "Component" || type == "Connection" || !object.component().empty();
+}
+
 }  // namespace
 
 TopoDS_Shape displayableShape(const TopoDS_Shape& shape)
@@ -71,11 +79,8 @@ TopoDS_Shape displayableShape(const TopoDS_Shape& shape)
     return shape.IsNull() ? TopoDS_Shape(emptyCompound()) : shape;
 }
 
-void setMeshQuality(const Handle(AIS_Shape) & presentation, const TopoDS_Shape& shape)
+double meshDeviation(const TopoDS_Shape& shape)
 {
-    if (presentation.IsNull() || shape.IsNull()) {
-        return;
-    }
     double diagonal = 100.0;
     try {
         Bnd_Box box;
@@ -85,10 +90,23 @@ void setMeshQuality(const Handle(AIS_Shape) & presentation, const TopoDS_Shape& 
         }
     } catch (const Standard_Failure&) {
     }
+    return std::clamp(0.0002 * diagonal, 0.002, 0.2);
+}
+
+void setMeshDeviation(const Handle(AIS_Shape) & presentation, double deviation)
+{
     const Handle(Prs3d_Drawer)& drawer = presentation->Attributes();
     drawer->SetTypeOfDeflection(Aspect_TOD_ABSOLUTE);
-    drawer->SetMaximalChordialDeviation(std::clamp(0.0002 * diagonal, 0.002, 0.2));
+    drawer->SetMaximalChordialDeviation(deviation);
     drawer->SetDeviationAngle(0.0872664626);
+}
+
+void setMeshQuality(const Handle(AIS_Shape) & presentation, const TopoDS_Shape& shape)
+{
+    if (presentation.IsNull() || shape.IsNull()) {
+        return;
+    }
+    setMeshDeviation(presentation, meshDeviation(shape));
 }
 
 DocumentPresenter::DocumentPresenter(Document& document, rendering::Viewport& viewport)
@@ -114,11 +132,21 @@ void DocumentPresenter::applyVisibilityToBodies()
     }
 }
 
+void DocumentPresenter::applyVisibilityToAll()
+{
+    for (const auto& object : document_.objects()) {
+        applyVisibility(*object);
+    }
+}
+
 void DocumentPresenter::objectAdded(const DocumentObject& object)
 {
     // The tool bodies a new Combine consumes disappear.
     if (object.typeName() == "Combine") {
         applyVisibilityToBodies();
+    }
+    if (touchesAssembly(object)) {
+        refreshAssembly();
     }
     if (const auto* sketch = dynamic_cast<const SketchObject*>(&object)) {
         SketchLayers layers{makeSketchLayer({30, 200, 255}, Aspect_TOL_SOLID),
@@ -171,6 +199,16 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
         applyVisibilityToBodies();
         ignoredCombine_.clear();
     }
+    // The instance or component is still in the document: the remaining instances are drawn
+    // again by the next refresh, at the latest once the event loop gets a turn.
+    if (object.typeName() == "Instance" || object.typeName() == "Component") {
+        parkInstancePresentations();
+        scheduleAssemblyRefresh();
+        redraw();
+    } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object);
+               body && !body->component().empty()) {
+        removeInstancesOfBody(*body);
+    }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
     if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         context->Remove(plane->second, Standard_False);
@@ -194,6 +232,21 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
 {
     if (object.typeName() == "Combine") {
         applyVisibilityToBodies();
+    }
+    if (touchesAssembly(object) || dynamic_cast<const GeometryObject*>(&object) != nullptr) {
+        refreshAssembly();
+        applyVisibility(object);
+    }
+    if (const auto* component = dynamic_cast<const ComponentObject*>(&object)) {
+        // Its bodies take the component's look.
+        for (const auto& [id, shown] : bodies_) {
+            const auto* body = dynamic_cast<const GeometryObject*>(document_.findById(id));
+            if (body != nullptr && body->component() == component->name()) {
+                applyBodyLook(*body, shown);
+                viewport_.context()->Redisplay(shown, Standard_False);
+            }
+        }
+        redraw();
     }
     if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         updatePlane(plane->second, static_cast<const PlaneObject&>(object));
@@ -233,9 +286,8 @@ void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_
 
 void DocumentPresenter::settingsChanged()
 {
-    for (const auto& object : document_.objects()) {
-        applyVisibility(*object);
-    }
+    applyVisibilityToAll();
+    refreshAssembly();
 }
 
 void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
@@ -337,23 +389,6 @@ void DocumentPresenter::show(const Handle(AIS_InteractiveObject) & shown, int mo
     }
 }
 
-void DocumentPresenter::applyPickModes(const Handle(AIS_ColoredShape) & shown)
-{
-    const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    if (!context->IsDisplayed(shown)) {
-        return;
-    }
-    const std::array<std::pair<int, bool>, 3> modes{
-        {{4, pickModes_.faces}, {2, pickModes_.edges}, {1, pickModes_.vertices}}};
-    for (const auto& [mode, on] : modes) {
-        if (on) {
-            context->Activate(shown, mode);
-        } else {
-            context->Deactivate(shown, mode);
-        }
-    }
-}
-
 void DocumentPresenter::applyFocus(ObjectId id)
 {
     if (focus_ == 0 || id == focus_) {
@@ -373,76 +408,7 @@ void DocumentPresenter::setFocusObject(ObjectId id)
             viewport_.context()->Redisplay(shown, Standard_False);
         }
     }
-    settingsChanged();
-    redraw();
-}
-
-void DocumentPresenter::setPickModes(const PickModes& modes)
-{
-    pickModes_ = modes;
-    for (const auto& [id, shown] : bodies_) {
-        applyPickModes(shown);
-    }
-}
-
-std::vector<SelectionEntry> DocumentPresenter::selection() const
-{
-    std::vector<SelectionEntry> entries;
-    const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (context->InitSelected(); context->MoreSelected(); context->NextSelected()) {
-        const ObjectId id = objectIdOf(context->SelectedInteractive());
-        if (id == 0) {
-            continue;
-        }
-        SelectionEntry entry{id, {}};
-        if (context->HasSelectedShape()) {
-            const TopoDS_Shape picked = context->SelectedShape();
-            const auto body = bodies_.find(id);
-            if (body == bodies_.end() || !picked.IsSame(body->second->Shape())) {
-                entry.element = picked;
-            }
-        }
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-ObjectId DocumentPresenter::objectIdOf(const Handle(AIS_InteractiveObject) & shown) const
-{
-    if (shown.IsNull()) {
-        return 0;
-    }
-    for (const auto& [id, body] : bodies_) {
-        if (body == shown) {
-            return id;
-        }
-    }
-    for (const auto& [id, plane] : planes_) {
-        if (plane == shown) {
-            return id;
-        }
-    }
-    for (const auto& [id, layers] : sketches_) {
-        if (std::find(layers.begin(), layers.end(), shown) != layers.end()) {
-            return id;
-        }
-    }
-    return 0;
-}
-
-void DocumentPresenter::setHighlighted(const std::vector<ObjectId>& ids)
-{
-    const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (const Handle(AIS_InteractiveObject) & shown : highlighted_) {
-        context->Unhilight(shown, Standard_False);
-    }
-    highlighted_.clear();
-    for (const ObjectId id : ids) {
-        if (auto body = bodies_.find(id); body != bodies_.end() && context->IsDisplayed(body->second)) {
-            context->HilightWithColor(body->second, context->HighlightStyle(), Standard_False);
-            highlighted_.push_back(body->second);
-        }
-    }
+    applyVisibilityToAll();
     redraw();
 }
 

@@ -1,19 +1,26 @@
 // The document presenter: keeps the 3D view's displayed objects in step with the document as one
-// of its observers. Bodies, sketches and construction planes are drawn; selection and pick modes
-// are kept here too.
+// of its observers. Bodies, sketches, construction planes and every placed copy of a component are
+// drawn; selection, pick modes and highlighting are kept here too.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <QObject>
 
 #include <AIS_ColoredShape.hxx>
 #include <AIS_Shape.hxx>
 #include <Quantity_Color.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
 
+#include "core/document/appearance.h"
 #include "core/document/document_object.h"
 
 namespace cad {
@@ -21,6 +28,11 @@ class Document;
 class GeometryObject;
 class SketchObject;
 class PlaneObject;
+class InstanceObject;
+class ComponentObject;
+namespace geometry {
+struct ElementNames;
+}
 }  // namespace cad
 
 namespace cad::rendering {
@@ -44,16 +56,55 @@ struct PickModes {
     bool operator==(const PickModes&) const = default;
 };
 
+/// Where a displayed body of an assembly instance comes from.
+struct InstanceInfo {
+    /// The names of the instances from the top-level one down to the one that placed the body,
+    /// joined by "/" ("Component1:1/Component2:2").
+    std::string path;
+    /// The body's name in its component.
+    std::string body;
+};
+
 /// The shape a presentation shows: `shape`, or an empty compound when it is null.
 TopoDS_Shape displayableShape(const TopoDS_Shape& shape);
 /// Sets the presentation's meshing to an absolute chordal deviation of 0.0002 of the shape's
 /// diagonal (held between 0.002 and 0.2 mm) and an angle of 5 degrees.
 void setMeshQuality(const Handle(AIS_Shape) & presentation, const TopoDS_Shape& shape);
+/// The chordal deviation setMeshQuality gives the shape, in millimetres.
+double meshDeviation(const TopoDS_Shape& shape);
+/// Meshes the presentation with that chordal deviation (mm) and an angle of 5 degrees.
+void setMeshDeviation(const Handle(AIS_Shape) & presentation, double deviation);
 
 class DocumentPresenter : public DocumentObserver {
 public:
     /// The five displayed layers of a sketch: free, determined, construction, points, projected.
     using SketchLayers = std::array<Handle(AIS_Shape), 5>;
+
+    /// What an instance body is dressed from besides its shape and placement: a refresh keeps a
+    /// presentation whose shape, placement and dressing did not change.
+    struct InstanceDressing {
+        /// The instance's connection failed.
+        bool failed = false;
+        /// Drawn around the component being edited.
+        bool seeThrough = false;
+        std::optional<Appearance> look;
+        std::map<std::string, std::string> faceLooks;
+        bool operator==(const InstanceDressing&) const = default;
+    };
+
+    /// One displayed body of an assembly instance, in drawing order.
+    struct InstanceEntry {
+        Handle(AIS_ColoredShape) presentation;
+        /// See `InstanceInfo::path`.
+        std::string path;
+        std::string bodyName;
+        /// The instance at the top of the chain, which picks and highlights stand for.
+        ObjectId topLevelId = 0;
+        InstanceDressing dressing;
+    };
+
+    /// The most instance bodies one assembly refresh draws (copies of copies multiply fast).
+    static constexpr std::size_t kMaxInstanceBodies = 20000;
 
     /// Registers with the document and presents every object already in it. Both must outlive it.
     DocumentPresenter(Document& document, rendering::Viewport& viewport);
@@ -71,12 +122,22 @@ public:
     std::vector<SelectionEntry> selection() const;
     /// The object a displayed object stands for; 0 when none.
     ObjectId objectIdOf(const Handle(AIS_InteractiveObject) & shown) const;
-    /// Highlights the objects with these IDs (and no others).
+    /// Where a displayed instance body comes from; empty for any other displayed object.
+    std::optional<InstanceInfo> instanceInfo(const Handle(AIS_InteractiveObject) & shown) const;
+    /// Highlights the displayed objects of these IDs (and no others): a component lights every
+    /// copy of it placed at the top level, an instance every body it draws.
     void setHighlighted(const std::vector<ObjectId>& ids);
     void setPickModes(const PickModes& modes);
     const PickModes& pickModes() const { return pickModes_; }
     /// Draws `id` in full and everything else see-through; 0 ends the focus.
     void setFocusObject(ObjectId id);
+
+    /// Draws every instance of a component again from scratch: the top-level instances (those of
+    /// the component being edited while one is), each body of the placed component moved by the
+    /// chain of placements, nine levels deep at most.
+    void refreshAssembly();
+    /// The displayed instance bodies as the last refresh drew them.
+    const std::vector<InstanceEntry>& instanceEntries() const { return instances_; }
 
     /// The presentations, for tests and tools.
     Handle(AIS_ColoredShape) bodyPresentation(ObjectId id) const;
@@ -91,6 +152,30 @@ private:
     void updatePlane(const Handle(AIS_Shape) & shown, const PlaneObject& plane);
     void applyVisibility(const DocumentObject& object);
     void applyVisibilityToBodies();
+    void applyVisibilityToAll();
+    /// Erases the instance presentations and empties the list; the next refresh takes back those
+    /// still drawn as they were, and removes the rest.
+    void parkInstancePresentations();
+    /// Dresses an instance body's presentation: its look (or the failed-connection colour), face
+    /// boundaries, and see-through around an edited component.
+    void dressInstanceBody(const Handle(AIS_ColoredShape) & shown, const InstanceDressing& dressing,
+                           const DocumentObject* bodyObject, const ComponentObject& component,
+                           const geometry::ElementNames* names);
+    /// Lights the instance presentations of the highlighted IDs that the last refresh drew anew.
+    void relightInstances();
+    /// Refreshes the assembly once the event loop gets a turn, unless a refresh comes first.
+    void scheduleAssemblyRefresh();
+    /// Takes out the copies of a component body that leaves the document.
+    void removeInstancesOfBody(const GeometryObject& body);
+    struct AssemblyWalk;
+    void drawInstance(AssemblyWalk& walk, const InstanceObject& instance, const gp_Trsf& parentPlacement,
+                      const std::string& parentPath, int depth);
+    /// Logs that an instance body could not be drawn and takes its presentation, if made, out of
+    /// the view's context.
+    void skipInstanceBody(const Handle(AIS_InteractiveObject) & shown, const std::string& what,
+                          const char* why);
+    /// Every displayed object presenting the ID, for highlighting.
+    std::vector<Handle(AIS_InteractiveObject)> presentationsOf(ObjectId id) const;
     void applyPickModes(const Handle(AIS_ColoredShape) & shown);
     void applyFocus(ObjectId id);
     void show(const Handle(AIS_InteractiveObject) & shown, int mode, int selectionMode, bool visible);
@@ -101,10 +186,21 @@ private:
     std::map<ObjectId, Handle(AIS_ColoredShape)> bodies_;
     std::map<ObjectId, SketchLayers> sketches_;
     std::map<ObjectId, Handle(AIS_Shape)> planes_;
+    std::vector<InstanceEntry> instances_;
+    /// Instance presentations erased by a removal, waiting for the next refresh.
+    std::vector<InstanceEntry> parked_;
+    /// Whether the last refresh stopped at the instance limit (logged once until it no longer does).
+    bool instanceLimitReached_ = false;
+    /// Set while a removal has emptied the instance list and no refresh has drawn it again.
+    bool assemblyStale_ = false;
+    /// The context of the deferred refresh: a call still pending goes with the presenter.
+    std::unique_ptr<QObject> deferred_ = std::make_unique<QObject>();
     PickModes pickModes_;
     ObjectId focus_ = 0;
     /// The Combine being removed: its tools count as not consumed while it is still listed.
     std::string ignoredCombine_;
+    /// The highlighted IDs as last given, and the displayed objects lit for them.
+    std::vector<ObjectId> highlightedIds_;
     std::vector<Handle(AIS_InteractiveObject)> highlighted_;
 };
 

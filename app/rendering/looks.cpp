@@ -64,6 +64,12 @@ Graphic3d_MaterialAspect lookMaterial(const Appearance& look)
     return material;
 }
 
+void drawFaceBoundaries(const Handle(AIS_ColoredShape) & shape)
+{
+    shape->Attributes()->SetFaceBoundaryDraw(Standard_True);
+    shape->Attributes()->SetFaceBoundaryAspect(boundaryAspect());
+}
+
 void applyLooks(const Document& document, const DocumentObject* body, const ComponentObject* component,
                 const geometry::ElementNames* names, const Handle(AIS_ColoredShape) & shape,
                 const std::array<double, 3>& fallback)
@@ -85,8 +91,7 @@ void applyLooks(const Document& document, const DocumentObject* body, const Comp
         shape->SetMaterial(Graphic3d_MaterialAspect(Graphic3d_NameOfMaterial_Plastified));
         shape->SetColor(srgbColor(fallback));
     }
-    shape->Attributes()->SetFaceBoundaryDraw(Standard_True);
-    shape->Attributes()->SetFaceBoundaryAspect(boundaryAspect());
+    drawFaceBoundaries(shape);
     if (look && look->opacity < 1.0) {
         shape->SetTransparency(1.0 - look->opacity);
     } else if (shape->Transparency() > 0.005) {
@@ -103,7 +108,7 @@ void applyLooks(const Document& document, const DocumentObject* body, const Comp
         }
         const Quantity_Color color = srgbColor(shownColor(*faceLook));
         shape->SetCustomColor(face, color);
-        const Handle(AIS_ColoredDrawer) & drawer = shape->CustomAspects(face);
+        const Handle(AIS_ColoredDrawer)& drawer = shape->CustomAspects(face);
         Handle(Prs3d_ShadingAspect) shading = drawer->ShadingAspect();
         shading->SetMaterial(lookMaterial(*faceLook), Aspect_TOFM_BOTH_SIDE);
         shading->SetColor(color, Aspect_TOFM_BOTH_SIDE);

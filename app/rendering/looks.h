@@ -36,6 +36,9 @@ Quantity_Color srgbColor(const std::array<double, 3>& rgb);
 /// The kernel material of a look: user-defined, coloured by the aspect, specular from the finish.
 Graphic3d_MaterialAspect lookMaterial(const Appearance& look);
 
+/// Draws the shape's face boundaries as dark solid lines 1.2 px wide.
+void drawFaceBoundaries(const Handle(AIS_ColoredShape) & shape);
+
 /// Applies the look of `body` (or, without a body, of `component`) to `shape`; `names` are the
 /// body's element names for its face looks; `fallback` (sRGB) colours a shape without a look.
 void applyLooks(const Document& document, const DocumentObject* body, const ComponentObject* component,

@@ -18,112 +18,31 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include "app/rendering/document_presenter.h"
-#include "core/commands/command_registry.h"
-#include "core/commands/command_stack.h"
-#include "core/commands/core_commands.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
-#include "tests/rendering/support/viewport_fixture.h"
+#include "tests/rendering/support/presenter_fixture.h"
 #include "tests/support/test_features.h"
 
 namespace cad::ui {
 namespace {
 
-using Arguments = std::vector<std::pair<std::string, CommandValue>>;
-
-/// One step of a case: a command record, or "undo".
-struct Step {
-    std::string command;
-    Arguments arguments;
-};
-
-class DocumentPresenterTest : public rendering::test::ViewportTest {
+class DocumentPresenterTest : public gui_test::PresenterTest {
 public:
-    void SetUp() override
-    {
-        ViewportTest::SetUp();
-        presenter_ = std::make_unique<DocumentPresenter>(document_, viewport());
-        showAndRender();
-    }
-    void TearDown() override
-    {
-        presenter_.reset();
-        ViewportTest::TearDown();
-    }
-
-    DocumentPresenter& presenter() { return *presenter_; }
-    Document& document() { return document_; }
-    CommandStack& stack() { return stack_; }
-    const Handle(AIS_InteractiveContext) & context() { return viewport().context(); }
-
-    void run(const Step& step)
-    {
-        SCOPED_TRACE(step.command);
-        if (step.command == "undo") {
-            ASSERT_TRUE(stack_.undo());
-            return;
-        }
-        CommandRecord record(step.command);
-        for (const auto& [key, value] : step.arguments) {
-            record.set(key, value);
-        }
-        const CommandResult result = stack_.run(record);
-        ASSERT_TRUE(result.ok) << result.message;
-    }
-    void run(const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps) {
-            run(step);
-        }
-    }
-    /// An empty document and history, as a new document starts.
-    void startAgain()
-    {
-        Document fresh;
-        document_.adopt(fresh);
-        stack_.clear();
-    }
-    ObjectId idOf(const char* name) { return document_.findByNameExact(name)->id(); }
-
-    /// Whether every presentation of the object is displayed (false when it has none).
-    bool drawn(const char* name)
-    {
-        const ObjectId id = idOf(name);
-        if (Handle(AIS_ColoredShape) body = presenter_->bodyPresentation(id); !body.IsNull()) {
-            return context()->IsDisplayed(body);
-        }
-        if (Handle(AIS_Shape) plane = presenter_->planePresentation(id); !plane.IsNull()) {
-            return context()->IsDisplayed(plane);
-        }
-        if (const DocumentPresenter::SketchLayers* layers = presenter_->sketchLayers(id)) {
-            bool all = true;
-            for (const Handle(AIS_Shape) & layer : *layers) {
-                all = all && context()->IsDisplayed(layer);
-            }
-            return all;
-        }
-        return false;
-    }
-
     /// Edges (or, with `vertices`, vertices) in each of a sketch's five layers.
     std::vector<int> layerCounts(const char* sketch, TopAbs_ShapeEnum kind = TopAbs_EDGE)
     {
         std::vector<int> counts;
-        for (const Handle(AIS_Shape) & layer : *presenter_->sketchLayers(idOf(sketch))) {
+        for (const Handle(AIS_Shape) & layer : *presenter().sketchLayers(idOf(sketch))) {
             TopTools_IndexedMapOfShape distinct;
             TopExp::MapShapes(layer->Shape(), kind, distinct);
             counts.push_back(distinct.Extent());
         }
         return counts;
     }
-
-private:
-    Document document_;
-    CommandRegistry registry_ = registerCoreCommands();
-    CommandStack stack_{document_, registry_};
-    std::unique_ptr<DocumentPresenter> presenter_;
 };
+
+using gui_test::Step;
 
 Step box(double x)
 {
@@ -141,6 +60,15 @@ TEST_F(DocumentPresenterTest, DrawsWhatIsVisibleAfterEachCommand)
         bool drawn;
     };
     const Step sketch{"create_sketch", {{"plane", std::string("XZ")}}};
+    const std::vector<Step> extruded{
+        sketch,
+        {"add_rectangle",
+         {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 8.0}, {"y2", 4.0}}},
+        {"extrude", {{"sketch", std::string("Sketch1")}, {"distance", 3.0}}}};
+    std::vector<Step> withHidden = extruded;
+    withHidden.push_back({"set_visibility", {{"object", std::string("Sketch1")}, {"visible", false}}});
+    std::vector<Step> withHiddenUndone = withHidden;
+    withHiddenUndone.push_back({"undo", {}});
     const std::vector<Case> cases{
         {"a new body", {}, "Box1", true},
         {"a hidden body",
@@ -187,6 +115,9 @@ TEST_F(DocumentPresenterTest, DrawsWhatIsVisibleAfterEachCommand)
          {sketch, {"roll_back", {{"to", std::string("Sketch1")}}}, {"roll_back", {}}},
          "Sketch1",
          true},
+        {"a sketch an extrude uses", extruded, "Sketch1", true},
+        {"a used sketch hidden", withHidden, "Sketch1", false},
+        {"a used sketch hidden, undone", withHiddenUndone, "Sketch1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

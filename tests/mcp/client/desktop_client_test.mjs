@@ -91,21 +91,24 @@ function decodePng(bytes) {
     rows.push(row);
     previous = row;
   }
-  const at = Math.floor(width / 2) * channels;
-  const centre = [...rows[Math.floor(height / 2)].subarray(at, at + 3)];
-  return { width, height, centre };
+  const pixel = (x, y) => [...rows[y].subarray(x * channels, x * channels + 3)];
+  const centre = pixel(Math.floor(width / 2), Math.floor(height / 2));
+  return { width, height, centre, pixel, bytes };
 }
 
 /// Whether a colour lies in the view's background gradient (#262E39 to #0B0E12, 3 either way).
 const isBackground = ([r, g, b]) =>
   r >= 0x0b - 3 && r <= 0x26 + 3 && g >= 0x0e - 3 && g <= 0x2e + 3 && b >= 0x12 - 3 && b <= 0x39 + 3;
 
-async function screenshot(client) {
+/// The view as a PNG; with KCAD_SCREENSHOT_DIR set, also kept there under `name` for a look.
+async function screenshot(client, name = '') {
   const result = await client.callTool({ name: 'screenshot', arguments: {} });
   assert.equal(result.isError, false);
   assert.equal(result.content[0].type, 'image');
   assert.equal(result.content[0].mimeType, 'image/png');
-  return decodePng(Buffer.from(result.content[0].data, 'base64'));
+  const bytes = Buffer.from(result.content[0].data, 'base64');
+  if (name && process.env.KCAD_SCREENSHOT_DIR) fs.writeFileSync(path.join(process.env.KCAD_SCREENSHOT_DIR, `${name}.png`), bytes);
+  return decodePng(bytes);
 }
 
 /// The first entry of "recentFiles" in the program's settings under XDG_CONFIG_HOME.
@@ -296,6 +299,56 @@ async function keptPaths() {
   }
 }
 
+/// Components drawn by the program: a box made a component is drawn through its instance, a
+/// second copy beside it too (both copies' centres are body, the gap between them background, seen
+/// from the top and fitted); undoing both steps leaves the box drawn where it stands.
+async function assemblySession() {
+  const D = freshFolder();
+  const socketPath = path.join(D, 's');
+  const app = start(D);
+  await waitFor(() => fs.existsSync(socketPath) && windowTitle().startsWith('KestravaCAD — '), 'the socket and the window');
+  const client = await connect(socketPath);
+  const call = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, false, `${name}: ${textOf(result)}`);
+    return textOf(result);
+  };
+  assert.equal(await call('create_box', { width: 20, depth: 20, height: 20 }), 'Created Box1.');
+  assert.match(await call('make_component', { bodies: 'Box1' }), /^Made Component1 from \d+ objects, with instance Component1:1\.$/);
+  await call('set_view', { name: 'fit' });
+  const component = await screenshot(client, 'assembly-component');
+  assert.ok(!isBackground(component.centre), `centre ${component.centre} of the component's one copy`);
+
+  assert.equal(await call('add_instance', { component: 'Component1', x: 60 }), 'Added Component1:2.');
+  await call('set_view', { name: 'top' });
+  await call('set_view', { name: 'fit' });
+  const pair = await screenshot(client, 'assembly-two-copies');
+  // Seen from the top, X runs to the right: the copies span x = 0 to 80 on the middle row, their
+  // centres at x = 10 and 70, the middle of the gap at x = 40.
+  const row = Math.floor(pair.height / 2);
+  const body = [];
+  for (let x = 0; x < pair.width; ++x) if (!isBackground(pair.pixel(x, row))) body.push(x);
+  assert.ok(body.length > 0, 'no body on the middle row');
+  const [left, right] = [body[0], body[body.length - 1]];
+  const at = (fraction) => Math.round(left + fraction * (right - left));
+  for (const fraction of [10 / 80, 70 / 80]) {
+    assert.ok(!isBackground(pair.pixel(at(fraction), row)), `copy centre at ${at(fraction)}: ${pair.pixel(at(fraction), row)}`);
+  }
+  assert.ok(isBackground(pair.pixel(at(0.5), row)), `the gap at ${at(0.5)}: ${pair.pixel(at(0.5), row)}`);
+  assert.ok(right - left > pair.width / 3, `copies span ${left} to ${right}`);
+
+  assert.equal(await call('undo'), 'Undid add_instance.');
+  assert.equal(await call('undo'), 'Undid make_component.');
+  await call('set_view', { name: 'fit' });
+  const single = await screenshot(client, 'assembly-undone');
+  assert.ok(!isBackground(single.centre), `centre ${single.centre} of the box drawn directly`);
+  await client.close();
+  app.child.kill('SIGTERM');
+  await app.exited;
+  fs.rmSync(D, { recursive: true, force: true });
+}
+
 await openFromCommandLine(await mainSession());
+await assemblySession();
 await keptPaths();
 console.log('desktop client test passed');
