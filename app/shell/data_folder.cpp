@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "core/project/data_folder.h"
+
 namespace cad::ui {
 namespace {
 
@@ -59,10 +61,11 @@ void placeOnCurrentScreen(QWidget& window)
 
 QString dataFolder()
 {
-    const QString given = qEnvironmentVariable("KESTRAVACAD_DATA_DIR");
-    if (!given.isEmpty()) {
-        return given;
+    const std::string folder = userDataFolder();
+    if (!folder.empty()) {
+        return QString::fromStdString(folder);
     }
+    // Neither HOME nor a data folder is set: the toolkit's own choice stands.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/KestravaCAD";
 }
 

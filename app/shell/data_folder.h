@@ -10,8 +10,8 @@ class QWidget;
 
 namespace cad::ui {
 
-/// `KESTRAVACAD_DATA_DIR` when set and not empty, else the per-user generic data location
-/// followed by "/KestravaCAD".
+/// The core's data folder (`cad::userDataFolder`: `KESTRAVACAD_DATA_DIR`, else the XDG data home
+/// followed by "/KestravaCAD"), where the tool, machine and post libraries also live.
 QString dataFolder();
 
 /// The data folder's settings.ini (INI format): only "window/geometry" lives there.

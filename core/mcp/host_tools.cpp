@@ -3,10 +3,12 @@
 #include "core/mcp/host_tools.h"
 
 #include <string>
+#include <utility>
 
 #include "core/commands/command_stack.h"
 #include "core/document/release_memory.h"
 #include "core/mcp/body_report.h"
+#include "core/mcp/cam_library_tools.h"
 #include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/measure_tool.h"
@@ -108,6 +110,9 @@ std::vector<Tool> hostTools(McpHost& host)
     tools.push_back(measureTool(host));
     tools.push_back(screenshotTool(host));
     tools.push_back(setViewTool(host));
+    for (Tool& tool : camLibraryTools()) {
+        tools.push_back(std::move(tool));
+    }
     return tools;
 }
 

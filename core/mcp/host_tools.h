@@ -28,6 +28,9 @@ struct Tool {
     /// Set instead of `run` by a tool whose answer is not one text (a picture): runs one call and
     /// answers the whole tool result, {"content": [...], "isError": ...}.
     std::function<Json(const CommandRecord& arguments)> reply{};
+    /// Text parameters that may also be given as a JSON object (a machine in its file's form):
+    /// such an object reaches `run` as its JSON text, and the schema offers both.
+    std::vector<std::string> objectArguments{};
 };
 
 /// The tools the host's own operations carry: undo, redo, a new document, open and save, the

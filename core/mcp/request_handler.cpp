@@ -1,6 +1,7 @@
 // Parsing MCP request lines, dispatching the methods, listing the tools and running tool calls.
 #include "core/mcp/request_handler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -132,7 +133,8 @@ Result<void> checkToolArguments(const CommandRecord& record, const std::vector<P
 
 }  // namespace
 
-Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& arguments)
+Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& arguments,
+                                        const std::vector<std::string>& objectArguments)
 {
     CommandRecord record{std::string(tool)};
     if (arguments.is_null()) {
@@ -143,6 +145,11 @@ Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& argum
     }
     record.arguments.reserve(arguments.size());
     for (const auto& [key, value] : arguments.items()) {
+        if (value.is_object() &&
+            std::find(objectArguments.begin(), objectArguments.end(), key) != objectArguments.end()) {
+            record.arguments.emplace_back(key, CommandValue(value.dump()));
+            continue;
+        }
         Result<CommandValue> converted = toValue(tool, key, value);
         if (!converted.ok()) {
             return Error{converted.error()};
@@ -272,7 +279,11 @@ Json RequestHandler::toolsListResult() const
 {
     Json tools = Json::array();
     for (const Tool& tool : tools_) {
-        tools.push_back(toolEntry(tool.name, tool.description, tool.params));
+        Json entry = toolEntry(tool.name, tool.description, tool.params);
+        for (const std::string& name : tool.objectArguments) {
+            entry["inputSchema"]["properties"][name]["type"] = Json::array({"object", "string"});
+        }
+        tools.push_back(std::move(entry));
     }
     for (const CommandRegistry::Entry& entry : host_.registry().entries) {
         tools.push_back(toolEntry(entry.name, entry.description, entry.params));
@@ -302,7 +313,9 @@ Json RequestHandler::callTool(const Json& id, const Json& params)
     if (tool == nullptr && entry == nullptr) {
         return makeError(id, ErrorCode::InvalidParams, "Unknown tool '" + text::excerpt(toolName) + "'.");
     }
-    Result<CommandRecord> record = argumentsToRecord(toolName, arguments);
+    static const std::vector<std::string> kNoObjectArguments;
+    Result<CommandRecord> record =
+        argumentsToRecord(toolName, arguments, tool != nullptr ? tool->objectArguments : kNoObjectArguments);
     if (!record.ok()) {
         return makeResult(id, toolReply(CommandResult::failure(record.error())));
     }

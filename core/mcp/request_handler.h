@@ -65,7 +65,9 @@ private:
 };
 
 /// The record of a call of `tool` with a JSON object of arguments, in their order: booleans,
-/// integers, numbers and texts. Any other value is an error naming the tool and the argument.
-Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& arguments);
+/// integers, numbers and texts; a JSON object under one of `objectArguments` becomes its JSON
+/// text. Any other value is an error naming the tool and the argument.
+Result<CommandRecord> argumentsToRecord(std::string_view tool, const Json& arguments,
+                                        const std::vector<std::string>& objectArguments = {});
 
 }  // namespace cad::mcp

@@ -155,6 +155,11 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "measure",
                                          "screenshot",
                                          "set_view",
+                                         "list_tool_libraries",
+                                         "import_tool_library",
+                                         "list_machines",
+                                         "save_machine",
+                                         "list_posts",
                                          "test_inspect_document",
                                          "test_inspect_sketch"};
     for (const CommandRegistry::Entry& entry : host.registry().entries) {
@@ -366,7 +371,9 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     }
     EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
                                                "get_body", "get_sketch", "list_materials", "measure", "screenshot",
-                                               "set_view", "shadowed", "say", "shadowed", "explode"}));
+                                               "set_view", "list_tool_libraries", "import_tool_library",
+                                               "list_machines", "save_machine", "list_posts", "shadowed", "say",
+                                               "shadowed", "explode"}));
 
     EXPECT_EQ(call("shadowed", {{"what", "x"}})["result"]["content"][0]["text"], "added tool");
     ASSERT_EQ(received.size(), 1u);

@@ -118,11 +118,13 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     for (const Json& tool : list) {
         names.push_back(tool["name"]);
     }
-    ASSERT_GE(names.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 13),
+    ASSERT_GE(names.size(), 19u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 18),
               (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
                                         "list_materials", "measure", "screenshot", "set_view",
-                                        "test_inspect_document", "test_inspect_sketch"}));
+                                        "list_tool_libraries", "import_tool_library", "list_machines",
+                                        "save_machine", "list_posts", "test_inspect_document",
+                                        "test_inspect_sketch"}));
     const auto schemaOf = [&](const std::string& name) {
         for (const Json& tool : list) {
             if (tool["name"] == name) return tool["inputSchema"];

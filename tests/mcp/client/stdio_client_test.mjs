@@ -24,8 +24,10 @@ async function sdkSession() {
     // Host tools, then the test host's own tools, then the registry in registry order.
     const { tools } = await client.listTools();
     const names = tools.map((tool) => tool.name);
-    assert.deepEqual(names.slice(0, 13), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
-      'get_sketch', 'list_materials', 'measure', 'screenshot', 'set_view', 'test_inspect_document', 'test_inspect_sketch']);
+    assert.deepEqual(names.slice(0, 18), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
+      'get_sketch', 'list_materials', 'measure', 'screenshot', 'set_view', 'list_tool_libraries',
+      'import_tool_library', 'list_machines', 'save_machine', 'list_posts', 'test_inspect_document',
+      'test_inspect_sketch']);
     assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
     assert.equal(new Set(names).size, names.length, 'tool names are unique');
     // The generic feature tools: a create and an edit tool for each kind that can be built.
