@@ -14,6 +14,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool socat python3-pil
   locales
+  python3
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.

@@ -34,18 +34,12 @@ ToolHolder readHolder(const Json& entry, FieldReader& reader)
     holder.id = FieldReader::lenientString(entry, "guid");
     holder.description = FieldReader::lenientString(entry, "description");
     holder.gaugeLength = reader.lenientNumber(entry, "gaugeLength", 0.0);
-    if (const Json* segments = reader.array(entry, "segments")) {
-        const FieldReader::Scope scope(reader, "segments");
-        for (std::size_t i = 0; i < segments->size() && reader.ok(); ++i) {
-            const FieldReader::Scope element(reader, i);
-            const Json& segment = (*segments)[i];
-            if (reader.isObject(segment)) {
-                holder.segments.push_back({reader.lenientNumber(segment, "height", 0.0),
-                                           reader.lenientNumber(segment, "lower-diameter", 0.0),
-                                           reader.lenientNumber(segment, "upper-diameter", 0.0)});
-            }
-        }
-    }
+    // A holder's numbers are taken as they stand, whatever the entry's unit.
+    holder.segments = readObjects<HolderSegment>(reader, entry, "segments", [&reader](const Json& segment) {
+        return HolderSegment{reader.lenientNumber(segment, "height", 0.0),
+                             reader.lenientNumber(segment, "lower-diameter", 0.0),
+                             reader.lenientNumber(segment, "upper-diameter", 0.0)};
+    });
     return holder;
 }
 
@@ -142,22 +136,14 @@ Tool readTool(const Json& entry, const std::string& typeText, FieldReader& reade
 
     const Json& start = objectOrEmpty(reader.object(entry, "start-values"));
     const FieldReader::Scope startScope(reader, "start-values");
-    if (const Json* presets = reader.array(start, "presets")) {
-        const FieldReader::Scope scope(reader, "presets");
-        for (std::size_t i = 0; i < presets->size() && reader.ok(); ++i) {
-            const FieldReader::Scope element(reader, i);
-            const Json& object = (*presets)[i];
-            if (!reader.isObject(object)) {
-                break;
-            }
-            ToolPreset preset = readPreset(object, scale, reader);
-            if (textLooksMisencoded(preset.name)) {
-                warnings.push_back(inQuotes(tool.description) + ": preset name " + inQuotes(preset.name) +
-                                   " looks mis-encoded.");
-            }
-            tool.presets.push_back(std::move(preset));
+    tool.presets = readObjects<ToolPreset>(reader, start, "presets", [&](const Json& object) {
+        ToolPreset preset = readPreset(object, scale, reader);
+        if (textLooksMisencoded(preset.name)) {
+            warnings.push_back(inQuotes(tool.description) + ": preset name " + inQuotes(preset.name) +
+                               " looks mis-encoded.");
         }
-    }
+        return preset;
+    });
     return tool;
 }
 

@@ -27,6 +27,19 @@ void appendToken(std::string& out, std::string_view key)
     }
 }
 
+/// Whether the value is of `type`; every kind of number counts as any number type.
+bool isOfType(const Json& value, Json::value_t type)
+{
+    switch (type) {
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return value.is_number();
+        default:
+            return value.type() == type;
+    }
+}
+
 }  // namespace
 
 const Json* findMember(const Json& object, std::string_view key)
@@ -105,13 +118,23 @@ std::string FieldReader::lenientString(const Json& object, std::string_view key)
     return member != nullptr && member->is_string() ? member->get<std::string>() : std::string();
 }
 
-double FieldReader::lenientNumber(const Json& object, std::string_view key, double fallback)
+const Json* FieldReader::typedMember(const Json& object, std::string_view key, Json::value_t type,
+                                     std::string_view expected)
 {
     const Json* member = findMember(object, key);
-    if (member == nullptr || !member->is_number() || !ok()) {
-        return fallback;
+    if (member == nullptr || !ok()) {
+        return nullptr;
     }
-    const double value = member->get<double>();
+    if (!isOfType(*member, type)) {
+        wrongType(key, expected, *member);
+        return nullptr;
+    }
+    return member;
+}
+
+double FieldReader::finite(const Json& member, std::string_view key, double fallback)
+{
+    const double value = member.get<double>();
     if (!std::isfinite(value)) {
         outOfRange(key, "the number is not finite");
         return fallback;
@@ -119,30 +142,25 @@ double FieldReader::lenientNumber(const Json& object, std::string_view key, doub
     return value;
 }
 
-std::string FieldReader::string(const Json& object, std::string_view key, std::string fallback)
+double FieldReader::lenientNumber(const Json& object, std::string_view key, double fallback)
 {
     const Json* member = findMember(object, key);
-    if (member == nullptr || !ok()) {
+    if (member == nullptr || !member->is_number() || !ok()) {
         return fallback;
     }
-    if (!member->is_string()) {
-        wrongType(key, "string", *member);
-        return fallback;
-    }
-    return member->get<std::string>();
+    return finite(*member, key, fallback);
+}
+
+std::string FieldReader::string(const Json& object, std::string_view key, std::string fallback)
+{
+    const Json* member = typedMember(object, key, Json::value_t::string, "string");
+    return member != nullptr ? member->get<std::string>() : fallback;
 }
 
 bool FieldReader::boolean(const Json& object, std::string_view key, bool fallback)
 {
-    const Json* member = findMember(object, key);
-    if (member == nullptr || !ok()) {
-        return fallback;
-    }
-    if (!member->is_boolean()) {
-        wrongType(key, "boolean", *member);
-        return fallback;
-    }
-    return member->get<bool>();
+    const Json* member = typedMember(object, key, Json::value_t::boolean, "boolean");
+    return member != nullptr ? member->get<bool>() : fallback;
 }
 
 std::int32_t FieldReader::wholeNumber(const Json& member, std::string_view key, std::int32_t fallback)
@@ -171,7 +189,6 @@ std::int32_t FieldReader::wholeNumber(const Json& member, std::string_view key, 
             break;
         }
         default:
-            wrongType(key, "number", member);
             return fallback;
     }
     outOfRange(key, member.dump() + " is not a whole number from -2147483648 to 2147483647");
@@ -180,11 +197,8 @@ std::int32_t FieldReader::wholeNumber(const Json& member, std::string_view key, 
 
 std::int32_t FieldReader::int32(const Json& object, std::string_view key, std::int32_t fallback)
 {
-    const Json* member = findMember(object, key);
-    if (member == nullptr || !ok()) {
-        return fallback;
-    }
-    return wholeNumber(*member, key, fallback);
+    const Json* member = typedMember(object, key, Json::value_t::number_integer, "number");
+    return member != nullptr ? wholeNumber(*member, key, fallback) : fallback;
 }
 
 std::int32_t FieldReader::lenientInt32(const Json& object, std::string_view key, std::int32_t fallback)
@@ -198,46 +212,18 @@ std::int32_t FieldReader::lenientInt32(const Json& object, std::string_view key,
 
 double FieldReader::number(const Json& object, std::string_view key, double fallback)
 {
-    const Json* member = findMember(object, key);
-    if (member == nullptr || !ok()) {
-        return fallback;
-    }
-    if (!member->is_number()) {
-        wrongType(key, "number", *member);
-        return fallback;
-    }
-    const double value = member->get<double>();
-    if (!std::isfinite(value)) {
-        outOfRange(key, "the number is not finite");
-        return fallback;
-    }
-    return value;
+    const Json* member = typedMember(object, key, Json::value_t::number_float, "number");
+    return member != nullptr ? finite(*member, key, fallback) : fallback;
 }
 
 const Json* FieldReader::object(const Json& object, std::string_view key)
 {
-    const Json* member = findMember(object, key);
-    if (member == nullptr || !ok()) {
-        return nullptr;
-    }
-    if (!member->is_object()) {
-        wrongType(key, "object", *member);
-        return nullptr;
-    }
-    return member;
+    return typedMember(object, key, Json::value_t::object, "object");
 }
 
 const Json* FieldReader::array(const Json& object, std::string_view key)
 {
-    const Json* member = findMember(object, key);
-    if (member == nullptr || !ok()) {
-        return nullptr;
-    }
-    if (!member->is_array()) {
-        wrongType(key, "array", *member);
-        return nullptr;
-    }
-    return member;
+    return typedMember(object, key, Json::value_t::array, "array");
 }
 
 bool FieldReader::isObject(const Json& value)

@@ -85,6 +85,10 @@ private:
     };
 
     std::string pointer(std::string_view key) const;
+    /// The member when it is of `type` (any number type for a number); null when missing, after a
+    /// fault, or (with a WrongType fault naming `expected`) of another type.
+    const Json* typedMember(const Json& object, std::string_view key, Json::value_t type, std::string_view expected);
+    double finite(const Json& member, std::string_view key, double fallback);
     std::int32_t wholeNumber(const Json& member, std::string_view key, std::int32_t fallback);
     void wrongType(std::string_view key, std::string_view expected, const Json& found);
     void outOfRange(std::string_view key, std::string_view what);
@@ -96,5 +100,36 @@ private:
 
 /// The member `key` of `object`, or null when `object` is not an object or has no such member.
 const Json* findMember(const Json& object, std::string_view key);
+
+/// A JSON array of what `write` makes of each item, in order.
+template <class Items, class Write>
+Json jsonArrayOf(const Items& items, Write write)
+{
+    Json out = Json::array();
+    for (const auto& item : items) {
+        out.push_back(write(item));
+    }
+    return out;
+}
+
+/// What `read` (an object -> T) makes of each element of the array member `key`, in order, each
+/// read at its own place; nothing when the member is missing. A member that is not an array, or
+/// an element that is not an object, is a WrongType fault that ends the list.
+template <class T, class Read>
+std::vector<T> readObjects(FieldReader& reader, const Json& object, std::string_view key, Read read)
+{
+    std::vector<T> items;
+    if (const Json* array = reader.array(object, key)) {
+        const FieldReader::Scope scope(reader, key);
+        items.reserve(array->size());
+        for (std::size_t i = 0; i < array->size() && reader.ok(); ++i) {
+            const FieldReader::Scope element(reader, i);
+            if (reader.isObject((*array)[i])) {
+                items.push_back(read((*array)[i]));
+            }
+        }
+    }
+    return items;
+}
 
 }  // namespace cad::cam

@@ -66,23 +66,6 @@ Json axisToJson(const MachineAxis& axis)
     return out;
 }
 
-/// Reads each object of the array member `key` with `read`; a non-object element is a fault.
-template <class T, class Read>
-std::vector<T> readObjects(const Json& object, std::string_view key, FieldReader& reader, Read read)
-{
-    std::vector<T> items;
-    if (const Json* array = reader.array(object, key)) {
-        const FieldReader::Scope scope(reader, key);
-        for (std::size_t i = 0; i < array->size() && reader.ok(); ++i) {
-            const FieldReader::Scope element(reader, i);
-            if (reader.isObject((*array)[i])) {
-                items.push_back(read((*array)[i]));
-            }
-        }
-    }
-    return items;
-}
-
 }  // namespace
 
 Result<Machine> machineFromJson(const Json& value, FieldReader& reader)
@@ -98,9 +81,9 @@ Result<Machine> machineFromJson(const Json& value, FieldReader& reader)
     machine.name = reader.string(value, "name", machine.id);
     machine.vendor = reader.string(value, "vendor", {});
     machine.kind = reader.string(value, "kind", "mill") == "lathe" ? MachineKind::Lathe : MachineKind::Mill;
-    machine.axes = readObjects<MachineAxis>(value, "axes", reader,
-                                            [&reader](const Json& axis) { return readAxis(axis, reader); });
-    machine.spindleRanges = readObjects<SpindleRange>(value, "spindleRanges", reader, [&reader](const Json& range) {
+    machine.axes =
+        readObjects<MachineAxis>(reader, value, "axes", [&reader](const Json& axis) { return readAxis(axis, reader); });
+    machine.spindleRanges = readObjects<SpindleRange>(reader, value, "spindleRanges", [&reader](const Json& range) {
         return SpindleRange{reader.string(range, "name", {}), reader.number(range, "minRpm", 0.0),
                             reader.number(range, "maxRpm", 0.0)};
     });
@@ -137,26 +120,10 @@ Result<Machine> machineFromJson(const Json& value)
 
 Json machineToJson(const Machine& machine)
 {
-    Json axes = Json::array();
-    for (const MachineAxis& axis : machine.axes) {
-        axes.push_back(axisToJson(axis));
-    }
-    Json coolants = Json::array();
-    for (const Coolant coolant : machine.coolants) {
-        coolants.push_back(coolantName(coolant));
-    }
-    Json ranges = Json::array();
-    for (const SpindleRange& range : machine.spindleRanges) {
-        Json out = Json::object();
-        out["maxRpm"] = range.maxRpm;
-        out["minRpm"] = range.minRpm;
-        out["name"] = range.name;
-        ranges.push_back(std::move(out));
-    }
     // Members in byte order of their keys.
     Json out = Json::object();
-    out["axes"] = std::move(axes);
-    out["coolants"] = std::move(coolants);
+    out["axes"] = jsonArrayOf(machine.axes, axisToJson);
+    out["coolants"] = jsonArrayOf(machine.coolants, coolantName);
     out["format"] = kFormat;
     out["id"] = machine.id;
     out["kind"] = machine.kind == MachineKind::Lathe ? "lathe" : "mill";
@@ -167,7 +134,13 @@ Json machineToJson(const Machine& machine)
     out["post"] = machine.post;
     out["programUnit"] = machine.programUnit;
     out["spindlePower"] = machine.spindlePower;
-    out["spindleRanges"] = std::move(ranges);
+    out["spindleRanges"] = jsonArrayOf(machine.spindleRanges, [](const SpindleRange& range) {
+        Json written = Json::object();
+        written["maxRpm"] = range.maxRpm;
+        written["minRpm"] = range.minRpm;
+        written["name"] = range.name;
+        return written;
+    });
     out["toolPockets"] = machine.toolPockets;
     out["toolSetter"] = machine.toolSetter;
     out["vendor"] = machine.vendor;

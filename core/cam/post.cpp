@@ -132,11 +132,7 @@ Post readPost(const Json& value, FieldReader& reader)
 
 Json linesToJson(const std::vector<std::string>& lines)
 {
-    Json out = Json::array();
-    for (const std::string& line : lines) {
-        out.push_back(line);
-    }
-    return out;
+    return jsonArrayOf(lines, [](const std::string& line) { return line; });
 }
 
 }  // namespace

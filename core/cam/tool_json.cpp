@@ -140,11 +140,7 @@ Json toolToJson(const Tool& tool)
         out["manualChange"] = true;
     }
     out["number"] = tool.number;
-    Json presets = Json::array();
-    for (const ToolPreset& preset : tool.presets) {
-        presets.push_back(presetToJson(preset));
-    }
-    out["presets"] = std::move(presets);
+    out["presets"] = jsonArrayOf(tool.presets, presetToJson);
     if (!tool.productId.empty()) {
         out["productId"] = tool.productId;
     }
@@ -184,16 +180,8 @@ Result<Tool> toolFromJson(const Json& value, FieldReader& reader)
     if (const Json* insert = reader.object(value, "insert")) {
         readInsert(*insert, tool, reader);
     }
-    if (const Json* presets = reader.array(value, "presets")) {
-        const FieldReader::Scope scope(reader, "presets");
-        tool.presets.reserve(presets->size());
-        for (std::size_t i = 0; i < presets->size() && reader.ok(); ++i) {
-            const FieldReader::Scope element(reader, i);
-            if (reader.isObject((*presets)[i])) {
-                tool.presets.push_back(readPreset((*presets)[i], reader));
-            }
-        }
-    }
+    tool.presets = readObjects<ToolPreset>(reader, value, "presets",
+                                           [&reader](const Json& preset) { return readPreset(preset, reader); });
     if (!reader.ok()) {
         return Error{reader.faultText()};
     }

@@ -21,36 +21,27 @@ ToolHolder readHolder(const Json& object, FieldReader& reader)
     holder.id = FieldReader::lenientString(object, "id");
     holder.description = FieldReader::lenientString(object, "description");
     holder.gaugeLength = reader.lenientNumber(object, "gaugeLength", 0.0);
-    if (const Json* segments = reader.array(object, "segments")) {
-        const FieldReader::Scope scope(reader, "segments");
-        for (std::size_t i = 0; i < segments->size() && reader.ok(); ++i) {
-            const FieldReader::Scope element(reader, i);
-            const Json& segment = (*segments)[i];
-            if (reader.isObject(segment)) {
-                holder.segments.push_back({reader.lenientNumber(segment, "height", 0.0),
-                                           reader.lenientNumber(segment, "lowerDiameter", 0.0),
-                                           reader.lenientNumber(segment, "upperDiameter", 0.0)});
-            }
-        }
-    }
+    holder.segments = readObjects<HolderSegment>(reader, object, "segments", [&reader](const Json& segment) {
+        return HolderSegment{reader.lenientNumber(segment, "height", 0.0),
+                             reader.lenientNumber(segment, "lowerDiameter", 0.0),
+                             reader.lenientNumber(segment, "upperDiameter", 0.0)};
+    });
     return holder;
 }
 
 Json holderToJson(const ToolHolder& holder)
 {
-    Json segments = Json::array();
-    for (const HolderSegment& segment : holder.segments) {
-        Json out = Json::object();
-        out["height"] = segment.height;
-        out["lowerDiameter"] = segment.lowerDiameter;
-        out["upperDiameter"] = segment.upperDiameter;
-        segments.push_back(std::move(out));
-    }
     Json out = Json::object();
     out["description"] = holder.description;
     out["gaugeLength"] = holder.gaugeLength;
     out["id"] = holder.id;
-    out["segments"] = std::move(segments);
+    out["segments"] = jsonArrayOf(holder.segments, [](const HolderSegment& segment) {
+        Json written = Json::object();
+        written["height"] = segment.height;
+        written["lowerDiameter"] = segment.lowerDiameter;
+        written["upperDiameter"] = segment.upperDiameter;
+        return written;
+    });
     return out;
 }
 
@@ -118,15 +109,8 @@ Result<ToolLibrary> toolLibraryFromJson(const Json& value, FieldReader& reader)
             library.tools.push_back(std::move(tool).value());
         }
     }
-    if (const Json* holders = reader.array(value, "holders")) {
-        const FieldReader::Scope scope(reader, "holders");
-        for (std::size_t i = 0; i < holders->size() && reader.ok(); ++i) {
-            const FieldReader::Scope element(reader, i);
-            if (reader.isObject((*holders)[i])) {
-                library.holders.push_back(readHolder((*holders)[i], reader));
-            }
-        }
-    }
+    library.holders = readObjects<ToolHolder>(reader, value, "holders",
+                                              [&reader](const Json& holder) { return readHolder(holder, reader); });
     if (!reader.ok()) {
         return Error{reader.faultText()};
     }
@@ -141,19 +125,11 @@ Result<ToolLibrary> toolLibraryFromJson(const Json& value)
 
 Json toolLibraryToJson(const ToolLibrary& library)
 {
-    Json holders = Json::array();
-    for (const ToolHolder& holder : library.holders) {
-        holders.push_back(holderToJson(holder));
-    }
-    Json tools = Json::array();
-    for (const Tool& tool : library.tools) {
-        tools.push_back(toolToJson(tool));
-    }
     Json out = Json::object();
     out["format"] = kFormat;
-    out["holders"] = std::move(holders);
+    out["holders"] = jsonArrayOf(library.holders, holderToJson);
     out["name"] = library.name;
-    out["tools"] = std::move(tools);
+    out["tools"] = jsonArrayOf(library.tools, [](const Tool& tool) { return toolToJson(tool); });
     out["version"] = 1;
     return out;
 }

@@ -210,6 +210,18 @@ TEST(ArgumentsToRecord, RefusesOtherValuesNamingTheArgument)
     }
 }
 
+TEST(ArgumentsToRecord, AnObjectUnderAnObjectArgumentBecomesItsJsonText)
+{
+    const Json arguments = Json::parse(R"({"machine":{"id":"m","axes":[1]},"other":{"x":1}})");
+    const Result<CommandRecord> refused = mcp::argumentsToRecord("tool", arguments, {"machine"});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "tool: argument 'other' must be true or false, a number or a text, not object.");
+    const Result<CommandRecord> record = mcp::argumentsToRecord("tool", Json::parse(R"({"machine":{"id":"m"}})"),
+                                                                {"machine"});
+    ASSERT_TRUE(record.ok()) << record.error();
+    EXPECT_EQ(record->string("machine"), R"({"id":"m"})");
+}
+
 TEST_F(RequestHandlerTest, ACallRunsTheCommandAndAnswersItsMessage)
 {
     const Json result = call("test_add_box", {{"size_x", 10}, {"size_y", 20.5}, {"size_z", "3"}});

@@ -15,6 +15,7 @@
 #include <Font_SystemFont.hxx>
 
 #include "core/sketch/fonts.h"
+#include "tests/support/scoped_environment.h"
 
 namespace cad::geometry {
 namespace {
@@ -46,34 +47,6 @@ public:
 
 private:
     fs::path path_;
-};
-
-/// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 TEST(Fonts, FontFileExtensions)
@@ -117,20 +90,20 @@ TEST(Fonts, ListsOnlyFontFilesDirectlyInTheFolder)
 TEST(Fonts, UserFontFoldersFollowXdgAndHome)
 {
     {
-        ScopedEnv home("HOME", "/home/ada");
-        ScopedEnv data("XDG_DATA_HOME", "/data/ada");
+        test::ScopedEnvironment home("HOME", "/home/ada");
+        test::ScopedEnvironment data("XDG_DATA_HOME", "/data/ada");
         EXPECT_EQ(userFontFolders(), (std::vector<fs::path>{"/data/ada/fonts", "/home/ada/.fonts"}));
     }
     {
         // A relative data folder is ignored, as the XDG rules say.
-        ScopedEnv home("HOME", "/home/ada");
-        ScopedEnv data("XDG_DATA_HOME", "relative");
+        test::ScopedEnvironment home("HOME", "/home/ada");
+        test::ScopedEnvironment data("XDG_DATA_HOME", "relative");
         EXPECT_EQ(userFontFolders(),
                   (std::vector<fs::path>{"/home/ada/.local/share/fonts", "/home/ada/.fonts"}));
     }
     {
-        ScopedEnv home("HOME", nullptr);
-        ScopedEnv data("XDG_DATA_HOME", nullptr);
+        test::ScopedEnvironment home("HOME", nullptr);
+        test::ScopedEnvironment data("XDG_DATA_HOME", nullptr);
         EXPECT_TRUE(userFontFolders().empty());
     }
 }
