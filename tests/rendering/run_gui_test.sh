@@ -8,22 +8,18 @@ work=$(mktemp -d)
 mkdir -p "$work/config" "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
 
-# The X server this run started, found by the display its program ran on: xvfb-run only signals
-# it on exit, and a server still there after two seconds is ended here.
+# The X server of this run. It picks a free display itself (-displayfd), so parallel runs can never
+# share one: choosing a number first and starting the server after races with other runs.
+server_pid=""
 stop_server() {
-  local display state gone pid=""
-  display=$(cat "$work/display" 2>/dev/null || true)
-  display=${display#:}
-  if [ -n "$display" ] && [ -r "/tmp/.X$display-lock" ]; then
-    pid=$(tr -d ' ' < "/tmp/.X$display-lock" 2>/dev/null || true)
-  fi
-  if [ -n "$pid" ] && tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q "^Xvfb :$display "; then
+  if [ -n "$server_pid" ]; then
+    kill -TERM "$server_pid" 2>/dev/null || true
     for _ in $(seq 40); do
-      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
-      if [ -z "$state" ] || [ "$state" = Z ]; then gone=1; break; fi
+      kill -0 "$server_pid" 2>/dev/null || break
       sleep 0.05
     done
-    [ -n "${gone:-}" ] || kill -KILL "$pid" 2>/dev/null || true
+    kill -KILL "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -37,12 +33,20 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 # Under the sanitizers: Mesa and X keep some allocations until exit; nothing else is suppressed.
 export LSAN_OPTIONS="suppressions=$here/gui_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# xvfb-run -a takes the first free display number from where it starts; starting each run at a
-# number of its own keeps parallel runs apart.
-first=$((100 + (RANDOM % 400) * 2))
+# The server writes its display number to the pipe once it accepts connections.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+  3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+server_pid=$!
+display=""
+if ! read -r -t 60 display <"$work/displayfd" || [ -z "$display" ]; then
+  echo "run_gui_test.sh: the virtual X server did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$display"
 set +e
-xvfb-run -a -n "$first" -e "$work/xvfb.log" -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  sh -c 'echo "$DISPLAY" > "$0/display"; exec "$@"' "$work" "$@"
+"$@"
 status=$?
 set -e
 exit "$status"
