@@ -13,14 +13,6 @@
 namespace cad {
 namespace {
 
-/// Why a rebuild that reached `feature` failed: the feature's own message when it is the one that
-/// failed, else the rebuild's ("Extrude2: ..." for an earlier feature that fails).
-std::string failureOf(const FeatureObject& feature, const Result<void>& rebuilt)
-{
-    const std::string lead = feature.name() + ": ";
-    return rebuilt.error().rfind(lead, 0) == 0 ? feature.error() : rebuilt.error();
-}
-
 template <class Feature, class Spec>
 CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::optional<Spec>& previous)
 {
@@ -33,7 +25,7 @@ CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::
     feature.setSpec(std::move(spec));
     const Result<void> rebuilt = body->rebuildFrom(document, feature.name());
     if (!rebuilt.ok()) {
-        const std::string message = failureOf(feature, rebuilt);
+        const std::string message = rebuilt.error();
         feature.setSpec(std::move(kept));
         restoreBodyState(document, *body, saved);
         return CommandResult::failure(message);
@@ -129,13 +121,12 @@ Result<void> addFeatureToBody(Document& document, GeometryObject& body,
                               std::unique_ptr<FeatureObject> feature, std::vector<std::string>& previous)
 {
     const std::string name = feature->name();
-    const FeatureObject& added = *feature;
     const ObjectId id = document.addObject(std::move(feature), -1)->id();
     const SavedBodyState saved = saveBodyState(document, body);
     body.setFeatures(document.insertBeforeRollback(saved.features, name));
     const Result<void> rebuilt = body.rebuild(document);
     if (!rebuilt.ok()) {
-        const std::string message = failureOf(added, rebuilt);
+        const std::string message = rebuilt.error();
         restoreBodyState(document, body, saved);
         document.takeObject(id);
         return Error{message};

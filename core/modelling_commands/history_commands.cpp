@@ -23,6 +23,25 @@ GeometryObject* bodyListing(Document& document, const DocumentObject& object)
     return document.bodyOfFeature(object.name());
 }
 
+/// Each body's rebuild failure as it reads: its first feature with an error, "<feature>: <error>";
+/// bodies that build are left out. By body name.
+std::unordered_map<std::string, std::string> bodyFailures(const Document& document)
+{
+    std::unordered_map<std::string, std::string> failures;
+    for (const auto& object : document.objects()) {
+        const auto* body = dynamic_cast<const GeometryObject*>(object.get());
+        if (body == nullptr) continue;
+        for (const std::string& name : body->features()) {
+            const auto* feature = dynamic_cast<const FeatureObject*>(document.objectNamed(name));
+            if (feature != nullptr && !feature->error().empty()) {
+                failures.emplace(body->name(), name + ": " + feature->error());
+                break;
+            }
+        }
+    }
+    return failures;
+}
+
 }  // namespace
 
 // ---- roll_back ----------------------------------------------------------------------------
@@ -97,6 +116,7 @@ CommandResult SuppressFeatureCommand::apply(Document& document, bool value)
     if (feature == nullptr) {
         return CommandResult::failure("No feature named '" + text::excerpt(feature_) + "'.");
     }
+    const std::unordered_map<std::string, std::string> failingBefore = bodyFailures(document);
     feature->setSuppressed(value);
     std::string failure;
     if (GeometryObject* body = document.bodyOfFeature(feature->name())) {
@@ -106,6 +126,16 @@ CommandResult SuppressFeatureCommand::apply(Document& document, bool value)
         document.notifyChanged(*body);
     }
     document.notifyChanged(*feature);
+    // The bodies built from this one (mirrors, patterns, combines...) fail in the document's
+    // update after the rebuild: their new failures are told too, in document order.
+    const std::unordered_map<std::string, std::string> failingAfter = bodyFailures(document);
+    for (const auto& object : document.objects()) {
+        const auto now = failingAfter.find(object->name());
+        if (now == failingAfter.end() || now->second == failure) continue;
+        const auto before = failingBefore.find(object->name());
+        if (before != failingBefore.end() && before->second == now->second) continue;
+        failure += (failure.empty() ? "" : " ") + now->second;
+    }
     std::string message = (value ? "Suppressed " : "Brought back ") + text::excerpt(feature->name()) + ".";
     if (!failure.empty()) {
         message += " Now failing: " + failure;

@@ -154,6 +154,27 @@ TEST_F(HistoryEditing, SuppressesAndBringsBackAFeature)
     undoesTo(start);
 }
 
+TEST_F(HistoryEditing, SuppressingTellsTheFailuresOfBodiesBuiltFromTheBody)
+{
+    model();
+    ok("suppress_feature", {{"feature", "Extrude2"}});
+    // Body2 mirrors Body1; Box2 is joined with it.
+    ok("mirror_body", {{"source", "Body1"}, {"plane", "YZ"}});
+    ok("combine", {{"target", "Box2"}, {"tools", "Body1"}, {"operation", "join"}, {"keep", true}});
+    const Json start = inspect();
+    succeeds("suppress_feature", {{"feature", "Extrude1"}},
+             "Suppressed Extrude1. Now failing: Combine1: There's no body named 'Body1'. Mirror1: Body1 is "
+             "empty.");
+    const Json suppressed = inspect();
+    EXPECT_EQ(objectIn(suppressed, "Mirror1")["error"], "Body1 is empty.");
+    succeeds("suppress_feature", {{"feature", "Extrude1"}, {"suppressed", false}}, "Brought back Extrude1.");
+    EXPECT_EQ(inspect(), start);
+    // A failure that was there before is not news: only the ones the change makes are told.
+    ok("suppress_feature", {{"feature", "Extrude1"}});
+    succeeds("suppress_feature", {{"feature", "Extrude2"}, {"suppressed", false}},
+             "Brought back Extrude2. Now failing: Extrude2: Join needs an existing body to add to.");
+}
+
 TEST_F(HistoryEditing, MovesStepsOnlyAfterWhatTheyUse)
 {
     model();

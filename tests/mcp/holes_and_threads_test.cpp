@@ -26,6 +26,22 @@ protected:
         return false;
     }
 
+    /// A call that must be refused with its message, changing nothing.
+    struct Refusal {
+        const char* tool;
+        Json arguments;
+        std::string message;
+    };
+
+    template <std::size_t N>
+    void expectRefusals(const Refusal (&cases)[N])
+    {
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.arguments.dump());
+            EXPECT_EQ(refused(c.tool, c.arguments), c.message);
+        }
+    }
+
     /// Box1 40 x 40 x 20 under the XY plane, Point1 at its middle on Sketch1 on XY.
     void drawBlock()
     {
@@ -53,9 +69,9 @@ TEST_F(HolesAndThreads, ClearanceHoleBecomesCounterboreAndCountersink)
     EXPECT_TRUE(hasFace("Box1", "Hole1.wall(Point1)"));
     EXPECT_TRUE(reportOf("Box1")["valid"].get<bool>());
     EXPECT_EQ(refused("edit_hole", {{"feature", "Hole1"}, {"diameter", 200}}),
-              "The cut removes the entire body.");
-    EXPECT_EQ(refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 200}}),
-              "The cut removes the entire body.");
+              "Hole1: The cut removes the entire body.");
+    EXPECT_EQ(refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 200}, {"name", "Big"}}),
+              "Big: The cut removes the entire body.");
 
     const struct {
         const char* kind;
@@ -124,8 +140,8 @@ TEST_F(HolesAndThreads, ThreadsOnShaftsAndTubes)
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_circle", {{"sketch", "Sketch2"}, {"cx", 30}, {"cy", 0}, {"diameter", 9}});
     ok("extrude", {{"sketch", "Sketch2"}, {"distance", 20}});
-    EXPECT_EQ(refused("thread", {{"body", "Body2"}, {"face", "Extrude2.side.Circle1"}}),
-              "No standard thread fits a 9 mm cylinder; give a size.");
+    EXPECT_EQ(refused("thread", {{"body", "Body2"}, {"face", "Extrude2.side.Circle1"}, {"name", "Tap"}}),
+              "Tap: No standard thread fits a 9 mm cylinder; give a size.");
 
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 60}, {"cy", 0}, {"diameter", 10}});
@@ -147,11 +163,7 @@ TEST_F(HolesAndThreads, BadInputIsRefusedAndChangesNothing)
     ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}});
     const char* const holeName =
         "hole: 'name' can't contain '/', '@', ';' or control characters: references use the name.";
-    const struct {
-        const char* tool;
-        Json arguments;
-        std::string message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"hole",
          {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"tip_angle", "118"}},
          "hole: 'tip_angle' must be a number."},
@@ -174,10 +186,28 @@ TEST_F(HolesAndThreads, BadInputIsRefusedAndChangesNothing)
          {{"body", "Box1"}, {"face", "Box1.top"}, {"name", "a\nb"}},
          "thread: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.dump());
-        EXPECT_EQ(refused(c.tool, c.arguments), c.message);
-    }
+    expectRefusals(cases);
+}
+
+TEST_F(HolesAndThreads, RebuildFailuresNameTheFeatureAsEveryOtherFeatureDoes)
+{
+    drawBlock();
+    ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}});
+    ok("thread", {{"body", "Box1"}, {"face", "Hole1.wall(Point1)"}, {"size", "M6"}});
+    const Refusal cases[] = {
+        {"hole",
+         {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"points", "Point7"}, {"name", "Drill"}},
+         "Drill: Sketch1 has no point or circle 'Point7'."},
+        {"edit_hole", {{"feature", "Hole1"}, {"points", "Point7"}}, "Hole1: Sketch1 has no point or circle 'Point7'."},
+        {"thread",
+         {{"body", "Box1"}, {"face", "Box1.top"}, {"size", "M6"}, {"name", "Tap"}},
+         "Tap: Box1.top isn't cylindrical; threads go on round faces."},
+        {"edit_thread", {{"feature", "Thread1"}, {"size", "M20"}, {"modeled", true}}, "Thread1: The thread's profile is too deep for its pitch."},
+    };
+    expectRefusals(cases);
+    // The same rule as the other features' rebuild failures.
+    EXPECT_EQ(refused("fillet", {{"body", "Box1"}, {"edges", "Edge99"}, {"radius", 1}, {"name", "Round"}}),
+              "Round: Edge99 no longer exists: the geometry it was on has changed.");
 }
 
 }  // namespace

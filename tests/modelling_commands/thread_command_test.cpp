@@ -119,7 +119,7 @@ TEST_F(Threads, RefusalsChangeNothing)
         CommandRecord record;
         std::string message;
     } cases[] = {
-        {thread(), "No standard thread fits a 9 mm cylinder; give a size."},
+        {thread(), "Thread1: No standard thread fits a 9 mm cylinder; give a size."},
         {thread({{"size", "M6x0.8"}}),
          "thread: 'M6x0.8' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
         {thread({{"size", "M10"}, {"modeled", 1}}), "thread: 'modeled' must be true or false."},
@@ -128,9 +128,9 @@ TEST_F(Threads, RefusalsChangeNothing)
         {thread({{"size", "M10"}, {"name", "a;b"}}), nameRule},
         {thread({{"size", "M10"}, {"name", "sketch1"}}), "An object named 'sketch1' already exists."},
         {thread({{"size", "M10"}, {"face", "Extrude1.end"}}),
-         "Extrude1.end isn't cylindrical; threads go on round faces."},
+         "Thread2: Extrude1.end isn't cylindrical; threads go on round faces."},
         {thread({{"size", "M10"}, {"face", "Fillet1.round"}}),
-         "Fillet1.round no longer exists: the geometry it was on has changed."},
+         "Thread3: Fillet1.round no longer exists: the geometry it was on has changed."},
         {thread({{"size", "M10"}, {"body", "Nope"}}), "No body named 'Nope' exists."},
         {rec("thread", {{"body", "Body1"}}), "thread: give the body and the cylindrical face."},
         {rec("thread", {{"face", "Extrude1.side.Circle1"}}),
@@ -155,11 +155,11 @@ TEST_F(Threads, RefusalsChangeNothing)
         std::string message;
     } edits[] = {
         {rec("edit_thread", {{"feature", "Thread1"}, {"size", ""}}),
-         "No standard thread fits a 9 mm cylinder; give a size."},
+         "Thread1: No standard thread fits a 9 mm cylinder; give a size."},
         {rec("edit_thread", {{"feature", "Thread1"}, {"size", "M12"}, {"modeled", true}}),
-         "A M12 thread doesn't fit this cylinder's size."},
+         "Thread1: A M12 thread doesn't fit this cylinder's size."},
         {rec("edit_thread", {{"feature", "Thread1"}, {"size", "M6"}, {"modeled", true}}),
-         "The thread's profile is too deep for its pitch."},
+         "Thread1: The thread's profile is too deep for its pitch."},
         {rec("edit_thread", {{"feature", "Thread1"}, {"size", "M7x9"}}),
          "'M7x9' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
     };
