@@ -132,9 +132,10 @@ public:
     /// Draws `id` in full and everything else see-through; 0 ends the focus.
     void setFocusObject(ObjectId id);
 
-    /// Draws every instance of a component again from scratch: the top-level instances (those of
-    /// the component being edited while one is), each body of the placed component moved by the
-    /// chain of placements, nine levels deep at most.
+    /// Draws every instance of a component again: the top-level instances (those of the component
+    /// being edited while one is), each body of the placed component moved by the chain of
+    /// placements, nine levels deep at most. A copy whose shape, placement and dressing did not
+    /// change keeps its presentation.
     void refreshAssembly();
     /// The displayed instance bodies as the last refresh drew them.
     const std::vector<InstanceEntry>& instanceEntries() const { return instances_; }

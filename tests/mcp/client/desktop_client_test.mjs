@@ -100,6 +100,35 @@ function decodePng(bytes) {
 const isBackground = ([r, g, b]) =>
   r >= 0x0b - 3 && r <= 0x26 + 3 && g >= 0x0e - 3 && g <= 0x2e + 3 && b >= 0x12 - 3 && b <= 0x39 + 3;
 
+/// The connected patches of non-background pixels, largest first, each with its size and the
+/// middle of its bounding box.
+function bodyPatches(picture) {
+  const { width, height } = picture;
+  const seen = new Uint8Array(width * height);
+  const patches = [];
+  for (let start = 0; start < width * height; ++start) {
+    if (seen[start] || isBackground(picture.pixel(start % width, Math.floor(start / width)))) continue;
+    let size = 0, minX = width, maxX = 0, minY = height, maxY = 0;
+    const stack = [start];
+    seen[start] = 1;
+    while (stack.length) {
+      const at = stack.pop();
+      const x = at % width, y = Math.floor(at / width);
+      ++size;
+      minX = Math.min(minX, x); maxX = Math.max(maxX, x); minY = Math.min(minY, y); maxY = Math.max(maxY, y);
+      for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        const next = ny * width + nx;
+        if (seen[next] || isBackground(picture.pixel(nx, ny))) continue;
+        seen[next] = 1;
+        stack.push(next);
+      }
+    }
+    patches.push({ size, middle: [Math.round((minX + maxX) / 2), Math.round((minY + maxY) / 2)] });
+  }
+  return patches.sort((p, q) => q.size - p.size);
+}
+
 /// The view as a PNG; with KCAD_SCREENSHOT_DIR set, also kept there under `name` for a look.
 async function screenshot(client, name = '') {
   const result = await client.callTool({ name: 'screenshot', arguments: {} });
@@ -300,8 +329,8 @@ async function keptPaths() {
 }
 
 /// Components drawn by the program: a box made a component is drawn through its instance, a
-/// second copy beside it too (both copies' centres are body, the gap between them background, seen
-/// from the top and fitted); undoing both steps leaves the box drawn where it stands.
+/// second copy beside it too (both copies' centres are body, the gap between them background);
+/// undoing both steps leaves the box drawn where it stands.
 async function assemblySession() {
   const D = freshFolder();
   const socketPath = path.join(D, 's');
@@ -320,22 +349,23 @@ async function assemblySession() {
   assert.ok(!isBackground(component.centre), `centre ${component.centre} of the component's one copy`);
 
   assert.equal(await call('add_instance', { component: 'Component1', x: 60 }), 'Added Component1:2.');
-  await call('set_view', { name: 'top' });
   await call('set_view', { name: 'fit' });
   const pair = await screenshot(client, 'assembly-two-copies');
-  // Seen from the top, X runs to the right: the copies span x = 0 to 80 on the middle row, their
-  // centres at x = 10 and 70, the middle of the gap at x = 40.
-  const row = Math.floor(pair.height / 2);
-  const body = [];
-  for (let x = 0; x < pair.width; ++x) if (!isBackground(pair.pixel(x, row))) body.push(x);
-  assert.ok(body.length > 0, 'no body on the middle row');
-  const [left, right] = [body[0], body[body.length - 1]];
-  const at = (fraction) => Math.round(left + fraction * (right - left));
-  for (const fraction of [10 / 80, 70 / 80]) {
-    assert.ok(!isBackground(pair.pixel(at(fraction), row)), `copy centre at ${at(fraction)}: ${pair.pixel(at(fraction), row)}`);
+  // A cube's outline in a parallel projection is symmetric about its projected centre: the two
+  // largest patches of body are the copies, and around the middle of each is body (the middle
+  // itself is the near corner, where three dark face boundaries meet).
+  const copies = bodyPatches(pair).slice(0, 2);
+  assert.equal(copies.length, 2, 'two copies drawn');
+  assert.ok(copies[1].size > copies[0].size / 2, `copies of ${copies[0].size} and ${copies[1].size} px`);
+  for (const copy of copies) {
+    const [x, y] = copy.middle;
+    let body = 0;
+    for (let dy = -3; dy <= 3; ++dy) for (let dx = -3; dx <= 3; ++dx) if (!isBackground(pair.pixel(x + dx, y + dy))) ++body;
+    assert.ok(body > 40, `copy centre (${x}, ${y}): ${body} of 49 pixels are body`);
   }
-  assert.ok(isBackground(pair.pixel(at(0.5), row)), `the gap at ${at(0.5)}: ${pair.pixel(at(0.5), row)}`);
-  assert.ok(right - left > pair.width / 3, `copies span ${left} to ${right}`);
+  const [a, b] = copies.map((copy) => copy.middle);
+  const gap = [Math.round((a[0] + b[0]) / 2), Math.round((a[1] + b[1]) / 2)];
+  assert.ok(isBackground(pair.pixel(...gap)), `between the copies at ${gap}: ${pair.pixel(...gap)}`);
 
   assert.equal(await call('undo'), 'Undid add_instance.');
   assert.equal(await call('undo'), 'Undid make_component.');
@@ -343,7 +373,7 @@ async function assemblySession() {
   const single = await screenshot(client, 'assembly-undone');
   assert.ok(!isBackground(single.centre), `centre ${single.centre} of the box drawn directly`);
   await client.close();
-  app.child.kill('SIGTERM');
+  app.child.kill('SIGKILL');
   await app.exited;
   fs.rmSync(D, { recursive: true, force: true });
 }
