@@ -13,6 +13,7 @@ packages=(
   libpolyclipping-dev libzip-dev libsvgpp-dev libxml2-dev libspnav-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool socat python3-pil
+  occt-misc python3-stl admesh
   locales
   python3
 )

@@ -65,7 +65,7 @@ CommandRegistry registerCoreCommands()
 
     registerMoveStep(registry);
 
-    // 12 import_model (ImportModelCommand)
+    registerImportModel(registry);
 
     // 13 add_setup (CamCommand)
 

@@ -1,7 +1,8 @@
 // The descriptions and parameter lists of delete_object, roll_back, suppress_feature, move_step,
-// set_visibility, rename_object and set_units.
+// import_model, set_visibility, rename_object and set_units.
 #include "core/commands/object_catalogue.h"
 
+#include "core/exchange/import_model_command.h"
 #include "core/modelling_commands/delete_object_command.h"
 #include "core/modelling_commands/history_commands.h"
 #include "core/modelling_commands/rename_object_command.h"
@@ -51,6 +52,17 @@ void registerMoveStep(CommandRegistry& registry)
                  makeMoveStepCommand,
                  {textParam("step", true, "The step to move.", {}),
                   textParam("before", false, "The step it goes before; omit for the end.", {})});
+}
+
+void registerImportModel(CommandRegistry& registry)
+{
+    registry.add("import_model",
+                 "Bring in a 3D model as bodies, in place: a STEP file's solids (named after their parts), or "
+                 "an STL mesh sewn into a solid. Lengths: STEP carries its own units; an STL's numbers are in "
+                 "`unit` (default mm).",
+                 makeImportModelCommand,
+                 {textParam("path", true, "The .step, .stp or .stl file.", {}),
+                  textParam("unit", false, "STL only: what its numbers are in.", {"mm", "cm", "m", "in", "ft"})});
 }
 
 void registerSetVisibility(CommandRegistry& registry)

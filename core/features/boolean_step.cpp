@@ -7,10 +7,10 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <Message_ProgressIndicator.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
+#include "core/features/deadline.h"
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
@@ -19,24 +19,6 @@ namespace cad::geometry {
 namespace {
 
 constexpr double kRetryFuzzyValue = 1e-5;
-
-using Clock = std::chrono::steady_clock;
-
-/// Progress indicator the kernel polls: asks it to stop once the deadline has passed.
-class Deadline : public Message_ProgressIndicator {
-public:
-    explicit Deadline(std::chrono::nanoseconds limit) : deadline_(Clock::now() + limit) {}
-
-    Standard_Boolean UserBreak() override { return passed(); }
-    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
-    void Reset() override {}
-
-    /// True once the steady clock reads strictly later than the deadline.
-    bool passed() const { return Clock::now() > deadline_; }
-
-private:
-    Clock::time_point deadline_;
-};
 
 const char* failureMessage(int code)
 {

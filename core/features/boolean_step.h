@@ -6,6 +6,7 @@
 
 #include "core/document/named_shape.h"
 #include "core/document/result.h"
+#include "core/features/deadline.h"
 
 namespace cad::geometry {
 
@@ -15,7 +16,7 @@ inline constexpr int kCombineCut = 1;  ///< also any code other than 0 and 2
 inline constexpr int kCombineIntersect = 2;
 
 /// How long one kernel run may take before it is abandoned.
-inline constexpr std::chrono::nanoseconds kBooleanRunLimit = std::chrono::seconds(30);
+inline constexpr std::chrono::nanoseconds kBooleanRunLimit = kKernelStepLimit;
 
 /// The body combined with the tool (join, cut or intersect), faces merged where they lie on one
 /// surface and named after the faces they came from (the body's names first). A failed run is

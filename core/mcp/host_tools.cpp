@@ -9,6 +9,7 @@
 #include "core/document/release_memory.h"
 #include "core/mcp/body_report.h"
 #include "core/mcp/cam_library_tools.h"
+#include "core/mcp/export_model_tool.h"
 #include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/measure_tool.h"
@@ -108,6 +109,7 @@ std::vector<Tool> hostTools(McpHost& host)
     tools.push_back(getSketchTool(host));
     tools.push_back(listMaterialsTool());
     tools.push_back(measureTool(host));
+    tools.push_back(exportModelTool(host));
     tools.push_back(screenshotTool(host));
     tools.push_back(setViewTool(host));
     for (Tool& tool : camLibraryTools()) {

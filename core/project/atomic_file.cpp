@@ -35,21 +35,29 @@ void syncFolder(const std::filesystem::path& file)
     }
 }
 
-}  // namespace
-
-AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::string_view bytes)
+std::filesystem::path temporaryOf(const std::filesystem::path& file)
 {
     std::filesystem::path temporary = file;
     temporary += ".saving";
-    mode_t mode = 0666;
-    struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
+    return temporary;
+}
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) return AtomicWriteStatus::CannotWrite;
+/// The permission bits the written file gets: those of the regular file it replaces, else 0666
+/// (less the umask).
+mode_t modeFor(const std::filesystem::path& file)
+{
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
+    return 0666;
+}
+
+/// Flushes and closes the open temporary file, gives it `mode`, and moves it over `file`; the
+/// temporary file is gone afterwards whatever happened.
+AtomicWriteStatus finish(int fd, bool written, mode_t mode, const std::filesystem::path& temporary,
+                         const std::filesystem::path& file)
+{
     struct stat made {};
-    bool ok = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode);
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = written && ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && ::fsync(fd) == 0;
     if (ok && mode != 0666) ::fchmod(fd, mode);
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
@@ -62,6 +70,43 @@ AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::st
     }
     syncFolder(file);
     return AtomicWriteStatus::Written;
+}
+
+}  // namespace
+
+AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::string_view bytes)
+{
+    const std::filesystem::path temporary = temporaryOf(file);
+    const mode_t mode = modeFor(file);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) return AtomicWriteStatus::CannotWrite;
+    struct stat made {};
+    const bool regular = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode);
+    return finish(fd, regular && writeAll(fd, bytes), mode, temporary, file);
+}
+
+AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file,
+                                      const std::function<bool(const std::filesystem::path& temporary)>& write)
+{
+    const std::filesystem::path temporary = temporaryOf(file);
+    const mode_t mode = modeFor(file);
+    // The writer opens the path itself and would follow a link planted there: the file it finds
+    // is one made here, just now, with no link in between.
+    struct stat leftover {};
+    if (::lstat(temporary.c_str(), &leftover) == 0) {
+        if (S_ISDIR(leftover.st_mode) || ::unlink(temporary.c_str()) != 0) return AtomicWriteStatus::CannotWrite;
+    }
+    const int made = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (made < 0) return AtomicWriteStatus::CannotWrite;
+    ::close(made);
+
+    const bool written = write(temporary);
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        ::unlink(temporary.c_str());
+        return AtomicWriteStatus::CannotWrite;
+    }
+    return finish(fd, written, mode, temporary, file);
 }
 
 }  // namespace cad

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace cad {
@@ -14,5 +15,12 @@ enum class AtomicWriteStatus { Written, CannotWrite, CannotReplace };
 /// `file` and flushes the folder. On CannotWrite or CannotReplace the temporary file is removed
 /// and `file` is untouched. A file that is replaced keeps its permission bits.
 AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+/// The same for writers that only take a path (the geometry kernel's): "<file>.saving" is made
+/// afresh as an empty regular file (a leftover file or link of that name is removed first; a
+/// folder there is CannotWrite), `write` fills it through the path it is handed and answers
+/// whether it succeeded, and the file is then flushed and moved over `file`.
+AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file,
+                                      const std::function<bool(const std::filesystem::path& temporary)>& write);
 
 }  // namespace cad

@@ -1,5 +1,5 @@
-// Catalogue entries of delete_object, roll_back, suppress_feature, move_step, set_visibility,
-// rename_object and set_units: their places, descriptions and parameter lists.
+// Catalogue entries of delete_object, roll_back, suppress_feature, move_step, import_model,
+// set_visibility, rename_object and set_units: their places, descriptions and parameter lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +34,7 @@ TEST(ObjectCatalogue, EntriesStandInTheirPlaces)
     };
     EXPECT_EQ(at("suppress_feature"), at("roll_back") + 1);
     EXPECT_EQ(at("move_step"), at("roll_back") + 2);
+    EXPECT_EQ(at("import_model"), at("roll_back") + 3);
     EXPECT_EQ(at("set_visibility"), at("extrude") + 1);
     EXPECT_EQ(at("rename_object"), at("calibrate_canvas") + 1);
 }
@@ -66,6 +67,13 @@ TEST(ObjectCatalogue, DescriptionsAndParameters)
          "something it uses would come after it, or it after something that uses it.",
          {ParamSpec("step", ParamKind::Text, true, "The step to move."),
           ParamSpec("before", ParamKind::Text, false, "The step it goes before; omit for the end.")}},
+        {"import_model",
+         "Bring in a 3D model as bodies, in place: a STEP file's solids (named after their parts), or an STL "
+         "mesh sewn into a solid. Lengths: STEP carries its own units; an STL's numbers are in `unit` "
+         "(default mm).",
+         {ParamSpec("path", ParamKind::Text, true, "The .step, .stp or .stl file."),
+          ParamSpec("unit", ParamKind::Text, false, "STL only: what its numbers are in.",
+                    {"mm", "cm", "m", "in", "ft"})}},
         {"set_visibility",
          "Show or hide a sketch or body.",
          {ParamSpec("object", ParamKind::Text, true, "e.g. \"Body1\".", {}, "object"),

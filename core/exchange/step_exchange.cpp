@@ -1,0 +1,155 @@
+// STEP export and import: export collection, the XCAF writer and reader, and the walk of the
+// file's free shapes.
+#include "core/exchange/step_exchange.h"
+
+#include <IFSelect_ReturnStatus.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDocStd_Document.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/text_utils.h"
+#include "core/exchange/file_helpers.h"
+#include "core/exchange/kernel_calls.h"
+#include "core/exchange/step_labels.h"
+
+namespace cad {
+namespace {
+
+/// A new XCAF document, closed through the application when it goes out of scope.
+class XcafDocument {
+public:
+    XcafDocument() { XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document_); }
+    ~XcafDocument()
+    {
+        try {
+            if (!document_.IsNull()) XCAFApp_Application::GetApplication()->Close(document_);
+        } catch (...) {  // closing only frees the document's data
+        }
+    }
+    XcafDocument(const XcafDocument&) = delete;
+    XcafDocument& operator=(const XcafDocument&) = delete;
+
+    Handle(TDocStd_Document)& handle() { return document_; }
+    TDF_Label main() const { return document_->Main(); }
+
+private:
+    Handle(TDocStd_Document) document_;
+};
+
+ExchangeBody exportBody(const GeometryObject& body)
+{
+    return {body.label().empty() ? body.name() : body.label(), body.shape().shape, {}, {}};
+}
+
+}  // namespace
+
+Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, const std::vector<std::string>& names)
+{
+    std::vector<ExchangeBody> bodies;
+    if (names.empty()) {
+        for (const auto& object : document.objects()) {
+            const auto* body = dynamic_cast<const GeometryObject*>(object.get());
+            if (body != nullptr && body->visible() && body->component().empty() && !body->shape().shape.IsNull()) {
+                bodies.push_back(exportBody(*body));
+            }
+        }
+        if (bodies.empty()) return Error{"There are no visible bodies to export."};
+        return bodies;
+    }
+    for (const std::string& name : names) {
+        const auto* body = document.findAs<GeometryObject>(name);
+        if (body == nullptr) return Error{document.lookupError(text::excerpt(name))};
+        if (body->shape().shape.IsNull()) return Error{text::excerpt(name) + " has no shape."};
+        bodies.push_back(exportBody(*body));
+    }
+    return bodies;
+}
+
+Result<bool> writeStepFile(const std::vector<ExchangeBody>& bodies, const std::string& path,
+                           std::chrono::nanoseconds limit)
+{
+    if (bodies.empty()) return Error{"Nothing to export."};
+    const std::string notWritten = "The shapes couldn't be written as STEP.";
+    const Handle(geometry::Deadline) deadline = new geometry::Deadline(limit);
+    XcafDocument document;
+    STEPCAFControl_Writer writer;
+    Result<bool> transferred = callTranslator<bool>(notWritten, [&]() -> Result<bool> {
+        const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document.main());
+        for (const ExchangeBody& body : bodies) {
+            if (body.shape.IsNull()) continue;
+            const TDF_Label label = shapes->AddShape(body.shape, Standard_False, Standard_True);
+            TDataStd_Name::Set(label, TCollection_ExtendedString(text::toValidUtf8(body.name).c_str(), Standard_True));
+        }
+        writer.SetNameMode(Standard_True);
+        const bool done = writer.Transfer(document.handle(), STEPControl_AsIs, nullptr, deadline->Start());
+        if (deadline->passed()) return Error{"Writing the STEP file took too long " + limitText(limit) + "."};
+        if (!done) return Error{notWritten};
+        return true;
+    });
+    if (!transferred) return transferred;
+
+    Result<void> written = writeThroughTemporaryFile(path, [&](const std::string& temporary) {
+        const Result<bool> done = callTranslator<bool>(notWritten, [&]() -> Result<bool> {
+            return writer.Write(temporary.c_str()) == IFSelect_RetDone;
+        });
+        return done.ok() && *done;
+    });
+    if (!written) return Error{written.error()};
+    return true;
+}
+
+Result<std::vector<ExchangeBody>> readStepFile(const std::string& path, std::chrono::nanoseconds limit)
+{
+    const std::string shown = text::excerpt(path);
+    if (!isRegularFile(path)) return Error{"No file at " + shown + "."};
+    const std::string unreadable = "Couldn't read " + shown + " as STEP.";
+    const std::string nothing = shown + ": nothing in it could be turned into shapes.";
+    const Handle(geometry::Deadline) deadline = new geometry::Deadline(limit);
+    XcafDocument document;
+
+    Result<bool> transferred = callTranslator<bool>(unreadable, [&]() -> Result<bool> {
+        STEPCAFControl_Reader reader;
+        reader.SetNameMode(Standard_True);
+        reader.SetColorMode(Standard_True);
+        reader.SetLayerMode(Standard_False);
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Error{unreadable};
+        Result<bool> done = callTranslator<bool>(nothing, [&]() -> Result<bool> {
+            return reader.Transfer(document.handle(), deadline->Start());
+        });
+        if (deadline->passed()) return Error{shown + " took too long to read " + limitText(limit) + "."};
+        if (!done || !*done) return Error{nothing};
+        return true;
+    });
+    if (!transferred) return Error{transferred.error()};
+
+    LabelWalk walk;
+    Result<bool> walked = callTranslator<bool>(unreadable, [&]() -> Result<bool> {
+        const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document.main());
+        const Handle(XCAFDoc_ColorTool) colours = XCAFDoc_DocumentTool::ColorTool(document.main());
+        TDF_LabelSequence free;
+        shapes->GetFreeShapes(free);
+        for (int i = 1; i <= free.Length(); ++i) {
+            Result<void> done = collectLabelBodies(colours, free(i), TopLoc_Location(), labelName(free(i)), {}, walk);
+            if (!done) return Error{shown + ": " + done.error()};
+        }
+        return true;
+    });
+    if (!walked) return Error{walked.error()};
+
+    const std::string stem = fileStem(path);
+    for (ExchangeBody& body : walk.bodies) {
+        if (body.name.empty()) body.name = stem;
+    }
+    if (walk.bodies.empty()) return Error{shown + " has no solids or surfaces."};
+    return std::move(walk.bodies);
+}
+
+}  // namespace cad
