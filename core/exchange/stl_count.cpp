@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace {
 constexpr std::size_t kHeaderBytes = 84;
 constexpr std::size_t kRecordBytes = 50;
 constexpr std::size_t kFirstBytes = kHeaderBytes + kRecordBytes;
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 constexpr std::size_t kLongestLine = std::size_t{64} << 10;
 
 /// Sequential reads of an open file through one buffer.
@@ -104,6 +105,33 @@ std::uint32_t littleEndian32(const unsigned char* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+/// Whether two corners of a binary record (12 bytes each) are one point for the kernel: the same
+/// bytes, and no coordinate that is not a number.
+bool sameCornerBytes(const unsigned char* a, const unsigned char* b)
+{
+    std::uint64_t a8 = 0, b8 = 0;
+    std::uint32_t a4 = 0, b4 = 0;
+    std::memcpy(&a8, a, 8);
+    std::memcpy(&b8, b, 8);
+    std::memcpy(&a4, a + 8, 4);
+    std::memcpy(&b4, b + 8, 4);
+    if (a8 != b8 || a4 != b4) return false;
+    return sameCorner({littleEndian32(a), littleEndian32(a + 4), littleEndian32(a + 8)},
+                      {littleEndian32(b), littleEndian32(b + 4), littleEndian32(b + 8)});
+}
+
+/// How many of `count` whole records starting at `records` the kernel keeps.
+std::int64_t keptRecords(const unsigned char* records, std::uint64_t count)
+{
+    std::int64_t kept = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const unsigned char* corner = records + i * kRecordBytes + 12;
+        kept += !sameCornerBytes(corner, corner + 12) && !sameCornerBytes(corner + 12, corner + 24) &&
+                !sameCornerBytes(corner + 24, corner);
+    }
+    return kept;
+}
+
 /// Binary parts: an 80-byte header, a 32-bit count, and that many 50-byte records; the next part
 /// starts after the white space that follows.
 StlTriangleCount countBinary(FileReader& file, std::uint64_t size)
@@ -112,17 +140,14 @@ StlTriangleCount countBinary(FileReader& file, std::uint64_t size)
     while (file.need(kHeaderBytes)) {  // the kernel stops at a short header too
         const auto declared = static_cast<std::int32_t>(littleEndian32(file.data() + 80));
         file.advance(kHeaderBytes);
-        const std::uint64_t records = declared > 0 ? static_cast<std::uint64_t>(declared) : 0;
+        std::uint64_t records = declared > 0 ? static_cast<std::uint64_t>(declared) : 0;
         if (size < file.position() || records > (size - file.position()) / kRecordBytes) return count;
-        for (std::uint64_t i = 0; i < records; ++i) {
+        while (records > 0) {
             if (!file.need(kRecordBytes)) return count;
-            std::array<Corner, 3> corners{};
-            for (std::size_t k = 0; k < 3; ++k) {
-                const unsigned char* xyz = file.data() + 12 * (k + 1);
-                corners[k] = {littleEndian32(xyz), littleEndian32(xyz + 4), littleEndian32(xyz + 8)};
-            }
-            if (keptTriangle(corners)) ++count.triangles;
-            file.advance(kRecordBytes);
+            const std::uint64_t whole = std::min<std::uint64_t>(records, file.available() / kRecordBytes);
+            count.triangles += keptRecords(file.data(), whole);
+            file.advance(static_cast<std::size_t>(whole * kRecordBytes));
+            records -= whole;
         }
         if (!skipSpace(file)) break;
     }

@@ -12,11 +12,20 @@
 #include <iterator>
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+
+#include "core/exchange/step_labels.h"
 
 extern char** environ;
 
@@ -175,6 +184,73 @@ ShapeSummary summarize(const TopoDS_Shape& shape)
     }
     summary.valid = BRepCheck_Analyzer(shape).IsValid() == Standard_True;
     return summary;
+}
+
+XcafFile::XcafFile()
+{
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+    shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+    colours = XCAFDoc_DocumentTool::ColorTool(document->Main());
+}
+
+XcafFile::~XcafFile() { XCAFApp_Application::GetApplication()->Close(document); }
+
+TDF_Label XcafFile::add(const TopoDS_Shape& shape, const char* name)
+{
+    const TDF_Label label = shapes->AddShape(shape, Standard_False);
+    if (name != nullptr) TDataStd_Name::Set(label, TCollection_ExtendedString(name, Standard_True));
+    return label;
+}
+
+TDF_Label XcafFile::assembly(const char* name)
+{
+    const TDF_Label label = shapes->NewShape();
+    TDataStd_Name::Set(label, TCollection_ExtendedString(name, Standard_True));
+    return label;
+}
+
+void XcafFile::colour(const TDF_Label& label, const Quantity_Color& colour)
+{
+    colours->SetColor(label, colour, XCAFDoc_ColorSurf);
+}
+
+void XcafFile::colourFace(const TDF_Label& label, const TopoDS_Shape& face, const Quantity_Color& colour)
+{
+    colours->SetColor(shapes->AddSubShape(label, face), colour, XCAFDoc_ColorSurf);
+}
+
+bool XcafFile::write(const std::string& path)
+{
+    shapes->UpdateAssemblies();
+    STEPCAFControl_Writer writer;
+    writer.SetNameMode(Standard_True);
+    writer.SetColorMode(Standard_True);
+    return writer.Transfer(document, STEPControl_AsIs) && writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+Result<std::vector<ExchangeBody>> XcafFile::walk()
+{
+    LabelWalk walk;
+    TDF_LabelSequence free;
+    shapes->GetFreeShapes(free);
+    for (int i = 1; i <= free.Length(); ++i) {
+        Result<void> done = collectLabelBodies(colours, free(i), TopLoc_Location(), labelName(free(i)), {}, walk);
+        if (!done) return Error{done.error()};
+    }
+    return walk.bodies;
+}
+
+bool writeRedBoxWithBlueFace(const std::string& path)
+{
+    XcafFile file;
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape();
+    const TDF_Label label = file.add(box, "Red box");
+    file.colour(label, Quantity_Color(1.0, 0.0, 0.0, Quantity_TOC_sRGB));
+    TopExp_Explorer face(box, TopAbs_FACE);
+    face.Next();
+    face.Next();
+    file.colourFace(label, face.Current(), Quantity_Color(0.0, 0.0, 1.0, Quantity_TOC_sRGB));
+    return file.write(path);
 }
 
 }  // namespace cad::test

@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <Quantity_Color.hxx>
+#include <TDF_Label.hxx>
+#include <TDocStd_Document.hxx>
 #include <TopoDS_Shape.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
 
+#include "core/document/result.h"
+#include "core/exchange/exchange_body.h"
 #include "core/exchange/mesh_to_solid.h"
 
 namespace cad::test {
@@ -55,5 +62,34 @@ struct ShapeSummary {
     bool valid = false;
 };
 ShapeSummary summarize(const TopoDS_Shape& shape);
+
+/// A kernel XCAF document to fill with named, coloured shapes and assemblies, to walk as the STEP
+/// reader walks a file, or to write as a STEP file with the kernel's XCAF writer.
+class XcafFile {
+public:
+    XcafFile();
+    ~XcafFile();
+    XcafFile(const XcafFile&) = delete;
+    XcafFile& operator=(const XcafFile&) = delete;
+
+    /// A top-level shape, named when `name` is given.
+    TDF_Label add(const TopoDS_Shape& shape, const char* name = nullptr);
+    /// An empty assembly to add components to.
+    TDF_Label assembly(const char* name);
+    void colour(const TDF_Label& label, const Quantity_Color& colour);
+    /// Colours one face of the shape of `label`.
+    void colourFace(const TDF_Label& label, const TopoDS_Shape& face, const Quantity_Color& colour);
+    /// Writes the document as STEP (names and colours on) to `path`; answers whether it could.
+    bool write(const std::string& path);
+    /// The bodies of the free labels, walked as readStepFile walks them.
+    Result<std::vector<ExchangeBody>> walk();
+
+    Handle(TDocStd_Document) document;
+    Handle(XCAFDoc_ShapeTool) shapes;
+    Handle(XCAFDoc_ColorTool) colours;
+};
+
+/// A 10 mm red box labelled "Red box" whose third face is blue, written as STEP to `path`.
+bool writeRedBoxWithBlueFace(const std::string& path);
 
 }  // namespace cad::test
