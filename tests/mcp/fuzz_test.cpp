@@ -406,7 +406,7 @@ std::vector<Json> fuzzedTools(const Json& listed)
     std::vector<Json> tools;
     for (const Json& tool : listed) {
         const std::string name = tool.value("name", std::string());
-        if (name != "save_project" && name != "link_to_file") {
+        if (name != "save_project" && name != "link_to_file" && name != "export_model") {
             tools.push_back(tool);
         }
     }

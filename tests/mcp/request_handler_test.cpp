@@ -153,6 +153,7 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "get_sketch",
                                          "list_materials",
                                          "measure",
+                                         "export_model",
                                          "screenshot",
                                          "set_view",
                                          "list_tool_libraries",
@@ -382,7 +383,8 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
         names.push_back(tool["name"].get<std::string>());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
-                                               "get_body", "get_sketch", "list_materials", "measure", "screenshot",
+                                               "get_body", "get_sketch", "list_materials", "measure", "export_model",
+                                               "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
                                                "list_machines", "save_machine", "list_posts", "shadowed", "say",
                                                "shadowed", "explode"}));

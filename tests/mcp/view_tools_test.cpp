@@ -118,10 +118,10 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     for (const Json& tool : list) {
         names.push_back(tool["name"]);
     }
-    ASSERT_GE(names.size(), 19u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 18),
+    ASSERT_GE(names.size(), 20u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 19),
               (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
-                                        "list_materials", "measure", "screenshot", "set_view",
+                                        "list_materials", "measure", "export_model", "screenshot", "set_view",
                                         "list_tool_libraries", "import_tool_library", "list_machines",
                                         "save_machine", "list_posts", "test_inspect_document",
                                         "test_inspect_sketch"}));

@@ -3,6 +3,9 @@
 // JSON-RPC errors of the real executable. Usage: node stdio_client_test.mjs <server executable>
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { McpError } from '@modelcontextprotocol/sdk/types.js';
@@ -24,8 +27,8 @@ async function sdkSession() {
     // Host tools, then the test host's own tools, then the registry in registry order.
     const { tools } = await client.listTools();
     const names = tools.map((tool) => tool.name);
-    assert.deepEqual(names.slice(0, 18), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
-      'get_sketch', 'list_materials', 'measure', 'screenshot', 'set_view', 'list_tool_libraries',
+    assert.deepEqual(names.slice(0, 19), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
+      'get_sketch', 'list_materials', 'measure', 'export_model', 'screenshot', 'set_view', 'list_tool_libraries',
       'import_tool_library', 'list_machines', 'save_machine', 'list_posts', 'test_inspect_document',
       'test_inspect_sketch']);
     assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
@@ -434,8 +437,56 @@ async function historyEditing() {
   }
 }
 
+// Model exchange: a STEP sample of Debian's occt-misc in and out again. Nothing the kernel's
+// translators print may reach the protocol's standard output.
+async function modelExchange() {
+  // Raw lines first: every line on standard output must be a reply.
+  const line = (message) => JSON.stringify(message) + '\n';
+  const stepPath = '/usr/share/opencascade/data/step/screw.step';
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kcad-mcp-exchange-'));
+  const tool = (id, name, args) => line({ jsonrpc: '2.0', id, method: 'tools/call', params: { name, arguments: args } });
+  const replies = await rawExchange([
+    line({ jsonrpc: '2.0', id: 1, method: 'initialize', params: { protocolVersion: '2025-06-18' } }),
+    line({ jsonrpc: '2.0', method: 'notifications/initialized' }),
+    tool(2, 'import_model', { path: stepPath }),
+    tool(3, 'export_model', { path: path.join(folder, 'raw.step') }),
+    tool(4, 'export_model', { path: path.join(folder, 'raw.stl') }),
+    line({ jsonrpc: '2.0', id: 5, method: 'ping' }),
+  ], 5);
+  assert.deepEqual(replies.map((reply) => reply.id), [1, 2, 3, 4, 5]);
+  assert.equal(replies[1].result.content[0].text, 'Imported 1 body.');
+  assert.equal(replies[2].result.isError, false);
+  assert.equal(replies[3].result.isError, false);
+
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'ignore' });
+  const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    const call = async (name, args = {}) => {
+      const result = await client.callTool({ name, arguments: args });
+      return [result.isError, textOf(result)];
+    };
+    assert.deepEqual(await call('import_model', { path: '/usr/share/opencascade/data/step/screw.step' }),
+      [false, 'Imported 1 body.']);
+    const body = JSON.parse((await call('get_body', { body: 'Body1', elements: 'none' }))[1]).bodies[0];
+    assert.equal(body.label, 'the product name');
+    assert.ok(Math.abs(body.volume - 3788.2706) < 1e-3, String(body.volume));
+    const out = path.join(folder, 'screw.stp');
+    assert.deepEqual(await call('export_model', { path: out }), [false, `Exported 1 body to ${out}.`]);
+    assert.deepEqual(await call('import_model', { path: out }), [false, 'Imported 1 body.']);
+    const again = JSON.parse((await call('get_body', { body: 'Body2', elements: 'none' }))[1]).bodies[0];
+    assert.equal(again.label, 'the product name');
+    assert.deepEqual(await call('import_model', { path: 'a.obj' }),
+      [true, 'import_model: a .step, .stp or .stl file, please.']);
+  } finally {
+    await client.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 await sdkSession();
 await readingSession();
+await modelExchange();
 await rawLines();
 await sketchText();
 await cornersAndPatterns();
