@@ -15,27 +15,14 @@
 #include <string>
 #include <vector>
 
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepGProp.hxx>
-#include <BRep_Tool.hxx>
-#include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
 #include <RWStl.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
-#include <ShapeFix_Solid.hxx>
-#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TCollection_ExtendedString.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Face.hxx>
-#include <TopoDS_Solid.hxx>
-#include <TopoDS_Wire.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
@@ -46,6 +33,7 @@
 #include "core/exchange/mesh_to_solid.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/stl_reader.h"
+#include "tests/exchange/kernel_sewing.h"
 
 namespace {
 
@@ -281,28 +269,7 @@ BENCHMARK(BM_NameTheBody)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iter
 void BM_KernelSewingSequence(benchmark::State& state)
 {
     const std::vector<MeshTriangle> triangles = sample(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        BRepBuilderAPI_Sewing sewing(1e-4, Standard_True, Standard_True, Standard_True, Standard_False);
-        for (const MeshTriangle& t : triangles) {
-            BRepBuilderAPI_MakePolygon polygon(t[0], t[1], t[2], Standard_True);
-            if (!polygon.IsDone()) continue;
-            BRepBuilderAPI_MakeFace face(polygon.Wire(), Standard_True);
-            if (face.IsDone()) sewing.Add(face.Face());
-        }
-        sewing.Perform();
-        TopoDS_Shape result = sewing.SewedShape();
-        for (TopExp_Explorer shell(result, TopAbs_SHELL); shell.More(); shell.Next()) {
-            if (!BRep_Tool::IsClosed(shell.Current())) continue;
-            BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shell.Current()));
-            ShapeFix_Solid fix(solid.Solid());
-            fix.Perform();
-            result = fix.Solid();
-            break;
-        }
-        ShapeUpgrade_UnifySameDomain unify(result, Standard_True, Standard_True, Standard_False);
-        unify.Build();
-        benchmark::DoNotOptimize(unify.Shape());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(test::kernelSewingSequence(triangles, 1e-4));
 }
 BENCHMARK(BM_KernelSewingSequence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
