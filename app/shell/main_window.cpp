@@ -37,6 +37,12 @@ std::filesystem::path localPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+/// The file dialogs' filter of project files.
+QString projectFileFilter()
+{
+    return MainWindow::tr("KestravaCAD project (*.%1)").arg("ksd");
+}
+
 void installExpressionDefaults(Document* document)
 {
     if (document == nullptr) {
@@ -55,6 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
     presenter_ = std::make_unique<DocumentPresenter>(document_, *viewport_);
     installExpressionDefaults(&document_);
     liveWindows().append(this);
+    buildActions();
 
     auto* central = new QWidget(this);
     central->setObjectName("centralHost");
@@ -72,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
     listener_ = stack_.addListener([this](const CommandEvent& event) { onCommandEvent(event); });
     updateTitle();
     connect(viewport_, &rendering::Viewport::selectionChanged, this, &MainWindow::updateSelectionFromView);
+    refreshActionStates();
 
     if (qEnvironmentVariable("KESTRAVACAD_MCP") != QLatin1String("0")) {
         mcpHost_ = std::make_unique<MainWindowMcpHost>(*this);
@@ -109,6 +117,7 @@ bool MainWindow::isModified() const
 void MainWindow::onCommandEvent(const CommandEvent&)
 {
     updateTitle();
+    refreshActionStates();
 }
 
 void MainWindow::updateTitle()
@@ -133,6 +142,7 @@ void MainWindow::newDocument()
     stack_.clear();
     currentPath_.clear();
     updateTitle();
+    refreshActionStates();
 }
 
 QString MainWindow::openDocument(const QString& path)
@@ -149,12 +159,27 @@ QString MainWindow::openDocument(const QString& path)
     document_.setProjectPath(localPath(absolute).string());
     addRecentFile(absolute);
     updateTitle();
+    refreshActionStates();
     viewport_->fitAll();
     const int changedLinks = document_.checkLinks(localPath(QFileInfo(absolute).absolutePath()).string());
     if (changedLinks > 0) {
         qCInfo(sessionLog, "%d linked part(s) changed or missing", changedLinks);
     }
     return {};
+}
+
+void MainWindow::openProject()
+{
+    if (!maybeSave()) {
+        return;
+    }
+    const QString folder = currentPath_.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : QFileInfo(currentPath_).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Project"), folder, projectFileFilter());
+    if (!path.isEmpty()) {
+        openFile(path);
+    }
 }
 
 bool MainWindow::openFile(const QString& path)
@@ -199,7 +224,7 @@ bool MainWindow::saveAs()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = currentPath_.isEmpty() ? documents + "/Untitled.ksd" : currentPath_;
-    QFileDialog dialog(this, tr("Save Project"), suggested, tr("KestravaCAD project (*.%1)").arg("ksd"));
+    QFileDialog dialog(this, tr("Save Project"), suggested, projectFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // With the default suffix the overwrite question names the file that is really written.
     dialog.setDefaultSuffix("ksd");
@@ -213,6 +238,11 @@ bool MainWindow::saveAs()
     return saveTo(path);
 }
 
+bool MainWindow::save()
+{
+    return currentPath_.isEmpty() ? saveAs() : saveTo(currentPath_);
+}
+
 bool MainWindow::maybeSave()
 {
     if (!isModified()) {
@@ -224,7 +254,7 @@ bool MainWindow::maybeSave()
         this, tr("Unsaved changes"), tr("Save changes to %1?").arg(name),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) {
-        return currentPath_.isEmpty() ? saveAs() : saveTo(currentPath_);
+        return save();
     }
     return answer == QMessageBox::Discard;
 }

@@ -1,7 +1,8 @@
 // The one top-level window of the desktop program: it owns the document, the command registry
 // and stack, the 3D view with its presenter and, when serving MCP, the MCP host and bridge; it
 // keeps the document session (new, open, save, the unsaved-changes question, the title), the
-// overlays over the view with their layout, the toasts, the origin display and window captures.
+// overlays over the view with their layout, the toasts, the origin display, window captures and
+// the actions with their states.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,8 @@
 #include <AIS_InteractiveObject.hxx>
 
 #include "app/panels/origin_planes.h"
+#include "app/shell/main_window_hooks.h"
+#include "app/shell/window_actions.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
@@ -34,6 +37,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    /// The handlers that the forms, cards, tools, sketcher and panels lend the window's actions.
+    using Hooks = MainWindowHooks;
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -49,11 +55,20 @@ public:
     McpBridge* mcpBridge() const { return mcpBridge_.get(); }
     /// Absolute path of the open project; empty while it has never been saved.
     const QString& currentPath() const { return currentPath_; }
+    /// Filled by the owners of the handlers in the constructor; an empty one disables its actions.
+    Hooks& hooks() { return hooks_; }
+    const Hooks& hooks() const { return hooks_; }
+    /// The window's actions, made once by the constructor.
+    const WindowActions& windowActions() const { return actions_; }
 
     /// Whether the document differs from its last saved state.
     bool isModified() const;
     /// Replaces the document with an empty one and forgets the history and the path.
     void newDocument();
+    /// The Open action: after the unsaved-changes question, a project chosen in a file dialog.
+    void openProject();
+    /// The Save action: to the current path, else as `saveAs`; false when nothing was saved.
+    bool save();
     /// Closes what refers to the old document before it is replaced (the view's selection).
     void resetForDocumentChange();
     /// Opens a project: an empty text on success, else the reader's message (nothing changes).
@@ -104,6 +119,30 @@ public:
     /// Shows the readout of the view's selection in the status line.
     void updateSelectionFromView();
 
+    /// Derives every action's enabled state and the undo and redo tooltips again from the command
+    /// stack, the sketch session, the document and the selection; shows the origin again at its
+    /// size while "Origin" is checked.
+    void refreshActionStates();
+    /// The selected whole objects: the browser's (unless it only mirrors the view), then the
+    /// view's whole-object picks, each once.
+    std::vector<ObjectId> selectedObjectIds() const;
+    /// Escape: ends the innermost running mode only (plane picking, a form or card, measuring,
+    /// the view's selection, a sketch step, tool or the sketch itself).
+    void handleEscape();
+    /// The Box action: a 100 x 50 x 25 mm box beside the bodies there are, or at the origin
+    /// (then the view is fitted).
+    void addBox();
+    /// The Fit action: the sketch plane while a sketch is edited, else the whole scene.
+    void fitView();
+    /// Passes the Faces, Edges and Vertices switches to the presenter.
+    void applyPickFilter();
+    /// Whether the sketch session edits a sketch.
+    bool isEditingSketch() const;
+    /// Enables the sketch-only actions exactly while `on` (those whose handlers exist).
+    void setSketchActionsEnabled(bool on);
+    /// Checks the tool, dimension and constraint actions that stand for the session's `tool`.
+    void checkSketchTool(int tool);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -111,6 +150,7 @@ protected:
 
 private:
     void onCommandEvent(const CommandEvent& event);
+    void buildActions();
     void buildOverlays();
 
     Document document_;
@@ -122,6 +162,10 @@ private:
     std::unique_ptr<MainWindowMcpHost> mcpHost_;
     std::unique_ptr<McpBridge> mcpBridge_;
     CommandStack::ListenerId listener_ = 0;
+    Hooks hooks_;
+    WindowActions actions_;
+    /// Set while the browser's selection only mirrors the view's.
+    bool viewDrivenSelection_ = false;
 
     // Overlays over the view, in their stacking order (each a child of the view).
     QLabel* hud_ = nullptr;
@@ -129,6 +173,14 @@ private:
     QLabel* modeBanner_ = nullptr;
     QLabel* toast_ = nullptr;
     std::vector<ViewCubeControl> viewCubeControls_;
+    // The tool cards over the view; null while the window has no such card.
+    QWidget* extrudeCard_ = nullptr;
+    QWidget* textCard_ = nullptr;
+    QWidget* footprintCard_ = nullptr;
+    QWidget* holeCard_ = nullptr;
+    QWidget* filletCard_ = nullptr;
+    QWidget* looksCard_ = nullptr;
+    QWidget* canvasCard_ = nullptr;
 
     std::vector<Handle(AIS_InteractiveObject)> origin_;
     double originSize_ = 0.0;

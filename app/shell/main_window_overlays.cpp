@@ -102,6 +102,7 @@ void MainWindow::updateSelectionFromView()
     const std::vector<SelectionEntry> entries = presenter_->selection();
     presenter_->setHighlighted({});
     setHudText(selectionReadout(document_, entries));
+    refreshActionStates();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

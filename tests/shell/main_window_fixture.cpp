@@ -69,6 +69,31 @@ void MainWindowTest::click(const QPointF& position, Qt::KeyboardModifiers modifi
     QApplication::processEvents();
 }
 
+void MainWindowTest::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (QApplication::activeWindow() != window_.get()) {
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get())) {
+            QApplication::setActiveWindow(window_.get());
+        }
+    }
+    ASSERT_EQ(QApplication::activeWindow(), window_.get()) << "shortcuts need the active window";
+    QTest::keyClick(&view(), key, modifiers);
+    render();
+    QApplication::processEvents();
+}
+
+QAction* MainWindowTest::action(const QString& text, int index)
+{
+    for (QAction* candidate : window().actions()) {
+        if (candidate->text() == text && index-- == 0) {
+            return candidate;
+        }
+    }
+    ADD_FAILURE() << "no action " << text.toStdString();
+    return nullptr;
+}
+
 void MainWindowTest::screenshot(const char* name)
 {
     const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS");

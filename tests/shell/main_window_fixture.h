@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QPointF>
@@ -43,6 +44,11 @@ protected:
     /// A left click with the mouse at `position` in the view, then the frame that handles it and
     /// the queued selection signal.
     void click(const QPointF& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// A key press and release in the view of the active window, as the keyboard sends it, and
+    /// the events it causes.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// The window's action with that text; the `index`-th when several share it.
+    QAction* action(const QString& text, int index = 0);
     /// Saves the whole window as `name`.png in the folder KCAD_TEST_SCREENSHOTS names, if any.
     void screenshot(const char* name);
 

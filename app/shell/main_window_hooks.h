@@ -1,0 +1,128 @@
+// The main window's seam for the forms, cards, tools, sketcher and panels that are built beside
+// it: one function per handler its actions and its Escape key call on them. Each starts empty;
+// whoever builds the owner fills its functions in the window's constructor. An action whose
+// handler is empty stays disabled, and a step that would ask an empty function is passed over.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/document/document_object.h"
+
+namespace cad::ui {
+
+struct MainWindowHooks {
+    // ---- Feature forms ----------------------------------------------------------------------
+    /// Opens the form of a parametric feature kind ("Revolve", "SplitBody", ...); the name of the
+    /// feature to edit, empty for a new one.
+    std::function<void(const QString& kind, const QString& name)> openFeatureForm;
+    /// The solid pattern form: kind "rectangular", "circular" or "path"; name empty for a new one.
+    std::function<void(const QString& kind, const QString& name)> openPatternForm;
+    /// The sketch pattern form: kind 0 rectangular, 1 circular, 2 path; name empty for a new one.
+    std::function<void(int kind, const QString& name)> openSketchPatternForm;
+    std::function<void()> openMirrorForm;
+    std::function<void(const QString& name)> openPlaneForm;
+    std::function<void(const QString& name)> openSectionForm;
+    std::function<void(const QString& name)> openFlatPatternForm;
+    std::function<void()> openNestForm;
+    std::function<void(const QString& name)> openConnectionForm;
+    /// Projects edges, faces and points into the edited sketch.
+    std::function<void()> openProjectForm;
+    /// Asks for a drawing file and opens the drawing import form for it.
+    std::function<void()> importDrawingFile;
+    /// Asks for a picture and starts the plane pick that places it as a canvas.
+    std::function<void()> insertCanvas;
+    /// Starts painting: mode 0 appearances, 1 physical materials; the targets, empty for none yet.
+    std::function<void(int mode, const QStringList& targets)> startPainting;
+    /// Watches `folder` for the model file of a supplier's part; `openCatalogue` opens their page.
+    std::function<void(const QString& folder, bool openCatalogue)> importCatalogPart;
+    std::function<void()> stopPartDownload;
+    /// The body whose flat pattern is open for editing; empty when none.
+    std::function<QString()> editedFlatPattern;
+    /// Folds the body's open flat pattern back, or opens it flat.
+    std::function<void(const QString& body)> editFlatPattern;
+    std::function<void()> makeComponentFromSelection;
+    /// Whether the form card is open.
+    std::function<bool()> isFormOpen;
+    std::function<void()> closeForm;
+    /// Shows or hides the mode banner for the current state, and the flat-pattern actions.
+    std::function<void()> refreshModeBanner;
+    std::function<void()> closeLooks;
+    std::function<void()> closeCanvasCard;
+
+    // ---- Sketch session ---------------------------------------------------------------------
+    /// The sketch being edited; empty when none.
+    std::function<QString()> sketchName;
+    /// The session's current tool (0 Select ... 19 Center rectangle).
+    std::function<int()> sketchTool;
+    std::function<void(int tool)> setSketchTool;
+    /// The kind that the Constraint tool (11) applies.
+    std::function<int()> sketchConstraintKind;
+    std::function<void(int kind)> setSketchConstraintKind;
+    /// Drops the pending picks or the step under way; false when there was nothing to cancel.
+    std::function<bool()> cancelSketchStep;
+    /// Ends sketch editing.
+    std::function<void()> stopSketch;
+    /// Turns the view to look straight at the edited sketch's plane.
+    std::function<void()> lookAtSketch;
+    /// The entity last selected on its own; empty when none.
+    std::function<QString()> sketchCurrentEntity;
+    /// The selected entities, group members included.
+    std::function<QStringList()> sketchSelectedNames;
+    /// The selected constraint, dimension or sketch pattern; empty when none.
+    std::function<QString()> sketchSelectedConstraint;
+    /// Whether a click on a sketch curve selects its connected chain.
+    std::function<void(bool on)> setSketchChainSelection;
+
+    // ---- Tool panels ------------------------------------------------------------------------
+    /// Ends plane picking (the picker's own planes and highlights go).
+    std::function<void()> stopPlanePicking;
+    /// Whether the measure tool is active.
+    std::function<bool()> isMeasuring;
+    /// Forgets the measure tool's picks; false when it had none.
+    std::function<bool()> clearMeasurePicks;
+    /// Shows the parameters dialog, made on first use, refreshed.
+    std::function<void()> showParameters;
+    /// Refreshes the parameters dialog when it exists and is shown.
+    std::function<void()> refreshParameters;
+
+    // ---- Browser, palette and preferences ---------------------------------------------------
+    /// The objects selected in the object browser, in its order; empty while there is no browser.
+    std::function<std::vector<ObjectId>()> browserSelection;
+    std::function<void()> openCommandPalette;
+    std::function<void()> openPreferences;
+
+    // ---- The window's cards and modes -------------------------------------------------------
+    std::function<void(bool on)> setMeasureMode;
+    std::function<void()> startExtrude;
+    std::function<void()> closeExtrudePanel;
+    /// Fillet (0), chamfer (1) or shell (2).
+    std::function<void(int kind)> startFillet;
+    std::function<void()> closeFilletPanel;
+    std::function<void()> startHole;
+    std::function<void()> startThread;
+    /// Closes the hole card; with `cancel` its preview commands are undone.
+    std::function<void(bool cancel)> closeHolePanel;
+    /// A new sketch on the selected flat face, else plane picking.
+    std::function<void()> startSketch;
+    std::function<void()> startFootprint;
+    std::function<void()> closeTextPanel;
+    std::function<void()> closeFootprintPanel;
+
+    // ---- Object operations ------------------------------------------------------------------
+    std::function<void()> deleteSelection;
+    /// With a selected sketch entity, toggles its construction flag; else the drawing mode.
+    std::function<void(bool on)> toggleConstruction;
+    std::function<void()> groupSelectedEntities;
+    std::function<void()> ungroupSelectedEntities;
+    std::function<void()> moveSelectedInstance;
+    std::function<void()> exportFlatOfSelection;
+    std::function<void()> editFlatPatternOfSelection;
+    /// Saves a sketch to the footprint library; empty for the edited or else the selected one.
+    std::function<void(const QString& sketch)> saveSketchAsFootprint;
+};
+
+}  // namespace cad::ui
