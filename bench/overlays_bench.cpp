@@ -23,11 +23,10 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 
 #include "app/panels/origin_planes.h"
-#include "bench/gui_bench_support.h"
+#include "bench/shell_bench_support.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/selection_readout.h"
-#include "app/shell/theme.h"
 #include "core/commands/command_record.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -40,10 +39,7 @@ constexpr int kLayouts = 1000;
 /// A shown window with the status line, a mode banner and a toast up.
 std::unique_ptr<cad::ui::MainWindow> windowWithOverlays()
 {
-    auto window = std::make_unique<cad::ui::MainWindow>();
-    window->resize(1280, 800);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
+    auto window = cad::bench::shownWindow();
     window->setHudText("Box1 \u203a Box1.top   \u00b7   Plane   \u00b7   100 mm\u00b2");
     auto* banner = window->viewport()->findChild<QLabel*>("modeBanner");
     banner->setText("<b>SKETCH</b> \u00b7 Sketch1");
@@ -87,12 +83,7 @@ BENCHMARK(BM_MoveLabels1000_Baseline)->Unit(benchmark::kMillisecond);
 std::unique_ptr<cad::ui::MainWindow> windowWithBodies()
 {
     auto window = windowWithOverlays();
-    cad::CommandStack::GroupGuard group(window->commandStack());
-    for (int i = 0; i < 500; ++i) {
-        cad::CommandRecord box("create_box");
-        box.set("width", 10.0 + i).set("depth", 10.0).set("height", 10.0).set("y", 20.0 * i);
-        if (!window->commandStack().run(box).ok) std::fprintf(stderr, "create_box failed\n");
-    }
+    cad::bench::add500Boxes(*window);
     return window;
 }
 
@@ -211,16 +202,5 @@ BENCHMARK(BM_DescribeCapFace_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!cad::bench::prepareDisplay("bench_overlays")) {
-        return 2;
-    }
-    qputenv("KESTRAVACAD_MCP", "0");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("KestravaCAD");
-    QApplication::setApplicationName("KestravaCAD-bench");
-    cad::ui::applyTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cad::bench::runShellBenchmarks(argc, argv, "bench_overlays");
 }

@@ -10,10 +10,10 @@
 namespace cad::ui {
 namespace {
 
-constexpr double kBoxWidth = 100.0;   // mm
-constexpr double kBoxDepth = 50.0;    // mm
-constexpr double kBoxHeight = 25.0;   // mm
-constexpr double kBoxGap = 20.0;      // mm beside the bodies already there
+constexpr double kBoxWidth = 100.0;  // mm
+constexpr double kBoxDepth = 50.0;   // mm
+constexpr double kBoxHeight = 25.0;  // mm
+constexpr double kBoxGap = 20.0;     // mm beside the bodies already there
 
 }  // namespace
 

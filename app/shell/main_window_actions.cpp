@@ -67,10 +67,10 @@ void MainWindow::refreshActionStates()
     const CommandRecord* redo = stack_.nextRedo();
     actions_.undo->setEnabled(undo != nullptr);
     actions_.redo->setEnabled(redo != nullptr);
-    actions_.undo->setToolTip(richToolTip(tr("Undo"), tr("Ctrl+Z"),
-                                          undo != nullptr ? commandLabel(undo->name) : tr("Nothing to undo")));
-    actions_.redo->setToolTip(richToolTip(tr("Redo"), tr("Ctrl+Y"),
-                                          redo != nullptr ? commandLabel(redo->name) : tr("Nothing to redo")));
+    actions_.undo->setToolTip(richToolTip(
+        tr("Undo"), tr("Ctrl+Z"), undo != nullptr ? commandLabel(undo->name) : tr("Nothing to undo")));
+    actions_.redo->setToolTip(richToolTip(
+        tr("Redo"), tr("Ctrl+Y"), redo != nullptr ? commandLabel(redo->name) : tr("Nothing to redo")));
 
     const bool sketching = isEditingSketch();
     enableIf(actions_, actions_.measure, !sketching);
@@ -88,21 +88,22 @@ void MainWindow::refreshActionStates()
             selectedNames = hooks_.sketchSelectedNames();
         }
     }
-    const sketch::Entity* current =
-        sketch != nullptr && !currentEntity.isEmpty() ? sketch->findEntity(currentEntity.toStdString()) : nullptr;
+    const sketch::Entity* current = sketch != nullptr && !currentEntity.isEmpty()
+                                        ? sketch->findEntity(currentEntity.toStdString())
+                                        : nullptr;
     enableIf(actions_, actions_.convertToOutlines,
              current != nullptr && std::holds_alternative<sketch::Text>(current->geometry));
     enableIf(actions_, actions_.group, sketch != nullptr && selectedNames.size() >= 2);
-    const bool anyGrouped = sketch != nullptr && std::any_of(selectedNames.begin(), selectedNames.end(),
-                                                             [sketch](const QString& name) {
-                                                                 const sketch::Entity* entity =
-                                                                     sketch->findEntity(name.toStdString());
-                                                                 return entity != nullptr && !entity->group.empty();
-                                                             });
+    const bool anyGrouped =
+        sketch != nullptr &&
+        std::any_of(selectedNames.begin(), selectedNames.end(), [sketch](const QString& name) {
+            const sketch::Entity* entity = sketch->findEntity(name.toStdString());
+            return entity != nullptr && !entity->group.empty();
+        });
     enableIf(actions_, actions_.ungroup, anyGrouped);
 
-    for (QAction* solid : {actions_.fillet, actions_.mirror, actions_.combine, actions_.splitBody, actions_.chamfer,
-                           actions_.shell, actions_.hole, actions_.thread}) {
+    for (QAction* solid : {actions_.fillet, actions_.mirror, actions_.combine, actions_.splitBody,
+                           actions_.chamfer, actions_.shell, actions_.hole, actions_.thread}) {
         enableIf(actions_, solid, !sketching);
     }
 

@@ -41,8 +41,8 @@ public:
     /// An action with the named icon and the text, parented to and added to the window.
     QAction* plain(const char* iconName, const QString& text);
     /// `plain` with an object name and the tooltip of its title, `shortcut` and `description`.
-    QAction* tool(const char* iconName, const QString& text, const char* objectName, const QString& shortcut = {},
-                  const QString& description = {});
+    QAction* tool(const char* iconName, const QString& text, const char* objectName,
+                  const QString& shortcut = {}, const QString& description = {});
     /// The action of a parametric feature kind: object name the kind in lower case + "Feature";
     /// opens the feature form for a new feature of that kind.
     QAction* feature(const char* iconName, const QString& text, const QString& kind);
@@ -61,6 +61,16 @@ public:
     void needs(QAction* action, std::function<bool()> handler, bool always = true);
     /// Enabled exactly while a sketch is being edited, once its handler exists.
     void sketchOnly(QAction* action, std::function<bool()> handler);
+
+    /// `triggered` calls `hook` with `args`; the action is enabled once the hook is filled.
+    template <class Signature, class... Args>
+    QAction* calls(QAction* action, const std::function<Signature>& hook, Args... args)
+    {
+        QObject::connect(action, &QAction::triggered, &window_,
+                         [&hook, args...] { callHook(hook, args...); });
+        needs(action, isFilled(hook));
+        return action;
+    }
 
 private:
     MainWindow& window_;

@@ -71,14 +71,16 @@ QAction* ActionMaker::sketchTool(const char* iconName, const QString& text, int 
     action->setShortcut(QKeySequence(shortcut));
     action->setToolTip(richToolTip(text, shortcut, {}));
     MainWindowHooks& hooks = this->hooks();
-    QObject::connect(action, &QAction::triggered, &window_,
-                     [&hooks, tool](bool checked) { callHook(hooks.setSketchTool, checked ? tool : kSelectTool); });
+    QObject::connect(action, &QAction::triggered, &window_, [&hooks, tool](bool checked) {
+        callHook(hooks.setSketchTool, checked ? tool : kSelectTool);
+    });
     sketchOnly(action, isFilled(hooks.setSketchTool));
     actions_.sketchTools.emplace_back(action, tool);
     return action;
 }
 
-QAction* ActionMaker::sketchPattern(const char* iconName, const QString& text, int kind, const char* objectName)
+QAction* ActionMaker::sketchPattern(const char* iconName, const QString& text, int kind,
+                                    const char* objectName)
 {
     QAction* action = tool(iconName, text, objectName);
     MainWindowHooks& hooks = this->hooks();
@@ -132,8 +134,8 @@ void makeUndoRedo(ActionMaker& make)
 }
 
 /// A solid pattern action: made as a feature action, then re-wired to the pattern form alone.
-QAction* patternAction(ActionMaker& make, const char* iconName, const QString& text, const QString& featureKind,
-                       const QString& patternKind)
+QAction* patternAction(ActionMaker& make, const char* iconName, const QString& text,
+                       const QString& featureKind, const QString& patternKind)
 {
     QAction* action = make.feature(iconName, text, featureKind);
     QObject::disconnect(action, &QAction::triggered, &make.window(), nullptr);
@@ -153,11 +155,12 @@ void makeModellingActions(ActionMaker& make)
     a.revolve = make.feature("revolve", MainWindow::tr("Revolve"), "Revolve");
     a.sweep = make.feature("sweep", MainWindow::tr("Sweep"), "Sweep");
     a.loft = make.feature("loft", MainWindow::tr("Loft"), "Loft");
-    a.rectangularPattern =
-        patternAction(make, "pattern-rect", MainWindow::tr("Rectangular Pattern"), "RectangularPattern", "rectangular");
-    a.circularPattern =
-        patternAction(make, "pattern-circ", MainWindow::tr("Circular Pattern"), "CircularPattern", "circular");
-    a.pathPattern = patternAction(make, "pattern-path", MainWindow::tr("Path Pattern"), "PathPattern", "path");
+    a.rectangularPattern = patternAction(make, "pattern-rect", MainWindow::tr("Rectangular Pattern"),
+                                         "RectangularPattern", "rectangular");
+    a.circularPattern = patternAction(make, "pattern-circ", MainWindow::tr("Circular Pattern"),
+                                      "CircularPattern", "circular");
+    a.pathPattern =
+        patternAction(make, "pattern-path", MainWindow::tr("Path Pattern"), "PathPattern", "path");
 
     a.mirror = make.tool("mirror3d", MainWindow::tr("Mirror"), "mirrorFeature");
     QObject::connect(a.mirror, &QAction::triggered, &window, [&hooks] { callHook(hooks.openMirrorForm); });
@@ -167,16 +170,15 @@ void makeModellingActions(ActionMaker& make)
 
     a.flange = make.feature("sheet-flange", MainWindow::tr("Flange"), "SheetFlange");
     a.edgeFlange = make.feature("edge-flange", MainWindow::tr("Edge Flange"), "EdgeFlange");
-    a.convertToSheetMetal = make.feature("sheet-rules", MainWindow::tr("Convert to Sheet Metal"), "SheetRules");
+    a.convertToSheetMetal =
+        make.feature("sheet-rules", MainWindow::tr("Convert to Sheet Metal"), "SheetRules");
     a.hem = make.feature("hem", MainWindow::tr("Hem"), "Hem");
-    a.exportFlatPattern = make.tool("export", MainWindow::tr("Export Flat Pattern"), "flatPattern");
-    QObject::connect(a.exportFlatPattern, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.openFlatPatternForm, QString()); });
-    make.needs(a.exportFlatPattern, isFilled(hooks.openFlatPatternForm));
-    a.editFlatPattern = make.tool("flat-pattern", MainWindow::tr("Edit Flat Pattern"), "editFlatPattern");
-    QObject::connect(a.editFlatPattern, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.editFlatPatternOfSelection); });
-    make.needs(a.editFlatPattern, isFilled(hooks.editFlatPatternOfSelection));
+    a.exportFlatPattern =
+        make.calls(make.tool("export", MainWindow::tr("Export Flat Pattern"), "flatPattern"),
+                   hooks.openFlatPatternForm, QString());
+    a.editFlatPattern =
+        make.calls(make.tool("flat-pattern", MainWindow::tr("Edit Flat Pattern"), "editFlatPattern"),
+                   hooks.editFlatPatternOfSelection);
     a.finishFlatPattern = make.tool("check", MainWindow::tr("Finish Flat Pattern"), "finishFlatPattern");
     a.finishFlatPattern->setVisible(false);
     QObject::connect(a.finishFlatPattern, &QAction::triggered, &window, [&hooks] {
@@ -192,19 +194,15 @@ void makeModellingActions(ActionMaker& make)
         make.sketchPattern("pattern-rect", MainWindow::tr("Rectangular Pattern"), 0, "sketchRectPattern");
     a.sketchCircularPattern =
         make.sketchPattern("pattern-circ", MainWindow::tr("Circular Pattern"), 1, "sketchCircPattern");
-    a.sketchPathPattern = make.sketchPattern("pattern-path", MainWindow::tr("Path Pattern"), 2, "sketchPathPattern");
+    a.sketchPathPattern =
+        make.sketchPattern("pattern-path", MainWindow::tr("Path Pattern"), 2, "sketchPathPattern");
 
-    a.makeComponent = make.tool("component", MainWindow::tr("Make Component"), "makeComponent");
-    QObject::connect(a.makeComponent, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.makeComponentFromSelection); });
-    make.needs(a.makeComponent, isFilled(hooks.makeComponentFromSelection));
-    a.connection = make.tool("connection", MainWindow::tr("Connect"), "addConnection");
-    QObject::connect(a.connection, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.openConnectionForm, QString()); });
-    make.needs(a.connection, isFilled(hooks.openConnectionForm));
-    a.moveInstance = make.tool("move", MainWindow::tr("Move Instance"), "moveInstance");
-    QObject::connect(a.moveInstance, &QAction::triggered, &window, [&hooks] { callHook(hooks.moveSelectedInstance); });
-    make.needs(a.moveInstance, isFilled(hooks.moveSelectedInstance));
+    a.makeComponent = make.calls(make.tool("component", MainWindow::tr("Make Component"), "makeComponent"),
+                                 hooks.makeComponentFromSelection);
+    a.connection = make.calls(make.tool("connection", MainWindow::tr("Connect"), "addConnection"),
+                              hooks.openConnectionForm, QString());
+    a.moveInstance = make.calls(make.tool("move", MainWindow::tr("Move Instance"), "moveInstance"),
+                                hooks.moveSelectedInstance);
     a.updateLinks = make.tool("link", MainWindow::tr("Update Links"), "updateLinks");
     QObject::connect(a.updateLinks, &QAction::triggered, &window,
                      [&window] { window.commandStack().run(CommandRecord("update_links")); });
@@ -213,10 +211,8 @@ void makeModellingActions(ActionMaker& make)
         window.commandStack().run(CommandRecord("edit_component").set("component", std::string()));
         callHook(window.hooks().refreshModeBanner);
     });
-    a.referencePlane = make.tool("plane", MainWindow::tr("Reference Plane"), "referencePlane");
-    QObject::connect(a.referencePlane, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.openPlaneForm, QString()); });
-    make.needs(a.referencePlane, isFilled(hooks.openPlaneForm));
+    a.referencePlane = make.calls(make.tool("plane", MainWindow::tr("Reference Plane"), "referencePlane"),
+                                  hooks.openPlaneForm, QString());
 }
 
 /// From "Box" to "Origin".
@@ -231,7 +227,8 @@ void makeViewActions(ActionMaker& make)
     a.deleteSelection = make.plain("trash", MainWindow::tr("Delete"));
     a.deleteSelection->setShortcuts(withoutRepeats(QKeySequence::keyBindings(QKeySequence::Delete)));
     a.deleteSelection->setToolTip(richToolTip(MainWindow::tr("Delete"), MainWindow::tr("Del"), {}));
-    QObject::connect(a.deleteSelection, &QAction::triggered, &window, [&hooks] { callHook(hooks.deleteSelection); });
+    QObject::connect(a.deleteSelection, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.deleteSelection); });
     make.needs(a.deleteSelection, isFilled(hooks.deleteSelection), false);
 
     a.fit = make.plain("fit", MainWindow::tr("Fit"));
@@ -273,50 +270,46 @@ void makeFeatureToolActions(ActionMaker& make)
     WindowActions& a = make.actions();
     MainWindowHooks& hooks = make.hooks();
     MainWindow& window = make.window();
-    a.extrude = make.tool("extrude", MainWindow::tr("Extrude"), nullptr, QStringLiteral("E"));
-    QObject::connect(a.extrude, &QAction::triggered, &window, [&hooks] { callHook(hooks.startExtrude); });
-    make.needs(a.extrude, isFilled(hooks.startExtrude));
+    a.extrude = make.calls(make.tool("extrude", MainWindow::tr("Extrude"), nullptr, QStringLiteral("E")),
+                           hooks.startExtrude);
 
     const auto finishing = [&](const char* iconName, const QString& text, const char* objectName,
                                const QString& description, int kind) {
         QAction* action = make.tool(iconName, text, objectName, {}, description);
-        QObject::connect(action, &QAction::triggered, &window, [&hooks, kind] { callHook(hooks.startFillet, kind); });
+        QObject::connect(action, &QAction::triggered, &window,
+                         [&hooks, kind] { callHook(hooks.startFillet, kind); });
         make.needs(action, isFilled(hooks.startFillet), false);
         return action;
     };
-    a.fillet = finishing("fillet", MainWindow::tr("Fillet"), "edgeFillet", MainWindow::tr("Round edges of a body"), 0);
-    a.chamfer =
-        finishing("chamfer", MainWindow::tr("Chamfer"), "edgeChamfer", MainWindow::tr("Bevel edges of a body"), 1);
+    a.fillet = finishing("fillet", MainWindow::tr("Fillet"), "edgeFillet",
+                         MainWindow::tr("Round edges of a body"), 0);
+    a.chamfer = finishing("chamfer", MainWindow::tr("Chamfer"), "edgeChamfer",
+                          MainWindow::tr("Bevel edges of a body"), 1);
     a.shell = finishing("shell", MainWindow::tr("Shell"), "shell",
                         MainWindow::tr("Hollow a body, open at the faces you pick"), 2);
 
-    a.canvas = make.tool("canvas", MainWindow::tr("Canvas"), "insertCanvas");
-    QObject::connect(a.canvas, &QAction::triggered, &window, [&hooks] { callHook(hooks.insertCanvas); });
-    make.needs(a.canvas, isFilled(hooks.insertCanvas));
-    a.appearance = make.tool("appearance", MainWindow::tr("Appearance"), "appearance");
-    QObject::connect(a.appearance, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.startPainting, 0, QStringList()); });
-    make.needs(a.appearance, isFilled(hooks.startPainting));
-    a.physicalMaterial = make.tool("material", MainWindow::tr("Physical Material"), "physicalMaterial");
-    QObject::connect(a.physicalMaterial, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.startPainting, 1, QStringList()); });
-    make.needs(a.physicalMaterial, isFilled(hooks.startPainting));
+    a.canvas = make.calls(make.tool("canvas", MainWindow::tr("Canvas"), "insertCanvas"), hooks.insertCanvas);
+    a.appearance = make.calls(make.tool("appearance", MainWindow::tr("Appearance"), "appearance"),
+                              hooks.startPainting, 0, QStringList());
+    a.physicalMaterial =
+        make.calls(make.tool("material", MainWindow::tr("Physical Material"), "physicalMaterial"),
+                   hooks.startPainting, 1, QStringList());
 
     a.project = make.tool("project", MainWindow::tr("Project"), "projectGeometry");
     QObject::connect(a.project, &QAction::triggered, &window, [&hooks] { callHook(hooks.openProjectForm); });
     make.sketchOnly(a.project, isFilled(hooks.openProjectForm));
     a.importDrawing = make.tool("import", MainWindow::tr("Import Drawing"), "importDrawing");
-    QObject::connect(a.importDrawing, &QAction::triggered, &window, [&hooks] { callHook(hooks.importDrawingFile); });
+    QObject::connect(a.importDrawing, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.importDrawingFile); });
     make.sketchOnly(a.importDrawing, isFilled(hooks.importDrawingFile));
     a.insertFootprint = make.tool("footprint", MainWindow::tr("Insert Footprint"), "insertFootprint", {},
                                   MainWindow::tr("Place a saved footprint in this sketch"));
-    QObject::connect(a.insertFootprint, &QAction::triggered, &window, [&hooks] { callHook(hooks.startFootprint); });
+    QObject::connect(a.insertFootprint, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.startFootprint); });
     make.sketchOnly(a.insertFootprint, isFilled(hooks.startFootprint));
-    a.saveFootprint = make.tool("footprint", MainWindow::tr("Save as Footprint"), "saveFootprint", {},
-                                MainWindow::tr("Save this sketch to the footprint library"));
-    QObject::connect(a.saveFootprint, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.saveSketchAsFootprint, QString()); });
-    make.needs(a.saveFootprint, isFilled(hooks.saveSketchAsFootprint));
+    a.saveFootprint = make.calls(make.tool("footprint", MainWindow::tr("Save as Footprint"), "saveFootprint",
+                                           {}, MainWindow::tr("Save this sketch to the footprint library")),
+                                 hooks.saveSketchAsFootprint, QString());
 
     a.hole = make.tool("hole", MainWindow::tr("Hole"), "hole", QStringLiteral("H"),
                        MainWindow::tr("Click a face, or select a sketch with points first"));
@@ -326,15 +319,12 @@ void makeFeatureToolActions(ActionMaker& make)
                          MainWindow::tr("On a cylindrical face: a bolt, boss or hole"));
     QObject::connect(a.thread, &QAction::triggered, &window, [&hooks] { callHook(hooks.startThread); });
     make.needs(a.thread, isFilled(hooks.startThread), false);
-    a.parameters = make.tool("parameters", MainWindow::tr("Parameters"), "parameters");
-    QObject::connect(a.parameters, &QAction::triggered, &window, [&hooks] { callHook(hooks.showParameters); });
-    make.needs(a.parameters, isFilled(hooks.showParameters));
-    a.exportFlat = make.tool("flat", MainWindow::tr("Export Flat"), "exportFlat");
-    QObject::connect(a.exportFlat, &QAction::triggered, &window, [&hooks] { callHook(hooks.exportFlatOfSelection); });
-    make.needs(a.exportFlat, isFilled(hooks.exportFlatOfSelection));
-    a.nestParts = make.tool("nest", MainWindow::tr("Nest Parts"), "nestParts");
-    QObject::connect(a.nestParts, &QAction::triggered, &window, [&hooks] { callHook(hooks.openNestForm); });
-    make.needs(a.nestParts, isFilled(hooks.openNestForm));
+    a.parameters =
+        make.calls(make.tool("parameters", MainWindow::tr("Parameters"), "parameters"), hooks.showParameters);
+    a.exportFlat = make.calls(make.tool("flat", MainWindow::tr("Export Flat"), "exportFlat"),
+                              hooks.exportFlatOfSelection);
+    a.nestParts =
+        make.calls(make.tool("nest", MainWindow::tr("Nest Parts"), "nestParts"), hooks.openNestForm);
 
     a.measure = make.tool("measure", MainWindow::tr("Measure"), nullptr, QStringLiteral("M"));
     a.measure->setCheckable(true);
@@ -347,17 +337,17 @@ void makeFeatureToolActions(ActionMaker& make)
     a.insertCatalogPart->setCheckable(true);
     QObject::connect(a.insertCatalogPart, &QAction::triggered, &window, [&hooks](bool checked) {
         if (checked) {
-            callHook(hooks.importCatalogPart, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), true);
+            callHook(hooks.importCatalogPart,
+                     QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), true);
         } else {
             callHook(hooks.stopPartDownload);
         }
     });
     make.needs(a.insertCatalogPart, [&hooks] { return hooks.importCatalogPart && hooks.stopPartDownload; });
 
-    a.sectionAnalysis = make.tool("section", MainWindow::tr("Section Analysis"), "sectionAnalysis");
-    QObject::connect(a.sectionAnalysis, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.openSectionForm, QString()); });
-    make.needs(a.sectionAnalysis, isFilled(hooks.openSectionForm));
+    a.sectionAnalysis =
+        make.calls(make.tool("section", MainWindow::tr("Section Analysis"), "sectionAnalysis"),
+                   hooks.openSectionForm, QString());
 
     a.finishSketch = make.plain("check", MainWindow::tr("Finish Sketch"));
     a.finishSketch->setToolTip(richToolTip(MainWindow::tr("Finish Sketch"), MainWindow::tr("Esc"), {}));
@@ -386,13 +376,15 @@ void makeFileActions(ActionMaker& make)
     QObject::connect(a.saveAs, &QAction::triggered, &window, [&window] { window.saveAs(); });
 
     a.homeView = make.tool("home", MainWindow::tr("Home View"), "homeView");
-    QObject::connect(a.homeView, &QAction::triggered, &window, [&window] { window.viewport()->goHome(true); });
+    QObject::connect(a.homeView, &QAction::triggered, &window,
+                     [&window] { window.viewport()->goHome(true); });
 
     a.preferences = make.plain("parameters", MainWindow::tr("Preferences..."));
     a.preferences->setIcon(QIcon());
     a.preferences->setObjectName(QStringLiteral("preferences"));
     a.preferences->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-    QObject::connect(a.preferences, &QAction::triggered, &window, [&hooks] { callHook(hooks.openPreferences); });
+    QObject::connect(a.preferences, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.openPreferences); });
     make.needs(a.preferences, isFilled(hooks.openPreferences));
 
     a.captureWindow = make.plain("document", MainWindow::tr("Capture Window"));

@@ -96,10 +96,10 @@ void makeSketchActions(ActionMaker& make)
     MainWindowHooks& hooks = make.hooks();
     MainWindow& window = make.window();
 
-    a.sketch = make.tool("sketch", MainWindow::tr("Sketch"), nullptr, {},
-                         MainWindow::tr("On the selected flat face, or click a plane or flat face in the view"));
-    QObject::connect(a.sketch, &QAction::triggered, &window, [&hooks] { callHook(hooks.startSketch); });
-    make.needs(a.sketch, isFilled(hooks.startSketch));
+    a.sketch = make.calls(
+        make.tool("sketch", MainWindow::tr("Sketch"), nullptr, {},
+                  MainWindow::tr("On the selected flat face, or click a plane or flat face in the view")),
+        hooks.startSketch);
 
     makeTools(make, kDrawingTools);
     // Select has no key of its own: Escape goes back to it.
@@ -115,23 +115,30 @@ void makeSketchActions(ActionMaker& make)
     });
 
     a.group = make.tool("component", MainWindow::tr("Group"), "groupSketch", QStringLiteral("Ctrl+G"));
-    QObject::connect(a.group, &QAction::triggered, &window, [&hooks] { callHook(hooks.groupSelectedEntities); });
+    QObject::connect(a.group, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.groupSelectedEntities); });
     make.needs(a.group, isFilled(hooks.groupSelectedEntities), false);
-    a.ungroup = make.tool("component", MainWindow::tr("Ungroup"), "ungroupSketch", QStringLiteral("Ctrl+Shift+G"));
-    QObject::connect(a.ungroup, &QAction::triggered, &window, [&hooks] { callHook(hooks.ungroupSelectedEntities); });
+    a.ungroup =
+        make.tool("component", MainWindow::tr("Ungroup"), "ungroupSketch", QStringLiteral("Ctrl+Shift+G"));
+    QObject::connect(a.ungroup, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.ungroupSelectedEntities); });
     make.needs(a.ungroup, isFilled(hooks.ungroupSelectedEntities), false);
 
     makeTools(make, kTransformTools);
 
-    a.convertToOutlines = make.tool("outlines", MainWindow::tr("Convert to Outlines"), "convertToOutlines", {},
-                                    MainWindow::tr("Turn the selected text into lines and curves"));
-    QObject::connect(a.convertToOutlines, &QAction::triggered, &window, [&window] { convertToOutlines(window); });
-    make.needs(a.convertToOutlines, [&hooks] { return hooks.sketchName && hooks.sketchCurrentEntity; }, false);
+    a.convertToOutlines = make.tool("outlines", MainWindow::tr("Convert to Outlines"), "convertToOutlines",
+                                    {}, MainWindow::tr("Turn the selected text into lines and curves"));
+    QObject::connect(a.convertToOutlines, &QAction::triggered, &window,
+                     [&window] { convertToOutlines(window); });
+    make.needs(
+        a.convertToOutlines, [&hooks] { return hooks.sketchName && hooks.sketchCurrentEntity; }, false);
 
     a.searchCommands = make.plain("search", MainWindow::tr("Search Commands"));
     a.searchCommands->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
-    a.searchCommands->setToolTip(richToolTip(MainWindow::tr("Search commands"), QStringLiteral("Ctrl+K"), {}));
-    QObject::connect(a.searchCommands, &QAction::triggered, &window, [&hooks] { callHook(hooks.openCommandPalette); });
+    a.searchCommands->setToolTip(
+        richToolTip(MainWindow::tr("Search commands"), QStringLiteral("Ctrl+K"), {}));
+    QObject::connect(a.searchCommands, &QAction::triggered, &window,
+                     [&hooks] { callHook(hooks.openCommandPalette); });
     make.needs(a.searchCommands, isFilled(hooks.openCommandPalette));
 
     a.construction = make.tool("construction", MainWindow::tr("Construction"), nullptr, QStringLiteral("X"));
@@ -149,7 +156,8 @@ void makeSketchActions(ActionMaker& make)
 
     for (const ConstraintRow& row : kConstraints) {
         const int kind = static_cast<int>(row.kind);
-        QAction* action = make.plain(std::string(sketch::constraintKindName(row.kind)).c_str(), MainWindow::tr(row.text));
+        QAction* action =
+            make.plain(std::string(sketch::constraintKindName(row.kind)).c_str(), MainWindow::tr(row.text));
         action->setCheckable(true);
         action->setToolTip(richToolTip(action->text(), {}, {}));
         // The kind is taken over whether the action was checked or unchecked.

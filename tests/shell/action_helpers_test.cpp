@@ -20,13 +20,15 @@ TEST(RichToolTip, TitleShortcutAndDescription)
     const std::vector<std::vector<QString>> cases{
         {"Delete", "Del", "", "<b>Delete</b>&nbsp;&nbsp;<span style='color:#8b97a5'>Del</span>"},
         {"Box", "", "", "<b>Box</b>"},
-        {"Fillet", "", "Round edges of a body", "<b>Fillet</b><br><span style='color:#8b97a5'>Round edges of a body</span>"},
+        {"Fillet", "", "Round edges of a body",
+         "<b>Fillet</b><br><span style='color:#8b97a5'>Round edges of a body</span>"},
         {"Undo", "Ctrl+Z", "Nothing to undo",
          "<b>Undo</b>&nbsp;&nbsp;<span style='color:#8b97a5'>Ctrl+Z</span><br><span "
          "style='color:#8b97a5'>Nothing to undo</span>"},
         // Texts are placed as they are, one argument never read as another's placeholder.
-        {"%2", "%1", "a<b", "<b>%2</b>&nbsp;&nbsp;<span style='color:#8b97a5'>%1</span><br><span "
-                             "style='color:#8b97a5'>a<b</span>"},
+        {"%2", "%1", "a<b",
+         "<b>%2</b>&nbsp;&nbsp;<span style='color:#8b97a5'>%1</span><br><span "
+         "style='color:#8b97a5'>a<b</span>"},
     };
     for (const auto& row : cases) {
         EXPECT_EQ(richToolTip(row[0], row[1], row[2]), row[3]) << row[0].toStdString();
@@ -36,9 +38,9 @@ TEST(RichToolTip, TitleShortcutAndDescription)
 TEST(CommandLabel, UnderscoresBecomeBlanksAndTheFirstLetterCapital)
 {
     const std::vector<std::pair<std::string, QString>> cases{
-        {"add_line", "Add line"},       {"set_construction", "Set construction"},
-        {"extrude", "Extrude"},         {"", ""},
-        {"_hidden", " hidden"},         {"edit_sketch_entity", "Edit sketch entity"},
+        {"add_line", "Add line"},   {"set_construction", "Set construction"},
+        {"extrude", "Extrude"},     {"", ""},
+        {"_hidden", " hidden"},     {"edit_sketch_entity", "Edit sketch entity"},
         {"set_UNITS", "Set UNITS"},
     };
     for (const auto& [name, label] : cases) {
@@ -50,7 +52,8 @@ TEST(WithoutRepeats, KeepsTheFirstOfEachSequenceInOrder)
 {
     const QList<QKeySequence> given{QKeySequence("Ctrl+Shift+Z"), QKeySequence(), QKeySequence("Ctrl+Y"),
                                     QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")};
-    EXPECT_EQ(withoutRepeats(given), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+    EXPECT_EQ(withoutRepeats(given),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     EXPECT_TRUE(withoutRepeats({}).isEmpty());
 }
 
@@ -65,7 +68,8 @@ protected:
 
 TEST_F(PlanBox, AtTheOriginAndFittedWithoutBodiesThatHaveAShape)
 {
-    const CommandRecord expected = CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0);
+    const CommandRecord expected =
+        CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0);
     BoxPlan plan = planBox(document_);
     EXPECT_EQ(plan.record, expected) << plan.record.toText();
     EXPECT_TRUE(plan.fitView);
@@ -80,7 +84,11 @@ TEST_F(PlanBox, AtTheOriginAndFittedWithoutBodiesThatHaveAShape)
 
 TEST_F(PlanBox, TwentyMillimetresBeyondTheFarthestBody)
 {
-    run(CommandRecord("create_box").set("width", 40.0).set("depth", 10.0).set("height", 10.0).set("x", -10.0));
+    run(CommandRecord("create_box")
+            .set("width", 40.0)
+            .set("depth", 10.0)
+            .set("height", 10.0)
+            .set("x", -10.0));
     BoxPlan plan = planBox(document_);
     EXPECT_EQ(plan.record, CommandRecord("create_box")
                                .set("width", 100.0)
@@ -101,7 +109,13 @@ TEST_F(PlanBox, TwentyMillimetresBeyondTheFarthestBody)
 
     Document far;
     CommandStack farStack(far, registry_);
-    ASSERT_TRUE(farStack.run(CommandRecord("create_box").set("width", 5.0).set("depth", 5.0).set("height", 5.0).set("x", -500.0)).ok);
+    ASSERT_TRUE(farStack
+                    .run(CommandRecord("create_box")
+                             .set("width", 5.0)
+                             .set("depth", 5.0)
+                             .set("height", 5.0)
+                             .set("x", -500.0))
+                    .ok);
     plan = planBox(far);
     ASSERT_TRUE(plan.record.number("x").has_value());
     EXPECT_DOUBLE_EQ(*plan.record.number("x"), -475.0);

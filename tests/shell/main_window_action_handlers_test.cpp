@@ -47,7 +47,8 @@ protected:
 /// The record as the window built it: without the name the command gives its new box.
 CommandRecord unnamed(CommandRecord record)
 {
-    std::erase_if(record.arguments, [](const CommandRecord::Argument& argument) { return argument.first == "name"; });
+    std::erase_if(record.arguments,
+                  [](const CommandRecord::Argument& argument) { return argument.first == "name"; });
     return record;
 }
 
@@ -60,7 +61,8 @@ bool sameCamera(const Handle(Graphic3d_Camera) & a, const Handle(Graphic3d_Camer
 
 TEST_F(MainWindowActionHandlers, BoxIsFramedAloneAndPlacedBesideTheBodies)
 {
-    const CommandRecord alone = CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0);
+    const CommandRecord alone =
+        CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0);
 
     Handle(Graphic3d_Camera) before = camera();
     action("Box")->trigger();
@@ -71,11 +73,16 @@ TEST_F(MainWindowActionHandlers, BoxIsFramedAloneAndPlacedBesideTheBodies)
     screenshot("actions_box_alone");
 
     window().newDocument();
-    run(CommandRecord("create_box").set("width", 40.0).set("depth", 10.0).set("height", 10.0).set("x", -10.0));
+    run(CommandRecord("create_box")
+            .set("width", 40.0)
+            .set("depth", 10.0)
+            .set("height", 10.0)
+            .set("x", -10.0));
     fit();
     before = camera();
     action("Box")->trigger();
-    EXPECT_EQ(unnamed(ran_.back()), CommandRecord(alone).set("x", 50.0).set("y", 0.0).set("z", 0.0)) << ran_.back().toText();
+    EXPECT_EQ(unnamed(ran_.back()), CommandRecord(alone).set("x", 50.0).set("y", 0.0).set("z", 0.0))
+        << ran_.back().toText();
     EXPECT_TRUE(sameCamera(camera(), before)) << "the camera is left alone";
     render();
     screenshot("actions_box_beside");
@@ -133,7 +140,8 @@ TEST_F(MainWindowActionHandlers, AssemblyActionsRunTheirCommandsOnTheStack)
     bannerRefreshes = 0;
     const std::size_t steps = window().commandStack().undoSteps().size();
     action("Finish Component")->trigger();
-    EXPECT_EQ(ran_.back(), CommandRecord("edit_component").set("component", std::string())) << ran_.back().toText();
+    EXPECT_EQ(ran_.back(), CommandRecord("edit_component").set("component", std::string()))
+        << ran_.back().toText();
     EXPECT_EQ(window().document().activeComponent(), "");
     EXPECT_EQ(window().commandStack().undoSteps().size(), steps + 1) << "one undo step";
     EXPECT_GE(bannerRefreshes, 2) << "by the refresh and by the action itself";

@@ -25,13 +25,15 @@ using MainWindowActionKeys = MainWindowTest;
 using MainWindowEscape = MainWindowTest;
 
 /// Whether the view's camera equals `expected` (eye, centre and scale).
-::testing::AssertionResult sameCamera(const Handle(Graphic3d_Camera) & actual, const Handle(Graphic3d_Camera) & expected)
+::testing::AssertionResult sameCamera(const Handle(Graphic3d_Camera) & actual,
+                                      const Handle(Graphic3d_Camera) & expected)
 {
     const double tolerance = 1e-6 * std::max(1.0, expected->Scale());
     if (actual->Eye().Distance(expected->Eye()) > 1e-6 * std::max(1.0, expected->Distance()) ||
         actual->Center().Distance(expected->Center()) > 1e-6 * std::max(1.0, expected->Distance()) ||
         std::abs(actual->Scale() - expected->Scale()) > tolerance) {
-        return ::testing::AssertionFailure() << "scale " << actual->Scale() << " instead of " << expected->Scale();
+        return ::testing::AssertionFailure()
+               << "scale " << actual->Scale() << " instead of " << expected->Scale();
     }
     return ::testing::AssertionSuccess();
 }
@@ -74,19 +76,26 @@ TEST_F(MainWindowActionKeys, HookedKeysDoNothingUntilTheirHandlerExists)
 TEST_F(MainWindowActionKeys, UndoAndRedoCarryTheirCommandAndEveryRedoKeyRedoes)
 {
     run(CommandRecord("create_sketch").set("plane", std::string("XY")).set("name", std::string("S")));
-    run(CommandRecord("add_line").set("sketch", std::string("S")).set("x1", 0.0).set("y1", 0.0).set("x2", 10.0).set("y2", 0.0));
+    run(CommandRecord("add_line")
+            .set("sketch", std::string("S"))
+            .set("x1", 0.0)
+            .set("y1", 0.0)
+            .set("x2", 10.0)
+            .set("y2", 0.0));
     const QString grey = "<span style='color:#8b97a5'>%1</span>";
     const auto lines = [this] { return window().document().findAs<SketchObject>("S")->entities().size(); };
     QAction* undo = action("Undo");
     QAction* redo = action("Redo");
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
-    EXPECT_EQ(undo->toolTip(), "<b>Undo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Z") + "<br>" + grey.arg("Add line"));
+    EXPECT_EQ(undo->toolTip(),
+              "<b>Undo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Z") + "<br>" + grey.arg("Add line"));
 
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(lines(), 0u);
     EXPECT_TRUE(redo->isEnabled());
-    EXPECT_EQ(redo->toolTip(), "<b>Redo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Y") + "<br>" + grey.arg("Add line"));
+    EXPECT_EQ(redo->toolTip(),
+              "<b>Redo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Y") + "<br>" + grey.arg("Add line"));
     EXPECT_TRUE(undo->toolTip().endsWith(grey.arg("Create sketch")));
 
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -108,7 +117,9 @@ TEST_F(MainWindowActionKeys, UndoAndRedoCarryTheirCommandAndEveryRedoKeyRedoes)
     {
         CommandStack::GroupGuard group(window().commandStack());
         run(CommandRecord("create_box").set("width", 5.0).set("depth", 5.0).set("height", 5.0));
-        run(CommandRecord("rename_object").set("object", std::string("Box1")).set("name", std::string("Block")));
+        run(CommandRecord("rename_object")
+                .set("object", std::string("Box1"))
+                .set("name", std::string("Block")));
     }
     EXPECT_TRUE(undo->toolTip().endsWith(grey.arg("Create box")));
 }

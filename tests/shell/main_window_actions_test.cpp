@@ -22,20 +22,108 @@ namespace {
 
 using MainWindowActions = MainWindowTest;
 
-const QStringList kCreationOrder{
-    "Undo", "Redo", "Revolve", "Sweep", "Loft", "Rectangular Pattern", "Circular Pattern", "Path Pattern", "Mirror",
-    "Combine", "Split Body", "Flange", "Edge Flange", "Convert to Sheet Metal", "Hem", "Export Flat Pattern",
-    "Edit Flat Pattern", "Finish Flat Pattern", "Rectangular Pattern", "Circular Pattern", "Path Pattern",
-    "Make Component", "Connect", "Move Instance", "Update Links", "Finish Component", "Reference Plane", "Box",
-    "Delete", "Fit", "Clear Selection", "Faces", "Edges", "Vertices", "Browser", "Command Log", "Origin", "Sketch",
-    "Select", "Line", "Rectangle", "Center Rectangle", "Circle", "Arc", "Center Arc", "Polygon", "Slot", "Spline",
-    "Point", "Fillet", "Chamfer", "Trim", "Extend", "Offset", "Chain Selection", "Group", "Ungroup", "Mirror", "Text",
-    "Convert to Outlines", "Search Commands", "Construction", "Dimension", "Fix", "Coincident", "Horizontal",
-    "Vertical", "Parallel", "Perpendicular", "Tangent", "Equal", "Concentric", "Midpoint", "Collinear", "Symmetric",
-    "Extrude", "Fillet", "Chamfer", "Shell", "Canvas", "Appearance", "Physical Material", "Project",
-    "Import Drawing", "Insert Footprint", "Save as Footprint", "Hole", "Thread", "Parameters", "Export Flat",
-    "Nest Parts", "Measure", "Insert from Catalogue", "Section Analysis", "Finish Sketch", "New", "Open\u2026",
-    "Save", "Save As\u2026", "Home View", "Preferences...", "Capture Window"};
+const QStringList kCreationOrder{"Undo",
+                                 "Redo",
+                                 "Revolve",
+                                 "Sweep",
+                                 "Loft",
+                                 "Rectangular Pattern",
+                                 "Circular Pattern",
+                                 "Path Pattern",
+                                 "Mirror",
+                                 "Combine",
+                                 "Split Body",
+                                 "Flange",
+                                 "Edge Flange",
+                                 "Convert to Sheet Metal",
+                                 "Hem",
+                                 "Export Flat Pattern",
+                                 "Edit Flat Pattern",
+                                 "Finish Flat Pattern",
+                                 "Rectangular Pattern",
+                                 "Circular Pattern",
+                                 "Path Pattern",
+                                 "Make Component",
+                                 "Connect",
+                                 "Move Instance",
+                                 "Update Links",
+                                 "Finish Component",
+                                 "Reference Plane",
+                                 "Box",
+                                 "Delete",
+                                 "Fit",
+                                 "Clear Selection",
+                                 "Faces",
+                                 "Edges",
+                                 "Vertices",
+                                 "Browser",
+                                 "Command Log",
+                                 "Origin",
+                                 "Sketch",
+                                 "Select",
+                                 "Line",
+                                 "Rectangle",
+                                 "Center Rectangle",
+                                 "Circle",
+                                 "Arc",
+                                 "Center Arc",
+                                 "Polygon",
+                                 "Slot",
+                                 "Spline",
+                                 "Point",
+                                 "Fillet",
+                                 "Chamfer",
+                                 "Trim",
+                                 "Extend",
+                                 "Offset",
+                                 "Chain Selection",
+                                 "Group",
+                                 "Ungroup",
+                                 "Mirror",
+                                 "Text",
+                                 "Convert to Outlines",
+                                 "Search Commands",
+                                 "Construction",
+                                 "Dimension",
+                                 "Fix",
+                                 "Coincident",
+                                 "Horizontal",
+                                 "Vertical",
+                                 "Parallel",
+                                 "Perpendicular",
+                                 "Tangent",
+                                 "Equal",
+                                 "Concentric",
+                                 "Midpoint",
+                                 "Collinear",
+                                 "Symmetric",
+                                 "Extrude",
+                                 "Fillet",
+                                 "Chamfer",
+                                 "Shell",
+                                 "Canvas",
+                                 "Appearance",
+                                 "Physical Material",
+                                 "Project",
+                                 "Import Drawing",
+                                 "Insert Footprint",
+                                 "Save as Footprint",
+                                 "Hole",
+                                 "Thread",
+                                 "Parameters",
+                                 "Export Flat",
+                                 "Nest Parts",
+                                 "Measure",
+                                 "Insert from Catalogue",
+                                 "Section Analysis",
+                                 "Finish Sketch",
+                                 "New",
+                                 "Open\u2026",
+                                 "Save",
+                                 "Save As\u2026",
+                                 "Home View",
+                                 "Preferences...",
+                                 "Capture Window"};
 
 QStringList textsOf(const QList<QAction*>& actions)
 {
@@ -79,14 +167,16 @@ TEST_F(MainWindowActions, VocabularyInCreationOrderAndAFreshWindowsStates)
 
     const QString grey = "<span style='color:#8b97a5'>%1</span>";
     EXPECT_EQ(action("Delete")->toolTip(), "<b>Delete</b>&nbsp;&nbsp;" + grey.arg("Del"));
-    EXPECT_EQ(action("Undo")->toolTip(), "<b>Undo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Z") + "<br>" + grey.arg("Nothing to undo"));
-    EXPECT_EQ(action("Redo")->toolTip(), "<b>Redo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Y") + "<br>" + grey.arg("Nothing to redo"));
+    EXPECT_EQ(action("Undo")->toolTip(),
+              "<b>Undo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Z") + "<br>" + grey.arg("Nothing to undo"));
+    EXPECT_EQ(action("Redo")->toolTip(),
+              "<b>Redo</b>&nbsp;&nbsp;" + grey.arg("Ctrl+Y") + "<br>" + grey.arg("Nothing to redo"));
     EXPECT_EQ(action("Fit")->toolTip(), "<b>Fit to view</b>&nbsp;&nbsp;" + grey.arg("F"));
     EXPECT_EQ(action("Select")->toolTip(), "<b>Select</b>&nbsp;&nbsp;" + grey.arg("Esc"));
     EXPECT_EQ(action("Faces")->toolTip(), "<b>Select faces</b>");
     EXPECT_EQ(action("Fillet", 1)->toolTip(), "<b>Fillet</b><br>" + grey.arg("Round edges of a body"));
-    EXPECT_EQ(action("Hole")->toolTip(),
-              "<b>Hole</b>&nbsp;&nbsp;" + grey.arg("H") + "<br>" + grey.arg("Click a face, or select a sketch with points first"));
+    EXPECT_EQ(action("Hole")->toolTip(), "<b>Hole</b>&nbsp;&nbsp;" + grey.arg("H") + "<br>" +
+                                             grey.arg("Click a face, or select a sketch with points first"));
 
     for (const char* text : {"Undo", "Redo", "Delete"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
@@ -103,8 +193,8 @@ TEST_F(MainWindowActions, VocabularyInCreationOrderAndAFreshWindowsStates)
         EXPECT_TRUE(filter->isCheckable() && filter->isChecked()) << filter->text().toStdString();
     }
     EXPECT_FALSE(a.origin->isChecked());
-    for (QAction* fileAction : {a.newDocument, a.open, a.save, a.saveAs, a.preferences, a.captureWindow,
-                                a.clearSelection}) {
+    for (QAction* fileAction :
+         {a.newDocument, a.open, a.save, a.saveAs, a.preferences, a.captureWindow, a.clearSelection}) {
         EXPECT_TRUE(fileAction->icon().isNull()) << fileAction->text().toStdString();
     }
 }
@@ -116,8 +206,8 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
         for (const QKeySequence& sequence : candidate->shortcuts()) {
             const QString keys = sequence.toString(QKeySequence::PortableText);
             const auto [where, fresh] = owner.emplace(keys, candidate->text());
-            EXPECT_TRUE(fresh) << keys.toStdString() << " is bound to " << where->second.toStdString() << " and "
-                               << candidate->text().toStdString();
+            EXPECT_TRUE(fresh) << keys.toStdString() << " is bound to " << where->second.toStdString()
+                               << " and " << candidate->text().toStdString();
         }
     }
     const QList<QKeySequence> redo = action("Redo")->shortcuts();
@@ -129,26 +219,34 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
-    for (const char* text : {"Extrude", "Hole", "Measure", "Search Commands", "Revolve", "Rectangular Pattern",
-                             "Sketch", "Parameters", "Preferences...", "Insert from Catalogue", "Save as Footprint",
-                             "Make Component", "Browser", "Command Log"}) {
+    for (const char* text :
+         {"Extrude", "Hole", "Measure", "Search Commands", "Revolve", "Rectangular Pattern", "Sketch",
+          "Parameters", "Preferences...", "Insert from Catalogue", "Save as Footprint", "Make Component",
+          "Browser", "Command Log"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
     }
-    for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Finish Component", "Home View", "New",
-                             "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces", "Origin",
-                             "Chain Selection"}) {
+    for (const char* text :
+         {"Box", "Fit", "Clear Selection", "Update Links", "Finish Component", "Home View", "New",
+          "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces", "Origin", "Chain Selection"}) {
         EXPECT_TRUE(action(text)->isEnabled()) << text;
     }
 
     std::vector<std::pair<QString, QString>> features;
     std::vector<std::pair<QString, QString>> patterns;
     std::vector<std::pair<int, QString>> sketchPatterns;
-    window().hooks().openFeatureForm = [&](const QString& kind, const QString& name) { features.emplace_back(kind, name); };
-    window().hooks().openPatternForm = [&](const QString& kind, const QString& name) { patterns.emplace_back(kind, name); };
-    window().hooks().openSketchPatternForm = [&](int kind, const QString& name) { sketchPatterns.emplace_back(kind, name); };
+    window().hooks().openFeatureForm = [&](const QString& kind, const QString& name) {
+        features.emplace_back(kind, name);
+    };
+    window().hooks().openPatternForm = [&](const QString& kind, const QString& name) {
+        patterns.emplace_back(kind, name);
+    };
+    window().hooks().openSketchPatternForm = [&](int kind, const QString& name) {
+        sketchPatterns.emplace_back(kind, name);
+    };
     EXPECT_FALSE(action("Revolve")->isEnabled()) << "the refresh applies a filled handler";
     window().refreshActionStates();
-    for (const char* text : {"Revolve", "Sweep", "Split Body", "Hem", "Rectangular Pattern", "Path Pattern"}) {
+    for (const char* text :
+         {"Revolve", "Sweep", "Split Body", "Hem", "Rectangular Pattern", "Path Pattern"}) {
         EXPECT_TRUE(action(text)->isEnabled()) << text;
     }
 
@@ -237,11 +335,13 @@ protected:
 
 TEST_F(MainWindowSketchStates, SolidActionsPauseWhileASketchIsEdited)
 {
-    const std::vector<const char*> solid{"Fillet", "Chamfer", "Shell", "Hole", "Thread", "Mirror", "Combine",
-                                         "Split Body", "Measure"};
+    const std::vector<const char*> solid{"Fillet", "Chamfer", "Shell",      "Hole",   "Thread",
+                                         "Mirror", "Combine", "Split Body", "Measure"};
     const std::vector<const char*> always{"Extrude", "Revolve", "Rectangular Pattern", "Circular Pattern",
                                           "Path Pattern"};
-    const auto designIndex = [](const char* text) { return std::string(text) == "Fillet" || std::string(text) == "Chamfer" ? 1 : 0; };
+    const auto designIndex = [](const char* text) {
+        return std::string(text) == "Fillet" || std::string(text) == "Chamfer" ? 1 : 0;
+    };
     for (const char* text : solid) {
         EXPECT_TRUE(enabled(text, designIndex(text))) << text;
     }

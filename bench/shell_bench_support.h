@@ -1,0 +1,59 @@
+// What the benchmark programs of the main window share: a shown window, 500 boxes in it, and the
+// program's main with the application object made as the desktop program makes it.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/shell/main_window.h"
+#include "app/shell/theme.h"
+#include "bench/gui_bench_support.h"
+#include "core/commands/command_record.h"
+
+namespace cad::bench {
+
+/// A main window of 1280 x 800 shown on the display.
+inline std::unique_ptr<ui::MainWindow> shownWindow()
+{
+    auto window = std::make_unique<ui::MainWindow>();
+    window->resize(1280, 800);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "the window was not shown\n");
+    return window;
+}
+
+/// Adds 500 boxes of 10 to 509 mm, side by side along Y, in one undo step.
+inline void add500Boxes(ui::MainWindow& window)
+{
+    CommandStack::GroupGuard group(window.commandStack());
+    for (int i = 0; i < 500; ++i) {
+        CommandRecord box("create_box");
+        box.set("width", 10.0 + i).set("depth", 10.0).set("height", 10.0).set("y", 20.0 * i);
+        if (!window.commandStack().run(box).ok) std::fprintf(stderr, "create_box failed\n");
+    }
+}
+
+/// The main of a main-window benchmark program: no MCP, the application object named and themed,
+/// then the benchmarks; 2 without an X display.
+inline int runShellBenchmarks(int argc, char** argv, const char* program)
+{
+    if (!prepareDisplay(program)) {
+        return 2;
+    }
+    qputenv("KESTRAVACAD_MCP", "0");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("KestravaCAD");
+    QApplication::setApplicationName("KestravaCAD-bench");
+    ui::applyTheme(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace cad::bench
