@@ -3,6 +3,10 @@ find_package(OpenCASCADE REQUIRED CONFIG)
 find_package(Eigen3 REQUIRED CONFIG)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(Qt6 REQUIRED COMPONENTS Core)
+# Polygon offsets and booleans for the toolpath strategies (Debian's libpolyclipping-dev). Only its
+# adapter (core/cam/polygon_clipping.cpp) and the benchmark beside it see the header.
+find_path(POLYCLIPPING_INCLUDE_DIR clipper.hpp PATH_SUFFIXES polyclipping REQUIRED)
+find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 if(KCAD_BUILD_APP)
   # The desktop program: Qt Widgets with Qt's OpenGL widget, GLX under X11 for the kernel's renderer.
   find_package(Qt6 REQUIRED COMPONENTS Gui Widgets OpenGL OpenGLWidgets)
