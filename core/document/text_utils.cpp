@@ -6,14 +6,7 @@
 
 namespace cad::text {
 
-std::string toLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        c = toLower(c);
-    }
-    return out;
-}
+std::string toLower(std::string_view text) { return toLowerAscii(std::string(text)); }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -122,3 +115,15 @@ std::string formatGeneral(double value, int digits)
 }
 
 }  // namespace cad::text
+
+namespace cad {
+
+std::string toLowerAscii(std::string text)
+{
+    for (char& c : text) {
+        c = text::toLower(c);
+    }
+    return text;
+}
+
+}  // namespace cad

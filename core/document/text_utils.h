@@ -50,3 +50,11 @@ std::string formatNumber(double value);
 std::string formatGeneral(double value, int digits = 6);
 
 }  // namespace cad::text
+
+namespace cad {
+
+/// `text` with 'A'-'Z' turned into 'a'-'z' and every other byte unchanged, as the C library's
+/// tolower does in the C locale whatever the process locale is. Used on file extensions.
+std::string toLowerAscii(std::string text);
+
+}  // namespace cad

@@ -72,10 +72,14 @@ AtomicWriteStatus finish(int fd, bool written, mode_t mode, const std::filesyste
     return AtomicWriteStatus::Written;
 }
 
+// A NUL inside the path would cut it short and write another file.
+bool holdsNul(const std::filesystem::path& file) { return file.native().find('\0') != std::string::npos; }
+
 }  // namespace
 
 AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::string_view bytes)
 {
+    if (holdsNul(file)) return AtomicWriteStatus::CannotWrite;
     const std::filesystem::path temporary = temporaryOf(file);
     const mode_t mode = modeFor(file);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
@@ -88,6 +92,7 @@ AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::st
 AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file,
                                       const std::function<bool(const std::filesystem::path& temporary)>& write)
 {
+    if (holdsNul(file)) return AtomicWriteStatus::CannotWrite;
     const std::filesystem::path temporary = temporaryOf(file);
     const mode_t mode = modeFor(file);
     // The writer opens the path itself and would follow a link planted there: the file it finds
