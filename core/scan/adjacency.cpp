@@ -1,0 +1,93 @@
+// Building the vertex-to-triangle lists by prefix sums, the neighbours across edges from them,
+// and the connected pieces by a walk with an explicit stack.
+#include "core/scan/adjacency.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace cad::scan {
+
+Adjacency buildAdjacency(const Mesh& mesh)
+{
+    Adjacency out;
+    const std::size_t triangleCount = mesh.triangles.size();
+    out.neighbours.assign(triangleCount,
+                          Triangle{noAdjacentTriangle, noAdjacentTriangle, noAdjacentTriangle});
+    out.vertexOffsets.assign(mesh.vertices.size() + 1, 0);
+    for (const Triangle& tri : mesh.triangles) {
+        for (const std::uint32_t v : tri) ++out.vertexOffsets[v + 1];
+    }
+    std::partial_sum(out.vertexOffsets.begin(), out.vertexOffsets.end(), out.vertexOffsets.begin());
+
+    out.vertexTriangles.resize(out.vertexOffsets.back());
+    std::vector<std::uint32_t> cursor(out.vertexOffsets.begin(), out.vertexOffsets.end() - 1);
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        for (const std::uint32_t v : mesh.triangles[t])
+            out.vertexTriangles[cursor[v]++] = static_cast<std::uint32_t>(t);
+    }
+    cursor = {};
+
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        const Triangle& tri = mesh.triangles[t];
+        for (int e = 0; e < 3; ++e) {
+            const std::uint32_t a = tri[e];
+            const std::uint32_t b = tri[(e + 1) % 3];
+            std::uint32_t match = noAdjacentTriangle;
+            int matches = 0;
+            for (std::uint32_t i = out.vertexOffsets[a]; i < out.vertexOffsets[a + 1]; ++i) {
+                const std::uint32_t other = out.vertexTriangles[i];
+                if (other == t) continue;
+                const Triangle& o = mesh.triangles[other];
+                if (o[0] == b || o[1] == b || o[2] == b) {
+                    match = other;
+                    ++matches;
+                }
+            }
+            if (matches == 1) out.neighbours[t][e] = match;
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> connectedComponents(const Mesh& mesh, const Adjacency& adjacency,
+                                               std::size_t* pieceCount)
+{
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const std::size_t triangleCount = mesh.triangles.size();
+    std::vector<std::uint32_t> labels(triangleCount, kNone);
+    std::vector<std::size_t> sizes;
+    std::vector<std::uint32_t> stack;
+    for (std::size_t start = 0; start < triangleCount; ++start) {
+        if (labels[start] != kNone) continue;
+        const auto piece = static_cast<std::uint32_t>(sizes.size());
+        std::size_t size = 0;
+        labels[start] = piece;
+        stack.push_back(static_cast<std::uint32_t>(start));
+        while (!stack.empty()) {
+            const std::uint32_t t = stack.back();
+            stack.pop_back();
+            ++size;
+            for (const std::uint32_t v : mesh.triangles[t]) {
+                for (std::uint32_t i = adjacency.vertexOffsets[v]; i < adjacency.vertexOffsets[v + 1]; ++i) {
+                    const std::uint32_t other = adjacency.vertexTriangles[i];
+                    if (labels[other] != kNone) continue;
+                    labels[other] = piece;
+                    stack.push_back(other);
+                }
+            }
+        }
+        sizes.push_back(size);
+    }
+
+    std::vector<std::uint32_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return sizes[a] > sizes[b]; });
+    std::vector<std::uint32_t> rank(sizes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = static_cast<std::uint32_t>(i);
+    for (std::uint32_t& label : labels) label = rank[label];
+    if (pieceCount != nullptr) *pieceCount = sizes.size();
+    return labels;
+}
+
+}  // namespace cad::scan

@@ -1,0 +1,198 @@
+// Welding coincident vertices through a spatial hash grid whose cells are the tolerance wide:
+// each vertex looks at the 27 cells around its own, in a fixed order, for a kept vertex close
+// enough to take its place.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/scan/mesh.h"
+
+namespace cad::scan {
+namespace {
+
+struct CellKey {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t z = 0;
+    bool operator==(const CellKey&) const = default;
+};
+
+// floor(coordinate / cell) as a cell index, saturated to the int64 range; NaN gives the
+// smallest index.
+std::int64_t cellIndex(double coordinate, double cell)
+{
+    const double q = std::floor(coordinate / cell);
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(q) || q < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+    if (q >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(q);
+}
+
+CellKey cellOf(const Point3f& p, double cell)
+{
+    return {cellIndex(p[0], cell), cellIndex(p[1], cell), cellIndex(p[2], cell)};
+}
+
+// The key `d` cells away along each axis, in wrapping arithmetic.
+CellKey offset(const CellKey& key, int dx, int dy, int dz)
+{
+    const auto step = [](std::int64_t k, int d) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(k) +
+                                         static_cast<std::uint64_t>(std::int64_t{d}));
+    };
+    return {step(key.x, dx), step(key.y, dy), step(key.z, dz)};
+}
+
+// The grid's spatial hash, in wrapping 64-bit arithmetic.
+std::uint64_t cellHash(const CellKey& key)
+{
+    return (static_cast<std::uint64_t>(key.x) * 73856093u) ^ (static_cast<std::uint64_t>(key.y) * 19349663u) ^
+           (static_cast<std::uint64_t>(key.z) * 83492791u);
+}
+
+// An open-addressing map from a cell key to the kept vertex entered under it. A slot holds the
+// kept index + 1 (0 when free) and 32 bits of the hash; keys are not stored but taken again from
+// the kept vertex, which lies in the cell of its key.
+class CellTable {
+public:
+    CellTable(const std::vector<Point3f>& kept, double cell, std::size_t expected) : kept_(kept), cell_(cell)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected) capacity *= 2;
+        resize(capacity);
+    }
+
+    /// The kept vertex entered under `key`, or -1.
+    std::int64_t find(const CellKey& key) const
+    {
+        const std::uint64_t mixed = mix(cellHash(key));
+        const auto tag = static_cast<std::uint32_t>(mixed);
+        for (std::size_t i = mixed >> shift_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.index == 0) return -1;
+            if (slot.tag == tag && cellOf(kept_[slot.index - 1], cell_) == key) return slot.index - 1;
+        }
+    }
+
+    /// Enters kept vertex `index` under `key`, which must have no entry yet.
+    void insert(const CellKey& key, std::uint32_t index)
+    {
+        if (2 * (size_ + 1) > slots_.size()) resize(slots_.size() * 2);
+        place(mix(cellHash(key)), index + 1);
+        ++size_;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t index = 0;
+        std::uint32_t tag = 0;
+    };
+
+    // Spreads the hash over the high bits (Fibonacci hashing), which pick the slot.
+    static std::uint64_t mix(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
+
+    void place(std::uint64_t mixed, std::uint32_t storedIndex)
+    {
+        std::size_t i = mixed >> shift_;
+        while (slots_[i].index != 0) i = (i + 1) & mask_;
+        slots_[i] = {storedIndex, static_cast<std::uint32_t>(mixed)};
+    }
+
+    void resize(std::size_t capacity)
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        shift_ = 64 - std::countr_zero(capacity);
+        for (const Slot& slot : old) {
+            if (slot.index != 0) place(mix(cellHash(cellOf(kept_[slot.index - 1], cell_))), slot.index);
+        }
+    }
+
+    const std::vector<Point3f>& kept_;
+    double cell_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+    std::size_t size_ = 0;
+};
+
+double squaredDistance(const Point3f& a, const Point3f& b)
+{
+    const double dx = static_cast<double>(a[0]) - static_cast<double>(b[0]);
+    const double dy = static_cast<double>(a[1]) - static_cast<double>(b[1]);
+    const double dz = static_cast<double>(a[2]) - static_cast<double>(b[2]);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+void Mesh::weldVertices(double tolerance)
+{
+    if (vertices.empty()) return;
+    // A negative (or NaN) tolerance merges like 0: identical positions only.
+    const double tol = tolerance > 0.0 ? tolerance : 0.0;
+    const double cell = tol > 0.0 ? tol : 1e-9;
+    const double limit = tol * tol;
+
+    // Kept vertices are gathered at the front of `vertices` itself: a vertex's kept index is never
+    // above its own index, and the kept ones before it are final.
+    const std::size_t count = vertices.size();
+    std::vector<std::uint32_t> newIndex(count);
+    std::size_t keptCount = 0;
+    {
+        CellTable table(vertices, cell, std::max<std::size_t>(count / 8, 1));
+        for (std::size_t j = 0; j < count; ++j) {
+            const Point3f p = vertices[j];
+            const CellKey key = cellOf(p, cell);
+            std::int64_t winner = -1;
+            bool ownCellTaken = false;
+            for (int dx = -1; dx <= 1 && winner < 0; ++dx) {
+                for (int dy = -1; dy <= 1 && winner < 0; ++dy) {
+                    for (int dz = -1; dz <= 1; ++dz) {
+                        const std::int64_t entry = table.find(offset(key, dx, dy, dz));
+                        if (entry < 0) continue;
+                        if (dx == 0 && dy == 0 && dz == 0) ownCellTaken = true;
+                        if (squaredDistance(vertices[static_cast<std::size_t>(entry)], p) <= limit) {
+                            winner = entry;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (winner >= 0) {
+                newIndex[j] = static_cast<std::uint32_t>(winner);
+                continue;
+            }
+            const auto index = static_cast<std::uint32_t>(keptCount++);
+            vertices[index] = p;
+            newIndex[j] = index;
+            if (!ownCellTaken) table.insert(key, index);
+        }
+    }
+    vertices.resize(keptCount);
+    vertices.shrink_to_fit();
+    normals.clear();
+    if (triangles.empty()) return;
+
+    std::size_t out = 0;
+    for (const Triangle& tri : triangles) {
+        const Triangle mapped{newIndex[tri[0]], newIndex[tri[1]], newIndex[tri[2]]};
+        if (mapped[0] == mapped[1] || mapped[1] == mapped[2] || mapped[0] == mapped[2]) continue;
+        triangles[out++] = mapped;
+    }
+    triangles.resize(out);
+    newIndex = {};
+    removeUnreferencedVertices();
+}
+
+void Mesh::weldAndComputeNormals()
+{
+    if (triangles.empty()) return;
+    weldVertices(std::max(1e-9 * bounds().diagonal(), 1e-9));
+    computeNormals();
+}
+
+}  // namespace cad::scan

@@ -1,0 +1,163 @@
+// STL (binary and ASCII) and OBJ scan files into meshes, every facet corner a vertex of its own
+// until the reader welds them.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/scan/mesh_parsers.h"
+#include "core/scan/scan_text.h"
+
+namespace cad::scan {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "binary STL records are copied as they lie in memory");
+
+constexpr std::size_t kStlHeaderBytes = 84;
+constexpr std::size_t kStlFacetBytes = 50;
+
+bool startsWith(std::string_view text, std::string_view word)
+{
+    return text.substr(0, word.size()) == word;
+}
+
+std::string_view skipBlanks(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return line.substr(i);
+}
+
+Point3f toPoint(const double* xyz)
+{
+    return {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+}
+
+bool isBinaryStl(std::string_view contents)
+{
+    if (contents.size() < kStlHeaderBytes) return false;
+    std::uint32_t count = 0;
+    std::memcpy(&count, contents.data() + 80, sizeof count);
+    return contents.size() == kStlHeaderBytes + kStlFacetBytes * std::uint64_t{count};
+}
+
+Result<Mesh> parseBinaryStl(std::string_view contents)
+{
+    const std::size_t count = (contents.size() - kStlHeaderBytes) / kStlFacetBytes;
+    Mesh mesh;
+    mesh.vertices.resize(3 * count);
+    mesh.triangles.resize(count);
+    for (std::size_t f = 0; f < count; ++f) {
+        // Skip the facet normal: the corners follow it, nine floats.
+        const char* corners = contents.data() + kStlHeaderBytes + kStlFacetBytes * f + 12;
+        std::memcpy(&mesh.vertices[3 * f], corners, 3 * sizeof(Point3f));
+        for (int i = 0; i < 3; ++i) {
+            const Point3f& p = mesh.vertices[3 * f + i];
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                return Error{kNotANumberMessage};
+        }
+        const auto first = static_cast<std::uint32_t>(3 * f);
+        mesh.triangles[f] = {first, first + 1, first + 2};
+    }
+    return mesh;
+}
+
+Result<Mesh> parseAsciiStl(std::string_view contents)
+{
+    Mesh mesh;
+    std::vector<std::uint32_t> corners;
+    LineReader lines(contents);
+    while (const auto line = lines.next()) {
+        const std::string_view text = skipBlanks(*line);
+        if (startsWith(text, "vertex")) {
+            double xyz[3];
+            if (parseNumbers(text.substr(6), xyz, 3) < 3 || !isStorablePoint(xyz)) {
+                return Error{"The STL file has an unreadable vertex."};
+            }
+            corners.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
+            mesh.vertices.push_back(toPoint(xyz));
+        } else if (startsWith(text, "endloop")) {
+            for (std::size_t k = 2; k < corners.size(); ++k) {
+                mesh.triangles.push_back({corners[0], corners[k - 1], corners[k]});
+            }
+            corners.clear();
+        }
+    }
+    if (mesh.triangles.empty()) return Error{"The STL file has no triangles."};
+    return mesh;
+}
+
+// The vertex a face token names, 1-based and resolved against the `defined` vertices so far;
+// 0 when the token names none.
+std::uint64_t objCorner(std::string_view token, std::uint64_t defined)
+{
+    std::size_t i = 0;
+    const bool negative = !token.empty() && token[0] == '-';
+    if (negative) ++i;
+    const std::size_t digitsStart = i;
+    std::uint64_t magnitude = 0;
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // beyond the 32-bit signed range
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(token[i] - '0');
+        if (magnitude > kLimit) return 0;
+        ++i;
+    }
+    if (i == digitsStart) return 0;
+    if (!negative) return magnitude <= defined && magnitude < kLimit ? magnitude : 0;
+    // -1 is the last vertex defined so far.
+    return magnitude >= 1 && magnitude <= defined ? defined + 1 - magnitude : 0;
+}
+
+}  // namespace
+
+bool isStorablePoint(const double* xyz)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(static_cast<float>(xyz[i]))) return false;
+    }
+    return true;
+}
+
+Result<Mesh> parseStl(std::string_view contents)
+{
+    return isBinaryStl(contents) ? parseBinaryStl(contents) : parseAsciiStl(contents);
+}
+
+Result<Mesh> parseObj(std::string_view contents)
+{
+    Mesh mesh;
+    std::vector<std::uint32_t> corners;
+    LineReader lines(contents);
+    while (const auto line = lines.next()) {
+        if (line->size() <= 1 || ((*line)[1] != ' ' && (*line)[1] != '\t')) continue;
+        const std::string_view rest = line->substr(2);
+        if ((*line)[0] == 'v') {
+            double xyz[3];
+            if (parseNumbers(rest, xyz, 3) < 3 || !isStorablePoint(xyz)) {
+                return Error{"The OBJ file has an unreadable vertex."};
+            }
+            mesh.vertices.push_back(toPoint(xyz));
+        } else if ((*line)[0] == 'f') {
+            corners.clear();
+            std::size_t i = 0;
+            while (i < rest.size()) {
+                while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+                if (i >= rest.size()) break;
+                std::size_t end = i;
+                while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') ++end;
+                const std::uint64_t corner = objCorner(rest.substr(i, end - i), mesh.vertices.size());
+                if (corner == 0) return Error{"The OBJ file has a face with a corner it doesn't define."};
+                corners.push_back(static_cast<std::uint32_t>(corner - 1));
+                i = end;
+            }
+            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
+            }
+        }
+    }
+    if (mesh.vertices.empty()) return Error{"The OBJ file has no points."};
+    return mesh;
+}
+
+}  // namespace cad::scan

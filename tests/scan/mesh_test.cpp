@@ -1,0 +1,260 @@
+// The scan mesh: measures, vertex normals, welding, spacing, placement, adjacency and pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/scan/adjacency.h"
+#include "core/scan/mesh.h"
+
+namespace cad::scan {
+namespace {
+
+Mesh meshOf(std::vector<Point3f> vertices, std::vector<Triangle> triangles)
+{
+    Mesh mesh;
+    mesh.vertices = std::move(vertices);
+    mesh.triangles = std::move(triangles);
+    return mesh;
+}
+
+void expectNear(const Vec3& actual, const Vec3& expected, double tolerance = 1e-6)
+{
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
+// `count` separate triangles along x starting at `x0`, each sharing corners with the one before
+// (a strip), appended to `mesh`.
+void addStrip(Mesh& mesh, float x0, int count)
+{
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.reserve(mesh.vertices.size() + static_cast<std::size_t>(count) + 2);
+    mesh.triangles.reserve(mesh.triangles.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count + 2; ++i) {
+        mesh.vertices.push_back({x0 + static_cast<float>(i / 2), static_cast<float>(i % 2), 0.0f});
+    }
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+        mesh.triangles.push_back({base + i, base + i + 1, base + i + 2});
+    }
+}
+
+TEST(ScanMesh, MeasuresOfATriangle)
+{
+    const Mesh mesh = meshOf({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}});
+    EXPECT_DOUBLE_EQ(mesh.area(), 2.0);
+    expectNear(mesh.triangleNormal(0), {0, 0, 4});
+    expectNear(mesh.triangleCentroid(0), {2.0 / 3, 2.0 / 3, 0});
+    const Bounds box = mesh.bounds();
+    expectNear(box.min, {0, 0, 0});
+    expectNear(box.max, {2, 2, 0});
+    EXPECT_DOUBLE_EQ(box.diagonal(), std::sqrt(8.0));
+
+    EXPECT_TRUE(Mesh{}.bounds().empty());
+    EXPECT_EQ(Mesh{}.bounds().diagonal(), 0.0);
+    const Bounds one = meshOf({{1, -2, 3}}, {}).bounds();
+    EXPECT_EQ(one.min, one.max);
+    EXPECT_EQ(meshOf({{0, 0, 0}, {1, 1, 1}}, {}).area(), 0.0);
+}
+
+TEST(ScanMesh, VertexNormalsAreWeightedByTheCornerAngles)
+{
+    // Vertex 0 has a right angle in z = 0 and a 45-degree angle in x = 0; vertex 5 is unused.
+    Mesh mesh =
+        meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 1}, {9, 9, 9}}, {{0, 1, 2}, {0, 3, 4}});
+    mesh.computeNormals();
+    ASSERT_EQ(mesh.normals.size(), 6u);
+    // pi/2 (0, 0, 1) + pi/4 (1, 0, 0), normalised.
+    expectNear({mesh.normals[0][0], mesh.normals[0][1], mesh.normals[0][2]}, normalized({0.5, 0, 1}));
+    expectNear({mesh.normals[5][0], mesh.normals[5][1], mesh.normals[5][2]}, {0, 0, 0});
+
+    // A triangle with a zero-length edge adds nothing; a point cloud keeps its normals.
+    Mesh degenerate = meshOf({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
+    degenerate.computeNormals();
+    expectNear({degenerate.normals[2][0], degenerate.normals[2][1], degenerate.normals[2][2]}, {0, 0, 0});
+    Mesh cloud = meshOf({{0, 0, 0}}, {});
+    cloud.normals = {{0, 1, 0}};
+    cloud.computeNormals();
+    EXPECT_EQ(cloud.normals, (std::vector<Point3f>{{0, 1, 0}}));
+}
+
+TEST(ScanMesh, UnreferencedVerticesGoAndTheRestAreNumberedByFirstUse)
+{
+    Mesh mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{3, 1, 2}});
+    mesh.normals = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}};
+    mesh.removeUnreferencedVertices();
+    EXPECT_EQ(mesh.vertices, (std::vector<Point3f>{{3, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
+    EXPECT_EQ(mesh.normals, (std::vector<Point3f>{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+    EXPECT_EQ(mesh.triangles, (std::vector<Triangle>{{0, 1, 2}}));
+
+    Mesh mismatched = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}});
+    mismatched.normals = {{1, 0, 0}};
+    mismatched.removeUnreferencedVertices();
+    EXPECT_TRUE(mismatched.normals.empty());
+}
+
+TEST(ScanMesh, WeldingMergesByTheToleranceInTheGridsOrder)
+{
+    // Tolerance 0: only identical positions merge.
+    Mesh exact = meshOf({{0, 0, 0}, {0, 0, 0}, {1e-7f, 0, 0}}, {});
+    exact.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    exact.weldVertices(0.0);
+    EXPECT_EQ(exact.vertices.size(), 2u);
+    EXPECT_TRUE(exact.normals.empty());
+
+    // 0.9 apart in neighbouring cells of size 1 merge.
+    Mesh near = meshOf({{0.95f, 0, 0}, {1.85f, 0, 0}}, {});
+    near.weldVertices(1.0);
+    EXPECT_EQ(near.vertices, (std::vector<Point3f>{{0.95f, 0, 0}}));
+
+    // Two kept points within reach: the one in the cell searched first (dx = -1) wins, though
+    // the other is nearer.
+    Mesh order =
+        meshOf({{-0.5f, 0, 0}, {0.6f, 0, 0}, {0.3f, 0, 0}, {5, 5, 0}, {5, 7, 0}}, {{0, 1, 3}, {2, 3, 4}});
+    order.weldVertices(1.0);
+    EXPECT_EQ(order.vertices.size(), 4u);
+    EXPECT_EQ(order.triangles, (std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}}));
+
+    Mesh collapse = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1e-12f, 0}, {5, 5, 0}},
+                           {{0, 1, 2}, {3, 4, 5}, {0, 3, 2}});
+    collapse.weldVertices(1e-9);
+    EXPECT_EQ(collapse.triangles, (std::vector<Triangle>{{0, 1, 2}, {0, 1, 2}}));
+    EXPECT_EQ(collapse.vertices.size(), 3u);
+}
+
+TEST(ScanMesh, WeldingSurvivesCoordinatesBeyondTheGrid)
+{
+    // Cells of 1e-9 mm cannot number these coordinates: the cell indices saturate.
+    Mesh huge = meshOf({{3e38f, 0, 0}, {-3e38f, 0, 0}, {3e38f, 0, 0}, {1, 1, 1}}, {});
+    huge.weldVertices(0.0);
+    EXPECT_EQ(huge.vertices, (std::vector<Point3f>{{3e38f, 0, 0}, {-3e38f, 0, 0}, {1, 1, 1}}));
+    Mesh notANumber = meshOf({{NAN, 0, 0}, {NAN, 0, 0}, {0, 0, 0}}, {});
+    notANumber.weldVertices(1.0);
+    EXPECT_EQ(notANumber.vertices.size(), 3u);
+}
+
+TEST(ScanMesh, WeldAndNormalsLeavesAPointCloudAlone)
+{
+    Mesh cloud = meshOf({{0, 0, 0}, {0, 0, 0}}, {});
+    cloud.normals = {{0, 0, 1}, {0, 0, 1}};
+    cloud.weldAndComputeNormals();
+    EXPECT_EQ(cloud.vertices.size(), 2u);
+    EXPECT_EQ(cloud.normals.size(), 2u);
+}
+
+TEST(ScanMesh, TypicalSpacing)
+{
+    EXPECT_EQ(Mesh{}.typicalSpacing(), 1.0);
+    EXPECT_EQ(meshOf({{4, 4, 4}}, {}).typicalSpacing(), 1.0);
+    EXPECT_EQ(meshOf({{0, 0, 0}, {1, 0, 0}, {5, 0, 0}}, {}).typicalSpacing(), 1.0);
+    EXPECT_DOUBLE_EQ(meshOf({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {}).typicalSpacing(),
+                     std::sqrt(2.0));
+
+    // Edges from corner 0 to corner 1 alternate between 1 and 5 mm long.
+    const auto alternating = [](std::size_t triangles) {
+        Mesh mesh;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const float length = t % 2 == 0 ? 1.0f : 5.0f;
+            const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+            mesh.vertices.insert(mesh.vertices.end(), {{0, 0, 0}, {length, 0, 0}, {0, 1, 0}});
+            mesh.triangles.push_back({base, base + 1, base + 2});
+        }
+        return mesh;
+    };
+    EXPECT_EQ(alternating(12000).typicalSpacing(), 1.0);  // every second triangle: the 1 mm edges
+    EXPECT_EQ(alternating(9999).typicalSpacing(), 1.0);   // every triangle: 5000 of 1, 4999 of 5
+    EXPECT_EQ(alternating(9998).typicalSpacing(), 5.0);   // 4999 of each: the upper middle
+    EXPECT_EQ(meshOf({{1, 1, 1}, {1, 1, 1}, {0, 0, 0}}, {{0, 1, 2}}).typicalSpacing(), 1.0);
+}
+
+TEST(ScanMesh, RigidPlacement)
+{
+    RigidTransform turn;  // 90 degrees about z, then 10 mm along x
+    turn.rotation = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    turn.translation = {10, 0, 0};
+    Mesh mesh = meshOf({{1, 0, 0}}, {});
+    mesh.normals = {{1, 0, 0}};
+    mesh.transform(turn);
+    EXPECT_EQ(mesh.vertices[0], (Point3f{10, 1, 0}));
+    EXPECT_EQ(mesh.normals[0], (Point3f{0, 1, 0}));
+
+    const RigidTransform back = turn.inverse();
+    expectNear(back.apply(turn.apply({3, 4, 5})), {3, 4, 5}, 1e-12);
+    EXPECT_TRUE(turn.then(back).isIdentity());
+    expectNear(turn.then(turn).apply({1, 0, 0}), {9, 10, 0}, 1e-12);
+
+    EXPECT_TRUE(RigidTransform{}.isIdentity());
+    RigidTransform almost;
+    almost.rotation[1] = 1e-13;
+    EXPECT_TRUE(almost.isIdentity());
+    RigidTransform moved;
+    moved.translation = {1e-12, 0, 0};
+    EXPECT_FALSE(moved.isIdentity());
+
+    EXPECT_EQ(normalized({0, 0, 0}), (Vec3{0, 0, 1}));
+    EXPECT_EQ(normalized({1e-13, 0, 0}), (Vec3{0, 0, 1}));
+    EXPECT_EQ(normalized({0, 3, 4}), (Vec3{0, 0.6, 0.8}));
+}
+
+TEST(ScanAdjacency, NeighboursAcrossManifoldEdgesOnly)
+{
+    // Triangles 0 and 1 share the edge 1-2 in opposite orientation.
+    const Mesh pair = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}}, {{0, 1, 2}, {2, 1, 3}});
+    const Adjacency adjacency = buildAdjacency(pair);
+    EXPECT_EQ(adjacency.neighbours, (std::vector<Triangle>{{noAdjacentTriangle, 1, noAdjacentTriangle},
+                                                           {0, noAdjacentTriangle, noAdjacentTriangle}}));
+    EXPECT_EQ(adjacency.vertexOffsets, (std::vector<std::uint32_t>{0, 1, 3, 5, 6, 6}));
+    EXPECT_EQ(adjacency.vertexTriangles, (std::vector<std::uint32_t>{0, 0, 1, 0, 1, 1}));
+
+    // A third triangle on that edge: no slot on it has a single neighbour.
+    Mesh fan = pair;
+    fan.triangles.push_back({1, 2, 4});
+    const Adjacency three = buildAdjacency(fan);
+    EXPECT_EQ(three.neighbours[0][1], noAdjacentTriangle);
+    EXPECT_EQ(three.neighbours[1][0], noAdjacentTriangle);
+    EXPECT_EQ(three.neighbours[2][0], noAdjacentTriangle);
+
+    const Mesh cloud = meshOf({{0, 0, 0}, {1, 0, 0}}, {});
+    const Adjacency none = buildAdjacency(cloud);
+    EXPECT_TRUE(none.neighbours.empty());
+    EXPECT_EQ(none.vertexOffsets, (std::vector<std::uint32_t>{0, 0, 0}));
+    EXPECT_TRUE(none.vertexTriangles.empty());
+}
+
+TEST(ScanAdjacency, PiecesAreNumberedLargestFirst)
+{
+    Mesh mesh;
+    addStrip(mesh, 0, 10);
+    addStrip(mesh, 100, 30);
+    addStrip(mesh, 200, 30);
+    std::size_t pieces = 0;
+    const std::vector<std::uint32_t> labels = connectedComponents(mesh, buildAdjacency(mesh), &pieces);
+    EXPECT_EQ(pieces, 3u);
+    EXPECT_EQ(labels[0], 2u);
+    EXPECT_EQ(labels[9], 2u);
+    EXPECT_EQ(labels[10], 0u);
+    EXPECT_EQ(labels[40], 1u);
+
+    // Touching at one corner is enough to be one piece.
+    const Mesh bowtie =
+        meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}});
+    EXPECT_EQ(connectedComponents(bowtie, buildAdjacency(bowtie), &pieces),
+              (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(pieces, 1u);
+
+    const Mesh cloud = meshOf({{0, 0, 0}}, {});
+    EXPECT_TRUE(connectedComponents(cloud, buildAdjacency(cloud), &pieces).empty());
+    EXPECT_EQ(pieces, 0u);
+}
+
+TEST(ScanAdjacency, OnePieceOfMillionsOfTrianglesNeedsNoDeepStack)
+{
+    Mesh strip;
+    addStrip(strip, 0, 2'000'000);
+    std::size_t pieces = 0;
+    const std::vector<std::uint32_t> labels = connectedComponents(strip, buildAdjacency(strip), &pieces);
+    EXPECT_EQ(pieces, 1u);
+    EXPECT_EQ(labels.back(), 0u);
+}
+
+}  // namespace
+}  // namespace cad::scan
