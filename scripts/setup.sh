@@ -16,6 +16,8 @@ packages=(
   occt-misc python3-stl admesh
   locales
   python3
+  # Outside readers and sample files for the scan tests (Debian's /usr/bin/python3 runs open3d).
+  python3-open3d admesh occt-misc
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.
