@@ -164,6 +164,8 @@ void Mesh::removeUnreferencedVertices()
     std::vector<std::uint32_t> newIndex(vertices.size(), kUnassigned);
     std::vector<Point3f> keptVertices;
     std::vector<Point3f> keptNormals;
+    keptVertices.reserve(vertices.size());
+    if (carryNormals) keptNormals.reserve(vertices.size());
     for (Triangle& tri : triangles) {
         for (std::uint32_t& corner : tri) {
             std::uint32_t& mapped = newIndex[corner];

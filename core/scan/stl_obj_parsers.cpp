@@ -46,19 +46,20 @@ Result<Mesh> parseBinaryStl(std::string_view contents)
 {
     const std::size_t count = (contents.size() - kStlHeaderBytes) / kStlFacetBytes;
     Mesh mesh;
-    mesh.vertices.resize(3 * count);
-    mesh.triangles.resize(count);
+    mesh.vertices.reserve(3 * count);
+    mesh.triangles.reserve(count);
     for (std::size_t f = 0; f < count; ++f) {
         // Skip the facet normal: the corners follow it, nine floats.
         const char* corners = contents.data() + kStlHeaderBytes + kStlFacetBytes * f + 12;
-        std::memcpy(&mesh.vertices[3 * f], corners, 3 * sizeof(Point3f));
         for (int i = 0; i < 3; ++i) {
-            const Point3f& p = mesh.vertices[3 * f + i];
+            Point3f p;
+            std::memcpy(&p, corners + i * sizeof(Point3f), sizeof p);
             if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
                 return Error{kNotANumberMessage};
+            mesh.vertices.push_back(p);
         }
         const auto first = static_cast<std::uint32_t>(3 * f);
-        mesh.triangles[f] = {first, first + 1, first + 2};
+        mesh.triangles.push_back({first, first + 1, first + 2});
     }
     return mesh;
 }

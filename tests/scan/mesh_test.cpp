@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
+#include <map>
+#include <random>
 
 #include "core/scan/adjacency.h"
 #include "core/scan/mesh.h"
@@ -119,6 +120,65 @@ TEST(ScanMesh, WeldingMergesByTheToleranceInTheGridsOrder)
     collapse.weldVertices(1e-9);
     EXPECT_EQ(collapse.triangles, (std::vector<Triangle>{{0, 1, 2}, {0, 1, 2}}));
     EXPECT_EQ(collapse.vertices.size(), 3u);
+}
+
+// The weld rule written plainly (an ordered map of cells, no filter, no prefetch): what the fast
+// weld must give for every input.
+std::vector<Point3f> plainWeld(const std::vector<Point3f>& points, double tol)
+{
+    const double cell = tol > 0 ? tol : 1e-9;
+    using Key = std::array<std::int64_t, 3>;
+    const auto keyOf = [&](const Point3f& p) {
+        return Key{static_cast<std::int64_t>(std::floor(p[0] / cell)),
+                   static_cast<std::int64_t>(std::floor(p[1] / cell)),
+                   static_cast<std::int64_t>(std::floor(p[2] / cell))};
+    };
+    std::map<Key, std::size_t> cells;
+    std::vector<Point3f> kept;
+    for (const Point3f& p : points) {
+        const Key key = keyOf(p);
+        bool merged = false;
+        for (int dx = -1; dx <= 1 && !merged; ++dx) {
+            for (int dy = -1; dy <= 1 && !merged; ++dy) {
+                for (int dz = -1; dz <= 1 && !merged; ++dz) {
+                    const auto found = cells.find({key[0] + dx, key[1] + dy, key[2] + dz});
+                    if (found == cells.end()) continue;
+                    const Point3f& q = kept[found->second];
+                    double d2 = 0;
+                    for (int i = 0; i < 3; ++i)
+                        d2 += (double(p[i]) - double(q[i])) * (double(p[i]) - double(q[i]));
+                    merged = d2 <= tol * tol;
+                }
+            }
+        }
+        if (merged) continue;
+        cells.emplace(key, kept.size());  // an earlier entry under the key stays
+        kept.push_back(p);
+    }
+    return kept;
+}
+
+TEST(ScanMesh, WeldingKeepsThePlainRuleOnCrowdedClouds)
+{
+    // Clusters of points a fraction of the tolerance apart, so that cells, their neighbours and
+    // chains of near points all come into play; and enough points that the grid's table grows.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> centre(-50.0f, 50.0f);
+    std::normal_distribution<float> spread(0.0f, 0.6f);
+    for (const double tol : {0.5, 1.0, 0.0}) {
+        Mesh cloud;
+        for (int cluster = 0; cluster < 4000; ++cluster) {
+            const Point3f c{centre(random), centre(random), centre(random)};
+            for (int i = 0; i < 8; ++i) {
+                cloud.vertices.push_back(
+                    {c[0] + spread(random), c[1] + spread(random), c[2] + spread(random)});
+                if (i % 3 == 0) cloud.vertices.push_back(cloud.vertices.back());
+            }
+        }
+        const std::vector<Point3f> expected = plainWeld(cloud.vertices, tol);
+        cloud.weldVertices(tol);
+        EXPECT_EQ(cloud.vertices, expected) << "tolerance " << tol;
+    }
 }
 
 TEST(ScanMesh, WeldingSurvivesCoordinatesBeyondTheGrid)
