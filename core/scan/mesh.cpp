@@ -197,8 +197,10 @@ double Mesh::typicalSpacing() const
     std::vector<double> lengths;
     lengths.reserve(triangles.size() / step + 1);
     for (std::size_t t = 0; t < triangles.size(); t += step) {
-        lengths.push_back(
-            length(minus(toDouble(vertices[triangles[t][1]]), toDouble(vertices[triangles[t][0]]))));
+        const double edge =
+            length(minus(toDouble(vertices[triangles[t][1]]), toDouble(vertices[triangles[t][0]])));
+        // A corner that is not a number (a damaged project blob) must not break the selection's ordering.
+        lengths.push_back(std::isnan(edge) ? 0.0 : edge);
     }
     const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
     std::nth_element(lengths.begin(), middle, lengths.end());

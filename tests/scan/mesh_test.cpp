@@ -224,6 +224,10 @@ TEST(ScanMesh, TypicalSpacing)
     EXPECT_EQ(alternating(9999).typicalSpacing(), 1.0);   // every triangle: 5000 of 1, 4999 of 5
     EXPECT_EQ(alternating(9998).typicalSpacing(), 5.0);   // 4999 of each: the upper middle
     EXPECT_EQ(meshOf({{1, 1, 1}, {1, 1, 1}, {0, 0, 0}}, {{0, 1, 2}}).typicalSpacing(), 1.0);
+    // Corners that are not numbers (only a damaged blob holds them) give no spacing of their own.
+    Mesh damaged = alternating(9999);
+    for (std::size_t v = 0; v < damaged.vertices.size(); v += 7) damaged.vertices[v][0] = NAN;
+    EXPECT_GT(damaged.typicalSpacing(), 0.0);
 }
 
 TEST(ScanMesh, RigidPlacement)
