@@ -6,38 +6,44 @@
 namespace cad {
 namespace {
 
-// Where the extension of `name` starts, or npos when it has none.
-std::size_t extensionStart(const std::string& name)
+std::string_view lastComponent(std::string_view path)
 {
-    if (name == "." || name == "..") return std::string::npos;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return std::string::npos;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Where the extension of the component starts, or npos when it has none.
+std::size_t extensionStart(std::string_view component)
+{
+    if (component == "." || component == "..") return std::string_view::npos;
+    const std::size_t dot = component.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
     return dot;
 }
 
 }  // namespace
 
-std::string fileName(const std::filesystem::path& path)
+std::string fileName(std::string_view path)
 {
-    return path.filename().string();
+    return std::string(lastComponent(path));
 }
 
-std::string fileExtension(const std::filesystem::path& path)
+std::string fileExtension(std::string_view path)
 {
-    const std::string name = fileName(path);
-    const std::size_t start = extensionStart(name);
-    return start == std::string::npos ? std::string() : name.substr(start);
+    const std::string_view component = lastComponent(path);
+    const std::size_t start = extensionStart(component);
+    return start == std::string_view::npos ? std::string() : std::string(component.substr(start));
 }
 
-std::string fileExtensionLower(const std::filesystem::path& path)
+std::string fileExtensionLower(std::string_view path)
 {
     return toLowerAscii(fileExtension(path));
 }
 
-std::string fileStem(const std::filesystem::path& path)
+std::string fileStem(std::string_view path)
 {
-    const std::string name = fileName(path);
-    return name.substr(0, extensionStart(name));
+    const std::string_view component = lastComponent(path);
+    return std::string(component.substr(0, extensionStart(component)));
 }
 
 }  // namespace cad

@@ -2,25 +2,26 @@
 // its extension (from the last dot) and its stem. One rule for every file format.
 #pragma once
 
-#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace cad {
 
-/// The last component of `path` as UTF-8 bytes ("a/b/scan.STL" -> "scan.STL"); empty for a path
-/// that ends in a separator.
-std::string fileName(const std::filesystem::path& path);
+/// The path's last component ("a/b/scan.STL" -> "scan.STL"); empty for a path that ends in '/'.
+/// Components are separated by '/'.
+std::string fileName(std::string_view path);
 
-/// The extension of the last path component, from its last dot to its end, dot included, letter
-/// case unchanged ("scan.tar.STL" -> ".STL"). Empty when the component has no dot, when its only
-/// dot is its first character (".stl" has none), and for "." and "..". A component ending in a dot
-/// has the extension ".".
-std::string fileExtension(const std::filesystem::path& path);
+/// The extension of the path's last component, from its last dot to its end, dot included,
+/// letter case unchanged ("scan.tar.STL" -> ".STL"). Empty when the component has no dot, when
+/// its only dot is its first character (".stl" has none), and for "." and "..". A component
+/// ending in a dot has the extension ".".
+std::string fileExtension(std::string_view path);
 
-/// fileExtension with its ASCII letters lower-cased (".STL" -> ".stl").
-std::string fileExtensionLower(const std::filesystem::path& path);
+/// fileExtension with its ASCII letters lower-cased ("a/Part.STEP" -> ".step").
+std::string fileExtensionLower(std::string_view path);
 
-/// The last path component without its extension ("a/part.step" -> "part", ".stl" -> ".stl").
-std::string fileStem(const std::filesystem::path& path);
+/// The path's last component without the extension fileExtension finds ("a/bracket.step" ->
+/// "bracket", ".stl" -> ".stl").
+std::string fileStem(std::string_view path);
 
 }  // namespace cad

@@ -1,5 +1,5 @@
-// File helpers of the exchange subsystem: extensions, stems, the regular-file test and writes
-// through a temporary file.
+// File helpers of the exchange subsystem: the model file extensions, the regular-file test and
+// writes through a temporary file.
 #include "core/exchange/file_helpers.h"
 
 #include <sys/stat.h>
@@ -11,37 +11,6 @@
 #include "core/project/atomic_file.h"
 
 namespace cad {
-namespace {
-
-std::string_view lastComponent(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-/// Where the extension of the component starts, or npos when it has none.
-std::size_t extensionStart(std::string_view component)
-{
-    if (component == "." || component == "..") return std::string_view::npos;
-    const std::size_t dot = component.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-    return dot;
-}
-
-}  // namespace
-
-std::string fileExtensionLower(std::string_view path)
-{
-    const std::string_view component = lastComponent(path);
-    const std::size_t dot = extensionStart(component);
-    return dot == std::string_view::npos ? std::string() : text::toLower(component.substr(dot));
-}
-
-std::string fileStem(std::string_view path)
-{
-    const std::string_view component = lastComponent(path);
-    return std::string(component.substr(0, extensionStart(component)));
-}
 
 bool isUsablePath(std::string_view path)
 {

@@ -1,24 +1,16 @@
-// The small file helpers model and drawing exchange share: the one extension rule, the file stem,
-// the regular-file test, and writing a file through a temporary file beside it.
+// The small file helpers model and drawing exchange share: the one extension rule and the file
+// stem (core/document/file_names.h, shared with the scan files), the regular-file test, and
+// writing a file through a temporary file beside it.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/document/file_names.h"
 #include "core/document/result.h"
 
 namespace cad {
-
-/// The extension of the path's last component: from its last dot to its end, dot included,
-/// ASCII letters lower-cased ("a/Part.STEP" -> ".step"). Empty when the component has no dot,
-/// when its only dot is its first character (".stl"), and for "." and "..". A component ending
-/// in a dot has the extension ".". Components are separated by '/'.
-std::string fileExtensionLower(std::string_view path);
-
-/// The path's last component without the extension fileExtensionLower finds ("a/bracket.step"
-/// -> "bracket", ".stl" -> ".stl").
-std::string fileStem(std::string_view path);
 
 /// Whether the path (UTF-8) names an existing regular file, links followed. A folder, a pipe, a
 /// device, nothing, or a path holding a NUL or another control character gives false.

@@ -46,7 +46,7 @@ Result<Mesh> readPly(const std::string& contents)
 
 bool isScanFileExtension(const std::filesystem::path& path)
 {
-    const std::string lower = fileExtensionLower(path);
+    const std::string lower = fileExtensionLower(path.native());
     return lower == ".stl" || lower == ".obj" || lower == ".ply" || isPointTextExtension(lower);
 }
 
@@ -70,13 +70,13 @@ Result<Mesh> readMeshData(std::string contents, const std::string& extension)
 
 Result<Mesh> readMeshFile(const std::filesystem::path& path)
 {
-    const std::string shown = text::excerpt(fileName(path));
+    const std::string shown = text::excerpt(fileName(path.native()));
     FileRead file = readRegularFile(path, kMaxScanFileBytes);
     if (file.status == FileReadStatus::TooLarge) {
         return Error{shown + " is larger than 4 GB; a scan file can be 4 GB at most."};
     }
     if (file.status != FileReadStatus::Read) return Error{"Couldn't open " + shown + "."};
-    return readMeshData(std::move(file.bytes), fileExtension(path));
+    return readMeshData(std::move(file.bytes), fileExtension(path.native()));
 }
 
 }  // namespace cad::scan

@@ -101,7 +101,7 @@ std::string textBytes(const Mesh& mesh, bool obj)
 
 Result<bool> writeMeshFile(const Mesh& mesh, const std::filesystem::path& path)
 {
-    const std::string extension = fileExtensionLower(path);
+    const std::string extension = fileExtensionLower(path.native());
     std::string bytes;
     if (extension == ".stl") {
         if (mesh.triangles.empty()) return Error{"A point cloud has no triangles to write as STL."};
@@ -114,7 +114,7 @@ Result<bool> writeMeshFile(const Mesh& mesh, const std::filesystem::path& path)
         return Error{"Scans are saved as STL, PLY, OBJ or XYZ."};
     }
     if (writeFileAtomically(path, bytes) != AtomicWriteStatus::Written) {
-        return Error{"Couldn't write " + text::excerpt(fileName(path)) + "."};
+        return Error{"Couldn't write " + text::excerpt(fileName(path.native())) + "."};
     }
     return true;
 }

@@ -1,4 +1,6 @@
-// File name parts by the one extension rule, and ASCII lower-casing that ignores the locale.
+// File names as messages and readers take them: the last component, the extension with its
+// letter case kept (the lower-cased rule and stems are tested with the exchange helpers), and
+// ASCII lower-casing that leaves every other byte alone.
 #include <gtest/gtest.h>
 
 #include "core/document/file_names.h"
@@ -7,40 +9,20 @@
 namespace cad {
 namespace {
 
-TEST(FileNames, ExtensionStemAndName)
+TEST(FileNames, NameAndExtensionAsGiven)
 {
-    struct Case {
-        const char* path;
-        const char* name;
-        const char* extension;
-        const char* stem;
+    const std::pair<const char*, const char*> names[] = {
+        {"a/b/Scan.STL", "Scan.STL"}, {"noext", "noext"}, {"folder.stl/", ""},
+        {"/x/.stl", ".stl"},          {"a/..", ".."},
     };
-    const Case cases[] = {
-        {"a/b/Scan.STL", "Scan.STL", ".STL", "Scan"},
-        {"part.tar.Gz", "part.tar.Gz", ".Gz", "part.tar"},
-        {"/x/.stl", ".stl", "", ".stl"},
-        {"..stl", "..stl", ".stl", "."},
-        {"noext", "noext", "", "noext"},
-        {"ends.", "ends.", ".", "ends"},
-        {".", ".", "", "."},
-        {"a/..", "..", "", ".."},
-        {"folder.stl/", "", "", ""},
-        {"dir.d/file", "file", "", "file"},
-        {"Gr\xC3\xBC\xC3\x9F"
-         "e.\xC3\x84Z",
-         "Gr\xC3\xBC\xC3\x9F"
-         "e.\xC3\x84Z",
-         ".\xC3\x84Z",
-         "Gr\xC3\xBC\xC3\x9F"
-         "e"},
+    for (const auto& [path, name] : names) EXPECT_EQ(fileName(path), name) << path;
+
+    const std::pair<const char*, const char*> extensions[] = {
+        {"a/b/Scan.STL", ".STL"}, {"part.tar.Gz", ".Gz"}, {"/x/.stl", ""},
+        {"ends.", "."},           {"dir.D/file", ""},     {"x.\xC3\x84Z", ".\xC3\x84Z"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fileName(c.path), c.name) << c.path;
-        EXPECT_EQ(fileExtension(c.path), c.extension) << c.path;
-        EXPECT_EQ(fileStem(c.path), c.stem) << c.path;
-    }
-    EXPECT_EQ(fileExtensionLower("a/Scan.PlY"), ".ply");
-    // Only ASCII letters change: the bytes of "Ä" stay.
+    for (const auto& [path, extension] : extensions) EXPECT_EQ(fileExtension(path), extension) << path;
+    // Only ASCII letters change: the bytes of the "A" with diaeresis stay.
     EXPECT_EQ(fileExtensionLower("x.\xC3\x84Z"), ".\xC3\x84z");
     EXPECT_EQ(toLowerAscii("AbZ.@[`{\x80\xFF"), "abz.@[`{\x80\xFF");
 }
