@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpolyclipping-dev libzip-dev libsvgpp-dev libxml2-dev libspnav-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
-  xvfb xauth mesa-utils libgl1-mesa-dri xdotool socat python3-pil
+  xvfb xauth mesa-utils libgl1-mesa-dri xdotool socat python3-pil python3-shapely
   occt-misc python3-stl admesh
   locales
   python3

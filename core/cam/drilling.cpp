@@ -1,0 +1,180 @@
+// Drilling: nearest-neighbour order, cycle depths from the hole, the drill point or a spot
+// diameter, and cycles grouped by depth and retract plane.
+#include "core/cam/drilling.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/cam/toolpath_building.h"
+
+namespace cad::cam {
+
+namespace {
+
+/// The holes in visiting order: the first hole, then always the nearest one left (the earlier in
+/// the list on equal distance).
+std::vector<const DrillHole*> visitingOrder(const std::vector<DrillHole>& holes)
+{
+    std::vector<const DrillHole*> order;
+    order.reserve(holes.size());
+    std::vector<bool> visited(holes.size(), false);
+    std::size_t current = 0;
+    for (std::size_t n = 0; n < holes.size(); ++n) {
+        visited[current] = true;
+        order.push_back(&holes[current]);
+        std::size_t nearest = holes.size();
+        double best = 0.0;
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            if (visited[i]) {
+                continue;
+            }
+            const double dx = holes[i].x - holes[current].x;
+            const double dy = holes[i].y - holes[current].y;
+            const double d = dx * dx + dy * dy;
+            if (nearest == holes.size() || d < best) {
+                nearest = i;
+                best = d;
+            }
+        }
+        current = nearest;
+    }
+    return order;
+}
+
+/// Opens a cycle for a hole of this bottom and retract plane.
+DrillCycle openCycle(const Tool& tool, const DrillingOptions& options, double bottom, double retract,
+                     double drillingFeed, double spindleSpeed)
+{
+    DrillCycle cycle;
+    cycle.kind = options.cycle;
+    cycle.bottom = bottom;
+    cycle.retract = retract;
+    cycle.peck = options.peck > 0.0 ? options.peck : tool.diameter;
+    cycle.dwell = options.dwell;
+    cycle.feed = drillingFeed;
+    if (cycle.kind == CycleKind::Peck || cycle.kind == CycleKind::ChipBreak) {
+        cycle.peckDecrease = std::max(0.0, options.peckDecrease);
+        cycle.minPeck = options.minPeck > 0.0 ? options.minPeck : cycle.peck / 4.0;
+    }
+    if (cycle.kind == CycleKind::Tap) {
+        cycle.pitch = tool.threadPitch;
+        cycle.feed = cycle.pitch * spindleSpeed;
+    } else if (options.breakthroughDepth > 0.0) {
+        cycle.breakthroughDepth = options.breakthroughDepth;
+        cycle.breakthroughFeed = options.breakthroughFeed > 0.0 ? options.breakthroughFeed : drillingFeed / 2.0;
+    }
+    return cycle;
+}
+
+/// Refuses a pecking cycle whose holes would take more than the limit of pecks each.
+Result<void> checkPecks(const DrillCycle& cycle)
+{
+    if (cycle.kind != CycleKind::Peck && cycle.kind != CycleKind::ChipBreak) {
+        return {};
+    }
+    const double depth = cycle.retract - cycle.bottom;
+    if (peckCount(depth, cycle.peck, cycle.peckDecrease, cycle.minPeck, kMaxRepetitions) <= kMaxRepetitions) {
+        return {};
+    }
+    // Name the setting that makes the pecks short: the peck itself, or the shortest peck the
+    // pecks shrink to.
+    if (cycle.peckDecrease <= 0.0 || depth / cycle.peck > kMaxRepetitions) {
+        return Error{"The peck is too small: a hole would need more than 10000 pecks."};
+    }
+    return Error{"The shortest peck is too small: a hole would need more than 10000 pecks."};
+}
+
+}  // namespace
+
+double peckCount(double depth, double peck, double decrease, double minimum, double limit)
+{
+    if (!(depth > 0.0)) {
+        return 0.0;
+    }
+    if (!(peck > 0.0)) {
+        return limit + 1.0;
+    }
+    double drilled = 0.0;
+    double count = 0.0;
+    double next = peck;
+    while (drilled < depth) {
+        if (decrease <= 0.0 || next <= minimum) {
+            // Constant pecks from here on: the rest in one division.
+            const double step = decrease <= 0.0 ? next : std::max(minimum, 0.0);
+            if (!(step > 0.0)) {
+                return limit + 1.0;
+            }
+            return std::min(limit + 1.0, count + std::ceil((depth - drilled) / step));
+        }
+        drilled += next;
+        count += 1.0;
+        if (count > limit) {
+            return count;
+        }
+        next = std::max(minimum, next - decrease);
+    }
+    return count;
+}
+
+Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
+                         double drillingFeed, double spindleSpeed)
+{
+    if (options.holes.empty()) {
+        return Error{"Pick the holes to drill."};
+    }
+    const std::vector<const DrillHole*> order = visitingOrder(options.holes);
+    Toolpath path;
+    path.emplace_back(rapidMove(order.front()->x, order.front()->y, heights.clearance));
+    const double pointAllowance = options.fullDiameter && tool.tipAngle > 0.0 && tool.tipAngle < 180.0
+                                      ? tool.diameter / 2.0 / std::tan(tool.tipAngle / 2.0 * std::numbers::pi / 180.0)
+                                      : 0.0;
+    double spotDepth = 0.0;
+    if (options.spotDiameter > 0.0) {
+        double halfAngle = 0.0;
+        if (tool.tipAngle > 0.0 && tool.tipAngle < 180.0) {
+            halfAngle = tool.tipAngle / 2.0;
+        } else if (tool.taperAngle > 0.0 && tool.taperAngle < 90.0) {
+            halfAngle = tool.taperAngle;
+        } else {
+            return Error{tool.description + " has no point angle to size a spot by its diameter."};
+        }
+        if (options.spotDiameter / 2.0 > tool.diameter / 2.0 + 1e-9) {
+            return Error{"The spot is wider than " + tool.description + "."};
+        }
+        spotDepth = std::max(0.0, options.spotDiameter / 2.0 - std::max(0.0, tool.tipDiameter) / 2.0) /
+                    std::tan(halfAngle * std::numbers::pi / 180.0);
+    }
+    DrillCycle cycle;
+    const auto close = [&]() -> Result<void> {
+        if (cycle.holes.empty()) {
+            return {};
+        }
+        if (auto checked = checkPecks(cycle); !checked) {
+            return checked;
+        }
+        path.emplace_back(std::move(cycle));
+        cycle = DrillCycle{};
+        return {};
+    };
+    for (const DrillHole* hole : order) {
+        const double bottom = options.spotDiameter > 0.0 ? hole->top - spotDepth : hole->bottom - pointAllowance;
+        const double retract = hole->top + (heights.retract - heights.top);
+        const bool joins = !cycle.holes.empty() && std::abs(cycle.bottom - bottom) <= 1e-9 &&
+                           std::abs(cycle.retract - retract) <= 1e-9;
+        if (!joins) {
+            if (auto closed = close(); !closed) {
+                return Error{closed.error()};
+            }
+            cycle = openCycle(tool, options, bottom, retract, drillingFeed, spindleSpeed);
+        }
+        cycle.holes.push_back({hole->x, hole->y, hole->top});
+    }
+    if (auto closed = close(); !closed) {
+        return Error{closed.error()};
+    }
+    path.emplace_back(rapidMove(order.back()->x, order.back()->y, heights.clearance));
+    return path;
+}
+
+}  // namespace cad::cam

@@ -1,0 +1,30 @@
+// Holes and bosses milled along helices: boring to size ring by ring, thread milling in radial
+// passes, and the helix of arcs both are made of.
+#pragma once
+
+#include "core/cam/strategy_inputs.h"
+#include "core/cam/tool.h"
+#include "core/cam/toolpath.h"
+#include "core/document/result.h"
+
+namespace cad::cam {
+
+/// Appends a helix about (`centreX`, `centreY`) starting from the end of the toolpath's last move
+/// ((0, 0, 0) without one), at that point's radius: `turns` turns, z changing by `zPerTurn` mm per
+/// turn, as arcs of at most half a turn, the last one shorter when the turns are not a multiple of a
+/// half. `feed` in mm/min. No turns (0 or less) append nothing.
+void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns, double zPerTurn,
+               bool counterClockwise, double feed, MoveRole role);
+
+/// Bores each hole (or turns each boss) to size: rings from the middle out (holes) or from the
+/// outside in (bosses), each reached by a helix down to the bottom and finished by a full circle.
+/// The path tolerance is not used.
+Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights, const Feeds& feeds,
+                      const Linking& linking, double tolerance);
+
+/// Mills each thread along a helix of the thread's pitch, entered and left along half-circle leads,
+/// in radial passes that reach the full thread depth on the last. The path tolerance is not used.
+Result<Toolpath> threadMill(const Tool& tool, const ThreadMillOptions& options, const Heights& heights,
+                            const Feeds& feeds, double tolerance);
+
+}  // namespace cad::cam

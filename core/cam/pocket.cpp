@@ -1,0 +1,131 @@
+// Pocket clearing by offset rings, the wall-finishing lap, and rest machining.
+#include "core/cam/pocket.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/cam/polygon_clipping.h"
+#include "core/cam/ring_geometry.h"
+#include "core/cam/ring_tree.h"
+#include "core/cam/toolpath_building.h"
+#include "core/document/units.h"
+
+namespace cad::cam {
+
+namespace {
+
+/// The outer rings oriented for the cutting direction (counter-clockwise when climbing), holes
+/// the other way.
+Ring orientForCut(const Ring& ring, bool climb)
+{
+    return ringArea(ring) >= 0.0 ? orientRing(ring, climb) : orientRing(ring, !climb);
+}
+
+/// The wall-finishing laps at `bottom`: each wall of the region offset by the tool radius alone,
+/// entered and left along a short lead into the pocket.
+void finishWalls(Toolpath& path, const RingList& region, double radius, const PocketOptions& options,
+                 const Heights& heights, const Feeds& feeds, double tolerance)
+{
+    for (const Ring& wall : closedRings(roundOffset(region, -radius, tolerance))) {
+        const bool outer = ringArea(wall) >= 0.0;
+        const Move* last = lastMove(path);
+        const Ring lap = startRingNear(orientForCut(wall, options.climb),
+                                       last ? Point2{last->x, last->y} : Point2{});
+        const Point2 centroid = ringCentroid(lap);
+        const Point2 start = lap.front();
+        const double lead = std::min(0.5 * distanceToRing(lap, centroid), radius);
+        const double away = std::hypot(centroid.x - start.x, centroid.y - start.y);
+        Point2 leadPoint = start;
+        if (away > 1e-9) {
+            const double sense = outer ? 1.0 : -1.0;
+            leadPoint = {start.x + (centroid.x - start.x) / away * lead * sense,
+                         start.y + (centroid.y - start.y) / away * lead * sense};
+        }
+        appendRapidAbove(path, leadPoint, heights);
+        path.emplace_back(lineMove(MoveRole::Plunge, leadPoint.x, leadPoint.y, heights.bottom, feeds.plungeFeed));
+        path.emplace_back(lineMove(MoveRole::Lead, start.x, start.y, heights.bottom, feeds.leadInFeed));
+        Polyline closed = lap;
+        closed.push_back(start);
+        appendFittedPath(path, closed, heights.bottom, feeds.feed, MoveRole::Cut, tolerance);
+        path.emplace_back(lineMove(MoveRole::Lead, leadPoint.x, leadPoint.y, heights.bottom, feeds.leadOutFeed));
+        appendRetract(path, heights);
+    }
+}
+
+}  // namespace
+
+Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const Heights& heights, const Feeds& feeds,
+                        const Linking& linking, double tolerance)
+{
+    const double diameter = tool.diameter;
+    if (!(diameter > 0.0)) {
+        return Error{"The tool has no diameter."};
+    }
+    if (options.boundaries.empty()) {
+        return Error{"Pick the pocket to clear (a flat floor, or a closed region)."};
+    }
+    const double stepover = options.stepover > 0.0 ? options.stepover : 0.4 * diameter;
+    if (stepover > diameter + 1e-9) {
+        return Error{"The stepover is wider than the tool."};
+    }
+    if (options.restDiameter > 0.0) {
+        if (diameter + 1e-9 < options.restDiameter) {
+            return restMachining(tool, options, heights, feeds, tolerance);
+        }
+        return Error{"Rest machining needs a smaller tool than the one before it."};
+    }
+    const RingList region = uniteRings(closedRings(options.boundaries), FillRule::EvenOdd);
+    if (region.empty()) {
+        return Error{"The pocket is empty."};
+    }
+    const double radius = diameter / 2.0;
+    auto forest = buildRingTree(region, radius, options.allowance, stepover, options.climb, tolerance);
+    if (!forest) {
+        return Error{forest.error()};
+    }
+    if (forest->empty()) {
+        return Error{"The tool is too big for the pocket (" + units::formatFixed(diameter, 6) + " mm)."};
+    }
+    const auto levels = depthLevels(heights.top, heights.bottom + options.floorAllowance, options.stepdown);
+    if (!levels) {
+        return Error{levels.error()};
+    }
+    Toolpath path;
+    path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
+    RingWalk walk = makeRingWalk(path, tool, options, heights, feeds, linking, region, tolerance);
+    for (double z : *levels) {
+        walk.z = z;
+        for (auto& root : *forest) {
+            if (auto walked = walkRing(walk, *root); !walked) {
+                return Error{walked.error()};
+            }
+        }
+        appendRetract(path, heights);
+    }
+    if (options.finishWalls) {
+        finishWalls(path, region, radius, options, heights, feeds, tolerance);
+    }
+    closeFrame(path, heights);
+    return path;
+}
+
+bool insideOrOnRegion(const RingList& paths, Point2 point)
+{
+    return insideOrOnRegion(paths, std::vector<Point2>{point}).front();
+}
+
+std::vector<bool> insideOrOnRegion(const RingList& paths, const std::vector<Point2>& points)
+{
+    std::vector<bool> inside(points.size(), false);
+    for (const Ring& path : paths) {
+        const std::vector<PointPlace> places = locatePoints(path, points);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (places[i] != PointPlace::Outside) {
+                inside[i] = !inside[i];
+            }
+        }
+    }
+    return inside;
+}
+
+}  // namespace cad::cam

@@ -1,0 +1,405 @@
+// Building, walking and entering the pocket's offset rings.
+#include "core/cam/ring_tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "core/cam/polygon_clipping.h"
+#include "core/cam/ring_geometry.h"
+#include "core/cam/toolpath_building.h"
+
+namespace cad::cam {
+
+RingNode::~RingNode()
+{
+    // Post-order over the subtree with an explicit stack: a node is freed once its children are,
+    // and by then it owns nothing, so its own destructor does no further work.
+    std::vector<std::pair<RingNode*, std::size_t>> stack;
+    stack.emplace_back(this, 0);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next < node->children.size()) {
+            RingNode* child = node->children[next].get();
+            ++next;
+            stack.emplace_back(child, 0);
+            continue;
+        }
+        node->children.clear();  // every child already freed and empty
+        stack.pop_back();
+        if (!stack.empty()) {
+            auto& [parent, parentNext] = stack.back();
+            parent->children[parentNext - 1].reset();
+        }
+    }
+}
+
+Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover, bool climb,
+                                 double tolerance)
+{
+    const auto offsetAt = [&](int level) {
+        return closedRings(roundOffset(region, -(radius + allowance + level * stepover), tolerance));
+    };
+    // Insets only shrink: when the last level allowed is empty, every level is built by then;
+    // when it is not, refuse before building ten thousand levels for nothing.
+    const RingList deepest = offsetAt(kMaxRingLevels);
+    if (std::any_of(deepest.begin(), deepest.end(), [](const Ring& path) { return ringArea(path) >= 0.0; })) {
+        return Error{"The pocket needs more than 10000 rings: use a bigger stepover."};
+    }
+    RingForest forest;
+    std::vector<RingNode*> previous;
+    for (int level = 0;; ++level) {
+        const RingList paths = offsetAt(level);
+        std::vector<RingNode*> current;
+        for (const Ring& path : paths) {
+            if (ringArea(path) < 0.0) {
+                continue;
+            }
+            if (level == kMaxRingLevels) {
+                return Error{"The pocket needs more than 10000 rings: use a bigger stepover."};
+            }
+            auto node = std::make_unique<RingNode>(orientRing(path, climb));
+            current.push_back(node.get());
+            auto parent = std::find_if(previous.rbegin(), previous.rend(),
+                                       [&](const RingNode* p) { return containsPoint(p->ring, path.front()); });
+            (parent == previous.rend() ? forest : (*parent)->children).push_back(std::move(node));
+        }
+        for (const Ring& path : paths) {
+            if (ringArea(path) >= 0.0) {
+                continue;
+            }
+            auto owner = std::find_if(current.begin(), current.end(),
+                                      [&](const RingNode* p) { return containsPoint(p->ring, path.front()); });
+            if (owner != current.end()) {
+                (*owner)->children.push_back(std::make_unique<RingNode>(orientRing(path, !climb)));
+            }
+        }
+        if (current.empty()) {
+            break;
+        }
+        previous = std::move(current);
+    }
+    return forest;
+}
+
+RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions& options, const Heights& heights,
+                      const Feeds& feeds, const Linking& linking, const RingList& region, double tolerance)
+{
+    RingWalk walk;
+    walk.toolpath = &toolpath;
+    walk.tool = &tool;
+    walk.options = &options;
+    walk.heights = &heights;
+    walk.feeds = &feeds;
+    walk.linking = &linking;
+    walk.region = &region;
+    walk.radius = tool.diameter / 2.0;
+    walk.tolerance = tolerance;
+    walk.walls = buildWallIndex(region);
+    return walk;
+}
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+Move lineTo(MoveRole role, Point2 to, double z, double feed)
+{
+    return lineMove(role, to.x, to.y, z, feed);
+}
+
+Move arcTo(bool ccw, Point2 to, double z, Point2 centre, double feed)
+{
+    return arcMove(ccw, MoveRole::Entry, to.x, to.y, z, centre.x, centre.y, feed);
+}
+
+Point2 lastPoint(const Toolpath& toolpath)
+{
+    const Move* move = lastMove(toolpath);
+    return move ? Point2{move->x, move->y} : Point2{};
+}
+
+/// The clearance every link and helix keeps from the walls, mm.
+double linkClearance(const RingWalk& walk)
+{
+    return walk.radius + walk.options->allowance - 0.001;
+}
+
+/// Vertex indices of `ring` ordered by distance from `point`, ties by index; only the first `limit`
+/// are ordered (and kept).
+std::vector<std::size_t> nearestVertices(const Ring& ring, Point2 point, std::size_t limit)
+{
+    std::vector<std::pair<double, std::size_t>> keyed;
+    keyed.reserve(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        keyed.emplace_back(std::hypot(ring[i].x - point.x, ring[i].y - point.y), i);
+    }
+    const auto end = keyed.begin() + static_cast<std::ptrdiff_t>(std::min(limit, keyed.size()));
+    std::partial_sort(keyed.begin(), end, keyed.end());
+    std::vector<std::size_t> order;
+    for (auto it = keyed.begin(); it != end; ++it) {
+        order.push_back(it->second);
+    }
+    return order;
+}
+
+Ring rotatedTo(const Ring& ring, std::size_t start)
+{
+    Ring out = ring;
+    std::rotate(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    return out;
+}
+
+/// The entry angle in degrees, within [0.5, 45] whatever the setting says.
+double entryAngle(const Linking& linking)
+{
+    double angle = linking.rampAngle;
+    if (!(angle >= 0.5)) {
+        angle = 0.5;
+    }
+    return std::min(angle, 45.0);
+}
+
+struct Helix {
+    Point2 centre;
+    double radius = 0.0;  ///< 0 when no helix fits
+};
+
+/// A helix centre inside the ring and the region that keeps a helix of radius b clear of the walls,
+/// trying smaller b down to 5 % of the tool diameter.
+Helix findHelix(RingWalk& walk, const Ring& ring)
+{
+    const double diameter = walk.tool->diameter;
+    const double allowance = walk.options->allowance;
+    double b = walk.linking->helixRadius > 0.0 ? walk.linking->helixRadius : diameter / 4.0;
+    const Point2 centroid = ringCentroid(ring);
+    double minX = ring.front().x, maxX = minX, minY = ring.front().y, maxY = minY;
+    for (const Point2& p : ring) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    while (b > 0.05 * diameter) {
+        if (containsPoint(ring, centroid) && insideRegion(*walk.region, centroid) &&
+            clearOfWalls(walk.walls, centroid, allowance + walk.radius + b - 1e-6)) {
+            return {centroid, 0.98 * b};
+        }
+        auto cached = walk.helixOffsets.find(b);
+        if (cached == walk.helixOffsets.end()) {
+            cached = walk.helixOffsets
+                         .emplace(b, roundOffset(*walk.region, -(allowance + walk.radius + b), walk.tolerance))
+                         .first;
+        }
+        // The nearest vertex to the centroid (the first of equally near ones) inside the ring and
+        // the region. Vertices outside the ring's box cannot be inside the ring.
+        std::vector<std::pair<double, Point2>> candidates;
+        std::size_t order = 0;
+        std::vector<std::size_t> orderOf;
+        for (const Ring& path : cached->second) {
+            for (const Point2& p : path) {
+                if (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY) {
+                    candidates.emplace_back(std::hypot(p.x - centroid.x, p.y - centroid.y), p);
+                    orderOf.push_back(order);
+                }
+                ++order;
+            }
+        }
+        std::vector<std::size_t> ranks(candidates.size());
+        for (std::size_t i = 0; i < ranks.size(); ++i) {
+            ranks[i] = i;
+        }
+        std::sort(ranks.begin(), ranks.end(), [&](std::size_t a, std::size_t c) {
+            return candidates[a].first != candidates[c].first ? candidates[a].first < candidates[c].first
+                                                              : orderOf[a] < orderOf[c];
+        });
+        for (std::size_t rank : ranks) {
+            const Point2 p = candidates[rank].second;
+            if (containsPoint(ring, p) && insideRegion(*walk.region, p)) {
+                return {p, 0.98 * b};
+            }
+        }
+        b /= 2.0;
+    }
+    return {};
+}
+
+const char* const kShallowHelix = "The ramp angle is too shallow: the helix entry would need more than 10000 turns.";
+const char* const kShallowRamp = "The ramp angle is too shallow: the ramp would need more than 10000 laps of the ring.";
+
+Result<void> helixEntry(RingWalk& walk, Ring& ring, double z, const Helix& helix, double angle)
+{
+    Toolpath& path = *walk.toolpath;
+    const Heights& heights = *walk.heights;
+    const Feeds& feeds = *walk.feeds;
+    const bool ccw = walk.options->climb;
+    const Point2 c = helix.centre;
+    const double h = helix.radius;
+    const Point2 start{c.x + h, c.y};
+    const Point2 across{c.x - h, c.y};
+    const double z0 = std::max(heights.top, heights.feedHeight);
+    const double drop = std::tan(angle * kDegree) * std::numbers::pi * h;
+    if (!((z0 - z) / (2.0 * drop) <= kMaxRepetitions)) {
+        return Error{kShallowHelix};
+    }
+    appendRapidAbove(path, start, heights);
+    path.emplace_back(lineTo(MoveRole::Plunge, start, z0, feeds.plungeFeed));
+    double current = z0;
+    while (current > z + 1e-9) {
+        const double z1 = std::max(current - drop, z);
+        const double z2 = std::max(z1 - drop, z);
+        path.emplace_back(arcTo(ccw, across, z1, c, feeds.rampFeed));
+        path.emplace_back(arcTo(ccw, start, z2, c, feeds.rampFeed));
+        current = z2;
+    }
+    path.emplace_back(arcTo(ccw, across, z, c, feeds.rampFeed));
+    path.emplace_back(arcTo(ccw, start, z, c, feeds.rampFeed));
+    // Leave the helix for the nearest ring vertex that a straight line reaches clear of the walls.
+    std::size_t exit = 0;
+    for (std::size_t index : nearestVertices(ring, start, ring.size())) {
+        if (segmentClearOfWalls(walk.walls, start, ring[index], linkClearance(walk))) {
+            exit = index;
+            break;
+        }
+    }
+    ring = rotatedTo(ring, exit);
+    path.emplace_back(lineTo(MoveRole::Link, ring.front(), z, feeds.feed));
+    return {};
+}
+
+Result<void> rampEntry(RingWalk& walk, const Ring& ring, double z, double angle)
+{
+    Toolpath& path = *walk.toolpath;
+    const Feeds& feeds = *walk.feeds;
+    const double z0 = std::max(walk.heights->feedHeight, walk.heights->top);
+    const double slope = std::tan(angle * kDegree);
+    const double run = (z0 - z) / slope - 1e-9;
+    if (!(run / ringPerimeter(ring) <= kMaxRepetitions)) {
+        return Error{kShallowRamp};
+    }
+    appendRapidAbove(path, ring.front(), *walk.heights);
+    path.emplace_back(lineTo(MoveRole::Plunge, ring.front(), z0, feeds.plungeFeed));
+    const std::size_t count = ring.size();
+    std::size_t index = 1;
+    if (run > 0.0) {
+        // Down along the ring, lap after lap, until the run is walked and the depth reached.
+        double walked = 0.0;
+        while (walked < run) {
+            const Point2 from = ring[(index - 1) % count];
+            const Point2 to = ring[index % count];
+            walked += std::hypot(to.x - from.x, to.y - from.y);
+            path.emplace_back(
+                lineTo(MoveRole::Entry, to, std::max(z0 - slope * walked, z), feeds.rampFeed));
+            ++index;
+        }
+    }
+    // Finish the lap at depth, back to the ring's start.
+    for (; index % count != 0; ++index) {
+        path.emplace_back(lineTo(MoveRole::Cut, ring[index % count], z, feeds.feed));
+    }
+    path.emplace_back(lineTo(MoveRole::Cut, ring.front(), z, feeds.feed));
+    return {};
+}
+
+/// Reaches the ring's start and cuts it: steps 3 to 6 of walking one node.
+Result<void> linkAndCut(RingWalk& walk, RingNode& node)
+{
+    Toolpath& path = *walk.toolpath;
+    const Point2 from = lastPoint(path);
+    Ring ring = startRingNear(node.ring, from);
+    if (!node.children.empty()) {
+        bool linked = false;
+        if (walk.linking->stayDown) {
+            for (std::size_t index : nearestVertices(node.ring, from, 64)) {
+                if (segmentClearOfWalls(walk.walls, from, node.ring[index], linkClearance(walk))) {
+                    ring = rotatedTo(node.ring, index);
+                    path.emplace_back(lineTo(MoveRole::Link, ring.front(), walk.z, walk.feeds->feed));
+                    linked = true;
+                    break;
+                }
+            }
+            if (!linked) {
+                appendRetract(path, *walk.heights);
+                if (auto entered = enterRing(walk, ring, walk.z); !entered) {
+                    return entered;
+                }
+            }
+        } else {
+            appendRetract(path, *walk.heights);
+            appendRapidAbove(path, ring.front(), *walk.heights);
+            path.emplace_back(
+                lineTo(MoveRole::Plunge, ring.front(), walk.z, walk.feeds->plungeFeed));
+        }
+    } else {
+        appendRetract(path, *walk.heights);
+        if (auto entered = enterRing(walk, ring, walk.z); !entered) {
+            return entered;
+        }
+    }
+    cutRing(walk, ring, walk.z);
+    return {};
+}
+
+/// Outer rings first (those turning the way outer rings turn), then island rings, each group in
+/// its former order.
+void orderChildren(RingNode& node, bool climb)
+{
+    std::stable_partition(node.children.begin(), node.children.end(),
+                          [climb](const std::unique_ptr<RingNode>& child) { return (ringArea(child->ring) > 0.0) == climb; });
+}
+
+}  // namespace
+
+Result<void> walkRing(RingWalk& walk, RingNode& node)
+{
+    // Post-order with an explicit stack: a node's children, each with its whole subtree, before it.
+    std::vector<std::pair<RingNode*, std::size_t>> stack;
+    orderChildren(node, walk.options->climb);
+    stack.emplace_back(&node, 0);
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        if (next < current->children.size()) {
+            RingNode* child = current->children[next].get();
+            ++next;
+            orderChildren(*child, walk.options->climb);
+            stack.emplace_back(child, 0);
+            continue;
+        }
+        RingNode* done = current;
+        stack.pop_back();
+        if (auto cut = linkAndCut(walk, *done); !cut) {
+            return cut;
+        }
+    }
+    return {};
+}
+
+Result<void> enterRing(RingWalk& walk, Ring& ring, double z)
+{
+    const double diameter = walk.tool->diameter;
+    const double angle = entryAngle(*walk.linking);
+    const EntryKind entry = walk.options->entry;
+    if (entry == EntryKind::Helix) {
+        const Helix helix = findHelix(walk, ring);
+        if (helix.radius > 0.05 * diameter) {
+            return helixEntry(walk, ring, z, helix, angle);
+        }
+    }
+    if (entry != EntryKind::Plunge && ringPerimeter(ring) > diameter) {
+        return rampEntry(walk, ring, z, angle);
+    }
+    appendRapidAbove(*walk.toolpath, ring.front(), *walk.heights);
+    walk.toolpath->emplace_back(
+        lineTo(MoveRole::Plunge, ring.front(), z, walk.feeds->plungeFeed));
+    return {};
+}
+
+void cutRing(RingWalk& walk, const Ring& ring, double z)
+{
+    Polyline lap = ring;
+    lap.push_back(ring.front());
+    appendFittedPath(*walk.toolpath, lap, z, walk.feeds->feed, MoveRole::Cut, walk.tolerance);
+}
+
+}  // namespace cad::cam

@@ -1,0 +1,84 @@
+// The pocket's offset rings: concentric tool-centre rings one stepover apart, nested into a forest
+// of trees, walked innermost first at each depth level, with the links, entries and laps that cut
+// them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/cam/ring.h"
+#include "core/cam/strategy_inputs.h"
+#include "core/cam/tool.h"
+#include "core/cam/toolpath.h"
+#include "core/cam/wall_index.h"
+#include "core/document/result.h"
+
+namespace cad::cam {
+
+/// One closed tool-centre ring, already oriented, and the rings nested in it: the next level's
+/// outer rings inside it, then the island rings of its own level inside it.
+struct RingNode {
+    Ring ring;
+    std::vector<std::unique_ptr<RingNode>> children;
+
+    RingNode() = default;
+    explicit RingNode(Ring path) : ring(std::move(path)) {}
+    RingNode(const RingNode&) = delete;
+    RingNode& operator=(const RingNode&) = delete;
+    /// Frees the whole subtree without recursion (children before their parent, in order), so
+    /// ten thousand nested rings cannot exhaust the stack.
+    ~RingNode();
+};
+
+/// The roots in creation order: the level-0 outer rings.
+using RingForest = std::vector<std::unique_ptr<RingNode>>;
+
+/// The most ring levels one pocket builds.
+inline constexpr int kMaxRingLevels = 10000;
+
+/// Offsets the unioned `region` inwards by radius + allowance + k × stepover (k = 0, 1, ...; mm) until
+/// nothing is left, and nests the rings: outer rings (counter-clockwise when climbing) under the
+/// last ring of the level before that contains their first point, island rings (clockwise when
+/// climbing) under the first outer ring of their own level that contains theirs (else dropped).
+/// Empty when not even the first offset leaves a ring; fails when more than kMaxRingLevels levels
+/// would be needed. `tolerance` is the offsets' arc tolerance, mm.
+Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover, bool climb,
+                                 double tolerance);
+
+/// What walking the rings of one depth level reads, and the caches it keeps across levels.
+struct RingWalk {
+    Toolpath* toolpath = nullptr;  ///< appended to
+    const Tool* tool = nullptr;
+    const PocketOptions* options = nullptr;  ///< `allowance`, `entry`, `climb`
+    const Heights* heights = nullptr;
+    const Feeds* feeds = nullptr;
+    const Linking* linking = nullptr;
+    const RingList* region = nullptr;  ///< the unioned region: outer walls and islands
+    double radius = 0.0;               ///< tool radius, mm
+    double tolerance = 0.005;          ///< arc tolerance and fitting tolerance, mm
+    double z = 0.0;                    ///< the level being cut, mm
+    WallIndex walls;                   ///< `region`'s edges, for clearance tests
+    std::map<double, RingList> helixOffsets;  ///< region shrunk for helix centres, by helix radius
+};
+
+/// Prepares a walk over `region` (indexes its walls).
+RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions& options, const Heights& heights,
+                      const Feeds& feeds, const Linking& linking, const RingList& region, double tolerance);
+
+/// Cuts the tree under `node` at `walk.z`: each node's outer children before its island children,
+/// every subtree before the ring around it, each ring reached by a link at depth where the area
+/// inside it is already cleared and the link keeps clear of the walls, else entered anew.
+/// Walks without recursion. Fails only when an entry would need more than 10000 turns or laps.
+Result<void> walkRing(RingWalk& walk, RingNode& node);
+
+/// Appends the moves that bring the tool to the ring's start at depth `z`: a helix where one fits
+/// (the ring is then rotated to start where the helix exits), else a ramp along the ring, else a
+/// plunge. Fails when the ramp angle would take more than 10000 turns or laps.
+Result<void> enterRing(RingWalk& walk, Ring& ring, double z);
+
+/// Appends one closed lap of the ring at depth `z`, fitted with lines and arcs.
+void cutRing(RingWalk& walk, const Ring& ring, double z);
+
+}  // namespace cad::cam

@@ -1,0 +1,224 @@
+// Pockets checked physically by an independent reader (Shapely, through Debian's Python): the area
+// the tool's discs sweep on the floor, and how near the tool centre comes to the walls, on a
+// rectangle and on twenty seeded regions with islands.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <random>
+#include <sstream>
+
+#include "core/cam/pocket.h"
+#include "core/cam/polygon_clipping.h"
+#include "core/document/json.h"
+#include "tests/cam/cam_toolpath_support.h"
+
+namespace cad::cam {
+namespace {
+
+using test::placedMoves;
+using test::rectangle;
+using test::samples;
+using test::toolOf;
+
+Json pointJson(double x, double y)
+{
+    return Json::array({x, y});
+}
+
+Json ringsJson(const RingList& rings)
+{
+    Json out = Json::array();
+    for (const Ring& ring : rings) {
+        Json points = Json::array();
+        for (const Point2& p : ring) {
+            points.push_back(pointJson(p.x, p.y));
+        }
+        out.push_back(points);
+    }
+    return out;
+}
+
+/// Runs the checker over `cases`; its answers by "case name" (the cover under "case cover").
+std::map<std::string, std::pair<double, int>> measure(const Json& cases)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kcad-pocket-check-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << Json{{"cases", cases}}.dump();
+    const std::string command = std::string("/usr/bin/python3 ") + KCAD_CAM_TEST_SCRIPTS + "/pocket_check.py '" +
+                                file.string() + "' 2>&1";
+    std::map<std::string, std::pair<double, int>> answers;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "python3 could not be started";
+        return answers;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::istringstream words{std::string(line)};
+        std::string index;
+        std::string name;
+        double value = 0;
+        int count = 0;
+        if (!(words >> index >> name >> value)) {
+            ADD_FAILURE() << "checker: " << line;
+            continue;
+        }
+        words >> count;
+        answers[index + " " + name] = {value, count};
+    }
+    ::pclose(pipe);
+    std::filesystem::remove(file);
+    return answers;
+}
+
+Heights pocketHeights()
+{
+    Heights heights;
+    heights.clearance = 30;
+    heights.retract = 5;
+    heights.feedHeight = 2;
+    heights.top = 0;
+    heights.bottom = -10;
+    return heights;
+}
+
+TEST(PocketPhysical, FloorCutsCoverTheRectangleButItsCornersAndStayThreeInside)
+{
+    PocketOptions options;
+    options.boundaries = {rectangle(0, 0, 40, 20)};
+    options.floorAllowance = 0.5;
+    options.stepdown = 3;
+    const auto path = pocket(toolOf(6), options, pocketHeights(), Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
+    ASSERT_TRUE(path.ok()) << path.error();
+    Json floor = Json::array();
+    Json cuts = Json::array();
+    for (const auto& placed : placedMoves(*path, {0, 0, 30})) {
+        if (placed.move.kind == MoveKind::Rapid) {
+            continue;
+        }
+        Json polyline = Json::array();
+        for (const Point3& p : samples(placed, 0.05)) {
+            polyline.push_back(pointJson(p.x, p.y));
+            cuts.push_back(pointJson(p.x, p.y));
+        }
+        if (placed.start.z <= -9.5 + 1e-9 && placed.move.z <= -9.5 + 1e-9) {
+            floor.push_back(polyline);
+        }
+    }
+    const Json cases = Json::array({Json{{"region", ringsJson(options.boundaries)},
+                                         {"cover", {{"radius", 3.0}, {"paths", floor}}},
+                                         {"points", {{"cuts", cuts}}}}});
+    const auto answers = measure(cases);
+    ASSERT_EQ(answers.count("0 cover"), 1u);
+    EXPECT_NEAR(answers.at("0 cover").first, 800 - 4 * 9 * (1 - std::numbers::pi / 4), 0.05);
+    EXPECT_GE(answers.at("0 cuts").first, 3.0 - 0.01);
+    EXPECT_EQ(answers.at("0 cuts").second, 0);
+}
+
+/// A star-shaped outline with up to three round islands that neither touch it nor each other.
+RingList seededRegion(std::mt19937& random)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int corners = 8 + static_cast<int>(unit(random) * 9);
+    Ring outline;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2 * std::numbers::pi * (i + 0.4 * unit(random)) / corners;
+        const double radius = 35 + 25 * unit(random);
+        outline.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    RingList boundaries{outline};
+    std::vector<std::tuple<double, double, double>> islands;
+    const int wanted = 1 + static_cast<int>(unit(random) * 3);
+    for (int attempt = 0; attempt < 50 && static_cast<int>(islands.size()) < wanted; ++attempt) {
+        const double x = -20 + 40 * unit(random);
+        const double y = -20 + 40 * unit(random);
+        const double radius = 3 + 5 * unit(random);
+        bool apart = true;
+        for (const auto& [ox, oy, orad] : islands) {
+            apart = apart && std::hypot(x - ox, y - oy) > radius + orad + 2;
+        }
+        if (apart) {
+            islands.emplace_back(x, y, radius);
+            boundaries.push_back(test::circle(x, y, radius, 24 + static_cast<int>(unit(random) * 40)));
+        }
+    }
+    return boundaries;
+}
+
+TEST(PocketPhysical, SeededRegionsWithIslandsKeepTheToolOffTheWalls)
+{
+    Json cases = Json::array();
+    std::vector<double> roughClearance;
+    std::vector<double> wallClearance;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        PocketOptions options;
+        options.boundaries = seededRegion(random);
+        const double diameter = std::vector<double>{3, 4, 6, 8}[static_cast<std::size_t>(unit(random) * 4)];
+        options.allowance = unit(random);
+        options.stepover = (0.3 + 0.6 * unit(random)) * diameter;
+        options.entry = static_cast<EntryKind>(static_cast<int>(unit(random) * 3));
+        options.climb = unit(random) < 0.7;
+        options.floorAllowance = 0.5;
+        options.stepdown = 2.5;
+        Linking linking;
+        linking.stayDown = unit(random) < 0.8;
+        Heights heights = pocketHeights();
+        heights.bottom = -6;
+        const auto path = pocket(toolOf(diameter), options, heights, Feeds{1000, 200, 300, 400, 500}, linking, 0.005);
+        ASSERT_TRUE(path.ok()) << "seed " << seed << ": " << path.error();
+        Json rough = Json::array();
+        Json links = Json::array();
+        Json walls = Json::array();
+        for (const auto& placed : placedMoves(*path, {0, 0, 30})) {
+            const Move& move = placed.move;
+            if (move.kind == MoveKind::Rapid) {
+                continue;
+            }
+            if (move.z <= heights.bottom + 1e-9) {
+                if (move.role == MoveRole::Cut) {
+                    walls.push_back(pointJson(move.x, move.y));
+                }
+                continue;
+            }
+            rough.push_back(pointJson(move.x, move.y));
+            if (move.role == MoveRole::Link) {
+                // The link check's own samples: trunc(2 × length) steps, both ends included.
+                const double length = std::hypot(move.x - placed.start.x, move.y - placed.start.y);
+                const int steps = std::max(1, static_cast<int>(2 * length));
+                for (int k = 0; k <= steps; ++k) {
+                    const double t = static_cast<double>(k) / steps;
+                    links.push_back(pointJson(placed.start.x + t * (move.x - placed.start.x),
+                                              placed.start.y + t * (move.y - placed.start.y)));
+                }
+            }
+        }
+        cases.push_back(Json{{"region", ringsJson(uniteRings(options.boundaries, FillRule::EvenOdd))},
+                             {"points", {{"rough", rough}, {"links", links}, {"walls", walls}}}});
+        // Round offsets are chords of their arcs, no deeper than the path tolerance: where the
+        // bands round two islands meet, a ring's corner lies on such chords, up to that much
+        // nearer each island than the offset itself.
+        roughClearance.push_back(diameter / 2 + options.allowance - 0.005 - 0.001);
+        wallClearance.push_back(diameter / 2 - 0.005 - 0.001);
+    }
+    const auto answers = measure(cases);
+    for (std::size_t i = 0; i < roughClearance.size(); ++i) {
+        const std::string index = std::to_string(i);
+        ASSERT_EQ(answers.count(index + " rough"), 1u) << index;
+        EXPECT_GE(answers.at(index + " rough").first, roughClearance[i]) << "seed " << i + 1;
+        EXPECT_EQ(answers.at(index + " rough").second, 0) << "seed " << i + 1;
+        EXPECT_GE(answers.at(index + " links").first, roughClearance[i]) << "seed " << i + 1;
+        EXPECT_GE(answers.at(index + " walls").first, wallClearance[i]) << "seed " << i + 1;
+        EXPECT_EQ(answers.at(index + " walls").second, 0) << "seed " << i + 1;
+    }
+}
+
+}  // namespace
+}  // namespace cad::cam
