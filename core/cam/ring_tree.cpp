@@ -42,10 +42,14 @@ Result<RingForest> buildRingTree(const RingList& region, double radius, double a
         return closedRings(roundOffset(region, -(radius + allowance + level * stepover), tolerance));
     };
     // Insets only shrink: when the last level allowed is empty, every level is built by then;
-    // when it is not, refuse before building ten thousand levels for nothing.
-    const RingList deepest = offsetAt(kMaxRingLevels);
-    if (std::any_of(deepest.begin(), deepest.end(), [](const Ring& path) { return ringArea(path) >= 0.0; })) {
-        return Error{"The pocket needs more than 10000 rings: use a bigger stepover."};
+    // when it is not, refuse before building ten thousand levels for nothing. No disc wider than
+    // the region's area allows fits inside it, so most regions need no trial offset.
+    const double widest = std::sqrt(std::abs(totalArea(region)) / std::numbers::pi);
+    if (widest >= radius + allowance + kMaxRingLevels * stepover) {
+        const RingList deepest = offsetAt(kMaxRingLevels);
+        if (std::any_of(deepest.begin(), deepest.end(), [](const Ring& path) { return ringArea(path) >= 0.0; })) {
+            return Error{"The pocket needs more than 10000 rings: use a bigger stepover."};
+        }
     }
     RingForest forest;
     std::vector<RingNode*> previous;
