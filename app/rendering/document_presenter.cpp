@@ -11,6 +11,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <Bnd_Box.hxx>
+#include <Graphic3d_ZLayerId.hxx>
 #include <Prs3d_LineAspect.hxx>
 #include <Prs3d_PointAspect.hxx>
 #include <Standard_Failure.hxx>
@@ -21,6 +22,7 @@
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
 #include "core/document/assembly_objects.h"
+#include "core/document/canvas_object.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
@@ -33,6 +35,8 @@ namespace {
 
 constexpr std::array<double, 3> kBodyColor{0.86, 0.88, 0.91};
 constexpr std::array<double, 3> kPlaneColor{0.22, 0.8, 0.84};
+/// Bodies around the object in focus are drawn this transparent.
+constexpr double kFocusTransparency = 0.7;
 
 TopoDS_Compound emptyCompound()
 {
@@ -141,6 +145,10 @@ void DocumentPresenter::applyVisibilityToAll()
 
 void DocumentPresenter::objectAdded(const DocumentObject& object)
 {
+    if (dynamic_cast<const SectionObject*>(&object) != nullptr) {
+        updateClipPlanes(0);
+        return;
+    }
     // The tool bodies a new Combine consumes disappear.
     if (object.typeName() == "Combine") {
         applyVisibilityToBodies();
@@ -172,6 +180,8 @@ void DocumentPresenter::objectAdded(const DocumentObject& object)
         viewport_.context()->Display(shown, 1, 0, Standard_False);
         planes_[object.id()] = shown;
         applyVisibility(object);
+    } else if (const auto* canvas = dynamic_cast<const CanvasObject*>(&object)) {
+        addCanvas(*canvas);
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         addBody(*body);
     }
@@ -187,12 +197,18 @@ void DocumentPresenter::addBody(const GeometryObject& body)
     viewport_.context()->Display(shown, 1, 4, Standard_False);
     applyPickModes(shown);
     bodies_[body.id()] = shown;
+    applyClipPlanes(shown);
+    updateCosmeticThreads(body);
     applyFocus(body.id());
     applyVisibility(body);
 }
 
 void DocumentPresenter::objectRemoved(const DocumentObject& object)
 {
+    if (dynamic_cast<const SectionObject*>(&object) != nullptr) {
+        updateClipPlanes(object.id());
+        return;
+    }
     // The Combine is still in the document: the tool bodies only it consumed come back now.
     if (object.typeName() == "Combine") {
         ignoredCombine_ = object.name();
@@ -210,7 +226,10 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
         removeInstancesOfBody(*body);
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
+    if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
+        context->Remove(canvas->second, Standard_False);
+        canvases_.erase(canvas);
+    } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         context->Remove(plane->second, Standard_False);
         planes_.erase(plane);
     } else if (auto sketch = sketches_.find(object.id()); sketch != sketches_.end()) {
@@ -218,9 +237,15 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
             context->Remove(layer, Standard_False);
         }
         sketches_.erase(sketch);
-    } else if (auto body = bodies_.find(object.id()); body != bodies_.end()) {
-        context->Remove(body->second, Standard_False);
-        bodies_.erase(body);
+    } else {
+        if (auto outline = threadOutlines_.find(object.id()); outline != threadOutlines_.end()) {
+            context->Remove(outline->second, Standard_False);
+            threadOutlines_.erase(outline);
+        }
+        if (auto body = bodies_.find(object.id()); body != bodies_.end()) {
+            context->Remove(body->second, Standard_False);
+            bodies_.erase(body);
+        }
     }
     if (focus_ == object.id()) {
         focus_ = 0;
@@ -230,6 +255,10 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
 
 void DocumentPresenter::objectChanged(const DocumentObject& object)
 {
+    if (dynamic_cast<const SectionObject*>(&object) != nullptr) {
+        updateClipPlanes(0);
+        return;
+    }
     if (object.typeName() == "Combine") {
         applyVisibilityToBodies();
     }
@@ -248,7 +277,10 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
         }
         redraw();
     }
-    if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
+    if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
+        updateCanvas(canvas->second, static_cast<const CanvasObject&>(object));
+        viewport_.context()->Redisplay(canvas->second, Standard_False);
+    } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         updatePlane(plane->second, static_cast<const PlaneObject&>(object));
         viewport_.context()->Redisplay(plane->second, Standard_False);
         viewport_.context()->RecomputeSelectionOnly(plane->second);
@@ -258,6 +290,7 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
             return;
         }
         updateBody(*body, shown->second);
+        updateCosmeticThreads(*body);
     } else if (const auto* sketch = dynamic_cast<const SketchObject*>(&object)) {
         auto layers = sketches_.find(object.id());
         if (layers == sketches_.end()) {
@@ -297,8 +330,8 @@ void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(A
     } catch (const Standard_Failure&) {
     } catch (const std::exception&) {
     }
-    if (focus_ != 0 && focus_ != body.id()) {
-        viewport_.context()->SetTransparency(shown, 0.7, Standard_False);
+    if (focus_ != 0) {
+        viewport_.context()->SetTransparency(shown, kFocusTransparency, Standard_False);
     }
 }
 
@@ -368,6 +401,11 @@ void DocumentPresenter::applyVisibility(const DocumentObject& object)
         if (shown) {
             applyPickModes(body->second);
         }
+        if (auto outline = threadOutlines_.find(object.id()); outline != threadOutlines_.end()) {
+            show(outline->second, 0, -1, shown);
+        }
+    } else if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
+        show(canvas->second, 3, -1, shown);
     } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
         show(plane->second, 1, 0, shown);
     } else if (auto sketch = sketches_.find(object.id()); sketch != sketches_.end()) {
@@ -391,24 +429,51 @@ void DocumentPresenter::show(const Handle(AIS_InteractiveObject) & shown, int mo
 
 void DocumentPresenter::applyFocus(ObjectId id)
 {
-    if (focus_ == 0 || id == focus_) {
+    if (focus_ == 0) {
         return;
     }
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     if (auto body = bodies_.find(id); body != bodies_.end()) {
-        viewport_.context()->SetTransparency(body->second, 0.7, Standard_False);
+        context->SetTransparency(body->second, kFocusTransparency, Standard_False);
+    }
+    if (auto sketch = sketches_.find(id); id == focus_ && sketch != sketches_.end()) {
+        for (const Handle(AIS_Shape) & layer : sketch->second) {
+            context->SetZLayer(layer, Graphic3d_ZLayerId_Topmost);
+        }
     }
 }
 
 void DocumentPresenter::setFocusObject(ObjectId id)
 {
+    if (id == focus_) {
+        return;
+    }
+    const ObjectId previous = focus_;
     focus_ = id;
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (const auto& [bodyId, shown] : bodies_) {
-        if (const DocumentObject* object = document_.findById(bodyId)) {
-            applyBodyLook(static_cast<const GeometryObject&>(*object), shown);
-            viewport_.context()->Redisplay(shown, Standard_False);
+        if (id != 0) {
+            context->SetTransparency(shown, kFocusTransparency, Standard_False);
+            continue;
+        }
+        context->UnsetTransparency(shown, Standard_False);
+        if (const auto* body = dynamic_cast<const GeometryObject*>(document_.findById(bodyId))) {
+            applyBodyLook(*body, shown);
+        }
+        context->Redisplay(shown, Standard_False);
+    }
+    if (auto sketch = sketches_.find(previous); sketch != sketches_.end()) {
+        for (const Handle(AIS_Shape) & layer : sketch->second) {
+            context->SetZLayer(layer, Graphic3d_ZLayerId_Default);
         }
     }
-    applyVisibilityToAll();
+    applyFocus(id);
+    // A focus object is drawn even when hidden or outside the component being edited.
+    for (const ObjectId changed : {previous, id}) {
+        if (const DocumentObject* object = changed != 0 ? document_.findById(changed) : nullptr) {
+            applyVisibility(*object);
+        }
+    }
     redraw();
 }
 

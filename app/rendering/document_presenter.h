@@ -1,6 +1,7 @@
 // The document presenter: keeps the 3D view's displayed objects in step with the document as one
-// of its observers. Bodies, sketches, construction planes and every placed copy of a component are
-// drawn; selection, pick modes and highlighting are kept here too.
+// of its observers. Bodies, sketches, construction planes, canvases, thread outlines and every
+// placed copy of a component are drawn; sections clip the view; selection, pick modes,
+// highlighting and focus are kept here too.
 #pragma once
 
 #include <array>
@@ -16,8 +17,11 @@
 
 #include <AIS_ColoredShape.hxx>
 #include <AIS_Shape.hxx>
+#include <AIS_TexturedShape.hxx>
+#include <Graphic3d_SequenceOfHClipPlane.hxx>
 #include <Quantity_Color.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 
 #include "core/document/appearance.h"
@@ -28,6 +32,7 @@ class Document;
 class GeometryObject;
 class SketchObject;
 class PlaneObject;
+class CanvasObject;
 class InstanceObject;
 class ComponentObject;
 namespace geometry {
@@ -129,8 +134,16 @@ public:
     void setHighlighted(const std::vector<ObjectId>& ids);
     void setPickModes(const PickModes& modes);
     const PickModes& pickModes() const { return pickModes_; }
-    /// Draws `id` in full and everything else see-through; 0 ends the focus.
+    /// Focuses the object being edited: every body is drawn see-through (0.7), the object is
+    /// drawn even when hidden, and a sketch's layers over everything else; 0 ends the focus and
+    /// dresses every body again. The focus already set does nothing.
     void setFocusObject(ObjectId id);
+    ObjectId focusObject() const { return focus_; }
+    /// Clips the view with `preview` as well, in place of the stored plane of the section being
+    /// edited (`editedSection`, 0 for a new one); nothing ends the preview.
+    void setSectionPlane(const std::optional<gp_Pln>& preview, ObjectId editedSection);
+    /// The planes that clip bodies, thread outlines and instance bodies; null when none do.
+    const Handle(Graphic3d_SequenceOfHClipPlane) & clipPlanes() const { return clipPlanes_; }
 
     /// Draws every instance of a component again: the top-level instances (those of the component
     /// being edited while one is), each body of the placed component moved by the chain of
@@ -144,6 +157,9 @@ public:
     Handle(AIS_ColoredShape) bodyPresentation(ObjectId id) const;
     const SketchLayers* sketchLayers(ObjectId id) const;
     Handle(AIS_Shape) planePresentation(ObjectId id) const;
+    Handle(AIS_TexturedShape) canvasPresentation(ObjectId id) const;
+    /// The dashed outline of the body's cosmetic threads; null when it has none.
+    Handle(AIS_Shape) threadOutline(ObjectId bodyId) const;
 
 private:
     void addBody(const GeometryObject& body);
@@ -151,6 +167,15 @@ private:
     void applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
     void rebuildSketch(const SketchLayers& layers, const SketchObject& sketch);
     void updatePlane(const Handle(AIS_Shape) & shown, const PlaneObject& plane);
+    void addCanvas(const CanvasObject& canvas);
+    /// Gives the canvas presentation its face and picture.
+    void updateCanvas(const Handle(AIS_TexturedShape) & shown, const CanvasObject& canvas);
+    /// Creates, updates or removes the outline of the body's cosmetic threads.
+    void updateCosmeticThreads(const GeometryObject& body);
+    /// Gathers the clipping planes again (leaving out the section `excluded`, 0 for none) and
+    /// gives them to every body, thread outline and instance body.
+    void updateClipPlanes(ObjectId excluded);
+    void applyClipPlanes(const Handle(AIS_InteractiveObject) & shown);
     void applyVisibility(const DocumentObject& object);
     void applyVisibilityToBodies();
     void applyVisibilityToAll();
@@ -187,6 +212,9 @@ private:
     std::map<ObjectId, Handle(AIS_ColoredShape)> bodies_;
     std::map<ObjectId, SketchLayers> sketches_;
     std::map<ObjectId, Handle(AIS_Shape)> planes_;
+    std::map<ObjectId, Handle(AIS_TexturedShape)> canvases_;
+    /// Keyed by the body's ID.
+    std::map<ObjectId, Handle(AIS_Shape)> threadOutlines_;
     std::vector<InstanceEntry> instances_;
     /// Instance presentations erased by a removal, waiting for the next refresh.
     std::vector<InstanceEntry> parked_;
@@ -198,6 +226,11 @@ private:
     std::unique_ptr<QObject> deferred_ = std::make_unique<QObject>();
     PickModes pickModes_;
     ObjectId focus_ = 0;
+    /// The current clipping planes (null when nothing clips), the plane of the section form's
+    /// preview and the section it edits.
+    Handle(Graphic3d_SequenceOfHClipPlane) clipPlanes_;
+    std::optional<gp_Pln> previewPlane_;
+    ObjectId editedSection_ = 0;
     /// The Combine being removed: its tools count as not consumed while it is still listed.
     std::string ignoredCombine_;
     /// The highlighted IDs as last given, and the displayed objects lit for them.

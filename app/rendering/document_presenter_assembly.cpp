@@ -238,6 +238,7 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
                 shown->SetLocalTransformation(placement);
                 context->Display(shown, 1, 4, Standard_False);
             }
+            applyClipPlanes(shown);
             applyPickModes(shown);
             instances_.push_back({shown, path, drawn.body.name, walk.topLevelId, std::move(dressing)});
         } catch (const Standard_Failure& failure) {
@@ -267,6 +268,7 @@ void DocumentPresenter::dressInstanceBody(const Handle(AIS_ColoredShape) & shown
             shown->UnsetTransparency();
         }
         drawFaceBoundaries(shown);
+        shadeInside(shown);
     } else {
         applyLooks(document_, bodyObject, &component, names, shown, kInstanceColor);
     }

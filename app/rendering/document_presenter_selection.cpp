@@ -109,6 +109,9 @@ std::vector<Handle(AIS_InteractiveObject)> DocumentPresenter::presentationsOf(Ob
     if (auto plane = planes_.find(id); plane != planes_.end() && !plane->second.IsNull()) {
         shown.push_back(plane->second);
     }
+    if (auto canvas = canvases_.find(id); canvas != canvases_.end() && !canvas->second.IsNull()) {
+        shown.push_back(canvas->second);
+    }
     if (auto sketch = sketches_.find(id); sketch != sketches_.end()) {
         for (const Handle(AIS_Shape) & layer : sketch->second) {
             if (!layer.IsNull()) {

@@ -18,6 +18,19 @@ Handle(Prs3d_LineAspect) boundaryAspect()
     return new Prs3d_LineAspect(srgbColor({0.09, 0.1, 0.12}), Aspect_TOL_SOLID, 1.2);
 }
 
+/// The inside of a body is drawn in its colour times this (linear RGB).
+constexpr double kInsideShade = 0.35;
+
+void shadeInside(const Handle(Prs3d_ShadingAspect) & shading)
+{
+    const Handle(Graphic3d_AspectFillArea3d)& aspect = shading->Aspect();
+    const Quantity_Color front = aspect->InteriorColor();
+    aspect->SetDistinguishOn();
+    aspect->SetBackMaterial(aspect->FrontMaterial());
+    aspect->SetBackInteriorColor(Quantity_Color(front.Red() * kInsideShade, front.Green() * kInsideShade,
+                                                front.Blue() * kInsideShade, Quantity_TOC_RGB));
+}
+
 std::array<double, 3> shownColor(const Appearance& look)
 {
     const double factor = colorFactor(look.finish);
@@ -70,6 +83,16 @@ void drawFaceBoundaries(const Handle(AIS_ColoredShape) & shape)
     shape->Attributes()->SetFaceBoundaryAspect(boundaryAspect());
 }
 
+void shadeInside(const Handle(AIS_ColoredShape) & shape)
+{
+    shadeInside(shape->Attributes()->ShadingAspect());
+    for (AIS_DataMapOfShapeDrawer::Iterator face(shape->CustomAspectsMap()); face.More(); face.Next()) {
+        if (face.Value()->HasOwnShadingAspect()) {
+            shadeInside(face.Value()->ShadingAspect());
+        }
+    }
+}
+
 void applyLooks(const Document& document, const DocumentObject* body, const ComponentObject* component,
                 const geometry::ElementNames* names, const Handle(AIS_ColoredShape) & shape,
                 const std::array<double, 3>& fallback)
@@ -98,6 +121,7 @@ void applyLooks(const Document& document, const DocumentObject* body, const Comp
         shape->UnsetTransparency();
     }
     if (body == nullptr || names == nullptr || body->faceAppearances().empty()) {
+        shadeInside(shape);
         return;
     }
     for (const auto& [faceName, face] : names->ofKind(TopAbs_FACE)) {
@@ -116,6 +140,7 @@ void applyLooks(const Document& document, const DocumentObject* body, const Comp
         drawer->SetFaceBoundaryDraw(Standard_True);
         drawer->SetFaceBoundaryAspect(boundaryAspect());
     }
+    shadeInside(shape);
 }
 
 }  // namespace cad::ui

@@ -39,6 +39,11 @@ Graphic3d_MaterialAspect lookMaterial(const Appearance& look);
 /// Draws the shape's face boundaries as dark solid lines 1.2 px wide.
 void drawFaceBoundaries(const Handle(AIS_ColoredShape) & shape);
 
+/// Draws the inside of the shape (its back faces, seen only through a section cut or on an
+/// open shell) darker than its outside, in the shape's and each face look's colour, so the gaps of
+/// a section cap's hatch show against the cap. Call after the colours are set.
+void shadeInside(const Handle(AIS_ColoredShape) & shape);
+
 /// Applies the look of `body` (or, without a body, of `component`) to `shape`; `names` are the
 /// body's element names for its face looks; `fallback` (sRGB) colours a shape without a look.
 void applyLooks(const Document& document, const DocumentObject* body, const ComponentObject* component,

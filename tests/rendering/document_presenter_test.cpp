@@ -154,23 +154,54 @@ TEST_F(DocumentPresenterTest, ComponentBodiesShowWhileTheirComponentIsActiveOrIn
     }
 }
 
-TEST_F(DocumentPresenterTest, FocusDrawsOtherBodiesSeeThroughUntilCleared)
+TEST_F(DocumentPresenterTest, FocusGhostsBodiesAndDrawsTheSketchOnTopUntilCleared)
 {
-    run({box(0.0), box(20.0)});
-    const Handle(AIS_ColoredShape) first = presenter().bodyPresentation(idOf("Box1"));
-    const Handle(AIS_ColoredShape) second = presenter().bodyPresentation(idOf("Box2"));
-    for (int time = 0; time < 2; ++time) {
-        presenter().setFocusObject(idOf("Box1"));
-        EXPECT_DOUBLE_EQ(first->Transparency(), 0.0);
-        EXPECT_NEAR(second->Transparency(), 0.7, 1e-6);
+    run({box(0.0), box(20.0),
+         {"set_appearance", {{"targets", std::string("Box2")}, {"appearance", std::string("#3a7bd5/glass")}}},
+         {"create_sketch", {{"plane", std::string("XY")}}}, {"create_sketch", {{"plane", std::string("XZ")}}}});
+    auto transparency = [&](const char* body) { return presenter().bodyPresentation(idOf(body))->Transparency(); };
+    auto layersOn = [&](const char* sketch) {
+        std::vector<int> layers;
+        for (const Handle(AIS_Shape) & layer : *presenter().sketchLayers(idOf(sketch))) {
+            layers.push_back(layer->ZLayer());
+        }
+        return layers;
+    };
+    const std::vector<int> topmost(5, Graphic3d_ZLayerId_Topmost);
+    const std::vector<int> usual(5, Graphic3d_ZLayerId_Default);
+    EXPECT_NEAR(transparency("Box2"), 0.6, 1e-6) << "the glass look";
+
+    presenter().setFocusObject(idOf("Sketch1"));
+    EXPECT_EQ(layersOn("Sketch1"), topmost);
+    EXPECT_EQ(layersOn("Sketch2"), usual);
+    for (const char* body : {"Box1", "Box2"}) {
+        EXPECT_NEAR(transparency(body), 0.7, 1e-6) << body;
     }
-    run(box(40.0));
-    EXPECT_NEAR(presenter().bodyPresentation(idOf("Box3"))->Transparency(), 0.7, 1e-6)
-        << "a body added meanwhile";
+    // The same focus again changes nothing (marks left on purpose stay).
+    context()->SetTransparency(presenter().bodyPresentation(idOf("Box1")), 0.3, Standard_False);
+    context()->SetZLayer((*presenter().sketchLayers(idOf("Sketch1")))[0], Graphic3d_ZLayerId_Default);
+    presenter().setFocusObject(idOf("Sketch1"));
+    EXPECT_NEAR(transparency("Box1"), 0.3, 1e-6);
+    EXPECT_EQ(layersOn("Sketch1")[0], Graphic3d_ZLayerId_Default);
+    context()->SetZLayer((*presenter().sketchLayers(idOf("Sketch1")))[0], Graphic3d_ZLayerId_Topmost);
+
+    // Bodies added meanwhile are ghosted; the focus sketch shows even when hidden.
+    run({box(40.0), {"set_visibility", {{"object", std::string("Sketch1")}, {"visible", false}}}});
+    EXPECT_NEAR(transparency("Box3"), 0.7, 1e-6);
+    EXPECT_TRUE(drawn("Sketch1"));
+
+    // Moving the focus puts the old sketch's layers back.
+    presenter().setFocusObject(idOf("Sketch2"));
+    EXPECT_EQ(layersOn("Sketch1"), usual);
+    EXPECT_EQ(layersOn("Sketch2"), topmost);
+    EXPECT_FALSE(drawn("Sketch1")) << "hidden, no longer in focus";
+
     presenter().setFocusObject(0);
-    for (const char* name : {"Box1", "Box2", "Box3"}) {
-        EXPECT_DOUBLE_EQ(presenter().bodyPresentation(idOf(name))->Transparency(), 0.0) << name;
-    }
+    EXPECT_EQ(layersOn("Sketch2"), usual);
+    EXPECT_DOUBLE_EQ(transparency("Box1"), 0.0);
+    EXPECT_NEAR(transparency("Box2"), 0.6, 1e-6) << "its look again";
+    EXPECT_DOUBLE_EQ(transparency("Box3"), 0.0);
+    render();
 }
 
 TEST_F(DocumentPresenterTest, SketchCurvesGoToTheLayerOfTheirState)

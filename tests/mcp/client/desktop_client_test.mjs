@@ -378,7 +378,80 @@ async function assemblySession() {
   fs.rmSync(D, { recursive: true, force: true });
 }
 
+/// Along row `y`, between the first and last pixels unlike the background (4 px in from each end
+/// to leave the outline out): the colours covering a tenth of the row or more (within 8 levels),
+/// and the median distance between the starts of the lighter colour's bands 3 px or wider.
+function hatchRow(picture, y) {
+  const close = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+  const background = picture.pixel(0, y);
+  let first = -1, last = -1;
+  for (let x = 0; x < picture.width; ++x) {
+    if (!close(picture.pixel(x, y), background, 12)) { if (first < 0) first = x; last = x; }
+  }
+  const pixels = [];
+  for (let x = first + 4; x <= last - 4; ++x) pixels.push(picture.pixel(x, y));
+  const clusters = [];
+  for (const pixel of pixels) {
+    const found = clusters.find((c) => close(c.colour, pixel, 8));
+    if (found) ++found.count; else clusters.push({ colour: pixel, count: 1 });
+  }
+  const colours = clusters.filter((c) => c.count * 10 >= pixels.length).map((c) => c.colour);
+  let period = 0;
+  if (colours.length === 2) {
+    const grey = ([r, g, b]) => r * 11 + g * 16 + b * 5;
+    const light = grey(colours[0]) > grey(colours[1]) ? colours[0] : colours[1];
+    const starts = [];
+    for (let x = 0; x < pixels.length;) {
+      let end = x;
+      while (end < pixels.length && close(pixels[end], light, 8)) ++end;
+      if (end - x >= 3) starts.push(x);
+      x = Math.max(end, x + 1);
+    }
+    const distances = starts.slice(1).map((start, i) => start - starts[i]).sort((a, b) => a - b);
+    period = distances.length ? distances[Math.floor(distances.length / 2)] : 0;
+  }
+  return { colours, period, spanned: pixels.length };
+}
+
+/// A section view drawn by the program: a box cut in half along YZ, seen from the right, shows
+/// the cut capped and hatched; hiding the section shows the whole box's face, undo the cut again.
+async function sectionSession() {
+  const D = freshFolder();
+  const socketPath = path.join(D, 's');
+  const app = start(D);
+  await waitFor(() => fs.existsSync(socketPath) && windowTitle().startsWith('KestravaCAD — '), 'the socket and the window');
+  const client = await connect(socketPath);
+  const call = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, false, `${name}: ${textOf(result)}`);
+    return textOf(result);
+  };
+  assert.equal(await call('create_box', { width: 40, depth: 40, height: 40 }), 'Created Box1.');
+  assert.match(await call('add_section', { references: 'YZ', distance: 20 }), /Section1/);
+  await call('set_view', { name: 'right' });
+  const cut = await screenshot(client, 'section-cut');
+  const y = Math.floor(cut.height / 2);
+  const hatched = hatchRow(cut, y);
+  assert.equal(hatched.colours.length, 2, `colours across the cap: ${JSON.stringify(hatched.colours)}`);
+  assert.ok(Math.abs(hatched.period - 10) <= 1, `hatch period ${hatched.period} px`);
+  assert.ok(hatched.spanned > cut.width / 4, `the cap spans ${hatched.spanned} px`);
+
+  await call('set_visibility', { object: 'Section1', visible: false });
+  const whole = hatchRow(await screenshot(client, 'section-hidden'), y);
+  assert.equal(whole.colours.length, 1, `colours across the uncut face: ${JSON.stringify(whole.colours)}`);
+  assert.equal(await call('undo'), 'Undid set_visibility.');
+  const again = hatchRow(await screenshot(client, 'section-undone'), y);
+  assert.equal(again.colours.length, 2);
+  assert.ok(Math.abs(again.period - 10) <= 1, `hatch period after undo ${again.period} px`);
+  await client.close();
+  app.child.kill('SIGKILL');
+  await app.exited;
+  fs.rmSync(D, { recursive: true, force: true });
+}
+
+if (process.env.KCAD_SCREENSHOT_DIR) fs.mkdirSync(process.env.KCAD_SCREENSHOT_DIR, { recursive: true });
 await openFromCommandLine(await mainSession());
 await assemblySession();
+await sectionSession();
 await keptPaths();
 console.log('desktop client test passed');
