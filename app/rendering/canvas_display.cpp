@@ -2,9 +2,9 @@
 #include "app/rendering/canvas_display.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <cstring>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -37,6 +37,22 @@ QSize readSize(const QSize& size)
     }
     return {width, height};
 }
+
+/// A texture over a picture's own pixels, which it keeps: the picture is stored upside down, so
+/// the pixmap reads it bottom-up.
+class PicturePixMap : public Image_PixMap {
+public:
+    explicit PicturePixMap(QImage picture) : picture_(std::move(picture))
+    {
+        InitWrapper(Image_Format_RGBA, picture_.bits(), static_cast<Standard_Size>(picture_.width()),
+                    static_cast<Standard_Size>(picture_.height()),
+                    static_cast<Standard_Size>(picture_.bytesPerLine()));
+        SetTopDown(false);
+    }
+
+private:
+    QImage picture_;
+};
 
 }  // namespace
 
@@ -79,29 +95,28 @@ Handle(Image_PixMap) canvasTexture(std::string_view bytes, bool flipHorizontal, 
     if (picture.isNull()) {
         return {};
     }
+    // In place where Qt can: a second picture-sized buffer costs as much as decoding again.
     picture.convertTo(QImage::Format_RGBA8888);
-    if (flipHorizontal) {
-        picture = std::move(picture).mirrored(true, false);
-    }
-    Handle(Image_PixMap) texture = new Image_PixMap();
-    const auto width = static_cast<Standard_Size>(picture.width());
-    const auto height = static_cast<Standard_Size>(picture.height());
-    if (!texture->InitTrash(Image_Format_RGBA, width, height, width * 4)) {
+    picture = std::move(picture).mirrored(flipHorizontal, !flipVertical);
+    if (picture.format() != QImage::Format_RGBA8888) {
         return {};
     }
-    // Bottom-up: row 0 of the pixmap is the picture's top row, stored last.
-    texture->SetTopDown(false);
-    const double alpha = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
-    for (Standard_Size row = 0; row < height; ++row) {
-        const Standard_Size from = flipVertical ? height - 1 - row : row;
-        Standard_Byte* texels = texture->ChangeRow(row);
-        std::memcpy(texels, picture.constScanLine(static_cast<int>(from)), width * 4);
-        if (alpha < 1.0) {
-            for (Standard_Size x = 0; x < width; ++x) {
-                Standard_Byte& a = texels[x * 4 + 3];
-                a = static_cast<Standard_Byte>(std::lround(a * alpha));
+    const double fade = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (fade < 1.0) {
+        std::array<uchar, 256> alpha{};
+        for (std::size_t a = 0; a < alpha.size(); ++a) {
+            alpha[a] = static_cast<uchar>(std::lround(static_cast<double>(a) * fade));
+        }
+        for (int row = 0; row < picture.height(); ++row) {
+            uchar* texels = picture.scanLine(row);
+            for (int x = 0; x < picture.width(); ++x) {
+                texels[4 * x + 3] = alpha[texels[4 * x + 3]];
             }
         }
+    }
+    Handle(Image_PixMap) texture = new PicturePixMap(std::move(picture));
+    if (texture->IsEmpty()) {
+        return {};
     }
     return texture;
 }

@@ -112,6 +112,25 @@ TEST_F(CanvasesAndThreads, CanvasShowsItsPictureOnItsFace)
     EXPECT_GT(qRed(view.pixel(left)), qBlue(view.pixel(left)) + 60);
     EXPECT_GT(qBlue(view.pixel(right)), qRed(view.pixel(right)) + 60);
 
+    // The picture's top is drawn towards the plane's +Y.
+    QImage upright(100, 100, QImage::Format_RGB32);
+    upright.fill(Qt::black);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            upright.setPixel(x, y, qRgb(0, 255, 0));
+        }
+    }
+    ASSERT_TRUE(upright.save(QString::fromStdString(file("upright.png"))));
+    run(Step{"insert_canvas", {{"path", file("upright.png")}, {"width", 40.0}, {"x", 80.0}, {"opacity", 1.0}}});
+    viewport().fitAll();
+    view = render();
+    const QRgb top = view.pixel(viewport().projectToWidget(gp_Pnt(80, 10, 0)).toPoint());
+    const QRgb bottom = view.pixel(viewport().projectToWidget(gp_Pnt(80, -10, 0)).toPoint());
+    EXPECT_GT(qGreen(top), 200) << "green above";
+    EXPECT_LT(qGreen(bottom), 40) << "black below";
+    run(Step{"undo", {}});
+    viewport().setStandardView(V3d_Zpos);
+
     run(Step{"edit_canvas", {{"canvas", std::string("Canvas1")}, {"flip_horizontal", true}}});
     EXPECT_EQ(presenter().canvasPresentation(idOf("Canvas1")), shown) << "updated in place";
     EXPECT_EQ(texel(shown, 0), kBlue);
