@@ -328,10 +328,9 @@ async function keptPaths() {
   }
 }
 
-/// Components drawn by the program: a box made a component is drawn through its instance, a
-/// second copy beside it too (both copies' centres are body, the gap between them background);
-/// undoing both steps leaves the box drawn where it stands.
-async function assemblySession() {
+/// The program started in a fresh folder with its window shown, a client connected to its
+/// socket, `call` (a tool that must succeed, answering its text) and `close` (ends it all).
+async function drawingSession() {
   const D = freshFolder();
   const socketPath = path.join(D, 's');
   const app = start(D);
@@ -342,6 +341,20 @@ async function assemblySession() {
     assert.equal(result.isError, false, `${name}: ${textOf(result)}`);
     return textOf(result);
   };
+  const close = async () => {
+    await client.close();
+    app.child.kill('SIGKILL');
+    await app.exited;
+    fs.rmSync(D, { recursive: true, force: true });
+  };
+  return { client, call, close };
+}
+
+/// Components drawn by the program: a box made a component is drawn through its instance, a
+/// second copy beside it too (both copies' centres are body, the gap between them background);
+/// undoing both steps leaves the box drawn where it stands.
+async function assemblySession() {
+  const { client, call, close } = await drawingSession();
   assert.equal(await call('create_box', { width: 20, depth: 20, height: 20 }), 'Created Box1.');
   assert.match(await call('make_component', { bodies: 'Box1' }), /^Made Component1 from \d+ objects, with instance Component1:1\.$/);
   await call('set_view', { name: 'fit' });
@@ -372,10 +385,7 @@ async function assemblySession() {
   await call('set_view', { name: 'fit' });
   const single = await screenshot(client, 'assembly-undone');
   assert.ok(!isBackground(single.centre), `centre ${single.centre} of the box drawn directly`);
-  await client.close();
-  app.child.kill('SIGKILL');
-  await app.exited;
-  fs.rmSync(D, { recursive: true, force: true });
+  await close();
 }
 
 /// Along row `y`, between the first and last pixels unlike the background (4 px in from each end
@@ -416,16 +426,7 @@ function hatchRow(picture, y) {
 /// A section view drawn by the program: a box cut in half along YZ, seen from the right, shows
 /// the cut capped and hatched; hiding the section shows the whole box's face, undo the cut again.
 async function sectionSession() {
-  const D = freshFolder();
-  const socketPath = path.join(D, 's');
-  const app = start(D);
-  await waitFor(() => fs.existsSync(socketPath) && windowTitle().startsWith('KestravaCAD — '), 'the socket and the window');
-  const client = await connect(socketPath);
-  const call = async (name, args = {}) => {
-    const result = await client.callTool({ name, arguments: args });
-    assert.equal(result.isError, false, `${name}: ${textOf(result)}`);
-    return textOf(result);
-  };
+  const { client, call, close } = await drawingSession();
   assert.equal(await call('create_box', { width: 40, depth: 40, height: 40 }), 'Created Box1.');
   assert.match(await call('add_section', { references: 'YZ', distance: 20 }), /Section1/);
   await call('set_view', { name: 'right' });
@@ -443,10 +444,7 @@ async function sectionSession() {
   const again = hatchRow(await screenshot(client, 'section-undone'), y);
   assert.equal(again.colours.length, 2);
   assert.ok(Math.abs(again.period - 10) <= 1, `hatch period after undo ${again.period} px`);
-  await client.close();
-  app.child.kill('SIGKILL');
-  await app.exited;
-  fs.rmSync(D, { recursive: true, force: true });
+  await close();
 }
 
 if (process.env.KCAD_SCREENSHOT_DIR) fs.mkdirSync(process.env.KCAD_SCREENSHOT_DIR, { recursive: true });
