@@ -2,8 +2,6 @@
 // model coordinates, and the plane, axis and point it offers as reference geometry.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,29 +11,9 @@
 #include <gp_Pnt.hxx>
 
 #include "core/document/definition_object.h"
+#include "core/scan/fit.h"
 
 namespace cad::scan {
-
-/// The kinds of fitted primitive.
-enum class FitKind : std::int32_t { Plane = 0, Cylinder = 1, Cone = 2, Sphere = 3, Freeform = 4 };
-
-/// A fitted primitive (millimetres, radians). The default is a plane through the origin with
-/// normal +Z.
-struct Fit {
-    std::int32_t kind = static_cast<std::int32_t>(FitKind::Plane);
-    /// Plane: centre of the points; cylinder: a point on the axis; cone: apex; sphere: centre.
-    std::array<double, 3> origin{0.0, 0.0, 0.0};
-    /// Unit normal of a plane, or axis direction of a cylinder or cone.
-    std::array<double, 3> axis{0.0, 0.0, 1.0};
-    double radius = 0.0;
-    /// Half opening angle of a cone.
-    double angle = 0.0;
-    double rms = 0.0;
-    double maxError = 0.0;
-    std::array<double, 2> extent{0.0, 0.0};
-    std::array<double, 3> frame{0.0, 0.0, 0.0};
-    std::array<double, 2> half{0.0, 0.0};
-};
 
 /// The fit's frame: located at its origin, main direction its axis, X direction world X (world
 /// Y when the axis's x component exceeds 0.9 in magnitude) made perpendicular. A zero axis reads

@@ -8,6 +8,8 @@
 
 namespace cad::scan {
 
+class Adjacency;
+
 /// A point or vector as the mesh stores it (x, y, z), single precision.
 using Point3f = std::array<float, 3>;
 /// A point or vector in double precision (x, y, z).
@@ -85,6 +87,16 @@ struct Mesh {
     double typicalSpacing() const;
     /// Moves the mesh by `placement`: vertices p -> R p + t, normals n -> R n.
     void transform(const RigidTransform& placement);
+    /// The points that stand for the listed triangles in a fit, with a unit normal each: every
+    /// triangle's centroid and normal in list order, and below 200 triangles also their distinct
+    /// corners in vertex order (with the vertex normal, or the first triangle's normal when the
+    /// mesh has no normal per vertex). Both outputs are cleared first.
+    void fitPoints(const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,
+                   std::vector<Vec3>& pointNormals) const;
+    /// The scan's noise, millimetres, greater than zero: the 20th percentile of the RMS of planes
+    /// fitted to small patches around about 1500 evenly spread triangles, at least 1e-4 x the
+    /// typical spacing; 0.1 x the typical spacing for a point cloud.
+    double noiseLevel(const Adjacency& adjacency) const;
 };
 
 /// `v` divided by its length, or (0, 0, 1) when that length is at most 1e-12.

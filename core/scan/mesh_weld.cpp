@@ -8,28 +8,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/scan/cell_key.h"
 #include "core/scan/mesh.h"
 
 namespace cad::scan {
 namespace {
-
-struct CellKey {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t z = 0;
-    bool operator==(const CellKey&) const = default;
-};
-
-// floor(coordinate / cell) as a cell index, saturated to the int64 range; NaN gives the
-// smallest index.
-std::int64_t cellIndex(double coordinate, double cell)
-{
-    const double q = std::floor(coordinate / cell);
-    constexpr double kTwoTo63 = 9223372036854775808.0;
-    if (std::isnan(q) || q < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
-    if (q >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(q);
-}
 
 CellKey cellOf(const Point3f& p, double cell)
 {
@@ -44,13 +27,6 @@ CellKey offset(const CellKey& key, int dx, int dy, int dz)
                                          static_cast<std::uint64_t>(std::int64_t{d}));
     };
     return {step(key.x, dx), step(key.y, dy), step(key.z, dz)};
-}
-
-// The grid's spatial hash, in wrapping 64-bit arithmetic.
-std::uint64_t cellHash(const CellKey& key)
-{
-    return (static_cast<std::uint64_t>(key.x) * 73856093u) ^ (static_cast<std::uint64_t>(key.y) * 19349663u) ^
-           (static_cast<std::uint64_t>(key.z) * 83492791u);
 }
 
 // An open-addressing map from a cell key to the kept vertex entered under it. A slot holds the
