@@ -18,6 +18,8 @@ packages=(
   python3
   # Outside readers and sample files for the scan tests (Debian's /usr/bin/python3 runs open3d).
   python3-open3d admesh occt-misc
+  # Independent least-squares fits for the primitive fitting tests.
+  python3-scipy
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.
