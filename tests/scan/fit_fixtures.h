@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan/fit.h"
 #include "core/scan/mesh.h"
 
 namespace cad::test {
@@ -33,5 +34,23 @@ std::string pointLines(const std::vector<scan::Vec3>& points);
 /// The closed surface of the axis-aligned box from `low` to `high`, `cuts` x `cuts` quads a face,
 /// triangles facing out, corners shared.
 scan::Mesh boxMesh(const scan::Vec3& low, const scan::Vec3& high, int cuts);
+
+}  // namespace cad::test
+
+namespace cad::test {
+
+/// The surface kinds of a kernel part's faces, as the fits name them.
+struct TessellatedPart {
+    scan::Mesh mesh;
+    /// Per triangle: the face it came from.
+    std::vector<int> faceOf;
+    /// Per face: its surface's kind (plane, cylinder, cone or sphere; freeform for others).
+    std::vector<scan::FitKind> faceKind;
+};
+
+/// A 60 x 40 x 20 mm block with a drilled 10 mm hole chamfered 3 mm at its mouth and a spherical
+/// cap (radius 12 mm, 6 mm high) on top, meshed by the kernel at 0.05 mm deflection, corners
+/// shared, and its triangles split until no edge is longer than `maxEdge` mm, as a scan would be.
+TessellatedPart drilledBlockWithCap(double maxEdge);
 
 }  // namespace cad::test

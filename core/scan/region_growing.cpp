@@ -1,0 +1,165 @@
+// Growing one region of a primitive kind from a seed triangle: a patch of like normals is fitted
+// first, then triangles that lie on the fit join across edges, with refits as the region grows.
+#include <algorithm>
+#include <cmath>
+
+#include "core/scan/primitive_fit.h"
+#include "core/scan/segmentation.h"
+#include "core/scan/vec3.h"
+
+namespace cad::scan {
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+// Seed patches grow over neighbours whose normals are within 25 degrees.
+const double kPatchCos = std::cos(25.0 * kPi / 180.0);
+constexpr std::size_t kPlanePatch = 30;
+constexpr std::size_t kCurvedPatch = 150;
+constexpr int kPasses = 4;
+// A growing region is refitted once it has doubled and holds more than this many triangles.
+constexpr std::size_t kRefitAbove = 400;
+
+// The visited marks of this thread's region growing.
+thread_local VisitMarks tMarks;
+
+bool isAllowed(const std::vector<std::uint8_t>* allowed, std::uint32_t t) { return allowed == nullptr || (*allowed)[t] != 0; }
+
+// The unit normal of the fitted surface at `c`.
+Vec3 surfaceNormal(const Fit& fit, const Vec3& c)
+{
+    const Vec3 d = minus(c, fit.origin);
+    switch (static_cast<FitKind>(fit.kind)) {
+    case FitKind::Cylinder: return unitOrZero(minus(d, scaled(fit.axis, dot(d, fit.axis))));
+    case FitKind::Cone: {
+        const Vec3 radial = unitOrZero(minus(d, scaled(fit.axis, dot(d, fit.axis))));
+        return unitOrZero(minus(scaled(radial, std::cos(fit.angle)), scaled(fit.axis, std::sin(fit.angle))));
+    }
+    case FitKind::Sphere: return unitOrZero(d);
+    default: return fit.axis;
+    }
+}
+
+}  // namespace
+
+void VisitMarks::fit(std::size_t triangles)
+{
+    if (stamps.size() == triangles) return;
+    stamps.assign(triangles, 0);
+    current = 0;
+}
+
+void VisitMarks::advance()
+{
+    if (++current == 0) {
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        current = 1;
+    }
+}
+
+fitsTriangle::fitsTriangle(const Mesh& mesh, double distanceTolerance, double cosAngle)
+    : mesh(&mesh), distanceTolerance(distanceTolerance), cosAngle(cosAngle)
+{
+}
+
+bool fitsTriangle::operator()(std::uint32_t t, const Fit& fit) const
+{
+    const Triangle& tri = mesh->triangles[t];
+    const Vec3 corners[3] = {toDouble(mesh->vertices[tri[0]]), toDouble(mesh->vertices[tri[1]]),
+                             toDouble(mesh->vertices[tri[2]])};
+    for (const Vec3& corner : corners) {
+        if (std::abs(fit.distance(corner)) > distanceTolerance) return false;
+    }
+    const Vec3 n = cross(minus(corners[1], corners[0]), minus(corners[2], corners[0]));
+    const double area2 = length(n);
+    const double longest = std::max({length(minus(corners[1], corners[0])), length(minus(corners[2], corners[1])),
+                                     length(minus(corners[0], corners[2]))});
+    // Triangles small against the distance tolerance get slack in their normal's direction.
+    double slack = kPi / 2.0;
+    if (longest > 0.0) {
+        const double height = area2 / longest;
+        if (height > 0.0) slack = std::atan(2.0 * distanceTolerance / height);
+    }
+    const double limit = std::min(kPi / 2.0, std::acos(std::clamp(cosAngle, -1.0, 1.0)) + slack);
+    const Vec3 centroid = scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0);
+    const Vec3 unit = area2 > 0.0 ? scaled(n, 1.0 / area2) : Vec3{0.0, 0.0, 0.0};
+    return std::abs(dot(unit, surfaceNormal(fit, centroid))) >= std::cos(limit);
+}
+
+double trianglesArea(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList)
+{
+    double sum = 0.0;
+    for (const std::uint32_t t : triangleList) sum += 0.5 * length(mesh.triangleNormal(t));
+    return sum;
+}
+
+Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
+                            double distanceTolerance, double angleTolerance, const std::vector<std::uint8_t>* allowed)
+{
+    if (seed >= mesh.triangles.size()) return Error{"That isn't on the scan."};
+    if (kind == static_cast<std::int32_t>(FitKind::Freeform)) {
+        return Error{"Pick a plane, cylinder, cone or sphere to fit."};
+    }
+    CAD_ASSERT(adjacency.neighbours.size() == mesh.triangles.size());
+    CAD_ASSERT(allowed == nullptr || allowed->size() == mesh.triangles.size());
+    const double cosTolerance = std::cos(angleTolerance * kPi / 180.0);
+    const std::size_t patchSize = kind == static_cast<std::int32_t>(FitKind::Plane) ? kPlanePatch : kCurvedPatch;
+    VisitMarks& marks = tMarks;
+    marks.fit(mesh.triangles.size());
+    marks.advance();
+    marks.visit(seed);
+
+    // The seed patch: neighbours whose normals lie close to the one they were reached from.
+    std::vector<std::uint32_t> list{seed};
+    for (std::size_t i = 0; i < list.size() && list.size() < patchSize; ++i) {
+        const Vec3 n = unitOrZero(mesh.triangleNormal(list[i]));
+        for (const std::uint32_t next : adjacency.neighbours[list[i]]) {
+            if (next == noAdjacentTriangle || marks.visited(next) || !isAllowed(allowed, next)) continue;
+            if (dot(unitOrZero(mesh.triangleNormal(next)), n) >= kPatchCos) {
+                marks.visit(next);
+                list.push_back(next);
+            }
+        }
+    }
+    Result<Fit> first = fitPrimitive(mesh, list, kind);
+    if (!first.ok()) return Error{first.error()};
+    Fit fit = std::move(first).value();
+    std::size_t lastFitSize = list.size();
+    const fitsTriangle fits(mesh, distanceTolerance, cosTolerance);
+    const auto refit = [&] {
+        Result<Fit> again = fitPrimitive(mesh, list, kind);
+        if (again.ok()) fit = std::move(again).value();
+        lastFitSize = list.size();
+    };
+
+    for (int pass = 0; pass < kPasses; ++pass) {
+        marks.advance();
+        // Keep the seed and what still lies on the fit.
+        std::vector<std::uint32_t> kept;
+        kept.reserve(list.size());
+        for (const std::uint32_t t : list) {
+            if (t == seed || fits(t, fit)) {
+                marks.visit(t);
+                kept.push_back(t);
+            }
+        }
+        list = std::move(kept);
+        const std::size_t filteredSize = list.size();
+        // Grow across edges onto triangles that lie on the fit.
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (const std::uint32_t next : adjacency.neighbours[list[i]]) {
+                if (next == noAdjacentTriangle || marks.visited(next) || !isAllowed(allowed, next)) continue;
+                if (fits(next, fit)) {
+                    marks.visit(next);
+                    list.push_back(next);
+                }
+            }
+            if (list.size() >= 2 * lastFitSize && list.size() > kRefitAbove) refit();
+        }
+        refit();
+        if (pass != 0 && list.size() == filteredSize) break;
+    }
+    return RegionFit{std::move(list), fit};
+}
+
+}  // namespace cad::scan
