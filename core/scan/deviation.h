@@ -67,6 +67,10 @@ private:
     void visitCell(const Local& local, const Vec3& p, double& best, double& sign) const;
     void visitTriangle(std::uint32_t t, const Vec3& p, double& best, double& sign) const;
     void visitRing(const Local& centre, std::int64_t r, const Vec3& p, double& best, double& sign) const;
+    // The distance from p to the box of cells `from` to `to` (local, inclusive).
+    double cellDistance(const Local& from, const Local& to, const Vec3& p) const;
+    // The distance from p to the nearest cell of the box farther than ring r from `centre`.
+    double beyondRing(const Local& centre, std::int64_t r, const Vec3& p) const;
 
     double cellSize_ = 1.0;
     CellKey low_;              // the first cell of the occupied box
@@ -77,7 +81,12 @@ private:
     std::vector<Slot> slots_;
     int shift_ = 64;
     std::vector<std::uint32_t> offsets_;     // per cell: where its list starts; one more at the end
-    std::vector<std::uint32_t> listed_;
+    struct Listing {
+        std::uint32_t triangle = 0;
+        std::array<float, 3> low{};
+        std::array<float, 3> high{};
+    };
+    std::vector<Listing> listed_;
 };
 
 /// The signed distance of every scan vertex, moved by `placement`, to `body`'s triangles within

@@ -170,7 +170,20 @@ DeviationGrid::DeviationGrid(const Mesh& mesh)
     for (std::size_t c = 1; c < offsets_.size(); ++c) offsets_[c] += offsets_[c - 1];
     listed_.resize(entries.size());
     std::vector<std::uint32_t> fill(offsets_.begin(), offsets_.end() - 1);
-    for (const auto& [cell, triangle] : entries) listed_[fill[cell]++] = triangle;
+    for (const auto& [cell, triangle] : entries) {
+        // The triangle's box beside its index, so that most triangles are passed over without a
+        // look at their corners. The corners are floats, so the box is exact.
+        Listing& listing = listed_[fill[cell]++];
+        listing.triangle = triangle;
+        const Triangle& tri = mesh.triangles[triangle];
+        for (int a = 0; a < 3; ++a) {
+            const float v0 = mesh.vertices[tri[0]][a];
+            const float v1 = mesh.vertices[tri[1]][a];
+            const float v2 = mesh.vertices[tri[2]][a];
+            listing.low[a] = std::min({v0, v1, v2});
+            listing.high[a] = std::max({v0, v1, v2});
+        }
+    }
 }
 
 std::uint64_t DeviationGrid::pack(const Local& local) const
@@ -261,8 +274,54 @@ void DeviationGrid::visitTriangle(std::uint32_t t, const Vec3& p, double& best, 
 
 void DeviationGrid::visitCell(const Local& local, const Vec3& p, double& best, double& sign) const
 {
+    // A cell no nearer than the best distance so far holds no nearer triangle.
+    if (best < std::numeric_limits<double>::infinity() && cellDistance(local, local, p) >= best) return;
     const auto [begin, end] = cellRange(local);
-    for (std::uint32_t i = begin; i < end; ++i) visitTriangle(listed_[i], p, best, sign);
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const Listing& listing = listed_[i];
+        // A triangle whose box is no nearer than the best so far cannot be nearer itself.
+        double outside = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double low = listing.low[a];
+            const double high = listing.high[a];
+            const double gap = p[a] < low ? low - p[a] : (p[a] > high ? p[a] - high : 0.0);
+            outside += gap * gap;
+        }
+        if (outside < best * best) visitTriangle(listing.triangle, p, best, sign);
+    }
+}
+
+double DeviationGrid::cellDistance(const Local& from, const Local& to, const Vec3& p) const
+{
+    double squared = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const std::int64_t origin = a == 0 ? low_.x : (a == 1 ? low_.y : low_.z);
+        const double lo = static_cast<double>(origin + from[a]) * cellSize_;
+        const double hi = static_cast<double>(origin + to[a] + 1) * cellSize_;
+        const double outside = p[a] < lo ? lo - p[a] : (p[a] > hi ? p[a] - hi : 0.0);
+        squared += outside * outside;
+    }
+    return std::sqrt(squared);
+}
+
+double DeviationGrid::beyondRing(const Local& centre, std::int64_t r, const Vec3& p) const
+{
+    // The cells farther than ring r lie beyond it along some axis: six slabs of the box.
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        Local from{0, 0, 0};
+        Local to{size_[0] - 1, size_[1] - 1, size_[2] - 1};
+        if (centre[a] - r - 1 >= 0) {
+            to[a] = std::min(centre[a] - r - 1, size_[a] - 1);
+            nearest = std::min(nearest, cellDistance(from, to, p));
+            to[a] = size_[a] - 1;
+        }
+        if (centre[a] + r + 1 <= size_[a] - 1) {
+            from[a] = std::max<std::int64_t>(centre[a] + r + 1, 0);
+            nearest = std::min(nearest, cellDistance(from, to, p));
+        }
+    }
+    return nearest;
 }
 
 void DeviationGrid::visitRing(const Local& centre, std::int64_t r, const Vec3& p, double& best, double& sign) const
@@ -321,7 +380,9 @@ double DeviationGrid::signedDistance(const Vec3& p, double limit) const
             lastRing < static_cast<double>(farthest) ? static_cast<std::int64_t>(lastRing) : farthest;
         for (std::int64_t r = first; r <= last; ++r) {
             visitRing(centre, r, p, best, sign);
-            if (static_cast<double>(r) * cellSize_ >= best) break;
+            // Stop once no cell left can hold a nearer triangle: every one is at least r cells
+            // away, and the nearest of them no nearer than the best so far.
+            if (static_cast<double>(r) * cellSize_ >= best || beyondRing(centre, r, p) >= best) break;
         }
     }
     return best <= limit ? sign * best : kNaN;
@@ -329,13 +390,15 @@ double DeviationGrid::signedDistance(const Vec3& p, double limit) const
 
 std::size_t DeviationGrid::cellsListing(std::uint32_t triangle) const
 {
-    return static_cast<std::size_t>(std::count(listed_.begin(), listed_.end(), triangle));
+    return static_cast<std::size_t>(std::count_if(
+        listed_.begin(), listed_.end(), [triangle](const Listing& listing) { return listing.triangle == triangle; }));
 }
 
 std::size_t DeviationGrid::memoryBytes() const
 {
     return corners_.capacity() * sizeof(double) + usable_.capacity() + occupied_.capacity() * sizeof(std::uint64_t) +
-           slots_.capacity() * sizeof(Slot) + (offsets_.capacity() + listed_.capacity()) * sizeof(std::uint32_t);
+           slots_.capacity() * sizeof(Slot) + offsets_.capacity() * sizeof(std::uint32_t) +
+           listed_.capacity() * sizeof(Listing);
 }
 
 }  // namespace cad::scan
