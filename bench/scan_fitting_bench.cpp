@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -115,19 +116,35 @@ void BM_FarPointQuery(benchmark::State& state)
 }
 BENCHMARK(BM_FarPointQuery)->Unit(benchmark::kMicrosecond);
 
+// The tessellated part with about 500,000 triangles, as the kernel made it (argument 0) and with
+// Gaussian noise of 0.01 mm on every corner (argument 1), as a scanner would.
 void BM_SegmentMesh(benchmark::State& state)
 {
-    static const test::TessellatedPart part = test::drilledBlockWithCap(0.35);
+    static const test::TessellatedPart part = test::drilledBlockWithCap(0.5);
+    scan::Mesh mesh = part.mesh;
+    if (state.range(0) == 1) {
+        std::mt19937 random(2);
+        std::normal_distribution<float> noise(0.0f, 0.01f);
+        for (scan::Point3f& p : mesh.vertices) {
+            for (float& c : p) c += noise(random);
+        }
+        mesh.computeNormals();
+    }
     std::size_t regions = 0;
+    std::size_t freeform = 0;
     for (auto _ : state) {
-        const scan::Segmentation segmentation = scan::segmentMesh(part.mesh, 0.0);
+        const scan::Segmentation segmentation = scan::segmentMesh(mesh, 0.0);
         regions = segmentation.regions.size();
+        freeform = static_cast<std::size_t>(std::count_if(
+            segmentation.regions.begin(), segmentation.regions.end(),
+            [](const scan::Fit& fit) { return fit.kind == static_cast<std::int32_t>(scan::FitKind::Freeform); }));
         benchmark::DoNotOptimize(segmentation.regionOf.data());
     }
-    state.counters["triangles"] = static_cast<double>(part.mesh.triangles.size());
+    state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
     state.counters["regions"] = static_cast<double>(regions);
+    state.counters["freeform"] = static_cast<double>(freeform);
 }
-BENCHMARK(BM_SegmentMesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SegmentMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // fitPrimitive over 100,000 triangles of a patch of each kind: the plane samples 50,000 of their
 // centroids, the others 4,000; the error is measured over all.
