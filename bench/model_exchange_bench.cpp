@@ -64,15 +64,20 @@ std::string stepSample(int which) { return kSamples + (which == 0 ? "/step/linkr
 
 // ---- STEP import ---------------------------------------------------------------------------
 
-void BM_ImportModelStep(benchmark::State& state)
+/// import_model through a command stack, taken back (untimed) after each run.
+void runImports(benchmark::State& state, const std::string& path)
 {
-    const CommandRecord import = record("import_model", {{"path", stepSample(static_cast<int>(state.range(0)))}});
+    CommandDocument session;
+    const CommandRecord import = record("import_model", {{"path", path}});
     for (auto _ : state) {
-        CommandDocument session;
         mustRun(session.stack, import);
-        benchmark::DoNotOptimize(session.document.objects().size());
+        state.PauseTiming();
+        session.stack.undo();
+        state.ResumeTiming();
     }
 }
+
+void BM_ImportModelStep(benchmark::State& state) { runImports(state, stepSample(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_ImportModelStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_BareStepReader(benchmark::State& state)
@@ -223,6 +228,33 @@ void BM_KernelStlReader(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(RWStl::ReadFile(path.c_str(), M_PI / 2.0));
 }
 BENCHMARK(BM_KernelStlReader)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- STL import of 150,000 triangles, step by step --------------------------------------------
+
+const std::string& sphereFile()
+{
+    static const std::string path = [] {
+        const std::string made = (benchFolder() / "sphere.stl").string();
+        std::ofstream(made, std::ios::binary) << binaryStl(sphere(300, 251));
+        return made;
+    }();
+    return path;
+}
+
+void BM_ImportModelStl150k(benchmark::State& state) { runImports(state, sphereFile()); }
+BENCHMARK(BM_ImportModelStl150k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StlCount150k(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(countStlTriangles(sphereFile()).triangles);
+}
+BENCHMARK(BM_StlCount150k)->Unit(benchmark::kMillisecond);
+
+void BM_KernelStlReader150k(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(RWStl::ReadFile(sphereFile().c_str(), M_PI / 2.0));
+}
+BENCHMARK(BM_KernelStlReader150k)->Unit(benchmark::kMillisecond);
 
 // ---- Mesh to solid -------------------------------------------------------------------------
 
