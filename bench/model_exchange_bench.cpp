@@ -82,7 +82,7 @@ BENCHMARK(BM_ImportModelStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Mi
 
 void BM_BareStepReader(benchmark::State& state)
 {
-    keepKernelMessagesOffStandardOutput();
+    prepareKernelTranslators();
     const std::string path = stepSample(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Handle(TDocStd_Document) document;

@@ -11,21 +11,23 @@
 
 namespace cad {
 
-/// Sends the kernel's own messages (its translators report progress and statistics) to standard
-/// error, alarms and failures only: standard output carries the MCP replies of a console server.
-/// Done once per process; later calls do nothing.
-void keepKernelMessagesOffStandardOutput();
+/// Readies the kernel's translators, once per process (later calls do nothing): their own
+/// messages (progress and statistics) go to standard error, alarms and failures only, since
+/// standard output carries the MCP replies of a console server; and their one-time set-up is done.
+/// In builds with LeakSanitizer that set-up runs with leak detection off: the kernel keeps those
+/// allocations for the life of the process where the detector cannot see them.
+void prepareKernelTranslators();
 
 /// "(more than 30 s)" for a limit of 30 s: how the time-limit messages name the limit (whole
 /// seconds, rounded up).
 std::string limitText(std::chrono::nanoseconds limit);
 
 /// The result of `call()`, or `failure` when the kernel (or the standard library) throws; the
-/// kernel's messages are kept off standard output first.
+/// translators are readied first.
 template <class T, class Call>
 Result<T> callTranslator(const std::string& failure, Call&& call)
 {
-    keepKernelMessagesOffStandardOutput();
+    prepareKernelTranslators();
     try {
         return std::forward<Call>(call)();
     } catch (const Standard_Failure&) {

@@ -26,7 +26,11 @@ namespace {
 /// A new XCAF document, closed through the application when it goes out of scope.
 class XcafDocument {
 public:
-    XcafDocument() { XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document_); }
+    XcafDocument()
+    {
+        prepareKernelTranslators();
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document_);
+    }
     ~XcafDocument()
     {
         try {

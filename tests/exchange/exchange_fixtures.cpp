@@ -25,12 +25,16 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include "core/exchange/kernel_calls.h"
 #include "core/exchange/step_labels.h"
 
 extern char** environ;
 
 namespace cad::test {
 namespace {
+
+/// The kernel's translators are readied before any test or fixture uses them directly.
+[[maybe_unused]] const bool kTranslatorsReady = (prepareKernelTranslators(), true);
 
 constexpr std::array<std::array<double, 3>, 8> kCorners = {{
     {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
