@@ -23,14 +23,24 @@ namespace fs = std::filesystem;
 
 constexpr int kGrid = 1000;  // quads a side: 2,000,000 triangles
 
+// A folder of this process's own under the temporary folder, removed when the program ends.
+struct BenchFolder {
+    fs::path path = fs::temp_directory_path() / ("kcad-bench-scan-" + std::to_string(::getpid()));
+    BenchFolder() { fs::create_directories(path); }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 // A wavy 1000 x 1000 quad surface as binary STL, every facet with its own three corners, written
 // once per process.
 const fs::path& stlFile()
 {
+    static const BenchFolder folder;
     static const fs::path file = [] {
-        const fs::path folder = fs::temp_directory_path() / ("kcad-bench-scan-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const fs::path made = folder / "surface.stl";
+        const fs::path made = folder.path / "surface.stl";
         std::string bytes(80, ' ');
         const auto put = [&bytes](auto value) {
             bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
