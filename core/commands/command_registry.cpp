@@ -34,7 +34,20 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
     if (!entry) {
         return Error{"Unknown command '" + text::excerpt(record.name) + "'."};
     }
-    return entry->factory(record);
+    Result<std::unique_ptr<Command>> made = entry->factory(record);
+    if (!made) {
+        return made;
+    }
+    // A switch given as anything but true or false is refused for every command alike, so no
+    // factory takes "yes" or 1 for its default. The factory's own checks come first.
+    for (const auto& [name, value] : record.arguments) {
+        const auto spec = std::find_if(entry->params.begin(), entry->params.end(),
+                                       [&name](const ParamSpec& param) { return param.name == name; });
+        if (spec != entry->params.end() && spec->kind == ParamKind::Boolean && !std::holds_alternative<bool>(value)) {
+            return Error{text::excerpt(record.name) + ": '" + text::excerpt(name) + "' must be true or false."};
+        }
+    }
+    return made;
 }
 
 CommandRecord CommandRegistry::canonicalize(const CommandRecord& record, const Document& document) const

@@ -44,6 +44,22 @@ bool refused(char32_t c)
 
 }  // namespace
 
+Result<std::string> readNewObjectName(const CommandRecord& record, std::string_view argument)
+{
+    const CommandValue* value = record.find(argument);
+    if (value == nullptr) {
+        return std::string();
+    }
+    const auto* name = std::get_if<std::string>(value);
+    if (name == nullptr) {
+        return Error{text::excerpt(record.name) + ": '" + text::excerpt(argument) + "' must be text."};
+    }
+    if (Result<void> usable = checkNewObjectName(record.name, argument, *name); !usable.ok()) {
+        return Error{usable.error()};
+    }
+    return *name;
+}
+
 Result<void> checkNewObjectName(std::string_view command, std::string_view argument, std::string_view name)
 {
     std::string prefix = text::excerpt(command);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/commands/command_record.h"
 #include "core/document/result.h"
 
 namespace cad {
@@ -21,6 +22,11 @@ inline constexpr std::size_t kMaxObjectNameBytes = 255;
 /// "<command>: '<argument>' ..." or quotes the name cut short. An empty name passes (the
 /// command then makes one up).
 Result<void> checkNewObjectName(std::string_view command, std::string_view argument, std::string_view name);
+
+/// The new object's name a record gives under `argument`: empty when absent, else the text
+/// passed through checkNewObjectName; a value that is not text is refused with
+/// "<command>: '<argument>' must be text.".
+Result<std::string> readNewObjectName(const CommandRecord& record, std::string_view argument = "name");
 
 /// Checks a label (a display name) a client gave, after trimming: refuses '/', line feeds,
 /// carriage returns and tabs with "Names can't contain '/' or line breaks.".

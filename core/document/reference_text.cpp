@@ -2,6 +2,7 @@
 // list splitting, the object a text points into, and rewriting object parts to exact names.
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
@@ -139,7 +140,27 @@ std::vector<std::string> splitReferences(std::string_view text)
         }
     }
     take(text.substr(start));
+    foldRepeats(items);
     return items;
+}
+
+void foldRepeats(std::vector<std::string>& items)
+{
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> kept;
+    kept.reserve(items.size());
+    for (std::string& item : items) {
+        if (seen.insert(item).second) kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
+}
+
+Result<void> checkReferenceListSize(std::string_view command, std::string_view argument,
+                                    const std::vector<std::string>& items)
+{
+    if (items.size() <= kMaxReferenceListItems) return {};
+    return Error{std::string(command) + ": '" + std::string(argument) + "' names more than " +
+                 std::to_string(kMaxReferenceListItems) + " references."};
 }
 
 std::string referencedObjectName(std::string_view text)

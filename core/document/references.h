@@ -73,9 +73,21 @@ bool isDatumReference(std::string_view text);
 /// Cuts the text at its first "/" (head, element) and the head at its first "@".
 ReferenceParts splitReferenceParts(std::string_view text);
 
+/// The most items a reference list may name once its repeats are folded.
+inline constexpr std::size_t kMaxReferenceListItems = 10000;
+
 /// The items of a ";"-separated list: separators inside parentheses do not count; items are
-/// trimmed and empty ones dropped.
+/// trimmed, empty ones dropped and repeats folded into their first place, so a list names each
+/// reference once.
 std::vector<std::string> splitReferences(std::string_view text);
+
+/// Drops every item that equals an earlier one, keeping the order of first appearance.
+void foldRepeats(std::vector<std::string>& items);
+
+/// Success, or "<command>: '<argument>' names more than 10000 references." when the folded list
+/// is longer than kMaxReferenceListItems.
+Result<void> checkReferenceListSize(std::string_view command, std::string_view argument,
+                                    const std::vector<std::string>& items);
 
 /// The name of the object the text points into, as written: empty for a datum, else the trimmed
 /// part before the first "/" and of that the trimmed part before the first "@".

@@ -13,6 +13,7 @@
 #include "core/features/kernel_error.h"
 #include "core/features/mirror_frozen.h"
 #include "core/features/remove_faces.h"
+#include "core/features/shape_info.h"
 #include "core/features/tool_clearance.h"
 
 namespace cad {
@@ -211,6 +212,10 @@ Result<geometry::NamedShape> buildMirrorBody(const Document& document, const Jso
     const Result<ResolvedReference> source = resolveReference(document, sourceText);
     if (!source.ok()) return Error{source.error()};
     if (source->shape.IsNull()) return Error{inQuotes(sourceText) + " has no shape to mirror."};
+    // A curve, a point or a face would make a body without volume.
+    if (geometry::countSubShapes(source->shape, TopAbs_SOLID) == 0) {
+        return Error{inQuotes(sourceText) + " has no solid to mirror."};
+    }
     const Result<ResolvedReference> plane = resolveReference(document, planeText);
     if (!plane.ok()) return Error{plane.error()};
     const bool planeKind = plane->kind == ReferenceKind::Plane || plane->kind == ReferenceKind::Face;

@@ -75,6 +75,10 @@ Result<geometry::NamedShape> buildMirrorBody(const Document& document, const Jso
 /// The face a split cuts with: a face as resolved, or a 2 mm square on a plane, centred on its origin.
 Result<TopoDS_Shape> resolveSplitTool(const Document& document, const Json& params);
 
+/// Three finite numbers (mm) separated by commas, semicolons or white space, and nothing after
+/// them; none otherwise.
+std::optional<gp_Pnt> pointFromText(std::string_view text);
+
 /// A point text under `key`: three numbers (mm) separated by commas, semicolons or white space;
 /// none when the key holds no text or three numbers cannot be read.
 std::optional<gp_Pnt> jsonPoint(const Json& params, std::string_view key);

@@ -25,7 +25,13 @@ namespace cad {
 namespace {
 
 /// Three numbers from `text` (separators already made spaces); none when one cannot be read.
-std::optional<gp_Pnt> readPoint(std::string text)
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// Three finite numbers from the start of the text; `rest` is set to what follows them.
+std::optional<gp_Pnt> readPoint(std::string text, std::string* rest = nullptr)
 {
     std::replace(text.begin(), text.end(), ',', ' ');
     std::replace(text.begin(), text.end(), ';', ' ');
@@ -33,12 +39,13 @@ std::optional<gp_Pnt> readPoint(std::string text)
     const char* const end = text.data() + text.size();
     double xyz[3] = {0.0, 0.0, 0.0};
     for (double& value : xyz) {
-        while (at != end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+        while (at != end && isSpace(*at)) ++at;
         if (at != end && *at == '+') ++at;
         const auto [next, error] = std::from_chars(at, end, value);
         if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
         at = next;
     }
+    if (rest != nullptr) *rest = std::string(at, end);
     return gp_Pnt(xyz[0], xyz[1], xyz[2]);
 }
 
@@ -86,6 +93,14 @@ Result<SplitSettings> splitSettings(const Document& document, const Json& params
 }
 
 }  // namespace
+
+std::optional<gp_Pnt> pointFromText(std::string_view text)
+{
+    std::string rest;
+    const std::optional<gp_Pnt> point = readPoint(std::string(text), &rest);
+    if (!point || !std::all_of(rest.begin(), rest.end(), isSpace)) return std::nullopt;
+    return point;
+}
 
 std::optional<gp_Pnt> jsonPoint(const Json& params, std::string_view key)
 {

@@ -217,8 +217,7 @@ Result<std::unique_ptr<Command>> makeAddConnectionCommand(const CommandRecord& r
     if (Result<Json> params = connectionParamsFromRecord(record, Json::object()); !params) {
         return Error{params.error()};
     }
-    const std::string name = record.string("name").value_or(std::string());
-    if (Result<void> usable = checkNewObjectName("add_connection", "name", name); !usable) {
+    if (Result<std::string> usable = readNewObjectName(record); !usable) {
         return Error{usable.error()};
     }
     return command;

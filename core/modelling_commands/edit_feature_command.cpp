@@ -339,7 +339,10 @@ Result<std::unique_ptr<Command>> makeEditFeatureCommand(const CommandRecord& rec
     if (e.distance2) {
         e.distance2 = std::abs(*e.distance2);
     }
-    e.tangentChain = record.boolean("tangent_chain");
+    if (record.find("tangent_chain") != nullptr) {
+        e.tangentChain = record.boolean("tangent_chain");
+        if (!e.tangentChain) return Error{"edit_feature: 'tangent_chain' must be true or false."};
+    }
     if (!e.distance && !e.operation && !e.radius && !e.thickness && !e.outward && !e.thinSide && !e.extent &&
         !e.distance2 && !e.tangentChain) {
         return Error{"edit_feature: nothing to change."};

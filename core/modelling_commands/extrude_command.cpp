@@ -32,6 +32,7 @@ std::vector<std::string> normalizedItems(const Document& document, const std::st
     for (std::string& item : items) {
         item = normalizeReference(document, item);
     }
+    foldRepeats(items);
     return items;
 }
 
@@ -328,16 +329,16 @@ Result<std::unique_ptr<Command>> makeExtrudeCommand(const CommandRecord& record)
     if (params.extent == "two_sides" && params.distance2 <= kZeroLength) {
         return Error{"extrude: two sides needs 'distance2', the distance the other way."};
     }
-    std::string name = wordArgument(record, "name");
-    std::string body = wordArgument(record, "body");
-    for (const auto& [argument, given] : {std::pair<std::string_view, const std::string&>{"name", name},
-                                          std::pair<std::string_view, const std::string&>{"body", body}}) {
-        if (Result<void> usable = checkNewObjectName("extrude", argument, given); !usable) {
-            return Error{usable.error()};
-        }
+    Result<std::string> name = readNewObjectName(record, "name");
+    if (!name) {
+        return Error{name.error()};
+    }
+    Result<std::string> body = readNewObjectName(record, "body");
+    if (!body) {
+        return Error{body.error()};
     }
     return std::unique_ptr<Command>(std::make_unique<ExtrudeCommand>(
-        std::move(params), wordArgument(record, "target"), std::move(name), std::move(body)));
+        std::move(params), wordArgument(record, "target"), std::move(name).value(), std::move(body).value()));
 }
 
 }  // namespace cad

@@ -15,6 +15,7 @@
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/features/body_operation_kinds.h"
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
 
@@ -113,11 +114,30 @@ Result<void> readArgument(const CommandRecord& record, const FeatureParam& param
             return {};
         }
         case FeatureParamKind::ReferenceList: {
-            Json items = Json::array();
-            for (std::string& item : splitReferences(text != nullptr ? *text : std::string())) {
-                items.push_back(std::move(item));
+            std::vector<std::string> items = splitReferences(text != nullptr ? *text : std::string());
+            if (Result<void> size = checkReferenceListSize(record.name, param.name, items); !size) {
+                return size;
             }
             params[param.name] = std::move(items);
+            return {};
+        }
+        case FeatureParamKind::Point:
+        case FeatureParamKind::PointList: {
+            if (text == nullptr) {
+                return Error{subject(record, param) + " must be text."};
+            }
+            // A list holds its points between ";"; one point may separate its numbers by ";" too.
+            std::vector<std::string> items{*text};
+            if (param.kind == FeatureParamKind::PointList) items = splitReferences(*text);
+            for (const std::string& item : items) {
+                if (!pointFromText(item)) {
+                    return Error{subject(record, param) +
+                                 (param.kind == FeatureParamKind::Point
+                                      ? " must be a point \"x,y,z\": three numbers in mm."
+                                      : " must be points \"x,y,z; x,y,z; ...\": three numbers in mm each.")};
+                }
+            }
+            params[param.name] = *text;
             return {};
         }
         case FeatureParamKind::Reference:
@@ -195,6 +215,7 @@ void normalizeFeatureReferences(const Document& document, const FeatureSpec& spe
                     items.push_back(normalizeReference(document, item.get<std::string>()));
                 }
             }
+            foldRepeats(items);  // two spellings of one object count once
             *found = items;
             record.set(param.name, joinReferences(items));
         }

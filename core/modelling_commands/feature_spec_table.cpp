@@ -293,11 +293,11 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = "Instead, grow it only this far past its edges (0: all the way).",
                      .label = "Extend by"},
                     {.name = "keep",
-                     .kind = K::Text,
+                     .kind = K::Point,
                      .description = "\"x,y,z\" (mm): keep the piece whose centre is nearest.",
                      .label = "Keep near"},
                     {.name = "pieces",
-                     .kind = K::Text,
+                     .kind = K::PointList,
                      .description = "Optional: \"x,y,z; x,y,z; ...\" (mm), where each wanted piece is, the "
                                     "kept one first. Every piece of the cut goes to the place it's nearest "
                                     "(pieces of one place are joined), so the split comes out as intended "
@@ -325,7 +325,7 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = "The body that split is in.",
                      .label = "Split body"},
                     {.name = "at",
-                     .kind = K::Text,
+                     .kind = K::Point,
                      .description = "\"x,y,z\" (mm): the piece whose centre is nearest.",
                      .label = "Piece near"},
                 },

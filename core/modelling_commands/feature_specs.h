@@ -23,6 +23,8 @@ enum class FeatureParamKind : std::int32_t {
     Sketch = 8,         ///< the name of a sketch picked whole
     Body = 9,           ///< the name of a body
     Text = 10,          ///< any text
+    Point = 11,         ///< "x,y,z": three finite numbers of millimetres
+    PointList = 12,     ///< points as for Point, separated by ";"
 };
 
 /// One parameter of a row: the argument of both tools and its key in the feature's parameters.

@@ -23,23 +23,6 @@ std::string joined(const std::vector<std::string>& names)
     return out;
 }
 
-/// The "name" or "body" argument: absent is empty; a text must be usable as a new object's name.
-Result<std::string> newObjectName(const CommandRecord& record, std::string_view argument)
-{
-    const CommandValue* value = record.find(argument);
-    if (value == nullptr) {
-        return std::string();
-    }
-    const auto* name = std::get_if<std::string>(value);
-    if (name == nullptr) {
-        return Error{text::toValidUtf8(record.name) + ": '" + std::string(argument) + "' must be text."};
-    }
-    if (Result<void> usable = checkNewObjectName(record.name, argument, *name); !usable.ok()) {
-        return Error{usable.error()};
-    }
-    return *name;
-}
-
 }  // namespace
 
 ParamSpec toCommandParamSpec(const FeatureParam& param, bool forEdit)
@@ -117,11 +100,11 @@ Result<std::unique_ptr<Command>> makeCreateFeatureCommand(const FeatureSpec& spe
     if (!params.ok()) {
         return Error{params.error()};
     }
-    Result<std::string> name = newObjectName(record, "name");
+    Result<std::string> name = readNewObjectName(record, "name");
     if (!name.ok()) {
         return Error{name.error()};
     }
-    Result<std::string> body = newObjectName(record, "body");
+    Result<std::string> body = readNewObjectName(record, "body");
     if (!body.ok()) {
         return Error{body.error()};
     }

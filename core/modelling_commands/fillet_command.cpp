@@ -8,6 +8,7 @@
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
+#include "core/document/references.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/fillet_feature.h"
@@ -211,6 +212,9 @@ Result<std::unique_ptr<Command>> makeFilletCommand(const CommandRecord& record, 
     if (elements.empty()) {
         return Error{command + ": missing '" + std::string(words.list) + "' (names separated by ';')."};
     }
+    if (Result<void> size = checkReferenceListSize(command, words.list, elements); !size) {
+        return Error{size.error()};
+    }
     std::optional<Result<LengthArgument>> size = readLengthArgument(record, words.size);
     if (!size) {
         return Error{command + ": missing length argument '" + std::string(words.size) + "'."};
@@ -218,10 +222,11 @@ Result<std::unique_ptr<Command>> makeFilletCommand(const CommandRecord& record, 
     if (!size->ok()) {
         return Error{size->error()};
     }
-    std::string name = record.string("name").value_or(std::string());
-    if (Result<void> usable = checkNewObjectName(command, "name", name); !usable) {
-        return Error{usable.error()};
+    Result<std::string> readName = readNewObjectName(record);
+    if (!readName) {
+        return Error{readName.error()};
     }
+    std::string name = std::move(readName).value();
     const bool tangentChain =
         kind == FilletCommand::Kind::Shell || record.boolean("tangent_chain").value_or(true);
     return std::unique_ptr<Command>(

@@ -2,13 +2,17 @@
 // editing, undoing and redoing hole features.
 #include "core/modelling_commands/hole_command.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <unordered_set>
 #include <string_view>
 
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
+#include "core/document/references.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
@@ -45,6 +49,47 @@ std::vector<std::string_view> withHoleOptions(std::initializer_list<std::string_
     return names;
 }
 
+/// The body's state right after the feature: the state the next built feature started from,
+/// or the body's own shape when none follows it.
+const geometry::NamedShape& stateAfter(const Document& document, const GeometryObject& body,
+                                       const std::string& feature)
+{
+    const std::vector<std::string>& features = body.features();
+    auto at = std::find(features.begin(), features.end(), feature);
+    for (; at != features.end(); ++at) {
+        if (*at == feature) continue;
+        if (const geometry::NamedShape* state = document.recordedFeatureState(*at)) return *state;
+    }
+    return body.shape();
+}
+
+/// Why the hole feature, just built, is no use to the client: a placement whose hole cut
+/// nothing. A hole that cut something leaves faces named after its point ("Hole1.wall(Point2)").
+/// (A later edit of the sketch that moves a point off the body keeps the feature building; only
+/// the command that asks for the holes is refused.)
+std::optional<std::string> holeCuttingNothing(const Document& document, const HoleFeature& feature,
+                                              const GeometryObject& body)
+{
+    const Result<std::vector<HolePlacement>> placements = feature.placements(document);
+    if (!placements.ok()) return std::nullopt;
+    std::unordered_set<std::string> cutting;
+    const std::string prefix = feature.name() + ".";
+    for (const auto& [faceName, face] : stateAfter(document, body, feature.name()).names.ofKind(TopAbs_FACE)) {
+        const std::size_t open = faceName.find('(');
+        const std::size_t close = faceName.find(')', open);
+        if (faceName.starts_with(prefix) && open != std::string::npos && close != std::string::npos) {
+            cutting.insert(faceName.substr(open + 1, close - open - 1));
+        }
+    }
+    for (const HolePlacement& placement : *placements) {
+        if (cutting.count(placement.name) == 0) {
+            return text::excerpt(placement.name) + " of " + text::excerpt(feature.spec().sketch) +
+                   " is off the body: its hole would cut nothing.";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
@@ -52,7 +97,10 @@ Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
     if (hasArgument(record, "size")) spec.size = textArgument(record, "size");
     if (hasArgument(record, "fit")) spec.fit = textArgument(record, "fit");
     if (hasArgument(record, "kind")) spec.kind = textArgument(record, "kind");
-    if (hasArgument(record, "points")) spec.points = splitReferenceArgument(textArgument(record, "points"));
+    if (hasArgument(record, "points")) {
+        spec.points = splitReferenceArgument(textArgument(record, "points"));
+        if (Result<void> size = checkReferenceListSize(record.name, "points", spec.points); !size) return size;
+    }
 
     const ArgumentReader reader(record, record.name);
     const Result<void> reads[] = {
@@ -70,6 +118,25 @@ Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
     };
     for (const Result<void>& read : reads) {
         if (!read.ok()) return read;
+    }
+    // 0 means "none" or "from the size" for these; below 0 means nothing.
+    const struct {
+        std::string_view name;
+        double value;
+        std::string_view zero;
+    } unsigned_[] = {
+        {"tip_angle", spec.tipAngle, "0 makes a flat bottom"},
+        {"counterbore_diameter", spec.counterboreDiameter, "0 takes it from the size"},
+        {"counterbore_depth", spec.counterboreDepth, "0 takes it from the size"},
+        {"countersink_diameter", spec.countersinkDiameter, "0 takes it from the size"},
+        {"countersink_angle", spec.countersinkAngle, "0 takes it from the size"},
+        {"thread_length", spec.threadLength, "0 threads the whole hole"},
+    };
+    for (const auto& field : unsigned_) {
+        if (hasArgument(record, field.name) && field.value < 0.0) {
+            return Error{record.name + ": '" + std::string(field.name) + "' can't be negative (" +
+                         std::string(field.zero) + ")."};
+        }
     }
     if (hasArgument(record, "diameter") && !hasArgument(record, "size")) {
         spec.size.clear();
@@ -122,10 +189,17 @@ CommandResult HoleCommand::create(Document& document)
     auto feature = std::make_unique<HoleFeature>(feature_, std::move(spec));
     const Result<std::vector<HolePlacement>> placements = feature->placements(document);
     const std::size_t count = placements.ok() ? placements->size() : 0;
+    const HoleFeature& made = *feature;
     if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
         !added.ok()) {
         feature_.clear();
         return CommandResult::failure(added.error());
+    }
+    if (const std::optional<std::string> missed = holeCuttingNothing(document, made, *body)) {
+        removeAddedFeature(document, body_, feature_, previousFeatures_, keptFeature_);
+        keptFeature_.reset();
+        feature_.clear();
+        return CommandResult::failure(*missed);
     }
     record_.set("sketch", sketch->name());
     record_.set("target", body_);
@@ -146,7 +220,17 @@ CommandResult HoleCommand::edit(Document& document)
     if (Result<void> applied = applyHoleArguments(record_, spec); !applied.ok()) {
         return CommandResult::failure(applied.error());
     }
-    return editHoleFeature(document, *feature, std::move(spec), previousSpec_);
+    std::optional<HoleSpec> kept = previousSpec_;
+    CommandResult edited = editHoleFeature(document, *feature, std::move(spec), previousSpec_);
+    const GeometryObject* body = document.bodyOfFeature(feature_);
+    if (edited.ok && body != nullptr) {
+        if (const std::optional<std::string> missed = holeCuttingNothing(document, *feature, *body)) {
+            undoHoleEdit(document, feature_, previousSpec_);
+            previousSpec_ = std::move(kept);
+            return CommandResult::failure(*missed);
+        }
+    }
+    return edited;
 }
 
 void HoleCommand::undoEdit(Document& document)
@@ -163,8 +247,7 @@ Result<std::unique_ptr<Command>> makeHoleCommand(const CommandRecord& record)
     if (Result<std::string> sketch = requireSketchName(record); !sketch) {
         return Error{sketch.error()};
     }
-    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name"));
-        !usable) {
+    if (Result<std::string> usable = readNewObjectName(record); !usable) {
         return Error{usable.error()};
     }
     HoleSpec trial;

@@ -124,6 +124,9 @@ CommandResult SetAppearanceCommand::execute(Document& document)
     std::unordered_set<const DocumentObject*> remembered;
     // Face names of each body a face item named, gathered once per body.
     std::unordered_map<const GeometryObject*, std::unordered_set<std::string>> faceNames;
+    // Two spellings of one object or face count once.
+    std::unordered_set<const DocumentObject*> countedObjects;
+    std::unordered_set<std::string> countedFaces;
     int faces = 0;
     int objects = 0;
 
@@ -158,7 +161,7 @@ CommandResult SetAppearanceCommand::execute(Document& document)
             } else {
                 object->setFaceAppearances({});
             }
-            ++objects;
+            objects += countedObjects.insert(object).second ? 1 : 0;
             continue;
         }
         const std::string bodyName(trimReference(std::string_view(item).substr(0, slash)));
@@ -180,7 +183,7 @@ CommandResult SetAppearanceCommand::execute(Document& document)
         }
         remember(*body);
         body->setFaceAppearance(faceName, appearance_);
-        ++faces;
+        faces += countedFaces.insert(body->name() + "/" + faceName).second ? 1 : 0;
     }
 
     for (const DocumentObject* object : touched) {

@@ -116,8 +116,12 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
     const char* target = targetsInstances_ ? "instances" : "bodies";
     const std::vector<std::string> items = splitReferences(record_.string(target).value_or(std::string()));
     if (items.empty()) return CommandResult::failure(command + ": give the " + target + " to pattern.");
+    if (Result<void> size = checkReferenceListSize(command, target, items); !size) {
+        return CommandResult::failure(size.error());
+    }
     std::vector<std::string> sources;
     for (const std::string& item : items) sources.push_back(normalizeReference(document, item));
+    foldRepeats(sources);
     record_.set(target, joinReferences(sources));
     writePatternReferences(record_, params);
     Result<std::int32_t> copies = checkedCopyCount(params);

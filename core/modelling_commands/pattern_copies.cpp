@@ -61,10 +61,12 @@ Result<Json> parsePatternArguments(const Document& document, const CommandRecord
         }
     }
     if (record.find("path") != nullptr) {
-        Json items = Json::array();
-        for (const std::string& item : splitReferences(textArgument(record, "path"))) {
-            items.push_back(normalizeReference(document, item));
+        std::vector<std::string> items = splitReferences(textArgument(record, "path"));
+        if (Result<void> size = checkReferenceListSize(record.name, "path", items); !size) {
+            return Error{size.error()};
         }
+        for (std::string& item : items) item = normalizeReference(document, item);
+        foldRepeats(items);
         params["path"] = std::move(items);
     }
     for (const std::string_view key : {"count", "count2"}) {

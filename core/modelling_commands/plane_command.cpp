@@ -110,12 +110,12 @@ Result<std::unique_ptr<Command>> makeAddPlaneCommand(const CommandRecord& record
     if (!definition) {
         return Error{definition.error()};
     }
-    std::string name = record.string("name").value_or(std::string());
-    if (Result<void> usable = checkNewObjectName("add_plane", "name", name); !usable) {
-        return Error{usable.error()};
+    Result<std::string> name = readNewObjectName(record);
+    if (!name) {
+        return Error{name.error()};
     }
     return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
-        record, std::move(name), std::move(definition).value(), false, kPlaneFamily));
+        record, std::move(name).value(), std::move(definition).value(), false, kPlaneFamily));
 }
 
 Result<std::unique_ptr<Command>> makeEditPlaneCommand(const CommandRecord& record)

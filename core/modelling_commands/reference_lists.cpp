@@ -1,6 +1,8 @@
 // Splitting and joining the ";"-separated list arguments of the modelling commands.
 #include "core/modelling_commands/reference_lists.h"
 
+#include "core/document/references.h"
+
 namespace cad {
 namespace {
 
@@ -40,6 +42,7 @@ std::vector<std::string> splitReferenceArgument(std::string_view text)
         }
         text.remove_prefix(separator + 1);
     }
+    foldRepeats(items);
     return items;
 }
 

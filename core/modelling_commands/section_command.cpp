@@ -92,12 +92,12 @@ Result<std::unique_ptr<Command>> makeAddSectionCommand(const CommandRecord& reco
     if (!definition) {
         return Error{definition.error()};
     }
-    std::string name = record.string("name").value_or(std::string());
-    if (Result<void> usable = checkNewObjectName("add_section", "name", name); !usable) {
-        return Error{usable.error()};
+    Result<std::string> name = readNewObjectName(record);
+    if (!name) {
+        return Error{name.error()};
     }
     return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
-        record, std::move(name), std::move(definition).value(), false, kSectionFamily));
+        record, std::move(name).value(), std::move(definition).value(), false, kSectionFamily));
 }
 
 Result<std::unique_ptr<Command>> makeEditSectionCommand(const CommandRecord& record)

@@ -38,6 +38,9 @@ Result<void> readThreadArguments(const CommandRecord& record, ThreadSpec& spec)
     for (const Result<void>& read : reads) {
         if (!read.ok()) return read;
     }
+    if (hasArgument(record, "length") && spec.length < 0.0) {
+        return Error{record.name + ": 'length' can't be negative (0 threads the whole face)."};
+    }
     return {};
 }
 
@@ -116,8 +119,7 @@ Result<std::unique_ptr<Command>> makeThreadCommand(const CommandRecord& record)
     if (textArgument(record, "body").empty() || textArgument(record, "face").empty()) {
         return Error{record.name + ": give the body and the cylindrical face."};
     }
-    if (Result<void> usable = checkNewObjectName(record.name, "name", textArgument(record, "name"));
-        !usable) {
+    if (Result<std::string> usable = readNewObjectName(record); !usable) {
         return Error{usable.error()};
     }
     ThreadSpec trial;

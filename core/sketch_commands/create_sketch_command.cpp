@@ -225,13 +225,12 @@ Result<std::unique_ptr<Command>> makeCreateSketchCommand(const CommandRecord& re
         frame = *explicitPlane;
     }
     std::string support = record.string("support").value_or(std::string());
-    std::string name = record.string("name").value_or(std::string());
-    Result<void> usable = checkNewObjectName("create_sketch", "name", name);
+    Result<std::string> usable = readNewObjectName(record);
     if (!usable) {
         return Error{usable.error()};
     }
     return std::unique_ptr<Command>(std::make_unique<CreateSketchCommand>(
-        frame, std::move(plane), std::move(on), std::move(support), std::move(name)));
+        frame, std::move(plane), std::move(on), std::move(support), std::move(usable).value()));
 }
 
 }  // namespace cad

@@ -125,10 +125,9 @@ TEST_F(MirrorBody, MirrorsAcrossPlanesAndFlatFacesWithTheSourceNames)
     ASSERT_TRUE(mirrored.ok()) << mirrored.error();
     EXPECT_NEAR(volumeOf(mirrored->shape), 12000.0, 1e-6);
 
-    // A face as the source is named by side first: the feature's name stands twice.
+    // A face, a curve or a point would make a body without volume.
     mirrored = build("MirrorBody", {{"source", "Box1/Box1.top"}, {"plane", "XY"}}, {}, "Mirror3");
-    ASSERT_TRUE(mirrored.ok()) << mirrored.error();
-    EXPECT_EQ(faceNames(*mirrored), std::vector<std::string>{"Mirror3.Mirror3.top"});
+    EXPECT_EQ(mirrored.error(), "'Box1/Box1.top' has no solid to mirror.");
 
     const struct {
         Json params;

@@ -107,7 +107,8 @@ TEST_F(EditFeature, RefusalsChangeNothing)
     } cases[] = {
         // The factory.
         {edit({{"feature", "Fillet1"}}), "edit_feature: nothing to change."},
-        {edit({{"feature", "Fillet1"}, {"tangent_chain", "yes"}}), "edit_feature: nothing to change."},
+        {edit({{"feature", "Fillet1"}, {"tangent_chain", "yes"}}),
+         "edit_feature: 'tangent_chain' must be true or false."},
         {edit({{"radius", 1.0}}), "edit_feature: missing string argument 'feature'."},
         {edit({{"feature", "Fillet1"}, {"size", 1.0}}),
          "edit_feature: unknown argument 'size'. Expected one of: feature, distance, operation, radius, "

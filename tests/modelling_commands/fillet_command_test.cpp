@@ -96,7 +96,7 @@ TEST_F(FinishingCommands, MessagesVolumesAndFaceNamesOfEachKind)
 TEST_F(FinishingCommands, RecordsWriteBackWhatReplaysThem)
 {
     // A shell always names its direction; a fillet names tangent_chain only when it is off; a text
-    // that is not true or false counts as absent.
+    // that is not true or false is refused.
     run(rec("shell", {{"body", "Box1"}, {"faces", " Box1.top ;"}, {"thickness", "1"}}));
     EXPECT_EQ(lastRecord(), rec("shell", {{"body", "Box1"},
                                           {"faces", "Box1.top"},
@@ -111,7 +111,10 @@ TEST_F(FinishingCommands, RecordsWriteBackWhatReplaysThem)
                                             {"distance", 1.0},
                                             {"tangent_chain", false},
                                             {"name", "Chamfer1"}}));
-    run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"tangent_chain", "no"}}));
+    EXPECT_FALSE(
+        stack.run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"tangent_chain", "no"}}))
+            .ok);
+    run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}}));
     EXPECT_EQ(
         lastRecord(),
         rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"name", "Fillet1"}}));

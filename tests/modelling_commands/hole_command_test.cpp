@@ -130,7 +130,7 @@ TEST_F(Holes, CountsPointsAndFindsTheBodyOfAFaceSketch)
 {
     run(rec("create_sketch", {{"on", "Box1/Box1.top"}}));
     run(rec("add_point", {{"sketch", "Sketch2"}, {"x", 10.0}, {"y", 10.0}}));
-    run(rec("add_point", {{"sketch", "Sketch2"}, {"x", 30.0}, {"y", 10.0}}));
+    run(rec("add_point", {{"sketch", "Sketch2"}, {"x", -10.0}, {"y", 10.0}}));
     EXPECT_EQ(run(rec("hole", {{"sketch", "sketch2"}, {"diameter", 5.0}, {"name", "Holes"}})),
               "Made 2 holes in Box1 (Holes).");
     const HoleFeature* holes = feature("Holes");

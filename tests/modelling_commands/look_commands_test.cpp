@@ -71,10 +71,12 @@ TEST_F(LookCommands, MessagesCountItemsNotObjects)
         const char* message;
     } cases[] = {
         {"Box1/Box1.top", "anodized_red", "Painted 1 face Anodized Red."},
-        {"Box1/Box1.top; Box2; Box1/Box1.top", "#ff6600/glossy",
+        {"Box1/Box1.top; Box2; Box1/Box1.front", "#ff6600/glossy",
          "Painted 2 faces and 1 body or component Custom #ff6600."},
+        {"Box1/Box1.top; Box2; Box1/Box1.top", "#ff6600/glossy",
+         "Painted 1 face and 1 body or component Custom #ff6600."},
         {"Box1; Box2; Component1", "chrome", "Painted 3 bodies or components Chrome."},
-        {"Box1; Box1", "", "Took the appearance off 2 bodies or components."},
+        {"Box1; box1", "", "Took the appearance off 1 body or component."},
         {"Box2/Box2.left", "", "Took the appearance off 1 face."},
     };
     for (const auto& c : cases) {

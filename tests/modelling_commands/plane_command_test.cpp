@@ -188,9 +188,10 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
     plane("Tip")->setLabel("twin");
     const std::string kinds =
         ": 'kind' must be one of offset, angle, midplane, three_points, through, tangent, normal.";
+    // Repeats fold into one reference; 101 different ones are too many.
     std::string many = "XY";
     for (int i = 0; i < 100; ++i) {
-        many += "; XY";
+        many += "; Sketch" + std::to_string(i) + "/Line1";
     }
     const Refusal refusals[] = {
         {"no references", addPlane({{"distance", 2.0}}),

@@ -102,9 +102,10 @@ TEST_F(ProjectCommandTest, Refusals)
     run(rec("extrude", {{"sketch", "Sketch2"}, {"distance", 3}}));
     run(project("Sketch2/Circle1"));
     const std::string tooMany = [] {
+        // Repeats fold into one reference; 10001 different ones are too many.
         std::string text = "Origin";
         for (int i = 0; i < 10000; ++i) {
-            text += "; Origin";
+            text += "; Sketch2/Point" + std::to_string(i);
         }
         return text;
     }();
