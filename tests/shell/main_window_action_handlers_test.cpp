@@ -84,7 +84,7 @@ TEST_F(MainWindowActionHandlers, BoxIsFramedAloneAndPlacedBesideTheBodies)
     EXPECT_EQ(unnamed(ran_.back()), CommandRecord(alone).set("x", 50.0).set("y", 0.0).set("z", 0.0))
         << ran_.back().toText();
     EXPECT_TRUE(sameCamera(camera(), before)) << "the camera is left alone";
-    render();
+    fit();
     screenshot("actions_box_beside");
 
     // Bodies without a shape count as none.

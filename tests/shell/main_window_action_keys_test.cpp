@@ -136,6 +136,18 @@ TEST_F(MainWindowActionKeys, FitOnFAndHomeAndAPictureOnCtrlF12)
     }
     screenshot("actions_fit");
 
+    // While a sketch is edited, Fit looks at its plane and never fits the whole scene.
+    int looks = 0;
+    window().hooks().sketchName = [] { return QString("Sketch1"); };
+    window().hooks().lookAtSketch = [&looks] { ++looks; };
+    disturb(view());
+    render();
+    const Handle(Graphic3d_Camera) kept = new Graphic3d_Camera(view().view()->Camera());
+    key(Qt::Key_F);
+    EXPECT_EQ(looks, 1);
+    EXPECT_TRUE(sameCamera(view().view()->Camera(), kept));
+    window().hooks().sketchName = nullptr;
+
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/KestravaCAD/screenshots";
     QDir(folder).removeRecursively();
