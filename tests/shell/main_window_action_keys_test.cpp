@@ -156,6 +156,16 @@ TEST_F(MainWindowActionKeys, FitOnFAndHomeAndAPictureOnCtrlF12)
     EXPECT_EQ(pictures.size(), 1) << pictures.join(", ").toStdString();
 }
 
+TEST_F(MainWindowActionKeys, NewOnItsStandardKeyReplacesAnUnchangedDocument)
+{
+    run(CommandRecord("create_box").set("width", 10.0).set("depth", 10.0).set("height", 10.0));
+    window().commandStack().markSaved();
+    ASSERT_FALSE(window().isModified());
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(window().document().objects().empty());
+    EXPECT_FALSE(action("Undo")->isEnabled()) << "the states follow the new document";
+}
+
 TEST_F(MainWindowActionKeys, PickFilterByRealClicksAndEscapeClearsTheSelection)
 {
     run(CommandRecord("create_box").set("width", 10.0).set("depth", 10.0).set("height", 10.0));
