@@ -62,8 +62,8 @@ CutCase circleCase()
 /// Each copy cut in turn through the boolean step, as the pattern features build.
 double patternCut(const CutCase& c)
 {
-    Result<geometry::NamedShape> cut = geometry::repeatTools(c.plate, {c.tool}, c.transforms, "Pattern1");
-    return cut ? geometry::shapeSummary(cut->shape).volume : -1.0;
+    Result<geometry::RepeatedCopies> cut = geometry::repeatTools(c.plate, {c.tool}, c.transforms, "Pattern1");
+    return cut && cut->missing.empty() ? geometry::shapeSummary(cut->shape.shape).volume : -1.0;
 }
 
 /// The baseline: the plate, then every copy of the tool (the source included) in one compound,

@@ -209,6 +209,9 @@ public:
                                                   std::string_view name) const;
     /// Whether a body is used up as a tool of an active Combine feature other than `disregard`.
     bool isConsumedTool(const DocumentObject& object, std::string_view disregard) const;
+    /// Sets the note of the feature being built now (see FeatureObject::note), a second note
+    /// following the first after a space; nothing outside a feature's build.
+    void noteOnBuild(const std::string& text) const;
     /// While that body is being rebuilt, its state built so far; else null.
     const geometry::NamedShape* stateInProgress(std::string_view bodyName) const;
     /// The body state the feature was built on at the last rebuild that reached it; null when

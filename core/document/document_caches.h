@@ -45,6 +45,8 @@ struct Document::Caches {
     std::map<std::string, BodyCacheEntry, std::less<>> bodyCache;
     /// Bodies being rebuilt and their state so far, innermost last.
     std::vector<std::pair<std::string, const geometry::NamedShape*>> rebuildStack;
+    /// The features whose builds are running, innermost last.
+    std::vector<const FeatureObject*> building;
 };
 
 /// Removes one occurrence of `object` from the index entry for `key`.

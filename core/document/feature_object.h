@@ -37,6 +37,10 @@ public:
     /// Records why `inputs` failed the last time it was asked (empty: it answered); const
     /// because dependencies are read from a const document.
     void setInputsError(std::string error) const { inputsError_ = std::move(error); }
+    /// What the last build left out while still succeeding ("Copy 3 is missing: ..."); empty when
+    /// it made everything it was asked for. Const because builds run on a const document.
+    const std::string& note() const { return note_; }
+    void setNote(std::string note) const { note_ = std::move(note); }
     /// A suppressed feature is left out of its body's rebuild.
     bool suppressed() const { return suppressed_; }
     void setSuppressed(bool suppressed) { suppressed_ = suppressed; }
@@ -65,6 +69,7 @@ public:
 private:
     std::string error_;
     mutable std::string inputsError_;
+    mutable std::string note_;
     bool suppressed_ = false;
     /// Never changed while anyone else shares it.
     mutable std::shared_ptr<NameMemories> nameMemories_;

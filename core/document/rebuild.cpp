@@ -31,18 +31,23 @@ Result<geometry::NamedShape> guardedBuild(const Document& document, const Featur
 }
 
 using RebuildStack = std::vector<std::pair<std::string, const geometry::NamedShape*>>;
+using BuildingFeatures = std::vector<const FeatureObject*>;
 
-// Runs one feature's build with the body's state so far visible through stateInProgress. A build
-// that fails leaves the feature's name memories as they were.
+// Runs one feature's build with the body's state so far visible through stateInProgress and its
+// notes going to the feature. A build that fails leaves the feature's name memories as they were.
 Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& stack,
-                                      const std::string& bodyName, const FeatureObject& feature,
-                                      const geometry::NamedShape& before)
+                                      BuildingFeatures& building, const std::string& bodyName,
+                                      const FeatureObject& feature, const geometry::NamedShape& before)
 {
     std::shared_ptr<NameMemories> memories = feature.sharedNameMemories();
+    feature.setNote({});
     stack.emplace_back(bodyName, &before);
+    building.push_back(&feature);
     Result<geometry::NamedShape> built = guardedBuild(document, feature, before);
+    building.pop_back();
     stack.pop_back();
     if (!built.ok()) {
+        feature.setNote({});
         feature.restoreNameMemories(std::move(memories));
     }
     return built;
@@ -98,7 +103,7 @@ Result<void> GeometryObject::rebuild(Document& document)
                 const geometry::NamedShape input = shape_;
                 caches.featureResults.insert_or_assign(lastName, input);
                 Result<geometry::NamedShape> built =
-                    runBuild(document, caches.rebuildStack, name(), *last, input);
+                    runBuild(document, caches.rebuildStack, caches.building, name(), *last, input);
                 if (!built.ok()) {
                     last->setError(built.error());
                     caches.bodyCache.erase(cached);
@@ -151,7 +156,8 @@ Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, g
             feature->setError({});
             continue;
         }
-        Result<geometry::NamedShape> built = runBuild(document, caches.rebuildStack, name(), *feature, state);
+        Result<geometry::NamedShape> built =
+            runBuild(document, caches.rebuildStack, caches.building, name(), *feature, state);
         if (!built.ok()) {
             feature->setError(built.error());
             result = Error{featureName + ": " + built.error()};
@@ -211,6 +217,13 @@ Result<void> GeometryObject::rebuildFrom(Document& document, std::string_view fi
                        std::move(active));
 }
 
+void Document::noteOnBuild(const std::string& text) const
+{
+    if (caches_->building.empty() || text.empty()) return;
+    const FeatureObject& feature = *caches_->building.back();
+    feature.setNote(feature.note().empty() ? text : feature.note() + " " + text);
+}
+
 const geometry::NamedShape* Document::stateInProgress(std::string_view bodyName) const
 {
     const auto& stack = caches_->rebuildStack;
@@ -250,7 +263,7 @@ const geometry::NamedShape* featureStateAt(const Document& document, std::string
         }
         if (document.isFeatureActive(*feature)) {
             Result<geometry::NamedShape> built =
-                runBuild(document, caches.rebuildStack, body->name(), *feature, state);
+                runBuild(document, caches.rebuildStack, caches.building, body->name(), *feature, state);
             if (!built.ok()) {
                 return nullptr;
             }

@@ -96,10 +96,15 @@ bool solidsTouch(const TopoDS_Shape& shape)
 
 /// How one finished run turned out.
 struct Outcome {
-    Result<NamedShape> result;
+    Combination result;
     /// Whether a fuzzy run might do better.
     bool retry = false;
 };
+
+Combination failed(const char* message, CombineFailure failure)
+{
+    return {Error{message}, failure};
+}
 
 /// Names and merges the result of a run that finished without failure.
 Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, const NamedShape& tool,
@@ -113,12 +118,14 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     const TopoDS_Shape merged = mergeSameDomain(operation.Shape(), records, combined.names);
     int solids = 0;
     const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
-    if (solids == 0) return {Error{noSolidMessage(code)}, false};
-    if (!isValidShape(shape)) return {Error{failureMessage(code)}, true};
-    if (code == kCombineJoin && solids > 1 && solidsTouch(shape)) return {Error{kOnlyTouch}, true};
+    if (solids == 0) return {failed(noSolidMessage(code), CombineFailure::NoSolid), false};
+    if (!isValidShape(shape)) return {failed(failureMessage(code), CombineFailure::Kernel), true};
+    if (code == kCombineJoin && solids > 1 && solidsTouch(shape)) {
+        return {failed(kOnlyTouch, CombineFailure::Kernel), true};
+    }
     combined.shape = shape;
     combined.names.reset(shape, memory);
-    return {std::move(combined), false};
+    return {Combination{std::move(combined)}, false};
 }
 
 }  // namespace
@@ -133,23 +140,41 @@ Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& too
                                    std::chrono::nanoseconds firstRunLimit,
                                    std::chrono::nanoseconds retryLimit, NameMemory* memory)
 {
-    return guardKernel<NamedShape>(
+    return combineChecked(body, tool, code, firstRunLimit, retryLimit, memory).shape;
+}
+
+Combination combineChecked(const NamedShape& body, const NamedShape& tool, int code,
+                           std::chrono::nanoseconds firstRunLimit, std::chrono::nanoseconds retryLimit,
+                           NameMemory* memory)
+{
+    CombineFailure failure = CombineFailure::Kernel;
+    Result<NamedShape> shape = guardKernel<NamedShape>(
         "The geometry kernel failed during the boolean: ", [&]() -> Result<NamedShape> {
             bool timedOut = false;
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
                 runBoolean(body.shape, tool.shape, code, 0.0, firstRunLimit, timedOut);
             if (!timedOut && !algorithmFailed(*first)) {
                 Outcome outcome = finish(*first, body, tool, code, memory);
-                if (outcome.result.ok() || !outcome.retry) return std::move(outcome.result);
+                if (outcome.result.shape.ok() || !outcome.retry) {
+                    failure = outcome.result.failure;
+                    return std::move(outcome.result.shape);
+                }
             }
             first.reset();
 
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> second =
                 runBoolean(body.shape, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut);
-            if (timedOut) return Error{kTooLong};
+            if (timedOut) {
+                failure = CombineFailure::TooLong;
+                return Error{kTooLong};
+            }
             if (algorithmFailed(*second)) return Error{failureMessage(code)};
-            return std::move(finish(*second, body, tool, code, memory).result);
+            Outcome outcome = finish(*second, body, tool, code, memory);
+            failure = outcome.result.failure;
+            return std::move(outcome.result.shape);
         });
+    if (shape.ok()) failure = CombineFailure::None;
+    return {std::move(shape), failure};
 }
 
 }  // namespace cad::geometry

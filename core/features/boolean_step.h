@@ -34,4 +34,26 @@ Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& too
                                    std::chrono::nanoseconds firstRunLimit,
                                    std::chrono::nanoseconds retryLimit, NameMemory* memory = nullptr);
 
+/// Why a combination failed, for callers that treat failures apart.
+enum class CombineFailure {
+    None,
+    /// The kernel could not combine the shapes, raised an exception, or gave an unusable result.
+    Kernel,
+    /// Nothing solid is left (a cut that removes the entire body, an intersection of nothing).
+    NoSolid,
+    /// A run passed its time limit.
+    TooLong,
+};
+
+/// A combination's result and, when it failed, why.
+struct Combination {
+    Result<NamedShape> shape;
+    CombineFailure failure = CombineFailure::None;
+};
+
+/// combineWithBody with the reason of a failure.
+Combination combineChecked(const NamedShape& body, const NamedShape& tool, int code,
+                           std::chrono::nanoseconds firstRunLimit, std::chrono::nanoseconds retryLimit,
+                           NameMemory* memory = nullptr);
+
 }  // namespace cad::geometry

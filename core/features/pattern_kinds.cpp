@@ -164,10 +164,11 @@ Result<geometry::NamedShape> patternFeatures(const Document& document, const Jso
     if (!tools) return Error{tools.error()};
     geometry::NamedShape current = before;
     if (!tools->tools.empty()) {
-        Result<geometry::NamedShape> repeated =
+        Result<geometry::RepeatedCopies> repeated =
             geometry::repeatTools(current, tools->tools, transforms, name, memories);
         if (!repeated) return Error{repeated.error()};
-        current = std::move(repeated).value();
+        document.noteOnBuild(geometry::missingCopiesText(*repeated));
+        current = std::move(repeated->shape);
     }
     for (std::size_t h = 0; h < tools->holes.size(); ++h) {
         const HoleFeature& hole = *tools->holes[h];

@@ -44,6 +44,7 @@ struct PatternTools {
 Result<PatternTools> patternTools(const Document& document, const std::vector<std::string>& names);
 
 /// The body with the "features" repeated at each transform (the whole body when none are named).
+/// Cut copies the kernel could not make are left out and noted on the feature being built.
 Result<geometry::NamedShape> patternFeatures(const Document& document, const Json& params,
                                              const geometry::NamedShape& before, const std::string& name,
                                              const geometry::TransformList& transforms,

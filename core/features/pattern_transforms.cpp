@@ -175,34 +175,60 @@ NamedShape transformNamed(const NamedShape& source, const gp_Trsf& transform, co
     return copy;
 }
 
-Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
-                               const TransformList& transforms, const std::string& name,
-                               const NameMemorySource& memories)
+std::string missingCopiesText(const RepeatedCopies& copies)
+{
+    if (copies.missing.empty()) return {};
+    if (copies.missing.size() == 1) {
+        return "Copy " + std::to_string(copies.missing.front()) + " is missing: " + copies.reason;
+    }
+    std::string numbers;
+    for (std::size_t i = 0; i < copies.missing.size(); ++i) {
+        if (i > 0) numbers += i + 1 == copies.missing.size() ? " and " : ", ";
+        numbers += std::to_string(copies.missing[i]);
+    }
+    return "Copies " + numbers + " are missing: " + copies.reason;
+}
+
+Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
+                                   const TransformList& transforms, const std::string& name,
+                                   const NameMemorySource& memories, const CombineStep& combine)
 {
     if (body.shape.IsNull()) return Error{"There's no body to pattern into."};
     if (transforms.empty()) return Error{"A pattern needs at least two copies."};
-    NamedShape current = body;
+    RepeatedCopies result;
+    result.shape = body;
+    const auto leaveOut = [&](std::int32_t number, const std::string& why) {
+        if (result.missing.empty()) result.reason = why;
+        if (result.missing.empty() || result.missing.back() != number) result.missing.push_back(number);
+    };
     for (std::size_t k = 0; k < transforms.size(); ++k) {
+        const auto number = static_cast<std::int32_t>(k + 2);
         for (std::size_t t = 0; t < tools.size(); ++t) {
             const bool cut = tools[t].cut == 1;
             Result<NamedShape> copy = guardKernel<NamedShape>("The pattern couldn't copy a tool: ", [&] {
                 return Result<NamedShape>(transformNamed(tools[t].shape, transforms[k], copySuffix(name, k)));
             });
             if (!copy) {
-                if (cut) continue;
-                return Error{copy.error()};
+                if (!cut) return Error{copy.error()};
+                leaveOut(number, copy.error());
+                continue;
             }
             const std::string step = "copy" + std::to_string(k + 2) + "." + std::to_string(t + 1);
-            Result<NamedShape> combined =
-                combineWithBody(current, *copy, cut ? kCombineCut : kCombineJoin, memoryOf(memories, step));
-            if (combined) {
-                current = std::move(combined).value();
-            } else if (!cut || combined.error().find("entire") != std::string::npos) {
-                return Error{combined.error()};
+            const int code = cut ? kCombineCut : kCombineJoin;
+            NameMemory* memory = memoryOf(memories, step);
+            Combination combined = combine ? combine(result.shape, *copy, code, memory)
+                                           : combineChecked(result.shape, *copy, code, kBooleanRunLimit,
+                                                            kBooleanRunLimit, memory);
+            if (combined.shape) {
+                result.shape = std::move(combined.shape).value();
+            } else if (!cut || combined.failure != CombineFailure::Kernel) {
+                return Error{combined.shape.error()};
+            } else {
+                leaveOut(number, combined.shape.error());
             }
         }
     }
-    return current;
+    return result;
 }
 
 Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& transforms,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "core/document/named_shape.h"
 #include "core/document/result.h"
+#include "core/features/boolean_step.h"
 
 namespace cad {
 
@@ -71,13 +73,30 @@ gp_Trsf mirrorTransform(const gp_Ax2& frame);
 NamedShape transformNamed(const NamedShape& source, const gp_Trsf& transform, const std::string& suffix,
                           NameMemory* memory = nullptr);
 
+/// The body after a pattern's copies, and the copies it had to leave out.
+struct RepeatedCopies {
+    NamedShape shape;
+    /// Numbers of the copies left out (2 is the first after the source), rising, each once.
+    std::vector<std::int32_t> missing;
+    /// Why the first copy left out could not be made.
+    std::string reason;
+};
+
+/// One copy combined with the body so far (join when `code` is 0, else cut), and why it failed.
+using CombineStep =
+    std::function<Combination(const NamedShape& body, const NamedShape& copy, int code, NameMemory* memory)>;
+
+/// "Copy 3 is missing: <reason>" or "Copies 3, 5 and 7 are missing: <reason>"; empty when no copy is.
+std::string missingCopiesText(const RepeatedCopies& copies);
+
 /// The body with the copies of each tool at each transform (suffix "@<name>.<k + 2>") joined or
-/// cut in turn. A cut copy whose boolean fails is left out unless the cut would remove the whole
-/// body; a joined copy that fails stops the pattern. The memories get one step per copy and tool
-/// ("copy<k + 2>.<tool>").
-Result<NamedShape> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
-                               const TransformList& transforms, const std::string& name,
-                               const NameMemorySource& memories = {});
+/// cut in turn. A cut copy the kernel cannot make is left out and listed; a cut that would remove
+/// the whole body, a run past its time limit, and a joined copy that fails stop the pattern with
+/// their message. The memories get one step per copy and tool ("copy<k + 2>.<tool>"). `combine`
+/// defaults to the boolean step with its time limits.
+Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
+                                   const TransformList& transforms, const std::string& name,
+                                   const NameMemorySource& memories = {}, const CombineStep& combine = {});
 
 /// The body joined with a copy of itself at each transform (copies are always made of the body
 /// passed in, never of copies). The memories get one step per copy ("copy<k + 2>").

@@ -32,4 +32,11 @@ void restoreBodyState(Document& document, GeometryObject& body, const SavedBodyS
     }
 }
 
+std::string withBuildNote(const Document& document, std::string reply, std::string_view featureName)
+{
+    const auto* feature = dynamic_cast<const FeatureObject*>(document.objectNamed(featureName));
+    if (feature != nullptr && !feature->note().empty()) reply += " " + feature->note();
+    return reply;
+}
+
 }  // namespace cad

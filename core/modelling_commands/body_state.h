@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,5 +28,9 @@ SavedBodyState saveBodyState(const Document& document, const GeometryObject& bod
 /// that was failing before), the saved shape and error texts are put back as they were. The
 /// caller first restores any feature values it changed. Notifies nobody.
 void restoreBodyState(Document& document, GeometryObject& body, const SavedBodyState& saved);
+
+/// A command's reply followed, after a space, by the note of the feature's last build (what it
+/// had to leave out), when it has one.
+std::string withBuildNote(const Document& document, std::string reply, std::string_view featureName);
 
 }  // namespace cad

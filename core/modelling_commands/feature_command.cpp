@@ -96,7 +96,8 @@ CommandResult FeatureCommand::executeEdit(Document& document)
     }
     oldParams_ = std::move(previous);
     document.notifyChanged(*feature);
-    return CommandResult::success("Changed " + text::toValidUtf8(feature->name()) + ".");
+    return CommandResult::success(
+        withBuildNote(document, "Changed " + text::toValidUtf8(feature->name()) + ".", feature->name()));
 }
 
 void FeatureCommand::undoEdit(Document& document)
@@ -186,8 +187,10 @@ CommandResult FeatureCommand::startBody(Document& document, ObjectId featureId)
         return CommandResult::failure(rebuilt.error());
     }
     document.addObject(std::move(body), -1);
-    return CommandResult::success("Created " + text::toValidUtf8(targetBody_) + " with " +
-                                  text::toValidUtf8(featureName_) + ".");
+    return CommandResult::success(withBuildNote(
+        document,
+        "Created " + text::toValidUtf8(targetBody_) + " with " + text::toValidUtf8(featureName_) + ".",
+        featureName_));
 }
 
 CommandResult FeatureCommand::addToBody(Document& document, ObjectId featureId)
@@ -203,8 +206,9 @@ CommandResult FeatureCommand::addToBody(Document& document, ObjectId featureId)
     }
     savedFeatures_ = saved.features;
     document.notifyChanged(*body);
-    return CommandResult::success("Added " + text::toValidUtf8(featureName_) + " to " +
-                                  text::toValidUtf8(targetBody_) + ".");
+    return CommandResult::success(withBuildNote(
+        document, "Added " + text::toValidUtf8(featureName_) + " to " + text::toValidUtf8(targetBody_) + ".",
+        featureName_));
 }
 
 void FeatureCommand::undoCreate(Document& document)

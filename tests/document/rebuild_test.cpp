@@ -259,6 +259,35 @@ TEST(BodyRebuild, BuildsSeeTheStateInProgressAndThrowingBuildsFail)
     EXPECT_EQ(document.stateInProgress("Body1"), nullptr);
 }
 
+TEST(BodyRebuild, NotesGoToTheFeatureBeingBuiltAndLastOneBuild)
+{
+    Document document;
+    auto* first = add<PassFeature>(document, "Step1");
+    auto* second = add<PassFeature>(document, "Step2");
+    auto* body = test::addBody(document, "Body1", {"Step1", "Step2"}, BRepPrimAPI_MakeBox(1, 1, 1).Shape());
+    first->onBuild = [](const Document& d) {
+        d.noteOnBuild("Copy 3 is missing: Refused.");
+        d.noteOnBuild("Copy 4 is too.");
+    };
+    ASSERT_TRUE(body->rebuild(document).ok());
+    EXPECT_EQ(first->note(), "Copy 3 is missing: Refused. Copy 4 is too.");
+    EXPECT_EQ(second->note(), "");
+    document.noteOnBuild("Outside any build.");
+    EXPECT_EQ(first->note(), "Copy 3 is missing: Refused. Copy 4 is too.");
+
+    // The next build says afresh what it left out; a failed build leaves nothing out.
+    first->onBuild = [](const Document& d) { d.noteOnBuild("Copy 2 is missing: Refused."); };
+    ASSERT_TRUE(body->rebuild(document).ok());
+    EXPECT_EQ(first->note(), "Copy 2 is missing: Refused.");
+    first->failWith("Broken.");
+    EXPECT_FALSE(body->rebuild(document).ok());
+    EXPECT_EQ(first->note(), "");
+    first->failWith({});
+    first->onBuild = nullptr;
+    ASSERT_TRUE(body->rebuild(document).ok());
+    EXPECT_EQ(first->note(), "");
+}
+
 TEST(BodyRebuild, AFailedBuildLeavesTheNameMemoriesAsTheyWere)
 {
     Document document;

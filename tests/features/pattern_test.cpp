@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <gp_Circ.hxx>
@@ -263,14 +265,16 @@ TEST_F(PatternParams, RepeatedToolsAndBodiesCarryTheirNames)
     // Copies 2 and 3 of the bump sit on the plate; copy 3 of the hole lies beyond its end and is skipped.
     const TransformList row = geometry::rectangularTransforms(gp_Vec(1, 0, 0), 3, 40, std::nullopt, 1, 0);
 
-    Result<geometry::NamedShape> bumps = geometry::repeatTools(plate, {bump}, row, "Pattern1");
+    Result<geometry::RepeatedCopies> bumps = geometry::repeatTools(plate, {bump}, row, "Pattern1");
     ASSERT_TRUE(bumps.ok()) << bumps.error();
-    EXPECT_NEAR(geometry::testing::volumeOf(bumps->shape), 20000 + 2 * 125, 1e-6);
-    EXPECT_TRUE(hasFace(*bumps, "Bump.top@Pattern1.3"));
+    EXPECT_NEAR(geometry::testing::volumeOf(bumps->shape.shape), 20000 + 2 * 125, 1e-6);
+    EXPECT_TRUE(hasFace(bumps->shape, "Bump.top@Pattern1.3"));
+    EXPECT_TRUE(bumps->missing.empty());
 
-    Result<geometry::NamedShape> holes = geometry::repeatTools(plate, {hole}, row, "Pattern1");
+    Result<geometry::RepeatedCopies> holes = geometry::repeatTools(plate, {hole}, row, "Pattern1");
     ASSERT_TRUE(holes.ok()) << holes.error();
-    EXPECT_NEAR(geometry::testing::volumeOf(holes->shape), 20000 - 250, 1e-6);
+    EXPECT_NEAR(geometry::testing::volumeOf(holes->shape.shape), 20000 - 250, 1e-6);
+    EXPECT_TRUE(holes->missing.empty());
 
     Result<geometry::NamedShape> whole = geometry::repeatBody(plate, {row.front()}, "Pattern2");
     ASSERT_TRUE(whole.ok()) << whole.error();
@@ -280,6 +284,79 @@ TEST_F(PatternParams, RepeatedToolsAndBodiesCarryTheirNames)
     EXPECT_EQ(geometry::repeatTools({}, {bump}, row, "P").error(), "There's no body to pattern into.");
     EXPECT_EQ(geometry::repeatBody({}, row, "P").error(), "There's no body to pattern yet.");
     EXPECT_EQ(geometry::repeatBody(plate, {}, "P").error(), "A pattern needs at least two copies.");
+}
+
+TEST_F(PatternParams, CopiesTheKernelCannotCutAreListedAndOtherFailuresStopThePattern)
+{
+    geometry::NamedShape plate;
+    plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -10), 100, 20, 10).Shape();
+    plate.names = geometry::nameFacesBySide("Plate", plate.shape);
+    PatternTool hole;
+    hole.cut = 1;
+    hole.shape.shape = BRepPrimAPI_MakeBox(gp_Pnt(2, 5, -20), 5, 5, 40).Shape();
+    hole.shape.names = geometry::nameFacesBySide("Hole", hole.shape.shape);
+    PatternTool bump = hole;
+    bump.cut = 0;
+    // Copies 2 to 6 of the hole, 15 apart, all inside the plate.
+    const TransformList row = geometry::rectangularTransforms(gp_Vec(1, 0, 0), 6, 15, std::nullopt, 1, 0);
+    // The boolean step, except that the copies whose tool starts at one of `failing` x positions
+    // fail the way `failure` says.
+    const auto failingAt = [](std::vector<double> failing, geometry::CombineFailure failure) {
+        return [failing, failure](const geometry::NamedShape& body, const geometry::NamedShape& copy, int code,
+                                  geometry::NameMemory* memory) -> geometry::Combination {
+            Bnd_Box box;
+            BRepBndLib::Add(copy.shape, box);
+            for (const double x : failing) {
+                if (std::abs(box.CornerMin().X() - x) < 1e-6) return {Error{"Refused."}, failure};
+            }
+            return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit,
+                                            geometry::kBooleanRunLimit, memory);
+        };
+    };
+    using geometry::CombineFailure;
+
+    Result<geometry::RepeatedCopies> holes = geometry::repeatTools(
+        plate, {hole}, row, "Pattern1", {}, failingAt({2 + 15, 2 + 45, 2 + 60}, CombineFailure::Kernel));
+    ASSERT_TRUE(holes.ok()) << holes.error();
+    EXPECT_EQ(holes->missing, (std::vector<std::int32_t>{2, 4, 5}));
+    EXPECT_EQ(geometry::missingCopiesText(*holes), "Copies 2, 4 and 5 are missing: Refused.");
+    EXPECT_NEAR(geometry::testing::volumeOf(holes->shape.shape), 20000 - 2 * 250, 1e-6);
+    EXPECT_TRUE(hasFace(holes->shape, "Hole.front@Pattern1.6"));
+
+    Result<geometry::RepeatedCopies> one =
+        geometry::repeatTools(plate, {hole}, row, "Pattern1", {}, failingAt({2 + 30}, CombineFailure::Kernel));
+    ASSERT_TRUE(one.ok()) << one.error();
+    EXPECT_EQ(geometry::missingCopiesText(*one), "Copy 3 is missing: Refused.");
+
+    const struct {
+        const char* what;
+        PatternTool tool;
+        CombineFailure failure;
+    } stops[] = {
+        {"a cut past its time limit", hole, CombineFailure::TooLong},
+        {"a cut that leaves nothing", hole, CombineFailure::NoSolid},
+        {"a join the kernel cannot make", bump, CombineFailure::Kernel},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.what);
+        EXPECT_EQ(geometry::repeatTools(plate, {stop.tool}, row, "Pattern1", {}, failingAt({2 + 30}, stop.failure))
+                      .error(),
+                  "Refused.");
+    }
+
+    // A real run past its limit is told apart from the kernel's other failures.
+    const geometry::Combination late =
+        geometry::combineChecked(plate, hole.shape, geometry::kCombineCut, std::chrono::nanoseconds(-1),
+                                 std::chrono::nanoseconds(-1));
+    EXPECT_EQ(late.failure, CombineFailure::TooLong);
+    EXPECT_EQ(late.shape.error(), "The geometry kernel took too long working out where the shapes meet.");
+    geometry::NamedShape inside;
+    inside.shape = BRepPrimAPI_MakeBox(gp_Pnt(10, 5, -8), 5, 5, 5).Shape();
+    inside.names = geometry::nameFacesBySide("Inside", inside.shape);
+    const geometry::Combination everything =
+        geometry::combineChecked(inside, plate, geometry::kCombineCut, geometry::kBooleanRunLimit,
+                                 geometry::kBooleanRunLimit);
+    EXPECT_EQ(everything.failure, CombineFailure::NoSolid);
 }
 
 TEST_F(PatternParams, BodyCopyIsOnePositionOfThePattern)
