@@ -50,6 +50,9 @@ Json featuresJson(const Document& document, const GeometryObject& body, std::str
             if (!feature->error().empty()) {
                 entry["error"] = feature->error();
             }
+            if (!feature->note().empty()) {
+                entry["note"] = feature->note();
+            }
         }
         if (firstError.empty() && entry.contains("error")) {
             firstError = name + ": " + entry["error"].get<std::string>();
@@ -166,14 +169,13 @@ CommandResult runGetBody(McpHost& host, BodyTotalsCache& totals, const CommandRe
     if (!options.ok()) {
         return CommandResult::failure(options.error());
     }
-    const UnitWriter units(document.lengthUnit());
+    const UnitWriter units(units::Length::Millimeters);
     totals.prune(document);
     Json list = Json::array();
     for (const GeometryObject* body : bodies) {
         list.push_back(bodyReport(document, *body, totals.of(document, *body), *options, units));
     }
-    Json report = Json::object();
-    report["unit"] = units.unitName();
+    Json report = readReportHead(document.lengthUnit());
     report["bodies"] = std::move(list);
     return CommandResult::success(reportText(report));
 }
@@ -296,14 +298,14 @@ Tool getBodyTool(McpHost& host)
         "Reports a body, or every body when 'body' is omitted, with the persistent names of its faces, "
         "edges and vertices. Refer to an element as the body's name, '/' and the element's name, e.g. "
         "\"Body1/Extrude1.end\" or \"Body1/Edge(Extrude1.end, Extrude1.side.Line1)\": fillet, chamfer, "
-        "shell, add_plane, set_appearance and measure take these. The answer is JSON: 'unit' is the "
-        "document's length unit (lengths, points and radii are in it, areas in its square, volumes in its "
-        "cube; mass is in kg, density in kg/m³; directions are unit vectors), and 'bodies' holds for each "
+        "shell, add_plane, set_appearance and measure take these. The answer is JSON: 'units' is mm "
+        "(lengths, points and radii are millimetres, as every tool takes them, areas mm², volumes mm³; "
+        "displayUnit is the unit the document shows lengths in; mass is in kg, density in kg/m³; directions are unit vectors), and 'bodies' holds for each "
         "body: name, label, component, visible, error (why it failed to rebuild), material {id, name, "
         "density}, volume, area, mass, centerOfMass, box {min, max} (its axis-aligned bounds), appearance "
         "{key, name, color, finish, opacity}, features (its history in order: name, type, suppressed, "
-        "rolledBack, error), counts {solids, faces, edges, vertices}, and the lists faces, edges and "
-        "vertices with offset and more (true when a list goes on past the limit). Each element has name, "
+        "rolledBack, error, note: copies a pattern had to leave out), counts {solids, faces, edges, "
+        "vertices}, and the lists faces, edges and vertices with offset and more (true when a list goes on past the limit). Each element has name, "
         "kind, geometry (Plane, Cylinder, Cone, Sphere, Torus, Line, Circle, B-spline curve, ...) and as it "
         "applies area or length, radius with wholeCircle, center, axis {origin, direction}, plane {origin, "
         "normal out of the material}, position (vertices), and a face's own appearance. Facts that do not "

@@ -167,13 +167,12 @@ CommandResult runMeasure(McpHost& host, const CommandRecord& record)
 Result<Json> measureReport(const Document& document, std::string_view first,
                            std::optional<std::string_view> second)
 {
-    const UnitWriter units(document.lengthUnit());
+    const UnitWriter units(units::Length::Millimeters);
     const Result<Measurable> a = resolveMeasurable(document, first, units);
     if (!a.ok()) {
         return Error{a.error()};
     }
-    Json report = Json::object();
-    report["unit"] = units.unitName();
+    Json report = readReportHead(document.lengthUnit());
     report["first"] = describe(*a, first, units);
     if (!second) {
         return report;
@@ -209,9 +208,9 @@ Tool measureTool(McpHost& host)
         "(\"Body1.face3\", \"Body1.edge2\", \"Body1.vertex1\", counted from 1); a whole body (\"Body1\"), "
         "also as it was after a feature (\"Body1@Extrude1/Extrude1.end\"); sketch curves, points and regions "
         "(\"Sketch1/Line1\", \"Sketch1/Line1.start\", \"Sketch1/Circle1.center\"); planes (\"XY\", \"XZ\", "
-        "\"YZ\", \"Plane1\"), axes (\"X\", \"Y\", \"Z\") and \"Origin\". The answer is JSON: 'unit' is the "
-        "document's length unit (lengths and points are in it, areas in its square, volumes in its cube, "
-        "angles in degrees); first and second describe their elements as get_body does (reference, kind, "
+        "\"YZ\", \"Plane1\"), axes (\"X\", \"Y\", \"Z\") and \"Origin\". The answer is JSON: 'units' is mm "
+        "(lengths and points are millimetres, as every tool takes them, areas mm², volumes mm³, angles "
+        "degrees; displayUnit is the unit the document shows lengths in); first and second describe their elements as get_body does (reference, kind, "
         "geometry, length, area, volume, radius, wholeCircle, center, axis, plane, position; a datum plane "
         "or axis has kind Plane or Axis); for two references distance is the shortest distance, pointOnFirst "
         "and pointOnSecond where it is found, delta their difference along X, Y and Z, angle the angle "

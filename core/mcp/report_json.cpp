@@ -40,6 +40,14 @@ double tidy(double value)
     return out;
 }
 
+Json readReportHead(units::Length displayUnit)
+{
+    Json head = Json::object();
+    head["units"] = units::unitSuffix(units::Length::Millimeters);
+    head["displayUnit"] = units::unitSuffix(displayUnit);
+    return head;
+}
+
 UnitWriter::UnitWriter(units::Length unit) : unit_(unit), scale_(units::toMillimeters(unit)) {}
 
 double UnitWriter::length(double millimeters) const

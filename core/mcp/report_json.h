@@ -45,6 +45,10 @@ private:
     double scale_;
 };
 
+/// The head of every read tool's report: "units" "mm" (lengths are millimetres both ways, as
+/// clients send them) and "displayUnit", the unit the document shows lengths in ("in"...).
+Json readReportHead(units::Length displayUnit);
+
 /// The value rounded to 12 significant digits, locale-free; not-a-number and infinities unchanged.
 double tidy(double value);
 

@@ -176,9 +176,8 @@ CommandResult runGetSketch(McpHost& host, const CommandRecord& record)
                  ? "'" + clientText(**name) + "' is a " + std::string(other->typeName()) + ", not a sketch."
                  : document.lookupError(clientText(**name))));
     }
-    const UnitWriter units(document.lengthUnit());
-    Json report = Json::object();
-    report["unit"] = units.unitName();
+    const UnitWriter units(units::Length::Millimeters);
+    Json report = readReportHead(document.lengthUnit());
     report.update(sketchReport(*sketch, units));
     return CommandResult::success(reportText(report));
 }
@@ -228,8 +227,8 @@ Tool getSketchTool(McpHost& host)
     return {
         kToolName,
         "Reports a sketch: what is drawn, how it is constrained and how free it still is. The answer is "
-        "JSON: 'unit' is the document's length unit (coordinates, lengths and radii are in it; angles are "
-        "degrees), name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch "
+        "JSON: 'units' is mm (coordinates, lengths and radii are millimetres, as every tool takes them; angles "
+        "are degrees), displayUnit the unit the document shows lengths in (set_units), name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch "
         "point (x, y) lies at origin + x·xDirection + y·yDirection), support (the plane it follows), freedom "
         "{free: degrees of freedom left, 0 when fully constrained; fixedEntities; fixedEdges; complete: false "
         "when a tangle of constraints cut the analysis short, so the lists may miss some}, entities, "

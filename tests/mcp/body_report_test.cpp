@@ -228,7 +228,7 @@ TEST_F(BodyReport, EveryBodyInDocumentOrderWithoutElementsUnlessAsked)
     EXPECT_EQ(read("get_body", {{"body", "body1"}})["bodies"][0]["name"], "Body1");  // any letter case
 }
 
-TEST_F(BodyReport, NumbersAreInTheDocumentUnitWhateverTheLocale)
+TEST_F(BodyReport, NumbersAreMillimetresWhateverTheDisplayUnitAndLocale)
 {
     makePlate();
     host.document().setLengthUnit(units::Length::Centimeters);
@@ -237,14 +237,16 @@ TEST_F(BodyReport, NumbersAreInTheDocumentUnitWhateverTheLocale)
     std::setlocale(LC_ALL, "de_DE.UTF-8");
     const Json answer = read("get_body", {{"body", "Body1"}});
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(answer["unit"], "cm");
+    EXPECT_EQ(answer["units"], "mm");
+    EXPECT_EQ(answer["displayUnit"], "cm");
+    EXPECT_FALSE(answer.contains("unit"));
     const Json& plate = answer["bodies"][0];
-    EXPECT_NEAR(plate["volume"].get<double>(), kPlateVolume / 1000.0, 1e-9);
-    EXPECT_EQ(plate["centerOfMass"], Json::array({2.0, 1.0, 0.25}));
+    EXPECT_NEAR(plate["volume"].get<double>(), kPlateVolume, 1e-6);
+    EXPECT_EQ(plate["centerOfMass"], Json::array({20.0, 10.0, 2.5}));
     const Json* hole = named(plate["faces"], "Extrude1.side.Circle1");
     ASSERT_NE(hole, nullptr);
-    EXPECT_EQ((*hole)["radius"], 0.5);
-    EXPECT_NEAR((*hole)["area"].get<double>(), 0.5 * std::numbers::pi, 1e-9);
+    EXPECT_EQ((*hole)["radius"], 5.0);
+    EXPECT_NEAR((*hole)["area"].get<double>(), 50 * std::numbers::pi, 1e-9);
 }
 
 TEST_F(BodyReport, AFailingFeatureIsTheBodysError)

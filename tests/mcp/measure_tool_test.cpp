@@ -28,7 +28,7 @@ TEST_F(MeasureTool, ParallelFacesOfABoxAndAPointWithItself)
 {
     edit("test_add_box", {{"size_x", 10}, {"size_y", 10}, {"size_z", 10}});
     const Json faces = measure("Box1/Box1.top", "Box1/Box1.bottom");
-    EXPECT_EQ(faces["unit"], "mm");
+    EXPECT_EQ(faces["units"], "mm");
     EXPECT_EQ(faces["distance"], 10.0);
     EXPECT_EQ(faces["angle"], 0.0);
     EXPECT_FALSE(faces.contains("centerDistance"));
@@ -132,14 +132,15 @@ TEST_F(MeasureTool, OneReferenceIsDescribed)
     }
 }
 
-TEST_F(MeasureTool, InTheDocumentUnit)
+TEST_F(MeasureTool, InMillimetresWhateverTheDisplayUnit)
 {
     makePlate();
     host.document().setLengthUnit(units::Length::Inches);
     const Json answer = measure("Body1/Extrude1.end", "Body1/Extrude1.start");
-    EXPECT_EQ(answer["unit"], "in");
-    EXPECT_NEAR(answer["distance"].get<double>(), 5.0 / 25.4, 1e-12);
-    EXPECT_NEAR(answer["first"]["area"].get<double>(), (800 - 25 * std::numbers::pi) / (25.4 * 25.4), 1e-9);
+    EXPECT_EQ(answer["units"], "mm");
+    EXPECT_EQ(answer["displayUnit"], "in");
+    EXPECT_NEAR(answer["distance"].get<double>(), 5.0, 1e-12);
+    EXPECT_NEAR(answer["first"]["area"].get<double>(), 800 - 25 * std::numbers::pi, 1e-9);
     EXPECT_EQ(answer["angle"], 0.0);
 }
 

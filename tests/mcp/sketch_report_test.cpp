@@ -1,6 +1,6 @@
 // get_sketch through the request handler: named points that add_constraint accepts as written,
-// constraints with values and expressions, patterns, freedom, every entity kind's geometry in the
-// document unit, and refusals. No call changes the document.
+// constraints with values and expressions, patterns, freedom, every entity kind's geometry in
+// millimetres, and refusals. No call changes the document.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,8 @@ TEST_F(SketchReport, NamedPointsAreReferencesThatConstraintsTake)
     edit("create_sketch", {{"plane", "XY"}});
     edit("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}});
     Json sketch = read("get_sketch", {{"sketch", "Sketch1"}});
-    EXPECT_EQ(sketch["unit"], "mm");
+    EXPECT_EQ(sketch["units"], "mm");
+    EXPECT_EQ(sketch["displayUnit"], "mm");
     EXPECT_EQ(sketch["name"], "Sketch1");
     EXPECT_EQ(sketch["plane"], Json::parse(R"({"origin":[0.0,0.0,0.0],"normal":[0.0,0.0,1.0],
         "xDirection":[1.0,0.0,0.0],"yDirection":[0.0,1.0,0.0]})"));
@@ -152,6 +153,30 @@ TEST_F(SketchReport, BadArgumentsAreRefused)
     for (const auto& c : cases) {
         refused("get_sketch", c.arguments, c.message);
     }
+}
+
+// What a client reads back it can send back: after set_units the report still answers in
+// millimetres, the unit edit_constraint takes plain numbers in, and names the display unit apart.
+TEST_F(SketchReport, LengthsReadBackInTheUnitTheyAreSentIn)
+{
+    edit("create_sketch", {{"plane", "XY"}});
+    edit("add_circle", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"radius", 10}});
+    edit("add_constraint", {{"sketch", "Sketch1"}, {"type", "diameter"}, {"a", "Circle1"}, {"value", 30}});
+    edit("set_units", {{"length", "in"}});
+    Json sketch = read("get_sketch", {{"sketch", "Sketch1"}});
+    EXPECT_EQ(sketch["units"], "mm");
+    EXPECT_EQ(sketch["displayUnit"], "in");
+    const std::string id = sketch["constraints"][0]["id"];
+    EXPECT_EQ(sketch["constraints"][0]["value"], 30.0);
+    EXPECT_EQ(sketch["entities"][0]["radius"], 15.0);
+
+    // The value read back, sent back, leaves the sketch as it was; a new one is taken as millimetres.
+    edit("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", id}, {"value", sketch["constraints"][0]["value"]}});
+    EXPECT_EQ(read("get_sketch", {{"sketch", "Sketch1"}})["entities"][0]["radius"], 15.0);
+    edit("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", id}, {"value", 2}});
+    sketch = read("get_sketch", {{"sketch", "Sketch1"}});
+    EXPECT_EQ(sketch["constraints"][0]["value"], 2.0);
+    EXPECT_EQ(sketch["entities"][0]["radius"], 1.0);
 }
 
 }  // namespace
