@@ -16,7 +16,7 @@ void appendPlacementParams(std::vector<ParamSpec>& params)
     params.push_back(lengthParam("x", false, "Move along X (default 0)."));
     params.push_back(lengthParam("y", false, ""));
     params.push_back(lengthParam("z", false, ""));
-    params.push_back(sketchRefParam(
+    params.push_back(modelRefParam(
         "axis", false,
         "Turn about: X, Y, Z (through the instance's origin) or a line (\"Body1/Edge(...)\")."));
     params.push_back(angleParam("angle", false, "Degrees to turn about the axis."));
@@ -39,8 +39,8 @@ std::vector<ParamSpec> addConnectionParams(const std::vector<ParamSpec>& values)
 {
     std::vector<ParamSpec> params{
         textParam("type", false, "Default fixed.", kConnectionTypes),
-        sketchRefParam("first", true, "On the instance it holds to."),
-        sketchRefParam("second", true, "On the instance it moves."),
+        modelRefParam("first", true, "On the instance it holds to."),
+        modelRefParam("second", true, "On the instance it moves."),
     };
     params.insert(params.end(), values.begin(), values.end());
     params.push_back(textParam("name", false, "Default ConnectionN.", {}));
@@ -52,8 +52,8 @@ std::vector<ParamSpec> editConnectionParams(const std::vector<ParamSpec>& values
     std::vector<ParamSpec> params{
         objectParam("connection", true, "e.g. \"Connection1\".", "object"),
         textParam("type", false, "", kConnectionTypes),
-        sketchRefParam("first", false, ""),
-        sketchRefParam("second", false, ""),
+        modelRefParam("first", false, ""),
+        modelRefParam("second", false, ""),
     };
     params.insert(params.end(), values.begin(), values.end());
     return params;

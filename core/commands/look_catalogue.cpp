@@ -62,7 +62,7 @@ void registerInsertCanvas(CommandRegistry& registry)
         {
             textParam("path", true, "The picture's file.", {}),
             textParam("plane", false, "Default XY.", {"XY", "XZ", "YZ"}),
-            sketchRefParam("on", false, "Instead of plane: a reference plane or flat face."),
+            modelRefParam("on", false, "Instead of plane: a reference plane or flat face."),
             lengthParam("width", false, "Its width (the height keeps the picture's proportions)."),
             lengthParam("x", false, "Its center on the plane (default 0)."),
             lengthParam("y", false, ""),

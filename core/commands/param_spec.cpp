@@ -41,6 +41,13 @@ ParamSpec sketchRefParam(std::string name, bool required, std::string descriptio
     return {std::move(name), ParamKind::SketchReference, required, std::move(description)};
 }
 
+ParamSpec modelRefParam(std::string name, bool required, std::string description)
+{
+    ParamSpec spec = sketchRefParam(std::move(name), required, std::move(description));
+    spec.modelReference = true;
+    return spec;
+}
+
 ParamSpec textParam(std::string name, bool required, std::string description,
                     std::vector<std::string> allowed)
 {

@@ -36,6 +36,9 @@ struct ParamSpec {
     /// For a text naming a document object: "sketch", "body", "feature", or another word for an
     /// object of any type. Empty for every other parameter.
     std::string objectType;
+    /// For a reference: it names model geometry (a plane, an axis, a face, edge or point of a body
+    /// or of a placed component) rather than a sketch entity, and the tool schema says so.
+    bool modelReference = false;
 
     bool operator==(const ParamSpec&) const = default;
 };
@@ -45,6 +48,8 @@ ParamSpec numberParam(std::string name, bool required, std::string description);
 ParamSpec angleParam(std::string name, bool required, std::string description);
 ParamSpec boolParam(std::string name, bool required, std::string description);
 ParamSpec sketchRefParam(std::string name, bool required, std::string description);
+/// A reference argument that names model geometry rather than a sketch entity.
+ParamSpec modelRefParam(std::string name, bool required, std::string description);
 /// A text argument, limited to `allowed` when that is not empty.
 ParamSpec textParam(std::string name, bool required, std::string description,
                     std::vector<std::string> allowed);

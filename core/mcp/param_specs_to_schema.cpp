@@ -12,6 +12,9 @@ constexpr std::string_view kAngleHint = "Degrees.";
 constexpr std::string_view kSketchReferenceHint =
     "A sketch entity or one of its points, such as \"Line1\", \"Line1.end\", \"Circle1.center\", "
     "\"Origin\", \"XAxis\" or \"YAxis\".";
+constexpr std::string_view kModelReferenceHint =
+    "A plane, an axis, or a face, edge or point of a body, such as \"XY\", \"Z\", \"Plane1\" or "
+    "\"Body1/Extrude1.end\"; on a placed component, after its name: \"Component1:1/Body1/Extrude1.end\".";
 
 Json typeOf(ParamKind kind)
 {
@@ -33,9 +36,10 @@ Json typeOf(ParamKind kind)
     return "string";
 }
 
-std::string_view hintOf(ParamKind kind)
+std::string_view hintOf(const ParamSpec& spec)
 {
-    switch (kind) {
+    if (spec.modelReference) return kModelReferenceHint;
+    switch (spec.kind) {
         case ParamKind::Length:
             return kLengthHint;
         case ParamKind::Angle:
@@ -60,8 +64,9 @@ Json paramSpecsToSchema(const std::vector<ParamSpec>& params)
             property["enum"] = spec.allowed;
         }
         std::string description = spec.description;
-        const std::string_view hint = hintOf(spec.kind);
-        if (!hint.empty()) {
+        const std::string_view hint = hintOf(spec);
+        // A description that already says what the hint says keeps it once ("Degrees.").
+        if (!hint.empty() && description.find(hint) == std::string::npos) {
             if (!description.empty()) {
                 description += ' ';
             }

@@ -2,6 +2,8 @@
 #include "core/modelling_commands/feature_specs.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace cad {
 
@@ -22,6 +24,28 @@ const FeatureSpec* findFeatureSpec(std::string_view name)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace {
+
+bool hasParam(const std::vector<FeatureParam>& params, std::string_view name)
+{
+    return std::any_of(params.begin(), params.end(), [name](const FeatureParam& param) { return param.name == name; });
+}
+
+/// Where the default body of a tool without a target comes from, by what the tool reads: the
+/// sketch's body, the body of what it patterns, or the body its references lie on.
+std::string defaultBodyText(const std::vector<FeatureParam>& params)
+{
+    if (hasParam(params, "sketch")) return " (default: the body the sketch sits on).";
+    if (hasParam(params, "features")) return " (default: the body of what it patterns).";
+    const bool references = std::any_of(params.begin(), params.end(), [](const FeatureParam& param) {
+        return param.kind == FeatureParamKind::Reference || param.kind == FeatureParamKind::ReferenceList ||
+               param.name == "source";
+    });
+    return references ? " (default: the body its references lie on)." : ".";
+}
+
+}  // namespace
+
 std::vector<FeatureParam> featureParamSpecs(const FeatureSpec& spec)
 {
     std::vector<FeatureParam> params = spec.params;
@@ -31,19 +55,16 @@ std::vector<FeatureParam> featureParamSpecs(const FeatureSpec& spec)
                           .description = "Default new_body.",
                           .choices = {"new_body", "join", "cut", "intersect"},
                           .label = "Result"});
-        params.push_back(
-            {.name = "target",
-             .kind = FeatureParamKind::Body,
-             .description = "The body to join, cut or intersect (default: the body the sketch sits on).",
-             .label = "Body"});
-        return params;
-    }
-    const bool hasTarget = std::any_of(params.begin(), params.end(),
-                                       [](const FeatureParam& param) { return param.name == "target"; });
-    if (!hasTarget) {
         params.push_back({.name = "target",
                           .kind = FeatureParamKind::Body,
-                          .description = "The body it changes (default: the body of what it patterns).",
+                          .description = "The body to join, cut or intersect" + defaultBodyText(spec.params),
+                          .label = "Body"});
+        return params;
+    }
+    if (!hasParam(params, "target")) {
+        params.push_back({.name = "target",
+                          .kind = FeatureParamKind::Body,
+                          .description = "The body it changes" + defaultBodyText(spec.params),
                           .label = "Body"});
     }
     return params;

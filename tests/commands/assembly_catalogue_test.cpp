@@ -21,8 +21,8 @@ std::vector<ParamSpec> placementList()
         ParamSpec("x", ParamKind::Length, false, "Move along X (default 0)."),
         ParamSpec("y", ParamKind::Length, false, ""),
         ParamSpec("z", ParamKind::Length, false, ""),
-        ParamSpec("axis", ParamKind::SketchReference, false,
-                  "Turn about: X, Y, Z (through the instance's origin) or a line (\"Body1/Edge(...)\")."),
+        modelRefParam("axis", false,
+                      "Turn about: X, Y, Z (through the instance's origin) or a line (\"Body1/Edge(...)\")."),
         ParamSpec("angle", ParamKind::Angle, false, "Degrees to turn about the axis."),
     };
 }
@@ -89,15 +89,15 @@ TEST(AssemblyCatalogue, Entries)
          "position. The second instance moves so its frame meets the first's; the type says what may still "
          "move.",
          joined({ParamSpec("type", ParamKind::Text, false, "Default fixed.", kTypes),
-                 ParamSpec("first", ParamKind::SketchReference, true, "On the instance it holds to."),
-                 ParamSpec("second", ParamKind::SketchReference, true, "On the instance it moves.")},
+                 modelRefParam("first", true, "On the instance it holds to."),
+                 modelRefParam("second", true, "On the instance it moves.")},
                 valueList(), {ParamSpec("name", ParamKind::Text, false, "Default ConnectionN.")})},
         {"edit_connection",
          "Change a connection: its type, references or values (e.g. a hinge's angle to swing the part).",
          joined({ParamSpec("connection", ParamKind::Text, true, "e.g. \"Connection1\".", {}, "object"),
                  ParamSpec("type", ParamKind::Text, false, "", kTypes),
-                 ParamSpec("first", ParamKind::SketchReference, false, ""),
-                 ParamSpec("second", ParamKind::SketchReference, false, "")},
+                 modelRefParam("first", false, ""),
+                 modelRefParam("second", false, "")},
                 valueList())},
     };
     ASSERT_NO_FATAL_FAILURE(test::expectCatalogueEntries(registry, entries));

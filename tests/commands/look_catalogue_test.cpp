@@ -74,8 +74,7 @@ TEST(LookCatalogue, CanvasEntries)
         (std::vector<ParamSpec>{
             ParamSpec("path", ParamKind::Text, true, "The picture's file."),
             ParamSpec("plane", ParamKind::Text, false, "Default XY.", {"XY", "XZ", "YZ"}),
-            ParamSpec("on", ParamKind::SketchReference, false,
-                      "Instead of plane: a reference plane or flat face."),
+            modelRefParam("on", false, "Instead of plane: a reference plane or flat face."),
             ParamSpec("width", ParamKind::Length, false,
                       "Its width (the height keeps the picture's proportions)."),
             ParamSpec("x", ParamKind::Length, false, "Its center on the plane (default 0)."),

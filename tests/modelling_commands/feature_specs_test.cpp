@@ -126,8 +126,24 @@ TEST(FeatureSpecs, EffectiveParameterLists)
     EXPECT_EQ(revolve[5].kind, FeatureParamKind::Body);
     EXPECT_EQ(revolve[5].description,
               "The body to join, cut or intersect (default: the body the sketch sits on).");
-    EXPECT_EQ(featureParamSpecs(*findFeatureSpec("hem")).back().description,
-              "The body it changes (default: the body of what it patterns).");
+    // The default the target states is the one the tool has: from its sketch, from what it
+    // patterns, from its references, or none.
+    const struct {
+        const char* command;
+        const char* target;
+    } targets[] = {
+        {"pattern_rectangular", "The body it changes (default: the body of what it patterns)."},
+        {"hem", "The body it changes (default: the body its references lie on)."},
+        {"split_body", "The body it changes (default: the body its references lie on)."},
+        {"frozen", "The body it changes."},
+        {"mirror_body", "The body to join, cut or intersect (default: the body its references lie on)."},
+        {"sheet_flange", "The body to join, cut or intersect (default: the body the sketch sits on)."},
+    };
+    for (const auto& c : targets) {
+        const FeatureSpec* spec = findFeatureSpec(c.command);
+        ASSERT_NE(spec, nullptr) << c.command;
+        EXPECT_EQ(featureParamSpecs(*spec).back().description, c.target) << c.command;
+    }
 
     // A fresh list each time: changing one leaves the table alone.
     revolve.clear();
