@@ -167,7 +167,12 @@ void BM_UpdateClipPlanesOf200Bodies(benchmark::State& state)
         s.presenter->setSectionPlane(gp_Pln(gp_Pnt(0, y, 0), gp_Dir(0, 1, 0)), 0);
     }
     state.counters["planes"] = s.presenter->clipPlanes()->Size();
-    state.counters["bodies"] = 200;
+    int carrying = 0;
+    for (const auto& object : s.doc.document.objects()) {
+        const Handle(AIS_ColoredShape) shown = s.presenter->bodyPresentation(object->id());
+        carrying += !shown.IsNull() && shown->ClipPlanes() == s.presenter->clipPlanes() ? 1 : 0;
+    }
+    state.counters["bodies_clipped"] = carrying;
     s.presenter->setSectionPlane(std::nullopt, 0);
 }
 BENCHMARK(BM_UpdateClipPlanesOf200Bodies)->Unit(benchmark::kMillisecond);
