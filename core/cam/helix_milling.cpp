@@ -72,11 +72,7 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
         return Error{kTooManyPasses};
     }
     const bool ccw = options.outside ? !options.climb : options.climb;
-    double angle = linking.rampAngle;
-    if (!(angle >= 0.5)) {
-        angle = 0.5;
-    }
-    angle = std::min(angle, 45.0);
+    const double angle = entryAngle(linking.rampAngle);
     Toolpath path;
     path.emplace_back(rapidMove(options.holes.front().x, options.holes.front().y, heights.clearance));
     for (const HelixHole& hole : options.holes) {

@@ -155,16 +155,6 @@ Ring rotatedTo(const Ring& ring, std::size_t start)
     return out;
 }
 
-/// The entry angle in degrees, within [0.5, 45] whatever the setting says.
-double entryAngle(const Linking& linking)
-{
-    double angle = linking.rampAngle;
-    if (!(angle >= 0.5)) {
-        angle = 0.5;
-    }
-    return std::min(angle, 45.0);
-}
-
 struct Helix {
     Point2 centre;
     double radius = 0.0;  ///< 0 when no helix fits
@@ -382,7 +372,7 @@ Result<void> walkRing(RingWalk& walk, RingNode& node)
 Result<void> enterRing(RingWalk& walk, Ring& ring, double z)
 {
     const double diameter = walk.tool->diameter;
-    const double angle = entryAngle(*walk.linking);
+    const double angle = entryAngle(walk.linking->rampAngle);
     const EntryKind entry = walk.options->entry;
     if (entry == EntryKind::Helix) {
         const Helix helix = findHelix(walk, ring);

@@ -216,16 +216,17 @@ Result<std::vector<double>> depthLevels(double top, double bottom, double stepdo
     return levels;
 }
 
+double entryAngle(double degrees)
+{
+    return degrees >= 0.5 ? std::min(degrees, 45.0) : 0.5;
+}
+
 RampEnd rampAlongRing(Toolpath& toolpath, const Ring& ring, double z0, double z1, double angle, double feed)
 {
     if (ring.empty()) {
         return {0, Point2{}, false};
     }
-    double a = angle;
-    if (!(a >= 0.5)) {
-        a = 0.5;
-    }
-    a = std::min(a, 45.0);
+    const double a = entryAngle(angle);
     const double run = (z0 - z1) / std::tan(a * std::numbers::pi / 180.0);
     const auto rampMove = [&](Point2 point, double z) {
         toolpath.emplace_back(lineMove(MoveRole::Entry, point.x, point.y, z, feed));

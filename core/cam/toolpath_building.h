@@ -49,6 +49,11 @@ void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, doub
 /// steps, the last exactly at `bottom`. Fails when that takes more than kMaxRepetitions levels.
 Result<std::vector<double>> depthLevels(double top, double bottom, double stepdown);
 
+/// The angle in degrees that ramps and helices descend at: `degrees` held within [0.5, 45], so
+/// that no entry is flatter than half a degree nor steeper than 45 degrees (a larger setting would
+/// make the descent climb); 0.5 when it is not a number.
+double entryAngle(double degrees);
+
 /// Where a ramp along a ring ends.
 struct RampEnd {
     std::size_t edge = 0;  ///< the ramp ends on the edge from this point to the next

@@ -154,6 +154,7 @@ RingList seededRegion(std::mt19937& random)
 TEST(PocketPhysical, SeededRegionsWithIslandsKeepTheToolOffTheWalls)
 {
     Json cases = Json::array();
+    std::vector<double> linkClearance;
     std::vector<double> roughClearance;
     std::vector<double> wallClearance;
     for (unsigned seed = 1; seed <= 20; ++seed) {
@@ -202,9 +203,10 @@ TEST(PocketPhysical, SeededRegionsWithIslandsKeepTheToolOffTheWalls)
         }
         cases.push_back(Json{{"region", ringsJson(uniteRings(options.boundaries, FillRule::EvenOdd))},
                              {"points", {{"rough", rough}, {"links", links}, {"walls", walls}}}});
-        // Round offsets are chords of their arcs, no deeper than the path tolerance: where the
-        // bands round two islands meet, a ring's corner lies on such chords, up to that much
-        // nearer each island than the offset itself.
+        // Links are checked against the walls with 0.001 mm to spare. Round offsets are chords of
+        // their arcs, no deeper than the path tolerance: where the bands round two islands meet, a
+        // ring's corner lies on such chords, up to that much nearer each island than the offset.
+        linkClearance.push_back(diameter / 2 + options.allowance - 0.001);
         roughClearance.push_back(diameter / 2 + options.allowance - 0.005 - 0.001);
         wallClearance.push_back(diameter / 2 - 0.005 - 0.001);
     }
@@ -214,7 +216,7 @@ TEST(PocketPhysical, SeededRegionsWithIslandsKeepTheToolOffTheWalls)
         ASSERT_EQ(answers.count(index + " rough"), 1u) << index;
         EXPECT_GE(answers.at(index + " rough").first, roughClearance[i]) << "seed " << i + 1;
         EXPECT_EQ(answers.at(index + " rough").second, 0) << "seed " << i + 1;
-        EXPECT_GE(answers.at(index + " links").first, roughClearance[i]) << "seed " << i + 1;
+        EXPECT_GE(answers.at(index + " links").first, linkClearance[i]) << "seed " << i + 1;
         EXPECT_GE(answers.at(index + " walls").first, wallClearance[i]) << "seed " << i + 1;
         EXPECT_EQ(answers.at(index + " walls").second, 0) << "seed " << i + 1;
     }

@@ -173,6 +173,16 @@ TEST(Pocket, BadInputEndsWithTheStrategysMessages)
         {[](PocketCase& c) { c.options.boundaries.clear(); }, "Pick the pocket to clear (a flat floor, or a closed region)."},
         {[](PocketCase& c) { c.options.stepover = 6.01; }, "The stepover is wider than the tool."},
         {[](PocketCase& c) { c.options.restDiameter = 6; }, "Rest machining needs a smaller tool than the one before it."},
+        {[](PocketCase& c) {
+             c.tool = toolOf(12);
+             c.options.restDiameter = 12;
+         },
+         "Rest machining needs a smaller tool than the one before it."},
+        {[](PocketCase& c) {
+             c.tool = toolOf(6);
+             c.options.restDiameter = 6.00000000001;
+         },
+         "Rest machining needs a smaller tool than the one before it."},
         {[](PocketCase& c) { c.options.boundaries = {{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}}; }, "The pocket is empty."},
         {[](PocketCase& c) { c.options.boundaries = {rectangle(0, 0, 40, 5)}; },
          "The tool is too big for the pocket (6.000000 mm)."},

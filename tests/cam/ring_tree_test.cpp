@@ -10,6 +10,7 @@
 #include <numbers>
 #include <random>
 
+#include "core/cam/pocket.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/ring_tree.h"
@@ -179,6 +180,13 @@ void* walkDeepForest(void* result)
         }
         *outcome = "depth " + std::to_string(depth) + ", links " + std::to_string(links);
     }  // the forest is freed here, on the small stack
+    // The pocket itself builds, walks and frees the same forest; three metres wider it refuses.
+    fixture.options.boundaries = {rectangle(0, 0, 7000, 7000)};
+    const auto cleared = pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
+    *outcome += cleared.ok() ? ", pocket cut" : ", " + cleared.error();
+    fixture.options.boundaries = {rectangle(0, 0, 10000, 10000)};
+    const auto refused = pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
+    *outcome += refused.ok() ? ", 10 m cut" : ", " + refused.error();
     return nullptr;
 }
 
@@ -194,7 +202,7 @@ TEST(RingTree, DeepForestsAreWalkedAndFreedWithoutRecursion)
     pthread_attr_destroy(&attributes);
     // Rings at 0.5 + 0.4 k mm from the walls while that is under 3500 mm; every ring but the
     // innermost is reached by a link at depth (one more for the helix's exit).
-    EXPECT_EQ(outcome, "depth 8749, links 8749");
+    EXPECT_EQ(outcome, "depth 8749, links 8749, pocket cut, The pocket needs more than 10000 rings: use a bigger stepover.");
 }
 
 TEST(WallIndexes, AnswerAsMeasuringEveryWallWould)
