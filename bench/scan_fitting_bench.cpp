@@ -146,6 +146,23 @@ void BM_SegmentMesh(benchmark::State& state)
 }
 BENCHMARK(BM_SegmentMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A freeform scan of 500,000 triangles that no primitive describes far: a wavy 100 x 100 mm sheet.
+void BM_SegmentFreeform(benchmark::State& state)
+{
+    static const scan::Mesh wavy = test::gridMesh(500, 500, [](double u, double v) {
+        return Vec3{100 * u, 100 * v, 3 * std::sin(20 * u) * std::cos(15 * v)};
+    });
+    std::size_t regions = 0;
+    for (auto _ : state) {
+        const scan::Segmentation segmentation = scan::segmentMesh(wavy, 0.0);
+        regions = segmentation.regions.size();
+        benchmark::DoNotOptimize(segmentation.regionOf.data());
+    }
+    state.counters["triangles"] = static_cast<double>(wavy.triangles.size());
+    state.counters["regions"] = static_cast<double>(regions);
+}
+BENCHMARK(BM_SegmentFreeform)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // fitPrimitive over 100,000 triangles of a patch of each kind: the plane samples 50,000 of their
 // centroids, the others 4,000; the error is measured over all.
 void BM_FitPrimitive(benchmark::State& state)
