@@ -165,6 +165,7 @@ DeviationGrid::DeviationGrid(const Mesh& mesh)
     }
     // While listing, offsets_ held one entry per cell.
     const std::size_t cells = offsets_.size();
+    CAD_ASSERT(entries.size() < std::numeric_limits<std::uint32_t>::max());
     offsets_.assign(cells + 1, 0);
     for (const auto& entry : entries) ++offsets_[entry.first + 1];
     for (std::size_t c = 1; c < offsets_.size(); ++c) offsets_[c] += offsets_[c - 1];
