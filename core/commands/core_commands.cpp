@@ -147,7 +147,7 @@ CommandRegistry registerCoreCommands()
 
     registerExplode(registry);
 
-    // 53 place_footprint (PlaceFootprintCommand)
+    registerPlaceFootprint(registry);
 
     registerThread(registry);
 

@@ -3,6 +3,7 @@
 #include "core/commands/sketch_operation_catalogue.h"
 
 #include "core/commands/core_commands.h"
+#include "core/sketch_commands/place_footprint_command.h"
 #include "core/sketch_commands/sketch_corner_command.h"
 #include "core/sketch_commands/sketch_operation_command.h"
 
@@ -133,6 +134,23 @@ void registerExplode(CommandRegistry& registry)
         {
             sketchParam(),
             textParam("entity", true, "e.g. \"Rectangle1\".", {}),
+        });
+}
+
+void registerPlaceFootprint(CommandRegistry& registry)
+{
+    registry.add(
+        "place_footprint",
+        "Place a saved footprint (sketch geometry with its dimensions, e.g. a switch's mounting holes) in a "
+        "sketch: its reference point goes at (x, y), turned by angle. A construction anchor point marks the "
+        "reference point; dimension it to position the copy. See list_footprints / save_footprint.",
+        makePlaceFootprintCommand,
+        {
+            sketchParam(),
+            textParam("footprint", true, "Its name in the library.", {}),
+            lengthParam("x", false, "Default 0."),
+            lengthParam("y", false, "Default 0."),
+            numberParam("angle", false, "Degrees counter-clockwise (rectangles: multiples of 90)."),
         });
 }
 

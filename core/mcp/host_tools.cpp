@@ -10,6 +10,7 @@
 #include "core/mcp/body_report.h"
 #include "core/mcp/cam_library_tools.h"
 #include "core/mcp/export_model_tool.h"
+#include "core/mcp/footprint_tools.h"
 #include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/measure_tool.h"
@@ -113,6 +114,9 @@ std::vector<Tool> hostTools(McpHost& host)
     tools.push_back(screenshotTool(host));
     tools.push_back(setViewTool(host));
     for (Tool& tool : camLibraryTools()) {
+        tools.push_back(std::move(tool));
+    }
+    for (Tool& tool : footprintTools(host)) {
         tools.push_back(std::move(tool));
     }
     return tools;

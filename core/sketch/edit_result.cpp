@@ -147,6 +147,13 @@ NewEntityNames::NewEntityNames(const std::vector<Entity>& entities)
     }
 }
 
+NewEntityNames::NewEntityNames(const std::vector<Constraint>& constraints)
+{
+    for (const Constraint& constraint : constraints) {
+        taken_.insert(constraint.id);
+    }
+}
+
 std::string NewEntityNames::next(std::string_view base)
 {
     auto cursor = cursor_.find(base);

@@ -48,6 +48,8 @@ std::string freeEntityName(const std::vector<Entity>& entities, std::string_view
 class NewEntityNames {
 public:
     explicit NewEntityNames(const std::vector<Entity>& entities);
+    /// The same over the ids of a constraint list: the names answered are free constraint ids.
+    explicit NewEntityNames(const std::vector<Constraint>& constraints);
     /// The first free name of base + "1", base + "2", ...; it counts as taken from now on.
     std::string next(std::string_view base);
 
