@@ -20,9 +20,9 @@
 namespace cad::mcp {
 namespace {
 
-std::string counted(std::size_t count, const char* word)
+std::string counted(std::size_t count, const char* one, const char* many)
 {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 /// The tool's text arguments, each absent or a text.
@@ -97,8 +97,8 @@ CommandResult saveFootprintTool(McpHost& host, const CommandRecord& arguments)
     if (const Result<void> saved = saveFootprint(*folder, footprint, replace.value_or(false)); !saved.ok()) {
         return CommandResult::failure(saved.error());
     }
-    return CommandResult::success("Saved footprint '" + name + "' (" + counted(footprint.entities.size(), "entity") +
-                                  ", " + counted(footprint.constraints.size(), "constraint") + ").");
+    return CommandResult::success("Saved footprint '" + name + "' (" + counted(footprint.entities.size(), "entity", "entities") +
+                                  ", " + counted(footprint.constraints.size(), "constraint", "constraints") + ").");
 }
 
 CommandResult deleteFootprintTool(const CommandRecord& arguments)

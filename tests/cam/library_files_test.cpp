@@ -1,5 +1,6 @@
 // What the CAM libraries share about files: the data folder from the environment, the walk over
 // a folder's JSON files, bounded reading, the library JSON text and file names from ids.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,14 +32,18 @@ TEST(DataFolder, EnvironmentRulesInOrder)
         std::string folder;
         std::string tools;
     };
+    // Without HOME the account's home folder from the user database stands in, never the working folder.
+    const struct passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string accountData = std::string(account->pw_dir) + "/.local/share/KestravaCAD";
     const Case cases[] = {
         {"/d", "/x", "/h", "/d", "/d/tools"},
         {"/d/", nullptr, nullptr, "/d/", "/d/tools"},
         {"", "/x", "/h", "/x/KestravaCAD", "/x/KestravaCAD/tools"},
         {nullptr, "relative", "/h", "/h/.local/share/KestravaCAD", "/h/.local/share/KestravaCAD/tools"},
         {nullptr, "", "/h", "/h/.local/share/KestravaCAD", "/h/.local/share/KestravaCAD/tools"},
-        {nullptr, nullptr, "", "", "tools"},
-        {nullptr, nullptr, nullptr, "", "tools"},
+        {nullptr, nullptr, "", accountData, accountData + "/tools"},
+        {nullptr, nullptr, nullptr, accountData, accountData + "/tools"},
     };
     for (const Case& c : cases) {
         const ScopedEnvironment data("KESTRAVACAD_DATA_DIR", c.dataDir);

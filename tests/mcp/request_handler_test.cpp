@@ -161,6 +161,9 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "list_machines",
                                          "save_machine",
                                          "list_posts",
+                                         "save_footprint",
+                                         "list_footprints",
+                                         "delete_footprint",
                                          "test_inspect_document",
                                          "test_inspect_sketch"};
     for (const CommandRegistry::Entry& entry : host.registry().entries) {
@@ -386,7 +389,8 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
                                                "get_body", "get_sketch", "list_materials", "measure", "export_model",
                                                "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
-                                               "list_machines", "save_machine", "list_posts", "shadowed", "say",
+                                               "list_machines", "save_machine", "list_posts", "save_footprint",
+                                               "list_footprints", "delete_footprint", "shadowed", "say",
                                                "shadowed", "explode"}));
 
     EXPECT_EQ(call("shadowed", {{"what", "x"}})["result"]["content"][0]["text"], "added tool");

@@ -27,10 +27,10 @@ async function sdkSession() {
     // Host tools, then the test host's own tools, then the registry in registry order.
     const { tools } = await client.listTools();
     const names = tools.map((tool) => tool.name);
-    assert.deepEqual(names.slice(0, 19), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
+    assert.deepEqual(names.slice(0, 22), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
       'get_sketch', 'list_materials', 'measure', 'export_model', 'screenshot', 'set_view', 'list_tool_libraries',
-      'import_tool_library', 'list_machines', 'save_machine', 'list_posts', 'test_inspect_document',
-      'test_inspect_sketch']);
+      'import_tool_library', 'list_machines', 'save_machine', 'list_posts', 'save_footprint', 'list_footprints',
+      'delete_footprint', 'test_inspect_document', 'test_inspect_sketch']);
     assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
     assert.equal(new Set(names).size, names.length, 'tool names are unique');
     // The generic feature tools: a create and an edit tool for each kind that can be built.
@@ -484,7 +484,64 @@ async function modelExchange() {
   }
 }
 
+// The footprint library through the real executable, in a data folder of its own: a sketch saved as
+// a footprint, listed, placed into two sketches (one turned), both placements undone, the footprint
+// deleted, and the copies redone all the same.
+async function footprints() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kcad-mcp-footprints-'));
+  const transport = new StdioClientTransport({ command: serverPath, args: [], stderr: 'inherit',
+    env: { ...process.env, KESTRAVACAD_DATA_DIR: folder } });
+  const client = new Client({ name: 'kestravacad-test-client', version: '1.0.0' });
+  await client.connect(transport);
+  try {
+    const call = async (name, args = {}) => {
+      const result = await client.callTool({ name, arguments: args });
+      return [result.isError, textOf(result)];
+    };
+    const sketch = async (name) => JSON.parse((await call('test_inspect_sketch', { sketch: name }))[1]);
+    await call('create_sketch', { plane: 'XY' });
+    await call('add_line', { sketch: 'Sketch1', x1: -5, y1: 0, x2: 5, y2: 0 });
+    await call('add_constraint', { sketch: 'Sketch1', type: 'horizontal', a: 'Line1' });
+    await call('add_circle', { sketch: 'Sketch1', cx: -5, cy: 5, radius: 1 });
+    await call('add_circle', { sketch: 'Sketch1', cx: 5, cy: 5, radius: 1 });
+    assert.deepEqual(await call('add_constraint',
+      { sketch: 'Sketch1', type: 'distance', a: 'Circle1.center', b: 'Circle2.center', value: 10 }),
+    [false, 'Added Distance1 to Sketch1.']);
+    assert.deepEqual(await call('save_footprint', { sketch: 'Sketch1', name: 'Switch' }),
+      [false, "Saved footprint 'Switch' (3 entities, 2 constraints)."]);
+    const file = path.join(folder, 'footprints', 'Switch.footprint.json');
+    assert.deepEqual(Object.keys(JSON.parse(fs.readFileSync(file, 'utf8'))),
+      ['format', 'version', 'name', 'entities', 'constraints']);
+    assert.deepEqual(JSON.parse((await call('list_footprints'))[1]), { folder: path.join(folder, 'footprints'),
+      footprints: [{ name: 'Switch', description: '', entities: 3, constraints: 2 }] });
+
+    await call('create_sketch', { plane: 'XY' });
+    await call('create_sketch', { plane: 'XY' });
+    assert.deepEqual(await call('place_footprint', { sketch: 'Sketch2', footprint: 'switch', x: 10, y: 0 }),
+      [false, "Placed 'Switch' in Sketch2; its reference point is Point1."]);
+    assert.deepEqual(await call('place_footprint', { sketch: 'Sketch3', footprint: 'switch', angle: 45 }),
+      [false, "Placed 'Switch' in Sketch3; its reference point is Point1. 1 horizontal/vertical constraint(s) "
+        + "couldn't follow the angle and were left out."]);
+    const placed = [await sketch('Sketch2'), await sketch('Sketch3')];
+    assert.deepEqual(placed[0].entities.map((e) => e.name), ['Point1', 'Line1', 'Circle1', 'Circle2']);
+    assert.deepEqual(await call('place_footprint', { sketch: 'Sketch2', footprint: 'Switch', angle: '45' }),
+      [true, "place_footprint: 'angle' must be a number of degrees."]);
+    assert.deepEqual(await call('undo'), [false, 'Undid place_footprint.']);
+    assert.deepEqual(await call('undo'), [false, 'Undid place_footprint.']);
+    assert.deepEqual((await sketch('Sketch2')).entities, []);
+    assert.deepEqual(await call('delete_footprint', { name: 'Switch' }), [false, "Deleted footprint 'Switch'."]);
+    assert.ok(!fs.existsSync(file));
+    await call('redo');
+    await call('redo');
+    assert.deepEqual([await sketch('Sketch2'), await sketch('Sketch3')], placed);
+  } finally {
+    await client.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 await sdkSession();
+await footprints();
 await readingSession();
 await modelExchange();
 await rawLines();
