@@ -50,6 +50,19 @@ protected:
     }
 };
 
+/// Delivers what waits in the event queue (the view's update requests and the frames they paint)
+/// until a round paints no new frame.
+void settle(FailingViewport& view)
+{
+    for (int round = 0; round < 100; ++round) {
+        const int before = view.calls;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (view.calls == before) return;
+    }
+    ADD_FAILURE() << "the view kept painting";
+}
+
 /// Whether the box (yellow-brown) rather than the dark background is drawn at a widget point.
 bool boxDrawnAt(Viewport& viewport, const QImage& image, const QPointF& point)
 {
@@ -78,10 +91,10 @@ TEST_F(ViewportRendering, AnErrorOnEveryFrameStopsRepaintingAfterThreeRecoveries
     auto& failing = useViewport<FailingViewport>();
     failing.failure = [](int) { return "always"; };
     showAndRender();
-    spin(150);
+    settle(failing);
     const int settled = failing.calls;
     failing.update();
-    spin(300);
+    settle(failing);
     EXPECT_GE(failing.calls - settled, 1);
     EXPECT_LE(failing.calls - settled, 4) << "one requested frame and at most three recovery repaints";
     EXPECT_EQ(
@@ -177,7 +190,7 @@ TEST_F(ViewportRendering, ResizingResizesTheKernelWindowAndRedrawsFully)
 {
     showAndRender();
     host().resize(640, 480);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().size() == QSize(640, 480); }));
     const QImage image = render();
     const double ratio = viewport().devicePixelRatioF();
     Standard_Integer w = 0;
@@ -246,7 +259,7 @@ TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     layout->addWidget(&viewport());
     viewport().show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == other.size(); }));
     viewport().fitAll();
     EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
     // Shared contexts: the widget keeps its context and the kernel's objects in it.
@@ -254,7 +267,7 @@ TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)
 
     host().layout()->addWidget(&viewport());
     viewport().show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == host().size(); }));
     EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
     EXPECT_EQ(0, log().count(QtCriticalMsg, ""));
     EXPECT_LE(log().count(QtWarningMsg, "native window changed"), 1);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -21,10 +23,14 @@
 namespace cad::rendering::test {
 namespace {
 
-/// Counts the mouse events a widget receives, so a test can wait for the X input it caused.
-class MouseEventCounter : public QObject {
+/// Records the mouse events a widget receives, so a test can wait for the one its X input caused.
+class MouseEventLog : public QObject {
 public:
-    int count = 0;
+    struct Event {
+        QEvent::Type type;
+        QPoint global;
+    };
+    std::vector<Event> events;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -32,7 +38,7 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
             type == QEvent::MouseButtonRelease) {
-            ++count;
+            events.push_back({type, static_cast<QMouseEvent*>(event)->globalPosition().toPoint()});
         }
         return false;
     }
@@ -56,37 +62,69 @@ public:
     const Handle(Graphic3d_Camera) & camera() { return viewport().view()->Camera(); }
 
     /// Runs xdotool with `arguments`, then lets the program handle the X events it caused: waits
-    /// (up to two seconds, on a loaded machine) for the first mouse event to reach the view, then
-    /// a little longer for any that follow it (a cursor warp).
-    void xdotool(const QStringList& arguments)
+    /// (up to five seconds each, on a loaded machine) until the view has received the mouse event
+    /// of `type` that the input ends with (a move: to where the pointer now is). X delivers events
+    /// in order, so the events of earlier input have been handled by then. When the view moves the
+    /// pointer itself (wrapping it at the edges), the move that causes is waited for too, so that
+    /// Qt does not merge it with the next input. A move with no button held reaches no widget (the
+    /// view does not track the mouse) and needs no wait: the next press carries its own position.
+    void xdotool(const QStringList& arguments, QEvent::Type type)
     {
-        const int before = mouseEvents_.count;
+        const std::size_t before = mouseEvents_.events.size();
+        const QPoint from = QCursor::pos();
         QProcess process;
         process.start("xdotool", arguments);
         ASSERT_TRUE(process.waitForFinished(5000)) << "xdotool did not finish";
         ASSERT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
-        QElapsedTimer waited;
-        waited.start();
-        while (mouseEvents_.count == before && waited.elapsed() < 2000) {
-            QTest::qWait(5);
+        const QPoint to = QCursor::pos();  // a round trip to the X server: where the pointer is now
+        if (type == QEvent::MouseButtonPress) buttonHeld_ = true;
+        if (type == QEvent::MouseButtonRelease) buttonHeld_ = false;
+        if (type == QEvent::MouseMove && (!buttonHeld_ || to == from)) {
+            render();
+            return;
         }
-        QTest::qWait(15);
+        std::size_t handled = waitForEvent(type, to, before);
         render();
+        QPoint at = to;
+        for (int warp = 0; warp < 3 && buttonHeld_ && QCursor::pos() != at; ++warp) {
+            at = QCursor::pos();
+            handled = waitForEvent(QEvent::MouseMove, at, handled + 1);
+            render();
+        }
+    }
+    /// Waits until the view has received an event of `type` (a move: to `global`) at or after
+    /// index `first` of the log; returns its index (the log's size when none came).
+    std::size_t waitForEvent(QEvent::Type type, const QPoint& global, std::size_t first)
+    {
+        std::size_t found = mouseEvents_.events.size();
+        const auto arrived = [&] {
+            for (std::size_t i = first; i < mouseEvents_.events.size(); ++i) {
+                const MouseEventLog::Event& event = mouseEvents_.events[i];
+                if (event.type == type && (type != QEvent::MouseMove || event.global == global)) {
+                    found = i;
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(arrived, 5000)) << "the view did not receive the X input";
+        return found;
     }
     QPoint global(const QPointF& local) { return viewport().mapToGlobal(local).toPoint(); }
     void pointerTo(const QPoint& global)
     {
-        xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
+        xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())}, QEvent::MouseMove);
     }
     void pointerBy(int dx, int dy)
     {
-        xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
+        xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}, QEvent::MouseMove);
     }
-    void rightDown() { xdotool({"mousedown", "3"}); }
-    void rightUp() { xdotool({"mouseup", "3"}); }
+    void rightDown() { xdotool({"mousedown", "3"}, QEvent::MouseButtonPress); }
+    void rightUp() { xdotool({"mouseup", "3"}, QEvent::MouseButtonRelease); }
 
 private:
-    MouseEventCounter mouseEvents_;
+    MouseEventLog mouseEvents_;
+    bool buttonHeld_ = false;
 };
 
 /// The camera turned by `angle` radians about world +Z through `pivot`.

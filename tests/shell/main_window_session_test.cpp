@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -341,6 +342,24 @@ private:
     std::thread thread_;
 };
 
+/// Watches the MCP bridge on the GUI thread: every try of a client's request reaches it as one
+/// queued call, and `onTry` runs (with the try's number) before that call is delivered.
+class BridgeTries : public QObject {
+public:
+    explicit BridgeTries(std::function<void(int)> onTry) : onTry_(std::move(onTry)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall) {
+            onTry_(++tries_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> onTry_;
+    int tries_ = 0;
+};
+
 TEST(MainWindowBridge, RequestsWaitWhileAModalDialogIsOpen)
 {
     QTemporaryDir folder;
@@ -357,16 +376,22 @@ TEST(MainWindowBridge, RequestsWaitWhileAModalDialogIsOpen)
                       R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"create_sketch",)"
                       R"("arguments":{"plane":"XY"}}})"
                       "\n");
+    // The request's first try finds the question open and is put off; the question is answered
+    // when the request comes back for its second try.
     bool waitedWhileOpen = false;
-    QTimer::singleShot(600, &question, [&] {
-        waitedWhileOpen = !client.answered() && window.document().objects().empty();
-        question.done(QMessageBox::Cancel);
+    BridgeTries tries([&](int attempt) {
+        if (attempt == 2) {
+            waitedWhileOpen = !client.answered() && window.document().objects().empty();
+            question.done(QMessageBox::Cancel);
+        }
     });
+    window.mcpBridge()->installEventFilter(&tries);
     question.exec();
     EXPECT_TRUE(waitedWhileOpen) << "the request ran under the open question";
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.answered(); }, 10000));
     EXPECT_NE(client.reply().find("Created Sketch1."), std::string::npos);
     EXPECT_NE(window.document().findByNameExact("Sketch1"), nullptr);
+    window.mcpBridge()->removeEventFilter(&tries);
     qputenv("KESTRAVACAD_MCP", "0");
 }
 

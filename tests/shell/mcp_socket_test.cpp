@@ -158,19 +158,19 @@ TEST(McpSocket, TheClientPastTheLimitGetsAnErrorLineAndIsClosed)
     EXPECT_EQ(::recv(extra, &c, 1, 0), 0) << "closed after the error line";
     ::close(extra);
 
-    // A client that leaves frees its place.
+    // A client that leaves frees its place as soon as the server has seen it go.
     ::close(clients.back());
     clients.pop_back();
-    int again = -1;
-    std::string reply;
-    for (int attempt = 0; attempt < 50 && reply != "echo back"; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        again = connectTo(path);
-        ::send(again, "back\n", 5, MSG_NOSIGNAL);
-        reply = readLine(again);
-        ::close(again);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.clientCount() >= cad::ui::kMaxMcpClients && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
     }
-    EXPECT_EQ(reply, "echo back");
+    ASSERT_LT(server.clientCount(), cad::ui::kMaxMcpClients) << "the server did not see the client go";
+    const int again = connectTo(path);
+    ASSERT_GE(again, 0);
+    ::send(again, "back\n", 5, MSG_NOSIGNAL);
+    EXPECT_EQ(readLine(again), "echo back");
+    ::close(again);
     for (const int fd : clients) {
         ::close(fd);
     }

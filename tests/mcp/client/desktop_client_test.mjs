@@ -31,9 +31,12 @@ function start(D, extraEnv = {}, args = []) {
     XDG_RUNTIME_DIR: path.join(D, 'runtime'), KESTRAVACAD_DATA_DIR: path.join(D, 'kdata'),
     KESTRAVACAD_MCP_PIPE: path.join(D, 's'), ...extraEnv,
   };
-  const child = spawn(program, args, { env, stdio: ['ignore', 'inherit', 'inherit'] });
+  // Its standard error is passed on and kept, so a test can wait for what the program says.
+  const child = spawn(program, args, { env, stdio: ['ignore', 'inherit', 'pipe'] });
+  let said = '';
+  child.stderr.on('data', (chunk) => { said += chunk; process.stderr.write(chunk); });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  return { child, exited };
+  return { child, exited, said: () => said };
 }
 
 async function waitFor(check, what, ms = 60000) {
@@ -223,7 +226,8 @@ async function mainSession() {
 
   // A second program beside the first leaves the first serving.
   const other = start(D);
-  await sleep(3000);
+  await waitFor(() => other.said().includes(`MCP is not served: Another server is already listening on ${socketPath}.`),
+    'the second program to leave the socket to the first');
   assert.ok(fs.existsSync(socketPath));
   assert.match(textOf(await call(client, 'create_sketch', { plane: 'XY' })), /^Created Sketch\d+\.$/);
   assert.equal(textOf(await call(client, 'undo')), 'Undid create_sketch.');
@@ -284,7 +288,9 @@ async function openFromCommandLine(D) {
   await waitFor(() => questionBox() !== '', 'the unsaved-changes question');
   answer(questionBox(), ['Escape']);
   await waitFor(() => questionBox() === '', 'the question to go');
-  await sleep(500);
+  // A request answered after the question has gone shows that the program went on running.
+  const pong = await rawExchange(socketPath, '{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
+  assert.deepEqual(JSON.parse(pong), { jsonrpc: '2.0', id: 1, result: {} }, 'Cancel keeps the program running');
   assert.equal(app.child.exitCode, null, 'Cancel keeps the program running');
   assert.equal(windowTitle(), 'KestravaCAD — Untitled •');
   execFileSync(closeTool, ['close', 'KestravaCAD']);
@@ -305,8 +311,8 @@ async function keptPaths() {
     if (make === 'file') fs.writeFileSync(socketPath, 'keep me');
     else fs.symlinkSync(path.join(D, 'elsewhere'), socketPath);
     const app = start(D);
+    // The program settles its socket before it shows its window.
     await waitFor(() => windowTitle().startsWith('KestravaCAD — '), 'the window');
-    await sleep(500);
     if (make === 'file') assert.equal(fs.readFileSync(socketPath, 'utf8'), 'keep me');
     else assert.ok(fs.lstatSync(socketPath).isSymbolicLink());
     execFileSync(closeTool, ['close', 'KestravaCAD']);
@@ -321,7 +327,7 @@ async function keptPaths() {
     const app = start(D, { KESTRAVACAD_MCP: value });
     await waitFor(() => windowTitle().startsWith('KestravaCAD — '), 'the window');
     if (served) await waitFor(() => fs.existsSync(socketPath), 'the socket');
-    else { await sleep(500); assert.ok(!fs.existsSync(socketPath)); }
+    else assert.ok(!fs.existsSync(socketPath));
     execFileSync(closeTool, ['close', 'KestravaCAD']);
     assert.equal((await app.exited).code, 0);
     fs.rmSync(D, { recursive: true, force: true });

@@ -125,11 +125,6 @@ QImage ViewportTest::render()
     return viewport_->grabFramebuffer();
 }
 
-void ViewportTest::spin(int ms)
-{
-    QTest::qWait(ms);
-}
-
 void ViewportTest::finishAnimation()
 {
     const QDeadlineTimer deadline(3000);

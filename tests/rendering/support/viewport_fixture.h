@@ -85,8 +85,6 @@ public:
     void showAndRender();
     /// Renders one frame now and returns it.
     QImage render();
-    /// Lets the event loop run for `ms` milliseconds.
-    void spin(int ms);
     /// Paints until the running camera animation has finished (at most 3 s).
     void finishAnimation();
 
