@@ -35,13 +35,20 @@ void MainWindow::showToast(const QString& text)
     toast_->show();
     toast_->raise();
     layoutOverlays();
-    // Bound to the label: a later toast's text stays until its own timer.
-    QTimer::singleShot(kToastMs, toast_, [this, text] {
+    // Each toast has its own timer, owned by the label: a later toast's text stays until its own
+    // timer runs out.
+    auto* timer = new QTimer(toast_);
+    timer->setObjectName(QStringLiteral("toastTimer"));
+    timer->setSingleShot(true);
+    timer->setInterval(kToastMs);
+    connect(timer, &QTimer::timeout, toast_, [this, timer, text] {
+        timer->deleteLater();
         if (toast_->text() == text) {
             toast_->hide();
             layoutOverlays();
         }
     });
+    timer->start();
 }
 
 void MainWindow::showOrigin(bool show)

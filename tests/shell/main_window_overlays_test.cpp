@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTest>
+#include <QEvent>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTimer>
 
 #include "tests/shell/main_window_fixture.h"
 
@@ -109,45 +111,62 @@ TEST_F(MainWindowOverlays, EmptyViewMovesNothing)
     EXPECT_TRUE(label("hint")->isVisible());
 }
 
-/// How long after `start` the toast hid, in ms; -1 when it did not hide within `limitMs`.
-qint64 hiddenAfter(QLabel* toast, const QElapsedTimer& start, int limitMs)
+/// The toast's running timers, oldest first.
+std::vector<QTimer*> toastTimers(QLabel* toast)
 {
-    if (!QTest::qWaitFor([toast] { return !toast->isVisible(); }, limitMs)) {
-        return -1;
+    std::vector<QTimer*> timers;
+    for (QTimer* timer : toast->findChildren<QTimer*>("toastTimer", Qt::FindDirectChildrenOnly)) {
+        if (timer->isActive()) {
+            timers.push_back(timer);
+        }
     }
-    return start.elapsed();
+    return timers;
+}
+
+/// Runs out `timer` now, as if its time had passed.
+void runOut(QTimer* timer)
+{
+    timer->stop();
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
 }
 
 TEST_F(MainWindowToasts, ANewerToastReplacesTheOlderAndStaysItsOwnFiveSeconds)
 {
     QLabel* toast = label("toast");
-    QElapsedTimer start;
-    start.start();
     window().showToast("A");
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->text(), "A");
-    QTest::qWait(2000);
+    const std::vector<QTimer*> first = toastTimers(toast);
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0]->interval(), 5000);
+    EXPECT_TRUE(first[0]->isSingleShot());
+
     window().showToast("B");
     EXPECT_EQ(toast->text(), "B") << "at once";
     EXPECT_TRUE(toast->isVisible());
-    QTest::qWait(5800 - static_cast<int>(start.elapsed()));
+    const std::vector<QTimer*> both = toastTimers(toast);
+    ASSERT_EQ(both.size(), 2U) << "the second toast gets five seconds of its own";
+    EXPECT_EQ(both[0], first[0]);
+    EXPECT_EQ(both[1]->interval(), 5000);
+
+    runOut(both[0]);
     EXPECT_TRUE(toast->isVisible()) << "the first toast's timer leaves the second text";
-    const qint64 hidden = hiddenAfter(toast, start, 4000);
-    EXPECT_GE(hidden, 6600);
-    EXPECT_LE(hidden, 7900);
+    EXPECT_EQ(toast->text(), "B");
+    runOut(both[1]);
+    EXPECT_FALSE(toast->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(toast->findChildren<QTimer*>("toastTimer").isEmpty()) << "spent timers are deleted";
 }
 
 TEST_F(MainWindowToasts, TheSameTextAgainHidesWithTheFirstTimer)
 {
     QLabel* toast = label("toast");
-    QElapsedTimer start;
-    start.start();
     window().showToast("Nothing to undo.");
-    QTest::qWait(2000);
     window().showToast("Nothing to undo.");
-    const qint64 hidden = hiddenAfter(toast, start, 8000);
-    EXPECT_GE(hidden, 4600);
-    EXPECT_LE(hidden, 5900);
+    const std::vector<QTimer*> timers = toastTimers(toast);
+    ASSERT_EQ(timers.size(), 2U);
+    runOut(timers[0]);
+    EXPECT_FALSE(toast->isVisible());
 }
 
 }  // namespace
