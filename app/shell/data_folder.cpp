@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QDataStream>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -67,6 +68,11 @@ QString dataFolder()
     }
     // Neither HOME nor a data folder is set: the toolkit's own choice stands.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/KestravaCAD";
+}
+
+std::filesystem::path localFilePath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 std::unique_ptr<QSettings> windowSettings()

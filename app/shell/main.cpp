@@ -28,8 +28,11 @@ int main(int argc, char** argv)
         auto window = std::make_unique<cad::ui::MainWindow>();
         cad::ui::restoreWindowGeometry(*window);
         window->show();
+        window->startUpdateChecks();
+        // A restored autosave wins over the project named on the command line.
+        const bool restored = window->offerRecovery();
         const QStringList arguments = QApplication::arguments();
-        if (arguments.size() >= 2) {
+        if (!restored && arguments.size() >= 2) {
             window->openFile(arguments.at(1));
         }
         result = QApplication::exec();

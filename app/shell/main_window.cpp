@@ -13,11 +13,13 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
+#include "app/shell/autosave_session.h"
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "core/commands/core_commands.h"
@@ -30,12 +32,6 @@ namespace {
 constexpr int kMaxRecentFiles = 10;
 
 Q_LOGGING_CATEGORY(sessionLog, "kestravacad.session")
-
-/// A path as the file system takes it (the local 8-bit encoding of the text).
-std::filesystem::path localPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 /// The file dialogs' filter of project files.
 QString projectFileFilter()
@@ -76,6 +72,14 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(central);
     buildOverlays();
 
+    // A session that cannot be acquired now tries again, under a new id, at the first autosave.
+    autosaveSession_ = std::make_unique<AutosaveSession>(dataFolder());
+    autosaveSession_->acquire();
+    autosaveTimer_ = new QTimer(this);
+    autosaveTimer_->setSingleShot(true);
+    autosaveTimer_->setInterval(autosaveIntervalMs());
+    connect(autosaveTimer_, &QTimer::timeout, this, [this] { autosaveTick(); });
+
     listener_ = stack_.addListener([this](const CommandEvent& event) { onCommandEvent(event); });
     updateTitle();
     connect(viewport_, &rendering::Viewport::selectionChanged, this, &MainWindow::updateSelectionFromView);
@@ -99,6 +103,8 @@ MainWindow::~MainWindow()
     installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
     // Every observer and user of the document and the view goes before them.
     stack_.removeListener(listener_);
+    autosaveTimer_->stop();
+    autosaveSession_->end();
     presenter_.reset();
     mcpHost_.reset();
 }
@@ -116,6 +122,7 @@ bool MainWindow::isModified() const
 
 void MainWindow::onCommandEvent(const CommandEvent&)
 {
+    scheduleAutosave();
     updateTitle();
     refreshActionStates();
 }
@@ -141,6 +148,7 @@ void MainWindow::newDocument()
     document_.setProjectPath({});
     stack_.clear();
     currentPath_.clear();
+    scheduleAutosave();
     updateTitle();
     refreshActionStates();
 }
@@ -148,7 +156,7 @@ void MainWindow::newDocument()
 QString MainWindow::openDocument(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    Result<std::unique_ptr<Document>> loaded = loadProject(localPath(absolute));
+    Result<std::unique_ptr<Document>> loaded = loadProject(localFilePath(absolute));
     if (!loaded.ok()) {
         return QString::fromStdString(loaded.error());
     }
@@ -156,12 +164,13 @@ QString MainWindow::openDocument(const QString& path)
     document_.adopt(*loaded.value());
     stack_.clear();
     currentPath_ = absolute;
-    document_.setProjectPath(localPath(absolute).string());
+    document_.setProjectPath(localFilePath(absolute).string());
     addRecentFile(absolute);
+    scheduleAutosave();
     updateTitle();
     refreshActionStates();
     viewport_->fitAll();
-    const int changedLinks = document_.checkLinks(localPath(QFileInfo(absolute).absolutePath()).string());
+    const int changedLinks = document_.checkLinks(localFilePath(QFileInfo(absolute).absolutePath()).string());
     if (changedLinks > 0) {
         qCInfo(sessionLog, "%d linked part(s) changed or missing", changedLinks);
     }
@@ -198,15 +207,17 @@ QString MainWindow::writeProject(const QString& path)
     const QString generator =
         version.isEmpty() ? QStringLiteral("KestravaCAD") : QStringLiteral("KestravaCAD %1").arg(version);
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (Result<void> saved = saveProject(document_, localPath(absolute), generator.toStdString());
+    autosaveSession_->backupFile(absolute, kBackupsKept);
+    if (Result<void> saved = saveProject(document_, localFilePath(absolute), generator.toStdString());
         !saved.ok()) {
         return QString::fromStdString(saved.error());
     }
     currentPath_ = absolute;
-    document_.setProjectPath(localPath(absolute).string());
+    document_.setProjectPath(localFilePath(absolute).string());
     addRecentFile(absolute);
     stack_.markSaved();
     updateTitle();
+    scheduleAutosave();
     return {};
 }
 
@@ -278,6 +289,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    autosaveTimer_->stop();
+    autosaveSession_->end();
     windowSettings()->setValue("window/geometry", saveGeometry());
     event->accept();
 }

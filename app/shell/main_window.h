@@ -22,6 +22,7 @@
 #include "core/document/document.h"
 
 class QLabel;
+class QTimer;
 
 namespace cad::rendering {
 class Viewport;
@@ -29,7 +30,9 @@ class Viewport;
 
 namespace cad::ui {
 
+class AutosaveSession;
 class DocumentPresenter;
+struct RecoveryCandidate;
 class MainWindowMcpHost;
 class McpBridge;
 
@@ -88,6 +91,28 @@ public:
     void updateTitle();
     /// Puts `path` first in the recent files (at most 10, compared exactly).
     static void addRecentFile(const QString& path);
+
+    /// The autosave hook after every command event, new, open and save: an unchanged document
+    /// stops the timer and drops the session's autosave; a changed one starts the timer unless
+    /// it runs, so later changes do not push the autosave back.
+    void scheduleAutosave();
+    /// The autosave timer's handler: writes the changed document into the session (the window's
+    /// first failure shown as a toast), or drops the autosave of an unchanged one. True when the
+    /// session then holds the document as it is.
+    bool autosaveTick();
+    /// Once at start, after the window shows: offers the newest autosave a crashed or killed run
+    /// left behind ("Restore your work?"); true when it was restored.
+    bool offerRecovery();
+    /// Replaces the document with the candidate's autosave (counted as changed, with the
+    /// candidate's path), writes it into this window's session and only then deletes the
+    /// candidate. False, after a "Restore" warning with the reader's message, when it cannot be read.
+    bool restoreAutosave(const RecoveryCandidate& candidate);
+    /// Starts the update checks' schedule; the window has no update checker, so nothing happens.
+    void startUpdateChecks();
+    /// The window's recovery session folder, its autosave and the backups.
+    AutosaveSession& autosaveSession() { return *autosaveSession_; }
+    /// The single-shot autosave timer.
+    QTimer* autosaveTimer() const { return autosaveTimer_; }
 
     /// A control drawn around the view cube, `dx` and `dy` view-cube sizes from its centre.
     struct ViewCubeControl {
@@ -159,6 +184,10 @@ private:
     rendering::Viewport* viewport_ = nullptr;
     std::unique_ptr<DocumentPresenter> presenter_;
     QString currentPath_;
+    std::unique_ptr<AutosaveSession> autosaveSession_;
+    QTimer* autosaveTimer_ = nullptr;
+    /// Set by the first failed autosave, which alone is shown.
+    bool autosaveFailureShown_ = false;
     std::unique_ptr<MainWindowMcpHost> mcpHost_;
     std::unique_ptr<McpBridge> mcpBridge_;
     CommandStack::ListenerId listener_ = 0;

@@ -1,0 +1,223 @@
+// The autosave session folder and its lock, the scan for left autosaves, and project backups.
+#include "app/shell/autosave_session.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "app/shell/data_folder.h"
+#include "core/project/project_archive.h"
+
+namespace cad::ui {
+namespace {
+
+const QString kLockName = QStringLiteral("session.lock");
+const QString kAutosaveName = QStringLiteral("autosave.ksd");
+const QString kInfoName = QStringLiteral("info.json");
+constexpr qint64 kMaxInfoBytes = 64 * 1024;
+
+/// A lock file as sessions use it: never stale by age, only when its owner is gone.
+std::unique_ptr<QLockFile> sessionLock(const QString& folder)
+{
+    auto lock = std::make_unique<QLockFile>(folder + '/' + kLockName);
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+/// What info.json in `folder` tells of the candidate; the candidate keeps its values where the
+/// file is missing, too large, not an object, or a member is missing or of another kind.
+void readInfo(const QString& folder, RecoveryCandidate& candidate)
+{
+    const QFileInfo info(folder + '/' + kInfoName);
+    if (!info.isFile() || info.size() > kMaxInfoBytes) {
+        return;
+    }
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QJsonDocument json = QJsonDocument::fromJson(file.read(kMaxInfoBytes));
+    if (!json.isObject()) {
+        return;
+    }
+    const QJsonObject object = json.object();
+    candidate.originalPath = object.value("originalPath").toString();
+    const QDateTime savedAt = QDateTime::fromString(object.value("savedAt").toString(), Qt::ISODate);
+    if (savedAt.isValid()) {
+        candidate.savedAt = savedAt.toLocalTime();
+    }
+}
+
+}  // namespace
+
+int autosaveIntervalMs()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("KESTRAVACAD_AUTOSAVE_MS", &ok);
+    return ok && value >= 1 ? value : kDefaultAutosaveMs;
+}
+
+AutosaveSession::AutosaveSession(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+AutosaveSession::~AutosaveSession() = default;
+
+bool AutosaveSession::acquire()
+{
+    if (isHeld()) {
+        return true;
+    }
+    id_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().mkpath(folder())) {
+        return false;
+    }
+    std::unique_ptr<QLockFile> lock = sessionLock(folder());
+    if (!lock->tryLock(0)) {
+        return false;
+    }
+    lock_ = std::move(lock);
+    return true;
+}
+
+bool AutosaveSession::isHeld() const
+{
+    return lock_ != nullptr;
+}
+
+QString AutosaveSession::folder() const
+{
+    return dataFolder_ + QStringLiteral("/recovery/") + id_;
+}
+
+QString AutosaveSession::autosavePath() const
+{
+    return folder() + '/' + kAutosaveName;
+}
+
+QString AutosaveSession::write(const Document& document, const QString& originalPath)
+{
+    if (!acquire()) {
+        return QCoreApplication::translate("cad::ui::MainWindow", "Could not create the recovery folder in %1.")
+            .arg(QDir::toNativeSeparators(dataFolder_));
+    }
+    if (Result<void> saved = saveProject(document, localFilePath(autosavePath()), "KestravaCAD autosave");
+        !saved.ok()) {
+        return QString::fromStdString(saved.error());
+    }
+    const QJsonObject info{{"originalPath", originalPath},
+                           {"savedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+    QFile file(folder() + '/' + kInfoName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(QJsonDocument(info).toJson(QJsonDocument::Indented));
+    }
+    return {};
+}
+
+void AutosaveSession::discard()
+{
+    if (!isHeld()) {
+        return;
+    }
+    QFile::remove(autosavePath());
+    QFile::remove(folder() + '/' + kInfoName);
+}
+
+void AutosaveSession::end()
+{
+    if (!isHeld()) {
+        return;
+    }
+    lock_->unlock();
+    lock_.reset();
+    QDir(folder()).removeRecursively();
+}
+
+std::vector<RecoveryCandidate> AutosaveSession::recoveries() const
+{
+    std::vector<RecoveryCandidate> found;
+    // Links are passed over: deleting through one would reach whatever it points at.
+    const QFileInfoList folders = QDir(dataFolder_ + QStringLiteral("/recovery"))
+                                      .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : folders) {
+        if (entry.fileName() == id_) {
+            continue;
+        }
+        const QString folder = entry.filePath();
+        // A lock that cannot be taken belongs to a running program.
+        std::unique_ptr<QLockFile> probe = sessionLock(folder);
+        if (!probe->tryLock(0)) {
+            continue;
+        }
+        probe->unlock();
+        RecoveryCandidate candidate;
+        candidate.folder = folder;
+        candidate.autosavePath = folder + '/' + kAutosaveName;
+        const QFileInfo autosave(candidate.autosavePath);
+        if (!autosave.isFile()) {
+            QDir(folder).removeRecursively();
+            continue;
+        }
+        candidate.savedAt = autosave.lastModified();
+        readInfo(folder, candidate);
+        found.push_back(std::move(candidate));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const RecoveryCandidate& a, const RecoveryCandidate& b) {
+        return a.savedAt > b.savedAt;
+    });
+    return found;
+}
+
+void AutosaveSession::removeRecovery(const RecoveryCandidate& candidate) const
+{
+    QDir(candidate.folder).removeRecursively();
+}
+
+void AutosaveSession::backupFile(const QString& path, int keep) const
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        return;
+    }
+    const QString base = file.completeBaseName();
+    const QString suffix = file.suffix();
+    // A name of only dots and the suffix would otherwise name the backups folder or its parent.
+    const bool plainBase = !base.isEmpty() && base != QStringLiteral(".") && base != QStringLiteral("..");
+    const QString folder = backupsFolder() + '/' + (plainBase ? base : QStringLiteral("_"));
+    if (!QDir().mkpath(folder)) {
+        return;
+    }
+    const QString ending = suffix.isEmpty() ? QString() : '.' + suffix;
+    const QString stamp = file.lastModified().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString target = folder + '/' + base + '-' + stamp + ending;
+    if (!QFileInfo::exists(target)) {
+        QFile::copy(path, target);
+    }
+
+    // Only this base's backups count; any other file in the folder stays.
+    const QRegularExpression backupName('^' + QRegularExpression::escape(base) + QStringLiteral("-\\d{8}-\\d{6}") +
+                                        QRegularExpression::escape(ending) + '$');
+    QStringList backups;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (backupName.match(entry.fileName()).hasMatch()) {
+            backups.append(entry.fileName());
+        }
+    }
+    std::sort(backups.begin(), backups.end());
+    for (qsizetype i = 0; i + std::max(keep, 0) < backups.size(); ++i) {
+        QFile::remove(folder + '/' + backups.at(i));
+    }
+}
+
+QString AutosaveSession::backupsFolder() const
+{
+    return dataFolder_ + QStringLiteral("/backups");
+}
+
+}  // namespace cad::ui

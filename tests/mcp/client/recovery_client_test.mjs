@@ -1,0 +1,347 @@
+// End-to-end test of autosave, recovery and backups in the desktop program: kestravacad runs on
+// the test's X display and is edited through its MCP socket, killed with SIGKILL, started again
+// and answered with keys in its recovery box; Python's zipfile and json read what it wrote.
+// Usage: node recovery_client_test.mjs <kestravacad> <x_close_window>
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+const [program, closeTool] = process.argv.slice(2);
+assert.ok(program && closeTool, 'usage: node recovery_client_test.mjs <kestravacad> <x_close_window>');
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(check, what, ms = 30000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+/// One run of the program over the folder D: data in D/k (or `dataDir`), socket D/s<n>, log D/log<n>.
+let runs = 0;
+function start(D, { args = [], dataDir = path.join(D, 'k') } = {}) {
+  const n = ++runs;
+  const socketPath = path.join(D, `s${n}`);
+  const log = path.join(D, `log${n}`);
+  const env = {
+    ...process.env, XDG_DATA_HOME: path.join(D, 'data'), XDG_CONFIG_HOME: path.join(D, 'config'),
+    KESTRAVACAD_DATA_DIR: dataDir, KESTRAVACAD_AUTOSAVE_MS: '1500', KESTRAVACAD_MCP_PIPE: socketPath,
+    KESTRAVACAD_LOG: log,
+  };
+  const child = spawn(program, args, { env, stdio: ['ignore', 'inherit', 'inherit'] });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return { child, exited, socketPath, log: () => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '') };
+}
+
+const xdotool = (...args) => {
+  try { return execFileSync('xdotool', args, { encoding: 'utf8' }).trim(); } catch { return ''; }
+};
+/// The first X window whose name matches the pattern, or ''.
+const windowNamed = (pattern) => xdotool('search', '--name', pattern).split('\n')[0];
+const recoveryBox = () => windowNamed('^Restore your work\\?$');
+const press = (box, ...keys) => execFileSync('xdotool', ['windowfocus', '--sync', box, 'key', '--clearmodifiers', ...keys]);
+const windowTitle = () => {
+  try { return execFileSync(closeTool, ['title', 'KestravaCAD'], { encoding: 'utf8' }).trim(); } catch { return ''; }
+};
+
+/// A connection to the socket that sends tool calls as JSON-RPC lines and reads one line back each.
+async function connect(socketPath) {
+  await waitFor(() => fs.existsSync(socketPath), 'the socket');
+  const socket = net.createConnection(socketPath);
+  await new Promise((resolve, reject) => { socket.on('connect', resolve); socket.on('error', reject); });
+  let buffer = '';
+  const waiting = [];
+  socket.on('data', (chunk) => {
+    buffer += chunk;
+    for (let end; (end = buffer.indexOf('\n')) >= 0; buffer = buffer.slice(end + 1)) {
+      waiting.shift()(JSON.parse(buffer.slice(0, end)));
+    }
+  });
+  let id = 0;
+  return {
+    send(name, args = {}) {
+      return new Promise((resolve) => {
+        waiting.push((reply) => resolve({ text: reply.result.content.map((c) => c.text).join(''), isError: reply.result.isError }));
+        socket.write(JSON.stringify({ jsonrpc: '2.0', id: ++id, method: 'tools/call', params: { name, arguments: args } }) + '\n');
+      });
+    },
+    async call(name, args = {}) {
+      const reply = await this.send(name, args);
+      assert.equal(reply.isError, false, `${name}: ${reply.text}`);
+      return reply.text;
+    },
+    close: () => socket.destroy(),
+  };
+}
+
+const recoveryFolders = (dataDir) => {
+  const folder = path.join(dataDir, 'recovery');
+  return fs.existsSync(folder) ? fs.readdirSync(folder).map((name) => path.join(folder, name)) : [];
+};
+const files = (folder) => fs.readdirSync(folder).sort();
+
+/// What Python's zipfile and json read: the manifest's generator of a project file, info.json.
+function python(script, ...args) {
+  return JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, ...args], { encoding: 'utf8' }));
+}
+const generatorOf = (file) => python(
+  'import json, sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\nprint(json.dumps(json.loads(z.read("manifest.json"))["generator"]))', file);
+const infoOf = (folder) => python('import json, sys\nprint(json.dumps(json.load(open(sys.argv[1]))))', path.join(folder, 'info.json'));
+
+/// Waits for the one session folder of a running program to hold its autosave, and checks it.
+async function autosaveOf(dataDir, originalPath) {
+  let folder = '';
+  await waitFor(() => {
+    folder = recoveryFolders(dataDir).find((f) => fs.existsSync(path.join(f, 'info.json'))) ?? '';
+    return folder !== '';
+  }, 'the autosave', 3000);
+  assert.match(path.basename(folder), /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
+  assert.deepEqual(files(folder), ['autosave.ksd', 'info.json', 'session.lock']);
+  assert.equal(generatorOf(path.join(folder, 'autosave.ksd')), 'KestravaCAD autosave');
+  const info = infoOf(folder);
+  assert.deepEqual(Object.keys(info), ['originalPath', 'savedAt']);
+  assert.equal(info.originalPath, originalPath);
+  assert.match(info.savedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
+  return folder;
+}
+
+async function kill(run) {
+  run.child.kill('SIGKILL');
+  await run.exited;
+}
+
+async function closeCleanly(run) {
+  execFileSync(closeTool, ['close', 'KestravaCAD']);
+  assert.equal((await run.exited).code, 0);
+}
+
+/// The message of the recovery box as the program logged it when it offered `folder`.
+async function offered(run) {
+  await waitFor(() => recoveryBox() !== '', 'the recovery box');
+  const text = run.log();
+  const at = text.lastIndexOf('for recovery: ');
+  assert.ok(at >= 0, text);
+  return text.slice(at + 'for recovery: '.length).trimEnd();
+}
+
+const unsavedOffer = /^KestravaCAD didn't close properly\. An autosaved copy of an unsaved document from .+ can be restored\.$/;
+
+/// Killed with an unsaved box; restored at the next start, while an MCP read waits for the box.
+async function crashAndRestore(D) {
+  const dataDir = path.join(D, 'k');
+  const first = start(D);
+  const client = await connect(first.socketPath);
+  assert.equal(await client.call('create_box', { width: 20, depth: 20, height: 20 }), 'Created Box1.');
+  const left = await autosaveOf(dataDir, '');
+  await kill(first);
+  assert.deepEqual(files(left), ['autosave.ksd', 'info.json', 'session.lock']);
+
+  const second = start(D);
+  assert.match(await offered(second), unsavedOffer);
+  const reader = await connect(second.socketPath);
+  const read = reader.send('get_body', { name: 'Box1' });
+  let answered = false;
+  read.then(() => { answered = true; });
+  await sleep(1500);
+  assert.equal(answered, false, 'no answer while the box is open');
+  press(recoveryBox(), 'Return');
+  const body = await read;
+  assert.equal(body.isError, false, body.text);
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored title');
+  assert.ok(!fs.existsSync(left), 'the old folder is gone');
+  const [now] = recoveryFolders(dataDir);
+  assert.deepEqual(files(now), ['autosave.ksd', 'info.json', 'session.lock'], 'the new session holds the copy');
+
+  // Saved as p.ksd, edited, killed: the restore wins over q.ksd on the command line.
+  assert.equal(await reader.call('save_project', { path: path.join(D, 'p.ksd') }), `Saved ${path.join(D, 'p.ksd')}.`);
+  assert.deepEqual(files(now), ['session.lock'], 'a save drops the autosave, not the folder');
+  await reader.call('save_project', { path: path.join(D, 'q.ksd') });
+  await reader.call('save_project', { path: path.join(D, 'p.ksd') });
+  await reader.call('create_box', { width: 5, depth: 5, height: 5 });
+  await autosaveOf(dataDir, path.join(D, 'p.ksd'));
+  reader.close();
+  await kill(second);
+
+  const third = start(D, { args: [path.join(D, 'q.ksd')] });
+  assert.match(await offered(third), /^KestravaCAD didn't close properly\. An autosaved copy of “p\.ksd” from .+ can be restored\.$/);
+  press(recoveryBox(), 'Return');
+  await waitFor(() => windowTitle() === 'KestravaCAD — p •', 'the title of the restored p.ksd');
+  await sleep(500);
+  assert.equal(windowTitle(), 'KestravaCAD — p •', 'q.ksd stays closed');
+
+  // An edit undone before the timer leaves no autosave; a clean close removes the folder.
+  const editor = await connect(third.socketPath);
+  await editor.call('save_project');
+  await editor.call('create_box', { width: 5, depth: 5, height: 5 });
+  assert.equal(await editor.call('undo'), 'Undid create_box.');
+  await sleep(2000);
+  const [own] = recoveryFolders(dataDir);
+  assert.deepEqual(files(own), ['session.lock']);
+  editor.close();
+  await closeCleanly(third);
+  assert.deepEqual(recoveryFolders(dataDir), []);
+}
+
+/// Three killed runs side by side: offered newest first with the count of the others; Decide
+/// Later keeps, Discard removes; a running program's folder is neither offered nor deleted.
+async function leftoversOneAtATime(D) {
+  const dataDir = path.join(D, 'k');
+  const runs = [];
+  const folders = [];
+  for (const width of [11, 12, 13]) {
+    const run = start(D);
+    const client = await connect(run.socketPath);
+    assert.equal(await client.call('create_box', { width, depth: 5, height: 5, name: `W${width}` }), `Created W${width}.`);
+    await waitFor(() => recoveryFolders(dataDir).filter((f) => fs.existsSync(path.join(f, 'info.json'))).length === runs.length + 1,
+      'the autosave', 3000);
+    folders.push(recoveryFolders(dataDir).find((f) => !folders.includes(f) && fs.existsSync(path.join(f, 'info.json'))));
+    runs.push(run);
+    await sleep(1100);  // distinct autosave seconds
+  }
+  const running = runs.pop();
+  const live = folders[2];
+  for (const run of runs) await kill(run);
+
+  // With W13's program still running, two are offered; a folder of only a lock goes silently.
+  const lockOnly = start(D);
+  await connect(lockOnly.socketPath);
+  await kill(lockOnly);
+  assert.equal(recoveryFolders(dataDir).length, 4);
+  const later = start(D);
+  const message = (await offered(later)).split('\n');
+  assert.match(message[0], unsavedOffer);
+  assert.deepEqual(message.slice(1), ['1 more autosave(s) will be offered next time.']);
+  press(recoveryBox(), 'Escape');  // Decide Later
+  await waitFor(() => recoveryBox() === '', 'the box to close');
+  await closeCleanly(later);
+  assert.equal(recoveryFolders(dataDir).length, 3, 'Decide Later keeps both; the lock-only folder went');
+  assert.ok(fs.existsSync(path.join(live, 'autosave.ksd')), 'the running program keeps its folder');
+  await kill(running);
+
+  // Now three: newest first with 2, Discard; then 1; then no line.
+  for (const more of [2, 1, 0]) {
+    const run = start(D);
+    const message = await offered(run);
+    const [first, ...rest] = message.split('\n');
+    assert.match(first, unsavedOffer);
+    assert.deepEqual(rest, more ? [`${more} more autosave(s) will be offered next time.`] : []);
+    const before = recoveryFolders(dataDir).length;
+    press(recoveryBox(), 'Tab', 'space');  // from the default Restore to Discard
+    await waitFor(() => recoveryBox() === '', 'the box to close');
+    assert.equal(windowTitle(), 'KestravaCAD — Untitled');
+    await closeCleanly(run);
+    assert.equal(recoveryFolders(dataDir).length, before - 1);
+  }
+  const quiet = start(D);
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the window');
+  await sleep(1000);
+  assert.equal(recoveryBox(), '', 'nothing left to offer');
+  assert.ok(!quiet.log().includes('for recovery'));
+  await closeCleanly(quiet);
+}
+
+/// Twelve saves at distinct modification seconds leave ten backups; "..ksd" backs up into "_".
+async function backups(D) {
+  const dataDir = path.join(D, 'k');
+  const run = start(D);
+  const client = await connect(run.socketPath);
+  await client.call('create_box', { width: 20, depth: 20, height: 20 });
+  const plate = path.join(D, 'plate.ksd');
+  const stamps = [];
+  for (let save = 0; save < 12; ++save) {
+    await client.call('save_project', { path: plate });
+    const time = `2026-01-02 03:04:${String(10 + save).padStart(2, '0')}`;
+    execFileSync('touch', ['-d', time, plate]);
+    stamps.push(`20260102-0304${10 + save}`);
+  }
+  const folder = path.join(dataDir, 'backups', 'plate');
+  const names = files(folder);
+  assert.deepEqual(names, stamps.slice(1, 11).map((stamp) => `plate-${stamp}.ksd`));
+  for (const name of names) assert.equal(generatorOf(path.join(folder, name)), 'KestravaCAD 0.9.4');
+
+  const dots = path.join(D, '..ksd');
+  await client.call('save_project', { path: dots });
+  execFileSync('touch', ['-d', '2026-01-02 03:05:00', dots]);
+  await client.call('save_project', { path: dots });
+  assert.deepEqual(files(path.join(dataDir, 'backups', '_')), ['.-20260102-030500.ksd']);
+  assert.deepEqual(files(path.join(dataDir, 'backups')), ['_', 'plate']);
+  client.close();
+  await kill(run);
+}
+
+/// An unusable data folder: one toast-worthy failure logged, later ones only retried; a damaged
+/// autosave and a session that cannot hold the restored copy keep the candidate.
+async function failures(D) {
+  // Root writes into read-only folders: a file in the way stands for one then.
+  let dataDir = path.join(D, 'readonly');
+  if (process.getuid() === 0) {
+    fs.writeFileSync(path.join(D, 'file'), 'x');
+    dataDir = path.join(D, 'file', 'k');
+  } else {
+    fs.mkdirSync(dataDir, { mode: 0o555 });
+  }
+  const blocked = start(D, { dataDir });
+  const client = await connect(blocked.socketPath);
+  await client.call('create_box', { width: 20, depth: 20, height: 20 });
+  await sleep(2500);
+  await client.call('create_box', { width: 20, depth: 20, height: 20 });
+  await sleep(2500);
+  const shown = blocked.log().split('\n').filter((line) => line.includes('kestravacad.autosave: Autosave failed: '));
+  assert.deepEqual(shown.map((line) => line.replace(/^\S+ /, '')),
+    [`kestravacad.autosave: Autosave failed: Could not create the recovery folder in ${dataDir}.`]);
+  assert.match(blocked.log(), /Autosave failed again: Could not create the recovery folder/);
+  client.close();
+  await kill(blocked);
+
+  // A truncated autosave: the "Restore" warning, the candidate kept.
+  const k = path.join(D, 'k');
+  const crashed = start(D);
+  await (await connect(crashed.socketPath)).call('create_box', { width: 20, depth: 20, height: 20 });
+  const left = await autosaveOf(k, '');
+  await kill(crashed);
+  const autosave = path.join(left, 'autosave.ksd');
+  fs.truncateSync(autosave, Math.floor(fs.statSync(autosave).size / 2));
+  const damaged = start(D);
+  await offered(damaged);
+  press(recoveryBox(), 'Return');
+  await waitFor(() => windowNamed('^Restore$') !== '', 'the Restore warning');
+  press(windowNamed('^Restore$'), 'Return');
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the unchanged window');
+  assert.ok(fs.existsSync(autosave), 'the damaged candidate stays');
+  await closeCleanly(damaged);
+  fs.rmSync(left, { recursive: true });
+
+  // The new session's folder made unusable while the box is open: restored, candidate kept.
+  const again = start(D);
+  await (await connect(again.socketPath)).call('create_box', { width: 20, depth: 20, height: 20 });
+  const kept = await autosaveOf(k, '');
+  await kill(again);
+  const restoring = start(D);
+  await offered(restoring);
+  const [own] = recoveryFolders(k).filter((f) => f !== kept);
+  if (process.getuid() === 0) {
+    fs.rmSync(own, { recursive: true });
+    fs.writeFileSync(own, 'in the way');
+  } else {
+    fs.chmodSync(own, 0o555);
+  }
+  press(recoveryBox(), 'Return');
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored document');
+  assert.deepEqual(files(kept), ['autosave.ksd', 'info.json'], 'the candidate stays for the next start');
+  assert.match(restoring.log(), /Autosave failed: Could not/);
+  await kill(restoring);
+}
+
+for (const scenario of [crashAndRestore, leftoversOneAtATime, backups, failures]) {
+  const D = fs.mkdtempSync(path.join(os.tmpdir(), 'kcad-recovery-'));
+  for (const sub of ['data', 'config']) fs.mkdirSync(path.join(D, sub), { mode: 0o700 });
+  await scenario(D);
+  fs.rmSync(D, { recursive: true, force: true });
+  console.log(`${scenario.name} passed`);
+}
+console.log('recovery client test passed');
