@@ -32,6 +32,19 @@ std::unique_ptr<QLockFile> sessionLock(const QString& folder)
     return lock;
 }
 
+/// Whether a running program holds the session folder's lock. A lock file whose owner is gone
+/// (also one killed by SIGKILL) is removed on the way: only a live owner keeps the file's native
+/// lock, which the removal needs. This takes no lock of its own, so a scan writes nothing to disk
+/// for the folders it passes.
+bool heldByRunningProgram(const QString& folder)
+{
+    const QString lockPath = folder + '/' + kLockName;
+    if (!QFileInfo::exists(lockPath)) {
+        return false;
+    }
+    return !sessionLock(folder)->removeStaleLockFile() && QFileInfo::exists(lockPath);
+}
+
 /// What info.json in `folder` tells of the candidate; the candidate keeps its values where the
 /// file is missing, too large, not an object, or a member is missing or of another kind.
 void readInfo(const QString& folder, RecoveryCandidate& candidate)
@@ -150,12 +163,9 @@ std::vector<RecoveryCandidate> AutosaveSession::recoveries() const
             continue;
         }
         const QString folder = entry.filePath();
-        // A lock that cannot be taken belongs to a running program.
-        std::unique_ptr<QLockFile> probe = sessionLock(folder);
-        if (!probe->tryLock(0)) {
+        if (heldByRunningProgram(folder)) {
             continue;
         }
-        probe->unlock();
         RecoveryCandidate candidate;
         candidate.folder = folder;
         candidate.autosavePath = folder + '/' + kAutosaveName;

@@ -144,7 +144,7 @@ async function crashAndRestore(D) {
   const second = start(D);
   assert.match(await offered(second), unsavedOffer);
   const reader = await connect(second.socketPath);
-  const read = reader.send('get_body', { name: 'Box1' });
+  const read = reader.send('get_body', { body: 'Box1' });
   let answered = false;
   read.then(() => { answered = true; });
   await sleep(1500);
@@ -152,6 +152,7 @@ async function crashAndRestore(D) {
   press(recoveryBox(), 'Return');
   const body = await read;
   assert.equal(body.isError, false, body.text);
+  assert.match(body.text, /Box1/);
   await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored title');
   assert.ok(!fs.existsSync(left), 'the old folder is gone');
   const [now] = recoveryFolders(dataDir);
@@ -204,23 +205,24 @@ async function leftoversOneAtATime(D) {
     await sleep(1100);  // distinct autosave seconds
   }
   const running = runs.pop();
-  const live = folders[2];
   for (const run of runs) await kill(run);
 
   // With W13's program still running, two are offered; a folder of only a lock goes silently.
   const lockOnly = start(D);
   await connect(lockOnly.socketPath);
   await kill(lockOnly);
-  assert.equal(recoveryFolders(dataDir).length, 4);
+  const lockOnlyFolder = recoveryFolders(dataDir).find((f) => !folders.includes(f));
+  assert.deepEqual(files(lockOnlyFolder), ['session.lock']);
   const later = start(D);
   const message = (await offered(later)).split('\n');
   assert.match(message[0], unsavedOffer);
   assert.deepEqual(message.slice(1), ['1 more autosave(s) will be offered next time.']);
+  assert.ok(!fs.existsSync(lockOnlyFolder), 'the lock-only folder went');
   press(recoveryBox(), 'Escape');  // Decide Later
   await waitFor(() => recoveryBox() === '', 'the box to close');
-  await closeCleanly(later);
-  assert.equal(recoveryFolders(dataDir).length, 3, 'Decide Later keeps both; the lock-only folder went');
-  assert.ok(fs.existsSync(path.join(live, 'autosave.ksd')), 'the running program keeps its folder');
+  // Two windows are open: this one ends by SIGKILL, leaving only its lock.
+  await kill(later);
+  for (const folder of folders) assert.ok(fs.existsSync(path.join(folder, 'autosave.ksd')), 'Decide Later keeps them');
   await kill(running);
 
   // Now three: newest first with 2, Discard; then 1; then no line.
@@ -230,12 +232,13 @@ async function leftoversOneAtATime(D) {
     const [first, ...rest] = message.split('\n');
     assert.match(first, unsavedOffer);
     assert.deepEqual(rest, more ? [`${more} more autosave(s) will be offered next time.`] : []);
-    const before = recoveryFolders(dataDir).length;
+    const autosaves = () => recoveryFolders(dataDir).filter((f) => fs.existsSync(path.join(f, 'autosave.ksd'))).length;
+    const before = autosaves();
     press(recoveryBox(), 'Tab', 'space');  // from the default Restore to Discard
     await waitFor(() => recoveryBox() === '', 'the box to close');
     assert.equal(windowTitle(), 'KestravaCAD — Untitled');
     await closeCleanly(run);
-    assert.equal(recoveryFolders(dataDir).length, before - 1);
+    assert.equal(autosaves(), before - 1);
   }
   const quiet = start(D);
   await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the window');
@@ -243,6 +246,7 @@ async function leftoversOneAtATime(D) {
   assert.equal(recoveryBox(), '', 'nothing left to offer');
   assert.ok(!quiet.log().includes('for recovery'));
   await closeCleanly(quiet);
+  assert.deepEqual(recoveryFolders(dataDir), []);
 }
 
 /// Twelve saves at distinct modification seconds leave ten backups; "..ksd" backs up into "_".
@@ -337,7 +341,9 @@ async function failures(D) {
   await kill(restoring);
 }
 
-for (const scenario of [crashAndRestore, leftoversOneAtATime, backups, failures]) {
+// KCAD_RECOVERY_ONLY=<scenario> runs one scenario alone.
+const only = process.env.KCAD_RECOVERY_ONLY;
+for (const scenario of [crashAndRestore, leftoversOneAtATime, backups, failures].filter((s) => !only || s.name === only)) {
   const D = fs.mkdtempSync(path.join(os.tmpdir(), 'kcad-recovery-'));
   for (const sub of ['data', 'config']) fs.mkdirSync(path.join(D, sub), { mode: 0o700 });
   await scenario(D);
