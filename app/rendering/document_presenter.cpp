@@ -14,7 +14,6 @@
 #include <Graphic3d_ZLayerId.hxx>
 #include <Prs3d_LineAspect.hxx>
 #include <Prs3d_PointAspect.hxx>
-#include <Standard_Failure.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
@@ -27,6 +26,7 @@
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/features/kernel_error.h"
 #include "core/sketch/entity_edges.h"
 #include "core/sketch/freedom.h"
 
@@ -50,12 +50,8 @@ TopoDS_Compound emptyCompound()
 template <typename Compute>
 TopoDS_Shape guardedShape(Compute compute)
 {
-    try {
-        return displayableShape(compute());
-    } catch (const Standard_Failure&) {
-    } catch (const std::exception&) {
-    }
-    return emptyCompound();
+    return geometry::withKernelGuard([&] { return displayableShape(compute()); },
+                                     [](const std::string&) { return emptyCompound(); });
 }
 
 Handle(AIS_Shape) makeSketchLayer(const std::array<int, 3>& rgb, Aspect_TypeOfLine line)
@@ -86,14 +82,15 @@ TopoDS_Shape displayableShape(const TopoDS_Shape& shape)
 double meshDeviation(const TopoDS_Shape& shape)
 {
     double diagonal = 100.0;
-    try {
-        Bnd_Box box;
-        BRepBndLib::Add(shape, box, Standard_True);
-        if (!box.IsVoid()) {
-            diagonal = std::sqrt(box.SquareExtent());
-        }
-    } catch (const Standard_Failure&) {
-    }
+    geometry::withKernelGuard(
+        [&] {
+            Bnd_Box box;
+            BRepBndLib::Add(shape, box, Standard_True);
+            if (!box.IsVoid()) {
+                diagonal = std::sqrt(box.SquareExtent());
+            }
+        },
+        [](const std::string&) {});
     return std::clamp(0.0002 * diagonal, 0.002, 0.2);
 }
 
@@ -325,11 +322,9 @@ void DocumentPresenter::settingsChanged()
 
 void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
 {
-    try {
-        applyLooks(document_, &body, document_.componentOf(body), &body.shape().names, shown, kBodyColor);
-    } catch (const Standard_Failure&) {
-    } catch (const std::exception&) {
-    }
+    geometry::withKernelGuard(
+        [&] { applyLooks(document_, &body, document_.componentOf(body), &body.shape().names, shown, kBodyColor); },
+        [](const std::string&) {});
     if (focus_ != 0) {
         viewport_.context()->SetTransparency(shown, kFocusTransparency, Standard_False);
     }

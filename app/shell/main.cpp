@@ -10,11 +10,16 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"
+#include "core/features/kernel_error.h"
+#include "core/features/kernel_log.h"
 
 int main(int argc, char** argv)
 {
     cad::app::installCrashHandler();
+    // After the crash handler: a fault outside the kernel guard still reaches it.
+    cad::geometry::installKernelSignals();
     cad::app::installLogFile(qEnvironmentVariable("KESTRAVACAD_LOG").toStdString());
+    cad::geometry::routeKernelMessagesToLog();
     cad::rendering::prepareOpenGl();
 
     int result = 0;

@@ -2,12 +2,16 @@
 #include "core/commands/command_stack.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/release_memory.h"
+#include "core/document/text_utils.h"
 #include "core/document/units.h"
+#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {
@@ -45,7 +49,7 @@ CommandResult CommandStack::executeAndRecord(std::unique_ptr<Command> command)
     CAD_ASSERT(command != nullptr);
     const units::ScopedLookup context = expressionContext(document_);
     auto namesBefore = std::make_shared<const NameMemoryState>(nameMemoryState(document_));
-    CommandResult result = command->execute(document_);
+    CommandResult result = executeGuarded(*command);
     if (!result.ok) {
         restoreNames(namesBefore);
         notify(CommandEvent::Kind::Failed, command->record(), result.message);
@@ -56,6 +60,25 @@ CommandResult CommandStack::executeAndRecord(std::unique_ptr<Command> command)
     record(std::move(command), done, std::move(namesBefore));
     notify(CommandEvent::Kind::Executed, done, result.message);
     return result;
+}
+
+CommandResult CommandStack::executeGuarded(Command& command)
+{
+    const std::map<std::string, std::int32_t> counters = document_.nameCounters();
+    std::optional<std::string> thrown;
+    CommandResult result = geometry::withKernelGuard([&] { return command.execute(document_); },
+                                                     [&thrown](const std::string& text) {
+                                                         thrown = text;
+                                                         return CommandResult::failure(text);
+                                                     });
+    if (!thrown) {
+        return result;
+    }
+    // The command stopped part-way: its own undo takes back what it did, and the names it used
+    // are free again.
+    geometry::withKernelGuard([&] { command.undo(document_); }, [](const std::string&) {});
+    document_.setNameCounters(counters);
+    return CommandResult::failure(text::excerpt(command.record().name) + " failed: " + *thrown);
 }
 
 void CommandStack::record(std::unique_ptr<Command> command, CommandRecord done,
@@ -98,7 +121,7 @@ bool CommandStack::undo()
         const units::ScopedLookup context = expressionContext(document_);
         restoreNames(step.namesBefore);
         for (auto it = step.commands.rbegin(); it != step.commands.rend(); ++it) {
-            (*it)->undo(document_);
+            geometry::withKernelGuard([&] { (*it)->undo(document_); }, [](const std::string&) {});
         }
         restoreNames(step.namesBefore);
     }
@@ -118,13 +141,13 @@ CommandResult CommandStack::redo()
         Step& step = redoSteps_.back();
         restoreNames(step.namesAfter);
         for (std::size_t i = 0; i < step.commands.size(); ++i) {
-            CommandResult result = step.commands[i]->execute(document_);
+            CommandResult result = executeGuarded(*step.commands[i]);
             if (result.ok) {
                 continue;
             }
             restoreNames(step.namesBefore);
             for (std::size_t j = i; j-- > 0;) {
-                step.commands[j]->undo(document_);
+                geometry::withKernelGuard([&] { step.commands[j]->undo(document_); }, [](const std::string&) {});
             }
             restoreNames(step.namesBefore);
             const CommandRecord failed = step.records[i];

@@ -129,6 +129,10 @@ private:
     void record(std::unique_ptr<Command> command, CommandRecord record,
                 std::shared_ptr<const NameMemoryState> namesBefore);
     void restoreNames(const std::shared_ptr<const NameMemoryState>& names);
+    /// Executes the command. One that throws, or in which the kernel raises a signal, is undone
+    /// at once (its undo takes back whatever part of it ran; the name counters go back too) and
+    /// fails with "<command> failed: " and the exception's text.
+    CommandResult executeGuarded(Command& command);
 
     Document& document_;
     const CommandRegistry& registry_;

@@ -4,12 +4,12 @@
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {
@@ -122,16 +122,18 @@ MassProperties Document::massProperties(const GeometryObject& body) const
     if (shape.IsNull()) {
         return properties;
     }
-    try {
-        addSolids(shape, properties);
-        GProp_GProps surface;
-        BRepGProp::SurfaceProperties(shape, surface, false, false);
-        properties.area = surface.Mass();
-    } catch (const Standard_Failure&) {
-        properties.volume = 0.0;
-        properties.area = 0.0;
-        properties.centerOfMass = gp_Pnt(0.0, 0.0, 0.0);
-    }
+    geometry::withKernelGuard(
+        [&] {
+            addSolids(shape, properties);
+            GProp_GProps surface;
+            BRepGProp::SurfaceProperties(shape, surface, false, false);
+            properties.area = surface.Mass();
+        },
+        [&](const std::string&) {
+            properties.volume = 0.0;
+            properties.area = 0.0;
+            properties.centerOfMass = gp_Pnt(0.0, 0.0, 0.0);
+        });
     if (properties.material != nullptr) {
         properties.mass = properties.material->density * properties.volume * 1e-9;
     }

@@ -4,6 +4,7 @@
 
 #include "core/document/face_normal.h"
 #include "core/document/result.h"
+#include "core/features/kernel_error.h"
 
 #include <algorithm>
 #include <array>
@@ -242,14 +243,15 @@ void ElementNames::reset(const TopoDS_Shape& shape, NameMemory* memory)
     std::vector<TieKeys> faceKeys(faceCount);
     std::vector<std::exception_ptr> failures(shared.size());
     const auto measure = [&](int k) {
-        try {
-            GProp_GProps props;
-            BRepGProp::SurfaceProperties(faceMap(shared[k] + 1), props);
-            faceKeys[shared[k]].point = roundedPoint(props.CentreOfMass());
-            faceKeys[shared[k]].size = rounded(props.Mass());
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
+        // Each task runs under a guard of its own thread; a failure is raised again on the caller's.
+        geometry::withKernelGuard(
+            [&] {
+                GProp_GProps props;
+                BRepGProp::SurfaceProperties(faceMap(shared[k] + 1), props);
+                faceKeys[shared[k]].point = roundedPoint(props.CentreOfMass());
+                faceKeys[shared[k]].size = rounded(props.Mass());
+            },
+            [&](const std::string& text) { failures[k] = std::make_exception_ptr(Standard_Failure(text.c_str())); });
     };
     constexpr int kParallelFaces = 64;
     OSD_Parallel::For(0, static_cast<int>(shared.size()), measure, shared.size() < kParallelFaces);

@@ -6,12 +6,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <Standard_Failure.hxx>
 
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
+#include "core/features/kernel_error.h"
 
 namespace cad {
 
@@ -77,19 +77,16 @@ std::string firstFeatureReading(const Document& document, const GeometryObject& 
 
 std::vector<std::string> featureInputs(const FeatureObject& feature)
 {
-    std::string failure;
-    try {
-        std::vector<std::string> inputs = feature.inputs();
-        feature.setInputsError({});
-        return inputs;
-    } catch (const Standard_Failure& error) {
-        const char* text = error.GetMessageString();
-        failure = text != nullptr ? text : "";
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    feature.setInputsError("Its inputs could not be read: " + failure);
-    return {};
+    return geometry::withKernelGuard(
+        [&feature] {
+            std::vector<std::string> inputs = feature.inputs();
+            feature.setInputsError({});
+            return inputs;
+        },
+        [&feature](const std::string& failure) {
+            feature.setInputsError("Its inputs could not be read: " + failure);
+            return std::vector<std::string>{};
+        });
 }
 
 std::vector<std::string> Document::dependenciesOf(const DocumentObject& object) const

@@ -4,37 +4,55 @@
 #include <exception>
 #include <unordered_map>
 
-#include <Standard_Failure.hxx>
-
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
+#include "core/features/kernel_error.h"
 
 namespace cad {
 
 namespace {
 
-// A feature's build; one that throws fails with the exception's text instead of unwinding
-// the rebuild.
+// A feature's build; one that throws, or in which the kernel raises a signal, fails with the
+// exception's text instead of unwinding the rebuild.
 Result<geometry::NamedShape> guardedBuild(const Document& document, const FeatureObject& feature,
                                           const geometry::NamedShape& before)
 {
-    try {
-        return feature.build(document, before);
-    } catch (const Standard_Failure& failure) {
-        const char* text = failure.GetMessageString();
-        return Error{std::string("The geometry kernel failed: ") + (text != nullptr ? text : "")};
-    } catch (const std::exception& failure) {
-        return Error{std::string("The build failed: ") + failure.what()};
-    }
+    return geometry::withKernelGuard(
+        [&]() -> Result<geometry::NamedShape> {
+            try {
+                return feature.build(document, before);
+            } catch (const std::exception& failure) {
+                return Error{"The build failed: " + geometry::kernelText(failure)};
+            }
+        },
+        [](const std::string& text) -> Result<geometry::NamedShape> {
+            return Error{"The geometry kernel failed: " + text};
+        });
 }
 
 using RebuildStack = std::vector<std::pair<std::string, const geometry::NamedShape*>>;
 using BuildingFeatures = std::vector<const FeatureObject*>;
 
+// The lookup message of the first name among a parametric feature's inputs that names no object;
+// empty when each names one. A parametric kind lists every reference its parameters hold, some of
+// which its build may not read (a setting its mode ignores); the other features read all theirs.
+std::string missingInput(const Document& document, const FeatureObject& feature)
+{
+    if (dynamic_cast<const ParamFeature*>(&feature) == nullptr) return {};
+    for (const std::string& input : featureInputs(feature)) {
+        if (document.findByName(input) == nullptr) return document.lookupError(input);
+    }
+    return {};
+}
+
 // Runs one feature's build with the body's state so far visible through stateInProgress and its
-// notes going to the feature. A build that fails leaves the feature's name memories as they were.
+// notes going to the feature. A build that fails leaves the feature's name memories as they were. A
+// parametric feature that names an object that isn't there fails, even when its build did not read
+// that name (a setting its mode ignores, from an older file): a stored reference always names
+// something.
 Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& stack,
                                       BuildingFeatures& building, const std::string& bodyName,
                                       const FeatureObject& feature, const geometry::NamedShape& before)
@@ -46,6 +64,11 @@ Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& st
     Result<geometry::NamedShape> built = guardedBuild(document, feature, before);
     building.pop_back();
     stack.pop_back();
+    if (built.ok()) {
+        if (std::string missing = missingInput(document, feature); !missing.empty()) {
+            built = Error{std::move(missing)};
+        }
+    }
     if (!built.ok()) {
         feature.setNote({});
         feature.restoreNameMemories(std::move(memories));

@@ -197,15 +197,11 @@ Result<ResolvedReference> resolveReferenceWithin(const Document& document, std::
 
 Result<ResolvedReference> resolveReference(const Document& document, std::string_view text)
 {
-    try {
-        return resolveReferenceWithin(document, text, {});
-    } catch (const Standard_Failure& failure) {
-        return Error{"'" + text::excerpt(trimReference(text)) +
-                     "': the geometry kernel failed: " + geometry::kernelText(failure)};
-    } catch (const std::exception& failure) {
-        return Error{"'" + text::excerpt(trimReference(text)) +
-                     "': the geometry kernel failed: " + geometry::kernelText(failure)};
-    }
+    return geometry::withKernelGuard([&] { return resolveReferenceWithin(document, text, {}); },
+                                     [&](const std::string& failure) -> Result<ResolvedReference> {
+                                         return Error{"'" + text::excerpt(trimReference(text)) +
+                                                      "': the geometry kernel failed: " + failure};
+                                     });
 }
 
 Result<gp_Ax3> resolvePlaneReference(const Document& document, std::string_view text)

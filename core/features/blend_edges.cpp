@@ -15,7 +15,6 @@
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
 #include <Message_ProgressRange.hxx>
-#include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Vec.hxx>
@@ -210,7 +209,7 @@ Result<NamedShape> chamferEdges(const NamedShape& body, const std::vector<std::s
 
 TopoDS_Shape edgeSleeve(const TopoDS_Edge& edge, double halfWidth)
 {
-    try {
+    return withKernelGuard([&]() -> TopoDS_Shape {
         const BRepAdaptor_Curve curve(edge);
         gp_Pnt start;
         gp_Vec tangent;
@@ -229,21 +228,20 @@ TopoDS_Shape edgeSleeve(const TopoDS_Edge& edge, double halfWidth)
         BRepOffsetAPI_MakePipe pipe(spine.Wire(), profile.Face());
         pipe.Build(Message_ProgressRange());
         return pipe.IsDone() ? pipe.Shape() : TopoDS_Shape();
-    } catch (const Standard_Failure&) {
-        return {};
-    }
+    }, [](const std::string&) { return TopoDS_Shape(); });
 }
 
 std::vector<TopoDS_Edge> tangentChain(const TopoDS_Shape& shape, const TopoDS_Edge& edge)
 {
     std::vector<TopoDS_Edge> chain;
-    try {
-        BRepFilletAPI_MakeFillet builder(shape, ChFi3d_Rational);
-        builder.Add(1.0, edge);
-        appendContourEdges(builder, chain);
-    } catch (const Standard_Failure&) {
-        // The list stays as far as it got.
-    }
+    // Where the kernel fails, the list stays as far as it got.
+    withKernelGuard(
+        [&] {
+            BRepFilletAPI_MakeFillet builder(shape, ChFi3d_Rational);
+            builder.Add(1.0, edge);
+            appendContourEdges(builder, chain);
+        },
+        [](const std::string&) {});
     if (chain.empty()) {
         chain.push_back(edge);
     }

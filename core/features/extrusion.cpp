@@ -107,35 +107,36 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
     std::vector<Swept> swept(profile.regions.size());
     const auto sweepOne = [&](int index) {
         Swept& out = swept[static_cast<std::size_t>(index)];
-        try {
-            const TopoDS_Face& region = profile.regions[static_cast<std::size_t>(index)];
-            const TopoDS_Face face = moved ? TopoDS::Face(region.Moved(TopLoc_Location(shift))) : region;
-            const std::unique_ptr<BRepPrimAPI_MakePrism> prism = sweepRegion(face, vector);
-            if (prism == nullptr) return;
-            out.solid = prism->Shape();
+        // Each task runs under a guard of its own thread; a failure is raised again on the caller's.
+        withKernelGuard(
+            [&] {
+                const TopoDS_Face& region = profile.regions[static_cast<std::size_t>(index)];
+                const TopoDS_Face face = moved ? TopoDS::Face(region.Moved(TopLoc_Location(shift))) : region;
+                const std::unique_ptr<BRepPrimAPI_MakePrism> prism = sweepRegion(face, vector);
+                if (prism == nullptr) return;
+                out.solid = prism->Shape();
 
-            // Curve names of the region's edges; the swept face's edges come in the same order.
-            std::vector<const std::string*> names;
-            std::string origin;
-            for (TopExp_Explorer it(region, TopAbs_EDGE); it.More(); it.Next()) {
-                const std::string* name = lookup.find(it.Current());
-                names.push_back(name);
-                if (name != nullptr && (origin.empty() || *name < origin)) origin = *name;
-            }
-            const std::string identity = regionName(lookup, region);
-            out.records.push_back({prism->FirstShape(), featureName + ".start", origin, identity});
-            out.records.push_back({prism->LastShape(), featureName + ".end", origin, identity});
-            std::size_t i = 0;
-            for (TopExp_Explorer it(prism->FirstShape(), TopAbs_EDGE); it.More() && i < names.size();
-                 it.Next(), ++i) {
-                const std::string side =
-                    featureName + ".side." + (names[i] != nullptr ? *names[i] : std::string("edge"));
-                for (const TopoDS_Shape& wall : prism->Generated(it.Current()))
-                    out.records.push_back({wall, side, origin, identity});
-            }
-        } catch (...) {
-            out.failure = std::current_exception();
-        }
+                // Curve names of the region's edges; the swept face's edges come in the same order.
+                std::vector<const std::string*> names;
+                std::string origin;
+                for (TopExp_Explorer it(region, TopAbs_EDGE); it.More(); it.Next()) {
+                    const std::string* name = lookup.find(it.Current());
+                    names.push_back(name);
+                    if (name != nullptr && (origin.empty() || *name < origin)) origin = *name;
+                }
+                const std::string identity = regionName(lookup, region);
+                out.records.push_back({prism->FirstShape(), featureName + ".start", origin, identity});
+                out.records.push_back({prism->LastShape(), featureName + ".end", origin, identity});
+                std::size_t i = 0;
+                for (TopExp_Explorer it(prism->FirstShape(), TopAbs_EDGE); it.More() && i < names.size();
+                     it.Next(), ++i) {
+                    const std::string side =
+                        featureName + ".side." + (names[i] != nullptr ? *names[i] : std::string("edge"));
+                    for (const TopoDS_Shape& wall : prism->Generated(it.Current()))
+                        out.records.push_back({wall, side, origin, identity});
+                }
+            },
+            [&](const std::string& text) { out.failure = std::make_exception_ptr(Standard_Failure(text.c_str())); });
     };
     const int count = static_cast<int>(profile.regions.size());
     OSD_Parallel::For(0, count, sweepOne, !(kernelParallel() && count >= kParallelRegions));

@@ -6,12 +6,12 @@
 #include <unordered_set>
 #include <variant>
 
-#include <Standard_Failure.hxx>
 
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad {
@@ -93,11 +93,13 @@ std::vector<CosmeticThread> HoleFeature::cosmeticThreads(const Document& documen
     for (const HolePlacement& placement : *found) {
         double reach = hole->depth;
         if (body != nullptr) {
-            try {
-                reach = geometry::throughLength(body->shape().shape, placement.position, placement.direction);
-            } catch (const Standard_Failure&) {
-                return {};  // the query never reports a message
-            }
+            const std::optional<double> measured = geometry::withKernelGuard(
+                [&]() -> std::optional<double> {
+                    return geometry::throughLength(body->shape().shape, placement.position, placement.direction);
+                },
+                [](const std::string&) -> std::optional<double> { return std::nullopt; });
+            if (!measured) return {};  // the query never reports a message
+            reach = *measured;
         }
         const double offset = hole->kind == HoleKind::Counterbore ? hole->counterboreDepth : 0.0;
         double length = hole->through ? reach : std::min(hole->depth, reach);

@@ -13,7 +13,6 @@
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -25,6 +24,7 @@
 #include <gp_Sphere.hxx>
 
 #include "core/document/face_normal.h"
+#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {
@@ -157,21 +157,18 @@ ShapeDescription describeShape(const TopoDS_Shape& shape)
     if (shape.IsNull()) {
         return out;
     }
-    try {
-        describeInto(shape, out);
-    } catch (const Standard_Failure&) {
-        // What the kernel could not measure is absent; what the element is stays known.
-        ShapeDescription bare;
-        bare.kind = out.kind;
-        bare.geometry = out.geometry;
-        return bare;
-    } catch (const std::exception&) {
-        ShapeDescription bare;
-        bare.kind = out.kind;
-        bare.geometry = out.geometry;
-        return bare;
-    }
-    return out;
+    return withKernelGuard(
+        [&] {
+            describeInto(shape, out);
+            return out;
+        },
+        [&](const std::string&) {
+            // What the kernel could not measure is absent; what the element is stays known.
+            ShapeDescription bare;
+            bare.kind = out.kind;
+            bare.geometry = out.geometry;
+            return bare;
+        });
 }
 
 std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const TopoDS_Shape& second)
@@ -180,17 +177,17 @@ std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const Top
         return std::nullopt;
     }
     MeasureResult result;
-    try {
-        BRepExtrema_DistShapeShape extrema(first, second, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
-        if (!extrema.IsDone() || extrema.NbSolution() < 1) {
-            return std::nullopt;
-        }
-        result.distance = extrema.Value();
-        result.pointOnFirst = extrema.PointOnShape1(1);
-        result.pointOnSecond = extrema.PointOnShape2(1);
-    } catch (const Standard_Failure&) {
-        return std::nullopt;
-    } catch (const std::exception&) {
+    const bool measured = withKernelGuard(
+        [&] {
+            BRepExtrema_DistShapeShape extrema(first, second, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
+            if (!extrema.IsDone() || extrema.NbSolution() < 1) return false;
+            result.distance = extrema.Value();
+            result.pointOnFirst = extrema.PointOnShape1(1);
+            result.pointOnSecond = extrema.PointOnShape2(1);
+            return true;
+        },
+        [](const std::string&) { return false; });
+    if (!measured) {
         return std::nullopt;
     }
 

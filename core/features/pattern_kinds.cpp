@@ -49,11 +49,7 @@ Bnd_Box shapeBox(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
     if (shape.IsNull()) return box;
-    try {
-        BRepBndLib::Add(shape, box, true);
-    } catch (const Standard_Failure&) {
-        box.SetVoid();
-    }
+    geometry::withKernelGuard([&] { BRepBndLib::Add(shape, box, true); }, [&](const std::string&) { box.SetVoid(); });
     return box;
 }
 

@@ -20,7 +20,6 @@
 #include <Geom_Curve.hxx>
 #include <NCollection_DataMap.hxx>
 #include <OSD_Parallel.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -269,12 +268,13 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
     std::vector<Copied> copies(kept.size());
     const auto copyOne = [&](int i) {
         Copied& out = copies[static_cast<std::size_t>(i)];
-        try {
-            out.face = regionCopy(TopoDS::Face(faces(kept[static_cast<std::size_t>(i)] + 1)), pieceNames,
-                                  out.curves);
-        } catch (...) {
-            out.failure = std::current_exception();
-        }
+        // Each task runs under a guard of its own thread; a failure is raised again on the caller's.
+        withKernelGuard(
+            [&] {
+                out.face = regionCopy(TopoDS::Face(faces(kept[static_cast<std::size_t>(i)] + 1)), pieceNames,
+                                      out.curves);
+            },
+            [&](const std::string& text) { out.failure = std::make_exception_ptr(Standard_Failure(text.c_str())); });
     };
     const int count = static_cast<int>(kept.size());
     OSD_Parallel::For(0, count, copyOne, !(kernelParallel() && count >= kParallelRegions));
@@ -408,7 +408,7 @@ std::optional<ProfileRegions> findRegion(const ProfileRegions& profile, const st
 std::vector<NamedEdge> sketchWires(const gp_Ax3& plane, const std::vector<sketch::Entity>& entities)
 {
     std::vector<NamedEdge> found;
-    try {
+    return withKernelGuard([&] {
         const std::vector<NamedEdge> curves = sketch::entityEdges(plane, entities, false);
         if (curves.empty()) return found;
         std::vector<TopoDS_Edge> edges;
@@ -430,10 +430,8 @@ std::vector<NamedEdge> sketchWires(const gp_Ax3& plane, const std::vector<sketch
                 }
             }
         }
-    } catch (const Standard_Failure&) {
-        return {};
-    }
-    return found;
+        return found;
+    }, [](const std::string&) { return std::vector<NamedEdge>{}; });
 }
 
 }  // namespace cad::geometry

@@ -51,11 +51,8 @@ int sampleCount(double length)
 
 double curveLength(const BRepAdaptor_Curve& curve, double u0, double u1)
 {
-    try {
-        return GCPnts_AbscissaPoint::Length(curve, u0, u1);
-    } catch (...) {
-        return curve.Value(u0).Distance(curve.Value(u1));
-    }
+    return withKernelGuard([&] { return GCPnts_AbscissaPoint::Length(curve, u0, u1); },
+                           [&](const std::string&) { return curve.Value(u0).Distance(curve.Value(u1)); });
 }
 
 Result<sketch::Geometry> sampledSpline(const gp_Ax3& plane, const BRepAdaptor_Curve& curve, double u0,

@@ -11,10 +11,11 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+
+#include "core/features/kernel_error.h"
 
 namespace cad::geometry {
 
@@ -74,23 +75,24 @@ BoundingBox boundingBox(const TopoDS_Shape& shape)
 {
     BoundingBox result;
     if (shape.IsNull()) return result;
-    try {
-        Bnd_Box box;
-        BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
-        if (box.IsVoid()) return result;
-        box.Get(result.xmin, result.ymin, result.zmin, result.xmax, result.ymax, result.zmax);
-        result.empty = false;
-    } catch (const Standard_Failure&) {
-        return BoundingBox{};
-    }
-    return result;
+    return withKernelGuard(
+        [&] {
+            Bnd_Box box;
+            BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+            if (box.IsVoid()) return result;
+            box.Get(result.xmin, result.ymin, result.zmin, result.xmax, result.ymax, result.zmax);
+            result.empty = false;
+            return result;
+        },
+        [](const std::string&) { return BoundingBox{}; });
 }
 
 ShapeKindInfo shapeKind(const TopoDS_Shape& shape)
 {
     ShapeKindInfo info;
     if (shape.IsNull()) return info;
-    try {
+    // An element the kernel cannot measure keeps what was found before.
+    withKernelGuard([&] {
         switch (shape.ShapeType()) {
             case TopAbs_FACE: {
                 info.kind = "Face";
@@ -117,9 +119,7 @@ ShapeKindInfo shapeKind(const TopoDS_Shape& shape)
                 info.kind = "Shape";
                 break;
         }
-    } catch (const Standard_Failure&) {
-        // An element the kernel cannot measure keeps what was found before.
-    }
+    }, [](const std::string&) {});
     return info;
 }
 
@@ -127,16 +127,17 @@ ShapeSummary shapeSummary(const TopoDS_Shape& shape)
 {
     ShapeSummary summary;
     if (shape.IsNull()) return summary;
-    try {
-        GProp_GProps volume;
-        BRepGProp::VolumeProperties(shape, volume, Standard_False, Standard_False, Standard_False);
-        summary.volume = volume.Mass();
-        GProp_GProps area;
-        BRepGProp::SurfaceProperties(shape, area, Standard_False, Standard_False);
-        summary.area = area.Mass();
-    } catch (const Standard_Failure&) {
-        // Sizes the kernel cannot compute stay 0; the box and counts are still given.
-    }
+    // Sizes the kernel cannot compute stay 0; the box and counts are still given.
+    withKernelGuard(
+        [&] {
+            GProp_GProps volume;
+            BRepGProp::VolumeProperties(shape, volume, Standard_False, Standard_False, Standard_False);
+            summary.volume = volume.Mass();
+            GProp_GProps area;
+            BRepGProp::SurfaceProperties(shape, area, Standard_False, Standard_False);
+            summary.area = area.Mass();
+        },
+        [](const std::string&) {});
     summary.box = boundingBox(shape);
     summary.solids = countSubShapes(shape, TopAbs_SOLID);
     summary.faces = countSubShapes(shape, TopAbs_FACE);
@@ -164,15 +165,16 @@ bool kernelParallel()
 bool isValidShape(const TopoDS_Shape& shape)
 {
     if (shape.IsNull()) return false;
-    try {
-        // Shapes of hundreds of faces are checked on the kernel's thread pool: the same verdict in
-        // a fraction of the time. For smaller ones the pool costs more than it saves.
-        const bool parallel = kernelParallel() && countSubShapes(shape, TopAbs_FACE) >= kParallelCheckFaces;
-        const BRepCheck_Analyzer analyzer(shape, Standard_True, parallel ? Standard_True : Standard_False);
-        return analyzer.IsValid() == Standard_True;
-    } catch (const Standard_Failure&) {
-        return false;
-    }
+    return withKernelGuard(
+        [&] {
+            // Shapes of hundreds of faces are checked on the kernel's thread pool: the same verdict
+            // in a fraction of the time. For smaller ones the pool costs more than it saves.
+            const bool parallel =
+                kernelParallel() && countSubShapes(shape, TopAbs_FACE) >= kParallelCheckFaces;
+            const BRepCheck_Analyzer analyzer(shape, Standard_True, parallel ? Standard_True : Standard_False);
+            return analyzer.IsValid() == Standard_True;
+        },
+        [](const std::string&) { return false; });
 }
 
 std::int32_t countSubShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum type)

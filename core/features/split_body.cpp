@@ -20,7 +20,6 @@
 #include <Geom_BoundedSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -114,11 +113,9 @@ TopoDS_Shape enlargeFace(const TopoDS_Shape& shape, const TopoDS_Shape& body)
         for (int direction = 0; direction < 2; ++direction) {
             if (closed[direction]) continue;
             for (const bool after : {false, true}) {
-                try {
-                    GeomLib::ExtendSurfByLength(bounded, length, 1, direction == 0, after);
-                } catch (const Standard_Failure&) {
-                    // this end stays as it was; the others are still tried
-                }
+                // An end the kernel cannot extend stays as it was; the others are still tried.
+                withKernelGuard([&] { GeomLib::ExtendSurfByLength(bounded, length, 1, direction == 0, after); },
+                                [](const std::string&) {});
             }
         }
         surface = bounded;

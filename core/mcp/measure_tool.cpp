@@ -8,7 +8,6 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <Standard_Failure.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -18,6 +17,7 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
+#include "core/features/kernel_error.h"
 #include "core/features/measurement.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/mcp_host.h"
@@ -120,15 +120,17 @@ Result<Measurable> resolveMeasurable(const Document& document, std::string_view 
     if (!resolved->shape.IsNull()) {
         return Measurable{resolved->shape, std::nullopt};
     }
-    try {
-        Result<Measurable> standIn = datumStandIn(*resolved, units);
-        if (!standIn.ok()) {
-            return Error{"'" + clientText(trimReference(text)) + "': " + standIn.error()};
-        }
-        return standIn;
-    } catch (const Standard_Failure&) {
-        return Error{"'" + clientText(trimReference(text)) + "': nothing there can be measured."};
-    }
+    return geometry::withKernelGuard(
+        [&]() -> Result<Measurable> {
+            Result<Measurable> standIn = datumStandIn(*resolved, units);
+            if (!standIn.ok()) {
+                return Error{"'" + clientText(trimReference(text)) + "': " + standIn.error()};
+            }
+            return standIn;
+        },
+        [&](const std::string&) -> Result<Measurable> {
+            return Error{"'" + clientText(trimReference(text)) + "': nothing there can be measured."};
+        });
 }
 
 Json describe(const Measurable& measurable, std::string_view text, const UnitWriter& units)

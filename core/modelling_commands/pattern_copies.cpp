@@ -5,11 +5,13 @@
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
 
+#include "core/commands/argument_readers.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
+#include "core/features/kernel_error.h"
 #include "core/features/pattern_params.h"
 #include "core/modelling_commands/reference_lists.h"
 
@@ -32,11 +34,8 @@ gp_Pnt pivotOf(const Document& document, std::string_view reference)
     Result<ResolvedReference> resolved = resolveReference(document, reference);
     if (!resolved || resolved->shape.IsNull()) return gp::Origin();
     Bnd_Box box;
-    try {
-        BRepBndLib::Add(resolved->shape, box, true);
-    } catch (const Standard_Failure&) {
-        return gp::Origin();
-    }
+    geometry::withKernelGuard([&] { BRepBndLib::Add(resolved->shape, box, true); },
+                              [&](const std::string&) { box.SetVoid(); });
     if (box.IsVoid()) return gp::Origin();
     double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
     box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
@@ -83,6 +82,9 @@ Result<Json> parsePatternArguments(const Document& document, const CommandRecord
     }
     if (const std::optional<Result<double>> angle = record.requireNumber("angle")) {
         if (!*angle) return Error{argumentMessage(record, "angle", ": ") + angle->error()};
+        if (Result<void> inRange = checkAngle(record.name, "angle", **angle); !inRange) {
+            return Error{inRange.error()};
+        }
         params["angle"] = **angle;
     }
     if (record.find("follow") != nullptr) {
@@ -91,6 +93,20 @@ Result<Json> parsePatternArguments(const Document& document, const CommandRecord
         params["follow"] = *follow;
     }
     return params;
+}
+
+void dropUnusedPatternReferences(Json& params, CommandRecord& record)
+{
+    const auto kind = params.find("pattern");
+    const std::string word = kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kReaders = {
+        {{"direction", "rectangular"}, {"direction2", "rectangular"}, {"axis", "circular"}, {"path", "path"}}};
+    for (const auto& [key, reader] : kReaders) {
+        if (word != reader) {
+            params.erase(std::string(key));
+            record.erase(key);
+        }
+    }
 }
 
 void writePatternReferences(CommandRecord& record, const Json& params)

@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include <Standard_Failure.hxx>
 #include <gp_Dir.hxx>
+
+#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {
@@ -97,11 +98,11 @@ gp_Ax3 readPlaneFrame(const Json& object, std::string_view key, std::string_view
     const gp_Pnt xDirection = readPoint3(plane, "xDirection", context);
     const gp_Pnt normal = readPoint3(plane, "normal", context);
     const gp_Pnt origin = readPoint3(plane, "origin", context);
-    try {
-        return gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ()));
-    } catch (const Standard_Failure&) {
-        throwReadError(std::string(context) + ": invalid plane");
-    }
+    const std::optional<gp_Ax3> frame = geometry::withKernelGuard(
+        [&]() -> std::optional<gp_Ax3> { return gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ())); },
+        [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
+    if (!frame) throwReadError(std::string(context) + ": invalid plane");
+    return *frame;
 }
 
 std::string readString(const Json& object, std::string_view key, std::string_view context)

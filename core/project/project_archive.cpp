@@ -4,9 +4,8 @@
 
 #include <exception>
 
-#include <Standard_Failure.hxx>
-
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/project/atomic_file.h"
 #include "core/project/json_format.h"
 #include "core/project/json_text.h"
@@ -39,7 +38,7 @@ Json manifestJson(std::string_view generator)
 
 std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& isNameTaken)
 {
-    Result<std::string> manifestText = archive.read("manifest.json");
+    Result<std::string> manifestText = archive.read("manifest.json", kMaxManifestBytes);
     if (!manifestText.ok()) throwReadError("not a project file (" + manifestText.error() + ")");
     const Json manifest = parseOrDamaged(manifestText.value());
     if (!manifest.is_object() || manifest.value("format", std::string()) != kProjectFormat) {
@@ -56,7 +55,8 @@ std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& 
     if (!version.is_number_unsigned() && version.get<std::int64_t>() < 1) throwReadError("unknown format version");
     if (version.is_number_unsigned() && version.get<std::uint64_t>() < 1) throwReadError("unknown format version");
 
-    Result<std::string> documentText = archive.read("document.json");
+    // The size the archive declares is checked before anything is inflated.
+    Result<std::string> documentText = archive.read("document.json", JsonTextLimits{}.maxBytes);
     if (!documentText.ok()) throwReadError(documentText.error());
     Json document = parseOrDamaged(documentText.value());
     documentText = Error{"read"};  // the text is not needed once parsed
@@ -72,7 +72,10 @@ bool addArchiveEntry(ZipWriter& archive, std::string_view name, std::string_view
     return archive.add(name, bytes, name.starts_with("scans/") ? 1 : 6);
 }
 
-Result<std::string> readArchiveEntry(ZipReader& archive, std::string_view name) { return archive.read(name); }
+Result<std::string> readArchiveEntry(ZipReader& archive, std::string_view name, std::uint64_t maxBytes)
+{
+    return archive.read(name, maxBytes);
+}
 
 std::string documentToJsonText(const Document& document)
 {
@@ -85,18 +88,22 @@ Result<void> saveProject(const Document& document, const std::filesystem::path& 
     ProjectContent content;
     std::string manifestText;
     std::string documentText;
-    try {
-        content = makeProjectContent(document);
-        manifestText = formatJsonText(manifestJson(generator)) + "\n";
-        documentText = formatJsonText(content.document) + "\n";
-    } catch (const Json::type_error& error) {
-        if (error.id == 316) return Error{"Could not save " + shown + ": a text in it is not valid UTF-8."};
-        return Error{"Could not save " + shown + ": " + error.what() + "."};
-    } catch (const std::exception& error) {
-        return Error{"Could not save " + shown + ": " + error.what() + "."};
-    } catch (const Standard_Failure& failure) {
-        return Error{"Could not save " + shown + ": " + failure.GetMessageString() + "."};
-    }
+    const Result<void> written = geometry::withKernelGuard(
+        [&]() -> Result<void> {
+            try {
+                content = makeProjectContent(document);
+                manifestText = formatJsonText(manifestJson(generator)) + "\n";
+                documentText = formatJsonText(content.document) + "\n";
+                return {};
+            } catch (const Json::type_error& error) {
+                if (error.id == 316) return Error{"Could not save " + shown + ": a text in it is not valid UTF-8."};
+                return Error{"Could not save " + shown + ": " + error.what() + "."};
+            }
+        },
+        [&](const std::string& failure) -> Result<void> {
+            return Error{"Could not save " + shown + ": " + failure + "."};
+        });
+    if (!written) return written;
     content.document = Json();
 
     std::optional<std::string> bytes;
@@ -123,9 +130,12 @@ Result<void> saveProject(const Document& document, const std::filesystem::path& 
     return Error{"Could not replace " + shown + "."};
 }
 
-Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file, const NameTakenTest& isNameTaken)
+namespace {
+
+/// The read under the error trap that names the file; a kernel failure reaches the caller's guard.
+Result<std::unique_ptr<Document>> readProjectTrapped(const std::filesystem::path& file, const std::string& shown,
+                                                     const NameTakenTest& isNameTaken)
 {
-    const std::string shown = displayFileName(file);
     try {
         ZipReader::Opened opened = ZipReader::open(file);
         if (opened.reader == nullptr) {
@@ -146,11 +156,21 @@ Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file,
         return Error{shown + " is damaged: " + error.what()};
     } catch (const Json::exception& error) {
         return Error{shown + " is damaged: " + error.what()};
-    } catch (const Standard_Failure& failure) {
-        return Error{shown + " has invalid geometry: " + failure.GetMessageString()};
     } catch (const std::exception& error) {
         return Error{shown + ": " + error.what()};
     }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file, const NameTakenTest& isNameTaken)
+{
+    const std::string shown = displayFileName(file);
+    return geometry::withKernelGuard(
+        [&]() -> Result<std::unique_ptr<Document>> { return readProjectTrapped(file, shown, isNameTaken); },
+        [&](const std::string& failure) -> Result<std::unique_ptr<Document>> {
+            return Error{shown + " has invalid geometry: " + failure};
+        });
 }
 
 Result<std::unique_ptr<Document>> loadProject(const std::filesystem::path& file) { return readProject(file, {}); }

@@ -7,10 +7,10 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
-#include <Standard_Failure.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS.hxx>
 
+#include "core/features/kernel_error.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/spline_curve.h"
 #include "core/sketch/text_outlines.h"
@@ -30,19 +30,19 @@ template <class Adaptor>
 Polyline sampleCurve(const Adaptor& curve, double deflection)
 {
     Polyline out;
-    try {
-        GCPnts_QuasiUniformDeflection sampler(curve, deflection, GeomAbs_C1);
-        if (!sampler.IsDone()) {
-            return out;
-        }
-        out.reserve(static_cast<std::size_t>(sampler.NbPoints()));
-        for (int i = 1; i <= sampler.NbPoints(); ++i) {
-            const gp_Pnt p = sampler.Value(i);
-            out.emplace_back(p.X(), p.Y());
-        }
-    } catch (const Standard_Failure&) {
-        out.clear();
-    }
+    geometry::withKernelGuard(
+        [&] {
+            GCPnts_QuasiUniformDeflection sampler(curve, deflection, GeomAbs_C1);
+            if (!sampler.IsDone()) {
+                return;
+            }
+            out.reserve(static_cast<std::size_t>(sampler.NbPoints()));
+            for (int i = 1; i <= sampler.NbPoints(); ++i) {
+                const gp_Pnt p = sampler.Value(i);
+                out.emplace_back(p.X(), p.Y());
+            }
+        },
+        [&](const std::string&) { out.clear(); });
     return out;
 }
 
@@ -93,12 +93,10 @@ std::vector<Polyline> edgePolylines(const std::vector<TopoDS_Shape>& edges, doub
         if (piece.IsNull() || piece.ShapeType() != TopAbs_EDGE) {
             continue;
         }
-        Polyline polyline;
-        try {
-            polyline = sampleCurve(BRepAdaptor_Curve(TopoDS::Edge(piece)), d);
-        } catch (const Standard_Failure&) {
-            continue;  // an edge without a curve
-        }
+        // An edge without a curve gives an empty polyline.
+        Polyline polyline = geometry::withKernelGuard(
+            [&] { return sampleCurve(BRepAdaptor_Curve(TopoDS::Edge(piece)), d); },
+            [](const std::string&) { return Polyline{}; });
         if (polyline.size() >= 2) {
             out.push_back(std::move(polyline));
         }

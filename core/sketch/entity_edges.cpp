@@ -14,6 +14,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
+#include "core/features/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 #include "core/sketch/spline_curve.h"
 #include "core/sketch/text_outlines.h"
@@ -167,12 +168,12 @@ std::vector<EntityEdge> entityEdges(const gp_Ax3& plane, const std::vector<Entit
         // An entity's edges are all or nothing: when the kernel refuses one piece (corners closer
         // than its precision, say), the pieces already made are taken back.
         const std::size_t before = out.size();
-        try {
-            EdgeCollector collect(plane, entity.name, out);
-            std::visit(collect, entity.geometry);
-        } catch (const Standard_Failure&) {
-            out.resize(before);
-        }
+        geometry::withKernelGuard(
+            [&] {
+                EdgeCollector collect(plane, entity.name, out);
+                std::visit(collect, entity.geometry);
+            },
+            [&](const std::string&) { out.resize(before); });
     }
     return out;
 }

@@ -8,9 +8,9 @@
 
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
-#include <Standard_Failure.hxx>
 
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/sketch/edit_steps.h"
 #include "core/sketch/sketch_curves.h"
 
@@ -35,12 +35,12 @@ struct Nearest {
 
 Handle(Geom2d_Curve) carrier(const gp_Pnt2d& start, const gp_Vec2d& direction)
 {
-    try {
-        Handle(Geom2d_Line) line = new Geom2d_Line(start, gp_Dir2d(direction));
-        return new Geom2d_TrimmedCurve(line, -kLineReach, kLineReach);
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
+    return geometry::withKernelGuard(
+        [&]() -> Handle(Geom2d_Curve) {
+            Handle(Geom2d_Line) line = new Geom2d_Line(start, gp_Dir2d(direction));
+            return new Geom2d_TrimmedCurve(line, -kLineReach, kLineReach);
+        },
+        [](const std::string&) -> Handle(Geom2d_Curve) { return nullptr; });
 }
 
 std::string nothingInTheWay(const std::string& shown, const std::string& end)

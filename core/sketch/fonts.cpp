@@ -13,12 +13,12 @@
 #include <Font_FontAspect.hxx>
 #include <Font_SystemFont.hxx>
 #include <NCollection_Sequence.hxx>
-#include <Standard_Failure.hxx>
 #include <TColStd_SequenceOfHAsciiString.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 
 namespace cad::geometry {
 
@@ -116,16 +116,17 @@ bool UserFontScan::run(Font_FontMgr& manager, const FontFolderLister& list)
             continue;
         }
         for (const fs::path& file : listing.files) {
-            try {
-                NCollection_Sequence<Handle(Font_SystemFont)> fonts;
-                if (manager.CheckFont(fonts, TCollection_AsciiString(file.string().c_str()))) {
-                    for (const Handle(Font_SystemFont) & font : fonts) {
-                        manager.RegisterFont(font, Standard_False);
+            // A file the manager cannot read is skipped like one it reports as unreadable.
+            geometry::withKernelGuard(
+                [&] {
+                    NCollection_Sequence<Handle(Font_SystemFont)> fonts;
+                    if (manager.CheckFont(fonts, TCollection_AsciiString(file.string().c_str()))) {
+                        for (const Handle(Font_SystemFont) & font : fonts) {
+                            manager.RegisterFont(font, Standard_False);
+                        }
                     }
-                }
-            } catch (const Standard_Failure&) {
-                // A file the manager cannot read is skipped like one it reports as unreadable.
-            }
+                },
+                [](const std::string&) {});
         }
     }
     pending_ = std::move(failed);
@@ -239,33 +240,37 @@ Result<LoadedFont*> loadFont(const std::string& family, bool bold, bool italic)
     }
     const auto aspect = static_cast<Font_FontAspect>(style);
     auto loaded = std::make_unique<LoadedFont>();
-    try {
-        // Asked quietly first: a failed find inside the font's own initialisation would also
-        // print a complaint on standard output, where an MCP server writes its replies.
-        Font_FontAspect found = aspect;
-        const TCollection_AsciiString name(family.c_str());
-        if (manager->FindFont(name, Font_StrictLevel_Aliases, found, Standard_False).IsNull()) {
-            return Error{notInstalled(family)};
-        }
-        loaded->font = new StdPrs_BRepFont();
-        if (!loaded->font->FindAndInit(name, aspect, 100.0, Font_StrictLevel_Aliases)) {
-            return Error{notInstalled(family)};
-        }
-        loaded->size = 100.0;
-        loaded->ascender = loaded->font->Ascender();
-        loaded->descender = loaded->font->Descender();
-    } catch (const Standard_Failure&) {
+    const bool found = geometry::withKernelGuard(
+        [&] {
+            // Asked quietly first: a failed find inside the font's own initialisation would also
+            // print a complaint on standard output, where an MCP server writes its replies.
+            Font_FontAspect foundAspect = aspect;
+            const TCollection_AsciiString name(family.c_str());
+            if (manager->FindFont(name, Font_StrictLevel_Aliases, foundAspect, Standard_False).IsNull()) {
+                return false;
+            }
+            loaded->font = new StdPrs_BRepFont();
+            if (!loaded->font->FindAndInit(name, aspect, 100.0, Font_StrictLevel_Aliases)) {
+                return false;
+            }
+            loaded->size = 100.0;
+            loaded->ascender = loaded->font->Ascender();
+            loaded->descender = loaded->font->Descender();
+            return true;
+        },
+        [](const std::string&) { return false; });
+    if (!found) {
         return Error{notInstalled(family)};
     }
     const TopoDS_Shape& letter = glyphShape(*loaded, U'H');
     Bnd_Box box;
-    try {
-        if (!letter.IsNull()) {
-            BRepBndLib::Add(letter, box, Standard_True);
-        }
-    } catch (const Standard_Failure&) {
-        box.SetVoid();
-    }
+    geometry::withKernelGuard(
+        [&] {
+            if (!letter.IsNull()) {
+                BRepBndLib::Add(letter, box, Standard_True);
+            }
+        },
+        [&](const std::string&) { box.SetVoid(); });
     if (letter.IsNull() || box.IsVoid()) {
         return Error{"The font '" + text::excerpt(family) + "' has no letter shapes."};
     }
@@ -283,14 +288,14 @@ const TopoDS_Shape& glyphShape(LoadedFont& font, char32_t character)
         return it->second;
     }
     TopoDS_Shape shape;
-    try {
-        // A character the font lacks would otherwise be drawn as the font's placeholder box.
-        if (font.font->FTFont()->HasSymbol(static_cast<Standard_Utf32Char>(character))) {
-            shape = font.font->RenderGlyph(static_cast<Standard_Utf32Char>(character));
-        }
-    } catch (const Standard_Failure&) {
-        shape.Nullify();
-    }
+    geometry::withKernelGuard(
+        [&] {
+            // A character the font lacks would otherwise be drawn as the font's placeholder box.
+            if (font.font->FTFont()->HasSymbol(static_cast<Standard_Utf32Char>(character))) {
+                shape = font.font->RenderGlyph(static_cast<Standard_Utf32Char>(character));
+            }
+        },
+        [&](const std::string&) { shape.Nullify(); });
     return font.glyphs.emplace(character, std::move(shape)).first->second;
 }
 

@@ -15,10 +15,10 @@
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
-#include <Standard_Failure.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <gp_Ax2d.hxx>
 
+#include "core/features/kernel_error.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/named_points.h"
 #include "core/sketch/spline_curve.h"
@@ -132,20 +132,26 @@ std::optional<Bnd_Box2d> entityBounds(const Entity& entity)
     return box;
 }
 
+/// What a curve the kernel refuses gives.
+Handle(Geom2d_Curve) noCurve(const std::string&)
+{
+    return nullptr;
+}
+
 /// The curve's box, or nothing when the kernel cannot give a finite one.
 std::optional<Bnd_Box2d> curveBounds(const Handle(Geom2d_Curve) & curve)
 {
-    try {
-        Bnd_Box2d box;
-        BndLib_Add2dCurve::Add(curve, kShortestSegment, box);
-        if (box.IsVoid() || box.IsOpenXmin() || box.IsOpenXmax() || box.IsOpenYmin() || box.IsOpenYmax()) {
-            return std::nullopt;
-        }
-        box.Enlarge(kMeetingDistance);
-        return box;
-    } catch (const Standard_Failure&) {
-        return std::nullopt;
-    }
+    return geometry::withKernelGuard(
+        [&]() -> std::optional<Bnd_Box2d> {
+            Bnd_Box2d box;
+            BndLib_Add2dCurve::Add(curve, kShortestSegment, box);
+            if (box.IsVoid() || box.IsOpenXmin() || box.IsOpenXmax() || box.IsOpenYmin() || box.IsOpenYmax()) {
+                return std::nullopt;
+            }
+            box.Enlarge(kMeetingDistance);
+            return box;
+        },
+        [](const std::string&) -> std::optional<Bnd_Box2d> { return std::nullopt; });
 }
 
 }  // namespace
@@ -160,11 +166,8 @@ void addSketchCurve(std::vector<SketchCurve>& out, const std::string& entity, co
 
 void sketchCurves(const Entity& entity, std::vector<SketchCurve>& out)
 {
-    try {
-        appendCurves(entity, out);
-    } catch (const Standard_Failure&) {
-        // Values the kernel refuses give no further curves.
-    }
+    // Values the kernel refuses give no further curves.
+    geometry::withKernelGuard([&] { appendCurves(entity, out); }, [](const std::string&) {});
 }
 
 Handle(Geom2d_Curve) segmentCurve(const gp_Pnt2d& a, const gp_Pnt2d& b)
@@ -173,12 +176,12 @@ Handle(Geom2d_Curve) segmentCurve(const gp_Pnt2d& a, const gp_Pnt2d& b)
     if (!finite(a) || !finite(b) || !(length > kShortestSegment) || !std::isfinite(length)) {
         return nullptr;
     }
-    try {
-        Handle(Geom2d_Line) carrier = new Geom2d_Line(a, gp_Dir2d(gp_Vec2d(a, b)));
-        return new Geom2d_TrimmedCurve(carrier, 0.0, length);
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
+    return geometry::withKernelGuard(
+        [&]() -> Handle(Geom2d_Curve) {
+            Handle(Geom2d_Line) carrier = new Geom2d_Line(a, gp_Dir2d(gp_Vec2d(a, b)));
+            return new Geom2d_TrimmedCurve(carrier, 0.0, length);
+        },
+        noCurve);
 }
 
 Handle(Geom2d_Curve) circleCurve(const gp_Pnt2d& center, double radius)
@@ -186,11 +189,9 @@ Handle(Geom2d_Curve) circleCurve(const gp_Pnt2d& center, double radius)
     if (!finite(center) || !std::isfinite(radius) || !(radius > kShortestSegment)) {
         return nullptr;
     }
-    try {
-        return new Geom2d_Circle(gp_Ax2d(center, gp_Dir2d(1.0, 0.0)), radius);
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
+    return geometry::withKernelGuard(
+        [&]() -> Handle(Geom2d_Curve) { return new Geom2d_Circle(gp_Ax2d(center, gp_Dir2d(1.0, 0.0)), radius); },
+        noCurve);
 }
 
 Handle(Geom2d_Curve) arcCurve(const Arc& arc)
@@ -204,11 +205,11 @@ Handle(Geom2d_Curve) arcCurve(const Arc& arc)
     if (circle.IsNull()) {
         return nullptr;
     }
-    try {
-        return new Geom2d_TrimmedCurve(circle, std::min(a1, a2), std::max(a1, a2), true, true);
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
+    return geometry::withKernelGuard(
+        [&]() -> Handle(Geom2d_Curve) {
+            return new Geom2d_TrimmedCurve(circle, std::min(a1, a2), std::max(a1, a2), true, true);
+        },
+        noCurve);
 }
 
 std::vector<Crossing> crossings(const Handle(Geom2d_Curve) & curve, const std::vector<Entity>& entities,
@@ -233,14 +234,15 @@ std::vector<Crossing> crossings(const Handle(Geom2d_Curve) & curve, const std::v
         curves.clear();
         sketchCurves(entity, curves);
         for (const SketchCurve& other : curves) {
-            try {
-                Geom2dAPI_InterCurveCurve meeting(curve, other.curve, 1e-7);
-                for (int i = 1; i <= meeting.NbPoints(); ++i) {
-                    out.push_back({meeting.Point(i), other.entity, other.part});
-                }
-            } catch (const Standard_Failure&) {
-                // This pair adds nothing; the walk goes on with the next curve.
-            }
+            // A pair the kernel fails on adds nothing; the walk goes on with the next curve.
+            geometry::withKernelGuard(
+                [&] {
+                    Geom2dAPI_InterCurveCurve meeting(curve, other.curve, 1e-7);
+                    for (int i = 1; i <= meeting.NbPoints(); ++i) {
+                        out.push_back({meeting.Point(i), other.entity, other.part});
+                    }
+                },
+                [](const std::string&) {});
         }
     }
     return out;
@@ -252,14 +254,15 @@ double distanceToEntity(const Entity& entity, const gp_Pnt2d& point)
     std::vector<SketchCurve> curves;
     sketchCurves(entity, curves);
     for (const SketchCurve& c : curves) {
-        try {
-            Geom2dAPI_ProjectPointOnCurve projection(point, c.curve);
-            if (projection.NbPoints() > 0) {
-                best = std::min(best, projection.LowerDistance());
-            }
-        } catch (const Standard_Failure&) {
-            // A curve the point cannot be projected onto does not count.
-        }
+        // A curve the point cannot be projected onto does not count.
+        geometry::withKernelGuard(
+            [&] {
+                Geom2dAPI_ProjectPointOnCurve projection(point, c.curve);
+                if (projection.NbPoints() > 0) {
+                    best = std::min(best, projection.LowerDistance());
+                }
+            },
+            [](const std::string&) {});
     }
     return best;
 }

@@ -1,9 +1,8 @@
 // Sketch plane frames and the mappings between sketch and world coordinates.
 #include "core/sketch/sketch_plane.h"
 
-#include <Standard_Failure.hxx>
-
 #include "core/document/face_normal.h"
+#include "core/features/kernel_error.h"
 
 namespace cad::sketch {
 
@@ -27,7 +26,7 @@ std::optional<gp_Ax3> planeOfFace(const TopoDS_Face& face)
     if (face.IsNull()) {
         return std::nullopt;
     }
-    try {
+    return geometry::withKernelGuard([&]() -> std::optional<gp_Ax3> {
         const std::optional<gp_Ax3> plane = geometry::planarFaceFrame(face);
         if (!plane) {
             return std::nullopt;
@@ -42,9 +41,7 @@ std::optional<gp_Ax3> planeOfFace(const TopoDS_Face& face)
             x = gp_XYZ(0, 1, 0) - n * n.Y();
         }
         return gp_Ax3(location, normal, gp_Dir(x));
-    } catch (const Standard_Failure&) {
-        return std::nullopt;
-    }
+    }, [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
 }
 
 gp_Pnt toWorld(const gp_Ax3& plane, const gp_Pnt2d& point)

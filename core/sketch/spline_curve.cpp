@@ -2,8 +2,9 @@
 #include "core/sketch/spline_curve.h"
 
 #include <Geom2dAPI_Interpolate.hxx>
-#include <Standard_Failure.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
+
+#include "core/features/kernel_error.h"
 
 namespace cad::sketch {
 
@@ -13,7 +14,7 @@ Handle(Geom2d_BSplineCurve) splineCurve(const Spline& spline)
     if (pts.size() < (spline.closed ? 3u : 2u)) {
         return nullptr;
     }
-    try {
+    return geometry::withKernelGuard([&]() -> Handle(Geom2d_BSplineCurve) {
         Handle(TColgp_HArray1OfPnt2d) array = new TColgp_HArray1OfPnt2d(1, static_cast<int>(pts.size()));
         for (std::size_t i = 0; i < pts.size(); ++i) {
             array->SetValue(static_cast<int>(i) + 1, pts[i]);
@@ -24,9 +25,7 @@ Handle(Geom2d_BSplineCurve) splineCurve(const Spline& spline)
             return nullptr;
         }
         return interpolate.Curve();
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
+    }, [](const std::string&) -> Handle(Geom2d_BSplineCurve) { return nullptr; });
 }
 
 }  // namespace cad::sketch

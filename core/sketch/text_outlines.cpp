@@ -11,7 +11,6 @@
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepLib.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_GTrsf.hxx>
@@ -19,6 +18,7 @@
 #include <gp_Vec.hxx>
 
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/sketch/fonts.h"
 
 namespace cad::geometry {
@@ -366,23 +366,25 @@ Result<std::vector<TopoDS_Edge>> textOutlines(const sketch::Text& text)
     }
     const std::vector<std::u32string> lines = splitLines(characters);
 
-    std::vector<TopoDS_Edge> edges;
-    try {
-        Layout layout(**font, text);
-        if (!text.path.empty() && text.pathPoints.size() >= 2) {
-            layout.alongPath(lines);
-        } else if (text.vertical) {
-            layout.vertical(lines);
-        } else {
-            layout.horizontal(lines);
-        }
-        edges = layout.edges();
-    } catch (const Standard_Failure& failure) {
-        const char* what = failure.GetMessageString();
-        return Error{"The text can't be laid out: " + text::toValidUtf8(what != nullptr ? what : "") + "."};
-    } catch (const std::exception& failure) {
-        return Error{"The text can't be laid out: " + text::toValidUtf8(failure.what()) + "."};
+    Result<std::vector<TopoDS_Edge>> laidOut = geometry::withKernelGuard(
+        [&]() -> Result<std::vector<TopoDS_Edge>> {
+            Layout layout(**font, text);
+            if (!text.path.empty() && text.pathPoints.size() >= 2) {
+                layout.alongPath(lines);
+            } else if (text.vertical) {
+                layout.vertical(lines);
+            } else {
+                layout.horizontal(lines);
+            }
+            return layout.edges();
+        },
+        [](const std::string& failure) -> Result<std::vector<TopoDS_Edge>> {
+            return Error{"The text can't be laid out: " + failure + "."};
+        });
+    if (!laidOut) {
+        return Error{laidOut.error()};
     }
+    std::vector<TopoDS_Edge> edges = std::move(laidOut).value();
     if (edges.empty()) {
         return Error{"The font '" + text::excerpt(text.font) + "' has no shapes for that text."};
     }

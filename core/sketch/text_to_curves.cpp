@@ -5,7 +5,6 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
-#include <Standard_Failure.hxx>
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
@@ -102,13 +101,16 @@ Result<EditResult> convertToCurves(const std::vector<Entity>& entities,
     NewEntityNames names(edit.entities);
     std::vector<OutlineEnd> ends;
     ends.reserve(2 * outlines->size());
-    try {
-        for (const TopoDS_Edge& edge : *outlines) {
-            addOutlineCurve(edge, letters->height, *found, names, edit, ends);
-        }
-    } catch (const Standard_Failure& failure) {
-        return Error{text::toValidUtf8(name) +
-                     " can't be converted to curves: " + geometry::kernelText(failure) + "."};
+    const std::optional<std::string> failed = geometry::withKernelGuard(
+        [&]() -> std::optional<std::string> {
+            for (const TopoDS_Edge& edge : *outlines) {
+                addOutlineCurve(edge, letters->height, *found, names, edit, ends);
+            }
+            return std::nullopt;
+        },
+        [](const std::string& failure) -> std::optional<std::string> { return failure; });
+    if (failed) {
+        return Error{text::toValidUtf8(name) + " can't be converted to curves: " + *failed + "."};
     }
     tieOutlineEnds(edit, ends, std::max(letters->height * 1e-5, 1e-7));
     edit.message =

@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <Standard_Failure.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
@@ -19,6 +18,7 @@
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/scan/fit_object.h"
 #include "core/sketch/sketch_plane.h"
 #include "core/commands/argument_readers.h"
@@ -94,11 +94,10 @@ Result<gp_Ax3> explicitFrame(const CommandRecord& record)
     if (angle <= 1e-12 || angle >= M_PI - 1e-12) {
         return Error{std::string(kPrefix) + parallel};
     }
-    try {
-        return gp_Ax3(location, direction, xDirection);
-    } catch (const Standard_Failure&) {
-        return Error{std::string(kPrefix) + parallel};
-    }
+    return geometry::withKernelGuard([&]() -> Result<gp_Ax3> { return gp_Ax3(location, direction, xDirection); },
+                                     [&](const std::string&) -> Result<gp_Ax3> {
+                                         return Error{std::string(kPrefix) + parallel};
+                                     });
 }
 
 // The plane of an `on` reference: an origin, construction or fitted plane, a flat face or a whole

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
@@ -181,12 +180,13 @@ Result<std::vector<std::string>> projectableReferences(const Document& document,
         case ReferenceKind::Vertex:
             return std::vector<std::string>{reference};
         case ReferenceKind::Face:
-            try {
-                return faceEdgeReferences(document, reference, resolved->shape);
-            } catch (const Standard_Failure& failure) {
-                return Error{"'" + text::excerpt(reference) +
-                             "': the geometry kernel failed: " + geometry::kernelText(failure)};
-            }
+            return geometry::withKernelGuard(
+                [&]() -> Result<std::vector<std::string>> {
+                    return faceEdgeReferences(document, reference, resolved->shape);
+                },
+                [&](const std::string& failure) -> Result<std::vector<std::string>> {
+                    return Error{"'" + text::excerpt(reference) + "': the geometry kernel failed: " + failure};
+                });
         case ReferenceKind::SketchCurve:
         case ReferenceKind::Sketch:
             return sketchCurveReferences(document, reference);

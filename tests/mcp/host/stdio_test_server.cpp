@@ -6,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "core/features/kernel_error.h"
+#include "core/features/kernel_log.h"
 #include "core/mcp/line_framing.h"
 #include "core/mcp/request_handler.h"
 #include "tests/mcp/host/test_host.h"
@@ -34,6 +37,14 @@ bool writeAll(int fd, std::string_view bytes)
 int main()
 {
     std::signal(SIGPIPE, SIG_IGN);  // a client that goes away ends the loop through a failed write
+    // Replies go out on a descriptor of their own; whatever else a library writes on standard
+    // output lands on standard error, and the kernel's messages go to the log.
+    const int replies = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (replies < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        return 1;
+    }
+    cad::geometry::installKernelSignals();
+    cad::geometry::routeKernelMessagesToLog();
 
     cad::test::TestMcpHost host;
     cad::mcp::RequestHandler handler(host, KCAD_VERSION);
@@ -52,14 +63,14 @@ int main()
         }
         reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)), lines);
         for (const cad::mcp::Line& line : lines) {
-            if (!writeAll(STDOUT_FILENO, handler.handleLine(line))) {
+            if (!writeAll(replies, handler.handleLine(line))) {
                 return 1;
             }
         }
         lines.clear();
     }
     if (const std::optional<cad::mcp::Line> last = reader.finish()) {
-        if (!writeAll(STDOUT_FILENO, handler.handleLine(*last))) {
+        if (!writeAll(replies, handler.handleLine(*last))) {
             return 1;
         }
     }
