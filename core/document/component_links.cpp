@@ -1,4 +1,6 @@
 // Checking linked components' files after a project is opened: found, changed or missing.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +17,12 @@ bool existsAt(const std::filesystem::path& path)
     return std::filesystem::exists(path, error);
 }
 
+/// The largest linked file whose content is hashed, and the most bytes one check hashes in all:
+/// a part file is far smaller, and a link to anything larger (a file named by a damaged or
+/// hostile project) is reported as changed instead of being read for minutes.
+constexpr std::uint64_t kMostHashedLinkBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t kMostHashedBytesPerCheck = std::uint64_t{1} << 30;
+
 /// The last part of a stored path, cut at "/" or "\" (a link saved on another system).
 std::string lastPart(const std::string& path)
 {
@@ -27,6 +35,7 @@ std::string lastPart(const std::string& path)
 int Document::checkLinks(const std::string& folder)
 {
     int count = 0;
+    std::uint64_t budget = kMostHashedBytesPerCheck;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         auto* component = dynamic_cast<ComponentObject*>(objects_[i].get());
         if (component == nullptr || !component->link()) continue;
@@ -44,10 +53,17 @@ int Document::checkLinks(const std::string& folder)
                 }
             }
         }
-        const std::string hash = fileContentHash(candidate.string());
-        const std::string state = hash.empty() ? "missing" : hash == stored.hash ? "" : "changed";
+        const BoundedFileHash found = fileContentHashUpTo(candidate.string(), std::min(kMostHashedLinkBytes, budget));
+        if (found.exists && !found.tooLarge) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(candidate, error);
+            budget -= std::min<std::uint64_t>(budget, error ? 0 : size);
+        }
+        const std::string state = !found.exists                                       ? "missing"
+                                  : !found.tooLarge && found.hash == stored.hash ? ""
+                                                                                  : "changed";
         if (!state.empty()) ++count;
-        const std::string path = foundByName && !hash.empty() ? candidate.string() : stored.path;
+        const std::string path = foundByName && found.exists ? candidate.string() : stored.path;
         if (state != stored.state || path != stored.path) {
             component->setLink(ComponentLink{path, stored.hash, state});
             notifyChanged(*component);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace cad {
@@ -36,6 +38,57 @@ std::string hexText(std::uint64_t hash)
 }  // namespace
 
 std::string contentHash(std::string_view bytes) { return hexText(mix(kOffsetBasis, bytes)); }
+
+namespace {
+
+/// A file as the last hash saw it.
+struct HashedFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;  // ns
+    std::string hash;
+};
+
+std::int64_t modifiedNs(const struct stat& info)
+{
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+BoundedFileHash fileContentHashUpTo(const std::string& path, std::uint64_t maxBytes)
+{
+    static std::mutex mutex;
+    static std::map<std::string, HashedFile> hashed;  // by path, a few hundred at most
+    constexpr std::size_t kMostRemembered = 256;
+
+    BoundedFileHash out;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return out;
+    out.exists = true;
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        out.tooLarge = true;
+        return out;
+    }
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = hashed.find(path);
+        if (found != hashed.end() && found->second.device == info.st_dev && found->second.inode == info.st_ino &&
+            found->second.size == info.st_size && found->second.modified == modifiedNs(info)) {
+            out.hash = found->second.hash;
+            return out;
+        }
+    }
+    out.hash = fileContentHash(path);
+    out.exists = !out.hash.empty();
+    if (out.exists) {
+        const std::lock_guard lock(mutex);
+        if (hashed.size() >= kMostRemembered) hashed.clear();
+        hashed[path] = HashedFile{info.st_dev, info.st_ino, info.st_size, modifiedNs(info), out.hash};
+    }
+    return out;
+}
 
 std::string fileContentHash(const std::string& path)
 {

@@ -8,6 +8,9 @@
 
 namespace cad {
 
+/// The largest picture file a canvas takes, bytes (256 MiB), from a file or from a project.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{256} << 20;
+
 /// A picture's width and height in pixels.
 struct PictureSize {
     std::int32_t width = 0;

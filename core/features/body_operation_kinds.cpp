@@ -10,6 +10,7 @@
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
 #include "core/features/boolean_step.h"
+#include "core/features/brep_text.h"
 #include "core/features/kernel_error.h"
 #include "core/features/mirror_frozen.h"
 #include "core/features/remove_faces.h"
@@ -192,7 +193,7 @@ Result<geometry::NamedShape> buildFrozen(const Document& /*document*/, const Jso
 {
     const std::string brep = params.value("brep", std::string());
     if (brep.empty()) return Error{"This frozen step has no shape."};
-    Result<TopoDS_Shape> shape = geometry::readBrepText(brep);
+    Result<TopoDS_Shape> shape = geometry::readBrepText(brep, "The frozen shape");
     if (!shape.ok()) return Error{shape.error()};
     return geometry::guardKernel<geometry::NamedShape>(
         "The frozen shape couldn't be read: ", [&]() -> Result<geometry::NamedShape> {

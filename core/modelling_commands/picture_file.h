@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/document/picture_size.h"
 #include "core/document/result.h"
 
 namespace cad {
-
-/// The largest picture file a canvas takes, bytes (256 MiB).
-inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{256} << 20;
 
 /// The whole content of the file at `path` (UTF-8). Only a regular file of at most `maxBytes`
 /// bytes is read, in one pass into a buffer of its size; opening never waits on a pipe or device.

@@ -3,7 +3,6 @@
 // key, and refuses NUL bytes), with its failures worded as files report them.
 #include "core/project/json_text.h"
 
-#include <limits>
 #include <string>
 
 #include "core/document/json_reader.h"
@@ -15,14 +14,14 @@ Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits)
     if (text.size() > limits.maxBytes) {
         return Error{"The JSON text is larger than " + std::to_string(limits.maxBytes) + " bytes."};
     }
-    // A file's size bound is what bounds its values.
-    JsonReadResult read = readJson(text, {limits.maxDepth, std::numeric_limits<std::size_t>::max()});
+    JsonReadResult read = readJson(text, {limits.maxDepth, limits.maxValues});
     switch (read.failure) {
         case JsonFailure::None:
             return std::move(read.value);
         case JsonFailure::TooDeep:
             return Error{"The JSON text is nested more than " + std::to_string(limits.maxDepth) + " levels deep."};
         case JsonFailure::TooManyValues:
+            return Error{"The JSON text holds more than " + std::to_string(limits.maxValues) + " values."};
         case JsonFailure::Syntax:
             break;
     }

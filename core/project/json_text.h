@@ -17,13 +17,17 @@ struct JsonTextLimits {
     std::size_t maxBytes = std::size_t{256} << 20;
     /// Arrays and objects nested inside one another; the outermost counts as 1.
     std::size_t maxDepth = 256;
+    /// Values of every kind, arrays and objects included: what the parsed value costs in memory
+    /// (some tens of bytes each) stays bounded however the text is padded or compressed.
+    std::size_t maxValues = 3'000'000;
 };
 
 /// The JSON value of `text` (strict: one value, nothing but white space after it), objects keeping
 /// their members in text order; a key given twice keeps its first place and its last value. On
 /// failure the message: the JSON library's own for a syntax error or a number out of range
 /// ("[json.exception.parse_error.101] ...", cut to a few hundred characters), "The JSON text is
-/// larger than <n> bytes.", "The JSON text is nested more than <n> levels deep." or, for a NUL byte
+/// larger than <n> bytes.", "The JSON text is nested more than <n> levels deep.", "The JSON text
+/// holds more than <n> values." or, for a NUL byte
 /// (which the library would take for the end of the text), "The JSON text could not be read: at
 /// line <l>, column <c>: a NUL byte is not allowed.".
 Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits = {});

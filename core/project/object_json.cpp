@@ -2,12 +2,7 @@
 #include "core/project/object_json.h"
 
 #include <cctype>
-#include <locale>
-#include <sstream>
 
-#include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
-#include <Standard_CLocaleSentry.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Dir.hxx>
@@ -21,6 +16,7 @@
 #include "core/document/picture_size.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/features/brep_text.h"
 #include "core/features/param_feature_kinds.h"
 #include "core/project/feature_json.h"
 #include "core/project/json_values.h"
@@ -45,7 +41,7 @@ void writeBody(const GeometryObject& body, Json& element, ProjectBlobs& blobs, E
     if (body.hasBaseShape()) {
         const std::string entry = names.claim("shapes/", body.name(), ".brep");
         element["baseShape"] = entry;
-        blobs[entry] = shapeToBrepText(body.baseShape());
+        blobs[entry] = geometry::writeBrepText(body.baseShape());
     }
     element["features"] = body.features();
 }
@@ -60,7 +56,7 @@ void writeComponent(const ComponentObject& component, Json& element, ProjectBlob
     const std::string folder = "linked/" + cleanEntryStem(component.name()) + "/";
     for (const LinkedBody& body : component.linkedBodies()) {
         const std::string entry = names.claim(folder, body.name, ".brep");
-        blobs[entry] = shapeToBrepText(body.body.shape);
+        blobs[entry] = geometry::writeBrepText(body.body.shape);
         bodies.push_back(Json{{"name", body.name}, {"shape", entry}});
     }
     link["bodies"] = std::move(bodies);
@@ -152,11 +148,11 @@ Json readParams(const Json& element, const std::string& context, bool anyType = 
 
 TopoDS_Shape readShapeEntry(ZipReader& archive, const std::string& entry, const std::string& context)
 {
-    Result<std::string> bytes = archive.read(entry);
+    Result<std::string> bytes = archive.read(entry, geometry::kMaxBrepText);
     if (!bytes.ok()) throwReadError(context + ": " + bytes.error());
-    TopoDS_Shape shape = shapeFromBrepText(bytes.value());
-    if (shape.IsNull()) throwReadError(context + ": unreadable shape " + entry);
-    return shape;
+    Result<TopoDS_Shape> shape = geometry::readBrepText(bytes.value());
+    if (!shape.ok()) throwReadError(context + ": unreadable shape " + entry);
+    return std::move(shape).value();
 }
 
 std::unique_ptr<DocumentObject> readBody(const Json& element, const std::string& name, ZipReader& archive)
@@ -190,10 +186,11 @@ std::unique_ptr<DocumentObject> readComponent(const Json& element, const std::st
     const Json none = Json::array();
     const auto bodiesJson = linkJson->find("bodies");
     for (const Json& body : bodiesJson != linkJson->end() ? *bodiesJson : none) {
-        Result<std::string> bytes = archive.read(body.value("shape", std::string()));
+        Result<std::string> bytes = archive.read(body.value("shape", std::string()), geometry::kMaxBrepText);
         if (!bytes.ok()) continue;  // a missing cached body is skipped
-        TopoDS_Shape shape = shapeFromBrepText(bytes.value());
-        if (shape.IsNull()) continue;
+        Result<TopoDS_Shape> read = geometry::readBrepText(bytes.value());
+        if (!read.ok()) continue;  // so is one that can't be read
+        const TopoDS_Shape shape = std::move(read).value();
         LinkedBody linked;
         linked.name = body.value("name", std::string());
         linked.body = geometry::NamedShape{shape, geometry::nameFacesBySide(linked.name, shape)};
@@ -210,6 +207,10 @@ std::unique_ptr<DocumentObject> readInstance(const Json& element, const std::str
     std::vector<double> numbers;
     const Json none = Json::array();
     const auto placementJson = element.find("placement");
+    if (placementJson != element.end() && !placementJson->is_array()) {
+        // A null or a text is not an empty list: the file is damaged, not at the identity.
+        throwReadError(context + ": \"placement\" must be 12 numbers");
+    }
     for (const Json& number : placementJson != element.end() ? *placementJson : none) {
         numbers.push_back(number.get<double>());
     }
@@ -225,7 +226,7 @@ std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::strin
 {
     const std::string context = "canvas " + name;
     const gp_Ax3 plane = readPlaneFrame(element, "plane", context);
-    Result<std::string> picture = archive.read(element.value("image", std::string()));
+    Result<std::string> picture = archive.read(element.value("image", std::string()), kMaxPictureFileBytes);
     if (!picture.ok()) throwReadError(context + ": its picture is missing from the file");
     const std::optional<PictureSize> size = imageSize(picture.value());
     if (!size) throwReadError(context + ": its picture can't be read");
@@ -304,26 +305,6 @@ std::string EntryNames::claim(std::string_view folder, std::string_view stem, st
         candidate = base + "_" + std::to_string(n) + std::string(extension);
     }
     return candidate;
-}
-
-std::string shapeToBrepText(const TopoDS_Shape& shape)
-{
-    Standard_CLocaleSentry cLocale;
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    BRepTools::Write(shape, out, Standard_True, Standard_False, TopTools_FormatVersion_VERSION_3);
-    return std::move(out).str();
-}
-
-TopoDS_Shape shapeFromBrepText(const std::string& text)
-{
-    Standard_CLocaleSentry cLocale;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    TopoDS_Shape shape;
-    BRep_Builder builder;
-    BRepTools::Read(shape, in, builder);
-    return shape;
 }
 
 void writeObjectJson(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names)

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include <TopoDS_Shape.hxx>
-
 #include "core/document/document_object.h"
 #include "core/document/json.h"
 
@@ -38,11 +36,6 @@ private:
 std::string cleanEntryStem(std::string_view name);
 /// "shapes/" + the cleaned body name + ".brep".
 std::string shapeEntryName(std::string_view bodyName);
-
-/// The shape as the kernel's B-rep text (format version 3, triangulations, no normals).
-std::string shapeToBrepText(const TopoDS_Shape& shape);
-/// The shape of a B-rep text; a null shape when it holds none. Throws the kernel's failure.
-TopoDS_Shape shapeFromBrepText(const std::string& text);
 
 /// Appends the kind's keys to `element` (whose common keys are written) and its byte entries to
 /// `blobs`. An object of a kind with no keys of its own gets nothing. Throws a JsonWriteError for

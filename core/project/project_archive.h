@@ -3,6 +3,7 @@
 // turned into one message that names the file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,8 +43,12 @@ Result<std::unique_ptr<Document>> loadProject(const std::filesystem::path& file)
 /// a JsonWriteError or the JSON library's type error as the save would report them.
 std::string documentToJsonText(const Document& document);
 
-/// One entry's bytes (see ZipReader::read for the messages).
-Result<std::string> readArchiveEntry(ZipReader& archive, std::string_view name);
+/// One entry's bytes, of at most `maxBytes` (0: the archive's own limits; see ZipReader::read for
+/// the messages).
+Result<std::string> readArchiveEntry(ZipReader& archive, std::string_view name, std::uint64_t maxBytes = 0);
+
+/// The largest manifest read, bytes.
+inline constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
 
 /// Adds one entry: level 1 under "scans/", 6 for all others. False when the zip library refuses.
 bool addArchiveEntry(ZipWriter& archive, std::string_view name, std::string_view bytes);

@@ -202,7 +202,7 @@ std::vector<std::string> ZipReader::names() const
     return out;
 }
 
-Result<std::string> ZipReader::read(std::string_view name)
+Result<std::string> ZipReader::read(std::string_view name, std::uint64_t maxBytes)
 {
     const std::string entry(name);
     const zip_int64_t index = zip_name_locate(state_->archive, entry.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
@@ -211,7 +211,7 @@ Result<std::string> ZipReader::read(std::string_view name)
     zip_stat_init(&stat);
     const zip_uint64_t want = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
     if (zip_stat_index(state_->archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-        (stat.valid & want) != want || stat.size > limits_.maxEntryBytes ||
+        (stat.valid & want) != want || stat.size > limits_.maxEntryBytes || (maxBytes > 0 && stat.size > maxBytes) ||
         stat.size > limits_.maxTotalBytes - std::min(totalRead_, limits_.maxTotalBytes) ||
         (stat.size > (std::uint64_t{1} << 20) && stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.maxRatio)) {
         return Error{entry + " is too large or unreadable"};

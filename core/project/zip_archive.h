@@ -22,7 +22,7 @@ struct ZipLimits {
     /// Uncompressed bytes of one entry (1 GiB; exactly 1 GiB is accepted).
     std::uint64_t maxEntryBytes = std::uint64_t{1} << 30;
     /// Uncompressed bytes all reads of one archive may extract together.
-    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+    std::uint64_t maxTotalBytes = std::uint64_t{1} << 30;
     /// Uncompressed to compressed size of an entry above 1 MiB (deflate cannot exceed ~1032).
     std::uint64_t maxRatio = 1100;
     /// Bytes of an entry name.
@@ -74,10 +74,12 @@ public:
 
     /// The names of the entries in directory order.
     std::vector<std::string> names() const;
-    /// The entry's bytes, looked up by name ignoring case. Errors: "missing <name>", "<name> is
-    /// too large or unreadable" (above the entry or load limit, or an impossible compression
-    /// ratio), "<name> is damaged" (a checksum or size mismatch, a bad stream).
-    Result<std::string> read(std::string_view name);
+    /// The entry's bytes, looked up by name ignoring case. Its declared size is checked before
+    /// anything is inflated: against `maxBytes` (what the caller can use of that entry; 0 for no
+    /// bound of its own), the entry and load limits and the compression ratio. Errors: "missing
+    /// <name>", "<name> is too large or unreadable", "<name> is damaged" (a checksum or size
+    /// mismatch, a bad stream).
+    Result<std::string> read(std::string_view name, std::uint64_t maxBytes = 0);
 
 private:
     ZipReader() = default;
