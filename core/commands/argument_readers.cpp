@@ -122,7 +122,31 @@ Result<double> readDegrees(const CommandRecord& record, std::string_view name, b
     if (!read) {
         return Error{argumentMessage(record.name, name, " must be a number of degrees.")};
     }
+    if (Result<void> inRange = checkAngle(record.name, name, *read); !inRange) {
+        return Error{inRange.error()};
+    }
     return *read;
+}
+
+Result<void> checkPathText(std::string_view command, std::string_view name, std::string_view path)
+{
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(path[i + 1]) <= 0x9F;  // U+0080..U+009F in UTF-8
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            return Error{argumentMessage(command, name, " can't contain control characters.")};
+        }
+    }
+    return {};
+}
+
+Result<void> checkAngle(std::string_view command, std::string_view name, double degrees)
+{
+    if (units::withinAngleRange(degrees)) {
+        return {};
+    }
+    return Error{argumentMessage(command, name, " " + std::string(units::kAngleRangeText) + ".")};
 }
 
 Result<bool> readBoolean(const CommandRecord& record, std::string_view name, bool defaultValue)

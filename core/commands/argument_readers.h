@@ -45,9 +45,21 @@ private:
 
 /// An angle in degrees, unchanged (no wrapping). Absent: the default, or when `required`
 /// "<command>: missing numeric argument '<name>'."; not a number:
-/// "<command>: '<name>' must be a number of degrees.".
+/// "<command>: '<name>' must be a number of degrees."; beyond units::kMaxAngleDegrees either way
+/// (checkAngle).
 Result<double> readDegrees(const CommandRecord& record, std::string_view name, bool required,
                            double defaultValue);
+
+/// Nothing when the angle lies within units::kMaxAngleDegrees either way; else "<command>: '<name>'
+/// must be from -1000000 to 1000000 degrees.". Every angle a command reads passes it before any
+/// arithmetic on it.
+Result<void> checkAngle(std::string_view command, std::string_view name, double degrees);
+
+/// Nothing when a file path a client gave holds no control character; else "<command>: '<name>'
+/// can't contain control characters.". A NUL would end the path early and name another file, and
+/// a line break or escape would make it show as another path: every tool that takes a path
+/// checks it before using it.
+Result<void> checkPathText(std::string_view command, std::string_view name, std::string_view path);
 
 /// A flag: true or false only; the default when absent.
 Result<bool> readBoolean(const CommandRecord& record, std::string_view name, bool defaultValue);

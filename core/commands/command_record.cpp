@@ -156,6 +156,12 @@ CommandRecord& CommandRecord::set(std::string key, CommandValue value)
     return *this;
 }
 
+CommandRecord& CommandRecord::erase(std::string_view key)
+{
+    std::erase_if(arguments, [key](const Argument& argument) { return argument.first == key; });
+    return *this;
+}
+
 std::string CommandRecord::toText() const
 {
     std::string out = name;

@@ -52,6 +52,8 @@ public:
 
     /// Replaces the value of `key` in place, or appends a new pair.
     CommandRecord& set(std::string key, CommandValue value);
+    /// Removes every pair with `key`.
+    CommandRecord& erase(std::string_view key);
 
     /// The one-line form: name(key=value, ...), texts quoted with '"' and '\' escaped.
     std::string toText() const;

@@ -2,8 +2,10 @@
 #include "core/commands/command_registry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
@@ -33,6 +35,18 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
     const Entry* entry = find(record.name);
     if (!entry) {
         return Error{"Unknown command '" + text::excerpt(record.name) + "'."};
+    }
+    // Every angle given as a finite number is in range before any command works with it; angles
+    // given as expressions, and values that are no number at all, are left to the readers.
+    for (const ParamSpec& spec : entry->params) {
+        if (spec.kind != ParamKind::Angle) {
+            continue;
+        }
+        if (const std::optional<double> degrees = record.number(spec.name); degrees && std::isfinite(*degrees)) {
+            if (Result<void> inRange = checkAngle(record.name, spec.name, *degrees); !inRange) {
+                return Error{inRange.error()};
+            }
+        }
     }
     Result<std::unique_ptr<Command>> made = entry->factory(record);
     if (!made) {

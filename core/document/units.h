@@ -30,6 +30,18 @@ inline bool withinModelRange(double value)
     return value >= -kMaxModelLength && value <= kMaxModelLength;
 }
 
+/// The largest angle, in degrees either way, that a command or a stored value takes: far beyond
+/// any turn a model needs, and small enough that converting it to radians or multiplying it by a
+/// count of copies stays finite and exact enough.
+inline constexpr double kMaxAngleDegrees = 1e6;
+/// What a refusal of an angle beyond kMaxAngleDegrees says.
+inline constexpr std::string_view kAngleRangeText = "must be from -1000000 to 1000000 degrees";
+/// Whether |degrees| <= kMaxAngleDegrees; false for NaN and infinities.
+inline bool withinAngleRange(double degrees)
+{
+    return degrees >= -kMaxAngleDegrees && degrees <= kMaxAngleDegrees;
+}
+
 /// Millimetres per unit (1, 10, 1000, 25.4, 304.8).
 double toMillimeters(Length unit);
 /// "mm", "cm", "m", "in", "ft": the form written to files and JSON.

@@ -9,6 +9,7 @@
 
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
+#include "core/document/units.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {
@@ -89,6 +90,9 @@ Result<geometry::TransformList> circular(const Document& document, const Json& p
     if (!count) return Error{count.error()};
     Result<double> angle = readNumber(params, "angle", 360.0);
     if (!angle) return Error{angle.error()};
+    if (!units::withinAngleRange(*angle)) {
+        return Error{"The pattern's 'angle' " + std::string(units::kAngleRangeText) + "."};
+    }
     return geometry::circularTransforms(*axis, *count, *angle);
 }
 

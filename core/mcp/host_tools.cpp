@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_stack.h"
 #include "core/document/release_memory.h"
 #include "core/mcp/body_report.h"
@@ -63,6 +64,9 @@ CommandResult openProject(McpHost& host, const CommandRecord& arguments)
     if (path.empty()) {
         return CommandResult::failure("open_project: give the .ksd file to open ('path').");
     }
+    if (Result<void> usable = checkPathText("open_project", "path", path); !usable) {
+        return CommandResult::failure(usable.error());
+    }
     const Result<void> done = host.openDocument(path);
     if (!done.ok()) {
         return CommandResult::failure(done.error());
@@ -72,7 +76,11 @@ CommandResult openProject(McpHost& host, const CommandRecord& arguments)
 
 CommandResult saveProject(McpHost& host, const CommandRecord& arguments)
 {
-    const Result<void> done = host.saveDocument(arguments.string("path").value_or(std::string()));
+    const std::string path = arguments.string("path").value_or(std::string());
+    if (Result<void> usable = checkPathText("save_project", "path", path); !usable) {
+        return CommandResult::failure(usable.error());
+    }
+    const Result<void> done = host.saveDocument(path);
     if (!done.ok()) {
         return CommandResult::failure(done.error());
     }

@@ -175,8 +175,15 @@ CommandResult AssemblyCommand::makeComponent(Document& document)
 
     const std::string name = document.uniqueName("Component");
     auto component = std::make_unique<ComponentObject>(name);
-    if (const std::optional<std::string> label = record_.string("name")) {
-        component->setLabel(trimWhitespace(*label));
+    if (const std::optional<std::string> given = record_.string("name")) {
+        std::string label = trimWhitespace(*given);
+        if (text::equalsIgnoringCase(label, name)) {
+            label.clear();  // its own ID: it shows the ID
+        } else if (document.isNameTaken(label)) {
+            return CommandResult::failure("make_component: 'name' '" + text::excerpt(label) +
+                                          "' is another object's name; pick another name.");
+        }
+        component->setLabel(std::move(label));
     }
     component->setComponent(document.activeComponent());
 
@@ -277,6 +284,10 @@ Result<std::unique_ptr<Command>> makeMakeComponentCommand(const CommandRecord& r
     }
     if (const std::optional<std::string> label = record.string("name")) {
         if (Result<void> usable = checkLabel(trimWhitespace(*label)); !usable) {
+            return Error{usable.error()};
+        }
+        // The label addresses the component like its ID, so it passes the same check as a new name.
+        if (Result<void> usable = checkNewObjectName("make_component", "name", trimWhitespace(*label)); !usable) {
             return Error{usable.error()};
         }
     }

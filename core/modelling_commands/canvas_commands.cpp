@@ -104,6 +104,11 @@ Result<void> applyCanvasArguments(const CommandRecord& record, CanvasPlacement& 
     }
     changed.centerX = x.value_or(changed.centerX);
     changed.centerY = y.value_or(changed.centerY);
+    if (angle) {
+        if (Result<void> inRange = checkAngle(record.name, "angle", *angle); !inRange) {
+            return inRange;
+        }
+    }
     changed.angle = angle.value_or(changed.angle);
     if (opacity) {
         if (*opacity < 0.0 || *opacity > 1.0) {
@@ -214,6 +219,9 @@ Result<std::unique_ptr<Command>> makeInsertCanvasCommand(const CommandRecord& re
     std::optional<std::string> path = nonEmptyText(record, "path");
     if (!path) {
         return Error{"insert_canvas: give the picture's file ('path')."};
+    }
+    if (Result<void> usable = checkPathText("insert_canvas", "path", *path); !usable) {
+        return Error{usable.error()};
     }
     arguments.path = std::move(*path);
     if (record.find("on")) {

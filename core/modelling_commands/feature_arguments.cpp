@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
@@ -62,6 +63,11 @@ Result<void> readNumber(const CommandRecord& record, const FeatureParam& param, 
         number = *plain;
     } else {
         return Error{subject(record, param) + " must be a number."};
+    }
+    if (param.kind == FeatureParamKind::Angle) {
+        if (Result<void> inRange = checkAngle(record.name, param.name, number); !inRange) {
+            return inRange;
+        }
     }
     params[param.name] = number;
     setObjectExpression(params, param.name, record.expression(param.name, false));
@@ -218,6 +224,18 @@ void normalizeFeatureReferences(const Document& document, const FeatureSpec& spe
             foldRepeats(items);  // two spellings of one object count once
             *found = items;
             record.set(param.name, joinReferences(items));
+        }
+    }
+}
+
+void dropIgnoredReferences(std::string_view type, Json& params, CommandRecord& record)
+{
+    if (type == "Combine") {
+        const auto operation = params.find("operation");
+        const bool cut = operation != params.end() && operation->is_string() && *operation == "cut";
+        if (!cut) {
+            params.erase("axis");
+            record.erase("axis");
         }
     }
 }

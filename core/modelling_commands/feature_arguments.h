@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/commands/command_record.h"
 #include "core/document/json.h"
@@ -25,6 +26,10 @@ Result<Json> featureParamsFromRecord(const CommandRecord& record, const FeatureS
 /// parts as exact names), in `params` and in `record` (lists joined by "; ").
 void normalizeFeatureReferences(const Document& document, const FeatureSpec& spec, Json& params,
                                 CommandRecord& record);
+
+/// Takes the references that the feature's mode does not read out of `params` and `record`, so
+/// that nothing unused (and never checked) is stored: a Combine's "axis" unless it cuts.
+void dropIgnoredReferences(std::string_view type, Json& params, CommandRecord& record);
 
 /// The body a feature changes when no target is given: the body the profile's sketch sits on,
 /// else the first body that a parameter's reference leads to (a body, a feature of a body, a

@@ -77,6 +77,7 @@ CommandResult FeatureCommand::executeEdit(Document& document)
     }
     Json merged = feature->params();
     setObjectExpressions(merged, params_);
+    dropIgnoredReferences(spec_->type, merged, record_);
     Json previous = feature->params();
     if (body == nullptr) {
         feature->setParams(std::move(merged));
@@ -119,6 +120,7 @@ void FeatureCommand::undoEdit(Document& document)
 CommandResult FeatureCommand::executeCreate(Document& document)
 {
     normalizeFeatureReferences(document, *spec_, params_, record_);
+    dropIgnoredReferences(spec_->type, params_, record_);
     const ParamFeatureKind* kind = findFeatureKind(spec_->type);
     if (kind == nullptr) {
         return CommandResult::failure("Unknown feature type " + spec_->type + ".");

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/feature_object.h"
+#include "core/document/file_hash.h"
 #include "core/document/text_utils.h"
 #include "core/modelling_commands/assembly_command.h"
 #include "core/project/linked_part.h"
@@ -85,6 +87,14 @@ CommandResult LinkCommand::linkToFile(Document& document, ComponentObject& compo
         return CommandResult::failure("Can't write " + shown + " to " + path +
                                       ": it is the open project's own file. Choose another file.");
     }
+    // Another file at the path is never replaced; only the one this command wrote itself (a redo
+    // after an undo that found it changed) may be written again.
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error)) &&
+        (writtenHash_.empty() || fileContentHash(path) != writtenHash_)) {
+        return CommandResult::failure("Can't write " + shown + " to " + path +
+                                      ": a file is already there. Choose another file, or remove that one first.");
+    }
     std::vector<const DocumentObject*> members;
     for (const auto& object : document.objects()) {
         if (object->component() != component.name()) continue;
@@ -139,6 +149,7 @@ CommandResult LinkCommand::linkToFile(Document& document, ComponentObject& compo
     }
     taken_ = std::move(taken);
     snapshot(component);
+    writtenHash_ = read->hash;
     component.setLink(ComponentLink{path, read->hash, ""});
     component.setLinkedBodies(std::move(read->bodies));
     record_.set("path", path);
@@ -214,6 +225,13 @@ void LinkCommand::undo(Document& document)
     if (kind_ == Kind::LinkToFile) {
         putBack(document, taken_);
         document.recomputeAll();
+        // The part file goes with the link, unless someone changed it since it was written.
+        const std::string path = record_.string("path").value_or(std::string());
+        std::error_code error;
+        if (!path.empty() && !writtenHash_.empty() && fileContentHash(path) == writtenHash_ &&
+            fs::remove(path, error)) {
+            writtenHash_.clear();
+        }
     } else if (kind_ == Kind::Embed) {
         for (auto it = embedded_.rbegin(); it != embedded_.rend(); ++it) {
             DocumentObject* object = document.objectNamed(*it);
@@ -245,6 +263,9 @@ Result<std::unique_ptr<Command>> makeLinkToFileCommand(const CommandRecord& reco
     }
     if (!hasText(record, "component") || !hasText(record, "path")) {
         return Error{"link_to_file: give the component and the file to write."};
+    }
+    if (Result<void> usable = checkPathText("link_to_file", "path", *record.string("path")); !usable) {
+        return Error{usable.error()};
     }
     return std::unique_ptr<Command>(std::make_unique<LinkCommand>(LinkCommand::Kind::LinkToFile, record));
 }

@@ -48,6 +48,9 @@ private:
     /// Objects an undone embed took back out, ready for its redo.
     std::vector<std::unique_ptr<DocumentObject>> kept_;
     std::vector<LinkSnapshot> snapshots_;
+    /// The content hash of the file link_to_file wrote: its undo removes that file while it
+    /// still holds what was written, and its redo may write over it again.
+    std::string writtenHash_;
 };
 
 /// The factories: link_to_file ("component", "path"), embed ("component"), update_links

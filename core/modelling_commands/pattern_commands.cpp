@@ -109,10 +109,11 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
     const std::string& command = record_.name;
     Result<Json> parsed = parsePatternArguments(document, record_);
     if (!parsed) return CommandResult::failure(parsed.error());
-    const Json params = std::move(parsed).value();
+    Json params = std::move(parsed).value();
     if (!params.contains("pattern")) {
         return CommandResult::failure(command + ": give the 'pattern' (rectangular, circular or path).");
     }
+    dropUnusedPatternReferences(params, record_);
     const char* target = targetsInstances_ ? "instances" : "bodies";
     const std::vector<std::string> items = splitReferences(record_.string(target).value_or(std::string()));
     if (items.empty()) return CommandResult::failure(command + ": give the " + target + " to pattern.");
@@ -219,6 +220,7 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
 
     Json params = patternParameters(set->params());
     for (const auto& [key, value] : parsed->items()) params[key] = value;
+    dropUnusedPatternReferences(params, record_);
     Result<std::int32_t> copies = checkedCopyCount(params);
     if (!copies) return CommandResult::failure(copies.error());
     const std::int32_t count = *copies;

@@ -33,6 +33,11 @@ inline constexpr std::array<std::string_view, 11> kPatternParameterKeys = {
 /// boolean, with messages that begin with the record's name.
 Result<Json> parsePatternArguments(const Document& document, const CommandRecord& record);
 
+/// Takes the references that the kind under "pattern" does not read out of `params` and `record`:
+/// "direction" and "direction2" unless rectangular, "axis" unless circular, "path" unless along a
+/// path. Nothing unused (and never checked) is stored.
+void dropUnusedPatternReferences(Json& params, CommandRecord& record);
+
 /// Sets the record's "direction", "direction2", "axis" and "path" to the texts `params` holds.
 void writePatternReferences(CommandRecord& record, const Json& params);
 

@@ -2,6 +2,7 @@
 // the definition command.
 #include "core/modelling_commands/plane_command.h"
 
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
@@ -81,6 +82,11 @@ Result<Json> applyPlaneArguments(const CommandRecord& record, Json definition)
     for (const std::string_view key : {"angle", "position"}) {
         if (Result<void> read = applyNumberArgument(record, key, definition, true); !read) {
             return Error{read.error()};
+        }
+    }
+    if (record.find("angle")) {
+        if (Result<void> inRange = checkAngle(command, "angle", definition["angle"].get<double>()); !inRange) {
+            return Error{inRange.error()};
         }
     }
     if (Result<void> read = applyLengthArgument(record, "size", definition, false); !read) {

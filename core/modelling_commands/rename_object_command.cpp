@@ -43,11 +43,15 @@ CommandRecord RenameObjectCommand::record() const
 bool RenameObjectCommand::isLabelTaken(const Document& document, const DocumentObject& object,
                                        std::string_view label) const
 {
+    // Another object's ID is taken whatever its class: a label equal to it could never be looked
+    // up, since lookups try names before labels. Labels are kept apart within a class.
     const std::int32_t nameClass = nameClassOf(object);
     for (const auto& other : document.objects()) {
-        if (other.get() != &object && nameClassOf(*other) == nameClass &&
-            (text::equalsIgnoringCase(other->name(), label) ||
-             text::equalsIgnoringCase(other->label(), label))) {
+        if (other.get() == &object) {
+            continue;
+        }
+        if (text::equalsIgnoringCase(other->name(), label) ||
+            (nameClassOf(*other) == nameClass && text::equalsIgnoringCase(other->label(), label))) {
             return true;
         }
     }

@@ -181,15 +181,8 @@ std::unique_ptr<Document> documentFromJson(Json top, ZipReader& archive, const N
             }
         }
     }
-    for (const auto& object : document->objects()) {
-        const auto* feature = dynamic_cast<const FeatureObject*>(object.get());
-        if (feature == nullptr) continue;
-        for (const std::string& input : feature->inputs()) {
-            if (document->findByName(input) == nullptr) {
-                throwReadError(feature->name() + ": no object named \"" + input + "\"");
-            }
-        }
-    }
+    // A feature whose reference names no object is opened, and fails its build with the lookup's
+    // message: the rest of the file is not lost over one reference.
 
     const auto settings = top.find("settings");
     if (settings != top.end() && settings->is_object()) {
