@@ -60,19 +60,44 @@ bool someoneListens(const std::string& path)
     return connected;
 }
 
-bool sendAll(int fd, std::string_view bytes)
+/// Sends what the socket takes now without waiting and drops it from `pending`; false when the
+/// peer is gone.
+bool sendSome(int fd, std::string& pending)
 {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
+    std::size_t sent = 0;
+    while (sent < pending.size()) {
+        const ssize_t count = ::send(fd, pending.data() + sent, pending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0) {
             if (errno == EINTR) {
                 continue;
             }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            }
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        sent += static_cast<std::size_t>(count);
     }
+    pending.erase(0, sent);
     return true;
+}
+
+/// Answers a client past the limit at once with one JSON-RPC error line and closes it, without
+/// waiting on it.
+void refuseClient(int fd)
+{
+    std::string refusal = mcp::frameMessage(mcp::jsonrpc::makeError(
+        Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
+        "Too many MCP clients are connected: KestravaCAD serves at most " + std::to_string(kMaxMcpClients) +
+            " at once. Try again when one of them has closed its connection."));
+    sendSome(fd, refusal);
+    ::shutdown(fd, SHUT_WR);
+    // What the client sent already is read away, so that closing does not reset the connection
+    // before the client has read the error.
+    char discard[4096];
+    for (int i = 0; i < 16 && ::recv(fd, discard, sizeof discard, MSG_DONTWAIT) > 0; ++i) {
+    }
+    ::close(fd);
 }
 
 bool peerIsUs(int fd)
@@ -211,6 +236,11 @@ void McpSocketServer::stop()
         std::lock_guard lock(clientsMutex_);
         clients.swap(clients_);
     }
+    // The sockets are shut down first, so that no client thread waits on its peer; each thread
+    // then sees the wake pipe (or its dispatcher the stop flag) within a poll slice and ends.
+    for (auto& client : clients) {
+        ::shutdown(client->fd, SHUT_RDWR);
+    }
     for (auto& client : clients) {
         if (client->thread.joinable()) {
             client->thread.join();
@@ -286,10 +316,7 @@ void McpSocketServer::acceptLoop()
             live += client->finished ? 0 : 1;
         }
         if (live >= kMaxMcpClients) {
-            sendAll(fd, mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
-                                                         "Too many MCP clients are connected (at most " +
-                                                             std::to_string(kMaxMcpClients) + ").")));
-            ::close(fd);
+            refuseClient(fd);
             continue;
         }
         auto client = std::make_unique<Client>();
@@ -302,40 +329,56 @@ void McpSocketServer::acceptLoop()
 
 void McpSocketServer::serveClient(Client& client)
 {
+    // The socket never blocks: replies wait in `pending` until the peer reads them, and a peer that
+    // lets more than kMaxPendingReplyBytes pile up is dropped. An idle peer stays connected.
+    const int flags = ::fcntl(client.fd, F_GETFL);
+    ::fcntl(client.fd, F_SETFL, flags | O_NONBLOCK);
     mcp::LineReader reader;
     std::vector<mcp::Line> lines;
     std::vector<char> buffer(64 * 1024);
-    bool open = true;
-    while (open && !stopping_) {
-        pollfd watched[2] = {{client.fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    std::string pending;
+    bool reading = true;
+    while (!stopping_ && (reading || !pending.empty())) {
+        const short wanted = static_cast<short>((reading ? POLLIN : 0) | (pending.empty() ? 0 : POLLOUT));
+        pollfd watched[2] = {{client.fd, wanted, 0}, {wakeRead_, POLLIN, 0}};
         if (::poll(watched, 2, 1000) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             break;
         }
-        if ((watched[1].revents & POLLIN) != 0) {
+        if ((watched[1].revents & POLLIN) != 0 || (watched[0].revents & (POLLERR | POLLNVAL)) != 0) {
             break;
         }
-        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        if ((watched[0].revents & POLLOUT) != 0 && !sendSome(client.fd, pending)) {
+            break;
+        }
+        if (!reading || (watched[0].revents & (POLLIN | POLLHUP)) == 0) {
             continue;
         }
         const ssize_t count = ::recv(client.fd, buffer.data(), buffer.size(), 0);
-        if (count < 0 && errno == EINTR) {
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
         }
         if (count <= 0) {
             if (std::optional<mcp::Line> last = reader.finish()) {
                 lines.push_back(std::move(*last));
             }
-            open = false;
+            reading = false;
         } else {
             reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)), lines);
         }
         for (const mcp::Line& line : lines) {
             const std::optional<std::string> reply = dispatcher_(line, stopping_);
-            if (!reply || (!reply->empty() && !sendAll(client.fd, *reply))) {
-                open = false;
+            if (!reply) {
+                reading = false;
+                pending.clear();
+                break;
+            }
+            pending += *reply;
+            if (!sendSome(client.fd, pending) || pending.size() > kMaxPendingReplyBytes) {
+                reading = false;
+                pending.clear();
                 break;
             }
         }

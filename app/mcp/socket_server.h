@@ -20,6 +20,9 @@ namespace cad::ui {
 
 /// The most clients served at once; the next one gets a JSON-RPC error line and is closed.
 inline constexpr std::size_t kMaxMcpClients = 16;
+/// The most reply bytes that may wait for a client to read them; a client that lets more pile
+/// up is dropped (a screenshot or a large body report is a few megabytes).
+inline constexpr std::size_t kMaxPendingReplyBytes = std::size_t{64} << 20;
 /// The longest socket path a Unix-domain address holds, in bytes, without its terminating zero.
 inline constexpr std::size_t kMaxSocketPathBytes = 107;
 
