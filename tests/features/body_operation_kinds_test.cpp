@@ -11,6 +11,7 @@
 #include <TopoDS_Face.hxx>
 
 #include "core/features/body_operation_kinds.h"
+#include "core/features/brep_text.h"
 #include "core/features/mirror_frozen.h"
 #include "core/features/remove_faces.h"
 #include "core/features/shape_info.h"

@@ -2,7 +2,13 @@
 // tool calls with random arguments for every tool, and byte-level mutations of all of these.
 // After each line: no exception escaped, the reply is one line of JSON-RPC, a refusal quotes the
 // client's texts only cut short, and a failed call left the document and its history as they
-// were. Some successful calls are undone and redone against snapshots as well.
+// were. Some successful calls are undone and redone against snapshots as well, and every call
+// that changed the document is saved and the file opened again.
+//
+// A second fuzzer plays project files: a saved project with every kind of entry, damaged at the
+// byte level, in its entries (zeros, cut short, declared larger than they are, bombs of repeated
+// text, huge counts) and in its document (references to nothing, wrong types, huge numbers).
+// Each opens or is refused, within 5 s of processor time and 512 MB.
 //
 // KCAD_FUZZ_INPUTS sets the number of lines (default kDefaultInputs, a few seconds) and
 // KCAD_FUZZ_SEED the seed; a failure names the seed and the line.
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
@@ -20,9 +27,12 @@
 #include <vector>
 
 #include "core/commands/command_stack.h"
+#include "core/project/project_archive.h"
+#include "core/project/zip_archive.h"
 #include "core/mcp/request_handler.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/test_pictures.h"
 
 namespace cad::test {
 namespace {
@@ -399,6 +409,29 @@ struct Session {
     DocumentSnapshot state;
 };
 
+/// The names of the document's objects in order.
+std::vector<std::string> objectNames(const Document& document)
+{
+    std::vector<std::string> names;
+    for (const auto& object : document.objects()) names.push_back(object->name());
+    return names;
+}
+
+/// Saves the document and opens the file again: every file the program saves, it opens, with the
+/// same objects.
+::testing::AssertionResult savesAndReopens(const Document& document, const ScratchFolder& folder)
+{
+    const std::filesystem::path file = folder.path() / "round-trip.ksd";
+    const Result<void> saved = saveProject(document, file, "fuzz");
+    if (!saved.ok()) return ::testing::AssertionFailure() << "the save failed: " << saved.error();
+    const Result<std::unique_ptr<Document>> opened = loadProject(file);
+    if (!opened.ok()) return ::testing::AssertionFailure() << "the saved file does not open: " << opened.error();
+    if (objectNames(*opened.value()) != objectNames(document)) {
+        return ::testing::AssertionFailure() << "the file opened with other objects";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 /// The listed tools without those that write files: random paths would leave files behind
 /// wherever the test runs. Their own tests write into temporary folders.
 std::vector<Json> fuzzedTools(const Json& listed)
@@ -442,8 +475,10 @@ TEST(RequestHandlerFuzz, RandomAndMutatedLinesNeverBreakTheServerOrTheDocument)
     const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", kDefaultSeed);
     auto session = std::make_unique<Session>();
     Generator generator(seed, fuzzedTools(session->handler.toolsListResult()["tools"]));
+    const ScratchFolder folder;
     std::uint64_t refusals = 0;
     std::uint64_t undoneAndRedone = 0;
+    std::uint64_t roundTrips = 0;
 
     for (std::uint64_t n = 0; n < inputs; ++n) {
         if (n > 0 && n % kLinesPerHost == 0) {
@@ -488,6 +523,10 @@ TEST(RequestHandlerFuzz, RandomAndMutatedLinesNeverBreakTheServerOrTheDocument)
             continue;
         }
         const DocumentSnapshot after = takeSnapshot(session->host.document());
+        if (stack.currentSequence() != sequence) {
+            ASSERT_TRUE(savesAndReopens(session->host.document(), folder));
+            ++roundTrips;
+        }
         // A registry command that made a step of its own: undo gives back the state before it, and
         // redo the state after it.
         if (stack.undoSteps().size() == undoSteps + 1 && stack.redoSteps().empty() && n % 3 == 0) {
@@ -502,9 +541,12 @@ TEST(RequestHandlerFuzz, RandomAndMutatedLinesNeverBreakTheServerOrTheDocument)
     // The generator reaches both sides: refusals and changes that were undone and redone.
     EXPECT_GT(refusals, inputs / 4);
     EXPECT_GT(undoneAndRedone, inputs / 200);
-    std::printf("fuzzed %llu lines (seed %llu): %llu refused, %llu changes undone and redone\n",
+    EXPECT_GT(roundTrips, inputs / 100);
+    std::printf("fuzzed %llu lines (seed %llu): %llu refused, %llu changes undone and redone, %llu saved and "
+                "reopened\n",
                 static_cast<unsigned long long>(inputs), static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(undoneAndRedone));
+                static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(undoneAndRedone),
+                static_cast<unsigned long long>(roundTrips));
 }
 
 }  // namespace

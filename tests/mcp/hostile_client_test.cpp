@@ -172,7 +172,7 @@ TEST_F(HostileClient, SketchValuesStayFiniteAndInRange)
          "add_line: 'x1" + lengthRange},
         {"add_polygon",
          {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"radius", 5}, {"sides", 6}, {"rotation", 1e308}},
-         "A polygon" + entityRange},
+         "add_polygon: 'rotation' must be from -1000000 to 1000000 degrees."},
         {"move_dimension",
          {{"sketch", "Sketch1"}, {"constraint", "Length1"}, {"x", 1e308}, {"y", 1e308}},
          "move_dimension: 'x" + lengthRange},

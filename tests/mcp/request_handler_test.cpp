@@ -408,12 +408,13 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     EXPECT_EQ(received.size(), 1u);
 }
 
-TEST_F(OwnRegistryTest, AnExceptionFromACommandIsAnInternalErrorAndClosesTheGroup)
+TEST_F(OwnRegistryTest, AnExceptionFromACommandIsItsFailureAndClosesTheGroup)
 {
     const Json reply = call("explode", Json::object());
-    EXPECT_EQ(reply["error"]["code"], -32603);
-    EXPECT_EQ(reply["error"]["message"], "Internal error: out of memory");
+    EXPECT_EQ(reply["result"]["isError"], true);
+    EXPECT_EQ(reply["result"]["content"][0]["text"], "explode failed: out of memory");
     EXPECT_EQ(host.commandStack().groupDepth(), 0);
+    EXPECT_TRUE(host.commandStack().undoSteps().empty());
 }
 
 }  // namespace

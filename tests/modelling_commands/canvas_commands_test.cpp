@@ -193,7 +193,7 @@ TEST_F(CanvasCommands, PicturesOfEveryKindAndFilesThatAreNot)
     const std::size_t objects = document.objects().size();
     const CommandResult result = stack.run(insert({{"path", picture + std::string(1, '\0') + "x"}}));
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message.rfind("Couldn't open ", 0), 0u);
+    EXPECT_EQ(result.message, "insert_canvas: 'path' can't contain control characters.");
     EXPECT_EQ(document.objects().size(), objects);
 }
 

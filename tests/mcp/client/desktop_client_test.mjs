@@ -3,54 +3,21 @@
 // as an AI client configured with `socat STDIO UNIX-CONNECT:<socket>` does.
 // Usage: node desktop_client_test.mjs <kestravacad> <x_close_window>
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { freshFolder, sleep, start as startProgram, waitFor, windowTitle as titleOf } from './desktop_support.mjs';
 
 const [program, closeTool] = process.argv.slice(2);
 assert.ok(program && closeTool, 'usage: node desktop_client_test.mjs <kestravacad> <x_close_window>');
 
 const textOf = (result) => result.content.map((item) => item.text).join('');
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function freshFolder() {
-  const D = fs.mkdtempSync(path.join(os.tmpdir(), 'kcad-desktop-'));
-  for (const sub of ['data', 'config', 'runtime', 'kdata']) fs.mkdirSync(path.join(D, sub), { mode: 0o700 });
-  return D;
-}
-
-function start(D, extraEnv = {}, args = []) {
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: path.join(D, 'data'), XDG_CONFIG_HOME: path.join(D, 'config'),
-    XDG_RUNTIME_DIR: path.join(D, 'runtime'), KESTRAVACAD_DATA_DIR: path.join(D, 'kdata'),
-    KESTRAVACAD_MCP_PIPE: path.join(D, 's'), ...extraEnv,
-  };
-  // Its standard error is passed on and kept, so a test can wait for what the program says.
-  const child = spawn(program, args, { env, stdio: ['ignore', 'inherit', 'pipe'] });
-  let said = '';
-  child.stderr.on('data', (chunk) => { said += chunk; process.stderr.write(chunk); });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  return { child, exited, said: () => said };
-}
-
-async function waitFor(check, what, ms = 60000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-const windowTitle = () => {
-  try { return execFileSync(closeTool, ['title', 'KestravaCAD'], { encoding: 'utf8' }).trim(); } catch { return ''; }
-};
+const start = (D, extraEnv = {}, args = []) => startProgram(program, D, extraEnv, args);
+const windowTitle = () => titleOf(closeTool);
 const windowSize = () => execFileSync(closeTool, ['size', 'KestravaCAD'], { encoding: 'utf8' }).trim().split(' ').map(Number);
 
 /// The X window of the unsaved-changes question, or ''.
