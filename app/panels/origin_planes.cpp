@@ -14,7 +14,6 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <Bnd_Box.hxx>
 #include <Prs3d_PointAspect.hxx>
-#include <Standard_Failure.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -23,6 +22,7 @@
 #include "app/rendering/looks.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/features/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::ui {
@@ -91,11 +91,8 @@ Handle(AIS_Shape) originMarker()
 Bnd_Box shapeBox(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
-    try {
-        BRepBndLib::Add(shape, box, Standard_True);
-    } catch (const Standard_Failure&) {
-        box.SetVoid();
-    }
+    geometry::withKernelGuard([&] { BRepBndLib::Add(shape, box, Standard_True); },
+                              [&](const std::string&) { box.SetVoid(); });
     return box;
 }
 

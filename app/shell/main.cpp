@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     // After the crash handler: a fault outside the kernel guard still reaches it.
     cad::geometry::installKernelSignals();
     cad::app::installLogFile(qEnvironmentVariable("KESTRAVACAD_LOG").toStdString());
-    cad::geometry::routeKernelMessagesToLog();
+    cad::geometry::routeStandardOutputToLog();
     cad::rendering::prepareOpenGl();
 
     int result = 0;

@@ -2,16 +2,17 @@
 #include "core/document/face_normal.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <Standard_Failure.hxx>
 #include <TopAbs_Orientation.hxx>
 #include <gp_Pln.hxx>
+
+#include "core/features/kernel_error.h"
 
 namespace cad::geometry {
 
 std::optional<gp_Ax3> planarFaceFrame(const TopoDS_Face& face)
 {
     if (face.IsNull()) return std::nullopt;
-    try {
+    return withKernelGuard([&]() -> std::optional<gp_Ax3> {
         const BRepAdaptor_Surface surface(face, Standard_True);
         if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
         const gp_Ax3 position = surface.Plane().Position();
@@ -19,9 +20,7 @@ std::optional<gp_Ax3> planarFaceFrame(const TopoDS_Face& face)
         gp_Dir normal = position.Direct() ? position.Direction() : position.Direction().Reversed();
         if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
         return gp_Ax3(position.Location(), normal, position.XDirection());
-    } catch (const Standard_Failure&) {
-        return std::nullopt;
-    }
+    }, [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
 }
 
 std::optional<gp_Dir> planarFaceNormal(const TopoDS_Face& face)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -84,6 +85,7 @@ Result<std::unique_ptr<Command>> makeImportModelCommand(const CommandRecord& rec
     if (Result<void> names = checkArgumentNames(record, {"path", "unit"}); !names) return Error{names.error()};
     const std::optional<std::string> path = record.string("path");
     if (!path || path->empty()) return Error{std::string(kName) + ": give the file's 'path'."};
+    if (Result<void> usable = checkPathText(kName, "path", *path); !usable) return Error{usable.error()};
     if (!isModelFileExtension(*path)) return Error{std::string(kName) + ": a .step, .stp or .stl file, please."};
     if (record.find("unit") != nullptr && !units::parseUnit(record.string("unit").value_or(std::string()))) {
         return Error{std::string(kName) + ": 'unit' must be mm, cm, m, in or ft."};

@@ -1,14 +1,12 @@
-// Readying the kernel's translators: their messages off standard output, their one-time set-up.
+// Readying the kernel's translators: their messages in the log, their one-time set-up.
 #include "core/exchange/kernel_calls.h"
 
-#include <iostream>
 #include <mutex>
 
-#include <Message.hxx>
-#include <Message_Messenger.hxx>
-#include <Message_PrinterOStream.hxx>
 #include <STEPCAFControl_Controller.hxx>
 #include <XCAFApp_Application.hxx>
+
+#include "core/features/kernel_log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -18,25 +16,6 @@
 
 namespace cad {
 namespace {
-
-void routeMessagesToStandardError()
-{
-    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
-    Message_SequenceOfPrinters& printers = messenger->ChangePrinters();
-    bool removed = false;
-    for (int i = printers.Length(); i >= 1; --i) {
-        const Handle(Message_PrinterOStream) stream = Handle(Message_PrinterOStream)::DownCast(printers(i));
-        if (!stream.IsNull() && &stream->GetStream() == &std::cout) {
-            printers.Remove(i);
-            removed = true;
-        }
-    }
-    if (removed) {
-        Handle(Message_PrinterOStream) errors = new Message_PrinterOStream("cerr", Standard_False, Message_Alarm);
-        errors->SetToColorize(Standard_False);
-        messenger->AddPrinter(errors);
-    }
-}
 
 void setUpTranslators()
 {
@@ -58,7 +37,7 @@ void prepareKernelTranslators()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        routeMessagesToStandardError();
+        geometry::routeKernelMessagesToLog();
         setUpTranslators();
     });
 }

@@ -1,5 +1,5 @@
-// How the exchange steps call the geometry kernel's translators: inside one guard that turns the
-// kernel's exceptions into the step's message, with its messages kept off standard output.
+// How the exchange steps call the geometry kernel's translators: inside the kernel guard, which
+// turns the kernel's exceptions and signals into the step's message, with its messages in the log.
 #pragma once
 
 #include <chrono>
@@ -12,8 +12,9 @@
 namespace cad {
 
 /// Readies the kernel's translators, once per process (later calls do nothing): their own
-/// messages (progress and statistics) go to standard error, alarms and failures only, since
-/// standard output carries the MCP replies of a console server; and their one-time set-up is done.
+/// messages go to the log (alarms and failures as warnings, progress and statistics as debug lines),
+/// never to standard output, which carries the MCP replies of a console server; and their one-time
+/// set-up is done.
 /// In builds with LeakSanitizer that set-up runs with leak detection off: the kernel keeps those
 /// allocations for the life of the process where the detector cannot see them.
 void prepareKernelTranslators();
@@ -22,19 +23,14 @@ void prepareKernelTranslators();
 /// seconds, rounded up).
 std::string limitText(std::chrono::nanoseconds limit);
 
-/// The result of `call()`, or `failure` when the kernel (or the standard library) throws; the
-/// translators are readied first.
+/// The result of `call()` under the kernel guard, or `failure` when the kernel (or the standard
+/// library) throws or the kernel raises a signal; the translators are readied first.
 template <class T, class Call>
 Result<T> callTranslator(const std::string& failure, Call&& call)
 {
     prepareKernelTranslators();
-    try {
-        return std::forward<Call>(call)();
-    } catch (const Standard_Failure&) {
-        return Error{failure};
-    } catch (const std::exception&) {
-        return Error{failure};
-    }
+    return geometry::withKernelGuard([&]() -> Result<T> { return std::forward<Call>(call)(); },
+                                     [&](const std::string&) -> Result<T> { return Error{failure}; });
 }
 
 }  // namespace cad

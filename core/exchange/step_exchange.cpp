@@ -33,10 +33,12 @@ public:
     }
     ~XcafDocument()
     {
-        try {
-            if (!document_.IsNull()) XCAFApp_Application::GetApplication()->Close(document_);
-        } catch (...) {  // closing only frees the document's data
-        }
+        // Closing only frees the document's data: a failure there is of no consequence.
+        geometry::withKernelGuard(
+            [&] {
+                if (!document_.IsNull()) XCAFApp_Application::GetApplication()->Close(document_);
+            },
+            [](const std::string&) {});
     }
     XcafDocument(const XcafDocument&) = delete;
     XcafDocument& operator=(const XcafDocument&) = delete;

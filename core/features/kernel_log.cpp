@@ -15,7 +15,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
-Q_LOGGING_CATEGORY(kernelLog, "kestravacad.kernel")
+// Debug lines only when debug logging is switched on.
+Q_LOGGING_CATEGORY(kernelLog, "kestravacad.kernel", QtWarningMsg)
 
 namespace cad::geometry {
 namespace {
@@ -74,12 +75,12 @@ private:
     std::string line_;
 };
 
-/// The messenger's printer: warnings and worse as log warnings, the rest as debug lines.
+/// The messenger's printer: alarms and failures as log warnings, the rest as debug lines.
 class LogPrinter : public Message_Printer {
 protected:
     void send(const TCollection_AsciiString& text, const Message_Gravity gravity) const override
     {
-        logLine(text.ToCString(), gravity >= Message_Warning);
+        logLine(text.ToCString(), gravity >= Message_Alarm);
     }
 };
 
@@ -89,12 +90,20 @@ void routeKernelMessagesToLog()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static LogLineBuffer buffer;
-        std::cout.flush();
-        std::cout.rdbuf(&buffer);
         const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
         messenger->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
         messenger->AddPrinter(new LogPrinter());
+    });
+}
+
+void routeStandardOutputToLog()
+{
+    routeKernelMessagesToLog();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static LogLineBuffer buffer;
+        std::cout.flush();
+        std::cout.rdbuf(&buffer);
     });
 }
 

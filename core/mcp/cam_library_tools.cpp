@@ -12,6 +12,7 @@
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
+#include "core/commands/argument_readers.h"
 #include "core/document/text_utils.h"
 #include "core/mcp/report_json.h"
 #include "core/project/json_text.h"
@@ -148,6 +149,9 @@ CommandResult importToolLibrary(const CommandRecord& arguments)
     }
     if (!path->has_value() || (*path)->empty()) {
         return CommandResult::failure("import_tool_library: give the tool library or export file to import ('path').");
+    }
+    if (Result<void> usable = checkPathText("import_tool_library", "path", **path); !usable) {
+        return CommandResult::failure(usable.error());
     }
     const std::optional<bool> replace = arguments.boolean("replace");
     if (arguments.find("replace") != nullptr && !replace) {

@@ -45,6 +45,9 @@ CommandResult runExport(McpHost& host, const CommandRecord& record)
     const Result<std::optional<std::string>> path = readText(record, "path");
     if (!path) return CommandResult::failure(path.error());
     if (!*path || (*path)->empty()) return CommandResult::failure(refusal("give the file's 'path'."));
+    if (Result<void> usable = checkPathText("export_model", "path", **path); !usable) {
+        return CommandResult::failure(usable.error());
+    }
     if (!isModelFileExtension(**path)) return CommandResult::failure(refusal("a .step, .stp or .stl file, please."));
 
     StlExportOptions options;

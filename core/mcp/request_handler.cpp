@@ -12,6 +12,7 @@
 #include "core/commands/command_stack.h"
 #include "core/document/json_reader.h"
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/mcp/json_rpc.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/param_specs_to_schema.h"
@@ -173,16 +174,23 @@ void RequestHandler::addTool(Tool tool)
 
 std::string RequestHandler::handleLine(const Line& line)
 {
-    // Nothing a client sends may end the server: whatever escapes below is answered as an
-    // internal error, and the next line is served as usual.
-    try {
-        return answerLine(line);
-    } catch (const std::exception& error) {
-        return frameMessage(
-            makeError(nullptr, ErrorCode::InternalError, "Internal error: " + text::excerpt(error.what())));
-    } catch (...) {
-        return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error."));
-    }
+    // Nothing a client sends may end the server: whatever escapes below, a signal the kernel
+    // raised outside any narrower guard included, is answered as an internal error, and the next
+    // line is served as usual.
+    return geometry::withKernelGuard(
+        [&] {
+            try {
+                return answerLine(line);
+            } catch (const std::exception& error) {
+                return frameMessage(makeError(nullptr, ErrorCode::InternalError,
+                                              "Internal error: " + text::excerpt(error.what())));
+            } catch (...) {
+                return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error."));
+            }
+        },
+        [](const std::string& failure) {
+            return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error: " + failure));
+        });
 }
 
 std::string RequestHandler::answerLine(const Line& line)

@@ -79,16 +79,17 @@ void keepLine(QtMsgType, const QMessageLogContext& context, const QString& messa
 
 TEST(KernelLog, TheKernelsMessagesGoToTheLogNotToStandardOutput)
 {
-    QLoggingCategory::setFilterRules("kestravacad.kernel.debug=true");
+    QLoggingCategory::setFilterRules("kestravacad.*.debug=true");
     const QtMessageHandler previous = qInstallMessageHandler(keepLine);
     std::streambuf* const standardOutput = std::cout.rdbuf();
-    routeKernelMessagesToLog();
+    routeStandardOutputToLog();
     EXPECT_NE(std::cout.rdbuf(), standardOutput);
     std::cout << "Not a location table " << std::endl;
-    Message::SendWarning("a warning of the kernel");
+    Message::SendAlarm("an alarm of the kernel");
+    Message::SendInfo("progress of a translator");
     qInstallMessageHandler(previous);
     std::cout.rdbuf(standardOutput);
-    EXPECT_EQ(loggedLines(), (std::vector<std::string>{"Not a location table ", "a warning of the kernel"}));
+    EXPECT_EQ(loggedLines(), (std::vector<std::string>{"Not a location table ", "an alarm of the kernel", "progress of a translator"}));
 }
 
 }  // namespace

@@ -137,6 +137,9 @@ TEST_F(FileFaults, PathsWithControlCharactersAreRefusedByEveryToolThatTakesOne)
         refused("link_to_file", {{"component", "Component1"}, {"path", bad}},
                 "link_to_file: 'path" + message);
         refused("insert_canvas", {{"path", bad}}, "insert_canvas: 'path" + message);
+        refused("import_model", {{"path", bad}}, "import_model: 'path" + message);
+        refused("export_model", {{"path", bad}}, "export_model: 'path" + message);
+        refused("import_tool_library", {{"path", bad}}, "import_tool_library: 'path" + message);
     }
     EXPECT_EQ(fileText(victim), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no other file";

@@ -44,7 +44,7 @@ int main()
         return 1;
     }
     cad::geometry::installKernelSignals();
-    cad::geometry::routeKernelMessagesToLog();
+    cad::geometry::routeStandardOutputToLog();
 
     cad::test::TestMcpHost host;
     cad::mcp::RequestHandler handler(host, KCAD_VERSION);
