@@ -2,6 +2,7 @@
 // part of the definition command.
 #include "core/modelling_commands/section_command.h"
 
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
@@ -69,6 +70,13 @@ Result<Json> applySectionArguments(const CommandRecord& record, Json definition)
     for (const std::string_view key : {"tilt", "turn"}) {
         if (Result<void> read = applyNumberArgument(record, key, definition, false); !read) {
             return Error{read.error()};
+        }
+        if (record.find(key) != nullptr) {
+            const std::string name(key);
+            if (Result<void> inRange = checkAngle(record.name, key, definition[name].get<double>());
+                !inRange) {
+                return Error{inRange.error()};
+            }
         }
     }
     if (Result<void> read = applyFlipArgument(record, definition); !read) {

@@ -106,6 +106,10 @@ TEST_F(KernelFaults, AnglesBeyondAMillionDegreesAreRefusedBeforeAnyWork)
                 "move_instance: 'angle" + range);
         refused("insert_canvas", {{"path", "/nonexistent.png"}, {"angle", angle}},
                 "insert_canvas: 'angle" + range);
+        for (const char* key : {"tilt", "turn"}) {
+            refused("add_section", {{"references", "XY"}, {key, angle}},
+                    "add_section: '" + std::string(key) + range);
+        }
     }
     // A million degrees is still an angle; the placement it gives can be saved and measured.
     EXPECT_EQ(ok("add_instance", {{"component", "Component1"}, {"axis", "Z"}, {"angle", 1e6}}),
