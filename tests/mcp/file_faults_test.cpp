@@ -4,6 +4,7 @@
 // and a null placement read as the identity.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,6 +177,28 @@ TEST_F(FileFaults, LinkToFileNeverWritesOverAFileAndItsUndoRemovesTheFileItWrote
     EXPECT_EQ(fileText(part), changed);
     EXPECT_TRUE(isError(call("redo", Json::object())));
     EXPECT_EQ(fileText(part), changed);
+}
+
+TEST_F(FileFaults, ALinkToAHugeFileIsReportedChangedWithoutReadingItWhole)
+{
+    plate();
+    ok("make_component", {{"bodies", "Body1"}});
+    const std::string part = path("part.ksd");
+    ok("link_to_file", {{"component", "Component1"}, {"path", part}});
+    ok("save_project", {{"path", path("assembly.ksd")}});
+    // The part file becomes 20 GB (sparse: nothing is written, but a reader gets every byte).
+    fs::resize_file(part, std::uintmax_t{20} << 30);
+    ok("new_project", Json::object());
+    timespec start{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    ok("open_project", {{"path", path("assembly.ksd")}});
+    timespec end{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                           1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+    EXPECT_LT(seconds, 5.0) << "processor seconds to open";
+    EXPECT_EQ(reportOf("Component1")["link"]["state"], "changed");
+    EXPECT_EQ(reportOf("Component1")["link"]["path"], part);
 }
 
 TEST_F(FileFaults, ComponentNamesPassTheSharedCheckAndRenamesNeverTakeAnotherObjectsName)

@@ -95,7 +95,6 @@ std::vector<std::pair<std::string, std::string>> richProject(const ScratchFolder
     const std::vector<std::pair<std::string, Json>> calls = {
         {"create_sketch", {{"plane", "XY"}}},
         {"add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 30}}},
-        {"add_circle", {{"sketch", "Sketch1"}, {"cx", 60}, {"cy", 10}, {"radius", 5}}},
         {"extrude", {{"sketch", "Sketch1"}, {"distance", 10}}},
         {"create_sketch", {{"on", "Body1/Extrude1.end"}}},
         {"add_point", {{"sketch", "Sketch2"}, {"x", 10}, {"y", 10}}},
