@@ -87,6 +87,7 @@ assert.ok(ended !== null, 'the program quits although a client does not read');
 assert.equal(ended.signal, null);
 assert.equal(ended.code, 0);
 console.log(`quit ${ended.at - closedAt} ms after the window was closed`);
+assert.ok(ended.at - closedAt < 2000, 'the program quits within 2 s of its window closing');
 assert.ok(!fs.existsSync(socketPath), 'the socket is removed at exit');
 stuck.socket.destroy();
 working.socket.destroy();
