@@ -1,6 +1,7 @@
 // The kernel's messages in the log: a messenger printer and a line buffer in place of std::cout's.
 #include "core/features/kernel_log.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -101,9 +102,13 @@ void routeStandardOutputToLog()
     routeKernelMessagesToLog();
     static std::once_flag once;
     std::call_once(once, [] {
-        static LogLineBuffer buffer;
+        // Never destroyed, and std::cout gets its own buffer back at exit: the standard library's
+        // teardown flushes std::cout after this file's statics (and the log category) are gone.
+        static std::streambuf* original = nullptr;
+        static auto* buffer = new LogLineBuffer();
         std::cout.flush();
-        std::cout.rdbuf(&buffer);
+        original = std::cout.rdbuf(buffer);
+        std::atexit([] { std::cout.rdbuf(original); });
     });
 }
 
