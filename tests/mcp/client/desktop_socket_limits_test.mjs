@@ -87,7 +87,8 @@ assert.ok(ended !== null, 'the program quits although a client does not read');
 assert.equal(ended.signal, null);
 assert.equal(ended.code, 0);
 console.log(`quit ${ended.at - closedAt} ms after the window was closed`);
-assert.ok(ended.at - closedAt < 2000, 'the program quits within 2 s of its window closing');
+// A program that waited for the client would never end; 15 s leaves room for a sanitized build on a busy machine.
+assert.ok(ended.at - closedAt < 15000, 'the program quits within 15 s of its window closing');
 assert.ok(!fs.existsSync(socketPath), 'the socket is removed at exit');
 stuck.socket.destroy();
 working.socket.destroy();

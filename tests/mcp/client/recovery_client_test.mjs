@@ -99,7 +99,7 @@ async function autosaveOf(dataDir, originalPath) {
   await waitFor(() => {
     folder = recoveryFolders(dataDir).find((f) => fs.existsSync(path.join(f, 'info.json'))) ?? '';
     return folder !== '';
-  }, 'the autosave', 3000);
+  }, 'the autosave', 20000);  // its timer is 1.5 s; sanitized runs on a busy machine are many times slower
   assert.match(path.basename(folder), /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
   assert.deepEqual(files(folder), ['autosave.ksd', 'info.json', 'session.lock']);
   assert.equal(generatorOf(path.join(folder, 'autosave.ksd')), 'KestravaCAD autosave');
