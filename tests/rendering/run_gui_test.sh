@@ -32,6 +32,9 @@ export LC_NUMERIC=de_DE.UTF-8
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 # Under the sanitizers: Mesa and X keep some allocations until exit; nothing else is suppressed.
 export LSAN_OPTIONS="suppressions=$here/gui_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# LeakSanitizer's stop-the-world tracer crashes at exit in programs that ran Mesa's render threads
+# ("Tracer caught signal 11"), failing tests that passed: windowed programs run without the leak check.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The server writes its display number to the pipe once it accepts connections.
 mkfifo "$work/displayfd"
