@@ -199,7 +199,7 @@ async function leftoversOneAtATime(D) {
     const client = await connect(run.socketPath);
     assert.equal(await client.call('create_box', { width, depth: 5, height: 5, name: `W${width}` }), `Created W${width}.`);
     await waitFor(() => recoveryFolders(dataDir).filter((f) => fs.existsSync(path.join(f, 'info.json'))).length === runs.length + 1,
-      'the autosave', 3000);
+      'the autosave', 20000);  // a 1.5 s timer; far slower on a busy machine
     folders.push(recoveryFolders(dataDir).find((f) => !folders.includes(f) && fs.existsSync(path.join(f, 'info.json'))));
     runs.push(run);
     await sleep(1100);  // distinct autosave seconds
