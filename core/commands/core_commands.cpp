@@ -11,6 +11,7 @@
 #include "core/commands/parameter_catalogue.h"
 #include "core/commands/pattern_catalogue.h"
 #include "core/commands/plane_catalogue.h"
+#include "core/commands/scan_catalogue.h"
 #include "core/commands/sketch_catalogue.h"
 #include "core/commands/sketch_operation_catalogue.h"
 #include "core/commands/sketch_pattern_catalogue.h"
@@ -55,7 +56,7 @@ CommandRegistry registerCoreCommands()
 
     registerEditSection(registry);
 
-    // registerScanCommands(registry): import_scan ... edit_deviation
+    registerScanCommands(registry);
 
     registerPatternCommands(registry);
 

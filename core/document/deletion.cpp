@@ -15,6 +15,8 @@
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
+#include "core/scan/deviation_object.h"
+#include "core/scan/fit_object.h"
 
 namespace cad {
 
@@ -218,6 +220,11 @@ std::vector<std::string> usersOutside(const Document& document, const DeletionLi
                 continue;
             }
             if (isConnection && objectAs<InstanceObject>(document, user) != nullptr) {
+                continue;
+            }
+            // Deviation analyses and fitted primitives outlive the scan or body they measure:
+            // they show what they lost until it comes back.
+            if (objectAs<DeviationObject>(document, user) != nullptr || objectAs<FitObject>(document, user) != nullptr) {
                 continue;
             }
             const GeometryObject* body = list.bodyOf(user);

@@ -12,6 +12,8 @@
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
+#include "core/scan/deviation_object.h"
+#include "core/scan/fit_object.h"
 
 namespace cad {
 namespace {
@@ -126,6 +128,9 @@ CommandResult DeleteObjectCommand::execute(Document& document)
         }
     }
     updateAll<InstanceObject>(document);
+    // Scan analyses and fits stay behind with what they lost as their error.
+    updateAll<DeviationObject>(document);
+    updateAll<FitObject>(document);
 
     std::string message = "Deleted " + text::toValidUtf8(object_);
     if (withDependents_ && removed_.size() >= 2) {
@@ -155,6 +160,8 @@ void DeleteObjectCommand::undo(Document& document)
     savedFeatures_.clear();
     updateAll<ConnectionObject>(document);
     updateAll<InstanceObject>(document);
+    updateAll<DeviationObject>(document);
+    updateAll<FitObject>(document);
 }
 
 Result<std::unique_ptr<Command>> makeDeleteObjectCommand(const CommandRecord& record)

@@ -6,6 +6,10 @@
 #include <gp_Dir.hxx>
 #include <gp_Vec.hxx>
 
+#include "core/document/document.h"
+#include "core/scan/fit_json.h"
+#include "core/scan/scan_object.h"
+
 namespace cad::scan {
 
 namespace {
@@ -49,6 +53,52 @@ std::vector<std::string> FitObject::dependencies() const
         }
     }
     return {std::string()};
+}
+
+bool FitObject::update(const Document& document)
+{
+    const Json& definition = params();
+    const auto scanEntry = definition.is_object() ? definition.find("scan") : definition.end();
+    const std::string scanName =
+        scanEntry != definition.end() && scanEntry->is_string() ? scanEntry->get<std::string>() : std::string();
+    const auto* scanObject = document.findAs<ScanObject>(scanName);
+    if (scanObject == nullptr) {
+        const bool changed = error.empty();
+        error = "Its scan is gone.";
+        return changed;
+    }
+    scan::Fit placed = scan::fitFromJson(definition);
+    const scan::RigidTransform& placement = scanObject->transform;
+    placed.origin = placement.apply(placed.origin);
+    placed.axis = placement.rotate(placed.axis);
+    placed.frame = placement.rotate(placed.frame);
+    const auto moved = [](const scan::Vec3& a, const scan::Vec3& b) {
+        return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) > 1e-12;
+    };
+    // Written so that NaN in either value counts as a change.
+    const auto differs = [](double a, double b) { return !(a == b); };
+    const bool changed = !error.empty() || moved(placed.origin, fit.origin) || moved(placed.axis, fit.axis) ||
+                         differs(placed.radius, fit.radius) || differs(placed.angle, fit.angle) ||
+                         placed.kind != fit.kind;
+    fit = placed;
+    error.clear();
+    return changed;
+}
+
+std::string FitObject::summary() const
+{
+    const scan::Fit definitionFit = scan::fitFromJson(params());
+    std::string kind;
+    switch (static_cast<scan::FitKind>(definitionFit.kind)) {
+    case scan::FitKind::Plane: kind = "Plane"; break;
+    case scan::FitKind::Cylinder: kind = "Cylinder \u00d8 " + scan::formatMm(2.0 * definitionFit.radius, 3); break;
+    case scan::FitKind::Cone:
+        kind = "Cone " + scan::formatFixed(definitionFit.angle * 2.0 * 180.0 / 3.141592653589793, 2) + "\u00b0";
+        break;
+    case scan::FitKind::Sphere: kind = "Sphere \u00d8 " + scan::formatMm(2.0 * definitionFit.radius, 3); break;
+    default: kind = "Freeform"; break;
+    }
+    return kind + ", " + scan::formatMm(definitionFit.rms, 3) + " RMS";
 }
 
 std::optional<gp_Ax2> FitObject::frame() const

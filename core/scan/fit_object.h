@@ -33,6 +33,12 @@ public:
     std::string_view typeName() const override { return "Extract"; }
     /// The scan the fit belongs to (the definition's "scan"; empty when absent).
     std::vector<std::string> dependencies() const override;
+    /// Places the definition's fit with its scan's current placement (never refits); "Its scan
+    /// is gone." when the scan is missing, the placed fit keeping its last values. True when the
+    /// error, kind, origin, axis, radius or angle changed.
+    bool update(const Document& document) override;
+    /// The kind and size with the RMS, from the definition ("Cylinder Ø 25.400 mm, 0.031 mm RMS").
+    std::string summary() const;
 
     /// The fitted plane's frame; nothing for another kind or while the fit has an error.
     std::optional<gp_Ax2> frame() const;

@@ -49,13 +49,15 @@ std::vector<std::uint32_t> seedOrder(const Mesh& mesh, const Adjacency& adjacenc
 }
 
 // Grows regions from the seeds in order; triangles in no region stay -1.
-void growRegions(const Mesh& mesh, const Adjacency& adjacency, const Thresholds& limits, Segmentation& out)
+void growRegions(const Mesh& mesh, const Adjacency& adjacency, const Thresholds& limits, const StopTest& stop,
+                 Segmentation& out)
 {
     const std::size_t count = mesh.triangles.size();
     std::vector<std::uint8_t> free(count, 1);
     std::vector<std::uint8_t> tried(count, 0);
     for (const std::uint32_t seed : seedOrder(mesh, adjacency)) {
         if (!free[seed] || tried[seed]) continue;
+        if (stop && stop()) return;
         std::optional<RegionFit> best;
         double bestScore = 0.0;
         for (const auto& [kind, weight] : kTrials) {
@@ -102,7 +104,8 @@ bool mayMerge(const Fit& a, const Fit& b)
 // Merges touching regions of one kind whose triangles fit one primitive within the tolerance,
 // lowest pair first, until no pair merges. A merge keeps the lower index; the last region moves
 // into the freed one.
-void mergeRegions(const Mesh& mesh, const Adjacency& adjacency, double distanceTolerance, Segmentation& out)
+void mergeRegions(const Mesh& mesh, const Adjacency& adjacency, double distanceTolerance, const StopTest& stop,
+                  Segmentation& out)
 {
     const std::size_t count = mesh.triangles.size();
     std::vector<std::vector<std::uint32_t>> members(out.regions.size());
@@ -181,6 +184,7 @@ void mergeRegions(const Mesh& mesh, const Adjacency& adjacency, double distanceT
     };
 
     for (bool merged = true; merged;) {
+        if (stop && stop()) return;
         merged = false;
         for (std::int32_t l = 0; l < static_cast<std::int32_t>(out.regions.size()) && !merged; ++l) {
             const auto li = static_cast<std::size_t>(l);
@@ -247,7 +251,7 @@ void placeLeftovers(const Mesh& mesh, const Adjacency& adjacency, double minArea
 
 }  // namespace
 
-Segmentation segmentMesh(const Mesh& mesh, double sensitivity)
+Segmentation segmentMesh(const Mesh& mesh, double sensitivity, const StopTest& stop)
 {
     Segmentation out;
     if (mesh.triangles.empty()) return out;
@@ -260,8 +264,10 @@ Segmentation segmentMesh(const Mesh& mesh, double sensitivity)
     limits.minArea = mesh.area() * ((1.0 - e) * 0.004 + 0.0003);
     limits.distance = std::max(0.05 * spacing, 3.0 * noise) * (1.6 - e);
     limits.angle = 30.0 - 15.0 * e;
-    growRegions(mesh, adjacency, limits, out);
-    mergeRegions(mesh, adjacency, limits.distance, out);
+    growRegions(mesh, adjacency, limits, stop, out);
+    if (stop && stop()) return out;
+    mergeRegions(mesh, adjacency, limits.distance, stop, out);
+    if (stop && stop()) return out;
     placeLeftovers(mesh, adjacency, limits.minArea, out);
     return out;
 }

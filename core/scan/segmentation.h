@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/document/result.h"
@@ -65,10 +66,15 @@ Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::u
 /// The sum of the listed triangles' areas, square millimetres.
 double trianglesArea(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList);
 
+/// Asked between steps of a long computation: true to stop it.
+using StopTest = std::function<bool()>;
+
 /// Covers `mesh` with regions: grown from the flattest seeds first as planes, cylinders, spheres
 /// or cones, touching regions of one surface merged, and the pieces left joined to a neighbour or
 /// made freeform regions. `sensitivity` from 0 to 1 (held to that range): higher finds more and
-/// smaller regions. A mesh without triangles gives an empty segmentation.
-Segmentation segmentMesh(const Mesh& mesh, double sensitivity);
+/// smaller regions. A mesh without triangles gives an empty segmentation. `stop`, when given, is
+/// asked before each seed and each merging sweep; once it answers true the work ends at once and
+/// the segmentation is unfinished (the caller discards it).
+Segmentation segmentMesh(const Mesh& mesh, double sensitivity, const StopTest& stop = {});
 
 }  // namespace cad::scan

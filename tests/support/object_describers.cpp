@@ -19,7 +19,9 @@
 #include "core/features/shell_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/thread_feature.h"
+#include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
+#include "core/scan/scan_object.h"
 #include "tests/support/sketch_description.h"
 
 namespace cad::test {
@@ -243,6 +245,45 @@ void describeFit(const FitObject& fit, ObjectDescription& out)
     out.state["error"] = fit.error;
 }
 
+/// A mesh's counts and a hash of its numbers, so that a changed coordinate shows.
+Json describeMesh(const scan::Mesh& mesh)
+{
+    const auto bytes = [](const auto& items) {
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(items.data()),
+                                                              items.size() * sizeof(items[0])));
+    };
+    return {{"vertices", mesh.vertices.size()},
+            {"triangles", mesh.triangles.size()},
+            {"normals", mesh.normals.size()},
+            {"hash", {bytes(mesh.vertices), bytes(mesh.triangles), bytes(mesh.normals)}}};
+}
+
+void describeScan(const ScanObject& scanObject, ObjectDescription& out)
+{
+    out.state["source"] = scanObject.source();
+    out.state["summary"] = scanObject.summary();
+    out.state["mesh"] = scanObject.mesh() ? describeMesh(*scanObject.mesh()) : Json(nullptr);
+    out.state["regions"] = scanObject.regions() ? Json(scanObject.regions()->regions.size()) : Json(nullptr);
+    // Placements are put back exactly, so they are compared unrounded.
+    out.state["placement"] = {scanObject.transform.rotation, scanObject.transform.translation};
+    out.state["showRegions"] = scanObject.showRegions;
+    out.identity["mesh"] = reinterpret_cast<std::uintptr_t>(scanObject.mesh().get());
+    out.identity["regions"] = reinterpret_cast<std::uintptr_t>(scanObject.regions().get());
+}
+
+void describeDeviation(const DeviationObject& deviation, ObjectDescription& out)
+{
+    const scan::DeviationStats& stats = deviation.stats();
+    out.state["error"] = deviation.error();
+    out.state["summary"] = deviation.summary();
+    out.state["colourRange"] = rounded(deviation.colourRange());
+    out.state["stats"] = {stats.count,           stats.tooFar,         rounded(stats.min),
+                          rounded(stats.max),    rounded(stats.mean),  rounded(stats.rms),
+                          rounded(stats.meanAbs), rounded(stats.withinShare)};
+    out.state["deviations"] = deviation.deviations() ? Json(deviation.deviations()->size()) : Json(nullptr);
+    out.identity["deviations"] = reinterpret_cast<std::uintptr_t>(deviation.deviations().get());
+}
+
 void describeCanvas(const CanvasObject& canvas, ObjectDescription& out)
 {
     const CanvasPlacement& p = canvas.placement;
@@ -285,6 +326,8 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<SketchObject>(describeSketch),
         describerFor<ComponentObject>(describeComponent),
         describerFor<FitObject>(describeFit),
+        describerFor<ScanObject>(describeScan),
+        describerFor<DeviationObject>(describeDeviation),
         describerFor<CanvasObject>(describeCanvas),
     };
 }

@@ -22,6 +22,9 @@
 #include "core/features/shape_info.h"
 #include "core/features/thread_feature.h"
 #include "core/mcp/mcp_host.h"
+#include "core/scan/deviation_object.h"
+#include "core/scan/fit_object.h"
+#include "core/scan/scan_object.h"
 #include "core/sketch/text_outlines.h"
 #include "tests/mcp/host/look_reports.h"
 #include "tests/support/sketch_description.h"
@@ -158,6 +161,43 @@ void describeParamFeature(const ParamFeature& feature, Json& out)
     out["error"] = feature.error();
 }
 
+/// A scan's file, size, placement (rotation rows, then translation) and regions; a fit's
+/// definition, placed primitive and summary; a deviation's definition, results and colour range.
+void describeScanWork(const DocumentObject& object, Json& out)
+{
+    if (const auto* scanObject = dynamic_cast<const ScanObject*>(&object)) {
+        const scan::RigidTransform& p = scanObject->transform;
+        out["source"] = scanObject->source();
+        out["summary"] = scanObject->summary();
+        out["placement"] = {p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3], p.rotation[4], p.rotation[5],
+                            p.rotation[6], p.rotation[7], p.rotation[8], p.translation[0], p.translation[1],
+                            p.translation[2]};
+        out["showRegions"] = scanObject->showRegions;
+        out["regions"] = scanObject->regions() ? Json(scanObject->regions()->regions.size()) : Json(nullptr);
+        if (scanObject->mesh() && !scanObject->mesh()->vertices.empty()) {
+            const scan::Bounds box = scanObject->mesh()->bounds();
+            out["bounds"] = {box.min, box.max};
+        }
+    }
+    if (const auto* fit = dynamic_cast<const FitObject*>(&object)) {
+        out["params"] = fit->params();
+        out["summary"] = fit->summary();
+        out["error"] = fit->error;
+        out["fit"] = {{"kind", fit->fit.kind}, {"origin", fit->fit.origin}, {"axis", fit->fit.axis},
+                      {"radius", fit->fit.radius}, {"angle", fit->fit.angle}, {"rms", fit->fit.rms}};
+    }
+    if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
+        const scan::DeviationStats& stats = deviation->stats();
+        out["params"] = deviation->params();
+        out["summary"] = deviation->summary();
+        out["error"] = deviation->error();
+        out["colourRange"] = deviation->colourRange();
+        out["measured"] = deviation->deviations() != nullptr;
+        out["stats"] = {{"count", stats.count}, {"tooFar", stats.tooFar}, {"min", stats.min}, {"max", stats.max},
+                        {"mean", stats.mean},   {"rms", stats.rms},       {"withinShare", stats.withinShare}};
+    }
+}
+
 /// The reply text of a report; texts that are not valid UTF-8 are written with U+FFFD.
 std::string reportText(const Json& report)
 {
@@ -205,6 +245,7 @@ Json describeDocument(const Document& document)
         if (const auto* thread = dynamic_cast<const ThreadFeature*>(object.get())) {
             describeMarkings(thread->cosmeticThreads(document), entry);
         }
+        describeScanWork(*object, entry);
         describeLooks(document, *object, entry);
         objects.push_back(std::move(entry));
     }

@@ -1,0 +1,187 @@
+// The descriptions and parameter lists of the scan commands, and the argument-name check their
+// factories run behind.
+#include "core/commands/scan_catalogue.h"
+
+#include <string_view>
+
+#include "core/scan/deviation_commands.h"
+#include "core/scan/extract_scan.h"
+#include "core/scan/import_scan.h"
+#include "core/scan/scan_add_command.h"
+#include "core/scan/scan_change_command.h"
+
+namespace cad {
+namespace {
+
+ParamSpec scanParam()
+{
+    return objectParam("scan", true, "The scan, e.g. \"Scan1\".", "object");
+}
+
+ParamSpec wholeNumberParam(std::string name, std::string description)
+{
+    return {std::move(name), ParamKind::Integer, false, std::move(description)};
+}
+
+void addScanEntry(CommandRegistry& registry, std::string name, std::string description, CommandFactory factory,
+                  std::vector<ParamSpec> params)
+{
+    CommandFactory checked = checkScanCommandArguments(params, std::move(factory));
+    registry.add(std::move(name), std::move(description), std::move(checked), std::move(params));
+}
+
+void registerImportScan(CommandRegistry& registry)
+{
+    addScanEntry(registry, "import_scan",
+                 "Bring in a 3D scan for scan-to-CAD work (the Scan workspace): a mesh (STL, OBJ, PLY) or a point "
+                 "cloud (PLY without faces, or XYZ/ASC/TXT/CSV: a point a line). It's kept in the project as "
+                 "reference, not as a body: fit planes and axes to it, align it, cut sections into sketches, and "
+                 "compare the model against it.",
+                 makeImportScanCommand,
+                 {textParam("path", true, "The scan file.", {}),
+                  textParam("unit", false, "What its numbers are in (default mm).", {"mm", "cm", "m", "in", "ft"}),
+                  textParam("name", false, "Its ID (default ScanN).", {})});
+}
+
+Result<std::unique_ptr<Command>> makeScanChangeCommand(const CommandRecord& record)
+{
+    return std::unique_ptr<Command>(std::make_unique<ScanChangeCommand>(record));
+}
+
+/// The factory of a command that adds the object `builder` makes.
+CommandFactory addingWith(ScanObjectBuilder builder)
+{
+    return [builder = std::move(builder)](const CommandRecord& record) -> Result<std::unique_ptr<Command>> {
+        return std::unique_ptr<Command>(std::make_unique<ScanAddCommand>(record, builder));
+    };
+}
+
+void registerScanRegions(CommandRegistry& registry)
+{
+    addScanEntry(registry, "scan_regions",
+                 "Divide a scan into regions, each fitted as a plane, cylinder, cone or sphere, or left freeform (Auto "
+                 "Regions); they color it. Higher sensitivity (0-100, default 50) finds smaller regions. show=false "
+                 "hides the colors; clear=true removes them.",
+                 makeScanChangeCommand,
+                 {scanParam(), numberParam("sensitivity", false, "0-100 (default 50)."),
+                  boolParam("show", false, "Color the scan by region."),
+                  boolParam("clear", false, "Remove the regions.")});
+}
+
+void registerExtractScan(CommandRegistry& registry)
+{
+    addScanEntry(
+        registry, "extract_scan",
+        "Extract a plane, cylinder, cone or sphere from part of a scan (fitted to its points), as reference geometry "
+        "that follows the scan: a plane takes sketches and works as a plane anywhere; a cylinder's or cone's axis works "
+        "as an axis (revolve, patterns, alignment); a sphere's center as a point. Where: a 'region' of scan_regions, or "
+        "a 'triangle' or 'point' (\"x y z\") it grows from while the surface stays within 'tolerance' (automatic from "
+        "the scan's noise).",
+        addingWith(extractScan),
+        {scanParam(), textParam("kind", true, "The shape.", {"plane", "cylinder", "cone", "sphere"}),
+         wholeNumberParam("region", "A region number (scan_regions)."),
+         wholeNumberParam("triangle", "A triangle of the scan to grow from."),
+         textParam("triangles", false, "Several triangles to grow from, \"12; 345\" (one surface in pieces).", {}),
+         textParam("point", false, "A point on the scan to grow from, \"x y z\" in the model.", {}),
+         lengthParam("tolerance", false, "How far the surface may stray (default: from the scan's noise)."),
+         numberParam("angle", false, "Degrees the surface may turn from the fit (default 20)."),
+         textParam("name", false, "Its ID (default ExtractN).", {})});
+}
+
+void registerAlignScan(CommandRegistry& registry)
+{
+    addScanEntry(
+        registry, "align_scan",
+        "Move a scan into the model's axes from its own features (extracted shapes, planes, faces): the primary plane "
+        "or axis onto 'primary_to' (XY, XZ, YZ or X, Y, Z), the secondary direction turned onto 'secondary_to' (X, Y, "
+        "Z), and the origin where the references pin it (a plane through it, an axis along it, a point at it; "
+        "'origin' adds one). Fits and sketches on them move with it. reset=true puts it back where it came in.",
+        makeScanChangeCommand,
+        {scanParam(), textParam("primary", false, "A plane or axis, e.g. \"Extract1\".", {}),
+         textParam("primary_to", false, "Where it goes (default XY for a plane, Z for an axis).",
+                   {"XY", "XZ", "YZ", "X", "Y", "Z"}),
+         boolParam("flip", false, "Turn it over (the primary faces the other way)."),
+         boolParam("rest", false,
+                   "Then move it along the primary's direction until its lowest point touches the primary's plane "
+                   "(for a scan open at the bottom)."),
+         textParam("secondary", false, "A plane or axis giving a direction.", {}),
+         textParam("secondary_to", false, "The axis it turns onto.", {"X", "Y", "Z"}),
+         boolParam("flip_secondary", false, "The secondary the other way round."),
+         textParam("origin", false, "A point, axis or plane to bring to the origin.", {}),
+         boolParam("reset", false, "Undo all alignment.")});
+}
+
+void registerMoveScan(CommandRegistry& registry)
+{
+    addScanEntry(registry, "move_scan",
+                 "Move and turn a scan by hand: degrees about the model's X, Y then Z axes (about the origin), then "
+                 "along x, y, z.",
+                 makeScanChangeCommand,
+                 {scanParam(), numberParam("rotate_x", false, "Degrees."), numberParam("rotate_y", false, "Degrees."),
+                  numberParam("rotate_z", false, "Degrees."), lengthParam("x", false, ""), lengthParam("y", false, ""),
+                  lengthParam("z", false, "")});
+}
+
+void registerAddDeviation(CommandRegistry& registry)
+{
+    addScanEntry(registry, "add_deviation",
+                 "Compare a body with a scan: the scan colored by how far each point is from the body (green within "
+                 "tolerance, warm where the scan stands out from the model, cool where it falls short), with the "
+                 "numbers. It updates as the body changes; hide it with set_visibility.",
+                 addingWith(makeDeviation),
+                 {scanParam(), objectParam("body", true, "The body to compare.", "body"),
+                  lengthParam("tolerance", false, "Within this is green (default 0.1 mm)."),
+                  lengthParam("range", false, "The colors' full scale (default automatic)."),
+                  textParam("name", false, "Its ID.", {})});
+}
+
+void registerEditDeviation(CommandRegistry& registry)
+{
+    addScanEntry(registry, "edit_deviation", "Change a deviation analysis (only the arguments given change).",
+                 makeEditDeviationCommand,
+                 {objectParam("deviation", true, "e.g. \"Deviation1\".", "object"), lengthParam("tolerance", false, ""),
+                  lengthParam("range", false, ""), objectParam("body", false, "", "body")});
+}
+
+}  // namespace
+
+CommandFactory checkScanCommandArguments(std::vector<ParamSpec> params, CommandFactory factory)
+{
+    return [params = std::move(params), factory = std::move(factory)](const CommandRecord& record)
+               -> Result<std::unique_ptr<Command>> {
+        std::vector<std::string_view> allowed;
+        allowed.reserve(params.size());
+        for (const ParamSpec& param : params) allowed.push_back(param.name);
+        if (Result<void> names = checkArgumentNames(record, allowed); !names) return Error{names.error()};
+        return factory(record);
+    };
+}
+
+// The entries go in this order with no condition; each placeholder comment stands for an entry
+// whose command does not exist yet, and is replaced by the one call that adds it.
+void registerScanCommands(CommandRegistry& registry)
+{
+    registerImportScan(registry);
+
+    // repair_scan (ScanChangeCommand)
+
+    registerScanRegions(registry);
+
+    registerExtractScan(registry);
+
+    registerAlignScan(registry);
+
+    registerMoveScan(registry);
+
+    // section_scan (ScanAddCommand with scanToSketch)
+
+    // scan_to_body (ScanAddCommand with makeBodyFromScan)
+
+    // outline_scan (ScanAddCommand with scanToSketch)
+
+    registerAddDeviation(registry);
+
+    registerEditDeviation(registry);
+}
+
+}  // namespace cad
