@@ -11,7 +11,9 @@
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
+#include "core/scan/fit_json.h"
 #include "core/scan/fit_object.h"
+#include "core/scan/scan_object.h"
 #include "core/sketch/sketch_plane.h"
 #include "tests/document/reference_checks.h"
 #include "tests/support/test_features.h"
@@ -22,16 +24,16 @@ namespace {
 using test::add;
 using test::BoxFeature;
 
+/// A fit of the scan `scanName` at (1, 2, 3) along +Y; the document places it when it recomputes.
 FitObject* addFit(Document& document, const std::string& name, scan::FitKind kind, double radius,
-                  std::string error = {})
+                  const std::string& scanName = "Scan1")
 {
-    auto* fit = add<FitObject>(document, name, Json{{"scan", "Scan1"}});
-    fit->fit.kind = static_cast<std::int32_t>(kind);
-    fit->fit.origin = {1.0, 2.0, 3.0};
-    fit->fit.axis = {0.0, 1.0, 0.0};
-    fit->fit.radius = radius;
-    fit->error = std::move(error);
-    return fit;
+    scan::Fit fit;
+    fit.kind = static_cast<std::int32_t>(kind);
+    fit.origin = {1.0, 2.0, 3.0};
+    fit.axis = {0.0, 1.0, 0.0};
+    fit.radius = radius;
+    return add<FitObject>(document, name, scan::fitToJson(scanName, fit, 0));
 }
 
 // Bodies, a sketch, planes, fits and objects that are no geometry.
@@ -54,7 +56,8 @@ struct ReferenceDocument : ::testing::Test {
         addFit(document, "FitPlane", scan::FitKind::Plane, 0.0);
         addFit(document, "FitCylinder", scan::FitKind::Cylinder, 4.0);
         addFit(document, "FitSphere", scan::FitKind::Sphere, 6.0);
-        addFit(document, "FitBad", scan::FitKind::Plane, 0.0, "Its scan is gone.");
+        addFit(document, "FitBad", scan::FitKind::Plane, 0.0, "Gone");  // "Its scan is gone."
+        add<ScanObject>(document, "Scan1", std::make_shared<const scan::Mesh>(), "scan.stl");
 
         add<test::TestObject>(document, "Canvas1", "Canvas");
         add<ComponentObject>(document, "Component1");
