@@ -139,6 +139,7 @@ TEST_F(FileFaults, PathsWithControlCharactersAreRefusedByEveryToolThatTakesOne)
                 "link_to_file: 'path" + message);
         refused("insert_canvas", {{"path", bad}}, "insert_canvas: 'path" + message);
         refused("import_model", {{"path", bad}}, "import_model: 'path" + message);
+        refused("import_scan", {{"path", bad}}, "import_scan: 'path" + message);
         refused("export_model", {{"path", bad}}, "export_model: 'path" + message);
         refused("import_tool_library", {{"path", bad}}, "import_tool_library: 'path" + message);
     }

@@ -4,6 +4,8 @@
 // as they were; undo and redo give back each state exactly.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -122,6 +124,10 @@ TEST_F(ScanWork, RefusesBadImports)
     const std::string cube = folder.write("cube.stl", stlOf(boxMesh({0.0, 0.0, 0.0}, {10.0, 10.0, 10.0}, 1)));
     ok("import_scan", {{"path", cube}});
     const std::string missing = (folder.path() / "gone.stl").string();
+    // Only regular files are read: a pipe never blocks the import, a folder is no scan.
+    const std::string fifo = (folder.path() / "fifo.stl").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.path() / "folder.xyz");
     const struct {
         Json arguments;
         std::string message;
@@ -139,6 +145,8 @@ TEST_F(ScanWork, RefusesBadImports)
          "import_scan: 'name' can't be made of dots only: project files use the name in paths."},
         {{{"path", cube}, {"unit", "furlong"}}, "import_scan: 'unit' must be mm, cm, m, in or ft."},
         {{{"path", missing}, {"unit", "furlong"}}, "Couldn't open gone.stl."},
+        {{{"path", fifo}}, "Couldn't open fifo.stl."},
+        {{{"path", (folder.path() / "folder.xyz").string()}}, "Couldn't open folder.xyz."},
         {{{"unit", "mm"}}, "import_scan: give the file's 'path'."},
         {{{"path", folder.path().string() + "/a\nb.stl"}},
          "import_scan: 'path' can't contain control characters."},

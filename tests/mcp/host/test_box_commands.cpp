@@ -57,7 +57,8 @@ public:
     CommandResult execute(Document& document) override
     {
         if (!kept_) {
-            std::string name = record_.string("name").value_or(document.uniqueName("Box"));
+            std::string name = record_.string("name").value_or(std::string());
+            if (name.empty()) name = document.uniqueName("Box");
             TopoDS_Shape box;
             try {
                 box = BRepPrimAPI_MakeBox(x_, y_, z_).Shape();
