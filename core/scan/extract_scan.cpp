@@ -13,6 +13,7 @@
 #include "core/document/text_utils.h"
 #include "core/features/deadline.h"
 #include "core/scan/adjacency.h"
+#include "core/scan/parallel_ranges.h"
 #include "core/scan/fit_json.h"
 #include "core/scan/fit_object.h"
 #include "core/scan/primitive_fit.h"
@@ -28,21 +29,39 @@ namespace scan {
 std::optional<std::uint32_t> nearestTriangle(const Mesh& mesh, const Vec3& point)
 {
     if (mesh.triangles.empty()) return std::nullopt;
-    std::uint32_t best = 0;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    const std::size_t count = mesh.triangles.size();
-    for (std::size_t t = 0; t < count; ++t) {
-        const Vec3 c = mesh.triangleCentroid(t);
-        const double dx = c[0] - point[0];
-        const double dy = c[1] - point[1];
-        const double dz = c[2] - point[2];
-        const double d = dx * dx + dy * dy + dz * dz;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<std::uint32_t>(t);
+    struct Best {
+        double distance = std::numeric_limits<double>::infinity();
+        std::size_t triangle = 0;
+    };
+    // The first nearest triangle of a range, going up through it.
+    const auto search = [&](std::size_t begin, std::size_t end, Best& best) {
+        for (std::size_t t = begin; t < end; ++t) {
+            const Vec3 c = mesh.triangleCentroid(t);
+            const double dx = c[0] - point[0];
+            const double dy = c[1] - point[1];
+            const double dz = c[2] - point[2];
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (d < best.distance) best = {d, t};
         }
+    };
+    const std::size_t count = mesh.triangles.size();
+    // Ranges in order, each a thread of its own on large meshes; the first range holding the
+    // smallest distance wins, as a single pass from the first triangle would choose.
+    const unsigned threads = count < 200'000 ? 1u : workerCount(0);
+    const std::size_t chunk = (count + threads - 1) / threads;
+    std::vector<Best> bests((count + chunk - 1) / chunk);
+    if (threads == 1) {
+        search(0, count, bests[0]);
+    } else {
+        runInRanges(count, threads, [&](std::size_t begin, std::size_t end) { search(begin, end, bests[begin / chunk]); });
     }
-    return best;
+    Best best;
+    for (const Best& candidate : bests) {
+        if (candidate.distance < best.distance) best = candidate;
+    }
+    // Every centroid farther than any double (or not a number): the first triangle, as a single
+    // pass keeps it.
+    return static_cast<std::uint32_t>(best.distance < std::numeric_limits<double>::infinity() ? best.triangle : 0);
 }
 
 }  // namespace scan

@@ -2,6 +2,8 @@
 // heavy, the alignment's turns and pins, the readers and the nearest-triangle search.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
@@ -252,6 +254,24 @@ TEST(NearestTriangle, KeepsTheFirstOfEqualDistances)
     };
     for (std::size_t t = 0; t < *near; ++t) EXPECT_GT(distance(t), distance(*near));
     EXPECT_FALSE(scan::nearestTriangle(scan::Mesh{}, {0, 0, 0}));
+
+    // A mesh large enough to be searched in ranges on several threads gives what one pass gives,
+    // ties included (a point over a grid corner is as near to several centroids).
+    const scan::Mesh sheet = gridMesh(400, 400, [](double u, double v) { return scan::Vec3{u, v, 0.0}; });
+    for (const scan::Vec3& point : {scan::Vec3{0.5, 0.5, 1.0}, scan::Vec3{0.25, 0.75, 0.0}, scan::Vec3{2, 2, 2}}) {
+        std::uint32_t first = 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t t = 0; t < sheet.triangles.size(); ++t) {
+            const scan::Vec3 c = sheet.triangleCentroid(t);
+            const double d = (c[0] - point[0]) * (c[0] - point[0]) + (c[1] - point[1]) * (c[1] - point[1]) +
+                             (c[2] - point[2]) * (c[2] - point[2]);
+            if (d < best) {
+                best = d;
+                first = static_cast<std::uint32_t>(t);
+            }
+        }
+        EXPECT_EQ(scan::nearestTriangle(sheet, point), first);
+    }
 }
 
 }  // namespace
