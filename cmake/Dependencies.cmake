@@ -7,6 +7,8 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 # adapter (core/cam/polygon_clipping.cpp) and the benchmark beside it see the header.
 find_path(POLYCLIPPING_INCLUDE_DIR clipper.hpp PATH_SUFFIXES polyclipping REQUIRED)
 find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
+# The XML reader under SVG++ (Debian's libsvgpp-dev, header only) for SVG drawing import.
+find_package(LibXml2 REQUIRED)
 if(KCAD_BUILD_APP)
   # The desktop program: Qt Widgets with Qt's OpenGL widget, GLX under X11 for the kernel's renderer.
   find_package(Qt6 REQUIRED COMPONENTS Gui Widgets OpenGL OpenGLWidgets)

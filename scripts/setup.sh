@@ -20,6 +20,8 @@ packages=(
   python3-open3d admesh occt-misc
   # Independent least-squares fits for the primitive fitting tests.
   python3-scipy
+  # DXF drawings written by another program, and SVG bounds measured by one, for drawing import.
+  python3-ezdxf python3-svgelements
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.

@@ -196,7 +196,7 @@ CommandRegistry registerCoreCommands()
 
     registerSketchPatternRectangular(registry);
 
-    // 76 import_drawing (ImportDrawingCommand)
+    registerImportDrawing(registry);
 
     registerSketchPatternCircular(registry);
 

@@ -3,6 +3,7 @@
 #include "core/commands/sketch_operation_catalogue.h"
 
 #include "core/commands/core_commands.h"
+#include "core/sketch_commands/import_drawing_command.h"
 #include "core/sketch_commands/place_footprint_command.h"
 #include "core/sketch_commands/sketch_corner_command.h"
 #include "core/sketch_commands/sketch_operation_command.h"
@@ -151,6 +152,29 @@ void registerPlaceFootprint(CommandRegistry& registry)
             lengthParam("x", false, "Default 0."),
             lengthParam("y", false, "Default 0."),
             numberParam("angle", false, "Degrees counter-clockwise (rectangles: multiples of 90)."),
+        });
+}
+
+void registerImportDrawing(CommandRegistry& registry)
+{
+    registry.add(
+        "import_drawing",
+        "Import 2D artwork into a sketch: an SVG, DXF, Illustrator (.ai) or PDF file's vector paths become "
+        "joined lines, arcs, circles and splines (DXF text becomes sketch text). Real units from the file. "
+        "One undo step.",
+        makeImportDrawingCommand,
+        {
+            sketchParam(),
+            textParam("path", true, "The file: .svg, .dxf, .ai or .pdf.", {}),
+            numberParam("scale", false, "Scale factor (default 1)."),
+            lengthParam("width", false, "Scale so the drawing is this wide instead."),
+            textParam("place", false,
+                      "corner: lower-left at (x, y) (default for SVG/AI/PDF); center: centered on (x, y); file: "
+                      "the file's own coordinates, offset by (x, y) (default for DXF).",
+                      {"corner", "center", "file"}),
+            lengthParam("x", false, "Default 0."),
+            lengthParam("y", false, "Default 0."),
+            constructionParam(),
         });
 }
 

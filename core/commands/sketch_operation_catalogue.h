@@ -1,6 +1,6 @@
 // Catalogue entries of the commands that run sketch editing operations (trim, extend, offset,
-// mirror, text_to_outlines, move_entities, group, ungroup, explode), place footprints and round or
-// bevel corners.
+// mirror, text_to_outlines, move_entities, group, ungroup, explode), place footprints, import
+// drawings and round or bevel corners.
 #pragma once
 
 #include "core/commands/command_registry.h"
@@ -17,6 +17,7 @@ void registerGroup(CommandRegistry& registry);
 void registerUngroup(CommandRegistry& registry);
 void registerExplode(CommandRegistry& registry);
 void registerPlaceFootprint(CommandRegistry& registry);
+void registerImportDrawing(CommandRegistry& registry);
 void registerSketchFillet(CommandRegistry& registry);
 void registerSketchChamfer(CommandRegistry& registry);
 

@@ -1,0 +1,304 @@
+// Imported curves to sketch entities: bounds, scale and offset, one entity kind per curve kind
+// (Beziers as lines or sampled splines), free names, and coincident constraints where ends meet,
+// found through a grid of cells four tolerances wide.
+#include "core/exchange/drawing_to_sketch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/sketch/named_points.h"
+
+namespace cad {
+namespace {
+
+using sketch::Reference;
+
+/// One end that takes part in joining.
+struct EndPoint {
+    Reference reference;
+    gp_Pnt2d position;
+};
+
+struct Cell {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+struct CellHash {
+    std::size_t operator()(const Cell& cell) const noexcept
+    {
+        return std::hash<std::int64_t>()(cell.x) ^ (std::hash<std::int64_t>()(cell.y) * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
+/// floor(value), saturated to the 64-bit range (0 for a value that is not a number).
+std::int64_t cellIndex(double value)
+{
+    if (std::isnan(value)) return 0;
+    const double floored = std::floor(value);
+    if (floored <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    if (floored >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(floored);
+}
+
+std::int64_t saturatingAdd(std::int64_t value, int step)
+{
+    if (step > 0 && value == std::numeric_limits<std::int64_t>::max()) return value;
+    if (step < 0 && value == std::numeric_limits<std::int64_t>::min()) return value;
+    return value + step;
+}
+
+/// The working state of one conversion.
+class Converter {
+public:
+    Converter(const DrawingImportOptions& options, const std::vector<sketch::Entity>& existing, double m,
+              double ox, double oy, double tol)
+        : options_(options), m_(m), ox_(ox), oy_(oy), tol_(tol)
+    {
+        taken_.reserve(existing.size() * 2);
+        for (const sketch::Entity& entity : existing) taken_.insert(entity.name);
+    }
+
+    gp_Pnt2d map(const gp_Pnt2d& p) const { return {m_ * p.X() + ox_, m_ * p.Y() + oy_}; }
+
+    void convert(const ImportedCurve& curve)
+    {
+        switch (curve.kind) {
+        case ImportedCurveKind::Line:
+            if (curve.points.size() >= 2) addLine(map(curve.points[0]), map(curve.points[1]));
+            break;
+        case ImportedCurveKind::Circle:
+            if (!curve.points.empty()) add(sketch::Circle{map(curve.points[0]), m_ * curve.radius}, {});
+            break;
+        case ImportedCurveKind::Arc:
+            if (!curve.points.empty()) {
+                add(sketch::Arc{map(curve.points[0]), m_ * curve.radius, curve.startAngle, curve.sweepAngle},
+                    {"start", "end"});
+            }
+            break;
+        case ImportedCurveKind::Bezier:
+            if (curve.points.size() >= 4) {
+                addBezier(map(curve.points[0]), map(curve.points[1]), map(curve.points[2]), map(curve.points[3]));
+            }
+            break;
+        case ImportedCurveKind::Polyline:
+            for (std::size_t i = 1; i < curve.points.size(); ++i) addLine(map(curve.points[i - 1]), map(curve.points[i]));
+            if (curve.closed && curve.points.size() >= 3) addLine(map(curve.points.back()), map(curve.points.front()));
+            break;
+        case ImportedCurveKind::Spline: addSpline(curve); break;
+        case ImportedCurveKind::Point:
+            if (!curve.points.empty()) add(sketch::Point{map(curve.points[0])}, {});
+            break;
+        case ImportedCurveKind::Text:
+            if (!curve.points.empty()) {
+                sketch::Text text;
+                text.text = curve.text;
+                text.position = map(curve.points[0]);
+                text.height = std::max(m_ * curve.textHeight, 0.1);
+                text.angle = curve.textAngle;
+                add(std::move(text), {});
+            }
+            break;
+        }
+    }
+
+    /// Ties ends that meet; the constraints in the order they were made.
+    std::vector<sketch::Constraint> join(const std::vector<sketch::Constraint>& existing) const
+    {
+        std::unordered_set<std::string> takenIds;
+        for (const sketch::Constraint& constraint : existing) takenIds.insert(constraint.id);
+        std::vector<sketch::Constraint> constraints;
+        std::unordered_map<Cell, std::vector<std::size_t>, CellHash> grid;
+        const double cell = 4.0 * tol_;
+        std::uint64_t counter = 1;
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            const EndPoint& end = ends_[i];
+            const Cell home{cellIndex(end.position.X() / cell), cellIndex(end.position.Y() / cell)};
+            const EndPoint* match = nullptr;
+            for (int dx = -1; dx <= 1 && match == nullptr; ++dx) {
+                for (int dy = -1; dy <= 1 && match == nullptr; ++dy) {
+                    const auto found = grid.find({saturatingAdd(home.x, dx), saturatingAdd(home.y, dy)});
+                    if (found == grid.end()) continue;
+                    for (const std::size_t j : found->second) {
+                        const EndPoint& stored = ends_[j];
+                        if (stored.reference.entity != end.reference.entity &&
+                            stored.position.Distance(end.position) <= tol_) {
+                            match = &stored;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (match == nullptr) {
+                grid[home].push_back(i);
+                continue;
+            }
+            std::string id = "Coincident" + std::to_string(counter);
+            while (takenIds.count(id) != 0) id = "Coincident" + std::to_string(++counter);
+            takenIds.insert(id);
+            sketch::Constraint constraint;
+            constraint.id = std::move(id);
+            constraint.kind = sketch::ConstraintKind::Coincident;
+            constraint.refs = {match->reference, end.reference};
+            constraints.push_back(std::move(constraint));
+        }
+        return constraints;
+    }
+
+    std::vector<sketch::Entity> entities;
+
+private:
+    void addLine(const gp_Pnt2d& a, const gp_Pnt2d& b)
+    {
+        if (a.Distance(b) > tol_) add(sketch::Line{a, b}, {"start", "end"});
+    }
+
+    void addBezier(const gp_Pnt2d& p0, const gp_Pnt2d& p1, const gp_Pnt2d& p2, const gp_Pnt2d& p3)
+    {
+        if (p0.Distance(p3) <= tol_ && p0.Distance(p1) <= tol_ && p0.Distance(p2) <= tol_) return;
+        if (pointToLineDistance(p1, p0, p3) <= tol_ && pointToLineDistance(p2, p0, p3) <= tol_) {
+            addLine(p0, p3);
+            return;
+        }
+        const double length = p0.Distance(p1) + p1.Distance(p2) + p2.Distance(p3);
+        const int n = static_cast<int>(std::clamp(std::floor(3.0 + length / 3.0), 3.0, 12.0));
+        sketch::Spline spline;
+        for (int k = 0; k < n; ++k) {
+            const double t = static_cast<double>(k) / (n - 1);
+            const double u = 1.0 - t;
+            const double w0 = u * u * u;
+            const double w1 = 3.0 * u * u * t;
+            const double w2 = 3.0 * u * t * t;
+            const double w3 = t * t * t;
+            spline.points.emplace_back(w0 * p0.X() + w1 * p1.X() + w2 * p2.X() + w3 * p3.X(),
+                                       w0 * p0.Y() + w1 * p1.Y() + w2 * p2.Y() + w3 * p3.Y());
+        }
+        spline.points.front() = p0;
+        spline.points.back() = p3;
+        const std::string last = "point" + std::to_string(n - 1);
+        add(std::move(spline), {"point0", last});
+    }
+
+    void addSpline(const ImportedCurve& curve)
+    {
+        sketch::Spline spline;
+        spline.closed = curve.closed;
+        for (const gp_Pnt2d& point : curve.points) {
+            const gp_Pnt2d mapped = map(point);
+            if (spline.points.empty() || spline.points.back().Distance(mapped) > tol_) spline.points.push_back(mapped);
+        }
+        if (spline.points.size() < 2) return;
+        if (curve.closed) {
+            add(std::move(spline), {});
+            return;
+        }
+        const std::string last = "point" + std::to_string(spline.points.size() - 1);
+        add(std::move(spline), {"point0", last});
+    }
+
+    /// The entity, under a free name, with the ends named by `joins` (none: it is not joined).
+    void add(sketch::Geometry geometry, std::vector<std::string> joins)
+    {
+        if (!sketch::checkEntity(geometry).ok()) return;
+        sketch::Entity entity;
+        entity.name = uniqueEntityName(std::string(sketch::entityKindName(geometry)));
+        entity.geometry = std::move(geometry);
+        entity.construction = options_.construction;
+        if (!joins.empty()) {
+            for (sketch::NamedPoint& point : sketch::namedPoints(entity)) {
+                if (std::find(joins.begin(), joins.end(), point.reference.part) != joins.end()) {
+                    ends_.push_back({std::move(point.reference), point.position});
+                }
+            }
+        }
+        entities.push_back(std::move(entity));
+    }
+
+    std::string uniqueEntityName(const std::string& word)
+    {
+        std::uint64_t& counter = counters_.try_emplace(word, 1).first->second;
+        std::string name = word + std::to_string(counter);
+        while (taken_.count(name) != 0) name = word + std::to_string(++counter);
+        ++counter;
+        taken_.insert(name);
+        return name;
+    }
+
+    const DrawingImportOptions& options_;
+    double m_;
+    double ox_;
+    double oy_;
+    double tol_;
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, std::uint64_t> counters_;
+    std::vector<EndPoint> ends_;
+};
+
+}  // namespace
+
+void DrawingBounds::add(const ImportedCurve& curve)
+{
+    const auto widen = [this](double x, double y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    };
+    if (curve.kind == ImportedCurveKind::Circle || curve.kind == ImportedCurveKind::Arc) {
+        if (curve.points.empty()) return;
+        const gp_Pnt2d& c = curve.points[0];
+        widen(c.X() - curve.radius, c.Y() - curve.radius);
+        widen(c.X() + curve.radius, c.Y() + curve.radius);
+        return;
+    }
+    for (const gp_Pnt2d& point : curve.points) widen(point.X(), point.Y());
+}
+
+double pointToLineDistance(const gp_Pnt2d& point, const gp_Pnt2d& a, const gp_Pnt2d& b)
+{
+    const double length = a.Distance(b);
+    if (length < 1e-12) return point.Distance(a);
+    return std::abs((b.X() - a.X()) * (point.Y() - a.Y()) - (b.Y() - a.Y()) * (point.X() - a.X())) / length;
+}
+
+Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, const DrawingImportOptions& options,
+                                            const std::vector<sketch::Entity>& entities,
+                                            const std::vector<sketch::Constraint>& constraints)
+{
+    DrawingBounds bounds;
+    for (const ImportedCurve& curve : drawing.curves) bounds.add(curve);
+    if (bounds.empty()) return Error{"The drawing is empty."};
+    const double w = bounds.maxX - bounds.minX;
+    const double h = bounds.maxY - bounds.minY;
+    double m = options.scale > 0.0 ? options.scale : 1.0;
+    if (options.width > 0.0) {
+        if (!(w > 1e-12)) return Error{"The drawing has no width to scale."};
+        m = options.width / w;
+    }
+    double ox = options.x;
+    double oy = options.y;
+    if (options.placement == DrawingPlacement::Corner) {
+        ox = options.x - m * bounds.minX;
+        oy = options.y - m * bounds.minY;
+    } else if (options.placement == DrawingPlacement::Center) {
+        ox = options.x - m * (bounds.minX + bounds.maxX) / 2.0;
+        oy = options.y - m * (bounds.minY + bounds.maxY) / 2.0;
+    }
+    const double tol = std::max(std::max(h, w) * 1e-6 * m, 1e-6);
+
+    Converter converter(options, entities, m, ox, oy, tol);
+    for (const ImportedCurve& curve : drawing.curves) converter.convert(curve);
+    if (converter.entities.empty()) return Error{"Nothing in the drawing became sketch geometry."};
+    DrawingImportResult result;
+    result.constraints = converter.join(constraints);
+    result.entities = std::move(converter.entities);
+    result.width = m * w;
+    result.height = m * h;
+    return result;
+}
+
+}  // namespace cad

@@ -1,0 +1,210 @@
+// Imported curves into sketch entities: scaling and placing, free names after what the sketch
+// holds, Beziers as lines or sampled splines, and coincident constraints where ends meet; and the
+// reader dispatch by extension, with the files it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/exchange/drawing_reader.h"
+#include "core/exchange/drawing_to_sketch.h"
+#include "tests/exchange/drawing_fixtures.h"
+#include "tests/support/test_pictures.h"
+
+namespace cad::test {
+namespace {
+
+ImportedCurve line(double x1, double y1, double x2, double y2)
+{
+    ImportedCurve curve;
+    curve.points = {gp_Pnt2d(x1, y1), gp_Pnt2d(x2, y2)};
+    return curve;
+}
+
+ImportedCurve bezier(std::vector<gp_Pnt2d> points)
+{
+    ImportedCurve curve;
+    curve.kind = ImportedCurveKind::Bezier;
+    curve.points = std::move(points);
+    return curve;
+}
+
+ImportedCurve circle(double x, double y, double radius)
+{
+    ImportedCurve curve;
+    curve.kind = ImportedCurveKind::Circle;
+    curve.points = {gp_Pnt2d(x, y)};
+    curve.radius = radius;
+    return curve;
+}
+
+ImportedDrawing drawingOf(std::vector<ImportedCurve> curves)
+{
+    return {std::move(curves), "DXF"};
+}
+
+std::vector<std::string> namesOf(const std::vector<sketch::Entity>& entities)
+{
+    std::vector<std::string> names;
+    for (const sketch::Entity& entity : entities) names.push_back(entity.name);
+    return names;
+}
+
+std::string describe(const sketch::Constraint& constraint)
+{
+    return constraint.id + " " + constraint.refs[0].entity + "." + constraint.refs[0].part + " " +
+           constraint.refs[1].entity + "." + constraint.refs[1].part;
+}
+
+TEST(DrawingToSketch, ScaleWidthAndPlacement)
+{
+    const ImportedDrawing vertical = drawingOf({line(5, 0, 5, 10)});
+    DrawingImportOptions options;
+    options.width = 50.0;
+    Result<DrawingImportResult> result = drawingToSketch(vertical, options, {}, {});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "The drawing has no width to scale.");
+    options.width = 0.0;
+    options.scale = 2.0;
+    result = drawingToSketch(vertical, options, {}, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_DOUBLE_EQ(result->height, 20.0);
+
+    // Width wins over scale; a scale of 0 counts as 1; a circle's bounds are centre +- radius.
+    const ImportedDrawing round = drawingOf({circle(3, 4, 2), line(3, 4, 11, 4)});
+    options = {};
+    options.scale = 5.0;
+    options.width = 200.0;
+    options.placement = DrawingPlacement::Corner;
+    options.x = 10.0;
+    options.y = 20.0;
+    result = drawingToSketch(round, options, {}, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_DOUBLE_EQ(result->width, 200.0);
+    const auto& placed = std::get<sketch::Circle>(result->entities[0].geometry);
+    EXPECT_NEAR(placed.center.X() - placed.radius, 10.0, 1e-9);
+    EXPECT_NEAR(placed.center.Y() - placed.radius, 20.0, 1e-9);
+    options = {};
+    options.scale = 0.0;
+    options.placement = DrawingPlacement::Center;
+    result = drawingToSketch(round, options, {}, {});
+    ASSERT_TRUE(result.ok());
+    EXPECT_DOUBLE_EQ(result->width, 10.0);
+    EXPECT_NEAR(std::get<sketch::Line>(result->entities[1].geometry).end.X(), 5.0, 1e-9);
+
+    EXPECT_EQ(drawingToSketch(drawingOf({}), {}, {}, {}).error(), "The drawing is empty.");
+    EXPECT_EQ(drawingToSketch(drawingOf({line(1, 1, 1, 1)}), {}, {}, {}).error(),
+              "Nothing in the drawing became sketch geometry.");
+}
+
+TEST(DrawingToSketch, NamesAndIdsContinueAfterTheSketchs)
+{
+    const std::vector<sketch::Entity> existing = {{"Line1", sketch::Line{{0, 0}, {1, 0}}},
+                                                  {"Line2", sketch::Line{{1, 0}, {1, 1}}}};
+    sketch::Constraint coincident;
+    coincident.id = "Coincident1";
+    coincident.kind = sketch::ConstraintKind::Coincident;
+    coincident.refs = {{"Line1", "end"}, {"Line2", "start"}};
+    // Three lines meeting at (10, 0); a circle too small for the sketch is left out silently.
+    const ImportedDrawing drawing = drawingOf(
+        {line(0, 0, 10, 0), circle(0, 0, 1e-9), line(10, 0, 10, 10), line(10, 0, 20, 5), circle(5, 5, 1)});
+    DrawingImportOptions options;
+    options.placement = DrawingPlacement::File;
+    options.construction = true;
+    const Result<DrawingImportResult> result = drawingToSketch(drawing, options, existing, {coincident});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(namesOf(result->entities), (std::vector<std::string>{"Line3", "Line4", "Line5", "Circle1"}));
+    EXPECT_TRUE(result->entities[0].construction);
+    ASSERT_EQ(result->constraints.size(), 2u);
+    EXPECT_EQ(describe(result->constraints[0]), "Coincident2 Line3.end Line4.start");
+    EXPECT_EQ(describe(result->constraints[1]), "Coincident3 Line3.end Line5.start");
+}
+
+TEST(DrawingToSketch, BeziersBecomeLinesOrSplinesAndPolylinesJoinAllRound)
+{
+    ImportedCurve closedSpline;
+    closedSpline.kind = ImportedCurveKind::Spline;
+    closedSpline.closed = true;
+    closedSpline.points = {{100, 0}, {110, 0}, {110, 10}};
+    ImportedCurve openLoop = closedSpline;
+    openLoop.closed = false;
+    openLoop.points = {{200, 0}, {210, 0}, {210, 10}, {200, 0}};
+    ImportedCurve square;
+    square.kind = ImportedCurveKind::Polyline;
+    square.closed = true;
+    square.points = {{0, 50}, {10, 50}, {10, 60}, {0, 60}};
+    const ImportedDrawing drawing = drawingOf({
+        // Control polygon 10 + 10 + 10 = 30 mm: 3 + 10 samples, limited to 12.
+        bezier({{0, 0}, {0, 10}, {10, 10}, {10, 0}}),
+        // 1 mm of control polygon: 3 samples.
+        bezier({{30, 0}, {30, 0.4}, {30.2, 0.4}, {30.2, 0}}),
+        // Straight: controls on the chord.
+        bezier({{40, 0}, {43, 0}, {46, 0}, {49, 0}}),
+        // All four points together: nothing.
+        bezier({{60, 0}, {60, 0}, {60, 0}, {60, 0}}),
+        closedSpline,
+        openLoop,
+        square,
+    });
+    DrawingImportOptions options;
+    options.placement = DrawingPlacement::File;
+    const Result<DrawingImportResult> result = drawingToSketch(drawing, options, {}, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(namesOf(result->entities), (std::vector<std::string>{"Spline1", "Spline2", "Line1", "Spline3",
+                                                                    "Spline4", "Line2", "Line3", "Line4", "Line5"}));
+    const auto& sampled = std::get<sketch::Spline>(result->entities[0].geometry);
+    ASSERT_EQ(sampled.points.size(), 12u);
+    EXPECT_EQ(sampled.points.back().X(), 10.0);
+    EXPECT_EQ(std::get<sketch::Spline>(result->entities[1].geometry).points.size(), 3u);
+    // Only the square's four corners are tied: a spline's own ends never are.
+    std::vector<std::string> constraints;
+    for (const sketch::Constraint& constraint : result->constraints) constraints.push_back(describe(constraint));
+    EXPECT_EQ(constraints, (std::vector<std::string>{
+                               "Coincident1 Line2.end Line3.start", "Coincident2 Line3.end Line4.start",
+                               "Coincident3 Line4.end Line5.start", "Coincident4 Line2.start Line5.end"}));
+}
+
+TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
+{
+    ScratchFolder folder;
+    const std::string lineFile = dxfWithEntities("0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n");
+    for (const char* name : {"a:b.dxf", "CAPS.DXF"}) {
+        const Result<ImportedDrawing> drawing = readDrawingFile(folder.write(name, lineFile));
+        ASSERT_TRUE(drawing.ok()) << name << ": " << drawing.error();
+        EXPECT_EQ(drawing->format, "DXF");
+    }
+    for (const char* name : {"x.eps", "noextension", ".svg", "x.dxf.bak"}) {
+        EXPECT_EQ(readDrawingFile(folder.write(name, lineFile)).error(), "Import .svg, .dxf, .ai or .pdf files.")
+            << name;
+    }
+    const std::string missing = (folder.path() / "missing.dxf").string();
+    EXPECT_EQ(readDrawingFile(missing).error(), "Couldn't open " + missing + ".");
+    const std::string directory = (folder.path() / "folder.svg").string();
+    std::filesystem::create_directory(directory);
+    EXPECT_EQ(readDrawingFile(directory).error(), "Couldn't open " + directory + ".");
+    const std::string fifo = (folder.path() / "pipe.dxf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(readDrawingFile(fifo).error(), "Couldn't open " + fifo + ".");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    const std::string huge = folder.write("huge.dxf", "");
+    std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    EXPECT_EQ(readDrawingFile(huge).error(), huge + " is larger than 64 MB; a drawing file can be 64 MB at most.");
+
+    const std::string plain = folder.write("plain.pdf", "not a drawing");
+    EXPECT_EQ(readDrawingFile(plain).error(), plain + " isn't a PDF or Illustrator file I can read.");
+    const std::string pdf = folder.write("late.ai", std::string(1030, ' ') + "%PDF-1.4");
+    EXPECT_EQ(readDrawingFile(pdf).error(), pdf + " isn't a PDF or Illustrator file I can read.");
+    EXPECT_EQ(readDrawingFile(folder.write("real.pdf", "%PDF-1.4\n")).error(),
+              "KestravaCAD can't read PDF or Illustrator drawings yet; save the drawing as SVG or DXF.");
+    EXPECT_EQ(readDrawingFile((folder.path() / "gone.ai").string()).error(),
+              "Couldn't open " + (folder.path() / "gone.ai").string() + ".");
+}
+
+}  // namespace
+}  // namespace cad::test
