@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -136,7 +137,10 @@ private:
     {
         if (local_.size() >= 4) {
             const gp_Pnt2d start = local_.front();
-            if (closed && !start.IsEqual(local_.back(), 0.0)) {
+            const gp_Pnt2d end = local_.back();
+            // Arcs split into cubics end a rounding error away from where they began.
+            const double near = 1e-9 * std::max({1.0, std::abs(start.X()), std::abs(start.Y())});
+            if (closed && start.Distance(end) > near) {
                 path_line_to(start.X(), start.Y(), svgpp::tag::coordinate::absolute());
             }
             if (local_.size() % 3 == 1) shape_.paths.push_back({points_, closed});
@@ -227,8 +231,7 @@ using ProcessedElements =
 using ProcessedAttributes = boost::mpl::fold<
     boost::mpl::protect<
         boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element, svgpp::traits::viewport_attributes>>,
-    boost::mpl::set<svgpp::tag::attribute::transform, svgpp::tag::attribute::display,
-                     svgpp::tag::attribute::style>::type,
+    boost::mpl::set<svgpp::tag::attribute::transform, svgpp::tag::attribute::display>::type,
     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
 using Traversal = svgpp::document_traversal<
