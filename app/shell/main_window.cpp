@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "app/rendering/viewport.h"
 #include "app/shell/autosave_session.h"
 #include "app/shell/data_folder.h"
+#include "app/shell/icon.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "core/commands/core_commands.h"
 #include "core/document/units.h"
@@ -50,6 +53,13 @@ void installExpressionDefaults(Document* document)
 
 }  // namespace
 
+void MainWindow::logComment(const QString& text)
+{
+    if (hooks_.appendLogComment) {
+        hooks_.appendLogComment(text);
+    }
+}
+
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), registry_(registerCoreCommands()), stack_(document_, registry_)
 {
@@ -58,12 +68,15 @@ MainWindow::MainWindow(QWidget* parent)
     installExpressionDefaults(&document_);
     liveWindows().append(this);
     buildActions();
+    applyPreferences(document_);
+    buildViewCubeControls();
 
     auto* central = new QWidget(this);
     central->setObjectName("centralHost");
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildTopBar(), 0);
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -71,6 +84,7 @@ MainWindow::MainWindow(QWidget* parent)
     column->addLayout(row, 1);
     setCentralWidget(central);
     buildOverlays();
+    buildWorkspaces();
 
     // A session that cannot be acquired now tries again, under a new id, at the first autosave.
     autosaveSession_ = std::make_unique<AutosaveSession>(dataFolder());
@@ -81,6 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(autosaveTimer_, &QTimer::timeout, this, [this] { autosaveTick(); });
 
     listener_ = stack_.addListener([this](const CommandEvent& event) { onCommandEvent(event); });
+    applyUnit();
     updateTitle();
     connect(viewport_, &rendering::Viewport::selectionChanged, this, &MainWindow::updateSelectionFromView);
     refreshActionStates();
@@ -120,18 +135,19 @@ bool MainWindow::isModified() const
     return stack_.hasUnsavedChanges();
 }
 
-void MainWindow::onCommandEvent(const CommandEvent&)
-{
-    scheduleAutosave();
-    updateTitle();
-    refreshActionStates();
-}
-
 void MainWindow::updateTitle()
 {
     const QString name =
         currentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(currentPath_).completeBaseName();
-    const QString mark = isModified() ? QStringLiteral(" \u2022") : QString();
+    const bool modified = isModified();
+    const QString mark = modified ? QStringLiteral(" \u2022") : QString();
+    if (saveButton_ != nullptr && saveButton_->property("modified").toBool() != modified) {
+        saveButton_->setProperty("modified", modified);
+        saveButton_->setIcon(icon(modified ? QStringLiteral("save-modified") : QStringLiteral("save")));
+        // The style sheet reads the property when the button is polished again.
+        saveButton_->style()->unpolish(saveButton_);
+        saveButton_->style()->polish(saveButton_);
+    }
     setWindowTitle(QStringLiteral("KestravaCAD \u2014 %1%2").arg(name, mark));
 }
 
@@ -144,13 +160,16 @@ void MainWindow::newDocument()
 {
     resetForDocumentChange();
     Document fresh;
+    applyPreferences(fresh);
     document_.adopt(fresh);
     document_.setProjectPath({});
     stack_.clear();
     currentPath_.clear();
     scheduleAutosave();
+    applyUnit();
     updateTitle();
     refreshActionStates();
+    logComment(tr("New document"));
 }
 
 QString MainWindow::openDocument(const QString& path)
@@ -167,13 +186,20 @@ QString MainWindow::openDocument(const QString& path)
     document_.setProjectPath(localFilePath(absolute).string());
     addRecentFile(absolute);
     scheduleAutosave();
+    applyUnit();
     updateTitle();
     refreshActionStates();
     viewport_->fitAll();
+    logComment(tr("Opened %1").arg(QDir::toNativeSeparators(absolute)));
     const int changedLinks = document_.checkLinks(localFilePath(QFileInfo(absolute).absolutePath()).string());
     if (changedLinks > 0) {
         qCInfo(sessionLog, "%d linked part(s) changed or missing", changedLinks);
+        showToast(tr("%n linked part(s) changed or missing: ASSEMBLE \u2192 Update Links", nullptr, changedLinks));
     }
+    if (hooks_.refreshModeBanner) {
+        hooks_.refreshModeBanner();
+    }
+    toastFirstFailedFeature();
     return {};
 }
 
@@ -218,6 +244,7 @@ QString MainWindow::writeProject(const QString& path)
     stack_.markSaved();
     updateTitle();
     scheduleAutosave();
+    logComment(tr("Saved %1").arg(QDir::toNativeSeparators(absolute)));
     return {};
 }
 

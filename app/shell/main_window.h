@@ -21,8 +21,11 @@
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
 
+class QActionGroup;
 class QLabel;
+class QMenu;
 class QTimer;
+class QToolButton;
 
 namespace cad::rendering {
 class Viewport;
@@ -91,6 +94,42 @@ public:
     void updateTitle();
     /// Puts `path` first in the recent files (at most 10, compared exactly).
     static void addRecentFile(const QString& path);
+    /// Rebuilds the "Open Recent" submenu from the recent files, each time it is about to show.
+    void fillRecentMenu();
+    /// Opens a recent file after the unsaved-changes question; a file that is gone is taken off
+    /// the list, with a box saying so.
+    void openRecent(const QString& path);
+
+    // ---- Top bar, main menu and workspaces ---------------------------------------------------
+
+    /// The top bar above the view; made once by the constructor.
+    QWidget* topBar() const { return topBar_; }
+    /// The pop-up main menu of the top bar's menu button.
+    QMenu* mainMenu() const { return mainMenu_; }
+    /// The Design workspace's tab: 0 SOLID, 1 SHEET METAL; checks its button and shows its strip.
+    void setDesignTab(int tab);
+    int designTab() const { return designTab_; }
+    /// The wordmark reads KESTRAVACAM with the EXPERIMENTAL tag and its warning when `cam`, else
+    /// KESTRAVACAD.
+    void updateWordmark(bool cam);
+    /// Shows exactly the tool strips and design tabs that fit the workspace and the sketch state.
+    void updateToolStrips();
+    /// Opens the release notes page of the update service when its address is safe to hand to
+    /// the desktop (https, or http on this machine); else toasts why not.
+    void openReleaseNotes();
+    /// The view cube's menu at `globalPosition`: home, fit, the projection, home and front.
+    void showViewCubeMenu(const QPoint& globalPosition);
+
+    // ---- Reactions ----------------------------------------------------------------------------
+
+    /// Shows the document's length unit on the unit button and hands it to every length field.
+    void applyUnit();
+    /// A tooltip over the view 14 px right of and 18 px below the cursor; empty hides it.
+    void showHoverText(const QString& text);
+    /// Gives `document` the preferred unit and default material, when preferences are available.
+    void applyPreferences(Document& document);
+    /// The Preferences action: the dialog, then the new preferences for a pristine document.
+    void openPreferences();
 
     /// The autosave hook after every command event, new, open and save: an unchanged document
     /// stops the timer and drops the session's autosave; a changed one starts the timer unless
@@ -177,6 +216,17 @@ private:
     void onCommandEvent(const CommandEvent& event);
     void buildActions();
     void buildOverlays();
+    void buildViewCubeControls();
+    QWidget* buildTopBar();
+    QMenu* buildMainMenu();
+    void buildWorkspaces();
+    void buildUnitMenu(QToolButton* button);
+    /// Drag and drop on the view: true when the event was taken.
+    bool handleDragEvent(QEvent* event);
+    /// A grey comment line in the command log, when there is one.
+    void logComment(const QString& text);
+    /// The first feature that failed to build, as a toast "<name>: <error>".
+    void toastFirstFailedFeature();
 
     Document document_;
     CommandRegistry registry_;
@@ -210,6 +260,30 @@ private:
     QWidget* filletCard_ = nullptr;
     QWidget* looksCard_ = nullptr;
     QWidget* canvasCard_ = nullptr;
+
+    // The top bar and its menus.
+    QWidget* topBar_ = nullptr;
+    QMenu* mainMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QLabel* wordmark_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QWidget* designTabs_ = nullptr;
+    QToolButton* solidTab_ = nullptr;
+    QToolButton* sheetTab_ = nullptr;
+    // The places of the Design strips and the sketch strip; the tool groups fill them.
+    QWidget* modelingTools_ = nullptr;
+    QWidget* sheetTools_ = nullptr;
+    QWidget* sketchTools_ = nullptr;
+    QToolButton* finishSketchButton_ = nullptr;
+    QToolButton* finishComponentButton_ = nullptr;
+    QToolButton* finishFlatPatternButton_ = nullptr;
+    QToolButton* unitButton_ = nullptr;
+    QActionGroup* unitActions_ = nullptr;
+    QLabel* groupLabel_ = nullptr;
+    int designTab_ = 0;
+    bool machineWorkspace_ = false;
+    bool scanWorkspace_ = false;
+    bool shownOnce_ = false;
 
     std::vector<Handle(AIS_InteractiveObject)> origin_;
     double originSize_ = 0.0;

@@ -5,14 +5,23 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
+#include "core/commands/command_stack.h"
 #include "core/document/document_object.h"
+#include "core/document/units.h"
 
 namespace cad::ui {
+
+/// What new documents start with: the preferred length unit and default material.
+struct PreferredDefaults {
+    units::Length unit = units::Length::Millimeters;
+    std::string material;
+};
 
 struct MainWindowHooks {
     // ---- Feature forms ----------------------------------------------------------------------
@@ -52,6 +61,17 @@ struct MainWindowHooks {
     std::function<void()> refreshModeBanner;
     std::function<void()> closeLooks;
     std::function<void()> closeCanvasCard;
+    /// Imports a STEP or STL model through a command and fits the view; an empty path asks for one.
+    std::function<void(const QString& path)> importModel;
+    /// Exports bodies as "step" or "stl" through a save dialog; no objects means the selected bodies.
+    std::function<void(const QString& format, const std::vector<ObjectId>& objects)> exportModel;
+    /// Opens the drawing import form for the file, placed at `point` (sketch coordinates, mm)
+    /// when `hasPoint`.
+    std::function<void(const QString& path, double x, double y, bool hasPoint)> openImportForm;
+    /// Each card recomputes its preview from the document; called only while the card shows.
+    std::function<void()> refreshExtrudePreview;
+    std::function<void()> refreshFilletPreview;
+    std::function<void()> refreshHolePreview;
 
     // ---- Sketch session ---------------------------------------------------------------------
     /// The sketch being edited; empty when none.
@@ -76,6 +96,8 @@ struct MainWindowHooks {
     std::function<QString()> sketchSelectedConstraint;
     /// Whether a click on a sketch curve selects its connected chain.
     std::function<void(bool on)> setSketchChainSelection;
+    /// The session draws the edited sketch again from the document.
+    std::function<void()> refreshSketch;
 
     // ---- Tool panels ------------------------------------------------------------------------
     /// Ends plane picking (the picker's own planes and highlights go).
@@ -93,7 +115,27 @@ struct MainWindowHooks {
     /// The objects selected in the object browser, in its order; empty while there is no browser.
     std::function<std::vector<ObjectId>()> browserSelection;
     std::function<void()> openCommandPalette;
-    std::function<void()> openPreferences;
+    /// Runs the preferences dialog modally; true when the user saved.
+    std::function<bool()> runPreferencesDialog;
+    /// The stored preferences for new documents.
+    std::function<PreferredDefaults()> loadPreferences;
+    /// Gives the document's length unit to every place that shows lengths outside the window's own
+    /// widgets (the sketch session, panels, the open form, the dimension fields).
+    std::function<void(units::Length unit)> setToolUnit;
+    /// Appends one command event, and a grey comment line, to the command log.
+    std::function<void(const CommandEvent& event)> appendLogEntry;
+    std::function<void(const QString& text)> appendLogComment;
+
+    // ---- Workspaces and updates -------------------------------------------------------------
+    /// The Machine and Scan workspace switches.
+    std::function<void(bool on)> setMachineWorkspace;
+    std::function<void(bool on)> setScanWorkspace;
+    /// Shows the update dialog, starting a check at once when `check`.
+    std::function<void(bool check)> showUpdateDialog;
+    /// Stores the automatic-check setting and starts or stops the periodic check.
+    std::function<void(bool on)> setAutoUpdateCheck;
+    /// The update service's base address, without a trailing slash.
+    std::function<QString()> updateBaseUrl;
 
     // ---- The window's cards and modes -------------------------------------------------------
     std::function<void(bool on)> setMeasureMode;

@@ -1,8 +1,7 @@
 // The main window's overlays over the 3D view: building them, laying them out whenever the view
 // or an overlay changes, the status line, and the readout of the view's selection in it.
-#include <QEvent>
 #include <QLabel>
-#include <QShowEvent>
+#include <QToolButton>
 
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
@@ -82,6 +81,12 @@ void MainWindow::layoutOverlays()
     hud_->move(placed.hud);
     hint_->move(placed.hint);
     hint_->setVisible(placed.hintVisible);
+    if (groupLabel_ != nullptr) {
+        groupLabel_->setVisible(!placed.narrow);
+        const Qt::ToolButtonStyle finishStyle = placed.narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+        finishSketchButton_->setToolButtonStyle(finishStyle);
+        finishComponentButton_->setToolButtonStyle(finishStyle);
+    }
     if (input.modeBanner) {
         modeBanner_->move(placed.modeBanner);
     }
@@ -103,20 +108,6 @@ void MainWindow::updateSelectionFromView()
     presenter_->setHighlighted({});
     setHudText(selectionReadout(document_, entries));
     refreshActionStates();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == viewport_ && event->type() == QEvent::Resize) {
-        layoutOverlays();
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    layoutOverlays();
 }
 
 }  // namespace cad::ui

@@ -383,9 +383,8 @@ void makeFileActions(ActionMaker& make)
     a.preferences->setIcon(QIcon());
     a.preferences->setObjectName(QStringLiteral("preferences"));
     a.preferences->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-    QObject::connect(a.preferences, &QAction::triggered, &window,
-                     [&hooks] { callHook(hooks.openPreferences); });
-    make.needs(a.preferences, isFilled(hooks.openPreferences));
+    QObject::connect(a.preferences, &QAction::triggered, &window, [&window] { window.openPreferences(); });
+    make.needs(a.preferences, isFilled(hooks.runPreferencesDialog));
 
     a.captureWindow = make.plain("document", MainWindow::tr("Capture Window"));
     a.captureWindow->setIcon(QIcon());

@@ -34,60 +34,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 namespace cad::ui::test {
 namespace {
 
-/// What a message box showed.
-struct Shown {
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    QStringList buttons;
-    bool shown = false;
-};
-
-/// Presses the button with `buttonText` in the next modal message box that has one, after the box
-/// was saved as the screenshot `name` and `whileOpen` ran.
-std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name,
-                                     std::function<void()> whileOpen = {})
-{
-    auto shown = std::make_shared<Shown>();
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            return;
-        }
-        // Another answerer's box: wait for ours.
-        QPushButton* pressed = nullptr;
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove('&') == buttonText) {
-                pressed = qobject_cast<QPushButton*>(button);
-            }
-        }
-        if (pressed == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        shown->title = box->windowTitle();
-        shown->text = box->text();
-        shown->format = box->textFormat();
-        shown->shown = true;
-        for (QAbstractButton* button : box->buttons()) {
-            shown->buttons.append(button->text());
-        }
-        if (const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !folder.isEmpty()) {
-            QDir().mkpath(folder);
-            box->grab().save(folder + "/" + name + ".png");
-        }
-        if (whileOpen) {
-            whileOpen();
-        }
-        pressed->click();
-    });
-    timer->start();
-    return shown;
-}
-
 QJsonObject readJson(const QString& path)
 {
     QFile file(path);

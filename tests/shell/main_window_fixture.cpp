@@ -2,12 +2,59 @@
 #include "tests/shell/main_window_fixture.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include "app/shell/theme.h"
 
 namespace cad::ui::test {
+
+std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name,
+                                     std::function<void()> whileOpen)
+{
+    auto shown = std::make_shared<Shown>();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        // Another answerer's box: wait for ours.
+        QPushButton* pressed = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove('&') == buttonText) {
+                pressed = qobject_cast<QPushButton*>(button);
+            }
+        }
+        if (pressed == nullptr) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        shown->title = box->windowTitle();
+        shown->text = box->text();
+        shown->format = box->textFormat();
+        shown->shown = true;
+        for (QAbstractButton* button : box->buttons()) {
+            shown->buttons.append(button->text());
+        }
+        if (const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            box->grab().save(folder + "/" + name + ".png");
+        }
+        if (whileOpen) {
+            whileOpen();
+        }
+        pressed->click();
+    });
+    timer->start();
+    return shown;
+}
 
 void MainWindowTest::SetUpTestSuite()
 {
@@ -50,7 +97,8 @@ QImage MainWindowTest::render()
 
 void MainWindowTest::resizeView(const QSize& size)
 {
-    window().resize(size);
+    // The top bar runs across the window above the view.
+    window().resize(size + QSize(0, window().topBar()->height()));
     QApplication::processEvents();
     ASSERT_EQ(view().size(), size) << "the view fills the window";
 }

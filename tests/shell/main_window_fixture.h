@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPointF>
 #include <QSize>
+#include <QString>
+#include <QStringList>
 
 #include <gp_Pnt.hxx>
 
@@ -20,6 +23,20 @@
 #include "core/commands/command_record.h"
 
 namespace cad::ui::test {
+
+/// What a message box showed.
+struct Shown {
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+    bool shown = false;
+};
+
+/// Presses the button with `buttonText` in the next modal message box that has one, after the box
+/// was saved as the screenshot `name` and `whileOpen` ran.
+std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name,
+                                     std::function<void()> whileOpen = {});
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -35,7 +52,8 @@ protected:
     void run(const CommandRecord& record);
     /// Renders one frame of the view now.
     QImage render();
-    /// Resizes the window so that the view (which fills it) is `size`, and lets the events run.
+    /// Resizes the window so that the view (which fills it below the top bar) is `size`, and lets
+    /// the events run.
     void resizeView(const QSize& size);
     /// Fits the scene into the view and renders it.
     void fit();
