@@ -25,12 +25,6 @@
 #include "core/project/project_archive.h"
 #include "tests/shell/main_window_fixture.h"
 
-/// Failures print texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace cad::ui::test {
 namespace {
 

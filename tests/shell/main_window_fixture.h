@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <QAction>
 #include <QImage>
@@ -21,6 +22,12 @@
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "core/commands/command_record.h"
+
+/// Failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace cad::ui::test {
 
