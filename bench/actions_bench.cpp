@@ -1,11 +1,14 @@
 // The speed of the main window's actions, on a real X display:
 // - the refresh of every action state with the origin shown over 500 bodies, beside showing the
 //   unchanged origin alone (the most the refresh must do) and beside the refresh without origin;
-// - making every action of a window once more, beside constructing the whole window.
+// - making every action of a window once more, beside constructing the whole window;
+// - the window's reaction to one add_line among 500 bodies, beside the same line run through the
+//   stack (command, presenter and reaction).
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_actions
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +79,58 @@ void BM_MakeEveryAction(benchmark::State& state)
     state.counters["actions"] = before;
 }
 BENCHMARK(BM_MakeEveryAction)->Unit(benchmark::kMillisecond);
+
+/// The window's reaction to one add_line among 500 bodies (title, autosave hook, unit test, sketch
+/// session and action states), with the origin shown or not; the action-state refresh above is
+/// the most of it.
+void BM_OnCommandEventAddLine500Bodies(benchmark::State& state)
+{
+    auto window = windowWith500Bodies(state.range(0) != 0);
+    if (!window->commandStack().run(cad::CommandRecord("create_sketch").set("plane", std::string("XY"))).ok) {
+        state.SkipWithError("create_sketch failed");
+        return;
+    }
+    cad::CommandEvent event;
+    event.record = cad::CommandRecord("add_line")
+                       .set("sketch", std::string("Sketch1"))
+                       .set("x1", 0.0)
+                       .set("y1", 0.0)
+                       .set("x2", 10.0)
+                       .set("y2", 0.0);
+    event.message = "Added Line1 to Sketch1.";
+    for (auto _ : state) {
+        window->onCommandEvent(event);
+    }
+}
+BENCHMARK(BM_OnCommandEventAddLine500Bodies)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+/// The same add_line run through the window's stack: the command, the presenter and the
+/// reaction; undone outside the timing.
+void BM_AddLineThroughTheStack500Bodies_Baseline(benchmark::State& state)
+{
+    auto window = windowWith500Bodies(false);
+    cad::CommandStack& stack = window->commandStack();
+    if (!stack.run(cad::CommandRecord("create_sketch").set("plane", std::string("XY"))).ok) {
+        state.SkipWithError("create_sketch failed");
+        return;
+    }
+    const cad::CommandRecord line = cad::CommandRecord("add_line")
+                                        .set("sketch", std::string("Sketch1"))
+                                        .set("x1", 0.0)
+                                        .set("y1", 0.0)
+                                        .set("x2", 10.0)
+                                        .set("y2", 0.0);
+    for (auto _ : state) {
+        if (!stack.run(line).ok) {
+            state.SkipWithError("add_line failed");
+            break;
+        }
+        state.PauseTiming();
+        stack.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddLineThroughTheStack500Bodies_Baseline)->Unit(benchmark::kMicrosecond);
 
 void BM_ConstructWindow_Baseline(benchmark::State& state)
 {

@@ -171,14 +171,15 @@ void BM_StartupToFirstFrame(benchmark::State& state)
 // The first iteration is the cold one (drivers, fonts, shaders); the later ones are warm.
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// The real program: from its start to the last line its view logs at the first frame, read
-/// from its log file (times "hh:mm:ss.zzz").
-void BM_ProgramStartToFirstFrame(benchmark::State& state)
+/// The real program named by the environment variable `variable` (else `fallback`): from its
+/// start to the last line its view logs at the first frame, read from its log file (times
+/// "hh:mm:ss.zzz"). The baseline is another build of the program, such as the one before a change.
+void BM_ProgramStartToFirstFrame(benchmark::State& state, const char* variable, const char* fallback)
 {
-    const QString program = QString::fromLocal8Bit(
-        std::getenv("KCAD_PROGRAM") != nullptr ? std::getenv("KCAD_PROGRAM") : "build/app/kestravacad");
+    const QString program =
+        QString::fromLocal8Bit(std::getenv(variable) != nullptr ? std::getenv(variable) : fallback);
     if (!QFile::exists(program)) {
-        state.SkipWithError("set KCAD_PROGRAM to the kestravacad program");
+        state.SkipWithError(("set " + std::string(variable) + " to a kestravacad program").c_str());
         return;
     }
     for (auto _ : state) {
@@ -221,7 +222,14 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state)
         state.counters["start_to_frame_ms"] = ms;
     }
 }
-BENCHMARK(BM_ProgramStartToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame, this_build, "KCAD_PROGRAM", "build/app/kestravacad")
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame, Baseline, "KCAD_BASELINE_PROGRAM", "")
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- 200 plates ---------------------------------------------------------------------------
 

@@ -212,8 +212,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+public:
+    /// The command stack's listener: the command log, the title and save button, the autosave
+    /// hook, a failure's toast, the cards' previews, the unit, the sketch session and the action
+    /// states, in that order.
     void onCommandEvent(const CommandEvent& event);
+
+private:
     void buildActions();
     void buildOverlays();
     void buildViewCubeControls();

@@ -165,7 +165,6 @@ QWidget* MainWindow::buildTopBar()
     row->addSpacing(6);
     finishSketchButton_ = finishButton(actions_.finishSketch, "finishSketch", bar);
     finishComponentButton_ = finishButton(actions_.finishComponent, "finishComponentButton", bar);
-    actions_.finishComponent->setVisible(false);
     finishFlatPatternButton_ = finishButton(actions_.finishFlatPattern, "finishFlatPatternButton", bar);
     for (QToolButton* finish : {finishSketchButton_, finishComponentButton_, finishFlatPatternButton_}) {
         row->addWidget(finish);

@@ -144,9 +144,11 @@ std::vector<QAction*> sketchActions(const WindowActions& a)
 
 TEST_F(MainWindowActions, VocabularyInCreationOrderAndAFreshWindowsStates)
 {
-    EXPECT_EQ(textsOf(window().actions()), kCreationOrder);
+    // After the actions, the construction adds the three workspace shortcuts, which have no text.
+    const QStringList withShortcuts = QStringList(kCreationOrder) << QString() << QString() << QString();
+    EXPECT_EQ(textsOf(window().actions()), withShortcuts);
     // The creation order is the order in which the window lists its children.
-    EXPECT_EQ(textsOf(window().findChildren<QAction*>(Qt::FindDirectChildrenOnly)), kCreationOrder);
+    EXPECT_EQ(textsOf(window().findChildren<QAction*>(Qt::FindDirectChildrenOnly)), withShortcuts);
 
     const std::map<QString, QString> names{
         {"Revolve", "revolveFeature"},

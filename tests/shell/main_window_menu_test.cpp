@@ -67,6 +67,21 @@ QAction* entry(QMenu* menu, const QString& text)
     return nullptr;
 }
 
+/// Opens `menu` on the screen and saves it as `name`.png in the folder KCAD_TEST_SCREENSHOTS names.
+void menuScreenshot(QMenu* menu, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    menu->popup(QPoint(40, 40));
+    if (QTest::qWaitForWindowExposed(menu)) {
+        QDir().mkpath(folder);
+        menu->grab().save(folder + "/" + name + ".png");
+    }
+    menu->hide();
+}
+
 class MainWindowMenu : public MainWindowTest {
 protected:
     void SetUp() override
@@ -122,6 +137,8 @@ TEST_F(MainWindowMenu, FiveSubmenusHoldTheirEntriesInOrder)
         << "entries are the window's actions";
     EXPECT_EQ(texts(recentMenu()), (QStringList{"No recent files"}));
     EXPECT_FALSE(recentMenu()->actions().first()->isEnabled());
+    menuScreenshot(submenu(menu, "File"), "menu_file");
+    menuScreenshot(submenu(menu, "Help"), "menu_help");
 }
 
 TEST_F(MainWindowMenu, ImportAndExportWaitForTheirHandlers)
@@ -171,6 +188,7 @@ TEST_F(MainWindowMenu, RecentFilesKeepTheTenNewestAndDropOneThatVanished)
     }
     EXPECT_EQ(shown[10], "-");
     EXPECT_EQ(shown[11], "Clear Recent");
+    menuScreenshot(recent, "menu_recent");
 
     // The newest but one vanished: choosing it says so and takes it off the list.
     ASSERT_TRUE(QFile::remove(paths[9]));
