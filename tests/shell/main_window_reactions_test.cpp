@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <gp_Ax3.hxx>
+#include <gp_Pnt.hxx>
 
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/document_snapshot.h"
@@ -131,6 +135,42 @@ TEST_F(MainWindowDrops, OtherDropsChangeNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }, 10000));
     EXPECT_EQ(imported, QStringList{step});
     window().hooks().importModel = nullptr;
+}
+
+TEST_F(MainWindowDrops, ADrawingOpensTheImportFormAtThePointOnTheEditedSketch)
+{
+    const QString drawing = file("outline.dxf");
+    struct Opened {
+        QString path;
+        double x = 0.0;
+        double y = 0.0;
+        bool hasPoint = false;
+    };
+    std::vector<Opened> opened;
+    window().hooks().openImportForm = [&opened](const QString& path, double x, double y, bool hasPoint) {
+        opened.push_back({path, x, y, hasPoint});
+    };
+    EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(drawing)}));
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(drawing)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 10000));
+    EXPECT_EQ(opened[0].path, drawing);
+    EXPECT_FALSE(opened[0].hasPoint) << "no sketch is edited";
+
+    // On a sketch in the XY plane seen from the top, the drop point is where the eye ray
+    // through it meets that plane.
+    run(CommandRecord("create_sketch").set("plane", std::string("XY")));
+    window().hooks().sketchName = [] { return QString("Sketch1"); };
+    view().setStandardView(V3d_Zpos);
+    render();
+    const std::optional<gp_Pnt> expected = view().pointOnPlane(QPointF(200, 200), gp_Ax3());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(drawing)}));
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(drawing)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000));
+    EXPECT_TRUE(opened[1].hasPoint);
+    EXPECT_NEAR(opened[1].x, expected->X(), 1e-6);
+    EXPECT_NEAR(opened[1].y, expected->Y(), 1e-6);
+    window().hooks() = MainWindowHooks();
 }
 
 TEST_F(MainWindowDrops, CancelAtTheUnsavedPromptKeepsTheDocument)
