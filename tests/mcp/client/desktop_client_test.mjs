@@ -19,6 +19,8 @@ const textOf = (result) => result.content.map((item) => item.text).join('');
 const start = (D, extraEnv = {}, args = []) => startProgram(program, D, extraEnv, args);
 const windowTitle = () => titleOf(closeTool);
 const windowSize = () => execFileSync(closeTool, ['size', 'KestravaCAD'], { encoding: 'utf8' }).trim().split(' ').map(Number);
+/// The 3D view's size: the window's below the 72-pixel top bar.
+const viewSize = () => { const [w, h] = windowSize(); return [w, h - 72]; };
 
 /// The X window of the unsaved-changes question, or ''.
 const questionBox = () => {
@@ -165,7 +167,7 @@ async function mainSession() {
   assert.equal(textOf(topResult), "Unknown view 'Top'. Expected top, front, right, iso or fit.");
   assert.equal(textOf(await call(client, 'set_view', { name: 'fit' })), 'Fitted everything into the view.');
   const withBody = await screenshot(client);
-  assert.deepEqual([withBody.width, withBody.height], windowSize());
+  assert.deepEqual([withBody.width, withBody.height], viewSize());
   assert.ok(!isBackground(withBody.centre), `centre ${withBody.centre} with the body`);
 
   // Bad input on a connection of its own: an error or a closed connection; the first client goes on.
@@ -242,7 +244,7 @@ async function openFromCommandLine(D) {
   await waitFor(() => fs.existsSync(socketPath) && windowTitle() === 'KestravaCAD — p', 'the opened project');
   const client = await connect(socketPath);
   const opened = await screenshot(client);
-  assert.deepEqual([opened.width, opened.height], windowSize());
+  assert.deepEqual([opened.width, opened.height], viewSize());
   assert.ok(!isBackground(opened.centre), `centre ${opened.centre} of the opened project`);
   assert.equal(textOf(await client.callTool({ name: 'new_project', arguments: {} })), 'Started a new document.');
   await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the title of the new document');
