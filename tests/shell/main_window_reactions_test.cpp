@@ -27,6 +27,7 @@
 #include <gp_Ax3.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/document/feature_object.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/document_snapshot.h"
 
@@ -327,6 +328,40 @@ TEST_F(MainWindowReactions, OpeningAProjectWithTwoMissingLinksToastsTheirCount)
     EXPECT_TRUE(label("toast")->isVisible());
     EXPECT_EQ(label("toast")->text(), QString::fromUtf8("2 linked part(s) changed or missing: ASSEMBLE \u2192 Update Links"));
     screenshot("missing_links_toast");
+}
+
+TEST_F(MainWindowReactions, OpeningAProjectWithAFailedFeatureToastsItsError)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    run(CommandRecord("create_sketch").set("plane", std::string("XY")));
+    run(CommandRecord("add_rectangle")
+            .set("sketch", std::string("Sketch1"))
+            .set("x1", 0.0)
+            .set("y1", 0.0)
+            .set("x2", 40.0)
+            .set("y2", 20.0));
+    run(CommandRecord("extrude").set("sketch", std::string("Sketch1")).set("distance", 10.0));
+    // Without its profile the extrusion can no longer be built.
+    run(CommandRecord("delete_sketch_entity")
+            .set("sketch", std::string("Sketch1"))
+            .set("entity", std::string("Rectangle1")));
+    const FeatureObject* failed = nullptr;
+    for (const auto& object : window().document().objects()) {
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get()); feature && !feature->error().empty()) {
+            failed = feature;
+            break;
+        }
+    }
+    ASSERT_NE(failed, nullptr) << "a feature fails to build";
+    const QString expected =
+        QString::fromStdString(failed->name()) + ": " + QString::fromStdString(failed->error());
+    const QString project = folder.filePath("failed.ksd");
+    ASSERT_TRUE(window().writeProject(project).isEmpty());
+    window().newDocument();
+    ASSERT_TRUE(window().openFile(project));
+    EXPECT_TRUE(label("toast")->isVisible());
+    EXPECT_EQ(label("toast")->text(), expected);
 }
 
 }  // namespace
