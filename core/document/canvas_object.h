@@ -12,6 +12,7 @@
 #include <gp_Pnt2d.hxx>
 
 #include "core/document/document_object.h"
+#include "core/document/keyed_expressions.h"
 
 namespace cad {
 
@@ -34,6 +35,8 @@ struct CanvasPlacement {
     bool flipHorizontal = false;
     /// Mirrored top to bottom.
     bool flipVertical = false;
+    /// The expressions that drive "width", "x", "y", "angle" and "opacity".
+    KeyedExpressions expressions{};
 
     bool operator==(const CanvasPlacement&) const = default;
 };

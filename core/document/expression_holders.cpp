@@ -1,6 +1,7 @@
 // The rows of the stored-expression table: sketches (dimension values), extrudes (distances and
 // thickness), fillets and chamfers (their size), shells (their thickness), parametric features and
-// construction planes (the "expressions" member of their JSON), and the helpers for parameter JSON.
+// objects defined by JSON (the "expressions" member of their JSON), holes, threads and canvases
+// (the expressions beside their settings), and the helpers for parameter JSON.
 #include "core/document/expression_holders.h"
 
 #include <algorithm>
@@ -8,12 +9,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/document/assembly_objects.h"
+#include "core/document/canvas_object.h"
+#include "core/document/keyed_expressions.h"
 #include "core/document/param_feature.h"
+#include "core/document/pattern_set_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
+#include "core/features/hole_feature.h"
 #include "core/features/shell_feature.h"
+#include "core/features/thread_feature.h"
 #include "core/sketch/solve.h"
 
 namespace cad {
@@ -255,36 +262,131 @@ RestoreValues saveParamFeature(const DocumentObject& object)
     };
 }
 
-void renamePlane(DocumentObject& object, std::string_view from, std::string_view to)
+// ---- Objects defined by one JSON value (construction planes, sections, connections, pattern
+// sets): the "expressions" member of the definition -----------------------------------------
+
+void renameDefinition(DocumentObject& object, std::string_view from, std::string_view to)
 {
-    auto& plane = static_cast<PlaneObject&>(object);
-    Json params = plane.params();
+    auto& defined = static_cast<DefinitionObject&>(object);
+    Json params = defined.params();
     renameInParams(params, from, to);
-    setObjectDefinition(plane, std::move(params));
+    setObjectDefinition(defined, std::move(params));
 }
 
-bool planeUses(const DocumentObject& object, std::string_view name)
+bool definitionUses(const DocumentObject& object, std::string_view name)
 {
-    return paramsUseParameter(static_cast<const PlaneObject&>(object).params(), name);
+    return paramsUseParameter(static_cast<const DefinitionObject&>(object).params(), name);
 }
 
-void refreshPlane(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshDefinition(DocumentObject& object, std::vector<std::string>& warnings)
 {
-    auto& plane = static_cast<PlaneObject&>(object);
-    Json params = plane.params();
+    auto& defined = static_cast<DefinitionObject&>(object);
+    Json params = defined.params();
     bool changed = false;
-    refreshParamExpressions(params, plane.name(), changed, warnings);
+    refreshParamExpressions(params, defined.name(), changed, warnings);
     if (changed) {
-        setObjectDefinition(plane, std::move(params));
+        setObjectDefinition(defined, std::move(params));
     }
 }
 
-RestoreValues savePlane(const DocumentObject& object)
+RestoreValues saveDefinition(const DocumentObject& object)
 {
-    return [params = static_cast<const PlaneObject&>(object).params()](DocumentObject& target) {
-        setObjectDefinition(static_cast<PlaneObject&>(target), params);
+    return [params = static_cast<const DefinitionObject&>(object).params()](DocumentObject& target) {
+        setObjectDefinition(static_cast<DefinitionObject&>(target), params);
     };
 }
+
+// ---- Holes, threads and canvases: the expressions kept beside their settings' numbers --------
+
+/// Reads and writes one kind's settings record: `Record` is the kind's settings, reached through
+/// `get` and replaced through `set`, and `driven` lists the numbers its expressions drive.
+template <class Object, class Record, const Record& (*get)(const Object&), void (*set)(Object&, Record),
+          std::vector<DrivenNumber> (*driven)(Record&)>
+struct KeyedHolder {
+    static void rename(DocumentObject& object, std::string_view from, std::string_view to)
+    {
+        auto& typed = static_cast<Object&>(object);
+        Record record = get(typed);
+        renameInKeyed(record.expressions, from, to);
+        set(typed, std::move(record));
+    }
+    static bool uses(const DocumentObject& object, std::string_view name)
+    {
+        return keyedUse(get(static_cast<const Object&>(object)).expressions, name);
+    }
+    static void refresh(DocumentObject& object, std::vector<std::string>& warnings)
+    {
+        auto& typed = static_cast<Object&>(object);
+        Record record = get(typed);
+        if (record.expressions.empty()) {
+            return;
+        }
+        const std::vector<DrivenNumber> numbers = driven(record);
+        if (refreshKeyed(record.expressions, numbers, typed.name(), warnings)) {
+            set(typed, std::move(record));
+        }
+    }
+    static RestoreValues save(const DocumentObject& object)
+    {
+        const Record& record = get(static_cast<const Object&>(object));
+        if (record.expressions.empty()) {
+            return {};
+        }
+        return [record](DocumentObject& target) { set(static_cast<Object&>(target), record); };
+    }
+    static constexpr ExpressionHolder row{holdsKind<Object>, rename, uses, refresh, save};
+};
+
+const HoleSpec& holeSpec(const HoleFeature& feature) { return feature.spec(); }
+void setHoleSpec(HoleFeature& feature, HoleSpec spec) { feature.setSpec(std::move(spec)); }
+std::vector<DrivenNumber> holeNumbers(HoleSpec& spec)
+{
+    std::vector<DrivenNumber> numbers;
+    for (const HoleLength& length : holeLengths()) {
+        numbers.push_back({length.key, &(spec.*length.field), length.notNegative ? notNegative : nullptr});
+    }
+    return numbers;
+}
+
+const ThreadSpec& threadSpec(const ThreadFeature& feature) { return feature.spec(); }
+void setThreadSpec(ThreadFeature& feature, ThreadSpec spec) { feature.setSpec(std::move(spec)); }
+std::vector<DrivenNumber> threadNumbers(ThreadSpec& spec) { return {{"length", &spec.length, notNegative}}; }
+
+std::optional<std::string> canvasWidthCheck(double width)
+{
+    if (width > 0.0) return std::nullopt;
+    return "must be greater than zero.";
+}
+
+std::optional<std::string> canvasAngleCheck(double degrees)
+{
+    if (units::withinAngleRange(degrees)) return std::nullopt;
+    return std::string(units::kAngleRangeText) + ".";
+}
+
+std::optional<std::string> canvasOpacityCheck(double opacity)
+{
+    if (opacity >= 0.0 && opacity <= 1.0) return std::nullopt;
+    return "is outside 0 (clear) to 1 (solid).";
+}
+
+const CanvasPlacement& canvasPlacement(const CanvasObject& canvas) { return canvas.placement; }
+void setCanvasPlacement(CanvasObject& canvas, CanvasPlacement placement) { canvas.placement = std::move(placement); }
+std::vector<DrivenNumber> canvasNumbers(CanvasPlacement& placement)
+{
+    return {
+        {"width", &placement.width, canvasWidthCheck},
+        {"x", &placement.centerX, nullptr},
+        {"y", &placement.centerY, nullptr},
+        {"angle", &placement.angle, canvasAngleCheck},
+        {"opacity", &placement.opacity, canvasOpacityCheck},
+    };
+}
+
+using HoleRow = KeyedHolder<HoleFeature, HoleSpec, holeSpec, setHoleSpec, holeNumbers>;
+using ThreadRow = KeyedHolder<ThreadFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers>;
+using CanvasRow =
+    KeyedHolder<CanvasObject, CanvasPlacement, canvasPlacement, setCanvasPlacement, canvasNumbers>;
 
 /// The table: for each object the first row that holds it applies. Any other kind that keeps
 /// expressions adds its row here.
@@ -294,7 +396,13 @@ const ExpressionHolder kHolders[] = {
     {holdsKind<EdgeBlendFeature>, renameEdgeBlend, edgeBlendUses, refreshEdgeBlend, saveEdgeBlend},
     {holdsKind<ShellFeature>, renameShell, shellUses, refreshShell, saveShell},
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
-    {holdsKind<PlaneObject>, renamePlane, planeUses, refreshPlane, savePlane},
+    {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
+    {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
+    {holdsKind<ConnectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
+    {holdsKind<PatternSetObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
+    HoleRow::row,
+    ThreadRow::row,
+    CanvasRow::row,
 };
 
 /// The "expressions" member when it is an object; null otherwise.

@@ -20,6 +20,19 @@ double givenOr(double given, double fallback)
 
 }  // namespace
 
+const std::array<HoleLength, 6>& holeLengths()
+{
+    static const std::array<HoleLength, 6> lengths = {{
+        {"diameter", "diameter", &HoleSpec::diameter, true},
+        {"depth", "depth", &HoleSpec::depth, false},
+        {"counterbore_diameter", "counterboreDiameter", &HoleSpec::counterboreDiameter, true},
+        {"counterbore_depth", "counterboreDepth", &HoleSpec::counterboreDepth, true},
+        {"countersink_diameter", "countersinkDiameter", &HoleSpec::countersinkDiameter, true},
+        {"thread_length", "threadLength", &HoleSpec::threadLength, true},
+    }};
+    return lengths;
+}
+
 Result<ResolvedHole> resolveHoleSpec(const HoleSpec& spec)
 {
     ResolvedHole hole;

@@ -2,10 +2,13 @@
 // resolution against the thread table into the concrete sizes of the hole to cut.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/document/keyed_expressions.h"
 #include "core/document/result.h"
 
 namespace cad {
@@ -42,9 +45,26 @@ struct HoleSpec {
     double threadLength = 0.0;
     /// A tapped hole gets a real thread instead of a cosmetic one.
     bool modeled = false;
+    /// The expressions that drive the lengths, by their keys in holeLengths().
+    KeyedExpressions expressions{};
 
     bool operator==(const HoleSpec&) const = default;
 };
+
+/// A length of the hole settings that an expression can drive.
+struct HoleLength {
+    /// The command argument ("counterbore_diameter").
+    std::string_view argument;
+    /// The key in project files and among the expressions ("counterboreDiameter").
+    std::string_view key;
+    double HoleSpec::*field;
+    /// Whether a value below 0 is refused (0 then means "none" or "from the size").
+    bool notNegative;
+};
+
+/// The lengths of the hole settings in argument order: diameter, depth, counterbore diameter and
+/// depth, countersink diameter, thread length.
+const std::array<HoleLength, 6>& holeLengths();
 
 /// The hole's profile kind.
 enum class HoleKind : std::int32_t {

@@ -10,6 +10,7 @@
 #include <gp_Pnt.hxx>
 
 #include "core/document/feature_object.h"
+#include "core/document/keyed_expressions.h"
 #include "core/document/named_shape.h"
 #include "core/document/result.h"
 #include "core/features/hole_feature.h"
@@ -27,6 +28,8 @@ struct ThreadSpec {
     double length = 0.0;
     /// Cut a real thread instead of drawing a marking.
     bool modeled = false;
+    /// The expression that drives the length, under "length".
+    KeyedExpressions expressions{};
 
     bool operator==(const ThreadSpec&) const = default;
 };

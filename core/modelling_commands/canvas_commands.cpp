@@ -96,6 +96,11 @@ Result<void> applyCanvasArguments(const CommandRecord& record, CanvasPlacement& 
     }
     const auto& [width, x, y, angle, opacity] = given;
     CanvasPlacement changed = placement;
+    for (std::size_t i = withWidth ? 0 : 1; i < kKeys.size(); ++i) {
+        if (given[i]) {
+            setKeyedExpression(changed.expressions, kKeys[i], record.expression(kKeys[i], i < 3));
+        }
+    }
     if (withWidth && width) {
         if (*width <= 0.0) {
             return Error{"The width must be greater than zero."};
@@ -146,21 +151,26 @@ CommandRecord InsertCanvasCommand::record() const
     } else {
         record.set("plane", a.plane);
     }
+    // A value driven by an expression is recorded as the expression's text.
+    const auto value = [&a](const char* key, double number) -> CommandValue {
+        const auto driven = a.placement.expressions.find(std::string_view(key));
+        if (driven != a.placement.expressions.end()) {
+            return driven->second.text;
+        }
+        return number;
+    };
     if (a.width) {
-        record.set("width", *a.width);
+        record.set("width", value("width", *a.width));
     }
-    if (a.placement.centerX != 0.0) {
-        record.set("x", a.placement.centerX);
-    }
-    if (a.placement.centerY != 0.0) {
-        record.set("y", a.placement.centerY);
-    }
-    if (a.placement.angle != 0.0) {
-        record.set("angle", a.placement.angle);
-    }
-    if (a.placement.opacity != kDefaultOpacity) {
-        record.set("opacity", a.placement.opacity);
-    }
+    const auto setDriven = [&](const char* key, double number, double unset) {
+        if (number != unset || a.placement.expressions.contains(std::string_view(key))) {
+            record.set(key, value(key, number));
+        }
+    };
+    setDriven("x", a.placement.centerX, 0.0);
+    setDriven("y", a.placement.centerY, 0.0);
+    setDriven("angle", a.placement.angle, 0.0);
+    setDriven("opacity", a.placement.opacity, kDefaultOpacity);
     if (!a.name.empty()) {
         record.set("name", a.name);
     }
@@ -246,6 +256,7 @@ Result<std::unique_ptr<Command>> makeInsertCanvasCommand(const CommandRecord& re
         return Error{"The width must be greater than zero."};
     }
     arguments.width = *width;
+    setKeyedExpression(arguments.placement.expressions, "width", record.expression("width", true));
     Result<void> applied = applyCanvasArguments(record, arguments.placement, false);
     if (!applied) {
         return Error{applied.error()};
@@ -301,6 +312,10 @@ CommandResult EditCanvasCommand::execute(Document& document)
         working.width *= scale;
         working.centerX = x1 + (working.centerX - x1) * scale;
         working.centerY = y1 + (working.centerY - y1) * scale;
+        // The scaled values are numbers of their own now.
+        for (const std::string_view key : {"width", "x", "y"}) {
+            setKeyedExpression(working.expressions, key, std::nullopt);
+        }
         if (!isFinitePlacement(working) || !(working.width > kZeroLength)) {
             return CommandResult::failure(
                 "That calibration would make the canvas too large or too small; nothing changed.");

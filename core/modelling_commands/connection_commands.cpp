@@ -9,6 +9,7 @@
 #include "core/commands/object_names.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/expression.h"
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
 #include "core/modelling_commands/assembly_command.h"
@@ -70,6 +71,8 @@ Result<Json> connectionParamsFromRecord(const CommandRecord& record, Json params
             return Error{length.error()};
         }
         params[key] = *length;
+        // A length given as an expression keeps it, one given anew as a number loses the old one.
+        setObjectExpression(params, key, record.expression(key, true));
     }
     for (const char* key : {"angle", "tilt"}) {
         if (record.find(key) == nullptr) {

@@ -17,6 +17,21 @@ std::optional<Result<LengthArgument>> readLengthArgument(const CommandRecord& re
     return Result<LengthArgument>(LengthArgument{**length, record.expression(key, true)});
 }
 
+Result<void> readDrivenLength(const CommandRecord& record, std::string_view argument, std::string_view key,
+                              double& field, KeyedExpressions& expressions)
+{
+    std::optional<Result<LengthArgument>> length = readLengthArgument(record, argument);
+    if (!length) {
+        return {};
+    }
+    if (!length->ok()) {
+        return Error{length->error()};
+    }
+    field = (*length)->value;
+    setKeyedExpression(expressions, key, (*length)->expression);
+    return {};
+}
+
 CommandValue lengthValue(double value, const std::optional<Expression>& expression)
 {
     if (expression) {

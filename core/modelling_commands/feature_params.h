@@ -10,6 +10,7 @@
 
 #include "core/commands/command_record.h"
 #include "core/document/expression.h"
+#include "core/document/keyed_expressions.h"
 #include "core/document/result.h"
 
 namespace cad {
@@ -24,6 +25,11 @@ struct LengthArgument {
 /// expressions with millimetres for bare numbers) and its expression, or the length reader's
 /// message ("<command>: '<key>' must be a length.", "<command>: '<key>': <why>").
 std::optional<Result<LengthArgument>> readLengthArgument(const CommandRecord& record, std::string_view key);
+
+/// Reads the length argument `argument` (when present) into `field`, and its expression (or, for a
+/// number, none) into `expressions` under `key`; the length reader's message when refused.
+Result<void> readDrivenLength(const CommandRecord& record, std::string_view argument, std::string_view key,
+                              double& field, KeyedExpressions& expressions);
 
 /// What a record holds for a stored length: the expression's text when there is one, else the number.
 CommandValue lengthValue(double value, const std::optional<Expression>& expression);

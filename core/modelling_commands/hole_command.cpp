@@ -17,6 +17,7 @@
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/hole_feature.h"
+#include "core/modelling_commands/feature_edit_steps.h"
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
 
@@ -103,15 +104,19 @@ Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
     }
 
     const ArgumentReader reader(record, record.name);
+    const auto length = [&record, &spec](std::size_t index) {
+        const HoleLength& driven = holeLengths()[index];
+        return readDrivenLength(record, driven.argument, driven.key, spec.*driven.field, spec.expressions);
+    };
     const Result<void> reads[] = {
-        readLengthField(record, "diameter", spec.diameter),
-        readLengthField(record, "depth", spec.depth),
+        length(0),  // diameter
+        length(1),  // depth
         reader.number("tip_angle", spec.tipAngle),
-        readLengthField(record, "counterbore_diameter", spec.counterboreDiameter),
-        readLengthField(record, "counterbore_depth", spec.counterboreDepth),
-        readLengthField(record, "countersink_diameter", spec.countersinkDiameter),
+        length(2),  // counterbore_diameter
+        length(3),  // counterbore_depth
+        length(4),  // countersink_diameter
         reader.number("countersink_angle", spec.countersinkAngle),
-        readLengthField(record, "thread_length", spec.threadLength),
+        length(5),  // thread_length
         reader.boolean("through", spec.through),
         reader.boolean("modeled", spec.modeled),
         reader.boolean("flip", spec.flip),

@@ -9,6 +9,7 @@
 #include "core/commands/command_registry.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/pattern_set_object.h"
@@ -114,6 +115,10 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
         return CommandResult::failure(command + ": give the 'pattern' (rectangular, circular or path).");
     }
     dropUnusedPatternReferences(params, record_);
+    if (targetsInstances_) {
+        // Placed copies keep the placements they are given: nothing re-evaluates their spacing.
+        params.erase("expressions");
+    }
     const char* target = targetsInstances_ ? "instances" : "bodies";
     const std::vector<std::string> items = splitReferences(record_.string(target).value_or(std::string()));
     if (items.empty()) return CommandResult::failure(command + ": give the " + target + " to pattern.");
@@ -219,8 +224,9 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     writePatternReferences(record_, *parsed);
 
     Json params = patternParameters(set->params());
-    for (const auto& [key, value] : parsed->items()) params[key] = value;
+    setObjectExpressions(params, *parsed);
     dropUnusedPatternReferences(params, record_);
+    if (set->patternsInstances()) params.erase("expressions");
     Result<std::int32_t> copies = checkedCopyCount(params);
     if (!copies) return CommandResult::failure(copies.error());
     const std::int32_t count = *copies;
@@ -284,6 +290,7 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
             } else if (auto* feature = document.findAs<ParamFeature>(named("feature"))) {
                 Json after = feature->params();
                 for (const std::string_view key : kPatternParameterKeys) after.erase(std::string(key));
+                after.erase("expressions");
                 for (const auto& [key, value] : params.items()) after[key] = value;
                 featureParams_[feature->name()] = {feature->params(), std::move(after)};
             }
@@ -343,6 +350,7 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
 
     newDefinition_ = oldDefinition_;
     for (const std::string_view key : kPatternParameterKeys) newDefinition_.erase(std::string(key));
+    newDefinition_.erase("expressions");
     for (const auto& [key, value] : params.items()) newDefinition_[key] = value;
     newDefinition_["copies"] = entries;
     if (PatternSetObject* edited = document.findAs<PatternSetObject>(setName_)) {

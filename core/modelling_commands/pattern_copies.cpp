@@ -8,6 +8,7 @@
 #include "core/commands/argument_readers.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
@@ -79,6 +80,7 @@ Result<Json> parsePatternArguments(const Document& document, const CommandRecord
         if (!spacing) continue;
         if (!*spacing) return Error{argumentMessage(record, key, ": ") + spacing->error()};
         params[std::string(key)] = **spacing;
+        setObjectExpression(params, std::string(key), record.expression(key, true));
     }
     if (const std::optional<Result<double>> angle = record.requireNumber("angle")) {
         if (!*angle) return Error{argumentMessage(record, "angle", ": ") + angle->error()};
@@ -86,6 +88,7 @@ Result<Json> parsePatternArguments(const Document& document, const CommandRecord
             return Error{inRange.error()};
         }
         params["angle"] = **angle;
+        setObjectExpression(params, "angle", record.expression("angle", false));
     }
     if (record.find("follow") != nullptr) {
         const std::optional<bool> follow = record.boolean("follow");
@@ -133,6 +136,9 @@ Json patternParameters(const Json& definition)
     for (const std::string_view key : kPatternParameterKeys) {
         const auto found = definition.find(key);
         if (found != definition.end()) picked[std::string(key)] = *found;
+    }
+    if (const auto found = definition.find("expressions"); found != definition.end()) {
+        picked["expressions"] = *found;
     }
     return picked;
 }

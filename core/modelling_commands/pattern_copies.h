@@ -28,7 +28,8 @@ inline constexpr std::array<std::string_view, 11> kPatternParameterKeys = {
 
 /// The pattern arguments the record gives, in the order "pattern", "direction", "direction2",
 /// "axis", "path", "count", "count2", "spacing", "spacing2", "angle", "follow": references in
-/// canonical form, counts as floating-point numbers, lengths in mm, the angle in degrees. Refuses
+/// canonical form, counts as floating-point numbers, lengths in mm, the angle in degrees; spacings
+/// and the angle given as expressions naming parameters keep them under "expressions". Refuses
 /// a kind other than the three words, a count that is not a number and a follow that is not a
 /// boolean, with messages that begin with the record's name.
 Result<Json> parsePatternArguments(const Document& document, const CommandRecord& record);
@@ -41,7 +42,8 @@ void dropUnusedPatternReferences(Json& params, CommandRecord& record);
 /// Sets the record's "direction", "direction2", "axis" and "path" to the texts `params` holds.
 void writePatternReferences(CommandRecord& record, const Json& params);
 
-/// The pattern parameter keys the definition holds, in key order, values copied.
+/// The pattern parameter keys the definition holds, in key order, values copied, then the
+/// expressions that drive them ("expressions").
 Json patternParameters(const Json& definition);
 
 /// The placements of the source instance's copies, copy 2 first: each copy's transform applied

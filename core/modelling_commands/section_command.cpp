@@ -64,11 +64,11 @@ Result<Json> applySectionArguments(const CommandRecord& record, Json definition)
     if (Result<void> read = applyReferencesArgument(record, definition); !read) {
         return Error{read.error()};
     }
-    if (Result<void> read = applyLengthArgument(record, "distance", definition, false); !read) {
+    if (Result<void> read = applyLengthArgument(record, "distance", definition, true); !read) {
         return Error{read.error()};
     }
     for (const std::string_view key : {"tilt", "turn"}) {
-        if (Result<void> read = applyNumberArgument(record, key, definition, false); !read) {
+        if (Result<void> read = applyNumberArgument(record, key, definition, true); !read) {
             return Error{read.error()};
         }
         if (record.find(key) != nullptr) {

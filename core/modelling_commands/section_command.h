@@ -12,7 +12,8 @@
 namespace cad {
 
 /// Lays the record's section arguments over `definition`, in the order references, distance (mm),
-/// tilt, turn (degrees), flip; no expression is kept. Messages begin with the record's command name.
+/// tilt, turn (degrees), flip; a value given as an expression naming parameters keeps it under
+/// "expressions". Messages begin with the record's command name.
 Result<Json> applySectionArguments(const CommandRecord& record, Json definition);
 
 /// The factory of add_section: `references` required; `distance`, `tilt`, `turn`, `flip` and

@@ -9,6 +9,7 @@
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/thread_table.h"
+#include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
@@ -32,7 +33,7 @@ Result<void> readThreadArguments(const CommandRecord& record, ThreadSpec& spec)
     if (hasArgument(record, "size")) spec.size = textArgument(record, "size");
     const ArgumentReader reader(record, record.name);
     const Result<void> reads[] = {
-        readLengthField(record, "length", spec.length),
+        readDrivenLength(record, "length", "length", spec.length, spec.expressions),
         reader.boolean("modeled", spec.modeled),
     };
     for (const Result<void>& read : reads) {

@@ -26,6 +26,14 @@ void writeExpression(Json& object, const char* key, const std::optional<Expressi
     }
 }
 
+/// Adds "expressions" with the keyed expressions, when there are any.
+void writeKeyedExpressions(Json& object, const KeyedExpressions& expressions)
+{
+    if (!expressions.empty()) {
+        object["expressions"] = keyedToJson(expressions);
+    }
+}
+
 [[noreturn]] void failWord(std::string_view context, std::string_view what, const std::string& word)
 {
     std::string message;
@@ -190,6 +198,7 @@ void writeHoleJson(const HoleFeature& feature, Json& object)
     if (s.modeled) {
         object["modeled"] = true;
     }
+    writeKeyedExpressions(object, s.expressions);
 }
 
 std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string& name)
@@ -214,6 +223,9 @@ std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string&
     s.countersinkAngle = object.value("countersinkAngle", s.countersinkAngle);
     s.threadLength = object.value("threadLength", s.threadLength);
     s.modeled = object.value("modeled", s.modeled);
+    std::vector<std::string_view> keys;
+    for (const HoleLength& length : holeLengths()) keys.push_back(length.key);
+    s.expressions = keyedFromJson(object, keys);
     if (const Result<ResolvedHole> resolved = resolveHoleSpec(s); !resolved.ok()) {
         throwReadError(context + ": " + resolved.error());
     }
@@ -232,6 +244,7 @@ void writeThreadJson(const ThreadFeature& feature, Json& object)
     if (s.modeled) {
         object["modeled"] = true;
     }
+    writeKeyedExpressions(object, s.expressions);
 }
 
 std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::string& name)
@@ -242,6 +255,8 @@ std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::str
     s.size = object.value("size", s.size);
     s.length = object.value("length", s.length);
     s.modeled = object.value("modeled", s.modeled);
+    constexpr std::string_view kThreadKeys[] = {"length"};
+    s.expressions = keyedFromJson(object, kThreadKeys);
     return std::make_unique<ThreadFeature>(name, std::move(s));
 }
 

@@ -92,6 +92,7 @@ void writeCanvas(const CanvasObject& canvas, Json& element, ProjectBlobs& blobs,
     element["opacity"] = writableNumber(at.opacity, context, "opacity");
     if (at.flipHorizontal) element["flip_horizontal"] = true;
     if (at.flipVertical) element["flip_vertical"] = true;
+    if (!at.expressions.empty()) element["expressions"] = keyedToJson(at.expressions);
 }
 
 void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names)
@@ -247,6 +248,8 @@ std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::strin
     at.opacity = std::clamp(element.value("opacity", 0.6), 0.0, 1.0);
     at.flipHorizontal = element.value("flip_horizontal", false);
     at.flipVertical = element.value("flip_vertical", false);
+    constexpr std::string_view kCanvasKeys[] = {"width", "x", "y", "angle", "opacity"};
+    at.expressions = keyedFromJson(element, kCanvasKeys);
     canvas->placement = at;
     return canvas;
 }

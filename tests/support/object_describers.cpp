@@ -125,6 +125,7 @@ void describeHole(const HoleFeature& feature, ObjectDescription& out)
         {"countersinkAngle", spec.countersinkAngle},
         {"threadLength", spec.threadLength},
         {"modeled", spec.modeled},
+        {"expressions", keyedToJson(spec.expressions)},
     };
 }
 
@@ -136,6 +137,7 @@ void describeThread(const ThreadFeature& feature, ObjectDescription& out)
         {"size", spec.size},
         {"length", spec.length},
         {"modeled", spec.modeled},
+        {"expressions", keyedToJson(spec.expressions)},
     };
 }
 
@@ -299,7 +301,8 @@ void describeCanvas(const CanvasObject& canvas, ObjectDescription& out)
     out.state["placement"] = {{"width", rounded(p.width)},     {"centerX", rounded(p.centerX)},
                               {"centerY", rounded(p.centerY)}, {"angle", rounded(p.angle)},
                               {"opacity", rounded(p.opacity)}, {"flipHorizontal", p.flipHorizontal},
-                              {"flipVertical", p.flipVertical}};
+                              {"flipVertical", p.flipVertical},
+                              {"expressions", keyedToJson(p.expressions)}};
     // The very same buffer: undo and redo keep the bytes without copying them.
     out.identity["picture"] = reinterpret_cast<std::uintptr_t>(canvas.picture.get());
 }
