@@ -72,10 +72,12 @@ TEST_F(SectionCommands, AddEditUndoAndRedo)
     EXPECT_EQ(added->params().dump(), R"({"references":["xz"],"tilt":90.0})");
     EXPECT_TRUE(frameIs(added->frame, {0, 0, 0}, {0, 0, -1}, gp_XYZ(1, 0, 0)));
 
-    // A distance naming a parameter is taken as its value and keeps no expression.
+    // A distance naming a parameter is taken as its value and keeps its expression.
     EXPECT_EQ(run(editSection({{"section", "Section1"}, {"distance", "w"}, {"flip", true}})),
               "Changed Section1.");
-    EXPECT_EQ(added->params().dump(), R"({"references":["xz"],"tilt":90.0,"distance":12.0,"flip":true})");
+    EXPECT_EQ(added->params().dump(),
+              R"({"references":["xz"],"tilt":90.0,"distance":12.0,"flip":true,)"
+              R"("expressions":{"distance":{"text":"w","unit":"mm","length":true}}})");
     EXPECT_TRUE(frameIs(added->frame, {0, -12, 0}, {0, 0, 1}, gp_XYZ(1, 0, 0)));
 }
 
