@@ -158,8 +158,10 @@ private:
     std::vector<gp_Pnt2d> local_;   // this element's user units
 };
 
-/// Ignores what it cannot read: unknown elements, attributes and properties, and values that do
-/// not parse, as browsers do; an element missing a required attribute is left out.
+/// Reads on past what it cannot use, as browsers do: unknown or misplaced elements, unknown
+/// attributes and properties, values that do not parse, negative sizes and missing required
+/// attributes leave out that element or value only. (Refusing one of them would end the whole walk
+/// and lose every shape after it.)
 struct Lenient {
     using context_type = ElementContext;
     using intercepted_exception_type = boost::exception;
@@ -167,7 +169,7 @@ struct Lenient {
     template <class... Args>
     static bool unknown_element(const ElementContext&, const Args&...)
     {
-        return false;
+        return true;
     }
     template <class... Args>
     static bool unknown_attribute(const ElementContext&, const Args&...)
@@ -182,7 +184,7 @@ struct Lenient {
     template <class Tag>
     static bool required_attribute_not_found(const ElementContext&, Tag)
     {
-        return false;
+        return true;
     }
     template <class Tag, class Value>
     static bool parse_failed(const ElementContext&, Tag, const Value&)
@@ -192,12 +194,12 @@ struct Lenient {
     template <class Element>
     static bool unexpected_element(const ElementContext&, const Element&)
     {
-        return false;
+        return true;
     }
     template <class Tag>
     static bool negative_value(const ElementContext&, Tag)
     {
-        return false;
+        return true;
     }
     template <class Element>
     static bool add_element_info(intercepted_exception_type&, const Element&)

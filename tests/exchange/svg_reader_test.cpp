@@ -81,10 +81,13 @@ TEST_F(SvgReader, UnitsViewBoxesAndTheFlippedYAxis)
     }
 }
 
+// Elements before it that cannot be drawn (unknown, negative, unreadable or missing sizes) are
+// passed over, not the end of the file.
 TEST_F(SvgReader, ARectBecomesFourJoinedLines)
 {
     const Result<ImportedDrawing> drawing =
         read(svg("width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\"",
+                 "<unknown/><circle r=\"-3\"/><rect width=\"oops\" height=\"2\"/><circle/><path/>"
                  "<rect x=\"10\" y=\"10\" width=\"30\" height=\"20\" fill=\"none\" stroke=\"red\"/>"
                  "<path d=\"M 50 50\"/>"));
     ASSERT_TRUE(drawing.ok()) << drawing.error();
