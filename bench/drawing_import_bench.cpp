@@ -17,6 +17,7 @@
 
 #include "bench/bench_support.h"
 #include "core/exchange/drawing_reader.h"
+#include "core/exchange/drawing_to_sketch.h"
 #include "core/exchange/dxf_reader.h"
 
 namespace {
@@ -95,7 +96,7 @@ const Drawings& drawings()
 
 void BM_ReadDxf100kLines(benchmark::State& state)
 {
-    const std::string& path = drawings().lines;
+    const std::string& path = drawings().lines;  // the files are written before the clock starts
     for (auto _ : state) {
         cad::Result<cad::ImportedDrawing> drawing = cad::readDxfDrawing(path);
         if (!drawing.ok() || drawing->curves.size() != 100000) {
@@ -142,8 +143,19 @@ void BM_ReadSquares(benchmark::State& state)
 }
 BENCHMARK(BM_ReadSquares)->Unit(benchmark::kMillisecond);
 
+/// The conversion step alone: the squares' curves into entities and constraints.
+void BM_DrawingToSketch25kSquares(benchmark::State& state)
+{
+    const cad::Result<cad::ImportedDrawing> drawing = cad::readDrawingFile(drawings().squares);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cad::drawingToSketch(*drawing, {}, {}, {}));
+    }
+}
+BENCHMARK(BM_DrawingToSketch25kSquares)->Unit(benchmark::kMillisecond);
+
 void BM_ImportDrawing25kSquares(benchmark::State& state)
 {
+    (void)drawings();
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<cad::bench::SketchSession>(std::vector<cad::sketch::Entity>{});

@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/sketch/named_points.h"
 
 namespace cad {
 namespace {
@@ -31,7 +30,11 @@ struct Cell {
 struct CellHash {
     std::size_t operator()(const Cell& cell) const noexcept
     {
-        return std::hash<std::int64_t>()(cell.x) ^ (std::hash<std::int64_t>()(cell.y) * 0x9e3779b97f4a7c15ULL);
+        // Neighbouring cells spread over the buckets (a splitmix64 step over both numbers).
+        std::uint64_t h = static_cast<std::uint64_t>(cell.x) * 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(cell.y);
+        h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<std::size_t>(h ^ (h >> 31));
     }
 };
 
@@ -55,12 +58,14 @@ std::int64_t saturatingAdd(std::int64_t value, int step)
 /// The working state of one conversion.
 class Converter {
 public:
-    Converter(const DrawingImportOptions& options, const std::vector<sketch::Entity>& existing, double m,
-              double ox, double oy, double tol)
+    Converter(const DrawingImportOptions& options, const std::vector<sketch::Entity>& existing,
+              std::size_t expected, double m, double ox, double oy, double tol)
         : options_(options), m_(m), ox_(ox), oy_(oy), tol_(tol)
     {
-        taken_.reserve(existing.size() * 2);
+        taken_.reserve(existing.size() + expected);
         for (const sketch::Entity& entity : existing) taken_.insert(entity.name);
+        entities.reserve(expected);
+        ends_.reserve(2 * expected);
     }
 
     gp_Pnt2d map(const gp_Pnt2d& p) const { return {m_ * p.X() + ox_, m_ * p.Y() + oy_}; }
@@ -72,12 +77,11 @@ public:
             if (curve.points.size() >= 2) addLine(map(curve.points[0]), map(curve.points[1]));
             break;
         case ImportedCurveKind::Circle:
-            if (!curve.points.empty()) add(sketch::Circle{map(curve.points[0]), m_ * curve.radius}, {});
+            if (!curve.points.empty()) add(sketch::Circle{map(curve.points[0]), m_ * curve.radius}, false);
             break;
         case ImportedCurveKind::Arc:
             if (!curve.points.empty()) {
-                add(sketch::Arc{map(curve.points[0]), m_ * curve.radius, curve.startAngle, curve.sweepAngle},
-                    {"start", "end"});
+                add(sketch::Arc{map(curve.points[0]), m_ * curve.radius, curve.startAngle, curve.sweepAngle}, true);
             }
             break;
         case ImportedCurveKind::Bezier:
@@ -91,7 +95,7 @@ public:
             break;
         case ImportedCurveKind::Spline: addSpline(curve); break;
         case ImportedCurveKind::Point:
-            if (!curve.points.empty()) add(sketch::Point{map(curve.points[0])}, {});
+            if (!curve.points.empty()) add(sketch::Point{map(curve.points[0])}, false);
             break;
         case ImportedCurveKind::Text:
             if (!curve.points.empty()) {
@@ -100,7 +104,7 @@ public:
                 text.position = map(curve.points[0]);
                 text.height = std::max(m_ * curve.textHeight, 0.1);
                 text.angle = curve.textAngle;
-                add(std::move(text), {});
+                add(std::move(text), false);
             }
             break;
         }
@@ -113,6 +117,7 @@ public:
         for (const sketch::Constraint& constraint : existing) takenIds.insert(constraint.id);
         std::vector<sketch::Constraint> constraints;
         std::unordered_map<Cell, std::vector<std::size_t>, CellHash> grid;
+        grid.reserve(ends_.size());
         const double cell = 4.0 * tol_;
         std::uint64_t counter = 1;
         for (std::size_t i = 0; i < ends_.size(); ++i) {
@@ -154,7 +159,7 @@ public:
 private:
     void addLine(const gp_Pnt2d& a, const gp_Pnt2d& b)
     {
-        if (a.Distance(b) > tol_) add(sketch::Line{a, b}, {"start", "end"});
+        if (a.Distance(b) > tol_) add(sketch::Line{a, b}, true);
     }
 
     void addBezier(const gp_Pnt2d& p0, const gp_Pnt2d& p1, const gp_Pnt2d& p2, const gp_Pnt2d& p3)
@@ -179,8 +184,7 @@ private:
         }
         spline.points.front() = p0;
         spline.points.back() = p3;
-        const std::string last = "point" + std::to_string(n - 1);
-        add(std::move(spline), {"point0", last});
+        add(std::move(spline), true);
     }
 
     void addSpline(const ImportedCurve& curve)
@@ -192,30 +196,36 @@ private:
             if (spline.points.empty() || spline.points.back().Distance(mapped) > tol_) spline.points.push_back(mapped);
         }
         if (spline.points.size() < 2) return;
-        if (curve.closed) {
-            add(std::move(spline), {});
-            return;
-        }
-        const std::string last = "point" + std::to_string(spline.points.size() - 1);
-        add(std::move(spline), {"point0", last});
+        add(std::move(spline), !curve.closed);
     }
 
-    /// The entity, under a free name, with the ends named by `joins` (none: it is not joined).
-    void add(sketch::Geometry geometry, std::vector<std::string> joins)
+    /// The entity, under a free name; with `joined` its two ends (a line's or arc's start and end,
+    /// a spline's first and last point) take part in joining, in that order.
+    void add(sketch::Geometry geometry, bool joined)
     {
         if (!sketch::checkEntity(geometry).ok()) return;
         sketch::Entity entity;
         entity.name = uniqueEntityName(std::string(sketch::entityKindName(geometry)));
-        entity.geometry = std::move(geometry);
         entity.construction = options_.construction;
-        if (!joins.empty()) {
-            for (sketch::NamedPoint& point : sketch::namedPoints(entity)) {
-                if (std::find(joins.begin(), joins.end(), point.reference.part) != joins.end()) {
-                    ends_.push_back({std::move(point.reference), point.position});
-                }
+        if (joined) {
+            if (const auto* line = std::get_if<sketch::Line>(&geometry)) {
+                addEnd(entity.name, "start", line->start);
+                addEnd(entity.name, "end", line->end);
+            } else if (const auto* arc = std::get_if<sketch::Arc>(&geometry)) {
+                addEnd(entity.name, "start", arc->startPoint());
+                addEnd(entity.name, "end", arc->endPoint());
+            } else if (const auto* spline = std::get_if<sketch::Spline>(&geometry)) {
+                addEnd(entity.name, "point0", spline->points.front());
+                addEnd(entity.name, "point" + std::to_string(spline->points.size() - 1), spline->points.back());
             }
         }
+        entity.geometry = std::move(geometry);
         entities.push_back(std::move(entity));
+    }
+
+    void addEnd(const std::string& entity, std::string part, const gp_Pnt2d& position)
+    {
+        ends_.push_back({Reference{entity, std::move(part)}, position});
     }
 
     std::string uniqueEntityName(const std::string& word)
@@ -290,7 +300,12 @@ Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, cons
     }
     const double tol = std::max(std::max(h, w) * 1e-6 * m, 1e-6);
 
-    Converter converter(options, entities, m, ox, oy, tol);
+    // Most curves give one entity, a polyline one a corner.
+    std::size_t expected = 0;
+    for (const ImportedCurve& curve : drawing.curves) {
+        expected += curve.kind == ImportedCurveKind::Polyline ? curve.points.size() : 1;
+    }
+    Converter converter(options, entities, expected, m, ox, oy, tol);
     for (const ImportedCurve& curve : drawing.curves) converter.convert(curve);
     if (converter.entities.empty()) return Error{"Nothing in the drawing became sketch geometry."};
     DrawingImportResult result;

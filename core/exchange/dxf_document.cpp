@@ -169,6 +169,7 @@ Result<Document> parseDocument(const std::string& text)
     }
     Document document;
     const std::string_view all(text);
+    document.pairs.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) / 2 + 1);
     std::size_t at = 0;
     while (at < all.size()) {
         const std::size_t codeEnd = all.find('\n', at);

@@ -154,6 +154,7 @@ Result<ImportedDrawing> readDxfDrawing(const std::string& path)
     if (!document) return Error{document.error()};
     if (document->tooLarge) return Error{drawingTooLargeMessage(path)};
     CurveCollector out;
+    out.curves().reserve(std::min<std::size_t>(document->entities.size(), kMaxDrawingPieces));
     const double scale = document->unitScale;
     dxf::convertEntities(*document, document->entities, {scale, 0.0, 0.0, scale, 0.0, 0.0}, 0, out);
     if (out.spent()) return Error{drawingTooLargeMessage(path)};
