@@ -1,16 +1,21 @@
 // The rows of the stored-expression table: sketches (dimension values), extrudes (distances and
 // thickness), fillets and chamfers (their size), shells (their thickness), parametric features and
-// objects defined by JSON (the "expressions" member of their JSON), holes, threads and canvases
-// (the expressions beside their settings), and the helpers for parameter JSON.
+// objects defined by JSON (the "expressions" member of their JSON; a pattern set of instances
+// places its copies again), holes, threads and canvases (the expressions beside their settings),
+// instances (their placement, which such a set rewrites), and the helpers for parameter JSON.
 #include "core/document/expression_holders.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
+
+#include <gp_Trsf.hxx>
 
 #include "core/document/assembly_objects.h"
 #include "core/document/canvas_object.h"
+#include "core/document/document.h"
 #include "core/document/keyed_expressions.h"
 #include "core/document/param_feature.h"
 #include "core/document/pattern_set_object.h"
@@ -19,6 +24,7 @@
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/hole_feature.h"
+#include "core/features/pattern_params.h"
 #include "core/features/shell_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/sketch/solve.h"
@@ -68,7 +74,7 @@ bool sketchUses(const DocumentObject& object, std::string_view name)
                        [name](const sketch::Constraint& c) { return uses(c.expression, name); });
 }
 
-void refreshSketch(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshSketch(Document&, DocumentObject& object, std::vector<std::string>& warnings)
 {
     auto& sketch = static_cast<SketchObject&>(object);
     std::vector<sketch::Constraint> constraints = sketch.constraints();
@@ -131,7 +137,7 @@ bool extrudeUses(const DocumentObject& object, std::string_view name)
            uses(params.distance2Expression, name);
 }
 
-void refreshExtrude(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshExtrude(Document&, DocumentObject& object, std::vector<std::string>& warnings)
 {
     auto& feature = static_cast<ExtrudeFeature&>(object);
     ExtrudeParams params = feature.params();
@@ -173,7 +179,7 @@ bool edgeBlendUses(const DocumentObject& object, std::string_view name)
 }
 
 /// The size of a fillet ("<name>.radius") or a chamfer ("<name>.distance").
-void refreshEdgeBlend(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshEdgeBlend(Document&, DocumentObject& object, std::vector<std::string>& warnings)
 {
     auto& feature = static_cast<EdgeBlendFeature&>(object);
     EdgeFeatureParams params = feature.params();
@@ -208,7 +214,7 @@ bool shellUses(const DocumentObject& object, std::string_view name)
     return uses(static_cast<const ShellFeature&>(object).params().thicknessExpression, name);
 }
 
-void refreshShell(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshShell(Document&, DocumentObject& object, std::vector<std::string>& warnings)
 {
     auto& feature = static_cast<ShellFeature&>(object);
     ShellParams params = feature.params();
@@ -244,7 +250,7 @@ bool paramFeatureUses(const DocumentObject& object, std::string_view name)
     return paramsUseParameter(static_cast<const ParamFeature&>(object).params(), name);
 }
 
-void refreshParamFeature(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshParamFeature(Document&, DocumentObject& object, std::vector<std::string>& warnings)
 {
     auto& feature = static_cast<ParamFeature&>(object);
     Json params = feature.params();
@@ -278,7 +284,7 @@ bool definitionUses(const DocumentObject& object, std::string_view name)
     return paramsUseParameter(static_cast<const DefinitionObject&>(object).params(), name);
 }
 
-void refreshDefinition(DocumentObject& object, std::vector<std::string>& warnings)
+void refreshDefinition(Document&, DocumentObject& object, std::vector<std::string>& warnings)
 {
     auto& defined = static_cast<DefinitionObject&>(object);
     Json params = defined.params();
@@ -286,6 +292,44 @@ void refreshDefinition(DocumentObject& object, std::vector<std::string>& warning
     refreshParamExpressions(params, defined.name(), changed, warnings);
     if (changed) {
         setObjectDefinition(defined, std::move(params));
+    }
+}
+
+/// A pattern set's definition; a set of placed instances also places its copies again when
+/// its values changed (a copy keeps its place when they can't be computed, with a warning).
+void refreshPatternSet(Document& document, DocumentObject& object, std::vector<std::string>& warnings)
+{
+    auto& set = static_cast<PatternSetObject&>(object);
+    const Json before = set.params();
+    refreshDefinition(document, object, warnings);
+    if (set.params() == before || !set.patternsInstances()) {
+        return;
+    }
+    const auto copies = set.params().find("copies");
+    if (copies == set.params().end() || !copies->is_array()) {
+        return;
+    }
+    std::map<std::string, Result<std::vector<gp_Trsf>>> placements;
+    for (const Json& entry : *copies) {
+        const std::string source = entry.is_object() ? entry.value("source", std::string()) : std::string();
+        const std::string copyName = entry.is_object() ? entry.value("instance", std::string()) : std::string();
+        const auto index = entry.is_object() ? entry.find("index") : entry.end();
+        auto* copy = dynamic_cast<InstanceObject*>(document.objectNamed(copyName));
+        const auto* original = dynamic_cast<const InstanceObject*>(document.objectNamed(source));
+        if (copy == nullptr || original == nullptr || index == entry.end() || !index->is_number_integer()) {
+            continue;
+        }
+        auto computed = placements.find(source);
+        if (computed == placements.end()) {
+            computed = placements.emplace(source, instancePatternTransforms(document, *original, set.params())).first;
+            if (!computed->second) {
+                warnings.push_back(set.name() + ": " + computed->second.error());
+            }
+        }
+        const std::int64_t at = index->get<std::int64_t>() - 2;
+        if (computed->second && at >= 0 && static_cast<std::size_t>(at) < computed->second->size()) {
+            copy->placement = (*computed->second)[static_cast<std::size_t>(at)];
+        }
     }
 }
 
@@ -314,7 +358,7 @@ struct KeyedHolder {
     {
         return keyedUse(get(static_cast<const Object&>(object)).expressions, name);
     }
-    static void refresh(DocumentObject& object, std::vector<std::string>& warnings)
+    static void refresh(Document&, DocumentObject& object, std::vector<std::string>& warnings)
     {
         auto& typed = static_cast<Object&>(object);
         Record record = get(typed);
@@ -383,6 +427,19 @@ std::vector<DrivenNumber> canvasNumbers(CanvasPlacement& placement)
     };
 }
 
+// ---- Instances: a pattern set of instances places its copies when its values change ----------
+
+void renameNothing(DocumentObject&, std::string_view, std::string_view) {}
+bool usesNothing(const DocumentObject&, std::string_view) { return false; }
+void refreshNothing(Document&, DocumentObject&, std::vector<std::string>&) {}
+
+RestoreValues saveInstancePlacement(const DocumentObject& object)
+{
+    return [placement = static_cast<const InstanceObject&>(object).placement](DocumentObject& target) {
+        static_cast<InstanceObject&>(target).placement = placement;
+    };
+}
+
 using HoleRow = KeyedHolder<HoleFeature, HoleSpec, holeSpec, setHoleSpec, holeNumbers>;
 using ThreadRow = KeyedHolder<ThreadFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers>;
 using CanvasRow =
@@ -399,7 +456,8 @@ const ExpressionHolder kHolders[] = {
     {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<ConnectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
-    {holdsKind<PatternSetObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
+    {holdsKind<PatternSetObject>, renameDefinition, definitionUses, refreshPatternSet, saveDefinition},
+    {holdsKind<InstanceObject>, renameNothing, usesNothing, refreshNothing, saveInstancePlacement},
     HoleRow::row,
     ThreadRow::row,
     CanvasRow::row,

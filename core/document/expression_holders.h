@@ -15,6 +15,8 @@
 
 namespace cad {
 
+class Document;
+
 /// Puts back what a row saved of one object.
 using RestoreValues = std::function<void(DocumentObject& object)>;
 
@@ -27,8 +29,9 @@ struct ExpressionHolder {
     /// Whether any stored expression mentions the parameter `name`.
     bool (*uses)(const DocumentObject& object, std::string_view name);
     /// Evaluates each stored expression with the current parameter lookup and writes the values
-    /// back (a sketch is solved again); a failure appends a warning and keeps that value.
-    void (*refresh)(DocumentObject& object, std::vector<std::string>& warnings);
+    /// back (a sketch is solved again; a pattern set of instances places its copies again); a
+    /// failure appends a warning and keeps that value.
+    void (*refresh)(Document& document, DocumentObject& object, std::vector<std::string>& warnings);
     /// A copy of everything `rename` and `refresh` can rewrite, as the action that puts it back
     /// exactly; empty when the object keeps no expression.
     RestoreValues (*save)(const DocumentObject& object);

@@ -55,7 +55,7 @@ std::vector<std::string> Document::refreshExpressions()
     std::vector<std::string> warnings;
     for (const auto& object : objects_) {
         if (const ExpressionHolder* holder = expressionHolderOf(*object)) {
-            holder->refresh(*object, warnings);
+            holder->refresh(*this, *object, warnings);
         }
     }
     recomputeAll();

@@ -7,9 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+
+#include "core/document/assembly_objects.h"
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
 #include "core/document/units.h"
+#include "core/features/kernel_error.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {
@@ -118,6 +123,20 @@ Result<geometry::TransformList> alongPath(const Document& document, const Json& 
     return geometry::pathTransforms(shapes, *count, *spacing, follow, anchor);
 }
 
+/// The centre of the shape's bounding box; the origin for no shape or a void box.
+gp_Pnt pivotOf(const Document& document, std::string_view reference)
+{
+    Result<ResolvedReference> resolved = resolveReference(document, reference);
+    if (!resolved || resolved->shape.IsNull()) return gp::Origin();
+    Bnd_Box box;
+    geometry::withKernelGuard([&] { BRepBndLib::Add(resolved->shape, box, true); },
+                              [&](const std::string&) { box.SetVoid(); });
+    if (box.IsVoid()) return gp::Origin();
+    double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
+    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    return gp_Pnt((xmin + xmax) / 2, (ymin + ymax) / 2, (zmin + zmax) / 2);
+}
+
 }  // namespace
 
 Result<gp_Ax1> resolveAxis(const Document& document, std::string_view text, std::string_view word)
@@ -148,6 +167,24 @@ std::int64_t patternCopyCount(std::string_view kind, const Json& params)
     std::int64_t copies = factor("count", 2.0);
     if (kind == "rectangular" && !jsonText(params, "direction2").empty()) copies *= factor("count2", 1.0);
     return copies;
+}
+
+Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document, const InstanceObject& source,
+                                                       const Json& params)
+{
+    const gp_Pnt pivot = pivotOf(document, source.name());
+    const auto kind = params.find("pattern");
+    const std::string word =
+        kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+    Result<geometry::TransformList> transforms = patternTransforms(document, word, params, pivot);
+    if (!transforms) return Error{transforms.error()};
+    std::vector<gp_Trsf> placements;
+    placements.reserve(transforms->size());
+    for (gp_Trsf transform : *transforms) {
+        transform.Multiply(source.placement);
+        placements.push_back(transform);
+    }
+    return placements;
 }
 
 }  // namespace cad

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gp_Ax1.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
 
 #include "core/document/json.h"
 #include "core/document/result.h"
@@ -16,6 +18,7 @@
 namespace cad {
 
 class Document;
+class InstanceObject;
 
 /// The most copies one pattern makes, the source included.
 inline constexpr std::int64_t kMaxPatternCopies = 10000;
@@ -38,5 +41,11 @@ Result<geometry::TransformList> patternTransforms(const Document& document, std:
 /// for "rectangular" with a "direction2", count2 the same way. Values that are not numbers take
 /// their defaults; very large counts are held below the 64-bit range.
 std::int64_t patternCopyCount(std::string_view kind, const Json& params);
+
+/// The placements of the source instance's copies, copy 2 first: each copy's transform applied
+/// after the source's own placement, about the centre of the source's shape (the origin when it
+/// has none).
+Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document, const InstanceObject& source,
+                                                       const Json& params);
 
 }  // namespace cad

@@ -108,15 +108,6 @@ std::string textArgument(const CommandRecord& record, std::string_view name)
     return record.string(name).value_or(std::string());
 }
 
-Result<void> readLengthField(const CommandRecord& record, std::string_view name, double& field)
-{
-    std::optional<Result<LengthArgument>> length = readLengthArgument(record, name);
-    if (!length) return {};
-    if (!length->ok()) return Error{length->error()};
-    field = (*length)->value;
-    return {};
-}
-
 Result<void> addFeatureToBody(Document& document, GeometryObject& body,
                               std::unique_ptr<FeatureObject> feature, std::vector<std::string>& previous)
 {

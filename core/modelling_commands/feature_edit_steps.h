@@ -66,10 +66,6 @@ bool hasArgument(const CommandRecord& record, std::string_view name);
 /// The text of a text argument; the empty text when it is absent or not a text.
 std::string textArgument(const CommandRecord& record, std::string_view name);
 
-/// A length argument in millimetres into `field` when the record holds it (a text naming
-/// parameters is evaluated now); the length reader's message when it can't be read.
-Result<void> readLengthField(const CommandRecord& record, std::string_view name, double& field);
-
 /// Hands the feature to the document and inserts it into the body's history before the rollback
 /// marker; `previous` receives the body's list before. When the rebuild fails, the body, its
 /// state and the document are as before, and the message is the new feature's own (or, when an

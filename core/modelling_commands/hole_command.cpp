@@ -17,7 +17,6 @@
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/hole_feature.h"
-#include "core/modelling_commands/feature_edit_steps.h"
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
 

@@ -115,10 +115,6 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
         return CommandResult::failure(command + ": give the 'pattern' (rectangular, circular or path).");
     }
     dropUnusedPatternReferences(params, record_);
-    if (targetsInstances_) {
-        // Placed copies keep the placements they are given: nothing re-evaluates their spacing.
-        params.erase("expressions");
-    }
     const char* target = targetsInstances_ ? "instances" : "bodies";
     const std::vector<std::string> items = splitReferences(record_.string(target).value_or(std::string()));
     if (items.empty()) return CommandResult::failure(command + ": give the " + target + " to pattern.");
@@ -226,7 +222,6 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     Json params = patternParameters(set->params());
     setObjectExpressions(params, *parsed);
     dropUnusedPatternReferences(params, record_);
-    if (set->patternsInstances()) params.erase("expressions");
     Result<std::int32_t> copies = checkedCopyCount(params);
     if (!copies) return CommandResult::failure(copies.error());
     const std::int32_t count = *copies;

@@ -2,9 +2,6 @@
 // pattern_instances and edit_pattern.
 #include "core/modelling_commands/pattern_copies.h"
 
-#include <BRepBndLib.hxx>
-#include <Bnd_Box.hxx>
-
 #include "core/commands/argument_readers.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
@@ -27,20 +24,6 @@ std::string textArgument(const CommandRecord& record, std::string_view key)
 std::string argumentMessage(const CommandRecord& record, std::string_view key, const std::string& why)
 {
     return record.name + ": '" + std::string(key) + "'" + why;
-}
-
-/// The centre of the shape's bounding box; the origin for no shape or a void box.
-gp_Pnt pivotOf(const Document& document, std::string_view reference)
-{
-    Result<ResolvedReference> resolved = resolveReference(document, reference);
-    if (!resolved || resolved->shape.IsNull()) return gp::Origin();
-    Bnd_Box box;
-    geometry::withKernelGuard([&] { BRepBndLib::Add(resolved->shape, box, true); },
-                              [&](const std::string&) { box.SetVoid(); });
-    if (box.IsVoid()) return gp::Origin();
-    double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
-    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
-    return gp_Pnt((xmin + xmax) / 2, (ymin + ymax) / 2, (zmin + zmax) / 2);
 }
 
 }  // namespace
@@ -141,24 +124,6 @@ Json patternParameters(const Json& definition)
         picked["expressions"] = *found;
     }
     return picked;
-}
-
-Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document, const InstanceObject& source,
-                                                       const Json& params)
-{
-    const gp_Pnt pivot = pivotOf(document, source.name());
-    const auto kind = params.find("pattern");
-    const std::string word =
-        kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
-    Result<geometry::TransformList> transforms = patternTransforms(document, word, params, pivot);
-    if (!transforms) return Error{transforms.error()};
-    std::vector<gp_Trsf> placements;
-    placements.reserve(transforms->size());
-    for (gp_Trsf transform : *transforms) {
-        transform.Multiply(source.placement);
-        placements.push_back(transform);
-    }
-    return placements;
 }
 
 Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source, const Json& params,

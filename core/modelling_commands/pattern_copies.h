@@ -14,6 +14,7 @@
 #include "core/commands/command_record.h"
 #include "core/document/json.h"
 #include "core/document/result.h"
+#include "core/features/pattern_params.h"
 
 namespace cad {
 
@@ -45,12 +46,6 @@ void writePatternReferences(CommandRecord& record, const Json& params);
 /// The pattern parameter keys the definition holds, in key order, values copied, then the
 /// expressions that drive them ("expressions").
 Json patternParameters(const Json& definition);
-
-/// The placements of the source instance's copies, copy 2 first: each copy's transform applied
-/// after the source's own placement, about the centre of the source's shape (the origin when it
-/// has none).
-Result<std::vector<gp_Trsf>> instancePatternTransforms(const Document& document, const InstanceObject& source,
-                                                       const Json& params);
 
 /// Adds the copy numbered `index` of `source`: a PatternBody feature, then a body holding it
 /// alone, labelled "<source's label> (<index>)" with the source's material and appearance; their

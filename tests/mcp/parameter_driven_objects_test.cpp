@@ -1,5 +1,5 @@
 // End to end: an MCP client gives a value of a hole, a thread, a section, a connection, a canvas and
-// a pattern set as an expression naming a parameter; changing the parameter moves the value, undo
+// a pattern set (of bodies or of instances) as an expression naming a parameter; changing the parameter moves the value, undo
 // and redo give back exactly the states before and after, a saved and reopened project keeps
 // following the parameter, the edit commands keep expressions too, and refusals change nothing.
 #include <gtest/gtest.h>
@@ -170,6 +170,24 @@ std::vector<DrivenKind> drivenKinds()
                                      {"spacing", "d"}});
          },
          [](ParameterDrivenObjects& t) { return t.lowestX("Body1"); },
+         [](double d) { return d; },
+         "edit_pattern",
+         {{"pattern_set", "PatternSet1"}, {"spacing", "2 * d"}},
+         NAN,
+         ""},
+        {"InstancePattern",
+         [](ParameterDrivenObjects& t) {
+             makePlate(t);
+             t.ok("make_component", {{"bodies", "Body1"}});
+             t.ok("pattern_instances", {{"instances", "Component1:1"},
+                                        {"pattern", "rectangular"},
+                                        {"direction", "X"},
+                                        {"count", 2},
+                                        {"spacing", "d"}});
+         },
+         [](ParameterDrivenObjects& t) {
+             return t.reportOf("Component1:2")["effectivePlacement"][3].get<double>();
+         },
          [](double d) { return d; },
          "edit_pattern",
          {{"pattern_set", "PatternSet1"}, {"spacing", "2 * d"}},
