@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cam/evaluation_clock.h"
 #include "core/cam/toolpath_building.h"
 #include "core/document/units.h"
 
@@ -76,6 +77,9 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
     Toolpath path;
     path.emplace_back(rapidMove(options.holes.front().x, options.holes.front().y, heights.clearance));
     for (const HelixHole& hole : options.holes) {
+        if (evaluationTimeIsUp()) {
+            return Error{kToolpathTooLong};
+        }
         if (hole.top < hole.bottom - 1e-9) {
             return Error{"A hole's top is below its bottom."};
         }
@@ -162,6 +166,9 @@ Result<Toolpath> threadMill(const Tool& tool, const ThreadMillOptions& options, 
     Toolpath path;
     path.emplace_back(rapidMove(options.holes.front().x, options.holes.front().y, heights.clearance));
     for (const HelixHole& hole : options.holes) {
+        if (evaluationTimeIsUp()) {
+            return Error{kToolpathTooLong};
+        }
         if (!(hole.top > hole.bottom + 1e-9)) {
             return Error{"A thread's top isn't above its bottom."};
         }

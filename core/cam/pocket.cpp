@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/cam/evaluation_clock.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/ring_tree.h"
@@ -94,6 +95,9 @@ Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const He
     path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
     RingWalk walk = makeRingWalk(path, tool, options, heights, feeds, linking, region, tolerance);
     for (double z : *levels) {
+        if (evaluationTimeIsUp()) {
+            return Error{kToolpathTooLong};
+        }
         walk.z = z;
         for (auto& root : *forest) {
             if (auto walked = walkRing(walk, *root); !walked) {

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "core/cam/evaluation_clock.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
@@ -54,6 +55,9 @@ Result<RingForest> buildRingTree(const RingList& region, double radius, double a
     RingForest forest;
     std::vector<RingNode*> previous;
     for (int level = 0;; ++level) {
+        if (evaluationTimeIsUp()) {
+            return Error{kToolpathTooLong};
+        }
         const RingList paths = offsetAt(level);
         std::vector<RingNode*> current;
         for (const Ring& path : paths) {

@@ -1,6 +1,7 @@
 // Builds the catalogue of built-in commands in its fixed order.
 #include "core/commands/core_commands.h"
 
+#include "core/cam/cam_command.h"
 #include "core/commands/assembly_catalogue.h"
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
@@ -68,13 +69,13 @@ CommandRegistry registerCoreCommands()
 
     registerImportModel(registry);
 
-    // 13 add_setup (CamCommand)
+    registerAddSetup(registry);
 
-    // 14 edit_setup (CamCommand)
+    registerEditSetup(registry);
 
-    // 15 add_operation (CamCommand)
+    registerAddOperation(registry);
 
-    // 16 edit_operation (CamCommand)
+    registerEditOperation(registry);
 
     registerAddLine(registry);
 

@@ -1,8 +1,11 @@
-// What CAM setups and operations read, read from their definitions without ever throwing.
+// What CAM setups and operations read, read from their definitions without ever throwing, and
+// their updates.
 #include "core/document/cam_objects.h"
 
 #include <algorithm>
 
+#include "core/cam/operation_evaluation.h"
+#include "core/cam/setup_evaluation.h"
 #include "core/document/document.h"
 #include "core/document/references.h"
 
@@ -26,6 +29,34 @@ void appendUnlisted(std::vector<std::string>& names, std::string name)
     }
 }
 
+bool sameTransform(const gp_Trsf& a, const gp_Trsf& b)
+{
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 4; ++column) {
+            if (a.Value(row, column) != b.Value(row, column)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool sameSetupOutput(const cam::SetupOutput& a, const cam::SetupOutput& b)
+{
+    return a.machine == b.machine && a.post == b.post && sameTransform(a.frame, b.frame) &&
+           a.workZero == b.workZero && a.stockMin == b.stockMin && a.stockMax == b.stockMax &&
+           a.modelMin == b.modelMin && a.modelMax == b.modelMax && a.cylinder == b.cylinder &&
+           a.cylinderRadius == b.cylinderRadius;
+}
+
+bool sameOperationOutput(const cam::OperationOutput& a, const cam::OperationOutput& b)
+{
+    return a.name == b.name && a.tool == b.tool && a.rpm == b.rpm && a.clockwise == b.clockwise &&
+           a.coolant == b.coolant && a.clearance == b.clearance && a.toolpath == b.toolpath &&
+           a.warnings == b.warnings && a.stop == b.stop && a.optionalStop == b.optionalStop &&
+           a.stopMessage == b.stopMessage;
+}
+
 }  // namespace
 
 std::unique_ptr<CamSetup> CamSetup::create(std::string name, Json definition)
@@ -38,6 +69,36 @@ std::vector<std::string> CamSetup::dependencies() const
     std::vector<std::string> names = definitionTexts(params(), "bodies");
     appendUnlisted(names, referencedObjectName(textOf(params(), "orientation")));
     return names;
+}
+
+bool CamSetup::update(const Document& document)
+{
+    ++updateCount;
+    Result<cam::SetupOutput> evaluated = evaluateCamSetup(document, params());
+    const bool wasFailing = !error.empty();
+    if (evaluated.ok()) {
+        const bool same = !wasFailing && sameSetupOutput(output, *evaluated);
+        output = std::move(evaluated).value();
+        error.clear();
+        return !same;
+    }
+    const bool same = error == evaluated.error();
+    error = evaluated.error();
+    return !same;
+}
+
+std::array<double, 6> CamSetup::stockInWork() const
+{
+    const cam::Point3& zero = output.workZero;
+    return {output.stockMin.x - zero.x, output.stockMin.y - zero.y, output.stockMin.z - zero.z,
+            output.stockMax.x - zero.x, output.stockMax.y - zero.y, output.stockMax.z - zero.z};
+}
+
+gp_Trsf CamSetup::workToModel() const
+{
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(output.workZero.x, output.workZero.y, output.workZero.z));
+    return output.frame.Inverted() * shift;
 }
 
 std::unique_ptr<CamOperation> CamOperation::create(std::string name, Json definition)
@@ -58,6 +119,26 @@ std::vector<std::string> CamOperation::dependencies() const
         names.push_back(std::move(rest));
     }
     return names;
+}
+
+bool CamOperation::update(const Document& document)
+{
+    ++updateCount;
+    Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name(), params());
+    const bool wasFailing = !error.empty();
+    if (evaluated.ok()) {
+        const bool same =
+            !wasFailing && notes == evaluated->notes && sameOperationOutput(output, evaluated->output);
+        output = std::move(evaluated->output);
+        notes = std::move(evaluated->notes);
+        error.clear();
+        return !same;
+    }
+    const bool same = error == evaluated.error();
+    output = cam::OperationOutput();
+    notes.clear();
+    error = evaluated.error();
+    return !same;
 }
 
 std::string CamOperation::setupName() const

@@ -1,13 +1,17 @@
 // CAM setups and machining operations as document objects: their definitions, what they read,
-// and which operations belong to a setup. Toolpath evaluation is the CAM subsystem's and is not
-// done here: update() changes nothing until then.
+// what their last update computed (or why it failed), and which operations belong to a setup.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <gp_Trsf.hxx>
+
+#include "core/cam/cam_outputs.h"
 #include "core/document/definition_object.h"
 
 namespace cad {
@@ -26,6 +30,20 @@ public:
     /// The texts of "bodies" in order, then the object "orientation" points into when not
     /// already listed (a datum points into none).
     std::vector<std::string> dependencies() const override;
+    /// Evaluates the definition: a success replaces `output` and empties `error`; a failure keeps
+    /// `output` and sets `error`. Counts the update. True when the output or the error changed, so
+    /// the document's settling passes after a recompute end once nothing moves.
+    bool update(const Document& document) override;
+
+    /// The stock box relative to the work zero: lower x, y, z, upper x, y, z (mm).
+    std::array<double, 6> stockInWork() const;
+    /// Carries work coordinates (toolpaths, the stock relative to the work zero) into model
+    /// coordinates: a shift by the work zero, then the inverse of `frame`.
+    gp_Trsf workToModel() const;
+
+    cam::SetupOutput output;  ///< the result of the last successful update
+    std::string error;        ///< the message of the last update when it failed
+    std::int32_t updateCount = 0;
 };
 
 /// A machining operation (kind word "Operation") of the setup its definition names under
@@ -47,6 +65,15 @@ public:
     std::string setupName() const;
     /// The definition's "strategy" when it is a text, else empty.
     std::string strategyName() const;
+    /// Evaluates the definition: a success replaces `output` and `notes` and empties `error`; a
+    /// failure resets `output`, empties `notes` and sets `error`. Counts the update. True when the
+    /// output, the notes or the error changed.
+    bool update(const Document& document) override;
+
+    cam::OperationOutput output;     ///< the result of the last successful update
+    std::vector<std::string> notes;  ///< the remarks of the last successful update
+    std::string error;               ///< the message of the last update when it failed
+    std::int32_t updateCount = 0;
 };
 
 /// The operations whose "setup" equals `setup` byte for byte, in document order.

@@ -1,12 +1,15 @@
 // What a snapshot records of each object kind: the fields a command or a recompute can change.
 #include "tests/support/object_describers.h"
 
+#include "tests/support/cam_description.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "core/document/assembly_objects.h"
+#include "core/document/cam_objects.h"
 #include "core/document/canvas_object.h"
 #include "core/document/definition_object.h"
 #include "core/document/feature_object.h"
@@ -153,6 +156,22 @@ void describeBody(const GeometryObject& body, ObjectDescription& out)
 void describeDefinition(const DefinitionObject& object, ObjectDescription& out)
 {
     out.state["params"] = object.params();
+}
+
+// The update count is left out: every update raises it, undo included.
+void describeCamSetup(const CamSetup& setup, ObjectDescription& out)
+{
+    out.state["error"] = setup.error;
+    out.state["output"] = describeSetupOutput(setup.output);
+}
+
+void describeCamOperation(const CamOperation& operation, ObjectDescription& out)
+{
+    out.state["error"] = operation.error;
+    out.state["notes"] = operation.notes;
+    out.state["tool"] = operation.output.tool.id;
+    out.state["rpm"] = operation.output.rpm;
+    out.state["toolpath"] = toolpathSteps(operation.output.toolpath);
 }
 
 void describePlane(const PlaneObject& plane, ObjectDescription& out)
@@ -323,6 +342,8 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<GeometryObject>(describeBody),
         describerFor<DefinitionObject>(describeDefinition),
         describerFor<PlaneObject>(describePlane),
+        describerFor<CamSetup>(describeCamSetup),
+        describerFor<CamOperation>(describeCamOperation),
         describerFor<SectionObject>(describeSection),
         describerFor<ConnectionObject>(describeConnection),
         describerFor<InstanceObject>(describeInstance),

@@ -10,6 +10,7 @@
 #include <TopAbs_ShapeEnum.hxx>
 
 #include "core/document/assembly_objects.h"
+#include "core/document/cam_objects.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
@@ -27,6 +28,7 @@
 #include "core/scan/scan_object.h"
 #include "core/sketch/text_outlines.h"
 #include "tests/mcp/host/look_reports.h"
+#include "tests/support/cam_description.h"
 #include "tests/support/sketch_description.h"
 
 namespace cad::test {
@@ -228,6 +230,20 @@ Json describeDocument(const Document& document)
         }
         if (const auto* section = dynamic_cast<const SectionObject*>(object.get())) {
             describeSection(*section, entry);
+        }
+        if (const auto* setup = dynamic_cast<const CamSetup*>(object.get())) {
+            entry["params"] = setup->params();
+            entry["error"] = setup->error;
+            entry["updateCount"] = setup->updateCount;
+            entry["output"] = describeSetupOutput(setup->output);
+        }
+        if (const auto* operation = dynamic_cast<const CamOperation*>(object.get())) {
+            entry["params"] = operation->params();
+            entry["error"] = operation->error;
+            entry["updateCount"] = operation->updateCount;
+            entry["notes"] = operation->notes;
+            entry["rpm"] = operation->output.rpm;
+            entry["toolpath"] = toolpathBounds(operation->output.toolpath);
         }
         if (const auto* patternSet = dynamic_cast<const PatternSetObject*>(object.get())) {
             entry["params"] = patternSet->params();

@@ -1,0 +1,17 @@
+// The CAM parameter catalogue: the parameter lists of add_setup / edit_setup and add_operation /
+// edit_operation; each parameter's name is also its key in the object's definition.
+#pragma once
+
+#include <vector>
+
+#include "core/commands/param_spec.h"
+
+namespace cad {
+
+/// The setup list: with `editing`, "setup" first and no "name"; else "name" last. 19 parameters.
+std::vector<ParamSpec> camSetupParams(bool editing);
+/// The operation list: with `editing`, "operation" first and no "name"; else "name" last. 71
+/// parameters.
+std::vector<ParamSpec> camOperationParams(bool editing);
+
+}  // namespace cad

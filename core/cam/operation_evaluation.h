@@ -1,0 +1,51 @@
+// Operation evaluation: an operation's definition turned into its tool, speeds, heights and
+// toolpath on its setup, with the notes made on the way; and the strategy names and labels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cam/cam_outputs.h"
+#include "core/cam/selection.h"
+#include "core/document/json.h"
+#include "core/document/result.h"
+
+namespace cad {
+
+class Document;
+
+namespace cam {
+
+/// An evaluated operation: its output and the notes (the same texts as the output's warnings).
+struct EvaluatedOperation {
+    OperationOutput output;
+    std::vector<std::string> notes;
+};
+
+/// The 11 strategy words, in the order offered.
+std::vector<std::string> strategyNames();
+/// "Pocket", "ThreadMill", "VCarve" ...; "Operation" for any other word.
+std::string strategyLabel(std::string_view strategy);
+/// The drilling cycle code of a cycle word (drill 0, dwell 1, peck 2, chip_break 3, tap 4, bore 5,
+/// bore_dwell 6), or none.
+std::optional<std::int32_t> drillCycleFromName(std::string_view word);
+/// The work z (mm) a height name gives as a top (`top`) or bottom: "stock_top", "stock_bottom",
+/// "model_top", "model_bottom", "work", "selection"; messages without the lead and full stop.
+Result<double> heightFrom(std::string_view name, bool top, const SetupOutput& setup,
+                          const HeightRange& selection);
+/// Raises the cutting feed so a cut at `optimalLoad` (mm; 0 or less: 15% of the diameter) still
+/// makes full chips, held to the machine's slowest linear axis; the note when it rose by more than 1%.
+std::optional<std::string> applyChipThinning(Feeds& feeds, const Tool& tool, double optimalLoad,
+                                             const Machine& machine);
+
+}  // namespace cam
+
+/// Evaluates the operation `name` with `definition` against the document (read only), under the
+/// toolpath time limit. Kernel failures become messages.
+Result<cam::EvaluatedOperation> evaluateCamOperation(const Document& document, const std::string& name,
+                                                     const Json& definition);
+
+}  // namespace cad

@@ -1,0 +1,272 @@
+// Option records from the definition, and the generator of each strategy.
+#include "core/cam/strategy_run.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/cam/definition_reading.h"
+#include "core/cam/drilling.h"
+#include "core/cam/helix_milling.h"
+#include "core/cam/operation_evaluation.h"
+#include "core/cam/pocket.h"
+#include "core/document/cam_objects.h"
+#include "core/document/document.h"
+#include "core/document/text_utils.h"
+
+namespace cad::cam {
+namespace {
+
+constexpr double kPathTolerance = 0.005;
+
+/// The shared values: stepover and stepdown (the definition's when above 0, else the preset's), climb.
+struct Shared {
+    double stepover = 0.0;
+    double stepdown = 0.0;
+    bool climb = true;
+};
+
+Shared sharedValues(const StrategyRun& run)
+{
+    const double stepover = definitionNumber(run.definition, "stepover", 0.0);
+    const double stepdown = definitionNumber(run.definition, "stepdown", 0.0);
+    return {stepover > 0.0 ? stepover : run.data.stepover, stepdown > 0.0 ? stepdown : run.data.stepdown,
+            definitionText(run.definition, "direction", "climb") != "conventional"};
+}
+
+Linking linking(const Json& definition)
+{
+    Linking out;
+    out.leadRadius = definitionNumber(definition, "lead_radius", 0.0);
+    out.rampAngle = definitionNumber(definition, "ramp_angle", 2.0);
+    out.helixRadius = definitionNumber(definition, "helix_radius", 0.0);
+    out.stayDown = definitionBool(definition, "stay_down", true);
+    return out;
+}
+
+Result<Toolpath> pocketPath(StrategyRun& run)
+{
+    const Json& json = run.definition;
+    const Shared shared = sharedValues(run);
+    PocketOptions options;
+    options.boundaries = run.selection.areas;
+    options.stepover = shared.stepover;
+    options.stepdown = shared.stepdown;
+    options.allowance = definitionNumber(json, "allowance", 0.0);
+    options.floorAllowance = definitionNumber(json, "floor_allowance", 0.0);
+    options.climb = shared.climb;
+    const std::optional<EntryKind> entry = entryKindFromWord(definitionText(json, "entry", "helix"));
+    if (!entry) {
+        return Error{"'entry' must be helix, ramp or plunge."};
+    }
+    options.entry = *entry;
+    options.finishWalls = definitionBool(json, "finish_walls", true);
+    options.restDiameter = definitionNumber(json, "rest_diameter", 0.0);
+    const std::string restFrom = definitionText(json, "rest_from");
+    if (!restFrom.empty()) {
+        const auto* before = dynamic_cast<const CamOperation*>(run.document.objectNamed(restFrom));
+        if (before == nullptr) {
+            return Error{"rest_from: no operation named '" + text::excerpt(restFrom) + "'."};
+        }
+        if (!(before->output.tool.diameter > 0.0)) {
+            return Error{"rest_from: " + text::excerpt(restFrom) + " has no tool yet."};
+        }
+        options.restDiameter = before->output.tool.diameter;
+    }
+    return pocket(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+}
+
+/// Each hole's top and bottom: its own where the selection gives them, else the heights'.
+/// With `needSize`, a hole without a diameter (a point) is refused.
+Result<std::vector<DrillHole>> finalHoles(const StrategyRun& run, const char* tooShallow, bool needSize)
+{
+    const bool ownTop = definitionText(run.definition, "top_from", "selection") == "selection";
+    const double topOffset = definitionNumber(run.definition, "top_offset", 0.0);
+    const double bottomOffset = definitionNumber(run.definition, "bottom_offset", 0.0);
+    std::vector<DrillHole> holes = run.selection.holes;
+    for (DrillHole& hole : holes) {
+        if (needSize && !(hole.diameter > 0.0)) {
+            return Error{strategyLabel(run.strategy) +
+                         ": pick holes' walls or circles (a point has no size)."};
+        }
+        hole.top = ownTop ? hole.top + topOffset : run.heights.top;
+        hole.bottom = run.perHoleBottoms ? hole.bottom + bottomOffset : run.heights.bottom;
+        if (!(hole.bottom < hole.top - 1e-9)) {
+            return Error{tooShallow};
+        }
+    }
+    return holes;
+}
+
+Result<Toolpath> drillingPath(StrategyRun& run)
+{
+    const Json& json = run.definition;
+    std::string defaultCycle = "drill";
+    if (run.tool.type == ToolType::Tap) {
+        defaultCycle = "tap";
+    } else if (run.tool.type == ToolType::Reamer) {
+        defaultCycle = "bore";
+    }
+    const std::optional<std::int32_t> cycle = drillCycleFromName(definitionText(json, "cycle", defaultCycle));
+    if (!cycle) {
+        return Error{"'cycle' must be drill, dwell, peck, chip_break, bore, bore_dwell or tap."};
+    }
+    Result<std::vector<DrillHole>> holes = finalHoles(
+        run,
+        "A hole's bottom isn't below its top: pick the hole's wall, or set bottom_from (e.g. model_bottom).",
+        false);
+    if (!holes.ok()) {
+        return Error{holes.error()};
+    }
+    DrillingOptions options;
+    options.holes = std::move(holes).value();
+    options.cycle = static_cast<CycleKind>(*cycle);
+    options.peck = definitionNumber(json, "peck", 0.0);
+    options.dwell = definitionNumber(json, "dwell", 0.0);
+    options.fullDiameter = definitionBool(json, "full_diameter", false);
+    options.spotDiameter = definitionNumber(json, "spot_diameter", 0.0);
+    options.peckDecrease = definitionNumber(json, "peck_decrease", 0.0);
+    options.minPeck = definitionNumber(json, "min_peck", 0.0);
+    options.breakthroughDepth = definitionNumber(json, "breakthrough_depth", 0.0);
+    options.breakthroughFeed = definitionNumber(json, "breakthrough_feed", 0.0);
+    double highest = -std::numeric_limits<double>::infinity();
+    for (const DrillHole& hole : options.holes) {
+        highest = std::max(highest, hole.top);
+    }
+    run.heights.top = highest;
+    run.heights.retract = definitionNumber(json, "retract", 5.0) + highest;
+    run.heights.clearance = std::max(run.heights.clearance, run.heights.retract);
+    const double feed = run.feeds.plungeFeed > 0.0 ? run.feeds.plungeFeed : run.feeds.feed;
+    return drilling(run.tool, options, run.heights, feed, run.data.rpm);
+}
+
+/// The picked holes as helix holes, each with a size.
+Result<std::vector<HelixHole>> helixHoles(const StrategyRun& run)
+{
+    Result<std::vector<DrillHole>> holes = finalHoles(
+        run, "A hole's bottom isn't below its top: pick the hole's wall, or set bottom_from.", true);
+    if (!holes.ok()) {
+        return Error{holes.error()};
+    }
+    std::vector<HelixHole> out;
+    for (const DrillHole& hole : *holes) {
+        out.push_back({hole.x, hole.y, hole.diameter / 2.0, hole.top, hole.bottom});
+    }
+    return out;
+}
+
+Result<Toolpath> borePath(StrategyRun& run)
+{
+    const Json& json = run.definition;
+    Result<std::vector<HelixHole>> holes = helixHoles(run);
+    if (!holes.ok()) {
+        return Error{holes.error()};
+    }
+    const Shared shared = sharedValues(run);
+    BoreOptions options;
+    options.holes = std::move(holes).value();
+    options.outside = definitionText(json, "side", "inside") == "outside";
+    options.pitch = definitionNumber(json, "pitch", 0.0);
+    options.stepover = shared.stepover;
+    options.passes = definitionWhole(json, "passes", 1);
+    options.allowance = definitionNumber(json, "allowance", 0.0);
+    options.springPass = definitionBool(json, "spring_pass", false);
+    options.climb = shared.climb;
+    return bore(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+}
+
+Result<Toolpath> threadPath(StrategyRun& run)
+{
+    const Json& json = run.definition;
+    Result<std::vector<HelixHole>> holes = helixHoles(run);
+    if (!holes.ok()) {
+        return Error{holes.error()};
+    }
+    ThreadMillOptions options;
+    options.holes = std::move(holes).value();
+    options.inside = definitionText(json, "side", "inside") != "outside";
+    const double pitch = definitionNumber(json, "pitch", 0.0);
+    options.pitch = pitch > 0.0 ? pitch : run.tool.threadPitch;
+    options.rightHand = definitionText(json, "hand", "right") != "left";
+    options.passes = definitionWhole(json, "passes", 1);
+    options.threadDepth = definitionNumber(json, "thread_depth", 0.0);
+    options.springPass = definitionBool(json, "spring_pass", false);
+    options.climb = sharedValues(run).climb;
+    const double diameter = definitionNumber(json, "thread_diameter", 0.0);
+    for (HelixHole& hole : options.holes) {
+        if (diameter > 0.0) {
+            hole.radius = diameter / 2.0;
+        } else if (options.inside) {
+            hole.radius += 1.0825 * options.pitch / 2.0;
+        }
+    }
+    return threadMill(run.tool, options, run.heights, run.feeds, kPathTolerance);
+}
+
+/// The option words the strategies without a generator still check.
+Result<void> checkOtherOptions(StrategyRun& run)
+{
+    const Json& json = run.definition;
+    if (run.strategy == "facing" && !facingPatternFromWord(definitionText(json, "pattern", "spiral"))) {
+        return Error{"'pattern' must be spiral, zigzag or one_way."};
+    }
+    if (run.strategy == "contour" || run.strategy == "chamfer") {
+        if (!cutSideFromWord(definitionText(json, "side", "outside"))) {
+            return Error{"'side' must be outside, inside or on."};
+        }
+    }
+    if (run.strategy == "contour") {
+        const std::optional<CompensationMode> mode =
+            compensationModeFromWord(definitionText(json, "compensation", "computer"));
+        if (!mode) {
+            return Error{"'compensation' must be computer, control or wear."};
+        }
+        if (*mode == CompensationMode::Control) {
+            run.notes.emplace_back(
+                "Compensation in the control: the path shown is the wall itself; the machine offsets it by "
+                "the "
+                "tool table's radius.");
+        }
+    }
+    if (run.strategy == "adaptive" && definitionBool(json, "chip_thinning", false)) {
+        if (std::optional<std::string> note = applyChipThinning(
+                run.feeds, run.tool, definitionNumber(json, "optimal_load", 0.0), run.setup.machine)) {
+            run.notes.push_back(std::move(*note));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::int32_t definitionWhole(const Json& definition, std::string_view key, std::int32_t fallback)
+{
+    const double value = std::trunc(definitionNumber(definition, key, fallback));
+    if (!std::isfinite(value)) {
+        return fallback;
+    }
+    return static_cast<std::int32_t>(
+        std::clamp(value, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+Result<Toolpath> runStrategy(StrategyRun& run)
+{
+    if (run.strategy == "pocket") {
+        return pocketPath(run);
+    }
+    if (run.strategy == "drilling") {
+        return drillingPath(run);
+    }
+    if (run.strategy == "bore") {
+        return borePath(run);
+    }
+    if (run.strategy == "thread_mill") {
+        return threadPath(run);
+    }
+    if (Result<void> checked = checkOtherOptions(run); !checked.ok()) {
+        return Error{checked.error()};
+    }
+    return Error{strategyLabel(run.strategy) + " toolpaths aren't available yet."};
+}
+
+}  // namespace cad::cam

@@ -1,0 +1,293 @@
+// CAM setups and operations made, changed, undone and saved as an AI client does it: tool calls
+// through the request handler over the test host, with a tool library of the test's own.
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <gp_Pnt.hxx>
+
+#include "core/cam/cam_params.h"
+#include "core/cam/machine.h"
+#include "core/cam/tool_library.h"
+#include "core/commands/object_names.h"
+#include "core/document/cam_objects.h"
+#include "tests/mcp/modelling_fixture.h"
+#include "tests/mcp/project_edits.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_pictures.h"
+
+namespace cad::test {
+namespace {
+
+/// Shop: T5, a 6 mm flat end mill cutting at 8000 rpm and 800 mm/min; T7, a 3 mm one.
+cam::ToolLibrary shopLibrary()
+{
+    cam::ToolLibrary library;
+    library.name = "Shop";
+    for (const auto& [number, diameter] : {std::pair{5, 6.0}, std::pair{7, 3.0}}) {
+        cam::Tool tool;
+        tool.id = "t" + std::to_string(number);
+        tool.number = number;
+        tool.description = std::to_string(static_cast<int>(diameter)) + " mm flat end mill";
+        tool.diameter = diameter;
+        tool.flutes = 3;
+        cam::ToolPreset preset;
+        preset.name = "Aluminium";
+        preset.rpm = 8000;
+        preset.feed = 800;
+        tool.presets = {preset};
+        library.tools.push_back(tool);
+    }
+    return library;
+}
+
+class CamOperations : public ModellingFixture {
+protected:
+    CamOperations()
+    {
+        EXPECT_TRUE(cam::saveToolLibrary(shopLibrary(), (data.path() / "tools" / "Shop.json").string()).ok());
+        // A 40 x 20 x 10 plate with a 30 x 10 pocket 5 deep, its floor Body1/Extrude2.end.
+        ok("create_sketch", {{"plane", "XY"}});
+        ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}});
+        ok("extrude", {{"sketch", "Sketch1"}, {"distance", 10}});
+        ok("create_sketch", {{"on", "Body1/Extrude1.end"}});
+        ok("add_rectangle", {{"sketch", "Sketch2"}, {"x1", -15}, {"y1", -5}, {"x2", 15}, {"y2", 5}});
+        ok("extrude", {{"sketch", "Sketch2"}, {"distance", -5}, {"operation", "cut"}});
+    }
+
+    static Json pocketArguments()
+    {
+        return {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude2.end"}};
+    }
+
+    void addSetupAndPocket()
+    {
+        ASSERT_EQ(ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "body1"}}), "Created Setup1.");
+        ASSERT_EQ(ok("add_operation", pocketArguments()), "Created Pocket1.");
+    }
+
+    double lowestZ(const std::string& operation) { return reportOf(operation)["toolpath"]["lowestZ"].get<double>(); }
+    int updates(const std::string& name) { return reportOf(name)["updateCount"].get<int>(); }
+
+    std::string savePath(const std::string& stem) const { return (data.path() / (stem + ".ksd")).string(); }
+
+    ScratchFolder data;
+    ScopedEnvironment environment{"KESTRAVACAD_DATA_DIR", data.path().c_str()};
+};
+
+TEST_F(CamOperations, SetupAndPocketsRegenerateWithTheSetup)
+{
+    addSetupAndPocket();
+    const Json setup = reportOf("Setup1");
+    EXPECT_EQ(setup["error"], "");
+    EXPECT_EQ(setup["params"]["bodies"], Json::array({"Body1"}));
+    EXPECT_EQ(setup["params"]["stock_side"], 1.0);
+    EXPECT_EQ(setup["params"]["stock_top"], 1.0);
+    EXPECT_EQ(setup["params"]["origin_box"], "stock");
+    EXPECT_EQ(setup["params"]["origin_point"], "top_front_left");
+    EXPECT_EQ(setup["params"]["machine"]["id"], "generic-linuxcnc-mill");
+    EXPECT_EQ(setup["output"]["stockMin"], Json::array({-1.0, -1.0, 0.0}));
+    EXPECT_EQ(setup["output"]["stockMax"], Json::array({41.0, 21.0, 11.0}));
+    EXPECT_EQ(setup["output"]["workZero"], Json::array({-1.0, -1.0, 11.0}));
+    const auto* setupObject = host.document().findAs<CamSetup>("Setup1");
+    EXPECT_EQ(setupObject->stockInWork(), (std::array<double, 6>{0, 0, -11, 42, 22, 0}));
+    const gp_Pnt corner = gp_Pnt(42, 22, -11).Transformed(setupObject->workToModel());
+    EXPECT_NEAR(corner.Distance(gp_Pnt(41, 21, 0)), 0.0, 1e-12);
+
+    const Json pocket = reportOf("Pocket1");
+    EXPECT_EQ(pocket["error"], "");
+    EXPECT_EQ(pocket["params"]["setup"], "Setup1");
+    EXPECT_EQ(pocket["params"]["geometry"], Json::array({"Body1/Extrude2.end"}));
+    EXPECT_EQ(pocket["params"]["preset"], "");
+    EXPECT_EQ(pocket["rpm"], 8000.0);
+    const Json& path = pocket["toolpath"];
+    EXPECT_GE(path["cutMin"][0].get<double>(), 9.0 - 1e-6);
+    EXPECT_LE(path["cutMax"][0].get<double>(), 33.0 + 1e-6);
+    EXPECT_GE(path["cutMin"][1].get<double>(), 9.0 - 1e-6);
+    EXPECT_LE(path["cutMax"][1].get<double>(), 13.0 + 1e-6);
+    EXPECT_NEAR(path["cutMin"][0].get<double>(), 9.0, 1e-3);  // the finishing pass follows the wall
+    EXPECT_EQ(path["lowestZ"], -6.0);
+
+    EXPECT_EQ(ok("add_operation", pocketArguments()), "Created Pocket2.");
+    Json named = pocketArguments();
+    named["name"] = "pocket1";
+    refused("add_operation", named, "An object named 'pocket1' already exists.");
+
+    const int before1 = updates("Pocket1");
+    const int before2 = updates("Pocket2");
+    const int setupBefore = updates("Setup1");
+    EXPECT_EQ(ok("edit_setup", {{"setup", "Setup1"}, {"stock_top", 2}}), "Changed Setup1.");
+    EXPECT_GT(updates("Setup1"), setupBefore);
+    EXPECT_GT(updates("Pocket1"), before1);
+    EXPECT_GT(updates("Pocket2"), before2);
+    EXPECT_EQ(lowestZ("Pocket1"), -7.0);
+    EXPECT_EQ(lowestZ("Pocket2"), -7.0);
+    EXPECT_EQ(text(call("undo")), "Undid edit_setup.");
+    EXPECT_EQ(lowestZ("Pocket1"), -6.0);
+    EXPECT_EQ(reportOf("Setup1")["params"]["stock_top"], 1.0);
+    EXPECT_FALSE(isError(call("redo")));
+    EXPECT_EQ(lowestZ("Pocket1"), -7.0);
+    EXPECT_EQ(lowestZ("Pocket2"), -7.0);
+}
+
+TEST_F(CamOperations, UndoAndRedoOfAnAddKeepTheVeryObject)
+{
+    addSetupAndPocket();
+    const Json pocket = reportOf("Pocket1");
+    const DocumentSnapshot withPocket = takeSnapshot(host.document());
+    EXPECT_FALSE(isError(call("undo")));
+    EXPECT_EQ(reportOf("Pocket1"), nullptr);
+    EXPECT_FALSE(isError(call("redo")));
+    const Json back = reportOf("Pocket1");
+    EXPECT_EQ(back["id"], pocket["id"]);
+    EXPECT_EQ(back["updateCount"], pocket["updateCount"]);
+    EXPECT_EQ(back["toolpath"], pocket["toolpath"]);
+    EXPECT_TRUE(sameState(withPocket, takeSnapshot(host.document())));
+
+    // An edit of the operation by its name in other letter case, undone and redone.
+    EXPECT_EQ(ok("edit_operation", {{"operation", "POCKET1"}, {"bottom_offset", -1}}), "Changed Pocket1.");
+    EXPECT_EQ(lowestZ("Pocket1"), -7.0);
+    EXPECT_FALSE(isError(call("undo")));
+    EXPECT_TRUE(sameState(withPocket, takeSnapshot(host.document())));
+    EXPECT_FALSE(isError(call("redo")));
+    EXPECT_EQ(lowestZ("Pocket1"), -7.0);
+}
+
+TEST_F(CamOperations, BadArgumentsAreRefusedWithoutChange)
+{
+    std::string machines;
+    for (const cam::Machine& machine : cam::builtInMachines()) {
+        machines += (machines.empty() ? "" : ", ") + machine.id;
+    }
+    refused("add_setup", {{"machine", "nope"}, {"bodies", "Body1"}},
+            "add_setup: no machine 'nope' (there are: " + machines + ").");
+    refused("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body9"}}, "No body named 'Body9'.");
+    refused("add_operation", {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", 5}}, "Add a setup first (add_setup).");
+    for (const char* name : {"a/b", "a;b"}) {
+        const Result<void> check = checkNewObjectName("add_setup", "name", name);
+        ASSERT_FALSE(check.ok());
+        refused("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}, {"name", name}}, check.error());
+    }
+    addSetupAndPocket();
+    const auto withPocket = [](Json extra) {
+        Json arguments = pocketArguments();
+        arguments.update(extra);
+        return arguments;
+    };
+    struct Case {
+        Json arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"strategy", "pocket"}}, "add_operation: give the 'library' and 'tool'."},
+        {withPocket({{"finish_passes", 2.5}}), "add_operation: 'finish_passes' must be a whole number."},
+        {withPocket({{"finish_passes", 4294967301.0}}), "add_operation: 'finish_passes' must be a whole number."},
+        {withPocket({{"side", "Outside"}}), "add_operation: 'side' must be one of outside, inside, on."},
+        {withPocket({{"top_from", "Stock_top"}}),
+         "add_operation: 'top_from' must be one of stock_top, stock_bottom, model_top, model_bottom, selection, "
+         "work."},
+        {withPocket({{"tool", 1e12}}), "add_operation: Shop has no tool T1000000000000."},
+        {withPocket({{"tool", 4294967301LL}}), "add_operation: Shop has no tool T4294967301."},
+        {withPocket({{"tool", "99999999999999999999"}}), "add_operation: Shop has no tool T99999999999999999999."},
+        {withPocket({{"library", "Nowhere"}}), "add_operation: no tool library 'Nowhere' (there are: Shop)."},
+        {withPocket({{"library", "/etc/passwd"}}), "add_operation: no tool library '/etc/passwd' (there are: Shop)."},
+        {withPocket({{"rest_from", "Pocket2"}, {"name", "Pocket2"}}), "rest_from: Pocket2 would depend on itself."},
+        {withPocket({{"name", "Rest"}, {"rest_from", "Nothing"}}), "rest_from: no operation named 'Nothing'."},
+        {withPocket({{"rpm", "NaN"}}), ""},
+        {withPocket({{"strategy", "facing"}}), "Facing toolpaths aren't available yet."},
+        {withPocket({{"geometry", "Body1/Extrude1.end; Body1/Extrude2.end"}}),
+         "Pocket: pick floors at one depth (one operation each)."},
+        {withPocket({{"geometry", ""}}), "Pick the pocket's floor, a closed region, or its outline."},
+    };
+    for (const Case& c : cases) {
+        if (c.message.empty()) {
+            refused("add_operation", c.arguments);
+        } else {
+            refused("add_operation", c.arguments, c.message);
+        }
+    }
+    // A chain of rest_from back to the operation edited is a cycle too.
+    ok("add_operation", withPocket({{"name", "Second"}, {"tool", 7}, {"rest_from", "Pocket1"}}));
+    refused("edit_operation", {{"operation", "Pocket1"}, {"rest_from", "Second"}},
+            "Pocket1: rest_from: Pocket1 would depend on itself.");
+    refused("edit_setup", {{"setup", "Setup1"}, {"stock_top", -1}}, "Setup1: Stock allowances can't be negative.");
+    refused("edit_operation", {{"operation", "Nothing"}, {"stock_top", 1}},
+            "edit_operation: unknown argument 'stock_top'. Expected one of: " + [] {
+                std::string names;
+                for (const ParamSpec& param : camOperationParams(true)) {
+                    names += (names.empty() ? "" : ", ") + param.name;
+                }
+                return names;
+            }() + ".");
+
+    // A program stop needs no tool.
+    EXPECT_EQ(ok("add_operation", {{"strategy", "stop"}, {"message", "Flip the part"}, {"optional_stop", true}}),
+              "Created Stop1.");
+    EXPECT_EQ(reportOf("Stop1")["error"], "");
+
+    ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}});
+    Json noSetup = pocketArguments();
+    refused("add_operation", noSetup, "Say which setup the operation belongs to ('setup').");
+}
+
+TEST_F(CamOperations, SavedAndReopenedTheSame)
+{
+    addSetupAndPocket();
+    ok("add_operation", {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", "3 mm"}, {"geometry", "Body1/Extrude2.end"},
+                         {"stepover", "0.05in"}, {"rest_from", "Pocket1"}});
+    const auto params = [this](const std::string& name) {
+        return dynamic_cast<const DefinitionObject*>(host.document().objectNamed(name))->params().dump();
+    };
+    const auto toolpath = [this](const std::string& name) {
+        return dynamic_cast<const CamOperation*>(host.document().objectNamed(name))->output.toolpath;
+    };
+    const std::string setup = params("Setup1");
+    const std::string pocket = params("Pocket1");
+    const std::string rest = params("Pocket2");
+    EXPECT_NEAR(Json::parse(rest)["stepover"].get<double>(), 1.27, 1e-12);
+    const cam::Toolpath pocketPath = toolpath("Pocket1");
+    const cam::Toolpath restPath = toolpath("Pocket2");
+    ASSERT_FALSE(restPath.empty());
+    ok("save_project", {{"path", savePath("plate")}});
+    ok("new_project", Json::object());
+    ok("open_project", {{"path", savePath("plate")}});
+    EXPECT_EQ(params("Setup1"), setup);
+    EXPECT_EQ(params("Pocket1"), pocket);
+    EXPECT_EQ(params("Pocket2"), rest);
+    EXPECT_EQ(toolpath("Pocket1"), pocketPath);
+    EXPECT_EQ(toolpath("Pocket2"), restPath);
+}
+
+TEST_F(CamOperations, DamagedCopiesInAProjectOpenAsErrors)
+{
+    addSetupAndPocket();
+    ok("add_operation", pocketArguments());
+    ok("add_operation", pocketArguments());
+    ok("save_project", {{"path", savePath("plate")}});
+    rewriteProjectDocument(savePath("plate"), savePath("damaged"), [](Json& document) {
+        documentObject(document, "Pocket1")["params"]["tool"]["number"] = "3";
+        // A stored cycle of rest machining, and a height name only a file can hold.
+        documentObject(document, "Pocket2")["params"]["rest_from"] = "Pocket2";
+        documentObject(document, "Pocket3")["params"]["top_from"] = "Stock_top";
+    });
+    ok("open_project", {{"path", savePath("damaged")}});
+    const Json first = reportOf("Pocket1");
+    EXPECT_EQ(first["error"].get<std::string>().rfind("The operation's tool can't be read: ", 0), 0u) << first["error"];
+    EXPECT_EQ(first["toolpath"]["steps"], 0);
+    EXPECT_EQ(reportOf("Pocket2")["error"], "rest_from: Pocket2 would depend on itself.");
+    EXPECT_EQ(reportOf("Pocket3")["error"], "Top: unknown height 'Stock_top'.");
+    EXPECT_EQ(reportOf("Pocket3")["notes"], Json::array());
+
+    rewriteProjectDocument(savePath("plate"), savePath("machine"), [](Json& document) {
+        documentObject(document, "Setup1")["params"]["machine"]["spindleRanges"] = "fast";
+    });
+    ok("open_project", {{"path", savePath("machine")}});
+    EXPECT_EQ(reportOf("Setup1")["error"].get<std::string>().rfind("The setup's machine can't be read: ", 0), 0u);
+    EXPECT_EQ(reportOf("Pocket1")["error"].get<std::string>().rfind("Setup1: The setup's machine", 0), 0u);
+}
+
+}  // namespace
+}  // namespace cad::test
