@@ -94,6 +94,7 @@ void BM_EditSetupOfTenPockets(benchmark::State& state)
     const std::int32_t before = first->updateCount;
     mustRun(session.stack, edit);
     state.counters["pocket_updates_per_edit"] = first->updateCount - before;
+    state.counters["steps"] = static_cast<double>(first->output.toolpath.size());
     (void)session.stack.undo();
     for (auto _ : state) {
         mustRun(session.stack, edit);
@@ -136,6 +137,7 @@ void BM_BarePocketsAndOneSetup(benchmark::State& state)
             kept[static_cast<std::size_t>(i)] = cam::pocket(tool, options, heights, feeds, cam::Linking{}, 0.005);
         }
     }
+    state.counters["steps"] = kept.front().ok() ? static_cast<double>(kept.front()->size()) : -1.0;
 }
 BENCHMARK(BM_BarePocketsAndOneSetup)->Unit(benchmark::kMillisecond);
 
