@@ -154,6 +154,24 @@ void BM_EvaluateOnePocket(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluateOnePocket)->Unit(benchmark::kMillisecond);
 
+/// The 10 operations' own updates, without a command or the document's propagation.
+void BM_UpdateTenPocketsDirectly(benchmark::State& state)
+{
+    bench::CommandDocument session;
+    makePlate(session.stack);
+    std::vector<CamOperation*> operations;
+    for (int i = 0; i < kPockets; ++i) {
+        mustRun(session.stack, pocketRecord());
+        operations.push_back(session.document.findAs<CamOperation>("Pocket" + std::to_string(i + 1)));
+    }
+    for (auto _ : state) {
+        for (CamOperation* operation : operations) {
+            benchmark::DoNotOptimize(operation->update(session.document));
+        }
+    }
+}
+BENCHMARK(BM_UpdateTenPocketsDirectly)->Unit(benchmark::kMillisecond);
+
 /// 100 add_operation pockets as tool calls, each a JSON-RPC line through the request handler.
 void BM_HundredAddOperationsOverMcp(benchmark::State& state)
 {
