@@ -22,6 +22,8 @@ packages=(
   python3-scipy
   # DXF drawings written by another program, and SVG bounds measured by one, for drawing import.
   python3-ezdxf python3-svgelements
+  # Reads the SVG drawings we write.
+  librsvg2-bin
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.

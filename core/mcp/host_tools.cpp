@@ -10,6 +10,7 @@
 #include "core/document/release_memory.h"
 #include "core/mcp/body_report.h"
 #include "core/mcp/cam_library_tools.h"
+#include "core/mcp/drawing_export_tools.h"
 #include "core/mcp/export_model_tool.h"
 #include "core/mcp/footprint_tools.h"
 #include "core/mcp/material_list.h"
@@ -119,6 +120,9 @@ std::vector<Tool> hostTools(McpHost& host)
     tools.push_back(listMaterialsTool());
     tools.push_back(measureTool(host));
     tools.push_back(exportModelTool(host));
+    for (Tool& tool : drawingExportTools(host)) {
+        tools.push_back(std::move(tool));
+    }
     tools.push_back(screenshotTool(host));
     tools.push_back(setViewTool(host));
     for (Tool& tool : camLibraryTools()) {
