@@ -105,10 +105,11 @@ TEST_F(DrawingExportTools, ClockwiseArcsAndSvg)
     EXPECT_NE(fileBytes(arc).find("0\nARC\n8\nCUT\n10\n0\n20\n0\n30\n0\n40\n10\n50\n0\n51\n90\n"), std::string::npos);
     EXPECT_EQ(linesStarting(ezdxfReport(arc), "ARC"), std::vector<std::string>{"ARC CUT 0 0 10 0 90"});
 
-    ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 304.8}, {"y2", 152.4}});
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch2"}, {"x1", 0}, {"y1", 0}, {"x2", 304.8}, {"y2", 152.4}});
     const std::string svg = path("plate.svg");
-    EXPECT_EQ(ok("export_sketch", {{"sketch", "Sketch1"}, {"path", svg}, {"unit", "ft"}}),
-              "Exported Sketch1 to " + svg + ".");
+    EXPECT_EQ(ok("export_sketch", {{"sketch", "Sketch2"}, {"path", svg}, {"unit", "ft"}}),
+              "Exported Sketch2 to " + svg + ".");
     EXPECT_NE(fileBytes(svg).find("width=\"12in\" height=\"6in\""), std::string::npos) << fileBytes(svg);
     EXPECT_EQ(rsvgPixelSize(svg), "1152 576");
 }

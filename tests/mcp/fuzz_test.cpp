@@ -439,7 +439,8 @@ std::vector<Json> fuzzedTools(const Json& listed)
     std::vector<Json> tools;
     for (const Json& tool : listed) {
         const std::string name = tool.value("name", std::string());
-        if (name != "save_project" && name != "link_to_file" && name != "export_model") {
+        if (name != "save_project" && name != "link_to_file" && name != "export_model" && name != "export_sketch" &&
+            name != "export_flat") {
             tools.push_back(tool);
         }
     }

@@ -154,6 +154,8 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "list_materials",
                                          "measure",
                                          "export_model",
+                                         "export_sketch",
+                                         "export_flat",
                                          "screenshot",
                                          "set_view",
                                          "list_tool_libraries",
@@ -387,7 +389,7 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     }
     EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
                                                "get_body", "get_sketch", "list_materials", "measure", "export_model",
-                                               "screenshot",
+                                               "export_sketch", "export_flat", "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
                                                "list_machines", "save_machine", "list_posts", "save_footprint",
                                                "list_footprints", "delete_footprint", "shadowed", "say",
