@@ -3,6 +3,9 @@
 // and an MCP host without a window.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +75,25 @@ struct SketchSession : CommandDocument {
         state.ResumeTiming();
         return true;
     }
+};
+
+/// A folder of this process's own under the temporary folder ("kcad-bench-<word>-<pid>"), removed
+/// with everything in it when the object ends.
+struct BenchFolder {
+    explicit BenchFolder(const std::string& word)
+        : path(std::filesystem::temp_directory_path() / ("kcad-bench-" + word + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    std::filesystem::path path;
 };
 
 /// An MCP host over a document of its own, without a window: new, open, save and view requests

@@ -28,19 +28,9 @@ namespace fs = std::filesystem;
 constexpr int kCurves = 100000;
 
 /// A scratch folder for the files the benchmarks write, removed at exit.
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("kcad-bench-drawing-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& benchFolder()
 {
-    static const BenchFolder folder;
+    static const bench::BenchFolder folder("drawing");
     return folder.path;
 }
 

@@ -44,19 +44,9 @@ namespace fs = std::filesystem;
 const std::string kSamples = "/usr/share/opencascade/data";
 
 /// A scratch folder for the files the benchmarks write, removed at exit.
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("kcad-bench-exchange-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& benchFolder()
 {
-    static const BenchFolder folder;
+    static const BenchFolder folder("exchange");
     return folder.path;
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/document/regular_file.h"
 #include "core/scan/adjacency.h"
 #include "core/scan/mesh_readers.h"
@@ -23,22 +24,12 @@ namespace fs = std::filesystem;
 
 constexpr int kGrid = 1000;  // quads a side: 2,000,000 triangles
 
-// A folder of this process's own under the temporary folder, removed when the program ends.
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("kcad-bench-scan-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 // A wavy 1000 x 1000 quad surface as binary STL, every facet with its own three corners, written
 // once per process.
 const fs::path& stlFile()
 {
-    static const BenchFolder folder;
+    static const cad::bench::BenchFolder folder("scan");
     static const fs::path file = [] {
         const fs::path made = folder.path / "surface.stl";
         std::string bytes(80, ' ');

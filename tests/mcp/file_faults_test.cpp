@@ -141,6 +141,8 @@ TEST_F(FileFaults, PathsWithControlCharactersAreRefusedByEveryToolThatTakesOne)
         refused("import_model", {{"path", bad}}, "import_model: 'path" + message);
         refused("import_scan", {{"path", bad}}, "import_scan: 'path" + message);
         refused("export_model", {{"path", bad}}, "export_model: 'path" + message);
+        refused("export_sketch", {{"sketch", "Sketch1"}, {"path", bad}}, "export_sketch: 'path" + message);
+        refused("export_flat", {{"body", "Body1"}, {"path", bad}}, "export_flat: 'path" + message);
         refused("import_tool_library", {{"path", bad}}, "import_tool_library: 'path" + message);
     }
     EXPECT_EQ(fileText(victim), "keep me");
