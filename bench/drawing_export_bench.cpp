@@ -87,9 +87,10 @@ const std::vector<DrawingCurve>& lines()
 
 void BM_WriteDxf100kCurves(benchmark::State& state)
 {
+    const std::vector<DrawingCurve>& curves = mixedCurves();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = writeDxf(mixedCurves(), {}, {});
+        const std::string text = writeDxf(curves, {}, {});
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -98,9 +99,10 @@ void BM_WriteDxf100kCurves(benchmark::State& state)
 
 void BM_WriteSvg100kCurves(benchmark::State& state)
 {
+    const std::vector<DrawingCurve>& curves = mixedCurves();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = writeSvg(mixedCurves(), {});
+        const std::string text = writeSvg(curves, {});
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -111,8 +113,9 @@ void BM_WriteSvg100kCurves(benchmark::State& state)
 void BM_ExportDxf100kLinesToFile(benchmark::State& state)
 {
     const std::string path = (benchFolder() / "ours.dxf").string();
+    const std::vector<DrawingCurve>& curves = lines();
     for (auto _ : state) {
-        const Result<bool> written = exportDrawing(lines(), path, {});
+        const Result<bool> written = exportDrawing(curves, path, {});
         if (!written) {
             state.SkipWithError(written.error().c_str());
             break;

@@ -42,7 +42,13 @@ std::string layerText(const std::string& name)
 
 class DxfText {
 public:
-    explicit DxfText(std::size_t curves) { out_.reserve(600 + curves * 90); }
+    /// Room for the whole file: about 70 bytes for an entity and 40 and the layer name for each point.
+    explicit DxfText(const std::vector<DrawingCurve>& curves)
+    {
+        std::size_t size = 600;
+        for (const DrawingCurve& curve : curves) size += 70 + curve.points.size() * (40 + curve.layer.size());
+        out_.reserve(size);
+    }
 
     void text(std::string_view code, std::string_view value)
     {
@@ -200,7 +206,7 @@ void writeEntity(DxfText& dxf, const DrawingCurve& curve)
 std::string writeDxf(const std::vector<DrawingCurve>& curves, const DrawingExportOptions& options,
                      const std::vector<std::string>& extraLayers)
 {
-    DxfText dxf(curves.size());
+    DxfText dxf(curves);
     writeHeader(dxf, curves, options.unit);
     writeTables(dxf, curves, extraLayers);
     dxf.text("0", "SECTION");

@@ -143,7 +143,10 @@ std::string writeSvg(const std::vector<DrawingCurve>& curves, const DrawingExpor
     const Frame frame{bounds.minX, bounds.maxY};
 
     std::string out;
-    out.reserve(300 + curves.size() * 60);
+    // Room for the whole file: about 40 bytes for an element and 25 for each point.
+    std::size_t size = 300;
+    for (const DrawingCurve& curve : curves) size += 40 + 25 * curve.points.size();
+    out.reserve(size);
     SvgText svg(out);
     svg.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     svg.raw("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
@@ -164,11 +167,9 @@ std::string writeSvg(const std::vector<DrawingCurve>& curves, const DrawingExpor
     std::vector<std::vector<const DrawingCurve*>> byLayer(layers.size());
     for (const DrawingCurve& curve : curves) byLayer[layerIndex.at(curve.layer)].push_back(&curve);
 
-    std::string elements;
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        elements.clear();
-        for (const DrawingCurve* curve : byLayer[i]) appendElement(elements, *curve, frame, lineWidth);
-        if (elements.empty()) continue;
+        // The group is written in place and taken back when none of its curves made an element.
+        const std::size_t groupStart = out.size();
         const DrawingLayer* known = findDrawingLayer(layers[i]);
         svg.raw(" <g id=\"");
         appendAttributeText(out, layers[i]);
@@ -177,7 +178,12 @@ std::string writeSvg(const std::vector<DrawingCurve>& curves, const DrawingExpor
         svg.raw("\"");
         svg.attribute("stroke-width", lineWidth);
         svg.raw(">\n");
-        out += elements;
+        const std::size_t elementsStart = out.size();
+        for (const DrawingCurve* curve : byLayer[i]) appendElement(out, *curve, frame, lineWidth);
+        if (out.size() == elementsStart) {
+            out.resize(groupStart);
+            continue;
+        }
         svg.raw(" </g>\n");
     }
     svg.raw("</svg>\n");
