@@ -204,7 +204,7 @@ void BM_ReevaluationWalk(benchmark::State& state)
         const units::ScopedLookup scope(document.parameterLookup(), units::Length::Millimeters);
         for (const auto& object : document.objects()) {
             if (const ExpressionHolder* holder = expressionHolderOf(*object)) {
-                holder->refresh(*object, warnings);
+                holder->refresh(document, *object, warnings);
             }
         }
     }
