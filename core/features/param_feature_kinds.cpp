@@ -8,6 +8,7 @@
 #include "core/features/boolean_step.h"
 #include "core/features/pattern_kinds.h"
 #include "core/features/sweep_kinds.h"
+#include "core/sheetmetal/sheet_metal_kinds.h"
 
 namespace cad {
 namespace {
@@ -56,7 +57,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     std::vector<ParamFeatureKind> kinds;
     registerSweepKinds(kinds);
     registerPatternKinds(kinds);
-    // registerSheetMetalKinds(kinds): SheetFlange, EdgeFlange, SheetRules, Hem, Unfold, Fold
+    registerSheetMetalKinds(kinds);
     registerBodyOperationKinds(kinds);
     return kinds;
 }

@@ -12,6 +12,7 @@
 #include "core/mcp/cam_library_tools.h"
 #include "core/mcp/drawing_export_tools.h"
 #include "core/mcp/export_model_tool.h"
+#include "core/mcp/flat_pattern_tool.h"
 #include "core/mcp/footprint_tools.h"
 #include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
@@ -123,6 +124,7 @@ std::vector<Tool> hostTools(McpHost& host)
     for (Tool& tool : drawingExportTools(host)) {
         tools.push_back(std::move(tool));
     }
+    tools.push_back(openFlatPatternTool(host));
     tools.push_back(screenshotTool(host));
     tools.push_back(setViewTool(host));
     for (Tool& tool : camLibraryTools()) {

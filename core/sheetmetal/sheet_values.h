@@ -41,6 +41,13 @@ inline Result<std::string> textParam(const Json& params, std::string_view key)
     return found->get<std::string>();
 }
 
+/// The text under `key`; empty when absent or not text.
+inline std::string jsonTextOf(const Json& params, std::string_view key)
+{
+    const Result<std::string> value = textParam(params, key);
+    return value ? *value : std::string();
+}
+
 /// The true/false value under `key`, or `otherwise` when absent.
 inline Result<bool> flagParam(const Json& params, std::string_view key, bool otherwise)
 {
