@@ -246,9 +246,8 @@ Result<geometry::NamedShape> buildSheetFlange(const Document& document, const Js
                                     : nullptr;
     if (whole != nullptr) {
         const Result<geometry::ProfileRegions> regions = geometry::profileRegions(whole->frame(), whole->entities(), false);
-        if (regions && regions->regions.empty()) {
-            const std::vector<geometry::NamedEdge> chain = geometry::sketchWires(whole->frame(), whole->entities());
-            if (chain.empty()) return Error{"The sketch has no closed region and no open profile of lines."};
+        const std::vector<geometry::NamedEdge> chain = geometry::sketchWires(whole->frame(), whole->entities());
+        if ((!regions || regions->regions.empty()) && !chain.empty()) {
             sheet::BentProfileSettings settings;
             settings.thickness = rules->thickness;
             settings.radius = rules->bendRadius > 1e-9 ? rules->bendRadius : rules->thickness;

@@ -156,6 +156,7 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "export_model",
                                          "export_sketch",
                                          "export_flat",
+                                         "open_flat_pattern",
                                          "screenshot",
                                          "set_view",
                                          "list_tool_libraries",
@@ -389,7 +390,7 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     }
     EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
                                                "get_body", "get_sketch", "list_materials", "measure", "export_model",
-                                               "export_sketch", "export_flat", "screenshot",
+                                               "export_sketch", "export_flat", "open_flat_pattern", "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
                                                "list_machines", "save_machine", "list_posts", "save_footprint",
                                                "list_footprints", "delete_footprint", "shadowed", "say",
