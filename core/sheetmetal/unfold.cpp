@@ -2,6 +2,7 @@
 // rigidly, bends stretched to their flat length, and the pieces joined into the flat side.
 #include "core/sheetmetal/unfold.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -19,7 +20,7 @@
 #include <ElSLib.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
-#include <ShapeFix_Face.hxx>
+#include <Geom_Surface.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -50,10 +51,10 @@ std::optional<gp_Dir> normalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& e
     const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
     if (pcurve.IsNull()) return std::nullopt;
     const gp_Pnt2d uv = pcurve->Value((first + last) / 2.0);
-    const BRepAdaptor_Surface surface(face);
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
     gp_Pnt point;
     gp_Vec du, dv;
-    surface.D1(uv.X(), uv.Y(), point, du, dv);
+    surface->D1(uv.X(), uv.Y(), point, du, dv);
     const gp_Vec normal = du.Crossed(dv);
     if (normal.Magnitude() < 1e-12) return std::nullopt;
     gp_Dir direction(normal);
@@ -131,17 +132,32 @@ std::vector<gp_Pnt> flatWirePoints(const BendPlacement& bend, const TopoDS_Face&
     return points;
 }
 
+/// Twice the area the points enclose, seen from the plane's normal (counter-clockwise positive).
+double signedArea(const gp_Ax3& plane, const std::vector<gp_Pnt>& points)
+{
+    double area = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const gp_Pnt2d a = toDrawing(plane, points[i]);
+        const gp_Pnt2d b = toDrawing(plane, points[(i + 1) % points.size()]);
+        area += a.X() * b.Y() - b.X() * a.Y();
+    }
+    return area;
+}
+
 Result<TopoDS_Face> flatBendFace(const BendPlacement& bend, const TopoDS_Face& face, const gp_Ax3& plane)
 {
     const TopoDS_Wire outer = BRepTools::OuterWire(face);
     std::vector<TopoDS_Wire> wires;
     for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next()) {
         const TopoDS_Wire& wire = TopoDS::Wire(it.Current());
-        const std::vector<gp_Pnt> points = flatWirePoints(bend, face, wire);
+        std::vector<gp_Pnt> points = flatWirePoints(bend, face, wire);
         if (points.size() < 3) {
             if (wire.IsSame(outer)) return Error{kEmpty};
             continue;
         }
+        // Outer loops run counter-clockwise seen from the plane's normal, holes clockwise.
+        const bool isOuter = wire.IsSame(outer);
+        if ((signedArea(plane, points) > 0.0) != isOuter) std::reverse(points.begin(), points.end());
         BRepBuilderAPI_MakePolygon polygon;
         for (const gp_Pnt& p : points) polygon.Add(p);
         polygon.Close();
@@ -156,10 +172,7 @@ Result<TopoDS_Face> flatBendFace(const BendPlacement& bend, const TopoDS_Face& f
     BRepBuilderAPI_MakeFace maker(gp_Pln(plane), wires.front(), true);
     for (std::size_t i = 1; i < wires.size(); ++i) maker.Add(wires[i]);
     if (!maker.IsDone()) return Error{kEmpty};
-    ShapeFix_Face fix(maker.Face());
-    fix.FixOrientationMode() = 1;
-    fix.Perform();
-    return fix.Face();
+    return maker.Face();
 }
 
 /// The bend a cylinder face makes, reached from a flat across `edge`.
@@ -297,14 +310,19 @@ Result<Unfolding> unfoldSheet(const TopoDS_Shape& shape, double kFactor, std::op
 
         TopoDS_Shape joined = unfolding->pieces.front().flat;
         if (faces.Size() > 1) {
+            // The pieces meet edge to edge; a fuzzy run only when an exact one fails.
             const Handle(geometry::Deadline) deadline = new geometry::Deadline(limit);
-            BRepAlgoAPI_BuilderAlgo builder;
-            builder.SetArguments(faces);
-            builder.SetFuzzyValue(1e-5);
-            builder.Build(deadline->Start());
-            if (deadline->passed()) return Error{"The flat pattern took too long to work out."};
-            if (geometry::algorithmFailed(builder)) return Error{kEmpty};
-            ShapeUpgrade_UnifySameDomain unify(builder.Shape(), true, true, false);
+            std::optional<BRepAlgoAPI_BuilderAlgo> builder;
+            for (const double fuzzy : {0.0, 1e-5}) {
+                builder.emplace();
+                builder->SetArguments(faces);
+                if (fuzzy > 0.0) builder->SetFuzzyValue(fuzzy);
+                builder->Build(deadline->Start());
+                if (deadline->passed()) return Error{"The flat pattern took too long to work out."};
+                if (!geometry::algorithmFailed(*builder)) break;
+            }
+            if (geometry::algorithmFailed(*builder)) return Error{kEmpty};
+            ShapeUpgrade_UnifySameDomain unify(builder->Shape(), true, true, false);
             unify.Build();
             joined = unify.Shape();
         }

@@ -87,6 +87,23 @@ TEST(FlatPattern, LPartLaysOutItsFlatsAndBendAtTheNeutralLength)
     }
 }
 
+TEST(FlatPattern, MirroredPartLaysOutTheSame)
+{
+    // A mirror leaves the bend's cylinder in a left-handed frame: the unbend must turn the other way.
+    for (const gp_Ax2& plane : {gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), gp_Ax2(gp_Pnt(0, 0, 7), gp_Dir(0, 0, 1))}) {
+        gp_Trsf mirror;
+        mirror.SetMirror(plane);
+        const TopoDS_Shape part = BRepBuilderAPI_Transform(lPart(), mirror, true).Shape();
+        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(part, 0.44, std::nullopt, {}, 0.01, {});
+        ASSERT_TRUE(pattern.ok()) << pattern.error();
+        EXPECT_NEAR(pattern->width, kLWidth, 1e-6);
+        EXPECT_NEAR(pattern->height, 40.0, 1e-6);
+        const auto outside = onLayer(*pattern, "CUT_OUTSIDE");
+        ASSERT_EQ(outside.size(), 1u);
+        EXPECT_EQ(outside[0]->points.size(), 4u);
+    }
+}
+
 TEST(FlatPattern, BendTableDeductionsAndAllowances)
 {
     const struct {
