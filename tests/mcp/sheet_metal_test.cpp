@@ -125,6 +125,31 @@ TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
     EXPECT_NEAR(volume("Body1"), drilled, 1e-6 * bent);
 }
 
+TEST_F(SheetMetal, HoleAcrossTheBendIsWrappedRoundIt)
+{
+    drawL();
+    ok("sheet_flange", {{"sketch", "Sketch1"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}});
+    ok("open_flat_pattern", {{"body", "Body1"}, {"face", "Flange1.side.Line1"}});
+    // Flat, the bend's strip runs from y = 4 - 4.524 to 4; a hole of 2 in its middle.
+    ok("create_sketch", {{"plane", "YZ"}});
+    ok("add_point", {{"sketch", "Sketch2"}, {"x", 4.0 - kPi / 4.0 * 2.88}, {"y", 20}});
+    ok("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 2}, {"through", true}, {"flip", true}});
+    ok("edit_fold", {{"feature", "Fold1"}, {"open", false}});
+    // Wrapped, the hole widens with the radius: pi r^2 x (radius / neutral radius) through the bend.
+    const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * kPi);
+    const double wrapped = kPi * 1.0 / 2.88 * (4.0 * 4.0 - 2.0 * 2.0) / 2.0;
+    EXPECT_NEAR(bent - volume("Body1"), wrapped, 0.02 * wrapped);
+    EXPECT_TRUE(reportOf("Body1")["valid"].get<bool>());
+    // Undoing the open step gives back the part as it was bent, with no unfold or fold.
+    ok("undo", {});
+    ok("undo", {});
+    ok("undo", {});
+    ok("undo", {});
+    ok("undo", {});
+    EXPECT_NEAR(volume("Body1"), bent, 1e-6 * bent);
+    EXPECT_EQ(body("Body1").features(), std::vector<std::string>{"Flange1"});
+}
+
 TEST_F(SheetMetal, PlateWithRulesTakesAnEdgeFlange)
 {
     drawPlate();
