@@ -5,6 +5,8 @@
 
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/sheetmetal/flat_pattern.h"
+#include "core/sheetmetal/sheet_rules.h"
 
 namespace cad {
 namespace {
@@ -12,11 +14,16 @@ namespace {
 CutDrawingSources sheetMetalSources()
 {
     CutDrawingSources sources;
-    sources.flatPattern = [](const Document&, const GeometryObject&, const TopoDS_Shape&,
-                             double) -> std::optional<Result<CutDrawing>> { return std::nullopt; };
-    sources.cutPaths = [](const TopoDS_Shape&, const TopoDS_Shape&, double) -> Result<CutDrawing> {
-        return Error{"Cut paths of bodies are not available in this build."};
+    sources.flatPattern = [](const Document& document, const GeometryObject& body, const TopoDS_Shape& face,
+                             double deflection) -> std::optional<Result<CutDrawing>> {
+        const std::optional<SheetRules> rules = sheetRulesOfBody(document, body);
+        if (!rules) return std::nullopt;
+        Result<geometry::FlatPattern> pattern = geometry::flatPattern(body.shape().shape, rules->kFactor,
+                                                                      rules->thickness, face, deflection, rules->bendTable);
+        if (!pattern) return Result<CutDrawing>(Error{pattern.error()});
+        return Result<CutDrawing>(static_cast<CutDrawing>(std::move(*pattern)));
     };
+    sources.cutPaths = geometry::cutPaths;
     return sources;
 }
 

@@ -28,7 +28,7 @@ struct CutDrawingSources {
         cutPaths;
 };
 
-/// The sources bodyCutDrawing uses: the sheet-metal subsystem's.
+/// The sources bodyCutDrawing uses: the sheet-metal subsystem's flat pattern and cut paths.
 const CutDrawingSources& cutDrawingSources();
 
 /// Replaces the sources for as long as it lives (tests use a stand-in); the previous ones come back.

@@ -184,5 +184,42 @@ TEST_F(DrawingExportTools, CutOutlineWithoutThickness)
     EXPECT_FALSE(standIn.faces[0].IsNull());
 }
 
+TEST_F(DrawingExportTools, FlatOfRealPlatesAndBentParts)
+{
+    // A plate without rules: the cut paths of the face picked.
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 100}, {"y2", 50}});
+    ok("extrude", {{"sketch", "Sketch1"}, {"distance", 2}});
+    const std::string plate = path("plate.dxf");
+    EXPECT_EQ(ok("export_flat", {{"body", "Body1"}, {"face", "Body1/Extrude1.end"}, {"path", plate}}),
+              "Exported the flat of Body1 to " + plate + " (100.00 x 50.00 mm, 2.00 mm thick).");
+
+    // The bent L: its flat pattern, one closed outline 46 + 26 + (pi / 2) 2.88 by 40 and one bend line.
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_line", {{"sketch", "Sketch2"}, {"x1", 0}, {"y1", 50}, {"x2", 0}, {"y2", 0}});
+    ok("add_line", {{"sketch", "Sketch2"}, {"x1", 0}, {"y1", 0}, {"x2", 30}, {"y2", 0}});
+    ok("sheet_flange", {{"sketch", "Sketch2"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}});
+    const std::string bent = path("l.dxf");
+    EXPECT_EQ(ok("export_flat", {{"body", "Body2"}, {"path", bent}}),
+              "Exported the flat of Body2 to " + bent + " (76.52 x 40.00 mm, 2.00 mm thick).");
+    const std::string report = ezdxfReport(bent);
+    EXPECT_EQ(linesStarting(report, "POLYLINE"), std::vector<std::string>{"POLYLINE CUT_OUTSIDE closed 4"});
+    const std::vector<std::string> bends = linesStarting(report, "LINE");
+    ASSERT_EQ(bends.size(), 1u) << report;
+    EXPECT_EQ(bends[0].rfind("LINE BEND ", 0), 0u) << bends[0];
+    // ezdxf's own measure of the outline.
+    const ProgramRun size = runPython(R"(
+import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace().query('POLYLINE[layer=="CUT_OUTSIDE"]'):
+    xs = [v.dxf.location.x for v in e.vertices]
+    ys = [v.dxf.location.y for v in e.vertices]
+    print('%.3f x %.3f' % (max(xs) - min(xs), max(ys) - min(ys)))
+)",
+                                      {bent});
+    EXPECT_EQ(size.output, "76.524 x 40.000\n");
+}
+
 }  // namespace
 }  // namespace cad::test
