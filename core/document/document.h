@@ -212,6 +212,8 @@ public:
     /// Sets the note of the feature being built now (see FeatureObject::note), a second note
     /// following the first after a space; nothing outside a feature's build.
     void noteOnBuild(const std::string& text) const;
+    /// The feature whose build is running now (the innermost); null outside every build.
+    const FeatureObject* featureInBuild() const;
     /// While that body is being rebuilt, its state built so far; else null.
     const geometry::NamedShape* stateInProgress(std::string_view bodyName) const;
     /// The body state the feature was built on at the last rebuild that reached it; null when

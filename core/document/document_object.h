@@ -15,6 +15,10 @@ class Document;
 /// The number the document gives an object when it is added; unique within one document.
 using ObjectId = std::int64_t;
 
+/// The identities of the sketch entities an object's stored references were made on, by
+/// "<sketch>/<entity>" (see core/document/entity_pins.h). Never shown to users.
+using EntityPins = std::map<std::string, std::uint64_t>;
+
 /// Abstract base of every document object. Objects refer to one another by name only.
 class DocumentObject {
 public:
@@ -62,6 +66,10 @@ public:
     void setFaceAppearances(std::map<std::string, std::string> looks) { faceAppearances_ = std::move(looks); }
     /// Sets one face's entry in place; an empty appearance removes it.
     void setFaceAppearance(const std::string& faceName, std::string appearance);
+    /// The sketch entities the stored references were made on: a name there that now belongs to
+    /// another entity no longer resolves. Empty for objects from files without identities.
+    const EntityPins& entityPins() const { return entityPins_; }
+    void setEntityPins(EntityPins pins) { entityPins_ = std::move(pins); }
 
 private:
     ObjectId id_ = 0;
@@ -72,6 +80,7 @@ private:
     std::string material_;
     std::string appearance_;
     std::map<std::string, std::string> faceAppearances_;
+    EntityPins entityPins_;
 };
 
 /// Told by the document of additions, removals, changes and setting changes, synchronously and

@@ -247,6 +247,11 @@ void Document::noteOnBuild(const std::string& text) const
     feature.setNote(feature.note().empty() ? text : feature.note() + " " + text);
 }
 
+const FeatureObject* Document::featureInBuild() const
+{
+    return caches_->building.empty() ? nullptr : caches_->building.back();
+}
+
 const geometry::NamedShape* Document::stateInProgress(std::string_view bodyName) const
 {
     const auto& stack = caches_->rebuildStack;

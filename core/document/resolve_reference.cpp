@@ -10,6 +10,7 @@
 
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/reference_resolution.h"
@@ -142,7 +143,8 @@ Result<ResolvedReference> resolveBody(const Document& document, const GeometryOb
         return Error{name + " is empty."};
     }
     if (!parts.element.empty()) {
-        const TopoDS_Shape element = state->names.element(parts.element);
+        const TopoDS_Shape element =
+            namesAnotherEntityInBuild(document, parts.element) ? TopoDS_Shape() : state->names.element(parts.element);
         if (element.IsNull()) {
             return Error{"'" + quoted + "': " + name + " has no element with that name now."};
         }
@@ -186,6 +188,13 @@ Result<ResolvedReference> resolveReferenceWithin(const Document& document, std::
     if (const auto* sketch = dynamic_cast<const SketchObject*>(object)) {
         if (parts.element.empty()) {
             return wholeSketch(*sketch);
+        }
+        if (namesAnotherEntityInBuild(document, trimmed)) {
+            const bool region = parts.element.rfind("Region(", 0) == 0;
+            const std::optional<sketch::Reference> reference = sketch::splitReference(parts.element);
+            return Error{"'" + quoted + "': " + sketch->name() +
+                         (region ? " has no region bounded by those curves now."
+                                 : " has no " + text::excerpt(reference ? reference->entity : parts.element) + ".")};
         }
         return resolveSketchReference(*sketch, parts.element, quoted);
     }

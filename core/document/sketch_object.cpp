@@ -2,6 +2,9 @@
 #include "core/document/sketch_object.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "core/sketch/discretize.h"
@@ -61,14 +64,52 @@ const sketch::Pattern* SketchObject::findPattern(std::string_view id) const
                      [](const sketch::Pattern& pattern) -> const std::string& { return pattern.id; });
 }
 
+void SketchObject::giveIdentities(std::vector<sketch::Entity>& entities)
+{
+    std::unordered_set<std::uint64_t> used;
+    used.reserve(entities.size());
+    std::vector<sketch::Entity*> without;
+    for (sketch::Entity& entity : entities) {
+        if (entity.identity != 0 && used.insert(entity.identity).second) {
+            lastIdentity_ = std::max(lastIdentity_, entity.identity);
+        } else {
+            without.push_back(&entity);
+        }
+    }
+    if (without.empty()) return;
+    std::unordered_map<std::string_view, std::uint64_t> current;
+    current.reserve(entities_.size());
+    for (const sketch::Entity& entity : entities_) {
+        if (entity.identity != 0) current.try_emplace(entity.name, entity.identity);
+    }
+    for (sketch::Entity* entity : without) {
+        const auto same = current.find(entity->name);
+        if (same != current.end() && !used.contains(same->second)) {
+            entity->identity = same->second;
+        } else {
+            entity->identity = ++lastIdentity_;
+        }
+        used.insert(entity->identity);
+    }
+}
+
 void SketchObject::setEntities(std::vector<sketch::Entity> entities)
 {
+    giveIdentities(entities);
     entities_ = std::move(entities);
     layOutPathTexts();
 }
 
 void SketchObject::addEntity(sketch::Entity entity)
 {
+    const bool repeated = std::any_of(entities_.begin(), entities_.end(), [&](const sketch::Entity& old) {
+        return old.identity == entity.identity;
+    });
+    if (entity.identity == 0 || repeated) {
+        entity.identity = ++lastIdentity_;
+    } else {
+        lastIdentity_ = std::max(lastIdentity_, entity.identity);
+    }
     entities_.push_back(std::move(entity));
     layOutPathTexts();
 }
@@ -92,7 +133,9 @@ bool SketchObject::replaceEntity(const sketch::Entity& entity)
     if (it == entities_.end()) {
         return false;
     }
+    const std::uint64_t identity = it->identity;
     *it = entity;
+    if (it->identity == 0) it->identity = identity;
     layOutPathTexts();
     return true;
 }

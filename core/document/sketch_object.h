@@ -3,6 +3,8 @@
 // that follows its support and re-projects projected entities.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,15 +60,29 @@ public:
     /// The first pattern whose id equals `id` exactly, or null.
     const sketch::Pattern* findPattern(std::string_view id) const;
 
-    /// Replaces the entity list, then lays out the path texts again.
+    /// Replaces the entity list, then lays out the path texts again. Entities without an
+    /// identity get one (see giveIdentities).
     void setEntities(std::vector<sketch::Entity> entities);
-    /// Appends the entity (its name is not checked), then lays out the path texts again.
+    /// Appends the entity (its name is not checked), then lays out the path texts again. An
+    /// entity without an identity, or with one the sketch holds already, gets a new one.
     void addEntity(sketch::Entity entity);
+
+    /// Gives each entity of a list meant to replace this sketch's entities an identity where it
+    /// has none, or only repeats one of an earlier entity of the list: the identity of the
+    /// entity of this sketch with the same name (the same entity made again by an edit) when the
+    /// list does not use it yet, else a new one. Identities are never given twice: a deleted
+    /// entity's identity stays unused when its name is reused.
+    void giveIdentities(std::vector<sketch::Entity>& entities);
+    /// The largest identity given so far: identities only grow, undo included.
+    std::uint64_t lastIdentity() const { return lastIdentity_; }
+    /// Raises the largest identity given so far (a reader restoring a stored sketch).
+    void raiseLastIdentity(std::uint64_t identity) { lastIdentity_ = std::max(lastIdentity_, identity); }
     /// Removes the first entity named `name` and lays out the path texts again; false when
     /// there is none.
     bool eraseEntity(std::string_view name);
-    /// Gives the first entity named like `entity` (exactly) all of `entity`'s fields, then lays
-    /// out the path texts again; false, changing nothing, when no entity has that name.
+    /// Gives the first entity named like `entity` (exactly) all of `entity`'s fields (its
+    /// identity only when it has one), then lays out the path texts again; false, changing
+    /// nothing, when no entity has that name.
     bool replaceEntity(const sketch::Entity& entity);
     /// Replaces the constraint list; nothing else.
     void setConstraints(std::vector<sketch::Constraint> constraints);
@@ -90,6 +106,7 @@ private:
     std::vector<sketch::Entity> entities_;
     std::vector<sketch::Constraint> constraints_;
     std::vector<sketch::Pattern> patterns_;
+    std::uint64_t lastIdentity_ = 0;
     mutable std::weak_ptr<const SketchSnapshot> historyLists_;
 };
 

@@ -10,6 +10,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
 #include "core/sketch/entity_edges.h"
@@ -150,8 +151,10 @@ Result<geometry::ProfileRegions> resolveProfile(const Document& document,
                 append(gathered, std::move(regions).value());
                 continue;
             }
+            // A region bounded by curves that now bear other curves' names is gone too.
             std::optional<geometry::ProfileRegions> region =
-                geometry::findRegion(*regions, item.substr(slash + 1));
+                namesAnotherEntityInBuild(document, item) ? std::nullopt
+                                                          : geometry::findRegion(*regions, item.substr(slash + 1));
             if (!region) {
                 return Error{"'" + quoted + "': " + text::toValidUtf8(sketchName) +
                              " has no region bounded by those curves now."};

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
@@ -115,7 +116,8 @@ bool SketchObject::update(const Document& document)
         }
     }
     for (sketch::Entity& entity : entities_) {
-        if (entity.source.empty()) {
+        // A source whose name passed to another entity is gone: the entity stays as it was.
+        if (entity.source.empty() || entityNamedAnew(document, entityPins(), entity.source)) {
             continue;
         }
         const Result<ResolvedReference> resolved = resolveReference(document, entity.source);

@@ -23,6 +23,7 @@
 #include <gp_Pnt2d.hxx>
 
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/boolean_step.h"
@@ -172,8 +173,11 @@ Result<ResolvedThread> ThreadFeature::resolve(const geometry::NamedShape& body) 
                                                  [&] { return resolveOn(body, spec_); });
 }
 
-Result<geometry::NamedShape> ThreadFeature::build(const Document&, const geometry::NamedShape& before) const
+Result<geometry::NamedShape> ThreadFeature::build(const Document& document, const geometry::NamedShape& before) const
 {
+    if (Result<void> pinned = checkPinnedNames(document, *this, {spec_.face}); !pinned.ok()) {
+        return Error{pinned.error()};
+    }
     const Result<ResolvedThread> thread = resolve(before);
     if (!thread.ok()) return Error{thread.error()};
     if (!spec_.modeled) return before;

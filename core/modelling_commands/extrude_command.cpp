@@ -9,6 +9,7 @@
 
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
@@ -159,6 +160,9 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
     name_ = featureName;
 
     auto feature = std::make_unique<ExtrudeFeature>(name_, params_);
+    EntityPins pins;
+    pinEntities(document, splitReferences(params_.sketch), pins);
+    feature->setEntityPins(std::move(pins));
     const ExtrudeFeature& added = *feature;
     added.prepareTool(std::move(tool).value(), target != nullptr ? target->shape().shape : TopoDS_Shape(),
                       std::move(trialMemory));

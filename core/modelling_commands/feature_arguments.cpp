@@ -228,6 +228,23 @@ void normalizeFeatureReferences(const Document& document, const FeatureSpec& spe
     }
 }
 
+std::vector<std::string> featureReferenceTexts(const FeatureSpec& spec, const Json& params)
+{
+    std::vector<std::string> texts;
+    for (const FeatureParam& param : spec.params) {
+        const auto found = params.find(param.name);
+        if (found == params.end()) continue;
+        if (param.kind == FeatureParamKind::Reference && found->is_string()) {
+            texts.push_back(found->get<std::string>());
+        } else if (param.kind == FeatureParamKind::ReferenceList && found->is_array()) {
+            for (const Json& item : *found) {
+                if (item.is_string()) texts.push_back(item.get<std::string>());
+            }
+        }
+    }
+    return texts;
+}
+
 void dropIgnoredReferences(std::string_view type, Json& params, CommandRecord& record)
 {
     if (type == "Combine") {

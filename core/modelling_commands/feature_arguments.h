@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/commands/command_record.h"
 #include "core/document/json.h"
@@ -26,6 +27,10 @@ Result<Json> featureParamsFromRecord(const CommandRecord& record, const FeatureS
 /// parts as exact names), in `params` and in `record` (lists joined by "; ").
 void normalizeFeatureReferences(const Document& document, const FeatureSpec& spec, Json& params,
                                 CommandRecord& record);
+
+/// The texts of the row's own reference and reference list parameters present in `params`, in
+/// parameter order.
+std::vector<std::string> featureReferenceTexts(const FeatureSpec& spec, const Json& params);
 
 /// Takes the references that the feature's mode does not read out of `params` and `record`, so
 /// that nothing unused (and never checked) is stored: a Combine's "axis" unless it cuts.

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
@@ -74,11 +75,15 @@ CommandResult FeatureCommand::executeEdit(Document& document)
     const bool first = !oldParams_.has_value();
     if (first) {
         normalizeFeatureReferences(document, *spec_, params_, record_);
+        oldPins_ = feature->entityPins();
+        newPins_ = oldPins_;
+        pinEntities(document, featureReferenceTexts(*spec_, params_), newPins_);
     }
     Json merged = feature->params();
     setObjectExpressions(merged, params_);
     dropIgnoredReferences(spec_->type, merged, record_);
     Json previous = feature->params();
+    feature->setEntityPins(newPins_);
     if (body == nullptr) {
         feature->setParams(std::move(merged));
     } else {
@@ -87,6 +92,7 @@ CommandResult FeatureCommand::executeEdit(Document& document)
         const Result<void> rebuilt = body->rebuild(document);
         if (!rebuilt.ok()) {
             feature->setParams(std::move(previous));
+            feature->setEntityPins(oldPins_);
             restoreBodyState(document, *body, saved);
             if (first) {
                 oldParams_.reset();
@@ -108,6 +114,7 @@ void FeatureCommand::undoEdit(Document& document)
         return;
     }
     feature->setParams(*oldParams_);
+    feature->setEntityPins(oldPins_);
     if (GeometryObject* body = document.bodyOfFeature(feature->name())) {
         (void)body->rebuild(document);
         document.notifyChanged(*body);
@@ -164,8 +171,11 @@ CommandResult FeatureCommand::executeCreate(Document& document)
     }
     // A failed build takes the feature out again, and the name it used is free again.
     const std::map<std::string, std::int32_t> counters = document.nameCounters();
-    const ObjectId featureId =
-        document.addObject(std::make_unique<ParamFeature>(featureName_, spec_->type, params_), -1)->id();
+    auto feature = std::make_unique<ParamFeature>(featureName_, spec_->type, params_);
+    EntityPins pins;
+    pinEntities(document, featureReferenceTexts(*spec_, params_), pins);
+    feature->setEntityPins(std::move(pins));
+    const ObjectId featureId = document.addObject(std::move(feature), -1)->id();
     CommandResult result = newBody_ ? startBody(document, featureId) : addToBody(document, featureId);
     if (!result.ok) {
         document.setNameCounters(counters);

@@ -53,6 +53,10 @@ private:
     bool newBody_ = false;
     std::vector<std::string> savedFeatures_;
     std::optional<Json> oldParams_;
+    /// The edited feature's entity pins before and after the edit: the references it gives are
+    /// picked again, on the entities that bear their names now.
+    EntityPins oldPins_;
+    EntityPins newPins_;
     std::unique_ptr<DocumentObject> keptFeature_;
     std::unique_ptr<DocumentObject> keptBody_;
 };

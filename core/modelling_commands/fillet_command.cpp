@@ -8,6 +8,7 @@
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/references.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
@@ -159,7 +160,11 @@ CommandResult FilletCommand::executeFirst(Document& document)
         name_ = document.uniqueName(words.base);
     }
 
-    const ObjectId featureId = document.addObject(makeFeature(), -1)->id();
+    std::unique_ptr<DocumentObject> feature = makeFeature();
+    EntityPins pins;
+    pinEntities(document, elements_, pins);
+    feature->setEntityPins(std::move(pins));
+    const ObjectId featureId = document.addObject(std::move(feature), -1)->id();
     const SavedBodyState saved = saveBodyState(document, *body);
     body->setFeatures(document.insertBeforeRollback(saved.features, name_));
     const Result<void> rebuilt = body->rebuild(document);

@@ -6,6 +6,7 @@
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/thread_table.h"
@@ -79,6 +80,9 @@ CommandResult ThreadCommand::create(Document& document)
     const std::string face = spec.face;
     const bool modeled = spec.modeled;
     auto feature = std::make_unique<ThreadFeature>(feature_, std::move(spec));
+    EntityPins pins;
+    pinEntities(document, {face}, pins);
+    feature->setEntityPins(std::move(pins));
     if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
         !added.ok()) {
         feature_.clear();

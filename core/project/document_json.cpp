@@ -31,6 +31,12 @@ void writeCommonKeys(const Document& document, const DocumentObject& object, Jso
         for (const auto& [face, look] : object.faceAppearances()) looks[face] = look;
         element["face_appearances"] = std::move(looks);
     }
+    // Pairs rather than keys, so that renaming the objects of a file reaches the names too.
+    if (!object.entityPins().empty()) {
+        Json pins = Json::array();
+        for (const auto& [entity, identity] : object.entityPins()) pins.push_back(Json::array({entity, identity}));
+        element["entityPins"] = std::move(pins);
+    }
     (void)document;
 }
 
@@ -98,6 +104,18 @@ void applyCommonKeys(DocumentObject& object, const Json& element)
             map[face] = look.get<std::string>();
         }
         object.setFaceAppearances(std::move(map));
+    }
+    if (const auto pins = element.find("entityPins"); pins != element.end()) {
+        const std::string message = name + ": \"entityPins\" must be a list of [entity, identity] pairs";
+        if (!pins->is_array()) throwReadError(message);
+        EntityPins map;
+        for (const Json& pin : *pins) {
+            if (!pin.is_array() || pin.size() != 2 || !pin[0].is_string() || !pin[1].is_number_unsigned()) {
+                throwReadError(message);
+            }
+            map[pin[0].get<std::string>()] = pin[1].get<std::uint64_t>();
+        }
+        object.setEntityPins(std::move(map));
     }
 }
 

@@ -79,6 +79,17 @@ void forEachElement(const Json& list, F&& take)
     }
 }
 
+/// An optional identity key: a whole number above 0; 0 when absent.
+std::uint64_t readIdentity(const Json& object, const char* key, const std::string& context)
+{
+    const auto found = object.find(key);
+    if (found == object.end()) return 0;
+    if (!found->is_number_unsigned() || found->get<std::uint64_t>() == 0) {
+        throwReadError(context + ": \"" + key + "\" must be a whole number above 0");
+    }
+    return found->get<std::uint64_t>();
+}
+
 }  // namespace
 
 void writeSketchJson(const SketchObject& sketch, Json& object)
@@ -88,9 +99,12 @@ void writeSketchJson(const SketchObject& sketch, Json& object)
     if (!sketch.support().empty()) object["support"] = sketch.support();
     Json entities = Json::array();
     for (const sketch::Entity& entity : sketch.entities()) {
-        entities.push_back(entityToJson(entity, context));
+        Json element = entityToJson(entity, context);
+        if (entity.identity != 0) element["identity"] = entity.identity;
+        entities.push_back(std::move(element));
     }
     object["entities"] = std::move(entities);
+    if (sketch.lastIdentity() != 0) object["lastIdentity"] = sketch.lastIdentity();
     if (!sketch.constraints().empty()) {
         Json constraints = Json::array();
         for (const sketch::Constraint& constraint : sketch.constraints()) {
@@ -122,8 +136,11 @@ std::unique_ptr<SketchObject> sketchFromJson(const Json& object, const std::stri
         if (!ids.insert(entity.name).second) {
             throwReadError(context + ": duplicate entity \"" + entity.name + "\"");
         }
+        // Files from before identities were kept have none: the sketch gives new ones.
+        entity.identity = readIdentity(element, "identity", context + " entity " + entity.name);
         entities.push_back(std::move(entity));
     });
+    if (object.contains("lastIdentity")) sketch->raiseLastIdentity(readIdentity(object, "lastIdentity", context));
     if (object.contains("constraints")) {
         const sketch::EntityNames names(entities);
         std::vector<sketch::Constraint> constraints;

@@ -155,6 +155,9 @@ struct Entity {
     bool construction = false;  ///< takes part in constraints but makes no profile edges by default
     std::string source{};       ///< reference text it was projected from; empty when drawn
     std::string group{};        ///< its group's name; empty when ungrouped
+    /// What stays with this entity while its name may pass to another one: never shown, unique
+    /// within its sketch once the sketch holds it (SketchObject gives it); 0 until then.
+    std::uint64_t identity = 0;
 };
 
 /// The display name of the geometry's kind: "Line", "Circle", ..., "Text".

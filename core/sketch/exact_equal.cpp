@@ -32,7 +32,7 @@ auto fields(const Text& g)
                     g.sizeUnit);
 }
 
-static_assert(sizeof(Text) == 280 && sizeof(Polygon) == 40 && sizeof(Entity) == 392 &&
+static_assert(sizeof(Text) == 280 && sizeof(Polygon) == 40 && sizeof(Entity) == 400 &&
                   sizeof(Constraint) == 168,
               "a sketch item gained a field: compare it in exact_equal.cpp, then update these sizes");
 
@@ -149,8 +149,8 @@ bool same(const std::variant<Ts...>& a, const std::variant<Ts...>& b)
 
 bool exactlyEqual(const Entity& a, const Entity& b)
 {
-    return a.name == b.name && a.construction == b.construction && a.source == b.source && a.group == b.group &&
-           same(a.geometry, b.geometry);
+    return a.name == b.name && a.identity == b.identity && a.construction == b.construction &&
+           a.source == b.source && a.group == b.group && same(a.geometry, b.geometry);
 }
 
 bool exactlyEqual(const Constraint& a, const Constraint& b)

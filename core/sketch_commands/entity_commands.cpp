@@ -77,6 +77,8 @@ CommandResult SketchEditCommand::execute(Document& document)
             return CommandResult::failure(made.error());
         }
         entities_ = std::move(*made);
+        // Redo adds them again with the identities they have now.
+        sketch->giveIdentities(entities_);
     }
     std::string names;
     for (const sketch::Entity& entity : entities_) {

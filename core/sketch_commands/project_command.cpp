@@ -13,6 +13,7 @@
 
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
@@ -286,9 +287,14 @@ CommandResult ProjectCommand::execute(Document& document)
         references_ = std::move(normalized);
         record_.set("references", joinReferences(references_));
         projected_ = std::move(made).value();
+        sketch->giveIdentities(projected_);
     }
     entitiesBefore_ = sketch->entities();
     frameBefore_ = sketch->frame();
+    pinsBefore_ = sketch->entityPins();
+    EntityPins pins = pinsBefore_;
+    pinEntities(document, references_, pins);
+    sketch->setEntityPins(std::move(pins));
     std::vector<sketch::Entity> entities = entitiesBefore_;
     entities.insert(entities.end(), projected_.begin(), projected_.end());
     sketch->setEntities(std::move(entities));
@@ -306,6 +312,7 @@ void ProjectCommand::undo(Document& document)
     }
     sketch->setFrame(frameBefore_);
     sketch->setEntities(entitiesBefore_);
+    sketch->setEntityPins(pinsBefore_);
     document.notifyChanged(*sketch);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
+#include "core/document/document_object.h"
 #include "core/document/result.h"
 #include "core/sketch/entity.h"
 
@@ -42,6 +43,8 @@ private:
     bool construction_;
     std::vector<sketch::Entity> projected_;
     std::vector<sketch::Entity> entitiesBefore_;
+    /// The sketch's entity pins before the projection.
+    EntityPins pinsBefore_;
     gp_Ax3 frameBefore_;
 };
 

@@ -115,6 +115,8 @@ CommandResult SketchSnapshotCommand::execute(Document& document)
             return applied;
         }
         tidyAfterRemoval(sketch->entities(), entities, patterns);
+        // Identities go into the kept result, so redo gives back the very same entities.
+        sketch->giveIdentities(entities);
         before_ = takeSketchSnapshot(*sketch);
         after_ = makeSketchSnapshot(entities, constraints, patterns, before_.get());
         message_ = std::move(applied.message);

@@ -42,6 +42,7 @@ void describeObject(const DocumentObject& object, ObjectDescription& out)
     out.state["appearance"] = object.appearance();
     out.state["faceAppearances"] = object.faceAppearances();
     out.state["dependencies"] = object.dependencies();
+    out.state["entityPins"] = object.entityPins();
 }
 
 void describeFeature(const FeatureObject& feature, ObjectDescription& out)
@@ -209,7 +210,9 @@ void describeSketch(const SketchObject& sketch, ObjectDescription& out)
     out.state["support"] = sketch.support();
     Json entities = Json::array();
     for (const sketch::Entity& entity : sketch.entities()) {
-        entities.push_back(describeEntity(entity));
+        Json described = describeEntity(entity);
+        described["identity"] = entity.identity;
+        entities.push_back(std::move(described));
     }
     Json constraints = Json::array();
     for (const sketch::Constraint& constraint : sketch.constraints()) {
