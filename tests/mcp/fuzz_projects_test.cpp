@@ -251,12 +251,14 @@ private:
                 for (Json& item : value) collect(item);
             }
         };
-        collect(document);
         static const std::vector<Json> replacements = {
             "Nothing",  "Body1",       "Sketch1/Line9", "",   nullptr, -1, 1e308,
             2000000000, Json::array(), Json::object(),  true, "0,0,0"};
         const std::size_t count = 1 + below(4);
         for (std::size_t i = 0; i < count; ++i) {
+            // A replaced value frees what it held: pick each target from the document as it is now.
+            values.clear();
+            collect(document);
             Json* target = values[below(values.size())];
             if (target != &document) *target = replacements[below(replacements.size())];
         }
