@@ -18,6 +18,18 @@ double distance(const PlanePoint& a, const PlanePoint& b) { return std::hypot(b[
 
 PlanePoint midpoint(const PlanePoint& a, const PlanePoint& b) { return {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])}; }
 
+/// The mean of points first..last.
+PlanePoint centroid(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last)
+{
+    double x = 0.0, y = 0.0;
+    for (std::uint64_t i = first; i <= last; ++i) {
+        x += points[i][0];
+        y += points[i][1];
+    }
+    const double count = static_cast<double>(last - first + 1);
+    return {x / count, y / count};
+}
+
 /// The angle wrapped into [-pi, pi].
 double wrapAngle(double angle)
 {
@@ -169,14 +181,7 @@ PlanePoint joinPoint(const CurvePiece& before, const CurvePiece& after, const Pl
 bool fitLine(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last, double tolerance,
              std::array<double, 4>& line)
 {
-    const double count = static_cast<double>(last - first + 1);
-    double mx = 0.0, my = 0.0;
-    for (std::uint64_t i = first; i <= last; ++i) {
-        mx += points[i][0];
-        my += points[i][1];
-    }
-    mx /= count;
-    my /= count;
+    const auto [mx, my] = centroid(points, first, last);
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (std::uint64_t i = first; i <= last; ++i) {
         const double dx = points[i][0] - mx;
@@ -200,13 +205,7 @@ bool fitCircle(const std::vector<PlanePoint>& points, std::uint64_t first, std::
 {
     if (last < first || last - first + 1 < 5) return false;
     const double count = static_cast<double>(last - first + 1);
-    double mx = 0.0, my = 0.0;
-    for (std::uint64_t i = first; i <= last; ++i) {
-        mx += points[i][0];
-        my += points[i][1];
-    }
-    mx /= count;
-    my /= count;
+    const auto [mx, my] = centroid(points, first, last);
     double sxx = 0.0, sxy = 0.0, sx = 0.0, syy = 0.0, sy = 0.0;
     double rx = 0.0, ry = 0.0, r1 = 0.0;
     for (std::uint64_t i = first; i <= last; ++i) {
