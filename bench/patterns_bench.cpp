@@ -1,6 +1,7 @@
-// Patterns: a 10 x 10 grid of a cutting tool and a 36-copy circle of one, each copy cut in turn,
-// against one cut of all copies gathered in a compound (same process, same volumes compared); a
-// 36-copy circular pattern of a hole feature against one cut of all its holes; and
+// Patterns: a 10 x 10 grid of a cutting tool and a 36-copy circle of one, as the pattern feature
+// cuts them and copy by copy as it used to, against one bare cut of all copies gathered in a
+// compound (same process, same volumes compared); a 36-copy circular pattern and 10 x 10, 20 x 20
+// and 100 x 100 grids of a hole feature against one cut of all their holes; and
 // pattern_bodies of a 20 x 20 grid, its edit down to 10 x 10, undo and redo through the stack.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
@@ -66,6 +68,19 @@ double patternCut(const CutCase& c)
     return cut && cut->missing.empty() ? geometry::shapeSummary(cut->shape.shape).volume : -1.0;
 }
 
+/// The earlier path: each copy cut from the body in turn through the boolean step.
+double patternCutInTurn(const CutCase& c)
+{
+    const geometry::CombineStep inTurn = [](const geometry::NamedShape& body, const geometry::NamedShape& copy,
+                                            int code, geometry::NameMemory* memory) {
+        return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit, geometry::kBooleanRunLimit,
+                                        memory);
+    };
+    Result<geometry::RepeatedCopies> cut =
+        geometry::repeatTools(c.plate, {c.tool}, c.transforms, "Pattern1", {}, inTurn);
+    return cut && cut->missing.empty() ? geometry::shapeSummary(cut->shape.shape).volume : -1.0;
+}
+
 /// The baseline: the plate, then every copy of the tool (the source included) in one compound,
 /// cut with one bare kernel call.
 double compoundCut(const CutCase& c)
@@ -101,6 +116,7 @@ void runCuts(benchmark::State& state, const CutCase& c)
     withSource.plate.names = geometry::nameFacesBySide("Plate", withSource.plate.shape);
     double patternSeconds = 0;
     double compoundSeconds = 0;
+    double inTurnSeconds = 0;
     double patternVolume = 0;
     double compoundVolume = 0;
     for (auto _ : state) {
@@ -109,10 +125,16 @@ void runCuts(benchmark::State& state, const CutCase& c)
         const auto middle = std::chrono::steady_clock::now();
         compoundVolume = compoundCut(c);
         const auto end = std::chrono::steady_clock::now();
+        const double inTurnVolume = patternCutInTurn(withSource);
+        const auto last = std::chrono::steady_clock::now();
+        if (std::abs(inTurnVolume - patternVolume) > 1e-6 * patternVolume) state.SkipWithError("volumes differ");
         patternSeconds += std::chrono::duration<double>(middle - start).count();
         compoundSeconds += std::chrono::duration<double>(end - middle).count();
+        inTurnSeconds += std::chrono::duration<double>(last - end).count();
     }
     reportAgainstCompound(state, patternSeconds, compoundSeconds, patternVolume, compoundVolume);
+    state.counters["copy_by_copy_ms"] = 1000 * inTurnSeconds / static_cast<double>(state.iterations());
+    state.counters["copy_by_copy_over_pattern"] = inTurnSeconds / patternSeconds;
 }
 
 void BM_GridOfCuts(benchmark::State& state)
@@ -124,29 +146,28 @@ void BM_CircleOfCuts(benchmark::State& state)
     runCuts(state, circleCase());
 }
 
-/// A Ø4 through hole at (40, 0) in a 100 x 100 x 10 plate, repeated 36 times about Z by the
-/// circular pattern (one hole cut per copy), against every hole position cut by the hole cutting
-/// in one boolean.
-void BM_CircleOfHoles(benchmark::State& state)
+/// A through hole of the given diameter at `at` in a plate of `side` x `side` x 10 centred on the
+/// origin, repeated by the pattern feature at each transform, against every hole position cut by
+/// the hole cutting in one boolean.
+void runHolePattern(benchmark::State& state, const gp_Pnt2d& at, double diameter, double side,
+                    const geometry::TransformList& transforms)
 {
     Document document;
     auto sketch = std::make_unique<SketchObject>("Sketch1", *sketch::originPlane("XY"), "");
-    sketch->setEntities({{"Point1", sketch::Point{{40, 0}}}});
+    sketch->setEntities({{"Point1", sketch::Point{{at.X(), at.Y()}}}});
     document.addObject(std::move(sketch));
     HoleSpec spec;
     spec.sketch = "Sketch1";
-    spec.diameter = 4;
+    spec.diameter = diameter;
     spec.through = true;
     const auto* hole =
         static_cast<const HoleFeature*>(document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
     geometry::NamedShape plate;
-    plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, -10), 100, 100, 10).Shape();
+    plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(-side / 2, -side / 2, -10), side, side, 10).Shape();
     plate.names = geometry::nameFacesBySide("Plate", plate.shape);
     const ResolvedHole resolved = *resolveHoleSpec(spec);
     const std::vector<HolePlacement> source = *hole->placements(document);
     const Result<geometry::NamedShape> drilled = geometry::cutHoles(plate, source, resolved, "Hole1");
-    const geometry::TransformList transforms =
-        geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360);
     std::vector<HolePlacement> all = source;
     for (const gp_Trsf& transform : transforms) {
         for (HolePlacement placement : source) {
@@ -159,18 +180,36 @@ void BM_CircleOfHoles(benchmark::State& state)
     double patternSeconds = 0, compoundSeconds = 0, patternVolume = 0, compoundVolume = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Result<geometry::NamedShape> patterned =
-            patternFeatures(document, params, *drilled, "CircularPattern1", transforms);
+        Result<geometry::NamedShape> patterned = patternFeatures(document, params, *drilled, "Pattern1", transforms);
         const auto middle = std::chrono::steady_clock::now();
         Result<geometry::NamedShape> together = geometry::cutHoles(plate, all, resolved, "Hole1");
         const auto end = std::chrono::steady_clock::now();
-        if (!patterned || !together) state.SkipWithError("a hole cut failed");
+        if (!patterned || !together) {
+            const std::string why = !patterned ? "pattern: " + patterned.error() : "one cut: " + together.error();
+            state.SkipWithError(why.c_str());
+        }
         patternVolume = patterned ? geometry::shapeSummary(patterned->shape).volume : -1.0;
         compoundVolume = together ? geometry::shapeSummary(together->shape).volume : -2.0;
         patternSeconds += std::chrono::duration<double>(middle - start).count();
         compoundSeconds += std::chrono::duration<double>(end - middle).count();
     }
     reportAgainstCompound(state, patternSeconds, compoundSeconds, patternVolume, compoundVolume);
+}
+
+/// A Ø4 hole at (40, 0) in a 100 mm plate, 36 times about Z.
+void BM_CircleOfHoles(benchmark::State& state)
+{
+    runHolePattern(state, gp_Pnt2d(40, 0), 4, 100, geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360));
+}
+
+/// A Ø2 hole repeated n x n at 5 mm, n from the benchmark's argument.
+void BM_GridOfHoles(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const double side = 5.0 * n + 10.0;
+    const double first = -side / 2 + 7.5;
+    runHolePattern(state, gp_Pnt2d(first, first), 2, side,
+                   geometry::rectangularTransforms(gp_Vec(1, 0, 0), n, 5, gp_Vec(0, 1, 0), n, 5));
 }
 
 /// pattern_bodies 20 x 20 of a box, edit_pattern to 10 x 10, undo, redo: each step's time.
@@ -218,5 +257,6 @@ void BM_BodyPatternCommands(benchmark::State& state)
 BENCHMARK(BM_GridOfCuts)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CircleOfCuts)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CircleOfHoles)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GridOfHoles)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BodyPatternCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

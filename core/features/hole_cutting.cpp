@@ -103,6 +103,7 @@ struct JoinedTool {
     /// The placement the names were made for.
     std::string placement;
     /// What the tool was made for: equal values make an equal tool.
+    std::string feature;
     double toolDepth = 0.0;
     double reach = 0.0;
 };
@@ -168,7 +169,7 @@ Result<JoinedTool> joinThread(const NamedShape& holeShape, const ResolvedHole& h
                 volume = -volume;
             }
             if (volume > holeVolume + kSameVolume && volume <= holeVolume + threadVolume + 0.001) {
-                return JoinedTool{joined, std::move(merged.hints), placementName, 0.0, reach};
+                return JoinedTool{joined, std::move(merged.hints), placementName, featureName, 0.0, reach};
             }
         }
     }
@@ -299,6 +300,7 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
         NamedShape tools;
         std::vector<JoinedTool> joinedTools;
         for (const HolePlacement& placement : placements) {
+            const std::string& owner = placement.feature.empty() ? featureName : placement.feature;
             const double reach = throughLength(body.shape, placement.position, placement.direction);
             const double toolDepth =
                 hole.through ? reach + 1.0 + (modelled ? 2.0 * hole.threadPitch : 0.0) : hole.depth;
@@ -312,7 +314,7 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
                 }
             }
             if (!modelled) {
-                const Result<NamedShape> tool = holeTool(placement, hole, toolDepth, featureName);
+                const Result<NamedShape> tool = holeTool(placement, hole, toolDepth, owner);
                 if (!tool.ok()) return Error{tool.error()};
                 builder.Add(compound, tool->shape);
                 for (const auto& [name, face] : tool->names.ofKind(TopAbs_FACE)) {
@@ -322,13 +324,13 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
             }
             // Holes that reach equally far take the same tool: it is made once and moved to each.
             auto same = std::find_if(joinedTools.begin(), joinedTools.end(), [&](const JoinedTool& tool) {
-                return tool.toolDepth == toolDepth && tool.reach == reach;
+                return tool.feature == owner && tool.toolDepth == toolDepth && tool.reach == reach;
             });
             if (same == joinedTools.end()) {
                 const HolePlacement local{placement.name, gp::Origin(), -gp::DZ()};
-                const Result<NamedShape> drill = holeTool(local, hole, toolDepth, featureName);
+                const Result<NamedShape> drill = holeTool(local, hole, toolDepth, owner);
                 if (!drill.ok()) return Error{drill.error()};
-                Result<JoinedTool> joined = joinThread(*drill, hole, reach, placement.name, featureName);
+                Result<JoinedTool> joined = joinThread(*drill, hole, reach, placement.name, owner);
                 if (!joined.ok()) return Error{joined.error()};
                 joined->toolDepth = toolDepth;
                 joinedTools.push_back(std::move(joined).value());

@@ -26,6 +26,9 @@ struct HolePlacement {
     gp_Pnt position;
     /// Drilling direction, a unit vector.
     gp_Dir direction;
+    /// The feature the hole's faces are named after when it is not the cutting feature (a
+    /// pattern's copy: "Hole1@Pattern1.2"); empty: the cutting feature.
+    std::string feature = {};
 };
 
 }  // namespace cad

@@ -171,19 +171,23 @@ Result<geometry::NamedShape> patternFeatures(const Document& document, const Jso
         const Result<ResolvedHole> resolved = resolveHoleSpec(hole.spec());
         const Result<std::vector<HolePlacement>> placements = hole.placements(document);
         if (!resolved || !placements) return Error{hole.name() + " can't be repeated."};
+        // Every copy's holes in one cut, each named after its copy.
+        std::vector<HolePlacement> moved;
+        moved.reserve(transforms.size() * placements->size());
         for (std::size_t k = 0; k < transforms.size(); ++k) {
-            std::vector<HolePlacement> moved = *placements;
-            for (HolePlacement& placement : moved) {
+            const std::string copy = hole.name() + "@" + name + "." + std::to_string(k + 2);
+            for (HolePlacement placement : *placements) {
                 placement.position.Transform(transforms[k]);
                 placement.direction.Transform(transforms[k]);
+                placement.feature = copy;
+                moved.push_back(std::move(placement));
             }
-            const std::string copy = std::to_string(k + 2);
-            Result<geometry::NamedShape> cut = geometry::cutHoles(
-                current, moved, *resolved, hole.name() + "@" + name + "." + copy,
-                geometry::memoryOf(memories, "copy" + copy + ".hole" + std::to_string(h + 1)));
-            if (!cut) return Error{cut.error()};
-            current = std::move(cut).value();
         }
+        Result<geometry::NamedShape> cut =
+            geometry::cutHoles(current, moved, *resolved, hole.name(),
+                               geometry::memoryOf(memories, "copies.hole" + std::to_string(h + 1)));
+        if (!cut) return Error{cut.error()};
+        current = std::move(cut).value();
     }
     return current;
 }

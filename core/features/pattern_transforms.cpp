@@ -3,11 +3,15 @@
 // into a body through the boolean step.
 #include "core/features/pattern_transforms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <BRepAdaptor_CompCurve.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRep_Builder.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Quaternion.hxx>
 
 #include "core/features/boolean_step.h"
@@ -97,6 +101,49 @@ Result<std::vector<gp_Trsf>> walkPath(const TopoDS_Wire& wire, std::int32_t coun
 std::string copySuffix(const std::string& name, std::size_t k)
 {
     return "@" + name + "." + std::to_string(k + 2);
+}
+
+/// Every copy of cutting tools, placed and named as transformNamed names them, gathered in one
+/// compound. Only face names are carried: the boolean names the result's edges and vertices.
+NamedShape gatherCopies(const std::vector<PatternTool>& tools, const TransformList& transforms,
+                        const std::string& name)
+{
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    NamedShape all;
+    for (std::size_t k = 0; k < transforms.size(); ++k) {
+        const std::string suffix = copySuffix(name, k);
+        for (const PatternTool& tool : tools) {
+            BRepBuilderAPI_Transform moved(tool.shape.shape, transforms[k], true);
+            builder.Add(compound, moved.Shape());
+            for (const auto& [faceName, face] : tool.shape.names.ofKind(TopAbs_FACE)) {
+                const TopoDS_Shape image = moved.ModifiedShape(face);
+                if (!image.IsNull()) all.names.entries.push_back({image, faceName + suffix});
+            }
+        }
+    }
+    all.shape = compound;
+    return all;
+}
+
+/// The body with every copy cut in one boolean, as the hole feature cuts its many tools. Empty
+/// when the kernel can't make that cut as a whole: cutting copy by copy then finds the copies to
+/// leave out. A cut that removes the whole body or runs past its time limit fails as it would
+/// copy by copy.
+std::optional<Result<RepeatedCopies>> cutAllAtOnce(const NamedShape& body, const std::vector<PatternTool>& tools,
+                                                   const TransformList& transforms, const std::string& name,
+                                                   const NameMemorySource& memories)
+{
+    Result<NamedShape> copies = guardKernel<NamedShape>("The pattern couldn't copy a tool: ", [&] {
+        return Result<NamedShape>(gatherCopies(tools, transforms, name));
+    });
+    if (!copies) return std::nullopt;
+    Combination combined = combineChecked(body, *copies, kCombineCut, kBooleanRunLimit, kBooleanRunLimit,
+                                          memoryOf(memories, "copies"));
+    if (combined.shape) return Result<RepeatedCopies>(RepeatedCopies{std::move(combined.shape).value(), {}, {}});
+    if (combined.failure == CombineFailure::Kernel) return std::nullopt;
+    return Result<RepeatedCopies>(Error{combined.shape.error()});
 }
 
 }  // namespace
@@ -195,6 +242,12 @@ Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<Pat
 {
     if (body.shape.IsNull()) return Error{"There's no body to pattern into."};
     if (transforms.empty()) return Error{"A pattern needs at least two copies."};
+    const bool allCut = std::all_of(tools.begin(), tools.end(), [](const PatternTool& tool) { return tool.cut == 1; });
+    if (!combine && allCut && !tools.empty()) {
+        if (std::optional<Result<RepeatedCopies>> once = cutAllAtOnce(body, tools, transforms, name, memories)) {
+            return std::move(*once);
+        }
+    }
     RepeatedCopies result;
     result.shape = body;
     const auto leaveOut = [&](std::int32_t number, const std::string& why) {

@@ -90,10 +90,13 @@ using CombineStep =
 std::string missingCopiesText(const RepeatedCopies& copies);
 
 /// The body with the copies of each tool at each transform (suffix "@<name>.<k + 2>") joined or
-/// cut in turn. A cut copy the kernel cannot make is left out and listed; a cut that would remove
-/// the whole body, a run past its time limit, and a joined copy that fails stop the pattern with
-/// their message. The memories get one step per copy and tool ("copy<k + 2>.<tool>"). `combine`
-/// defaults to the boolean step with its time limits.
+/// cut in turn. When every tool cuts, all copies are made first and cut in one boolean (memory
+/// step "copies"); only when the kernel can't make that cut are they cut one by one. A cut copy
+/// the kernel cannot make is left out and listed; a cut that would remove the whole body, a run
+/// past its time limit, and a joined copy that fails stop the pattern with their message. Copy
+/// by copy the memories get one step per copy and tool ("copy<k + 2>.<tool>"). `combine`, when
+/// given, makes every step copy by copy through it; it defaults to the boolean step with its time
+/// limits.
 Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<PatternTool>& tools,
                                    const TransformList& transforms, const std::string& name,
                                    const NameMemorySource& memories = {}, const CombineStep& combine = {});

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <gp_Circ.hxx>
 
@@ -32,6 +35,14 @@ std::vector<gp_Pnt> images(const TransformList& transforms, const gp_Pnt& point)
     std::vector<gp_Pnt> moved;
     for (const gp_Trsf& transform : transforms) moved.push_back(point.Transformed(transform));
     return moved;
+}
+
+/// The centre of mass of the named face.
+gp_Pnt faceCentre(const geometry::NamedShape& shape, const std::string& name)
+{
+    GProp_GProps properties;
+    BRepGProp::SurfaceProperties(geometry::testing::face(shape, name), properties);
+    return properties.CentreOfMass();
 }
 
 void expectPoints(const std::vector<gp_Pnt>& actual, const std::vector<gp_Pnt>& expected)
@@ -284,6 +295,56 @@ TEST_F(PatternParams, RepeatedToolsAndBodiesCarryTheirNames)
     EXPECT_EQ(geometry::repeatTools({}, {bump}, row, "P").error(), "There's no body to pattern into.");
     EXPECT_EQ(geometry::repeatBody({}, row, "P").error(), "There's no body to pattern yet.");
     EXPECT_EQ(geometry::repeatBody(plate, {}, "P").error(), "A pattern needs at least two copies.");
+}
+
+TEST_F(PatternParams, CuttingAllCopiesInOneBooleanGivesWhatCuttingThemInTurnGives)
+{
+    // Round holes about an axis (faces only pierced) and notches into the front side in a row (the
+    // front face split into pieces, whose names depend on how the pieces are told apart).
+    geometry::NamedShape disc;
+    disc.shape = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 0), 100, 100, 10).Shape();
+    disc.names = geometry::nameFacesBySide("Plate", disc.shape);
+    PatternTool round;
+    round.cut = 1;
+    round.shape.shape = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(40, 0, -1), gp::DZ()), 2, 12).Shape();
+    round.shape.names = geometry::nameFacesBySide("Hole1", round.shape.shape);
+    geometry::NamedShape bar;
+    bar.shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 20, 10).Shape();
+    bar.names = geometry::nameFacesBySide("Plate", bar.shape);
+    PatternTool notch;
+    notch.cut = 1;
+    notch.shape.shape = BRepPrimAPI_MakeBox(gp_Pnt(5, -1, 2), 4, 9, 20).Shape();
+    notch.shape.names = geometry::nameFacesBySide("Notch", notch.shape.shape);
+    const struct {
+        const char* what;
+        const geometry::NamedShape& body;
+        PatternTool tool;
+        TransformList transforms;
+    } cases[] = {
+        {"36 holes about an axis", disc, round, geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360)},
+        {"notches in a row", bar, notch,
+         geometry::rectangularTransforms(gp_Vec(1, 0, 0), 8, 12, std::nullopt, 1, 0)},
+    };
+    const geometry::CombineStep inTurn = [](const geometry::NamedShape& body, const geometry::NamedShape& copy,
+                                            int code, geometry::NameMemory* memory) {
+        return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit, geometry::kBooleanRunLimit,
+                                        memory);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result<geometry::RepeatedCopies> once = geometry::repeatTools(c.body, {c.tool}, c.transforms, "Pattern1");
+        Result<geometry::RepeatedCopies> oneByOne =
+            geometry::repeatTools(c.body, {c.tool}, c.transforms, "Pattern1", {}, inTurn);
+        ASSERT_TRUE(once.ok()) << once.error();
+        ASSERT_TRUE(oneByOne.ok()) << oneByOne.error();
+        EXPECT_TRUE(once->missing.empty());
+        EXPECT_NEAR(geometry::testing::volumeOf(once->shape.shape),
+                    geometry::testing::volumeOf(oneByOne->shape.shape), 1e-6);
+        ASSERT_EQ(faceNames(once->shape), faceNames(oneByOne->shape));
+        for (const std::string& name : faceNames(once->shape)) {
+            EXPECT_LT(faceCentre(once->shape, name).Distance(faceCentre(oneByOne->shape, name)), 1e-6) << name;
+        }
+    }
 }
 
 TEST_F(PatternParams, CopiesTheKernelCannotCutAreListedAndOtherFailuresStopThePattern)

@@ -136,6 +136,50 @@ TEST_F(Patterns, CircularPatternOfAThroughHoleCutsEveryCopyAndKeepsItsNames)
     EXPECT_TRUE(sameState(patterned, takeSnapshot(host.document())));
 }
 
+TEST_F(Patterns, ThirtySixHolesAboutAnAxisAreCutAndEachCopyKeepsItsOwnNames)
+{
+    ASSERT_FALSE(isError(call(
+        "create_box", {{"width", 100}, {"depth", 100}, {"height", 10}, {"x", -50}, {"y", -50}, {"z", -10}})));
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_point", {{"sketch", "Sketch1"}, {"x", 40}, {"y", 0}});
+    ASSERT_EQ(
+        text(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 4}, {"through", true}})),
+        "Made 1 hole in Box1 (Hole1).");
+    EXPECT_EQ(text(call("pattern_circular", {{"features", "Hole1"}, {"axis", "Z"}, {"count", 36}})),
+              "Added CircularPattern1 to Box1.");
+    EXPECT_NEAR(volume("Box1"), 100000 - 36 * 40 * std::acos(-1.0), 1e-6);
+    std::vector<std::string> walls;
+    for (const std::string& face : report("Box1")["faces"].get<std::vector<std::string>>()) {
+        if (face.find(".wall(") != std::string::npos) walls.push_back(face);
+    }
+    std::vector<std::string> expected = {"Hole1.wall(Point1)"};
+    for (int copy = 2; copy <= 36; ++copy) {
+        expected.push_back("Hole1@CircularPattern1." + std::to_string(copy) + ".wall(Point1)");
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walls, expected);
+}
+
+TEST_F(Patterns, TenThousandHolesFinishOrStopAtTheTimeLimitLeavingTheDocumentAsItWas)
+{
+    ASSERT_FALSE(isError(call("create_box", {{"width", 510}, {"depth", 510}, {"height", 10}, {"z", -10}})));
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_point", {{"sketch", "Sketch1"}, {"x", 7.5}, {"y", 7.5}});
+    ASSERT_FALSE(isError(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 2}, {"through", true}})));
+    const DocumentSnapshot before = takeSnapshot(host.document());
+    const Json reply = call("pattern_rectangular", {{"features", "Hole1"}, {"direction", "X"}, {"count", 100},
+                                                    {"spacing", 5}, {"direction2", "Y"}, {"count2", 100},
+                                                    {"spacing2", 5}});
+    if (isError(reply)) {
+        EXPECT_NE(text(reply).find("took too long"), std::string::npos) << text(reply);
+        EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
+    } else {
+        EXPECT_EQ(text(reply), "Added RectangularPattern1 to Box1.");
+        EXPECT_NEAR(volume("Box1"), 510.0 * 510 * 10 - 10000 * 10 * std::acos(-1.0), 1e-3);
+    }
+}
+
 TEST_F(Patterns, BodyPatternIsMadeEditedUndoneAndRedone)
 {
     box(10);
