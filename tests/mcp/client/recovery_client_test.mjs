@@ -292,9 +292,9 @@ async function failures(D) {
   const blocked = start(D, { dataDir });
   const client = await connect(blocked.socketPath);
   await client.call('create_box', { width: 20, depth: 20, height: 20 });
-  await sleep(2500);
+  await waitFor(() => blocked.log().includes('Autosave failed: '), 'the first autosave failure', 60000);
   await client.call('create_box', { width: 20, depth: 20, height: 20 });
-  await sleep(2500);
+  await waitFor(() => blocked.log().includes('Autosave failed again: '), 'the autosave retry', 60000);
   const shown = blocked.log().split('\n').filter((line) => line.includes('kestravacad.autosave: Autosave failed: '));
   assert.deepEqual(shown.map((line) => line.replace(/^\S+ /, '')),
     [`kestravacad.autosave: Autosave failed: Could not create the recovery folder in ${dataDir}.`]);
