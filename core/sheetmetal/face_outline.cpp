@@ -45,6 +45,20 @@ DrawingCurve line(const gp_Pnt2d& a, const gp_Pnt2d& b)
     return curve;
 }
 
+/// Lines, and Bezier or B-spline curves of one straight span.
+bool straightCurve(const BRepAdaptor_Curve& curve)
+{
+    switch (curve.GetType()) {
+    case GeomAbs_Line:
+        return true;
+    case GeomAbs_BezierCurve:
+    case GeomAbs_BSplineCurve:
+        return curve.Degree() == 1 && curve.NbPoles() == 2;
+    default:
+        return false;
+    }
+}
+
 std::vector<LoopPiece> loopPieces(const TopoDS_Wire& wire, const TopoDS_Face& face, const gp_Ax3& frame,
                                   double deflection)
 {
@@ -59,7 +73,7 @@ std::vector<LoopPiece> loopPieces(const TopoDS_Wire& wire, const TopoDS_Face& fa
         const gp_Pnt2d start = toDrawing(frame, curve.Value(reversed ? last : first));
         const gp_Pnt2d end = toDrawing(frame, curve.Value(reversed ? first : last));
         LoopPiece piece;
-        if (curve.GetType() == GeomAbs_Line) {
+        if (straightCurve(curve)) {
             piece.curve = line(start, end);
             piece.straight = true;
         } else if (curve.GetType() == GeomAbs_Circle) {

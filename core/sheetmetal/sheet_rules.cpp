@@ -177,7 +177,7 @@ double materialReliefFactor(const Document& document, const GeometryObject& body
     return material != nullptr ? material->reliefFactor() : 1.0;
 }
 
-double bendAllowance(double angle, double radius, double thickness, double kFactor, const BendTable& table)
+std::optional<double> bendTableAllowance(double angle, double radius, double thickness, const BendTable& table)
 {
     std::vector<BendTableRow> exact;
     std::vector<BendTableRow> any;
@@ -190,12 +190,18 @@ double bendAllowance(double angle, double radius, double thickness, double kFact
     }
     std::optional<double> value = interpolate(exact, angle);
     if (!value) value = interpolate(any, angle);
-    const double radians = angle * std::numbers::pi / 180.0;
-    if (!value) return radians * (radius + kFactor * thickness);
+    if (!value) return std::nullopt;
     if (table.kind == BendTableKind::Allowance) return *value;
     // A deduction is taken from the two legs measured to the outside mould line.
+    const double radians = angle * std::numbers::pi / 180.0;
     const double setback = angle < 180.0 - 1e-9 ? std::tan(radians / 2.0) * (radius + thickness) : 0.0;
     return 2.0 * setback - *value;
+}
+
+double bendAllowance(double angle, double radius, double thickness, double kFactor, const BendTable& table)
+{
+    if (const std::optional<double> tabled = bendTableAllowance(angle, radius, thickness, table)) return *tabled;
+    return angle * std::numbers::pi / 180.0 * (radius + kFactor * thickness);
 }
 
 }  // namespace cad

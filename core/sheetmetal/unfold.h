@@ -10,6 +10,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Trsf.hxx>
 
@@ -21,26 +22,37 @@ namespace cad::sheet {
 
 /// One bend as it lies in the part and where it goes when flat.
 struct BendPlacement {
-    /// The cylinder of the bend's face on the walked side.
+    /// The cylinder of the bend's face on the walked side (cylindrical bends).
     gp_Cylinder cylinder;
-    /// Angle parameter of the cylinder where the bend starts (on the flat it was reached from).
+    /// The cone of the bend's face on the walked side (conical bends).
+    std::optional<gp_Cone> cone;
+    /// Angle parameter of the surface where the bend starts (on the flat it was reached from).
     double entryAngle = 0.0;
     /// +1 when the bend runs toward larger angle parameters, -1 otherwise.
     double sense = 1.0;
-    /// How far it bends, radians.
+    /// How far it bends (between the flats it joins), radians.
     double angle = 0.0;
-    /// Inside radius, mm.
+    /// How far round its axis the bend's face runs, radians (the bend angle on a cylinder).
+    double turn = 0.0;
+    /// Inside radius, mm (conical bends: across the bend line, halfway along it).
     double innerRadius = 0.0;
-    /// Its length when flat, mm.
+    /// Its length when flat, mm (conical bends: halfway along the bend line).
     double flatLength = 0.0;
     /// The rigid move of the flat it starts from into the flat plane.
     gp_Trsf entryMove;
     /// +1 when the walked side is the inside of the bend (the material lies further out), -1
     /// when it is the outside.
     double depthSign = 1.0;
-    /// Along the axis, the bend's extent (cylinder's axial parameter), mm.
+    /// Along the axis, the bend's extent (the surface's second parameter), mm.
     double axialMin = 0.0;
     double axialMax = 0.0;
+    /// Conical bends open flat as a fan, in the entry flat's bent position: its centre (the neutral
+    /// cone's apex seen on the entry flat), the axis it opens about, its angle (radians) and how
+    /// far the neutral layer lies beyond the walked side, mm.
+    gp_Pnt fanCentre;
+    gp_Dir fanAxis;
+    double fanAngle = 0.0;
+    double neutralOffset = 0.0;
 };
 
 /// One face of the walked side and its image in the flat plane.

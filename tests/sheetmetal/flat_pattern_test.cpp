@@ -7,6 +7,8 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -18,6 +20,7 @@
 #include "core/document/face_normal.h"
 #include "core/sheetmetal/face_outline.h"
 #include "core/sheetmetal/flat_pattern.h"
+#include "core/sheetmetal/unfold.h"
 #include "tests/sheetmetal/sheet_shapes.h"
 
 namespace cad::test {
@@ -125,6 +128,128 @@ TEST(FlatPattern, BendTableDeductionsAndAllowances)
         ASSERT_TRUE(pattern.ok()) << pattern.error();
         EXPECT_NEAR(pattern->bends[0].allowance, c.allowance, 1e-9);
         EXPECT_NEAR(pattern->width, 72.0 + c.allowance, 1e-6);
+    }
+}
+
+/// The hand-worked flat of a hopper corner laid from one leg's face: the bend's cone on that
+/// side has radius `radius0` at the bottom, the neutral layer lies `offset` mm further out.
+struct FannedCorner {
+    double radius0;
+    double offset;
+};
+
+/// Distance between the legs' far corners at the slant `slant` (from the cone's apex) once flat:
+/// one leg is turned by the fan's angle about the neutral apex.
+double farCornerDistance(double slant, double shift, double leg, double fan)
+{
+    const double r = slant + shift;
+    const gp_Pnt2d a(r, -leg);
+    const gp_Pnt2d b(r * std::cos(fan) - leg * std::sin(fan), r * std::sin(fan) + leg * std::cos(fan));
+    return a.Distance(b);
+}
+
+bool hasLineEndsAt(const CutDrawing& drawing, double distance)
+{
+    std::vector<gp_Pnt2d> ends;
+    for (const DrawingCurve* line : onLayer(drawing, "CUT_OUTSIDE")) {
+        if (line->kind == DrawingCurveKind::Line) ends.insert(ends.end(), line->points.begin(), line->points.end());
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t j = i + 1; j < ends.size(); ++j) {
+            if (std::abs(ends[i].Distance(ends[j]) - distance) < 1e-6) return true;
+        }
+    }
+    return false;
+}
+
+TEST(FlatPattern, ConicalBendOpensAsAFanAboutTheNeutralApex)
+{
+    // A hopper corner: flats sloping 10 degrees out, 2 thick, legs 30 long, 40 high, a bend whose
+    // inside radius runs from 2 at the bottom up the taper.
+    const double taper = 10.0 * kPi / 180.0, thickness = 2.0, leg = 30.0, height = 40.0, k = 0.44;
+    const TopoDS_Shape part = hopperCorner(2.0, taper, thickness, leg, height);
+    const double wall = thickness / std::cos(taper);
+    const struct {
+        gp_Dir face;
+        FannedCorner corner;
+    } cases[] = {
+        {gp_Dir(-std::cos(taper), 0, std::sin(taper)), {2.0, k * thickness}},               // inside
+        {gp_Dir(std::cos(taper), 0, -std::sin(taper)), {2.0 + wall, -(1 - k) * thickness}},  // outside
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.corner.radius0);
+        const TopoDS_Face face = faceFacing(part, c.face);
+        ASSERT_FALSE(face.IsNull());
+        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(part, k, std::nullopt, face, 0.01, {});
+        ASSERT_TRUE(pattern.ok()) << pattern.error();
+        EXPECT_NEAR(pattern->thickness, thickness, 1e-9);
+        ASSERT_EQ(pattern->bends.size(), 1u);
+        const geometry::FlatBend& bend = pattern->bends[0];
+        // The flats' normals are 90 degrees apart round the axis, both tipped by the taper.
+        EXPECT_NEAR(bend.angle, std::acos(std::sin(taper) * std::sin(taper)) * 180.0 / kPi, 1e-9);
+        const double radiusMid = c.corner.radius0 + height / 2.0 * std::tan(taper);
+        const double shift = c.corner.offset / std::tan(taper);
+        const double fan = kPi / 2.0 * std::sin(taper);
+        const double inside = c.corner.offset > 0 ? radiusMid / std::cos(taper) : radiusMid / std::cos(taper) - thickness;
+        EXPECT_NEAR(bend.radius, inside, 1e-9);
+        EXPECT_NEAR(bend.allowance, fan * (radiusMid / std::sin(taper) + shift), 1e-9);
+
+        // The bottom and top of the bend open into arcs round the neutral apex, a fan's angle wide.
+        const double slantBottom = c.corner.radius0 / std::sin(taper);
+        const double slantHeight = height / std::cos(taper);
+        std::vector<const DrawingCurve*> arcs;
+        for (const DrawingCurve* curve : onLayer(*pattern, "CUT_OUTSIDE")) {
+            if (curve->kind == DrawingCurveKind::Arc) arcs.push_back(curve);
+        }
+        ASSERT_EQ(arcs.size(), 2u);
+        std::sort(arcs.begin(), arcs.end(), [](const DrawingCurve* a, const DrawingCurve* b) { return a->radius < b->radius; });
+        EXPECT_NEAR(arcs[0]->radius, slantBottom + shift, 1e-6);
+        EXPECT_NEAR(arcs[1]->radius, slantBottom + slantHeight + shift, 1e-6);
+        EXPECT_NEAR(arcs[0]->points[0].Distance(arcs[1]->points[0]), 0.0, 1e-6);
+        for (const DrawingCurve* arc : arcs) {
+            EXPECT_NEAR(std::fmod(arc->endAngle - arc->startAngle + 360.0, 360.0), fan * 180.0 / kPi, 1e-6);
+        }
+        // The legs' far corners, one leg turned by the fan's angle.
+        EXPECT_TRUE(hasLineEndsAt(*pattern, farCornerDistance(slantBottom, shift, leg, fan)));
+        EXPECT_TRUE(hasLineEndsAt(*pattern, farCornerDistance(slantBottom + slantHeight, shift, leg, fan)));
+        // Legs of 30 by the slant height, and the neutral cone's strip between the two heights.
+        const Result<sheet::Unfolding> unfolding = sheet::unfoldSheet(part, k, std::nullopt, face, 0.01, {});
+        ASSERT_TRUE(unfolding.ok()) << unfolding.error();
+        GProp_GProps area;
+        BRepGProp::SurfaceProperties(unfolding->flatFaces, area);
+        EXPECT_NEAR(area.Mass(), slantHeight * (2.0 * leg + kPi / 2.0 * (radiusMid + c.corner.offset * std::cos(taper))), 1e-6);
+        const auto bendLines = onLayer(*pattern, "BEND");
+        ASSERT_EQ(bendLines.size(), 1u);
+        EXPECT_NEAR(bendLines[0]->points[0].Distance(bendLines[0]->points[1]), slantHeight, 1e-6);
+    }
+
+    // A table row covering the bend sets its length halfway along the bend line.
+    Result<std::vector<BendTableRow>> rows = readBendTable("80, 5; 100, 5");
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    const Result<geometry::FlatPattern> tabled =
+        geometry::flatPattern(part, k, std::nullopt, faceFacing(part, cases[0].face), 0.01, {*rows, BendTableKind::Allowance});
+    ASSERT_TRUE(tabled.ok()) << tabled.error();
+    EXPECT_NEAR(tabled->bends[0].allowance, 5.0, 1e-9);
+}
+
+TEST(FlatPattern, PointsOfAFannedConeGoBackOntoTheBend)
+{
+    const double taper = 10.0 * kPi / 180.0, thickness = 2.0;
+    const TopoDS_Shape part = hopperCorner(2.0, taper, thickness, 30.0, 40.0);
+    const TopoDS_Face face = faceFacing(part, gp_Dir(-std::cos(taper), 0, std::sin(taper)));
+    const Result<sheet::Unfolding> unfolding = sheet::unfoldSheet(part, 0.44, std::nullopt, face, 0.01, {});
+    ASSERT_TRUE(unfolding.ok()) << unfolding.error();
+    ASSERT_EQ(unfolding->bends.size(), 1u);
+    const sheet::BendPlacement& bend = unfolding->bends[0];
+    const auto [a, b] = sheet::bendCentreLine(bend);
+    for (const gp_Pnt& flat : {a, b, gp_Pnt((a.XYZ() + b.XYZ()) / 2.0)}) {
+        for (const double depth : {0.0, thickness}) {
+            // Halfway round the corner, on the inside cone or the outside one 2 mm further out.
+            const gp_Pnt p = sheet::bendPointOf(bend, flat, depth);
+            EXPECT_NEAR(std::atan2(p.Y(), p.X()), kPi / 4.0, 1e-9);
+            const double radius = 2.0 + p.Z() * std::tan(taper) + depth / std::cos(taper);
+            EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-9);
+        }
     }
 }
 
