@@ -17,6 +17,7 @@
 #include "core/mcp/material_list.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/measure_tool.h"
+#include "core/mcp/operation_summary_tool.h"
 #include "core/mcp/sketch_report.h"
 #include "core/mcp/view_tools.h"
 #include "core/sketch/levenberg_marquardt.h"
@@ -130,6 +131,7 @@ std::vector<Tool> hostTools(McpHost& host)
     for (Tool& tool : camLibraryTools()) {
         tools.push_back(std::move(tool));
     }
+    tools.push_back(getOperationTool(host));
     for (Tool& tool : footprintTools(host)) {
         tools.push_back(std::move(tool));
     }

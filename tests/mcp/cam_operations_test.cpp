@@ -14,6 +14,7 @@
 #include "core/cam/tool_library.h"
 #include "core/commands/object_names.h"
 #include "core/document/cam_objects.h"
+#include "tests/mcp/cam_fixture.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
 #include "tests/support/scoped_environment.h"
@@ -22,60 +23,10 @@
 namespace cad::test {
 namespace {
 
-/// Shop: T5, a 6 mm flat end mill cutting at 8000 rpm and 800 mm/min; T7, a 3 mm one.
-cam::ToolLibrary shopLibrary()
-{
-    cam::ToolLibrary library;
-    library.name = "Shop";
-    for (const auto& [number, diameter] : {std::pair{5, 6.0}, std::pair{7, 3.0}}) {
-        cam::Tool tool;
-        tool.id = "t" + std::to_string(number);
-        tool.number = number;
-        tool.description = std::to_string(static_cast<int>(diameter)) + " mm flat end mill";
-        tool.diameter = diameter;
-        tool.flutes = 3;
-        cam::ToolPreset preset;
-        preset.name = "Aluminium";
-        preset.rpm = 8000;
-        preset.feed = 800;
-        tool.presets = {preset};
-        library.tools.push_back(tool);
-    }
-    return library;
-}
-
-class CamOperations : public ModellingFixture {
+class CamOperations : public CamFixture {
 protected:
-    CamOperations()
-    {
-        EXPECT_TRUE(cam::saveToolLibrary(shopLibrary(), (data.path() / "tools" / "Shop.json").string()).ok());
-        // A 40 x 20 x 10 plate with a 30 x 10 pocket 5 deep, its floor Body1/Extrude2.end.
-        ok("create_sketch", {{"plane", "XY"}});
-        ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}});
-        ok("extrude", {{"sketch", "Sketch1"}, {"distance", 10}});
-        ok("create_sketch", {{"on", "Body1/Extrude1.end"}});
-        ok("add_rectangle", {{"sketch", "Sketch2"}, {"x1", -15}, {"y1", -5}, {"x2", 15}, {"y2", 5}});
-        ok("extrude", {{"sketch", "Sketch2"}, {"distance", -5}, {"operation", "cut"}});
-    }
-
-    static Json pocketArguments()
-    {
-        return {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude2.end"}};
-    }
-
-    void addSetupAndPocket()
-    {
-        ASSERT_EQ(ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "body1"}}), "Created Setup1.");
-        ASSERT_EQ(ok("add_operation", pocketArguments()), "Created Pocket1.");
-    }
-
     double lowestZ(const std::string& operation) { return reportOf(operation)["toolpath"]["lowestZ"].get<double>(); }
     int updates(const std::string& name) { return reportOf(name)["updateCount"].get<int>(); }
-
-    std::string savePath(const std::string& stem) const { return (data.path() / (stem + ".ksd")).string(); }
-
-    ScratchFolder data;
-    ScopedEnvironment environment{"KESTRAVACAD_DATA_DIR", data.path().c_str()};
 };
 
 TEST_F(CamOperations, SetupAndPocketsRegenerateWithTheSetup)

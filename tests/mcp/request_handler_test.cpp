@@ -164,6 +164,7 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "list_machines",
                                          "save_machine",
                                          "list_posts",
+                                         "get_operation",
                                          "save_footprint",
                                          "list_footprints",
                                          "delete_footprint",

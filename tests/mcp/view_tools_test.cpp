@@ -118,13 +118,13 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     for (const Json& tool : list) {
         names.push_back(tool["name"]);
     }
-    ASSERT_GE(names.size(), 26u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 25),
+    ASSERT_GE(names.size(), 27u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 26),
               (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
                                         "list_materials", "measure", "export_model", "export_sketch", "export_flat",
                                         "open_flat_pattern", "screenshot", "set_view",
                                         "list_tool_libraries", "import_tool_library", "list_machines",
-                                        "save_machine", "list_posts", "save_footprint", "list_footprints",
+                                        "save_machine", "list_posts", "get_operation", "save_footprint", "list_footprints",
                                         "delete_footprint", "test_inspect_document", "test_inspect_sketch"}));
     const auto schemaOf = [&](const std::string& name) {
         for (const Json& tool : list) {
