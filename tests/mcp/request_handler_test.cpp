@@ -393,9 +393,9 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
                                                "get_body", "get_sketch", "list_materials", "measure", "export_model",
                                                "export_sketch", "export_flat", "open_flat_pattern", "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
-                                               "list_machines", "save_machine", "list_posts", "save_footprint",
-                                               "list_footprints", "delete_footprint", "shadowed", "say",
-                                               "shadowed", "explode"}));
+                                               "list_machines", "save_machine", "list_posts", "get_operation",
+                                               "save_footprint", "list_footprints", "delete_footprint", "shadowed",
+                                               "say", "shadowed", "explode"}));
 
     EXPECT_EQ(call("shadowed", {{"what", "x"}})["result"]["content"][0]["text"], "added tool");
     ASSERT_EQ(received.size(), 1u);
