@@ -10,7 +10,7 @@ packages=(
   libocct-visualization-dev libocct-ocaf-dev libocct-data-exchange-dev libtbb-dev
   nlohmann-json3-dev libeigen3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libpolyclipping-dev libzip-dev libsvgpp-dev libxml2-dev libspnav-dev
+  libpolyclipping-dev libzip-dev zlib1g-dev libsvgpp-dev libxml2-dev libspnav-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool socat python3-pil python3-shapely
   occt-misc python3-stl admesh
@@ -24,6 +24,8 @@ packages=(
   python3-ezdxf python3-svgelements
   # Reads the SVG drawings we write.
   librsvg2-bin
+  # PDF drawings written and read by another program (PyMuPDF), and rewritten with object streams.
+  python3-fitz qpdf
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.
