@@ -5,22 +5,24 @@
 
 #include "core/document/file_names.h"
 #include "core/exchange/dxf_reader.h"
+#include "core/exchange/pdf_content.h"
+#include "core/exchange/postscript_reader.h"
 #include "core/exchange/svg_reader.h"
 
 namespace cad {
 namespace {
 
 /// A PDF or Illustrator file, told apart by the markers in the first 1024 bytes of its content.
-Result<ImportedDrawing> readPdfOrIllustrator(const std::string& path)
+Result<ImportedDrawing> readPdfOrIllustrator(const std::string& path, bool illustrator)
 {
     Result<std::string> bytes = readFileBytes(path);
     if (!bytes) return Error{bytes.error()};
     const std::string_view head = std::string_view(*bytes).substr(0, 1024);
-    if (head.find("%PDF") == std::string_view::npos && head.find("%!PS-Adobe") == std::string_view::npos) {
-        return Error{path + " isn't a PDF or Illustrator file I can read."};
+    if (head.find("%PDF") != std::string_view::npos) {
+        return readPdfDrawing(std::move(*bytes), path, illustrator ? "Illustrator" : "PDF");
     }
-    // The PDF and PostScript readers take the bytes from here: PDF content first, then PostScript.
-    return Error{"KestravaCAD can't read PDF or Illustrator drawings yet; save the drawing as SVG or DXF."};
+    if (head.find("%!PS-Adobe") != std::string_view::npos) return readPostScriptDrawing(*bytes, path);
+    return Error{path + " isn't a PDF or Illustrator file I can read."};
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ Result<ImportedDrawing> readDrawingFile(const std::string& path)
     const std::string extension = fileExtensionLower(path);
     if (extension == ".svg") return readSvgDrawing(path);
     if (extension == ".dxf") return readDxfDrawing(path);
-    if (extension == ".ai" || extension == ".pdf") return readPdfOrIllustrator(path);
+    if (extension == ".ai" || extension == ".pdf") return readPdfOrIllustrator(path, extension == ".ai");
     return Error{"Import .svg, .dxf, .ai or .pdf files."};
 }
 

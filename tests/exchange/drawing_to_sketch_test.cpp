@@ -14,6 +14,7 @@
 #include "core/exchange/drawing_reader.h"
 #include "core/exchange/drawing_to_sketch.h"
 #include "tests/exchange/drawing_fixtures.h"
+#include "tests/exchange/pdf_fixtures.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -200,8 +201,28 @@ TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
     EXPECT_EQ(readDrawingFile(plain).error(), plain + " isn't a PDF or Illustrator file I can read.");
     const std::string pdf = folder.write("late.ai", std::string(1030, ' ') + "%PDF-1.4");
     EXPECT_EQ(readDrawingFile(pdf).error(), pdf + " isn't a PDF or Illustrator file I can read.");
-    EXPECT_EQ(readDrawingFile(folder.write("real.pdf", "%PDF-1.4\n")).error(),
-              "KestravaCAD can't read PDF or Illustrator drawings yet; save the drawing as SVG or DXF.");
+    // The head decides: "%PDF" anywhere in the first 1024 bytes before "%!PS-Adobe"; the
+    // extension names the format.
+    const std::string page = pagePdf("0 0 72 36 re S");
+    const std::string postScript = postScriptFile("0 0 m 72 0 l S");
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string result;
+    } heads[] = {
+        {"page.pdf", page, "PDF"},
+        {"page.AI", page, "Illustrator"},
+        {"late.pdf", std::string(1000, ' ') + page, "PDF"},
+        {"both.ai", "%!PS-Adobe-3.0 %PDF-1.4\n" + page, "Illustrator"},
+        {"ps.pdf", postScript, "Illustrator"},
+        {"empty.pdf", "%PDF-1.4\n", "empty.pdf has no PDF objects I can read."},
+    };
+    for (const auto& head : heads) {
+        const std::string file = folder.write(head.name, head.bytes);
+        Result<ImportedDrawing> drawing = readDrawingFile(file);
+        EXPECT_EQ(drawing ? drawing->format : drawing.error().substr(file.size() - head.name.size()), head.result)
+            << head.name;
+    }
     EXPECT_EQ(readDrawingFile((folder.path() / "gone.ai").string()).error(),
               "Couldn't open " + (folder.path() / "gone.ai").string() + ".");
 }

@@ -1,6 +1,7 @@
 // End to end: an MCP client imports a plate that python3-ezdxf writes into a sketch, reads the
 // lines, group and coincidents back with get_sketch, scales a second copy, undoes and redoes after
-// the file is gone, and is refused bad arguments and files with the document left as it was.
+// the file is gone, and is refused bad arguments and files with the document left as it was; PDF
+// pages and Illustrator files (PDF or PostScript inside) come in the same way.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "tests/exchange/drawing_fixtures.h"
+#include "tests/exchange/pdf_fixtures.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/support/test_pictures.h"
 
@@ -96,6 +98,39 @@ TEST_F(DrawingImport, RefusalsLeaveTheDocumentAsItWas)
     for (const auto& [arguments, message] : cases) {
         refused("import_drawing", arguments, message);
         EXPECT_EQ(Json::parse(text(call("test_inspect_document"))), before) << arguments.dump();
+    }
+}
+
+TEST_F(DrawingImport, PdfPagesAndIllustratorFiles)
+{
+    const std::string page = pagePdf("0 0 72 36 re S");
+    EXPECT_EQ(ok("import_drawing", {{"sketch", "Sketch1"}, {"path", folder.write("page.pdf", page)}}),
+              "Imported 4 curves from the PDF file (25.40 x 12.70 mm).");
+    EXPECT_EQ(ok("import_drawing", {{"sketch", "Sketch1"}, {"path", folder.write("x.ai", page)}}),
+              "Imported 4 curves from the Illustrator file (25.40 x 12.70 mm).");
+    const std::string postScript = folder.write("ps.ai", postScriptFile("0 0 m 72 0 l 72 72 l f"));
+    EXPECT_EQ(ok("import_drawing", {{"sketch", "Sketch1"}, {"path", postScript}}),
+              "Imported 3 curves from the Illustrator file (25.40 x 25.40 mm).");
+    const Json entities = sketchReport()["entities"];
+    ASSERT_EQ(entities.size(), 11u);
+    for (const Json& entity : entities) EXPECT_EQ(entity["kind"], "Line");
+    EXPECT_EQ(entities[8]["end"], Json::array({25.4, 0.0}));
+
+    const Json before = Json::parse(text(call("test_inspect_document")));
+    const std::string textOnly = folder.write("text.pdf", pagePdf("BT /F1 12 Tf (0 0 m 72 0 l S) Tj ET"));
+    const std::string noObjects = folder.write("none.pdf", "%PDF-1.4\nnothing here\n");
+    const std::string noPage = folder.write("nopage.pdf", pdfFile({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                                   "<< /Type /Pages /Kids [] /Count 0 >>"}));
+    const std::string late = folder.write("late.pdf", std::string(1025, ' ') + page);
+    const std::pair<std::string, std::string> cases[] = {
+        {textOnly, textOnly + " has no vector paths on its first page."},
+        {noObjects, noObjects + " has no PDF objects I can read."},
+        {noPage, noPage + " has no pages."},
+        {late, late + " isn't a PDF or Illustrator file I can read."},
+    };
+    for (const auto& [path, message] : cases) {
+        refused("import_drawing", {{"sketch", "Sketch1"}, {"path", path}}, message);
+        EXPECT_EQ(Json::parse(text(call("test_inspect_document"))), before) << path;
     }
 }
 
