@@ -228,19 +228,42 @@ Object parseObject(std::string_view text, std::size_t& cursor)
     return parser.parse(0);
 }
 
+namespace {
+
+/// strtod in the C locale over `text` (which need not end in a NUL); the characters it read.
+std::size_t readC(std::string_view text, double& value)
+{
+    char buffer[64];
+    std::string long_;
+    const char* start = buffer;
+    if (text.size() < sizeof buffer) {
+        text.copy(buffer, text.size());
+        buffer[text.size()] = '\0';
+    } else {
+        long_ = std::string(text);
+        start = long_.c_str();
+    }
+    char* end = nullptr;
+    value = ::strtod_l(start, &end, cLocale());
+    return static_cast<std::size_t>(end - start);
+}
+
+}  // namespace
+
 double readNumber(std::string_view text)
 {
-    const std::string copy(text);
-    return ::strtod_l(copy.c_str(), nullptr, cLocale());
+    double value = 0.0;
+    readC(text, value);
+    return value;
 }
 
 bool readWholeNumber(std::string_view text, double& value)
 {
-    if (text.empty()) return false;
-    const std::string copy(text);
-    char* end = nullptr;
-    value = ::strtod_l(copy.c_str(), &end, cLocale());
-    return end == copy.c_str() + copy.size() && !isSpace(copy.front());
+    // Every number strtod reads starts with one of these (after white space, which a token lacks).
+    if (text.empty() || std::string_view("0123456789+-.iInN").find(text.front()) == std::string_view::npos) {
+        return false;
+    }
+    return readC(text, value) == text.size();
 }
 
 }  // namespace cad::pdf

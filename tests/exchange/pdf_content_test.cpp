@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -181,10 +180,10 @@ TEST(PdfContent, HostilePagesEndWithinTheirBudget)
         for (const auto& test : cases) {
             resetPeakResident();
             const double before = peakResidentMegabytes();
-            const auto start = std::chrono::steady_clock::now();
+            const double start = processorSeconds();
             Result<ImportedDrawing> drawing = readPdfDrawing(test.file, kPath, "PDF");
             if (kLimitsChecked) {
-                EXPECT_LT(secondsSince(start), 2.0) << test.name;
+                EXPECT_LT(processorSeconds() - start, 2.0) << test.name;
                 EXPECT_LT(peakResidentMegabytes() - before, 500.0) << test.name;
             }
             EXPECT_EQ(drawing ? "" : drawing.error(), test.message) << test.name;

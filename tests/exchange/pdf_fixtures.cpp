@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -32,9 +33,11 @@ std::string pointsText(const std::vector<gp_Pnt2d>& points)
 
 }  // namespace
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+double processorSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double peakResidentMegabytes()

@@ -2,7 +2,6 @@
 // compression, PyMuPDF-written pages with qpdf's object-stream twins, and curve summaries.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +19,9 @@ inline constexpr bool kLimitsChecked = false;
 inline constexpr bool kLimitsChecked = true;
 #endif
 
-/// Seconds since `start`.
-double secondsSince(std::chrono::steady_clock::time_point start);
+/// The processor time this process has used, seconds: what a reader costs, however busy the
+/// machine is with other work.
+double processorSeconds();
 
 /// The peak resident size of this process since the last resetPeakResident(), megabytes.
 double peakResidentMegabytes();

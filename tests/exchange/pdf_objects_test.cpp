@@ -3,7 +3,6 @@
 // deep nesting, mutual /Length references, object streams promising 10^12 members, Flate bombs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "core/exchange/pdf_file.h"
@@ -72,7 +71,7 @@ TEST(PdfSyntax, ValuesReferencesAndWhereTheCursorStops)
 TEST(PdfSyntax, NestingAndSizeAreBoundedForFilesFromOutside)
 {
     // 100,000 "[" without their "]": no recursion that deep; the too-deep part is Null.
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processorSeconds();
     std::size_t end = 0;
     Object value = parse(std::string(100000, '[') + std::string(100000, ']') + " 7", &end);
     EXPECT_EQ(value.type, ObjectType::Array);
@@ -88,7 +87,7 @@ TEST(PdfSyntax, NestingAndSizeAreBoundedForFilesFromOutside)
     EXPECT_EQ(value.items[0].type, ObjectType::Array);
     EXPECT_TRUE(value.items[1].isName("After"));
     if (kLimitsChecked) {
-        EXPECT_LT(secondsSince(start), 2.0);
+        EXPECT_LT(processorSeconds() - start, 2.0);
     }
     // An array of 3,000,000 numbers keeps at most its bound.
     std::string many = "[";
@@ -172,19 +171,19 @@ TEST(PdfFile, HostileFilesEndQuicklyWithinTheirBounds)
     const std::string& bomb = gigabyteOfZerosDeflated();
     resetPeakResident();
     const double before = peakResidentMegabytes();
-    auto start = std::chrono::steady_clock::now();
+    double start = processorSeconds();
     pdf::File bombFile(pdfFile({streamBody("/Filter /FlateDecode", bomb)}));
     bombFile.indexObjects();
     const pdf::LoadedObject* loaded = bombFile.load(1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->streamData.empty());
     if (kLimitsChecked) {
-        EXPECT_LT(secondsSince(start), 2.0);
+        EXPECT_LT(processorSeconds() - start, 2.0);
         EXPECT_LT(peakResidentMegabytes() - before, 500.0);
     }
 
     // Two streams whose /Length refer to each other: read up to "endstream", no recursion.
-    start = std::chrono::steady_clock::now();
+    start = processorSeconds();
     pdf::File mutual(pdfFile({"<< /Length 2 0 R >>\nstream\nA\nendstream", "<< /Length 1 0 R >>\nstream\nB\nendstream"}));
     mutual.indexObjects();
     EXPECT_EQ(mutual.load(1)->streamData, "A\n");
@@ -195,7 +194,7 @@ TEST(PdfFile, HostileFilesEndQuicklyWithinTheirBounds)
     promising.indexObjects();
     EXPECT_EQ(promising.load(2)->object.text, "x");
     if (kLimitsChecked) {
-        EXPECT_LT(secondsSince(start), 2.0);
+        EXPECT_LT(processorSeconds() - start, 2.0);
     }
 }
 

@@ -2,7 +2,6 @@
 // one-letter operators, closing and painting, and files it cannot read.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "core/exchange/postscript_reader.h"
@@ -69,18 +68,18 @@ TEST(PostScriptReader, LongBodiesStayWithinTheBudgetUnderAnyLocale)
     std::string body = "0 0 m";
     for (int i = 0; i < 1100000; ++i) body += " 1 1 l 0 0 l";
     body += " S";
-    auto start = std::chrono::steady_clock::now();
+    double start = processorSeconds();
     EXPECT_EQ(curves(postScriptFile(body)), kPath + " is too large to import: its entities and curves pass 2,000,000.");
     if (kLimitsChecked) {
-        EXPECT_LT(secondsSince(start), 2.0);
+        EXPECT_LT(processorSeconds() - start, 2.0);
     }
     // Ten million numbers and no operator: the stack keeps only its top.
     std::string numbers(20'000'000, ' ');
     for (std::size_t i = 0; i < numbers.size(); i += 2) numbers[i] = '1';
-    start = std::chrono::steady_clock::now();
+    start = processorSeconds();
     EXPECT_EQ(curves(postScriptFile(numbers)), kNoPaths);
     if (kLimitsChecked) {
-        EXPECT_LT(secondsSince(start), 2.0);
+        EXPECT_LT(processorSeconds() - start, 2.0);
     }
 }
 
