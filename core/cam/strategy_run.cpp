@@ -14,16 +14,6 @@
 #include "core/document/text_utils.h"
 
 namespace cad::cam {
-namespace {
-
-constexpr double kPathTolerance = 0.005;
-
-/// The shared values: stepover and stepdown (the definition's when above 0, else the preset's), climb.
-struct Shared {
-    double stepover = 0.0;
-    double stepdown = 0.0;
-    bool climb = true;
-};
 
 Shared sharedValues(const StrategyRun& run)
 {
@@ -42,6 +32,8 @@ Linking linking(const Json& definition)
     out.stayDown = definitionBool(definition, "stay_down", true);
     return out;
 }
+
+namespace {
 
 Result<Toolpath> pocketPath(StrategyRun& run)
 {
@@ -202,40 +194,6 @@ Result<Toolpath> threadPath(StrategyRun& run)
     return threadMill(run.tool, options, run.heights, run.feeds, kPathTolerance);
 }
 
-/// The option words the strategies without a generator still check.
-Result<void> checkOtherOptions(StrategyRun& run)
-{
-    const Json& json = run.definition;
-    if (run.strategy == "facing" && !facingPatternFromWord(definitionText(json, "pattern", "spiral"))) {
-        return Error{"'pattern' must be spiral, zigzag or one_way."};
-    }
-    if (run.strategy == "contour" || run.strategy == "chamfer") {
-        if (!cutSideFromWord(definitionText(json, "side", "outside"))) {
-            return Error{"'side' must be outside, inside or on."};
-        }
-    }
-    if (run.strategy == "contour") {
-        const std::optional<CompensationMode> mode =
-            compensationModeFromWord(definitionText(json, "compensation", "computer"));
-        if (!mode) {
-            return Error{"'compensation' must be computer, control or wear."};
-        }
-        if (*mode == CompensationMode::Control) {
-            run.notes.emplace_back(
-                "Compensation in the control: the path shown is the wall itself; the machine offsets it by "
-                "the "
-                "tool table's radius.");
-        }
-    }
-    if (run.strategy == "adaptive" && definitionBool(json, "chip_thinning", false)) {
-        if (std::optional<std::string> note = applyChipThinning(
-                run.feeds, run.tool, definitionNumber(json, "optimal_load", 0.0), run.setup.machine)) {
-            run.notes.push_back(std::move(*note));
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 std::int32_t definitionWhole(const Json& definition, std::string_view key, std::int32_t fallback)
@@ -263,10 +221,7 @@ Result<Toolpath> runStrategy(StrategyRun& run)
     if (run.strategy == "thread_mill") {
         return threadPath(run);
     }
-    if (Result<void> checked = checkOtherOptions(run); !checked.ok()) {
-        return Error{checked.error()};
-    }
-    return Error{strategyLabel(run.strategy) + " toolpaths aren't available yet."};
+    return runOutlineOrAreaStrategy(run);
 }
 
 }  // namespace cad::cam

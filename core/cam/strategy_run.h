@@ -39,9 +39,26 @@ struct StrategyRun {
     bool perHoleBottoms = false;  ///< holes keep their own bottoms
 };
 
-/// Fills the strategy's options and runs its generator; "<Label> toolpaths aren't available
-/// yet." for a strategy without one.
+/// The path tolerance every milling generator gets: arc fitting and round offsets, mm.
+inline constexpr double kPathTolerance = 0.005;
+
+/// Fills the strategy's options and runs its generator.
 Result<Toolpath> runStrategy(StrategyRun& run);
+
+/// The same for facing and the outline and area strategies other than pocket (in their own file).
+Result<Toolpath> runOutlineOrAreaStrategy(StrategyRun& run);
+
+/// The values several strategies share: stepover and stepdown (the definition's when above 0, else
+/// the preset's), mm, and climb milling.
+struct Shared {
+    double stepover = 0.0;
+    double stepdown = 0.0;
+    bool climb = true;
+};
+Shared sharedValues(const StrategyRun& run);
+
+/// The linking record from `lead_radius`, `ramp_angle`, `helix_radius` and `stay_down`.
+Linking linking(const Json& definition);
 
 /// A whole-number field: the number truncated toward zero and held to 32 bits, else `fallback`.
 std::int32_t definitionWhole(const Json& definition, std::string_view key, std::int32_t fallback);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cam/polygon_clipping.h"
+
 namespace cad::cam {
 
 Move rapidMove(double x, double y, double z)
@@ -289,6 +291,33 @@ void closeFrame(Toolpath& toolpath, const Heights& heights)
     }
     const Move* last = lastMove(toolpath);
     toolpath.emplace_back(rapidMove(last ? last->x : 0.0, last ? last->y : 0.0, heights.clearance));
+}
+
+double vanishingDepth(const RingList& rings, double reach)
+{
+    double lo = 0.0;
+    double hi = reach;
+    for (int step = 0; step < 40; ++step) {
+        const double mid = (lo + hi) / 2.0;
+        const RingList shrunk = offsetPaths(rings, -mid, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0});
+        if (!shrunk.empty() && std::abs(totalArea(shrunk)) > 1e-9) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+double vanishingDepth(const RingList& rings)
+{
+    double reach = 0.0;
+    for (const Ring& ring : rings) {
+        for (const Point2& p : ring) {
+            reach = std::max({reach, std::abs(p.x - rings.front().front().x), std::abs(p.y - rings.front().front().y)});
+        }
+    }
+    return vanishingDepth(rings, reach);
 }
 
 PointedToolGeometry pointedToolGeometry(const Tool& tool)

@@ -77,6 +77,12 @@ Polyline lapFrom(const Ring& ring, std::size_t edge, Point2 point);
 /// `clearance` over the last move's x and y.
 void closeFrame(Toolpath& toolpath, const Heights& heights);
 
+/// The depth (mm) at which `rings` vanish under inward sharp offsets (miter joins, limit 4), found
+/// by 40 halvings of [0, `reach`]: about the radius of the largest circle inside them.
+double vanishingDepth(const RingList& rings, double reach);
+/// The same, searched up to the rings' largest extent in x or y.
+double vanishingDepth(const RingList& rings);
+
 /// A pointed tool's tip: half angle in degrees, tip radius in mm.
 struct PointedToolGeometry {
     double halfAngle = 0.0;

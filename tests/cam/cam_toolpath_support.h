@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cam/ring.h"
+#include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
 #include "core/cam/toolpath.h"
 
@@ -28,6 +29,21 @@ inline Ring circle(double cx, double cy, double radius, int count)
     }
     return ring;
 }
+
+/// Heights for generator tests: clearance 30, retract 5, feed height 2, top 0, the given bottom (mm).
+inline Heights millingHeights(double bottom)
+{
+    Heights heights;
+    heights.clearance = 30;
+    heights.retract = 5;
+    heights.feedHeight = 2;
+    heights.top = 0;
+    heights.bottom = bottom;
+    return heights;
+}
+
+/// Feeds told apart by their values: cut 1000, plunge 200, ramp 300, lead-in 400, lead-out 500.
+inline constexpr Feeds kTestFeeds{1000, 200, 300, 400, 500};
 
 inline Tool toolOf(double diameter, const char* description = "Flat end mill")
 {

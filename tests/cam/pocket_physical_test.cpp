@@ -3,20 +3,15 @@
 // rectangle and on twenty seeded regions with islands.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <random>
-#include <sstream>
 
 #include "core/cam/pocket.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/document/json.h"
 #include "tests/cam/cam_toolpath_support.h"
+#include "tests/cam/shapely_check.h"
 
 namespace cad::cam {
 namespace {
@@ -25,57 +20,9 @@ using test::placedMoves;
 using test::rectangle;
 using test::samples;
 using test::toolOf;
-
-Json pointJson(double x, double y)
-{
-    return Json::array({x, y});
-}
-
-Json ringsJson(const RingList& rings)
-{
-    Json out = Json::array();
-    for (const Ring& ring : rings) {
-        Json points = Json::array();
-        for (const Point2& p : ring) {
-            points.push_back(pointJson(p.x, p.y));
-        }
-        out.push_back(points);
-    }
-    return out;
-}
-
-/// Runs the checker over `cases`; its answers by "case name" (the cover under "case cover").
-std::map<std::string, std::pair<double, int>> measure(const Json& cases)
-{
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("kcad-pocket-check-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(file) << Json{{"cases", cases}}.dump();
-    const std::string command = std::string("/usr/bin/python3 ") + KCAD_CAM_TEST_SCRIPTS + "/pocket_check.py '" +
-                                file.string() + "' 2>&1";
-    std::map<std::string, std::pair<double, int>> answers;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "python3 could not be started";
-        return answers;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream words{std::string(line)};
-        std::string index;
-        std::string name;
-        double value = 0;
-        int count = 0;
-        if (!(words >> index >> name >> value)) {
-            ADD_FAILURE() << "checker: " << line;
-            continue;
-        }
-        words >> count;
-        answers[index + " " + name] = {value, count};
-    }
-    ::pclose(pipe);
-    std::filesystem::remove(file);
-    return answers;
-}
+using test::measure;
+using test::pointJson;
+using test::ringsJson;
 
 Heights pocketHeights()
 {

@@ -148,7 +148,7 @@ TEST_F(CamOperations, BadArgumentsAreRefusedWithoutChange)
         {withPocket({{"rest_from", "Pocket2"}, {"name", "Pocket2"}}), "rest_from: Pocket2 would depend on itself."},
         {withPocket({{"name", "Rest"}, {"rest_from", "Nothing"}}), "rest_from: no operation named 'Nothing'."},
         {withPocket({{"rpm", "NaN"}}), ""},
-        {withPocket({{"strategy", "facing"}}), "Facing toolpaths aren't available yet."},
+        {withPocket({{"strategy", "facing"}, {"stepover", 7}}), "The stepover is wider than the tool."},
         {withPocket({{"geometry", "Body1/Extrude1.end; Body1/Extrude2.end"}}),
          "Pocket: pick floors at one depth (one operation each)."},
         {withPocket({{"geometry", ""}}), "Pick the pocket's floor, a closed region, or its outline."},
@@ -182,6 +182,48 @@ TEST_F(CamOperations, BadArgumentsAreRefusedWithoutChange)
     ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}});
     Json noSetup = pocketArguments();
     refused("add_operation", noSetup, "Say which setup the operation belongs to ('setup').");
+}
+
+TEST_F(CamOperations, FacingAndOutlineStrategiesMakeTheirToolpaths)
+{
+    addSetupAndPocket();
+    const auto tool = [](Json arguments) {
+        arguments.update({{"library", "Shop"}, {"tool", 5}});
+        return arguments;
+    };
+    // Facing takes the stock's outline (42 x 22) and goes down to the model's top, 1 below the stock's.
+    EXPECT_EQ(ok("add_operation", tool({{"strategy", "facing"}})), "Created Facing1.");
+    EXPECT_EQ(lowestZ("Facing1"), -1.0);
+    const Json faced = reportOf("Facing1")["toolpath"];
+    // The tool's centre goes up to its radius (3) past the stock's edge.
+    EXPECT_GE(faced["cutMin"][0].get<double>(), -3.0 - 1e-6);
+    EXPECT_LE(faced["cutMin"][0].get<double>(), 0.0);
+    EXPECT_LE(faced["cutMax"][1].get<double>(), 25.0 + 1e-6);
+    EXPECT_GE(faced["cutMax"][1].get<double>(), 22.0);
+    // A contour of the plate's top outline with the control offsetting the tool: the note comes back.
+    EXPECT_EQ(ok("add_operation", tool({{"strategy", "contour"}, {"geometry", "Body1/Extrude1.end"},
+                                        {"compensation", "control"}})),
+              "Created Contour1. Compensation in the control: the path shown is the wall itself; the machine "
+              "offsets it by the tool table's radius.");
+    const Json walled = reportOf("Contour1")["toolpath"];
+    // The wall itself (work x 1 to 41, y 1 to 21: the stock's side is 1), with leads 3.3 mm long
+    // square to it.
+    EXPECT_NEAR(walled["cutMax"][0].get<double>(), 41.0, 1e-6);
+    EXPECT_NEAR(walled["cutMin"][1].get<double>(), 1.0 - 3.3, 1e-6);  // in and out at the corner (1, 1)
+    EXPECT_NEAR(walled["cutMax"][1].get<double>(), 21.0, 1e-6);
+    EXPECT_NEAR(walled["cutMin"][0].get<double>(), 1.0 - 3.3, 1e-6);
+    EXPECT_EQ(walled["lowestZ"], -11.0);
+    // A flat end mill can't chamfer; a trace follows the pocket's rim down to the selection's bottom.
+    refused("add_operation", tool({{"strategy", "chamfer"}, {"geometry", "Body1/Extrude1.end"}}),
+            "6 mm flat end mill has no point angle: chamfer with a chamfer mill, spot drill or V-bit.");
+    EXPECT_EQ(ok("add_operation", tool({{"strategy", "trace"}, {"geometry", "Body1/Extrude2.end"}, {"depth", 0.5}})),
+              "Created Trace1.");
+    EXPECT_EQ(lowestZ("Trace1"), -6.5);
+    // Adaptive on the pocket's floor with chip thinning: 800 × 1/√0.51.
+    const std::string adaptive =
+        ok("add_operation", tool({{"strategy", "adaptive"}, {"geometry", "Body1/Extrude2.end"}, {"chip_thinning", true}}));
+    EXPECT_EQ(adaptive, "Created Adaptive1. Feed raised from 800 to 1120 mm/min for chip thinning.");
+    EXPECT_EQ(lowestZ("Adaptive1"), -6.0);
 }
 
 TEST_F(CamOperations, SavedAndReopenedTheSame)

@@ -3,9 +3,11 @@
 with the program: the area a tool of a given radius covers moving along given paths, and how near
 given points come to the region's walls.
 
-Input: a JSON file {"cases": [{"region": [ring, ...], "cover": {"radius": r, "paths": [path, ...]},
-"points": {"name": [point, ...], ...}}, ...]}; rings combine even-odd, points are [x, y].
-Output, per case i: "i cover <area>" when asked, and "i <name> <nearest distance> <points outside>".
+Input: a JSON file {"cases": [{"region": [ring, ...], "shrink": d, "cover": {"radius": r, "paths":
+[path, ...]}, "points": {"name": [point, ...], ...}}, ...]}; rings combine even-odd, points are
+[x, y]; the optional "shrink" first takes the region d inward (Shapely's own round buffer).
+Output, per case i: "i cover <area>" and "i uncovered <largest uncovered piece's area>" when asked,
+and "i <name> <nearest distance> <points outside>".
 """
 import json
 import sys
@@ -21,6 +23,8 @@ def main():
         cases = json.load(source)["cases"]
     for index, case in enumerate(cases):
         region = reduce(lambda a, b: a.symmetric_difference(b), (Polygon(r) for r in case["region"]))
+        if "shrink" in case:
+            region = region.buffer(-case["shrink"], resolution=64)
         walls = region.boundary
         if "cover" in case:
             radius = case["cover"]["radius"]
@@ -29,6 +33,9 @@ def main():
                 for path in case["cover"]["paths"]
             ])
             print("%d cover %.6f" % (index, swept.intersection(region).area))
+            left = region.difference(swept)
+            pieces = getattr(left, "geoms", [left])
+            print("%d uncovered %.6f" % (index, max((p.area for p in pieces), default=0.0)))
         inside = prep(region.buffer(1e-7))
         for name, points in case.get("points", {}).items():
             nearest = min((walls.distance(Point(p)) for p in points), default=1e308)

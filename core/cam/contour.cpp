@@ -1,0 +1,347 @@
+// Contour: offset loops, leads, ramps, tabs, finishing and spring passes, open chains.
+#include "core/cam/contour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cam/evaluation_clock.h"
+#include "core/cam/polygon_clipping.h"
+#include "core/cam/ring_geometry.h"
+#include "core/cam/toolpath_building.h"
+
+namespace cad::cam {
+namespace {
+
+/// What stays the same for every lap of one contour run.
+struct ContourRun {
+    Toolpath& path;
+    const Tool& tool;
+    const ContourOptions& options;
+    const Heights& heights;
+    const Feeds& feeds;
+    const Linking& linking;
+    double tolerance = 0.0;
+    bool control = false;  ///< the control offsets the tool and needs compensation codes
+    double leadRadius = 0.0;
+    double leadLength = 0.0;
+    double tabTop = 0.0;
+};
+
+Point2 unitFrom(Point2 a, Point2 b)
+{
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    return length < 1e-12 ? Point2{1.0, 0.0} : Point2{(b.x - a.x) / length, (b.y - a.y) / length};
+}
+
+/// The number of tabs on a lap of `length` mm, or why it is refused.
+Result<int> tabCount(const ContourOptions& options, double length)
+{
+    if (options.tabSpacing > 0.0) {
+        const double count = std::max(1.0, std::round(length / options.tabSpacing));
+        if (!(count <= kMaxRepetitions)) {
+            return Error{"The tab spacing is too small: a loop would need more than 10000 tabs; raise "
+                         "tab_spacing."};
+        }
+        return static_cast<int>(count);
+    }
+    if (options.tabs > kMaxRepetitions) {
+        return Error{"Too many tabs: set tabs to 10000 or fewer."};
+    }
+    return options.tabs;
+}
+
+void appendPieces(const ContourRun& run, const std::vector<TabPiece>& pieces, double z)
+{
+    for (const TabPiece& piece : pieces) {
+        const double h = piece.z;
+        if (run.options.triangleTabs && h > z + 1e-9 && piece.points.size() >= 2) {
+            std::vector<double> lengths{0.0};
+            for (std::size_t k = 1; k < piece.points.size(); ++k) {
+                lengths.push_back(lengths.back() + std::hypot(piece.points[k].x - piece.points[k - 1].x,
+                                                              piece.points[k].y - piece.points[k - 1].y));
+            }
+            const double half = lengths.back() / 2.0;
+            for (std::size_t k = 1; k < piece.points.size(); ++k) {
+                if (lengths[k - 1] < half && half < lengths[k]) {
+                    const double t = (half - lengths[k - 1]) / (lengths[k] - lengths[k - 1]);
+                    const Point2 a = piece.points[k - 1];
+                    const Point2 b = piece.points[k];
+                    run.path.emplace_back(lineMove(MoveRole::Cut, a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), h,
+                                                   run.feeds.feed));
+                }
+                const double rise = half <= 1e-9 ? 0.0 : 1.0 - std::abs(lengths[k] - half) / half;
+                run.path.emplace_back(lineMove(MoveRole::Cut, piece.points[k].x, piece.points[k].y,
+                                               half <= 1e-9 ? z : z + rise * (h - z), run.feeds.feed));
+            }
+            continue;
+        }
+        const Move* last = lastMove(run.path);
+        if (last != nullptr && std::abs(last->z - h) > 1e-9) {
+            run.path.emplace_back(lineMove(h > last->z ? MoveRole::Retract : MoveRole::Plunge, last->x, last->y, h,
+                                           run.feeds.plungeFeed));
+        }
+        appendFittedPath(run.path, piece.points, h, run.feeds.feed, MoveRole::Cut, run.tolerance);
+    }
+}
+
+/// One lap of `loop` at `z`: approach, lead-in, ramp or plunge, the lap with its tabs, lead-out.
+Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, bool tabsHere, bool first,
+                            double zPrev, bool ramp)
+{
+    const ContourOptions& options = run.options;
+    const Move* before = lastMove(run.path);
+    const Ring loop = startRingNear(input, before ? Point2{before->x, before->y} : Point2{});
+    const Point2 p0 = loop.front();
+    const Point2 direction = unitFrom(p0, loop[1]);
+    const bool ramping = ramp && zPrev > z + 1e-9 &&
+                         !(tabsHere && (options.tabs > 0 || options.tabSpacing > 0.0) && z < run.tabTop - 1e-9);
+    const double entry = ramping ? zPrev : z;
+    const LeadGeometry in = leadGeometry(p0, direction, true, options.climb, run.leadRadius, run.leadLength);
+    if (first) {
+        appendRetract(run.path, run.heights);
+        appendRapidAbove(run.path, in.leadStart, run.heights);
+    }
+    const Move* at = lastMove(run.path);
+    const bool descending = at != nullptr && entry < at->z - 1e-9;
+    run.path.emplace_back(lineMove(descending ? MoveRole::Plunge : MoveRole::Link, in.leadStart.x, in.leadStart.y,
+                                   entry, run.feeds.plungeFeed));
+    const std::size_t leadsFrom = run.path.size();
+    if (run.leadLength > 0.0 && run.leadRadius > 0.0) {
+        run.path.emplace_back(lineMove(MoveRole::Lead, in.arcStart.x, in.arcStart.y, entry, run.feeds.leadInFeed));
+    }
+    if (run.leadRadius > 0.0) {
+        run.path.emplace_back(arcMove(in.counterClockwise, MoveRole::Lead, p0.x, p0.y, entry, in.centre.x, in.centre.y,
+                                      run.feeds.leadInFeed));
+    } else if (run.leadLength > 0.0) {
+        run.path.emplace_back(lineMove(MoveRole::Lead, p0.x, p0.y, entry, run.feeds.leadInFeed));
+    }
+    if (run.control) {
+        const Compensation start = options.climb ? Compensation::Left : Compensation::Right;
+        for (std::size_t k = leadsFrom; k < run.path.size(); ++k) {
+            if (auto* move = std::get_if<Move>(&run.path[k]); move != nullptr && move->kind == MoveKind::Line) {
+                move->compensation = start;
+            }
+        }
+    }
+    Polyline lap;
+    if (ramping) {
+        const RampEnd end = rampAlongRing(run.path, loop, zPrev, z, run.linking.rampAngle, run.feeds.rampFeed);
+        lap = lapFrom(loop, end.edge, end.point);
+        if (!end.reachedDepth) {
+            run.path.emplace_back(lineMove(MoveRole::Plunge, end.point.x, end.point.y, z, run.feeds.plungeFeed));
+        }
+    } else {
+        lap = loop;
+        lap.push_back(p0);
+    }
+    const Result<int> count = tabCount(options, polylineLength(lap));
+    if (!count) {
+        return Error{count.error()};
+    }
+    appendPieces(run, splitForTabs(lap, z, run.tabTop, tabsHere ? *count : 0, run.tool.diameter + options.tabWidth),
+                 z);
+    const Point2 pe = lap.back();
+    const LeadGeometry out =
+        leadGeometry(pe, unitFrom(lap[lap.size() - 2], pe), false, options.climb, run.leadRadius, run.leadLength);
+    if (run.leadRadius > 0.0) {
+        run.path.emplace_back(arcMove(out.counterClockwise, MoveRole::Lead, out.arcStart.x, out.arcStart.y, z,
+                                      out.centre.x, out.centre.y, run.feeds.leadOutFeed));
+    }
+    if (run.leadLength > 0.0) {
+        Move leadOut = lineMove(MoveRole::Lead, out.leadStart.x, out.leadStart.y, z, run.feeds.leadOutFeed);
+        leadOut.compensation = run.control ? Compensation::Cancel : Compensation::None;
+        run.path.emplace_back(leadOut);
+    }
+    return {};
+}
+
+void cutChains(const ContourRun& run, const std::vector<double>& levels)
+{
+    for (Polyline chain : run.options.chains) {
+        if (chain.size() < 2) {
+            continue;
+        }
+        appendRetract(run.path, run.heights);
+        run.path.emplace_back(rapidMove(chain.front().x, chain.front().y, run.heights.retract));
+        for (double z : levels) {
+            const Move* at = lastMove(run.path);
+            run.path.emplace_back(lineMove(MoveRole::Plunge, at->x, at->y, z, run.feeds.plungeFeed));
+            appendFittedPath(run.path, chain, z, run.feeds.feed, MoveRole::Cut, run.tolerance);
+            std::reverse(chain.begin(), chain.end());
+        }
+        appendRetract(run.path, run.heights);
+    }
+}
+
+}  // namespace
+
+double polylineLength(const Polyline& points)
+{
+    double length = 0.0;
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        length += std::hypot(points[k].x - points[k - 1].x, points[k].y - points[k - 1].y);
+    }
+    return length;
+}
+
+RingList contourLoops(const ContourOptions& options, double toolRadius, double stock, double tolerance)
+{
+    const double rho = options.compensation == CompensationMode::Control ? 0.0 : toolRadius;
+    double delta = 0.0;
+    if (options.side == CutSide::Outside) {
+        delta = stock + rho;
+    } else if (options.side == CutSide::Inside) {
+        delta = -(stock + rho);
+    }
+    const bool wanted = options.side == CutSide::Inside ? options.climb : !options.climb;
+    RingList out;
+    for (const Ring& loop : options.loops) {
+        const RingList united = uniteRings(closedRings(RingList{loop}), FillRule::EvenOdd);
+        const RingList offset = std::abs(delta) < 1e-9 ? united : roundOffset(united, delta, tolerance);
+        for (const Ring& ring : closedRings(offset)) {
+            out.push_back(ringArea(ring) >= 0.0 ? orientRing(ring, wanted) : orientRing(ring, !wanted));
+        }
+    }
+    return out;
+}
+
+LeadGeometry leadGeometry(Point2 point, Point2 direction, bool leadIn, bool climb, double radius, double length)
+{
+    LeadGeometry lead;
+    lead.normal = climb ? Point2{-direction.y, direction.x} : Point2{direction.y, -direction.x};
+    lead.counterClockwise = climb;
+    lead.arcStart = point;
+    lead.centre = point;
+    if (radius != 0.0) {
+        lead.centre = {point.x + radius * lead.normal.x, point.y + radius * lead.normal.y};
+        const double sense = leadIn ? -1.0 : 1.0;
+        lead.arcStart = {lead.centre.x + sense * radius * direction.x, lead.centre.y + sense * radius * direction.y};
+    }
+    lead.leadStart = {lead.arcStart.x + length * lead.normal.x, lead.arcStart.y + length * lead.normal.y};
+    return lead;
+}
+
+std::vector<TabPiece> splitForTabs(const Polyline& lap, double z, double tabTop, int count, double width)
+{
+    if (count < 1 || z >= tabTop || lap.size() < 2) {
+        return {{lap, z}};
+    }
+    const double total = polylineLength(lap);
+    std::vector<double> boundaries;
+    bool inside = false;
+    for (int k = 0; k < count; ++k) {
+        const double middle = total * (k + 0.5) / count;
+        const double from = middle - width / 2.0;
+        const double to = middle + width / 2.0;
+        inside = inside || (from < 0.0 && to > 0.0);
+        for (double b : {from, to}) {
+            if (b > 0.0 && b < total) {
+                boundaries.push_back(b);
+            }
+        }
+    }
+    std::sort(boundaries.begin(), boundaries.end());
+    std::vector<TabPiece> pieces;
+    Polyline current{lap.front()};
+    std::size_t next = 0;
+    double walked = 0.0;
+    for (std::size_t k = 1; k < lap.size(); ++k) {
+        const Point2 a = lap[k - 1];
+        const Point2 b = lap[k];
+        const double edge = std::hypot(b.x - a.x, b.y - a.y);
+        while (next < boundaries.size() && boundaries[next] <= walked + edge) {
+            const double t = edge < 1e-12 ? 1.0 : (boundaries[next] - walked) / edge;
+            const Point2 cut{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            current.push_back(cut);
+            pieces.push_back({std::move(current), inside ? tabTop : z});
+            current = {cut};
+            inside = !inside;
+            ++next;
+        }
+        if (!(current.back() == b)) {
+            current.push_back(b);
+        }
+        walked += edge;
+    }
+    pieces.push_back({std::move(current), inside ? tabTop : z});
+    return pieces;
+}
+
+Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights, const Feeds& feeds,
+                         const Linking& linking, double tolerance)
+{
+    if (!(tool.diameter > 0.0)) {
+        return Error{"The tool has no diameter."};
+    }
+    if (options.loops.empty() && options.chains.empty()) {
+        return Error{"Pick the edges or faces to contour."};
+    }
+    if (options.finishStock > 0.0 && options.finishPasses > kMaxRepetitions) {
+        return Error{"Too many finishing passes: set finish_passes to 10000 or fewer."};
+    }
+    if (options.tabSpacing <= 0.0 && options.tabs > kMaxRepetitions) {
+        return Error{"Too many tabs: set tabs to 10000 or fewer."};
+    }
+    const auto levels = depthLevels(heights.top, heights.bottom, options.stepdown);
+    if (!levels) {
+        return Error{levels.error()};
+    }
+    const double radius = tool.diameter / 2.0;
+    Toolpath path;
+    path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
+    ContourRun run{path, tool, options, heights, feeds, linking, tolerance};
+    run.control =
+        options.compensation != CompensationMode::Computer && options.side != CutSide::On && !options.loops.empty();
+    if (options.side != CutSide::On) {
+        run.leadRadius = std::max(0.0, linking.leadRadius);
+        run.leadLength = std::max(options.leadLength, run.control ? 1.1 * radius : 0.0);
+    }
+    run.tabTop = heights.bottom + options.tabHeight;
+    const double bottom = heights.bottom;
+    const bool tabsAtBottom = bottom < run.tabTop - 1e-9;
+    for (const Ring& loop : contourLoops(options, radius, options.allowance + std::max(0.0, options.finishStock),
+                                         tolerance)) {
+        for (std::size_t i = 0; i < levels->size(); ++i) {
+            if (evaluationTimeIsUp()) {
+                return Error{kToolpathTooLong};
+            }
+            const double z = (*levels)[i];
+            const double above = i == 0 ? heights.feedHeight : (*levels)[i - 1];
+            if (auto cut = cutContourLoop(run, loop, z, z < run.tabTop - 1e-9, i == 0, above, options.rampEntry);
+                !cut) {
+                return Error{cut.error()};
+            }
+        }
+        if (options.finishStock <= 0.0 && options.springPass) {
+            if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false); !cut) {
+                return Error{cut.error()};
+            }
+        }
+        appendRetract(path, heights);
+    }
+    if (options.finishStock > 0.0) {
+        const int passes = std::max(1, options.finishPasses);
+        for (int k = 1; k <= passes; ++k) {
+            const double stock = options.allowance + (passes - k) * options.finishStock / passes;
+            for (const Ring& loop : contourLoops(options, radius, stock, tolerance)) {
+                if (evaluationTimeIsUp()) {
+                    return Error{kToolpathTooLong};
+                }
+                if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, true, bottom, false); !cut) {
+                    return Error{cut.error()};
+                }
+                if (k == passes && options.springPass) {
+                    if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false); !cut) {
+                        return Error{cut.error()};
+                    }
+                }
+                appendRetract(path, heights);
+            }
+        }
+    }
+    cutChains(run, *levels);
+    closeFrame(path, heights);
+    return path;
+}
+
+}  // namespace cad::cam
