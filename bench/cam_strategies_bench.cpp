@@ -100,17 +100,19 @@ void BM_AdaptiveIslands(benchmark::State& state)
 }
 BENCHMARK(BM_AdaptiveIslands)->Unit(benchmark::kMillisecond);
 
-/// The baseline of one planning step: a bare Clipper 1 round offset of a cleared disc of `radius`
-/// and its union with a swept band, at the planning tolerance.
+/// The baseline of one planning step: a bare Clipper 1 round offset of a cleared disc of as many
+/// vertices as the argument (the adaptive runs' peak) and its union with a swept band, at the
+/// planning tolerance.
 void BM_BareOffsetAndUnion(benchmark::State& state)
 {
     const double scale = 1e4;
     ClipperLib::Path disc;
-    for (const Point2& p : circleRing(50, 50, 30, 2000)) {
+    const auto vertices = static_cast<int>(state.range(0));
+    for (const Point2& p : circleRing(50, 50, 30, vertices)) {
         disc.push_back({static_cast<ClipperLib::cInt>(p.x * scale), static_cast<ClipperLib::cInt>(p.y * scale)});
     }
     ClipperLib::Path band;
-    for (const Point2& p : circleRing(50, 50, 31.5, 2000)) {
+    for (const Point2& p : circleRing(50, 50, 31.5, vertices)) {
         band.push_back({static_cast<ClipperLib::cInt>(p.x * scale), static_cast<ClipperLib::cInt>(p.y * scale)});
     }
     for (auto _ : state) {
@@ -126,7 +128,7 @@ void BM_BareOffsetAndUnion(benchmark::State& state)
         benchmark::DoNotOptimize(united);
     }
 }
-BENCHMARK(BM_BareOffsetAndUnion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareOffsetAndUnion)->Arg(550)->Arg(1844)->Unit(benchmark::kMicrosecond);
 
 /// Twenty letter-like strokes: rings of 500 vertices, a wavy band about 2 mm wide each.
 RingList letters()

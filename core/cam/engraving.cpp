@@ -267,7 +267,7 @@ Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const He
         return Error{"The region is empty."};
     }
     const double firstOffset = std::max(0.001, cone.tipRadius);
-    if ((vanishingDepth(region) - firstOffset) / spacing > kMaxRingSets + 1.0) {
+    if (survivesInset(region, firstOffset + (kMaxRingSets + 1.0) * spacing)) {
         return Error{kTooManyRingSets};
     }
     const OffsetStyle sharp{JoinKind::Miter, EndKind::Polygon, 50.0, tolerance};

@@ -127,7 +127,7 @@ Result<Polyline> spiralPolyline(const RingList& area, double stepover, double co
                                 double tolerance)
 {
     // The rings go on while the sharp offset stays: refuse at once what would take too many.
-    if ((vanishingDepth(area) - corner) / stepover > kMaxSpiralRings + 1.0) {
+    if (survivesInset(area, corner + (kMaxSpiralRings + 1.0) * stepover)) {
         return Error{kTooManyRings};
     }
     RingList rings;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/cam/polygon_clipping.h"
@@ -309,15 +310,26 @@ double vanishingDepth(const RingList& rings, double reach)
     return lo;
 }
 
-double vanishingDepth(const RingList& rings)
+bool survivesInset(const RingList& rings, double depth)
 {
-    double reach = 0.0;
+    double lowX = std::numeric_limits<double>::infinity();
+    double lowY = lowX;
+    double highX = -lowX;
+    double highY = -lowX;
     for (const Ring& ring : rings) {
         for (const Point2& p : ring) {
-            reach = std::max({reach, std::abs(p.x - rings.front().front().x), std::abs(p.y - rings.front().front().y)});
+            lowX = std::min(lowX, p.x);
+            lowY = std::min(lowY, p.y);
+            highX = std::max(highX, p.x);
+            highY = std::max(highY, p.y);
         }
     }
-    return vanishingDepth(rings, reach);
+    // No circle wider than the box fits inside: deeper insets are empty without trying.
+    if (!(2.0 * depth < std::min(highX - lowX, highY - lowY))) {
+        return false;
+    }
+    const RingList inset = offsetPaths(rings, -depth, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0});
+    return !inset.empty() && std::abs(totalArea(inset)) > 1e-9;
 }
 
 PointedToolGeometry pointedToolGeometry(const Tool& tool)

@@ -80,8 +80,9 @@ void closeFrame(Toolpath& toolpath, const Heights& heights);
 /// The depth (mm) at which `rings` vanish under inward sharp offsets (miter joins, limit 4), found
 /// by 40 halvings of [0, `reach`]: about the radius of the largest circle inside them.
 double vanishingDepth(const RingList& rings, double reach);
-/// The same, searched up to the rings' largest extent in x or y.
-double vanishingDepth(const RingList& rings);
+/// True when the inward sharp offset of `rings` by `depth` mm still holds some area; one offset at
+/// most (none when the rings' box is too narrow for it).
+bool survivesInset(const RingList& rings, double depth);
 
 /// A pointed tool's tip: half angle in degrees, tip radius in mm.
 struct PointedToolGeometry {
