@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/mcp/mcp_bridge.h"
+#include "app/rendering/cam_presenter.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/autosave_session.h"
@@ -85,6 +86,8 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(central);
     buildOverlays();
     buildWorkspaces();
+    // Inactive until the Machine workspace shows it.
+    camPresenter_ = std::make_unique<CamPresenter>(document_, *viewport_);
 
     // A session that cannot be acquired now tries again, under a new id, at the first autosave.
     autosaveSession_ = std::make_unique<AutosaveSession>(dataFolder());
@@ -120,6 +123,8 @@ MainWindow::~MainWindow()
     stack_.removeListener(listener_);
     autosaveTimer_->stop();
     autosaveSession_->end();
+    camPresenter_->setActive(false);
+    camPresenter_.reset();
     presenter_.reset();
     mcpHost_.reset();
 }

@@ -35,6 +35,7 @@ namespace cad::ui {
 
 class AutosaveSession;
 class DocumentPresenter;
+class CamPresenter;
 struct RecoveryCandidate;
 class MainWindowMcpHost;
 class McpBridge;
@@ -57,6 +58,8 @@ public:
     const CommandRegistry& registry() const { return registry_; }
     rendering::Viewport* viewport() const { return viewport_; }
     DocumentPresenter* presenter() const { return presenter_.get(); }
+    /// The machining data in the view; the Machine workspace switches it on.
+    CamPresenter* camPresenter() const { return camPresenter_.get(); }
     /// The MCP bridge; null when MCP is not served.
     McpBridge* mcpBridge() const { return mcpBridge_.get(); }
     /// Absolute path of the open project; empty while it has never been saved.
@@ -238,6 +241,7 @@ private:
     CommandStack stack_;
     rendering::Viewport* viewport_ = nullptr;
     std::unique_ptr<DocumentPresenter> presenter_;
+    std::unique_ptr<CamPresenter> camPresenter_;
     QString currentPath_;
     std::unique_ptr<AutosaveSession> autosaveSession_;
     QTimer* autosaveTimer_ = nullptr;
