@@ -9,6 +9,7 @@
 #include "core/scan/import_scan.h"
 #include "core/scan/scan_add_command.h"
 #include "core/scan/scan_change_command.h"
+#include "core/scan/scan_to_body.h"
 
 namespace cad {
 namespace {
@@ -54,6 +55,47 @@ CommandFactory addingWith(ScanObjectBuilder builder)
     return [builder = std::move(builder)](const CommandRecord& record) -> Result<std::unique_ptr<Command>> {
         return std::unique_ptr<Command>(std::make_unique<ScanAddCommand>(record, builder));
     };
+}
+
+void registerRepairScan(CommandRegistry& registry)
+{
+    addScanEntry(
+        registry, "repair_scan",
+        "Clean up a scan's mesh: clean (defects, loose bits and facing), small_pieces (bits under 'share' % of the "
+        "largest), defects (empty and repeated triangles, overloaded edges), fill_holes (holes up to 'size' mm across; "
+        "0 any), smooth ('iterations', 'strength' 0-100; doesn't shrink), decimate (to 'share' % or 'triangles'; a "
+        "cloud is thinned), fix_normals, flip_normals, outliers (a cloud's stray points), refine (edges split until "
+        "none is longer than 'size'), mesh (a point cloud made a mesh, its detail 'size' mm, 0 from the points' "
+        "spacing). Clears its regions.",
+        makeScanChangeCommand,
+        {scanParam(),
+         textParam("operation", true, "What to do.",
+                   {"clean", "small_pieces", "defects", "fill_holes", "smooth", "decimate", "refine", "mesh",
+                    "fix_normals", "flip_normals", "outliers"}),
+         numberParam("share", false,
+                     "clean/small_pieces: keep pieces at least this % of the largest (default 5); decimate: % of the "
+                     "triangles to keep (default 50)."),
+         lengthParam("size", false,
+                     "fill_holes: the largest hole to fill, across (0: all); refine: the longest edge to leave; mesh: "
+                     "the detail (0: automatic)."),
+         textParam("holes", false,
+                   "fill_holes: just these holes, by number (as the scan's open edges are found, from 0), \"0; 3\".",
+                   {}),
+         boolParam("flat", false,
+                   "fill_holes: cap each hole with one flat face in its plane, openings inside it in that plane left "
+                   "as holes (an open bottom closed round its through-holes)."),
+         numberParam("iterations", false, "smooth: passes (default 3)."),
+         numberParam("strength", false, "smooth: 0-100 (default 50)."),
+         numberParam("triangles", false, "decimate: how many triangles to keep (instead of share).")});
+}
+
+void registerScanToBody(CommandRegistry& registry)
+{
+    addScanEntry(registry, "scan_to_body",
+                 "Make a body from a scan's triangles (where it is now): a solid when the scan is closed, else a "
+                 "surface. For scans up to 150,000 triangles: reduce bigger ones first. Planar areas become single "
+                 "faces.",
+                 addingWith(makeBodyFromScan), {scanParam(), textParam("name", false, "The body's ID.", {})});
 }
 
 void registerScanRegions(CommandRegistry& registry)
@@ -163,7 +205,7 @@ void registerScanCommands(CommandRegistry& registry)
 {
     registerImportScan(registry);
 
-    // repair_scan (ScanChangeCommand)
+    registerRepairScan(registry);
 
     registerScanRegions(registry);
 
@@ -175,7 +217,7 @@ void registerScanCommands(CommandRegistry& registry)
 
     // section_scan (ScanAddCommand with scanToSketch)
 
-    // scan_to_body (ScanAddCommand with makeBodyFromScan)
+    registerScanToBody(registry);
 
     // outline_scan (ScanAddCommand with scanToSketch)
 

@@ -9,6 +9,7 @@
 namespace cad::scan {
 
 class Adjacency;
+struct RepairSummary;
 
 /// A point or vector as the mesh stores it (x, y, z), single precision.
 using Point3f = std::array<float, 3>;
@@ -97,6 +98,21 @@ struct Mesh {
     /// fitted to small patches around about 1500 evenly spread triangles, at least 1e-4 x the
     /// typical spacing; 0.1 x the typical spacing for a point cloud.
     double noiseLevel(const Adjacency& adjacency) const;
+
+    // Repair steps kept on the mesh itself (the rest are free functions in repair.h).
+
+    /// Taubin smoothing: `iterations` passes of lambda = 0.25 + 0.5 x strength (strength held to
+    /// 0..1) then mu = -lambda / (1 - 0.1 lambda); border vertices and vertices of overloaded
+    /// edges never move; neighbours more than 35 degrees off a vertex's normal don't pull it.
+    void smooth(int iterations, double strength);
+    /// Turns every triangle over (corners 1 and 2 swapped) and negates every normal.
+    void flipNormals();
+    /// The size across of a hole loop, millimetres: the greatest distance from the loop vertex
+    /// farthest from the loop's centroid to any loop vertex; 0 for an empty loop.
+    double loopSpan(const std::vector<std::uint32_t>& loop) const;
+    /// Drops the triangles flagged 1 (one byte per triangle), then the vertices no triangle uses,
+    /// adding both counts to `summary`. Normals are not recomputed.
+    void removeTriangles(const std::vector<std::uint8_t>& flags, RepairSummary& summary);
 };
 
 /// `v` divided by its length, or (0, 0, 1) when that length is at most 1e-12.

@@ -10,6 +10,7 @@
 #include "core/document/text_utils.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/scan/align_scan.h"
+#include "core/scan/repair_scan.h"
 #include "core/scan/scan_arguments.h"
 
 namespace cad {
@@ -163,6 +164,7 @@ Result<ScanState> runScanChange(const CommandRecord& record, ScanState start, co
                                 std::string& message, std::chrono::nanoseconds limit)
 {
     if (record.name == "scan_regions") return scanRegions(record, std::move(start), label, message, limit);
+    if (record.name == "repair_scan") return repairScan(record, std::move(start), label, message);
     return Error{text::excerpt(record.name) + " isn't scan work."};
 }
 

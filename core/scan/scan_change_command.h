@@ -45,7 +45,8 @@ Result<ScanState> computeScanChange(const CommandRecord& record, const Document&
                                     std::string& message);
 
 /// The scan work of a record on a copy of a scan's state, reading no document, so that it can run
-/// on any thread: scan_regions (segmenting, showing, hiding and clearing regions). `label` names
+/// on any thread: repair_scan (repairScan) and scan_regions (segmenting, showing, hiding and clearing
+/// regions). `label` names
 /// the scan in messages. Work that runs past `limit` fails with a message. Other commands:
 /// "<name> isn't scan work.".
 Result<ScanState> runScanChange(const CommandRecord& record, ScanState start, const std::string& label,

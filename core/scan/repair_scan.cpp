@@ -1,0 +1,156 @@
+// The operations of repair_scan: cleaning, hole filling, smoothing, density changes, meshing of a
+// cloud and facing, each on a new copy of the scan's mesh.
+#include "core/scan/repair_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/scan/points_to_mesh.h"
+#include "core/scan/repair.h"
+#include "core/scan/scan_arguments.h"
+
+namespace cad {
+namespace {
+
+constexpr const char* kHolesMessage = "repair_scan: 'holes' is a list of hole numbers, \"0; 3\".";
+constexpr double kMostRefinedTriangles = 20000000.0;
+
+/// A share argument held to [low, 100]; NaN counts as `low`.
+double heldShare(std::optional<double> value, double fallback, double low)
+{
+    const double share = value.value_or(fallback);
+    if (std::isnan(share)) return low;
+    return std::clamp(share, low, 100.0);
+}
+
+Result<scan::RepairSummary> fillHoles(const CommandRecord& record, scan::Mesh& mesh, std::string& error)
+{
+    const double size = readOptionalLength(record, "size", error).value_or(0.0);
+    if (!error.empty()) return Error{error};
+    const bool flat = record.boolean("flat").value_or(false);
+    if (const CommandValue* given = record.find("holes"); given != nullptr) {
+        const std::optional<std::string> text = record.string("holes");
+        std::optional<std::vector<std::uint64_t>> holes =
+            text ? parseHoleNumbers(*text) : std::optional<std::vector<std::uint64_t>>();
+        if (!holes) return Error{kHolesMessage};
+        return flat ? scan::fillHolesFlat(mesh, *holes) : scan::fillHolesCurved(mesh, size, &*holes);
+    }
+    if (!flat) return scan::fillHolesCurved(mesh, size, nullptr);
+    std::vector<std::uint64_t> kept;
+    const std::vector<std::vector<std::uint32_t>> loops = scan::boundaryLoops(mesh);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (size <= 0.0 || mesh.loopSpan(loops[i]) <= size) kept.push_back(i);
+    }
+    return scan::fillHolesFlat(mesh, kept);
+}
+
+scan::RepairSummary decimateScan(const CommandRecord& record, scan::Mesh& mesh, std::string& error)
+{
+    const double share = heldShare(readOptionalNumber(record, "share", error), 50.0, 1.0);
+    if (mesh.triangles.empty()) return scan::thinPoints(mesh, std::sqrt(100.0 / share) * mesh.typicalSpacing());
+    const double triangles = readOptionalNumber(record, "triangles", error).value_or(0.0);
+    const double count = static_cast<double>(mesh.triangles.size());
+    const double wanted = triangles > 0.0 ? triangles : count * share / 100.0;
+    // Compared as a double first: a huge or infinite count is "keep everything", never a cast.
+    if (!(wanted < count)) return {};
+    return scan::decimate(mesh, static_cast<std::uint64_t>(std::floor(wanted)));
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint64_t>> parseHoleNumbers(const std::string& text)
+{
+    std::vector<std::uint64_t> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string piece = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t at = piece.find_first_not_of(" \t\r\n");
+        if (at == std::string::npos) continue;
+        if (piece[at] < '0' || piece[at] > '9') return std::nullopt;
+        std::uint64_t value = 0;
+        for (; at < piece.size() && piece[at] >= '0' && piece[at] <= '9'; ++at) {
+            value = value * 10 + static_cast<std::uint64_t>(piece[at] - '0');
+            if (value > 0xFFFFFFFFull) return std::nullopt;
+        }
+        out.push_back(value);
+    }
+    return out;
+}
+
+Result<ScanState> repairScan(const CommandRecord& record, ScanState start, const std::string& label,
+                             std::string& message)
+{
+    const std::string operation = record.string("operation").value_or(std::string());
+    auto mesh = std::make_shared<scan::Mesh>(start.mesh ? *start.mesh : scan::Mesh());
+    scan::RepairSummary summary;
+    std::string error;
+    std::string own;
+    if (operation == "clean" || operation == "small_pieces") {
+        // Held to 0..100 like decimate's share: above 100 every piece, the largest too, would go.
+        const double share = heldShare(readOptionalNumber(record, "share", error), 5.0, 0.0);
+        if (operation == "clean") {
+            const scan::RepairSummary defects = scan::removeDefects(*mesh);
+            const scan::RepairSummary pieces = scan::removeSmallPieces(*mesh, share / 100.0);
+            scan::fixNormals(*mesh);
+            summary.trianglesRemoved = defects.trianglesRemoved + pieces.trianglesRemoved;
+            summary.pointsRemoved = defects.pointsRemoved + pieces.pointsRemoved;
+        } else {
+            summary = scan::removeSmallPieces(*mesh, share / 100.0);
+        }
+    } else if (operation == "defects") {
+        summary = scan::removeDefects(*mesh);
+    } else if (operation == "fill_holes") {
+        Result<scan::RepairSummary> filled = fillHoles(record, *mesh, error);
+        if (!filled) return Error{filled.error()};
+        summary = *filled;
+    } else if (operation == "smooth") {
+        const double iterations = readOptionalNumber(record, "iterations", error).value_or(3.0);
+        const double strength = readOptionalNumber(record, "strength", error).value_or(50.0);
+        if (!error.empty()) return Error{error};
+        if (!(iterations >= 1.0 && iterations <= 100.0)) return Error{"repair_scan: smooth 'iterations' from 1 to 100."};
+        mesh->smooth(static_cast<int>(iterations), strength / 100.0);
+        own = "Smoothed " + label + ".";
+    } else if (operation == "decimate") {
+        summary = decimateScan(record, *mesh, error);
+    } else if (operation == "refine") {
+        const double size = readOptionalLength(record, "size", error).value_or(0.0);
+        if (!error.empty()) return Error{error};
+        if (!(size > 0.0)) return Error{"repair_scan: refine needs 'size', the longest edge to leave."};
+        if (!(mesh->area() / (0.43 * size * size) <= kMostRefinedTriangles)) {
+            return Error{"That would make far too many triangles; choose a larger size."};
+        }
+        summary = scan::refine(*mesh, size, 0);
+    } else if (operation == "mesh") {
+        const double size = readOptionalLength(record, "size", error).value_or(0.0);
+        if (!error.empty()) return Error{error};
+        if (!mesh->triangles.empty()) return Error{label + " is a mesh already."};
+        Result<scan::Mesh> made = scan::meshPoints(*mesh, size);
+        if (!made) return Error{made.error()};
+        own = "Meshed " + label + ": " + std::to_string(mesh->vertices.size()) + " points into " +
+              std::to_string(made->triangles.size()) + " triangles.";
+        *mesh = std::move(made).value();
+    } else if (operation == "fix_normals") {
+        scan::fixNormals(*mesh);
+        own = "Turned " + label + "'s triangles to face out.";
+    } else if (operation == "flip_normals") {
+        mesh->flipNormals();
+        own = "Flipped " + label + "'s triangles.";
+    } else if (operation == "outliers") {
+        summary = scan::removeOutliers(*mesh, 0.0);
+    } else {
+        return Error{"repair_scan: 'operation' must be clean, small_pieces, defects, fill_holes, smooth, decimate, "
+                     "refine, mesh, fix_normals, flip_normals or outliers."};
+    }
+    if (!error.empty()) return Error{error};
+    if (mesh->vertices.empty()) return Error{"That would leave nothing of the scan."};
+    message = own.empty() ? label + ": " + summary.text() : own;
+    start.mesh = std::move(mesh);
+    start.regions.reset();
+    return start;
+}
+
+}  // namespace cad

@@ -1,0 +1,58 @@
+// Making a body from a scan: the scan's triangles, placed where the scan stands, sewn into a
+// solid or an open surface.
+#include "core/scan/scan_to_body.h"
+
+#include <algorithm>
+
+#include <TopAbs_ShapeEnum.hxx>
+
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/document/text_utils.h"
+#include "core/exchange/mesh_to_solid.h"
+#include "core/scan/scan_arguments.h"
+#include "core/scan/scan_object.h"
+#include "core/scan/vec3.h"
+
+namespace cad {
+
+Result<std::unique_ptr<DocumentObject>> makeBodyFromScan(Document& document, CommandRecord& record,
+                                                         std::string& message)
+{
+    const std::string text = record.string("scan").value_or(std::string());
+    const ScanObject* scanObject = findScan(document, text);
+    if (scanObject == nullptr) return Error{"scan_to_body: no scan named '" + text::excerpt(text) + "'."};
+    record.set("scan", scanObject->name());
+    const std::string& label = scanObject->displayName();
+    const scan::Mesh empty;
+    const scan::Mesh& mesh = scanObject->mesh() ? *scanObject->mesh() : empty;
+    if (mesh.triangles.empty()) return Error{"A point cloud has no surface to make a body from."};
+    if (mesh.triangles.size() > kMostBodyTriangles) {
+        return Error{label + " has " + std::to_string(mesh.triangles.size()) + " triangles; up to " +
+                     std::to_string(kMostBodyTriangles) + " can be made into a body. Reduce it first."};
+    }
+    std::vector<MeshTriangle> triangles;
+    triangles.reserve(mesh.triangles.size());
+    const scan::RigidTransform& placement = scanObject->transform;
+    for (const scan::Triangle& t : mesh.triangles) {
+        MeshTriangle placed;
+        for (int c = 0; c < 3; ++c) {
+            const scan::Vec3 p = placement.apply(scan::toDouble(mesh.vertices[t[c]]));
+            placed[c] = gp_Pnt(p[0], p[1], p[2]);
+        }
+        triangles.push_back(placed);
+    }
+    const double tolerance = std::max(0.001 * mesh.typicalSpacing(), 0.000001);
+    Result<TopoDS_Shape> shape = meshToSolid(triangles, tolerance);
+    if (!shape) return Error{shape.error()};
+    Result<std::string> name = takeObjectName(document, record, "Body");
+    if (!name) return Error{name.error()};
+    auto body = std::make_unique<GeometryObject>(*name, *shape);
+    body->setLabel(label);
+    const bool solid = shape->ShapeType() == TopAbs_SOLID;
+    message = "Made " + *name + " from " + label +
+              (solid ? " (a solid)." : " (open: a surface; fill its holes for a solid).");
+    return std::unique_ptr<DocumentObject>(std::move(body));
+}
+
+}  // namespace cad

@@ -1,0 +1,29 @@
+// Scans for the repair and meshing tests: a closed sphere mesh, points on a sphere, a drilled
+// plate scanned with its bottom open, and volumes and writers that the checks share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/scan/mesh.h"
+
+namespace cad::test {
+
+/// A closed sphere about `centre` of `around` x `rings` bands (2 x around x (rings - 1)
+/// triangles), facing out, poles shared.
+scan::Mesh uvSphere(const scan::Vec3& centre, double radius, int around, int rings);
+
+/// `count` points spread evenly over a sphere (a Fibonacci lattice), without normals.
+scan::Mesh sphereCloud(std::size_t count, double radius);
+
+/// A 40 x 30 x 5 mm plate with two through-holes of 8 mm, tessellated by the kernel, its bottom
+/// face left out: three holes (the open bottom and the two bores' lower rims).
+scan::Mesh drilledPlateOpenBelow();
+
+/// Six times the signed volume enclosed by the triangles about the origin, divided by six.
+double signedVolume(const scan::Mesh& mesh);
+
+/// The mesh as a binary STL.
+std::string stlBytes(const scan::Mesh& mesh);
+
+}  // namespace cad::test
