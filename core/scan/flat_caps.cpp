@@ -72,6 +72,32 @@ std::vector<Uv> shapeOf(const std::vector<std::uint32_t>& polygon, const Positio
     return out;
 }
 
+/// Whether the direction from W[k] to `m` points into the polygon's interior at corner k (the
+/// outline runs counter-clockwise).
+bool opensTowards(const std::vector<Uv>& at, std::size_t k, const Uv& m)
+{
+    const std::size_t size = at.size();
+    const Uv& corner = at[k];
+    const Uv& next = at[(k + 1) % size];
+    const Uv& prev = at[(k + size - 1) % size];
+    const double toPrev = crossAt(corner, m, prev);
+    const double fromNext = crossAt(corner, next, m);
+    if (crossAt(corner, next, prev) >= 0.0) return fromNext >= 0.0 && toPrev >= 0.0;
+    return fromNext >= 0.0 || toPrev >= 0.0;
+}
+
+/// A vertex that earlier bridges put into the outline twice is joined at the copy whose corner
+/// opens towards `m`; joining at the other copy would lay triangles over one another.
+std::size_t bestCopy(const std::vector<std::uint32_t>& w, const std::vector<Uv>& at, std::size_t chosen,
+                     const Uv& m)
+{
+    if (opensTowards(at, chosen, m)) return chosen;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        if (k != chosen && w[k] == w[chosen] && opensTowards(at, k, m)) return k;
+    }
+    return chosen;
+}
+
 /// Bridges `opening` into the working outline; false when no outline edge lies to its right.
 bool bridge(std::vector<std::uint32_t>& w, std::vector<Uv>& at, const std::vector<std::uint32_t>& opening,
             const PositionMap& positions)
@@ -105,7 +131,7 @@ bool bridge(std::vector<std::uint32_t>& w, std::vector<Uv>& at, const std::vecto
     bool replaced = false;
     std::size_t chosen = p;
     for (std::size_t j = 0; j < size; ++j) {
-        if (j == p) continue;
+        if (j == p || w[j] == w[p]) continue;
         const Uv& prev = at[(j + size - 1) % size];
         const Uv& next = at[(j + 1) % size];
         if (crossAt(prev, at[j], next) > 0.0) continue;
@@ -120,7 +146,7 @@ bool bridge(std::vector<std::uint32_t>& w, std::vector<Uv>& at, const std::vecto
             replaced = true;
         }
     }
-    p = chosen;
+    p = bestCopy(w, at, chosen, mPoint);
     std::vector<std::uint32_t> spliced(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(p) + 1);
     std::vector<Uv> splicedAt(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(p) + 1);
     for (std::size_t k = 0; k <= opening.size(); ++k) {

@@ -51,6 +51,9 @@ const ScanObject* findScan(const Document& document, std::string_view text)
 {
     const DocumentObject* found = document.objectNamed(text);
     if (found == nullptr) found = document.findByName(text);
+    // A body made from a scan carries the scan's label: among several objects with that label,
+    // the one scan is still found.
+    if (dynamic_cast<const ScanObject*>(found) == nullptr) return document.findAs<ScanObject>(text);
     return dynamic_cast<const ScanObject*>(found);
 }
 

@@ -31,7 +31,8 @@ std::optional<double> readOptionalNumber(const CommandRecord& record, std::strin
 Result<std::string> takeObjectName(const Document& document, CommandRecord& record, std::string_view base);
 
 /// The scan named exactly `text`, else the one the lenient lookup (other letter case, label,
-/// component prefix) finds; null when there is none or it is not a scan.
+/// component prefix) finds, else the one scan among the objects that lookup matches (a body
+/// made from a scan shares its label); null when there is none.
 ScanObject* findScan(Document& document, std::string_view text);
 const ScanObject* findScan(const Document& document, std::string_view text);
 

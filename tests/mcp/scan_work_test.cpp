@@ -347,9 +347,10 @@ TEST_F(ScanWork, ListsTheScanToolsAfterTheSectionTools)
     for (const Json& tool : tools) names.push_back(tool["name"]);
     const auto section = std::find(names.begin(), names.end(), "edit_section");
     ASSERT_NE(section, names.end());
-    const std::vector<std::string> expected = {"import_scan",  "scan_regions",  "extract_scan",  "align_scan",
-                                               "move_scan",    "add_deviation", "edit_deviation"};
-    EXPECT_EQ(std::vector<std::string>(section + 1, section + 1 + 7), expected);
+    const std::vector<std::string> expected = {"import_scan", "repair_scan",  "scan_regions",  "extract_scan",
+                                               "align_scan",  "move_scan",    "scan_to_body",  "add_deviation",
+                                               "edit_deviation"};
+    EXPECT_EQ(std::vector<std::string>(section + 1, section + 1 + 9), expected);
     const Json& importScan = tools[static_cast<std::size_t>(section - names.begin()) + 1];
     EXPECT_EQ(importScan["description"],
               "Bring in a 3D scan for scan-to-CAD work (the Scan workspace): a mesh (STL, OBJ, PLY) or a point cloud "
@@ -358,7 +359,7 @@ TEST_F(ScanWork, ListsTheScanToolsAfterTheSectionTools)
               "against it.");
     EXPECT_EQ(importScan["inputSchema"]["required"], Json::array({"path"}));
     EXPECT_EQ(importScan["inputSchema"]["properties"]["unit"]["enum"], Json::array({"mm", "cm", "m", "in", "ft"}));
-    const Json& extract = tools[static_cast<std::size_t>(section - names.begin()) + 3];
+    const Json& extract = tools[static_cast<std::size_t>(section - names.begin()) + 4];
     EXPECT_EQ(extract["inputSchema"]["properties"]["region"]["type"], "integer");
     EXPECT_EQ(extract["inputSchema"]["properties"]["point"]["description"],
               "A point on the scan to grow from, \"x y z\" in the model.");

@@ -422,6 +422,46 @@ TEST(FlatCaps, PolygonTools)
     EXPECT_EQ(ring.size(), 8u);
 }
 
+TEST(FlatCaps, ClipsAnOutlineWithOpeningsOnTheRaysLine)
+{
+    // A 40 x 30 outline with its sides divided, two round openings centred on one line: the
+    // triangles cover the outline less the openings once, none turned over.
+    scan::PositionMap at;
+    std::vector<std::uint32_t> outline;
+    std::uint32_t next = 0;
+    const auto add = [&](double u, double v) {
+        at[next] = {u, v};
+        return next++;
+    };
+    for (int i = 0; i < 8; ++i) outline.push_back(add(5.0 * i, 0));
+    for (int i = 0; i < 6; ++i) outline.push_back(add(40, 5.0 * i));
+    for (int i = 8; i > 0; --i) outline.push_back(add(5.0 * i, 30));
+    for (int i = 6; i > 0; --i) outline.push_back(add(0, 5.0 * i));
+    std::vector<std::vector<std::uint32_t>> openings;
+    for (const double x : {12.0, 28.0}) {
+        std::vector<std::uint32_t> circle;
+        for (int k = 0; k < 24; ++k) {
+            const double a = -2.0 * std::numbers::pi * k / 24.0;
+            circle.push_back(add(x + 4.0 * std::cos(a), 15.0 + 4.0 * std::sin(a)));
+        }
+        openings.push_back(circle);
+    }
+    const std::vector<scan::Triangle> cap = scan::triangulatePolygon(outline, openings, at);
+    double signedSum = 0.0;
+    double absSum = 0.0;
+    for (const scan::Triangle& t : cap) {
+        const auto& a = at.at(t[0]);
+        const auto& b = at.at(t[1]);
+        const auto& c = at.at(t[2]);
+        const double area = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+        signedSum += area;
+        absSum += std::abs(area);
+    }
+    const double expected = 1200.0 + 2.0 * (scan::polygonArea(openings[0], at));
+    EXPECT_NEAR(signedSum, expected, 1e-9);
+    EXPECT_NEAR(absSum, expected, 1e-9);
+}
+
 TEST(FlatCaps, CloseAPlateBottomRoundItsThroughHoles)
 {
     scan::Mesh plate = drilledPlateOpenBelow();
@@ -432,6 +472,20 @@ TEST(FlatCaps, CloseAPlateBottomRoundItsThroughHoles)
     EXPECT_EQ(summary.holesFilled, 1u);
     EXPECT_EQ(summary.holesLeftOpen, 2u);
     EXPECT_TRUE(scan::boundaryLoops(plate).empty());
+    // The bottom is covered once: no cap triangle turned over onto another (the second bore's
+    // bridge meets a corner that the first bridge doubled).
+    double signedBottom = 0.0;
+    double coveredBottom = 0.0;
+    for (std::size_t t = 0; t < plate.triangles.size(); ++t) {
+        const scan::Triangle& tri = plate.triangles[t];
+        if (plate.vertices[tri[0]][2] != 0.0f || plate.vertices[tri[1]][2] != 0.0f || plate.vertices[tri[2]][2] != 0.0f) {
+            continue;
+        }
+        signedBottom += 0.5 * plate.triangleNormal(t)[2];
+        coveredBottom += 0.5 * std::abs(plate.triangleNormal(t)[2]);
+    }
+    EXPECT_NEAR(signedBottom, -(1200.0 - 2.0 * std::numbers::pi * 16.0), 2.0);
+    EXPECT_NEAR(coveredBottom, -signedBottom, 1e-6);
     const double bores = 2.0 * std::numbers::pi * 16.0;
     EXPECT_NEAR(signedVolume(plate), 40.0 * 30.0 * 5.0 - 5.0 * bores, 0.01 * 6000.0);
     // New vertices lie on the cap or, where the cap's refinement split the walls' lower triangles,
