@@ -45,6 +45,13 @@ CommandResult openFlatPattern(McpHost& host, const CommandRecord& arguments)
     CommandStack& stack = host.commandStack();
 
     if (const std::string fold = lastFold(document, *body); !fold.empty()) {
+        // Already open: nothing to do, and no empty step on the undo stack.
+        const Json& params = document.findAs<ParamFeature>(fold)->params();
+        const auto open = params.find("open");
+        if (open != params.end() && open->is_boolean() && open->get<bool>()) {
+            return CommandResult::success(bodyName + "'s flat pattern is already open (" + fold +
+                                          "): features made now go in before " + fold + ".");
+        }
         CommandRecord edit("edit_fold");
         edit.set("feature", fold);
         edit.set("open", true);

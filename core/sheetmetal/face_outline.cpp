@@ -166,6 +166,12 @@ void appendFaceLoops(const TopoDS_Face& face, const gp_Ax3& frame, double deflec
     }
 }
 
+void appendWireLoop(const TopoDS_Wire& wire, const TopoDS_Face& face, const gp_Ax3& frame, double deflection,
+                    const char* layer, std::vector<DrawingCurve>& curves)
+{
+    appendLoop(loopPieces(wire, face, frame, deflection), layer, curves);
+}
+
 std::array<double, 4> drawingBounds(const std::vector<DrawingCurve>& curves)
 {
     constexpr double kHuge = std::numeric_limits<double>::max();

@@ -8,6 +8,7 @@
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Pnt2d.hxx>
 
@@ -18,6 +19,7 @@ namespace cad::sheet {
 /// Layer names of the cut drawing.
 inline constexpr const char* kCutOutsideLayer = "CUT_OUTSIDE";
 inline constexpr const char* kCutInsideLayer = "CUT_INSIDE";
+inline constexpr const char* kEngraveLayer = "ENGRAVE";
 inline constexpr const char* kBendLayer = "BEND";
 inline constexpr const char* kSheetLayer = "SHEET";
 
@@ -30,6 +32,10 @@ gp_Pnt2d toDrawing(const gp_Ax3& frame, const gp_Pnt& point);
 /// within `deflection` (mm).
 void appendFaceLoops(const TopoDS_Face& face, const gp_Ax3& frame, double deflection,
                      std::vector<DrawingCurve>& curves);
+
+/// Appends one loop of a planar face on `layer`, drawn as appendFaceLoops draws it.
+void appendWireLoop(const TopoDS_Wire& wire, const TopoDS_Face& face, const gp_Ax3& frame, double deflection,
+                    const char* layer, std::vector<DrawingCurve>& curves);
 
 /// The smallest box round the curves, as (min x, min y, max x, max y); zeros when there are none.
 std::array<double, 4> drawingBounds(const std::vector<DrawingCurve>& curves);

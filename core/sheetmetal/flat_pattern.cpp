@@ -4,7 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepTools.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
 #include <TopoDS.hxx>
 
 #include "core/document/face_normal.h"
@@ -13,6 +19,42 @@
 #include "core/sheetmetal/unfold.h"
 
 namespace cad::geometry {
+namespace {
+
+/// Whether the region a loop of the planar face encloses is open right through the sheet: no
+/// material anywhere across the thickness behind a point inside the loop.
+bool openThrough(const TopoDS_Shape& shape, const TopoDS_Face& face, const TopoDS_Wire& wire, double thickness)
+{
+    const std::optional<gp_Dir> normal = planarFaceNormal(face);
+    const BRepBuilderAPI_MakeFace region(BRepAdaptor_Surface(face, false).Plane(), wire, true);
+    if (!normal || !region.IsDone()) return true;
+    const std::optional<gp_Pnt> inside = sheet::pointInFace(region.Face());
+    if (!inside) return true;
+    BRepClass3d_SolidClassifier classifier(shape);
+    for (const double share : {0.05, 0.5, 0.95}) {
+        classifier.Perform(inside->Translated(gp_Vec(*normal) * -(share * thickness)), 1e-7);
+        if (classifier.State() == TopAbs_IN) return false;
+    }
+    return true;
+}
+
+/// The planar faces on the sheet's other side: facing away from `face`, `thickness` mm behind it.
+std::vector<TopoDS_Face> facesAcross(const TopoDS_Shape& shape, const TopoDS_Face& face, double thickness)
+{
+    std::vector<TopoDS_Face> found;
+    const gp_Dir normal = *planarFaceNormal(face);
+    const gp_Pnt origin = BRepAdaptor_Surface(face, false).Plane().Location();
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face& other = TopoDS::Face(it.Current());
+        const std::optional<gp_Dir> facing = planarFaceNormal(other);
+        if (!facing || facing->Dot(normal) > -1.0 + 1e-9) continue;
+        const gp_Pnt at = BRepAdaptor_Surface(other, false).Plane().Location();
+        if (std::abs(gp_Vec(origin, at).Dot(gp_Vec(normal)) + thickness) < 1e-6) found.push_back(other);
+    }
+    return found;
+}
+
+}  // namespace
 
 Result<FlatPattern> flatPattern(const TopoDS_Shape& shape, double kFactor, std::optional<double> thickness,
                                 const TopoDS_Shape& fixedFace, double deflection, const BendTable& bendTable,
@@ -70,12 +112,34 @@ Result<CutDrawing> cutPaths(const TopoDS_Shape& shape, const TopoDS_Shape& face,
             flat = sheet::largestPlanarFace(shape);
             if (flat.IsNull()) return Error{"The body has no flat face to lay it on."};
         }
+        // Loops that leave material behind them (pockets, raised or sunk lettering, on either
+        // side of the sheet) are marks to engrave rather than cuts.
         CutDrawing drawing;
-        sheet::appendFaceLoops(flat, *geometry::planarFaceFrame(flat), deflection, drawing.curves);
-        if (drawing.curves.empty()) return Error{"The body has no flat face to lay it on."};
-        sheet::settleDrawing(drawing);
         const std::optional<sheet::Across> across = sheet::measureAcross(shape, flat);
         drawing.thickness = across && across->parallel ? across->distance : 0.0;
+        const gp_Ax3 frame = *geometry::planarFaceFrame(flat);
+        const TopoDS_Wire outer = BRepTools::OuterWire(flat);
+        for (TopExp_Explorer it(flat, TopAbs_WIRE); it.More(); it.Next()) {
+            const TopoDS_Wire& wire = TopoDS::Wire(it.Current());
+            const char* layer = sheet::kCutOutsideLayer;
+            if (!wire.IsSame(outer)) {
+                const bool mark = drawing.thickness > 0.0 && !openThrough(shape, flat, wire, drawing.thickness);
+                layer = mark ? sheet::kEngraveLayer : sheet::kCutInsideLayer;
+            }
+            sheet::appendWireLoop(wire, flat, frame, deflection, layer, drawing.curves);
+        }
+        if (drawing.curves.empty()) return Error{"The body has no flat face to lay it on."};
+        if (drawing.thickness > 0.0) {
+            for (const TopoDS_Face& back : facesAcross(shape, flat, drawing.thickness)) {
+                const TopoDS_Wire backOuter = BRepTools::OuterWire(back);
+                for (TopExp_Explorer it(back, TopAbs_WIRE); it.More(); it.Next()) {
+                    const TopoDS_Wire& wire = TopoDS::Wire(it.Current());
+                    if (wire.IsSame(backOuter) || openThrough(shape, back, wire, drawing.thickness)) continue;
+                    sheet::appendWireLoop(wire, back, frame, deflection, sheet::kEngraveLayer, drawing.curves);
+                }
+            }
+        }
+        sheet::settleDrawing(drawing);
         return drawing;
     });
 }

@@ -190,9 +190,30 @@ TEST_F(DrawingExportTools, FlatOfRealPlatesAndBentParts)
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 100}, {"y2", 50}});
     ok("extrude", {{"sketch", "Sketch1"}, {"distance", 2}});
+    // On its top: a hole of 4 right through and a blind one of 6, 0.5 deep, to engrave.
+    ok("create_sketch", {{"on", "Body1/Extrude1.end"}, {"name", "Top"}});
+    const Json plane = Json::parse(ok("get_sketch", {{"sketch", "Top"}}))["plane"];
+    for (const double x : {20.0, 70.0}) {
+        const double at[3] = {x, 25.0, 2.0};
+        double u = 0.0, v = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            u += (at[i] - plane["origin"][i].get<double>()) * plane["xDirection"][i].get<double>();
+            v += (at[i] - plane["origin"][i].get<double>()) * plane["yDirection"][i].get<double>();
+        }
+        ok("add_point", {{"sketch", "Top"}, {"x", u}, {"y", v}});
+    }
+    ok("hole", {{"sketch", "Top"}, {"points", "Point1"}, {"diameter", 4}, {"through", true}});
+    ok("hole", {{"sketch", "Top"}, {"points", "Point2"}, {"diameter", 6}, {"depth", 0.5}, {"tip_angle", 0}});
     const std::string plate = path("plate.dxf");
     EXPECT_EQ(ok("export_flat", {{"body", "Body1"}, {"face", "Body1/Extrude1.end"}, {"path", plate}}),
               "Exported the flat of Body1 to " + plate + " (100.00 x 50.00 mm, 2.00 mm thick).");
+    const std::string marked = ezdxfReport(plate);
+    const std::vector<std::string> circles = linesStarting(marked, "CIRCLE");
+    ASSERT_EQ(circles.size(), 2u) << marked;
+    EXPECT_EQ(circles[0].rfind("CIRCLE CUT_INSIDE ", 0), 0u) << circles[0];
+    EXPECT_TRUE(circles[0].ends_with(" 2")) << circles[0];
+    EXPECT_EQ(circles[1].rfind("CIRCLE ENGRAVE ", 0), 0u) << circles[1];
+    EXPECT_TRUE(circles[1].ends_with(" 3")) << circles[1];
 
     // The bent L: its flat pattern, one closed outline 46 + 26 + (pi / 2) 2.88 by 40 and one bend line.
     ok("create_sketch", {{"plane", "XY"}});

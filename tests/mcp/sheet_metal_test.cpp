@@ -97,6 +97,10 @@ TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
     EXPECT_NEAR(volume("Body1"), 6121.91, 0.005);
     EXPECT_EQ(reportOf("Unfold1")["type"], "Unfold");
     EXPECT_EQ(reportOf("Fold1")["type"], "Fold");
+    // Asked again while open: nothing runs, no empty undo step.
+    EXPECT_EQ(ok("open_flat_pattern", {{"body", "Body1"}}),
+              "Body1's flat pattern is already open (Fold1): features made now go in before Fold1.");
+    EXPECT_EQ(host.commandStack().undoSteps().size(), steps + 1);
 
     // A hole of 6 through the 46 mm flat while flat goes in before the open fold.
     ok("create_sketch", {{"plane", "YZ"}});

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -46,15 +47,23 @@ TopoDS_Shape plateWithHole()
     return BRepAlgoAPI_Cut(plate, pin).Shape();
 }
 
-/// The face of the shape whose outward normal is `normal`.
+/// The largest face of the shape whose outward normal is `normal`.
 TopoDS_Face faceFacing(const TopoDS_Shape& shape, const gp_Dir& normal)
 {
+    TopoDS_Face found;
+    double largest = 0.0;
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
         const TopoDS_Face& face = TopoDS::Face(it.Current());
         const std::optional<gp_Dir> n = geometry::planarFaceNormal(face);
-        if (n && n->IsEqual(normal, 1e-9)) return face;
+        if (!n || !n->IsEqual(normal, 1e-9)) continue;
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(face, props);
+        if (props.Mass() > largest) {
+            largest = props.Mass();
+            found = face;
+        }
     }
-    return {};
+    return found;
 }
 
 TEST(FlatPattern, LPartLaysOutItsFlatsAndBendAtTheNeutralLength)
@@ -294,6 +303,50 @@ TEST(CutPaths, PlateWithHoleGivesOutlineAndCircle)
     EXPECT_EQ(geometry::cutPaths(BRepPrimAPI_MakeSphere(5).Shape(), {}, 0.01).error(),
               "The body has no flat face to lay it on.");
     EXPECT_EQ(geometry::cutPaths(TopoDS_Shape(), {}, 0.01).error(), "There's no body to lay flat.");
+}
+
+TEST(CutPaths, LoopsThatLeaveMaterialBehindThemAreEngraved)
+{
+    // The plate with its through hole, plus: a shallow rectangular pocket and a deep round blind
+    // pocket on top, a raised boss on top, and a shallow slot under the plate.
+    TopoDS_Shape plate = plateWithHole();
+    plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(20, 4, 1.5), 10, 4, 1).Shape()).Shape();
+    plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(34, 14, 0.5), gp_Dir(0, 0, 1)), 2, 2).Shape()).Shape();
+    plate = BRepAlgoAPI_Fuse(plate, BRepPrimAPI_MakeBox(gp_Pnt(4, 12, 2), 3, 3, 1).Shape()).Shape();
+    plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(20, 12, -1), 8, 2, 1.3).Shape()).Shape();
+    for (const gp_Dir& side : {gp_Dir(0, 0, 1), gp_Dir(0, 0, -1)}) {
+        SCOPED_TRACE(side.Z());
+        const TopoDS_Face face = faceFacing(plate, side);
+        ASSERT_FALSE(face.IsNull());
+        const Result<CutDrawing> drawing = geometry::cutPaths(plate, face, 0.01);
+        ASSERT_TRUE(drawing.ok()) << drawing.error();
+        EXPECT_NEAR(drawing->width, 40.0, 1e-9);
+        EXPECT_NEAR(drawing->height, 20.0, 1e-9);
+        EXPECT_NEAR(drawing->thickness, 2.0, 1e-9);
+        EXPECT_EQ(onLayer(*drawing, "CUT_OUTSIDE").size(), 1u);
+        const auto inside = onLayer(*drawing, "CUT_INSIDE");
+        ASSERT_EQ(inside.size(), 1u);
+        EXPECT_NEAR(inside[0]->radius, 3.0, 1e-9);
+        // The rectangles' outlines and the blind pocket's circle, seen from whichever side.
+        const auto marks = onLayer(*drawing, "ENGRAVE");
+        ASSERT_EQ(marks.size(), 4u);
+        std::vector<double> sizes;
+        for (const DrawingCurve* mark : marks) {
+            if (mark->kind == DrawingCurveKind::Circle) {
+                sizes.push_back(mark->radius);
+                continue;
+            }
+            ASSERT_EQ(mark->kind, DrawingCurveKind::Polyline);
+            EXPECT_TRUE(mark->closed);
+            const std::array<double, 4> box = sheet::drawingBounds({*mark});
+            sizes.push_back((box[2] - box[0]) * (box[3] - box[1]));
+        }
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_NEAR(sizes[0], 2.0, 1e-9);
+        EXPECT_NEAR(sizes[1], 9.0, 1e-9);
+        EXPECT_NEAR(sizes[2], 16.0, 1e-9);
+        EXPECT_NEAR(sizes[3], 40.0, 1e-9);
+    }
 }
 
 TEST(CutPaths, DrawingIsSeenFromOutsideTheFaceEvenOnMirroredParts)
