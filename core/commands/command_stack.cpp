@@ -11,6 +11,7 @@
 #include "core/document/release_memory.h"
 #include "core/document/text_utils.h"
 #include "core/document/units.h"
+#include "core/features/deadline.h"
 #include "core/features/kernel_error.h"
 
 namespace cad {
@@ -66,11 +67,15 @@ CommandResult CommandStack::executeGuarded(Command& command)
 {
     const std::map<std::string, std::int32_t> counters = document_.nameCounters();
     std::optional<std::string> thrown;
-    CommandResult result = geometry::withKernelGuard([&] { return command.execute(document_); },
-                                                     [&thrown](const std::string& text) {
-                                                         thrown = text;
-                                                         return CommandResult::failure(text);
-                                                     });
+    const auto execute = [&] {
+        // All the kernel work of one command shares one deadline.
+        const geometry::CommandDeadline limit(geometry::kCommandKernelLimit);
+        return command.execute(document_);
+    };
+    CommandResult result = geometry::withKernelGuard(execute, [&thrown](const std::string& text) {
+        thrown = text;
+        return CommandResult::failure(text);
+    });
     if (!thrown) {
         return result;
     }

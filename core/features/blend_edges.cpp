@@ -21,6 +21,7 @@
 
 #include "core/document/text_utils.h"
 #include "core/features/boolean_step.h"
+#include "core/features/deadline.h"
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
@@ -164,7 +165,10 @@ Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::str
             builder->Add(size, TopoDS::Edge(element));
             picked.push_back(TopoDS::Edge(element));
         }
-        builder->Build(Message_ProgressRange());
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+        if (!buildBefore(*builder, *deadline)) {
+            return Error{"The " + kind + " took too long to build: try fewer edges or a smaller " + parameter + "."};
+        }
         // The kernel can report a blend as done whose faces run through the body's other faces.
         if (!builder->IsDone() || !isValidShape(builder->Shape())) {
             return Error{tooLarge};

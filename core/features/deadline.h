@@ -1,8 +1,12 @@
 // The time limit of long kernel steps: a steady-clock deadline that the kernel's algorithms poll
-// through their progress indicator, and that loops of our own test between steps.
+// through their progress indicator, and that loops of our own test between steps. While a command
+// runs, every deadline made on its thread ends no later than the command's own, so all its kernel
+// work shares one limit.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <Message_ProgressIndicator.hxx>
 
@@ -11,13 +15,51 @@ namespace cad::geometry {
 /// How long one long kernel step of a command may run before it is abandoned.
 inline constexpr std::chrono::nanoseconds kKernelStepLimit = std::chrono::seconds(30);
 
+/// How long all the kernel work of one command may take together: the two runs one boolean was
+/// always allowed.
+inline constexpr std::chrono::nanoseconds kCommandKernelLimit = 2 * kKernelStepLimit;
+
+/// The deadline of the command running on this thread while the scope lives: every `Deadline`
+/// made meanwhile ends no later. Scopes nest; an inner one never extends an outer one.
+class CommandDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CommandDeadline(std::chrono::nanoseconds limit) : previous_(current())
+    {
+        const Clock::time_point end = Clock::now() + limit;
+        current() = previous_ ? std::min(*previous_, end) : end;
+    }
+    ~CommandDeadline() { current() = previous_; }
+    CommandDeadline(const CommandDeadline&) = delete;
+    CommandDeadline& operator=(const CommandDeadline&) = delete;
+
+    /// The running command's deadline on this thread, if a scope is open.
+    static std::optional<Clock::time_point> running() { return current(); }
+
+private:
+    static std::optional<Clock::time_point>& current()
+    {
+        thread_local std::optional<Clock::time_point> deadline;
+        return deadline;
+    }
+
+    std::optional<Clock::time_point> previous_;
+};
+
 /// Progress indicator the kernel polls: asks it to stop once the deadline has passed. Hand the
 /// kernel `deadline->Start()`; loops of our own ask `passed()`.
 class Deadline : public Message_ProgressIndicator {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Deadline(std::chrono::nanoseconds limit) : deadline_(Clock::now() + limit) {}
+    /// Ends `limit` from now, or at the running command's deadline when that comes first.
+    explicit Deadline(std::chrono::nanoseconds limit) : deadline_(Clock::now() + limit)
+    {
+        if (const std::optional<Clock::time_point> command = CommandDeadline::running()) {
+            deadline_ = std::min(deadline_, *command);
+        }
+    }
 
     Standard_Boolean UserBreak() override { return passed(); }
     void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
@@ -29,5 +71,14 @@ public:
 private:
     Clock::time_point deadline_;
 };
+
+/// Runs a kernel algorithm's Build under the deadline (the kernel polls it); true when the
+/// deadline had not passed by the time Build returned.
+template <class Algorithm>
+bool buildBefore(Algorithm& algorithm, Deadline& deadline)
+{
+    algorithm.Build(deadline.Start());
+    return !deadline.passed();
+}
 
 }  // namespace cad::geometry

@@ -10,6 +10,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include "core/features/boolean_step.h"
+#include "core/features/deadline.h"
 #include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 #include "core/features/swept_solid.h"
@@ -32,7 +33,10 @@ Result<NamedShape> thruSections(const std::vector<TopoDS_Shape>& shapes, const s
             loft.AddWire(TopoDS::Wire(shape));
         }
     }
-    loft.Build();
+    const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+    if (!buildBefore(loft, *deadline)) {
+        return Error{"The loft took too long to build: try fewer or simpler sections."};
+    }
     if (!loft.IsDone()) {
         return Error{"The geometry kernel could not loft through those sections."};
     }

@@ -22,6 +22,7 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 
+#include "core/features/deadline.h"
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
@@ -31,6 +32,13 @@ namespace cad::geometry {
 namespace {
 
 constexpr const char* kCouldNotSweep = "The geometry kernel could not sweep the profile along that path.";
+constexpr const char* kSweepTooLong = "The sweep took too long to build: try a simpler profile or path.";
+
+/// Why a sweep step failed: its time ran out, or the kernel could not make it.
+Error sweepFailure(const Deadline& deadline)
+{
+    return Error{deadline.passed() ? kSweepTooLong : kCouldNotSweep};
+}
 
 /// One swept region: its solid and the names of the faces it made.
 struct SweptRegion {
@@ -73,12 +81,12 @@ void recordSides(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& wire,
 }
 
 /// The pipe of one face whose sections turn with the path; null when the kernel could not make it.
-std::unique_ptr<BRepOffsetAPI_MakePipe> turningPipe(const TopoDS_Wire& path, TopoDS_Face& face)
+std::unique_ptr<BRepOffsetAPI_MakePipe> turningPipe(const TopoDS_Wire& path, TopoDS_Face& face,
+                                                    Deadline& deadline)
 {
     auto pipe =
         std::make_unique<BRepOffsetAPI_MakePipe>(path, face, GeomFill_IsCorrectedFrenet, Standard_False);
-    pipe->Build();
-    if (!pipe->IsDone()) {
+    if (!buildBefore(*pipe, deadline) || !pipe->IsDone()) {
         return nullptr;
     }
     if (signedVolume(pipe->Shape()) >= 0.0) {
@@ -86,18 +94,17 @@ std::unique_ptr<BRepOffsetAPI_MakePipe> turningPipe(const TopoDS_Wire& path, Top
     }
     face = TopoDS::Face(face.Reversed());
     pipe = std::make_unique<BRepOffsetAPI_MakePipe>(path, face, GeomFill_IsCorrectedFrenet, Standard_False);
-    pipe->Build();
-    return pipe->IsDone() ? std::move(pipe) : nullptr;
+    return buildBefore(*pipe, deadline) && pipe->IsDone() ? std::move(pipe) : nullptr;
 }
 
 Result<SweptRegion> sweepTurning(const TopoDS_Wire& path, const TopoDS_Face& region,
                                  const UnderlyingCurveNames& curves, const std::string& name,
-                                 const std::string& identity)
+                                 const std::string& identity, Deadline& deadline)
 {
     TopoDS_Face face = region;
-    const std::unique_ptr<BRepOffsetAPI_MakePipe> pipe = turningPipe(path, face);
+    const std::unique_ptr<BRepOffsetAPI_MakePipe> pipe = turningPipe(path, face, deadline);
     if (pipe == nullptr) {
-        return Error{kCouldNotSweep};
+        return sweepFailure(deadline);
     }
     SweptRegion swept{pipe->Shape(), {}};
     const std::string origin = smallestCurveName(curves, face);
@@ -109,13 +116,13 @@ Result<SweptRegion> sweepTurning(const TopoDS_Wire& path, const TopoDS_Face& reg
 
 /// The solid swept from one closed wire with every section parallel to it; null when the kernel
 /// could not make it.
-std::unique_ptr<BRepOffsetAPI_MakePipeShell> fixedPipe(const TopoDS_Wire& path, const TopoDS_Wire& wire)
+std::unique_ptr<BRepOffsetAPI_MakePipeShell> fixedPipe(const TopoDS_Wire& path, const TopoDS_Wire& wire,
+                                                       Deadline& deadline)
 {
     auto pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(path);
     pipe->SetMode(gp_Ax2());
     pipe->Add(wire, Standard_False, Standard_False);
-    pipe->Build();
-    if (!pipe->IsDone() || !pipe->MakeSolid()) {
+    if (!buildBefore(*pipe, deadline) || !pipe->IsDone() || !pipe->MakeSolid()) {
         return nullptr;
     }
     return pipe;
@@ -125,12 +132,12 @@ std::unique_ptr<BRepOffsetAPI_MakePipeShell> fixedPipe(const TopoDS_Wire& path, 
 /// so the outer wire is swept into a solid and the solids swept from the holes are cut out of it.
 Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& region,
                                const UnderlyingCurveNames& curves, const std::string& name,
-                               const std::string& identity)
+                               const std::string& identity, Deadline& deadline)
 {
     const TopoDS_Wire outer = BRepTools::OuterWire(region);
-    const std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe = fixedPipe(path, outer);
+    const std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe = fixedPipe(path, outer, deadline);
     if (pipe == nullptr) {
-        return Error{kCouldNotSweep};
+        return sweepFailure(deadline);
     }
     const std::string origin = smallestCurveName(curves, region);
     const std::string side = name + ".side.";
@@ -147,9 +154,10 @@ Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& regio
         if (it.Current().IsSame(outer)) {
             continue;
         }
-        const std::unique_ptr<BRepOffsetAPI_MakePipeShell> hole = fixedPipe(path, TopoDS::Wire(it.Current()));
+        const std::unique_ptr<BRepOffsetAPI_MakePipeShell> hole =
+            fixedPipe(path, TopoDS::Wire(it.Current()), deadline);
         if (hole == nullptr) {
-            return Error{kCouldNotSweep};
+            return sweepFailure(deadline);
         }
         recordSides(*hole, it.Current(), curves, side, origin, identity, swept.records);
         TopoDS_Shape holeSolid = hole->Shape();
@@ -166,9 +174,8 @@ Result<SweptRegion> sweepFixed(const TopoDS_Wire& path, const TopoDS_Face& regio
     arguments.Append(swept.solid);
     cut.SetArguments(arguments);
     cut.SetTools(holes);
-    cut.Build();
-    if (algorithmFailed(cut)) {
-        return Error{kCouldNotSweep};
+    if (!buildBefore(cut, deadline) || algorithmFailed(cut)) {
+        return sweepFailure(deadline);
     }
     swept.records = carryThrough(cut, swept.records);
     swept.solid = cut.Shape();
@@ -186,10 +193,11 @@ Result<NamedShape> sweepRegions(const ProfileRegions& profile, const TopoDS_Wire
     builder.MakeCompound(compound);
     int count = 0;
     NamedShape named;
+    const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
     for (const TopoDS_Face& region : profile.regions) {
         const std::string identity = regionName(lookup, region);
-        const Result<SweptRegion> swept = follow ? sweepTurning(path, region, curves, name, identity)
-                                                 : sweepFixed(path, region, curves, name, identity);
+        const Result<SweptRegion> swept = follow ? sweepTurning(path, region, curves, name, identity, *deadline)
+                                                 : sweepFixed(path, region, curves, name, identity, *deadline);
         if (!swept.ok()) {
             return Error{swept.error()};
         }

@@ -19,6 +19,7 @@
 #include <gp_Pln.hxx>
 
 #include "core/document/text_utils.h"
+#include "core/features/deadline.h"
 #include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 
@@ -175,9 +176,13 @@ Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>&
         }
 
         BRepOffsetAPI_MakeThickSolid builder;
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
         builder.MakeThickSolidByJoin(body.shape, closing, outward ? thickness : -thickness, kOffsetTolerance,
                                      BRepOffset_Skin, Standard_False, Standard_False, GeomAbs_Intersection,
-                                     Standard_False, Message_ProgressRange());
+                                     Standard_False, deadline->Start());
+        if (deadline->passed()) {
+            return Error{"The shell took too long to build: try a simpler body or fewer open faces."};
+        }
         if (!builder.IsDone() || !isValidShape(builder.Shape())) {
             return Error{kMayBeTooThick};
         }

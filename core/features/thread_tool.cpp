@@ -24,6 +24,7 @@
 #include <gp_Lin2d.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "core/features/deadline.h"
 #include "core/features/kernel_error.h"
 
 namespace cad::geometry {
@@ -85,7 +86,10 @@ Result<TopoDS_Shape> sweepThread(const gp_Ax1& axis, double length, double pitch
     BRepOffsetAPI_MakePipeShell sweep(spine);
     sweep.SetMode(along);
     sweep.Add(profile.Wire(), Standard_False, Standard_False);
-    sweep.Build();
+    const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+    if (!buildBefore(sweep, *deadline)) {
+        return Error{"The thread took too long to build: try a shorter thread or a coarser pitch."};
+    }
     if (!sweep.IsDone() || !sweep.MakeSolid()) {
         return Error{"The thread couldn't be swept."};
     }

@@ -4,6 +4,7 @@
 // taken back and reported.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/features/box.h"
+#include "core/features/deadline.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
 #include "tests/support/document_snapshot.h"
@@ -170,6 +172,46 @@ TEST(CommandThatThrows, IsTakenBackNotRecordedAndReportsTheFailure)
     EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
     EXPECT_TRUE(host.commandStack().undoSteps().empty());
     EXPECT_TRUE(host.document().nameCounters().empty()) << "the name Body1 is free again";
+}
+
+TEST_F(KernelFaults, EveryLongKernelStepStopsAtTheCommandsDeadline)
+{
+    ok("create_box", {{"width", 20}, {"depth", 20}, {"height", 20}});
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 40}, {"y1", 0}, {"x2", 60}, {"y2", 20}});
+    ok("add_plane", {{"kind", "offset"}, {"references", "XY"}, {"distance", 15}});
+    ok("create_sketch", {{"on", "Plane1"}});
+    ok("add_rectangle", {{"sketch", "Sketch2"}, {"x1", 42}, {"y1", 2}, {"x2", 58}, {"y2", 18}});
+    ok("create_sketch", {{"plane", "XZ"}});
+    ok("add_arc", {{"sketch", "Sketch3"}, {"cx", 0}, {"cy", 0}, {"radius", 30}, {"start_angle", 0},
+                   {"sweep_angle", 90}});
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch4"}, {"x1", 25}, {"y1", -5}, {"x2", 35}, {"y2", 5}});
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_point", {{"sketch", "Sketch5"}, {"x", 10}, {"y", 10}});
+
+    const struct {
+        const char* tool;
+        Json arguments;
+    } steps[] = {
+        {"fillet", {{"body", "Box1"}, {"edges", "Edge(Box1.front, Box1.top)"}, {"radius", 1}}},
+        {"chamfer", {{"body", "Box1"}, {"edges", "Edge(Box1.front, Box1.top)"}, {"distance", 1}}},
+        {"shell", {{"body", "Box1"}, {"faces", "Box1.top"}, {"thickness", 1}}},
+        {"loft", {{"sections", "Sketch1; Sketch2"}}},
+        {"sweep", {{"sketch", "Sketch4"}, {"path", "Sketch3/Arc1"}}},
+        {"hole", {{"sketch", "Sketch5"}, {"target", "Box1"}, {"diameter", 4}, {"through", true}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tool);
+        // A deadline already passed: the command's first long step gives up at once.
+        const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
+        const std::string message = refused(step.tool, step.arguments);
+        EXPECT_NE(message.find("took too long"), std::string::npos) << message;
+    }
+    // Without it, the same calls succeed.
+    ok("fillet", steps[0].arguments);
+    ok("loft", steps[3].arguments);
+    ok("sweep", steps[4].arguments);
 }
 
 }  // namespace
