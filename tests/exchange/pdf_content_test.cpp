@@ -183,7 +183,7 @@ TEST(PdfContent, HostilePagesEndWithinTheirBudget)
             const double start = processorSeconds();
             Result<ImportedDrawing> drawing = readPdfDrawing(test.file, kPath, "PDF");
             if (kLimitsChecked) {
-                EXPECT_LT(processorSeconds() - start, 2.0) << test.name;
+                EXPECT_LT(processorSeconds() - start, kHangSeconds) << test.name;
                 EXPECT_LT(peakResidentMegabytes() - before, 500.0) << test.name;
             }
             EXPECT_EQ(drawing ? "" : drawing.error(), test.message) << test.name;

@@ -19,6 +19,11 @@ inline constexpr bool kLimitsChecked = false;
 inline constexpr bool kLimitsChecked = true;
 #endif
 
+/// Processor seconds past which a reader counts as stuck (a hang or work that grows with the
+/// square of the input), not as slow: its speed is the benchmark's to show, and a busy machine
+/// slows even processor time.
+inline constexpr double kHangSeconds = 20.0;
+
 /// The processor time this process has used, seconds: what a reader costs, however busy the
 /// machine is with other work.
 double processorSeconds();

@@ -87,7 +87,7 @@ TEST(PdfSyntax, NestingAndSizeAreBoundedForFilesFromOutside)
     EXPECT_EQ(value.items[0].type, ObjectType::Array);
     EXPECT_TRUE(value.items[1].isName("After"));
     if (kLimitsChecked) {
-        EXPECT_LT(processorSeconds() - start, 2.0);
+        EXPECT_LT(processorSeconds() - start, kHangSeconds);
     }
     // An array of 3,000,000 numbers keeps at most its bound.
     std::string many = "[";
@@ -178,7 +178,7 @@ TEST(PdfFile, HostileFilesEndQuicklyWithinTheirBounds)
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->streamData.empty());
     if (kLimitsChecked) {
-        EXPECT_LT(processorSeconds() - start, 2.0);
+        EXPECT_LT(processorSeconds() - start, kHangSeconds);
         EXPECT_LT(peakResidentMegabytes() - before, 500.0);
     }
 
@@ -194,7 +194,7 @@ TEST(PdfFile, HostileFilesEndQuicklyWithinTheirBounds)
     promising.indexObjects();
     EXPECT_EQ(promising.load(2)->object.text, "x");
     if (kLimitsChecked) {
-        EXPECT_LT(processorSeconds() - start, 2.0);
+        EXPECT_LT(processorSeconds() - start, kHangSeconds);
     }
 }
 

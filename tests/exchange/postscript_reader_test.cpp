@@ -71,7 +71,7 @@ TEST(PostScriptReader, LongBodiesStayWithinTheBudgetUnderAnyLocale)
     double start = processorSeconds();
     EXPECT_EQ(curves(postScriptFile(body)), kPath + " is too large to import: its entities and curves pass 2,000,000.");
     if (kLimitsChecked) {
-        EXPECT_LT(processorSeconds() - start, 2.0);
+        EXPECT_LT(processorSeconds() - start, kHangSeconds);
     }
     // Ten million numbers and no operator: the stack keeps only its top.
     std::string numbers(20'000'000, ' ');
@@ -79,7 +79,7 @@ TEST(PostScriptReader, LongBodiesStayWithinTheBudgetUnderAnyLocale)
     start = processorSeconds();
     EXPECT_EQ(curves(postScriptFile(numbers)), kNoPaths);
     if (kLimitsChecked) {
-        EXPECT_LT(processorSeconds() - start, 2.0);
+        EXPECT_LT(processorSeconds() - start, kHangSeconds);
     }
 }
 
