@@ -26,6 +26,8 @@ packages=(
   librsvg2-bin
   # PDF drawings written and read by another program (PyMuPDF), and rewritten with object streams.
   python3-fitz qpdf
+  # LinuxCNC's G-code interpreter (rs274) and sample programs read the programs we post.
+  linuxcnc-uspace
 )
 
 # Node.js (with npm) runs the real MCP client in the end-to-end tests; any install that provides both will do.

@@ -21,6 +21,9 @@ double arcSweep(const Point3& start, const Move& move)
         return 0.0;
     }
     constexpr double kTurn = 2.0 * std::numbers::pi;
+    if (std::hypot(move.x - start.x, move.y - start.y) < 1e-9) {
+        return move.kind == MoveKind::CounterClockwiseArc ? kTurn : -kTurn;
+    }
     const double from = std::atan2(start.y - move.cy, start.x - move.cx);
     const double to = std::atan2(move.y - move.cy, move.x - move.cx);
     double sweep = to - from;

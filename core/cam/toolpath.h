@@ -101,8 +101,8 @@ using Toolpath = std::vector<ToolpathStep>;
 // tool; the first step starts from a position the reader is given.
 
 /// Signed angle in radians that an arc sweeps from `start` around its centre: in (0, 2π] for a
-/// counter-clockwise arc, in [-2π, 0) for a clockwise one; an end at the start's angle is a full
-/// turn. 0 for lines and rapids.
+/// counter-clockwise arc, in [-2π, 0) for a clockwise one; an end at the start's angle, or less
+/// than 1e-9 mm from the start in X and Y, is a full turn. 0 for lines and rapids.
 double arcSweep(const Point3& start, const Move& move);
 
 /// Radius of an arc: the start's distance from the centre in X and Y, mm (the end point's own

@@ -18,6 +18,7 @@
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/measure_tool.h"
 #include "core/mcp/operation_summary_tool.h"
+#include "core/mcp/post_setup_tool.h"
 #include "core/mcp/sketch_report.h"
 #include "core/mcp/view_tools.h"
 #include "core/sketch/levenberg_marquardt.h"
@@ -132,6 +133,7 @@ std::vector<Tool> hostTools(McpHost& host)
         tools.push_back(std::move(tool));
     }
     tools.push_back(getOperationTool(host));
+    tools.push_back(postSetupTool(host));
     for (Tool& tool : footprintTools(host)) {
         tools.push_back(std::move(tool));
     }

@@ -165,6 +165,7 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "save_machine",
                                          "list_posts",
                                          "get_operation",
+                                         "post_setup",
                                          "save_footprint",
                                          "list_footprints",
                                          "delete_footprint",
@@ -393,7 +394,7 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
                                                "get_body", "get_sketch", "list_materials", "measure", "export_model",
                                                "export_sketch", "export_flat", "open_flat_pattern", "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
-                                               "list_machines", "save_machine", "list_posts", "get_operation",
+                                               "list_machines", "save_machine", "list_posts", "get_operation", "post_setup",
                                                "save_footprint", "list_footprints", "delete_footprint", "shadowed",
                                                "say", "shadowed", "explode"}));
 

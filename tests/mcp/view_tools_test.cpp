@@ -124,7 +124,7 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
                                         "list_materials", "measure", "export_model", "export_sketch", "export_flat",
                                         "open_flat_pattern", "screenshot", "set_view",
                                         "list_tool_libraries", "import_tool_library", "list_machines",
-                                        "save_machine", "list_posts", "get_operation", "save_footprint", "list_footprints",
+                                        "save_machine", "list_posts", "get_operation", "post_setup", "save_footprint", "list_footprints",
                                         "delete_footprint", "test_inspect_document", "test_inspect_sketch"}));
     const auto schemaOf = [&](const std::string& name) {
         for (const Json& tool : list) {

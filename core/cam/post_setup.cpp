@@ -1,0 +1,70 @@
+// postSetup: the post found in the library, the setup's operations gathered, the program options
+// taken from the setup's definition, and the writer run.
+#include "core/cam/post_setup.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/cam/definition_reading.h"
+#include "core/cam/json_fields.h"
+#include "core/document/cam_objects.h"
+
+namespace cad {
+
+Result<cam::PostResult> postSetup(const Document& document, const CamSetup& setup)
+{
+    if (!setup.error.empty()) {
+        return Error{setup.name() + ": " + setup.error};
+    }
+    const std::vector<cam::Post> posts = cam::postLibrary();
+    const cam::Post* post = cam::findPost(posts, setup.output.post);
+    if (post == nullptr) {
+        return Error{"No post named '" + setup.output.post + "'."};
+    }
+    std::vector<cam::PostNote> failures;
+    std::vector<cam::OperationOutput> outputs;
+    for (const CamOperation* operation : operationsOfSetup(document, setup.name())) {
+        if (!operation->error.empty()) {
+            failures.push_back({0, operation->name(), operation->error});
+        } else {
+            outputs.push_back(operation->output);
+        }
+    }
+    if (outputs.empty()) {
+        if (failures.empty()) {
+            return Error{setup.name() + " has no operations."};
+        }
+        return Error{failures.front().where + ": " + failures.front().text};
+    }
+
+    const Json& definition = setup.params();
+    cam::PostOptions options;
+    const Json* programName = cam::findMember(definition, "program_name");
+    options.programName = programName != nullptr && programName->is_string() ? programName->get<std::string>()
+                                                                              : setup.displayName();
+    // A work offset that isn't text is refused by the writer like any other word it doesn't know.
+    const Json* workOffset = cam::findMember(definition, "work_offset");
+    options.workOffset = workOffset == nullptr ? "G54" : workOffset->is_string() ? workOffset->get<std::string>() : "";
+    const cam::Point3& zero = setup.output.workZero;
+    const cam::Point3& low = setup.output.stockMin;
+    const cam::Point3& high = setup.output.stockMax;
+    options.stockBox = std::array<double, 6>{low.x - zero.x,  low.y - zero.y,  low.z - zero.z,
+                                             high.x - zero.x, high.y - zero.y, high.z - zero.z};
+    const double range = cam::definitionNumber(definition, "start_range", 0.0);
+    const double limit = std::numeric_limits<std::int32_t>::max();
+    options.startRange = std::isfinite(range) ? static_cast<std::int32_t>(std::clamp(std::trunc(range), -limit, limit)) - 1
+                                              : -1;
+
+    Result<cam::PostResult> program = cam::writeProgram(outputs, setup.output.machine, *post, options);
+    if (!program.ok()) {
+        return program;
+    }
+    program->notes.insert(program->notes.begin(), failures.begin(), failures.end());
+    return program;
+}
+
+}  // namespace cad

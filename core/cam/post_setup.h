@@ -1,0 +1,18 @@
+// Posting a setup: its operations in document order written as one program through the setup's
+// post, failed operations turned into notes. The document never changes.
+#pragma once
+
+#include "core/cam/gcode_writer.h"
+#include "core/document/result.h"
+
+namespace cad {
+
+class CamSetup;
+class Document;
+
+/// The setup's program and notes. Fails with "<setup>: <its error>", "No post named '<id>'.",
+/// "<setup> has no operations.", "<operation>: <its error>" when every operation failed,
+/// "'work_offset' must be one of G54, G55, G56, G57, G58, G59." or the writer's own errors.
+Result<cam::PostResult> postSetup(const Document& document, const CamSetup& setup);
+
+}  // namespace cad

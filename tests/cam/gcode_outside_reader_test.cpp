@@ -1,0 +1,306 @@
+// Programs we post read by an independent interpreter, LinuxCNC's rs274 (Debian linuxcnc-uspace):
+// it accepts every program of the three built-in posts and its move ends equal our reader's; its
+// sample programs read back through our reader the same way.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/cam/pocket.h"
+#include "tests/cam/cam_test_support.h"
+#include "tests/cam/cam_toolpath_support.h"
+#include "tests/cam/gcode_support.h"
+#include "tests/support/test_pictures.h"
+
+namespace cad::cam {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kInterpreter = "/usr/bin/rs274";
+const fs::path kSamples = "/usr/share/linuxcnc/ncfiles";
+
+/// One motion the interpreter reports: its end point and, for arcs, the centre, in program units.
+struct Motion {
+    bool arc = false;
+    Point3 end;
+    double cx = 0.0;
+    double cy = 0.0;
+};
+
+std::vector<double> numbersIn(std::string_view text)
+{
+    std::vector<double> numbers;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] != '-' && !(text[at] >= '0' && text[at] <= '9')) {
+            ++at;
+        }
+        double value = 0.0;
+        const auto parsed = std::from_chars(text.data() + at, text.data() + text.size(), value);
+        if (parsed.ec != std::errc()) {
+            ++at;
+            continue;
+        }
+        numbers.push_back(value);
+        at = static_cast<std::size_t>(parsed.ptr - text.data());
+    }
+    return numbers;
+}
+
+/// Runs the interpreter on `program` with a tool table of tools 1 to 20; answers its motions, or
+/// fails the test when it doesn't finish with status 0.
+std::vector<Motion> interpret(const cad::test::ScratchFolder& folder, const std::string& program)
+{
+    std::string table;
+    for (int tool = 1; tool <= 20; ++tool) {
+        table += "T" + std::to_string(tool) + " P" + std::to_string(tool) + " D6 Z0 ;\n";
+    }
+    folder.write("tool.tbl", table);
+    const std::string in = folder.write("in.ngc", program);
+    const fs::path out = folder.path() / "out.txt";
+    const std::string command = "cd '" + folder.path().string() + "' && LC_ALL=C timeout 120 " + kInterpreter.string() +
+                                " -t tool.tbl -g '" + in + "' '" + out.string() + "' < /dev/null > log.txt 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << cad::test::readBytes(folder.path() / "log.txt") << "\n" << program;
+    std::vector<Motion> motions;
+    std::ifstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const char* call : {"STRAIGHT_TRAVERSE(", "STRAIGHT_FEED(", "ARC_FEED("}) {
+            const std::size_t at = line.find(call);
+            if (at == std::string::npos) {
+                continue;
+            }
+            const std::vector<double> n = numbersIn(std::string_view(line).substr(at + std::strlen(call)));
+            Motion motion;
+            motion.arc = call[0] == 'A';
+            if (motion.arc && n.size() >= 6) {
+                motion.end = {n[0], n[1], n[5]};
+                motion.cx = n[2];
+                motion.cy = n[3];
+            } else if (n.size() >= 3) {
+                motion.end = {n[0], n[1], n[2]};
+            }
+            motions.push_back(motion);
+        }
+    }
+    return motions;
+}
+
+/// Our reading as the interpreter would report it: move ends and arc centres, and the bottom of
+/// each drilled hole, in program units (`scale` mm per unit).
+std::vector<Motion> ours(const GcodeReading& reading, double scale, bool& drills)
+{
+    std::vector<Motion> motions;
+    drills = false;
+    for (const ToolpathStep& step : test::stepsOf(reading)) {
+        if (const auto* move = std::get_if<Move>(&step)) {
+            const bool arc = move->kind == MoveKind::ClockwiseArc || move->kind == MoveKind::CounterClockwiseArc;
+            motions.push_back({arc, {move->x / scale, move->y / scale, move->z / scale}, move->cx / scale, move->cy / scale});
+            continue;
+        }
+        drills = true;
+        const auto& cycle = std::get<DrillCycle>(step);
+        for (const Point3& hole : cycle.holes) {
+            motions.push_back({false, {hole.x / scale, hole.y / scale, cycle.bottom / scale}});
+        }
+    }
+    return motions;
+}
+
+bool near(const Point3& a, const Point3& b, double tolerance)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+}
+
+/// Every motion of ours is met, in order, among the interpreter's, arcs with their centres; and
+/// both report the same number of arcs.
+void expectSameMotions(const std::vector<Motion>& theirs, const std::vector<Motion>& mine, double tolerance)
+{
+    std::size_t next = 0;
+    for (const Motion& wanted : mine) {
+        while (next < theirs.size() && !(theirs[next].arc == wanted.arc && near(theirs[next].end, wanted.end, tolerance))) {
+            ++next;
+        }
+        ASSERT_LT(next, theirs.size()) << "no motion to " << wanted.end.x << ", " << wanted.end.y << ", " << wanted.end.z;
+        if (wanted.arc) {
+            EXPECT_NEAR(theirs[next].cx, wanted.cx, 2 * tolerance);
+            EXPECT_NEAR(theirs[next].cy, wanted.cy, 2 * tolerance);
+        }
+        ++next;
+    }
+    const auto arcs = [](const std::vector<Motion>& motions) {
+        return std::count_if(motions.begin(), motions.end(), [](const Motion& m) { return m.arc; });
+    };
+    EXPECT_EQ(arcs(theirs), arcs(mine));
+}
+
+class OutsideReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kInterpreter)) {
+            GTEST_SKIP() << "LinuxCNC's rs274 is not installed (Debian package linuxcnc-uspace; scripts/setup.sh "
+                            "installs it): the independent reading is not checked.";
+        }
+    }
+
+    cad::test::ScratchFolder folder;
+};
+
+OperationOutput operation(const char* name, int tool, Toolpath path)
+{
+    OperationOutput output = test::examplePocket();
+    output.name = name;
+    output.tool.id = "t" + std::to_string(tool);
+    output.tool.number = tool;
+    output.tool.lengthOffset = tool;
+    output.tool.diameterOffset = tool;
+    output.toolpath = std::move(path);
+    return output;
+}
+
+/// A real pocket: a 40 x 20 rectangle round a round island, 6 mm tool, three levels.
+Toolpath pocketPath()
+{
+    PocketOptions options;
+    options.boundaries = {test::rectangle(0, 0, 40, 20), test::circle(20, 10, 4, 48)};
+    std::reverse(options.boundaries[1].begin(), options.boundaries[1].end());
+    options.stepdown = 2;
+    Heights heights;
+    heights.clearance = 15;
+    heights.retract = 5;
+    heights.feedHeight = 2;
+    heights.top = 0;
+    heights.bottom = -6;
+    const Result<Toolpath> path = pocket(test::toolOf(6.0), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
+    EXPECT_TRUE(path.ok()) << path.error();
+    return path.ok() ? *path : Toolpath{};
+}
+
+Toolpath arcsPath()
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(0.0, 100.0);
+    Toolpath path = {test::rapid(50, 50, 15), test::feedTo(50, 50, -1, 300)};
+    Point3 at{50, 50, -1};
+    for (int i = 0; i < 60; ++i) {
+        const double cx = coordinate(random);
+        const double cy = coordinate(random);
+        const double radius = std::hypot(at.x - cx, at.y - cy);
+        const double angle = i % 7 == 0 ? std::atan2(at.y - cy, at.x - cx) : coordinate(random) / 100.0 * 6.283;
+        const double z = i % 3 == 0 ? at.z - 0.25 : at.z;
+        const Move arc = test::arcTo(i % 2 == 0 ? MoveKind::ClockwiseArc : MoveKind::CounterClockwiseArc,
+                                     cx + radius * std::cos(angle), cy + radius * std::sin(angle), z, cx, cy, 700);
+        path.push_back(arc);
+        at = {arc.x, arc.y, arc.z};
+    }
+    path.push_back(test::rapid(at.x, at.y, 15));
+    return path;
+}
+
+Toolpath drillingPath()
+{
+    Toolpath path = {test::rapid(10, 10, 15)};
+    const std::vector<Point3> holes = {{10, 10, 0}, {30, 10, 0}, {30, 30, 0}};
+    for (const CycleKind kind : {CycleKind::Drill, CycleKind::Dwell, CycleKind::Peck, CycleKind::ChipBreak,
+                                 CycleKind::Bore, CycleKind::BoreDwell}) {
+        DrillCycle cycle;
+        cycle.kind = kind;
+        cycle.holes = holes;
+        cycle.bottom = -7 - static_cast<int>(kind);
+        cycle.retract = 2;
+        cycle.peck = 2.5;
+        cycle.dwell = 0.5;
+        cycle.feed = 120;
+        path.push_back(cycle);
+    }
+    DrillCycle breakthrough;
+    breakthrough.holes = {{50, 10, 0}};
+    breakthrough.bottom = -12;
+    breakthrough.retract = 2;
+    breakthrough.feed = 150;
+    breakthrough.breakthroughDepth = 2;
+    breakthrough.breakthroughFeed = 50;
+    path.push_back(breakthrough);
+    path.push_back(test::rapid(50, 10, 15));
+    return path;
+}
+
+TEST_F(OutsideReader, EveryProgramOfTheBuiltInPostsReadsAlike)
+{
+    const std::vector<OperationOutput> outputs = {test::examplePocket(), operation("Pocket2", 3, pocketPath()),
+                                                  operation("Arcs", 4, arcsPath()), operation("Drill1", 5, drillingPath())};
+    for (const char* unit : {"mm", "in"}) {
+        Machine machine = test::builtInMachine("generic-linuxcnc-mill");
+        machine.programUnit = unit;
+        const double scale = machine.programUnit == "in" ? 25.4 : 1.0;
+        for (const Post& post : builtInPosts()) {
+            for (std::size_t i = 0; i < outputs.size(); ++i) {
+                SCOPED_TRACE(std::string(unit) + " " + post.id + " " + outputs[i].name);
+                PostOptions options;
+                options.programName = outputs[i].name;
+                const Result<PostResult> program = writeProgram({outputs[i]}, machine, post, options);
+                ASSERT_TRUE(program.ok()) << program.error();
+                const GcodeReading reading = readGcode(program->code);
+                EXPECT_TRUE(reading.notes.empty()) << reading.notes.front();
+                bool drills = false;
+                const std::vector<Motion> mine = ours(reading, scale, drills);
+                const std::vector<Motion> theirs = interpret(folder, program->code);
+                const int decimals = machine.programUnit == "in" ? post.decimalsIn : post.decimalsMm;
+                expectSameMotions(theirs, mine, std::pow(10.0, -decimals));
+                if (!drills) {
+                    // Nothing but the machine-coordinate moves is left out of our reading.
+                    const std::vector<std::string> lines = test::linesOf(program->code);
+                    const auto homeMoves = static_cast<std::size_t>(std::count_if(
+                        lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("G53 ", 0) == 0; }));
+                    EXPECT_EQ(theirs.size(), mine.size() + homeMoves);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OutsideReader, TheInterpretersSamplesReadBack)
+{
+    const fs::path spiral = kSamples / "arcspiral.ngc";
+    ASSERT_TRUE(fs::exists(spiral));
+    const std::string text = cad::test::readBytes(spiral);
+    const GcodeReading reading = readGcode(text);
+    EXPECT_TRUE(reading.notes.empty()) << reading.notes.front();
+    bool drills = false;
+    std::vector<Motion> mine = ours(reading, 25.4, drills);
+    const std::vector<Motion> theirs = interpret(folder, text);
+    std::vector<Motion> theirArcs;
+    std::vector<Motion> myArcs;
+    std::copy_if(theirs.begin(), theirs.end(), std::back_inserter(theirArcs), [](const Motion& m) { return m.arc; });
+    std::copy_if(mine.begin(), mine.end(), std::back_inserter(myArcs), [](const Motion& m) { return m.arc; });
+    ASSERT_EQ(theirArcs.size(), 999u);
+    ASSERT_EQ(myArcs.size(), 999u);
+    for (std::size_t i = 0; i < myArcs.size(); ++i) {
+        EXPECT_TRUE(near(theirArcs[i].end, myArcs[i].end, 1e-4)) << "arc " << i;
+    }
+
+    // Every sample program reads without a crash or a hang, whatever it holds.
+    std::size_t programs = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kSamples)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".ngc") {
+            SCOPED_TRACE(entry.path().string());
+            const GcodeReading any = readGcode(cad::test::readBytes(entry.path()));
+            EXPECT_LE(any.notes.size(), kMaxReadingNotes + 1);
+            ++programs;
+        }
+    }
+    EXPECT_GT(programs, 20u);
+}
+
+}  // namespace
+}  // namespace cad::cam

@@ -1,0 +1,451 @@
+// The G-code writer: number and comment texts, the example program line by line through the
+// built-in posts, the notes, drilling cycles, and programs read back equal to their toolpaths.
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "core/cam/gcode_motion.h"
+#include "core/cam/gcode_text.h"
+#include "tests/cam/gcode_support.h"
+#include "tests/support/comma_locale.h"
+
+namespace cad::cam {
+namespace {
+
+using test::builtInMachine;
+using test::builtInPost;
+using test::examplePocket;
+using test::linesOf;
+
+PostOptions setupOptions()
+{
+    PostOptions options;
+    options.programName = "Setup1";
+    options.workOffset = "G54";
+    return options;
+}
+
+PostResult post(const std::vector<OperationOutput>& outputs, const Machine& machine, const Post& post,
+                const PostOptions& options = setupOptions())
+{
+    const Result<PostResult> result = writeProgram(outputs, machine, post, options);
+    EXPECT_TRUE(result.ok()) << result.error();
+    return result.ok() ? *result : PostResult{};
+}
+
+std::vector<std::string> noteTexts(const PostResult& result)
+{
+    std::vector<std::string> texts;
+    for (const PostNote& note : result.notes) {
+        texts.push_back(note.text);
+    }
+    return texts;
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(GcodeText, NumbersCommentsTemplatesAndLengths)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } numbers[] = {
+        {1.5, 4, "1.5"},    {2.0, 4, "2"},       {0.00004, 4, "0"},  {-0.0001, 3, "0"},  {0.5, 3, "0.5"},
+        {12.0, 0, "12"},    {-2.5, 3, "-2.5"},   {0.0127, 3, "0.013"}, {1.25, -3, "1"},  {1.0 / 3.0, 40, "0.333333333333"},
+        {1e20, 2, "100000000000000000000"},      {std::numeric_limits<double>::quiet_NaN(), 3, "0"},
+        {-std::numeric_limits<double>::infinity(), 3, "0"},
+    };
+    for (const auto& n : numbers) {
+        EXPECT_EQ(formatNumber(n.value, n.decimals), n.text) << n.value << " with " << n.decimals;
+    }
+    EXPECT_EQ(commentText("a(b);c%\xc3\xa9"), "a[b] c ");
+    EXPECT_EQ(commentText(std::string("tab\there\x7f\n", 11)), "tab here   ");  // the NUL too
+    const TemplateVariables variables = {{"a", "{b}"}, {"b", "2"}, {"c", "{c}"}};
+    EXPECT_EQ(expandTemplate("{a}-{b}-{c}-{d}", variables), "2-2-{c}-{d}");
+    EXPECT_EQ(lengthText(600, false), "600 mm");
+    EXPECT_EQ(lengthText(600, true), "23.622 in");
+    EXPECT_EQ(lengthText(508, true), "20 in");
+}
+
+const std::vector<std::string> kExampleLines = {
+    "(Setup1)",
+    "(Machine: Generic 3-axis mill [LinuxCNC])",
+    "(Units: millimeters)",
+    "(WARNING: KestravaCAD CAM is experimental and not fully tested.)",
+    "(Verify this program in a simulator and run it carefully before cutting.)",
+    "G21 G90 G17 G40 G49 G80 G94 G91.1",
+    "G54",
+    "G64 P0.013",
+    "(Pocket1)",
+    "G53 G0 Z0",
+    "T2 M6",
+    "G43 H2",
+    "(T2 D=6 6 mm flat)",
+    "S8000 M3",
+    "M8",
+    "G0 Z15",  // after a tool change the tool rises before it moves sideways
+    "X0 Y0",
+    "Z5",
+    "G1 Z-2 F300",
+    "X10 F800",
+    "G2 X20 Y0 I5 J0",
+    "G0 Z15",
+    "M9",
+    "M5",
+    "G53 G0 Z0",
+    "M2",
+};
+
+TEST(GcodeWriter, TheExampleProgramThroughTheBuiltInPosts)
+{
+    const Machine machine = builtInMachine("generic-linuxcnc-mill");
+    const PostResult linuxcnc = post({examplePocket()}, machine, builtInPost("linuxcnc-mill"));
+    std::string expected;
+    for (const std::string& line : kExampleLines) {
+        expected += line + "\n";
+    }
+    EXPECT_EQ(linuxcnc.code, expected);
+    EXPECT_TRUE(linuxcnc.notes.empty());
+    EXPECT_TRUE(linuxcnc.isClean());
+
+    const std::vector<std::string> pathpilot = linesOf(post({examplePocket()}, machine, builtInPost("pathpilot-mill")).code);
+    ASSERT_EQ(pathpilot.size(), 27u);
+    EXPECT_EQ(pathpilot.front(), "%");
+    EXPECT_EQ(pathpilot.back(), "%");
+    EXPECT_EQ(pathpilot[10], "G53 G0 Z0");
+    EXPECT_EQ(pathpilot[11], "T2 M6 G43 H2");
+    EXPECT_EQ(pathpilot[25], "M30");
+
+    // Numbered lines: "%" lines never carry a number; an empty template line takes none.
+    Post numbered = builtInPost("pathpilot-mill");
+    numbered.lineNumbers = true;
+    numbered.lineNumberStep = 5;
+    numbered.header.insert(numbered.header.begin(), "");
+    const std::vector<std::string> lines = linesOf(post({examplePocket()}, machine, numbered).code);
+    EXPECT_EQ(lines[0], "%");
+    EXPECT_EQ(lines[1], "N10 (Setup1)");
+    EXPECT_EQ(lines[2], "N15 (Machine: Generic 3-axis mill [LinuxCNC])");
+    EXPECT_EQ(lines[6], "N35 G21 G90 G17 G40 G49 G80 G94 G91.1");
+    EXPECT_EQ(lines.back(), "%");
+}
+
+TEST(GcodeWriter, PostingRefusesNothingToPostALatheAndUnknownWorkOffsets)
+{
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    const Post linuxcnc = builtInPost("linuxcnc-mill");
+    EXPECT_EQ(writeProgram({}, mill, linuxcnc, setupOptions()).error(),
+              "There's nothing to post: no operations have toolpaths.");
+    Machine lathe = mill;
+    lathe.kind = MachineKind::Lathe;
+    lathe.name = "Lathe 8";
+    EXPECT_EQ(writeProgram({examplePocket()}, lathe, linuxcnc, setupOptions()).error(),
+              "Lathe 8 is a lathe; lathe posts aren't available yet.");
+    for (const char* offset : {"G54\nM3", "G54.1", "g55", "", "G53"}) {
+        PostOptions options = setupOptions();
+        options.workOffset = offset;
+        EXPECT_EQ(writeProgram({examplePocket()}, mill, linuxcnc, options).error(),
+                  "'work_offset' must be one of G54, G55, G56, G57, G58, G59.");
+    }
+    PostOptions options = setupOptions();
+    options.workOffset = "G59";
+    EXPECT_TRUE(holds(linesOf(post({examplePocket()}, mill, linuxcnc, options).code), "G59"));
+}
+
+TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
+{
+    Machine ranged = builtInMachine("generic-linuxcnc-mill");
+    ranged.spindleRanges = {{"low belt", 175, 3250}, {"high belt", 525, 10000}};
+    OperationOutput fast = examplePocket();
+    fast.rpm = 12000;
+    const PostResult overSpeed = post({fast}, ranged, builtInPost("linuxcnc-mill"));
+    ASSERT_EQ(overSpeed.notes.size(), 1u);
+    EXPECT_EQ(overSpeed.notes[0], (PostNote{0, "Pocket1", "12000 rpm is outside the spindle's 175-10000 rpm."}));
+    EXPECT_TRUE(holds(linesOf(overSpeed.code), "S12000 M3"));
+    EXPECT_FALSE(overSpeed.isClean());
+
+    OperationOutput wide = examplePocket();
+    wide.toolpath.push_back(test::feedTo(600, 0, -2, 800));
+    for (const auto& [unit, note] : {std::pair{"mm", "The program spans 600 mm along X; the machine travels 508 mm."},
+                                     std::pair{"in", "The program spans 23.622 in along X; the machine travels 20 in."}}) {
+        Machine machine = builtInMachine("generic-linuxcnc-mill");
+        machine.programUnit = unit;
+        const PostResult result = post({wide}, machine, builtInPost("linuxcnc-mill"));
+        ASSERT_FALSE(result.notes.empty());
+        EXPECT_EQ(result.notes.back(), (PostNote{0, "", note}));
+    }
+
+    OperationOutput tap = examplePocket();
+    DrillCycle cycle;
+    cycle.kind = CycleKind::Tap;
+    cycle.holes = {{10, 10, 0}};
+    cycle.bottom = -8;
+    cycle.retract = 2;
+    cycle.feed = 1000;
+    tap.toolpath = {test::rapid(10, 10, 15), cycle};
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    const PostResult skipped = post({tap}, mill, builtInPost("linuxcnc-mill"));
+    EXPECT_EQ(noteTexts(skipped), std::vector<std::string>{"The post has no tapping cycle; the holes weren't tapped."});
+    EXPECT_TRUE(holds(linesOf(skipped.code), "(Tapping skipped: no tapping cycle in this post)"));
+    EXPECT_TRUE(holds(linesOf(post({tap}, mill, builtInPost("pathpilot-mill")).code), "G99 G84 X10 Y10 Z-8 R2 F1000"));
+
+    // Flood on, then mist on a machine without mist: a warning and flood stays on; with mist, M9 then M7.
+    OperationOutput mist = examplePocket();
+    mist.name = "Pocket2";
+    mist.coolant = static_cast<std::int32_t>(Coolant::Mist);
+    Machine floodOnly = mill;
+    floodOnly.coolants = {Coolant::Flood};
+    const PostResult noMist = post({examplePocket(), mist}, floodOnly, builtInPost("linuxcnc-mill"));
+    EXPECT_EQ(noMist.notes, (std::vector<PostNote>{{1, "Pocket2", mill.name + " has no mist coolant; left off."}}));
+    EXPECT_TRUE(noMist.isClean());
+    const std::vector<std::string> both = linesOf(post({examplePocket(), mist}, mill, builtInPost("linuxcnc-mill")).code);
+    const auto second = std::find(both.begin(), both.end(), "(Pocket2)");
+    ASSERT_NE(second, both.end());
+    EXPECT_EQ(*(second + 1), "M9");
+    EXPECT_EQ(*(second + 2), "M7");
+}
+
+OperationOutput drillingOperation(CycleKind kind, std::vector<Point3> holes, double bottom, double retract, double peck)
+{
+    OperationOutput output = examplePocket();
+    output.name = "Drill1";
+    DrillCycle cycle;
+    cycle.kind = kind;
+    cycle.holes = std::move(holes);
+    cycle.bottom = bottom;
+    cycle.retract = retract;
+    cycle.peck = peck;
+    cycle.feed = 100;
+    output.toolpath = {test::rapid(cycle.holes.front().x, cycle.holes.front().y, 15), cycle,
+                       test::rapid(cycle.holes.back().x, cycle.holes.back().y, 15)};
+    return output;
+}
+
+TEST(GcodeWriter, DrillingCannedAndExpanded)
+{
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    const OperationOutput drill = drillingOperation(CycleKind::Drill, {{10, 10, 0}, {20, 10, 0}}, -5, 2, 0);
+    const std::vector<std::string> canned = linesOf(post({drill}, mill, builtInPost("pathpilot-mill")).code);
+    const auto first = std::find(canned.begin(), canned.end(), "G99 G81 X10 Y10 Z-5 R2 F100");
+    ASSERT_NE(first, canned.end());
+    EXPECT_EQ(*(first + 1), "X20 Y10");
+    EXPECT_EQ(*(first + 2), "G80");
+    EXPECT_EQ(*(first + 3), "G0 Z15");  // the motion word again; X and Y equal the last hole's
+
+    // A peck cycle on a post without canned cycles feeds to -3, -6, -9, -10, rising to R and back
+    // down to 0.5 above the last depth between pecks.
+    const OperationOutput peck = drillingOperation(CycleKind::Peck, {{10, 10, 0}}, -10, 2, 3);
+    const GcodeReading reading = readGcode(post({peck}, builtInMachine("generic-grbl-router"), builtInPost("grbl")).code);
+    std::vector<double> feeds;
+    std::vector<double> rapids;
+    for (const ToolpathStep& step : test::stepsOf(reading)) {
+        const Move& move = std::get<Move>(step);
+        (move.kind == MoveKind::Line ? feeds : rapids).push_back(move.z);
+    }
+    EXPECT_EQ(feeds, (std::vector<double>{-3, -6, -9, -10}));
+    EXPECT_EQ(rapids, (std::vector<double>{15, 15, 2, 2, -2.5, 2, -5.5, 2, -8.5, 2, 15}));
+}
+
+TEST(GcodeWriter, AfterEveryToolChangeTheToolRisesBeforeMovingSideways)
+{
+    // The second tool's path starts beside the first one's end, lower than where that tool was left.
+    OperationOutput second = examplePocket();
+    second.name = "Pocket2";
+    second.tool.id = "t3";
+    second.tool.number = 3;
+    second.clearance = 20;
+    second.toolpath = {test::rapid(50, 40, 5), test::feedTo(50, 40, -1, 300), test::rapid(50, 40, 20)};
+    OperationOutput first = examplePocket();
+    first.toolpath.push_back(test::feedTo(20, 0, -3, 300));  // left low, at the end of its path
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    for (const char* id : {"pathpilot-mill", "linuxcnc-mill", "grbl"}) {
+        SCOPED_TRACE(id);
+        const GcodeReading reading = readGcode(post({first, second}, mill, builtInPost(id)).code);
+        EXPECT_TRUE(reading.notes.empty()) << reading.notes.front();
+        const std::vector<ToolpathStep> steps = test::stepsOf(reading);
+        // The tools' first moves, found after each one's last move of the path before.
+        std::size_t firstOfSecond = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Move& move = std::get<Move>(steps[i]);
+            if (move.x == 20 && move.y == 0 && move.z == -3) {
+                firstOfSecond = i + 1;
+            }
+        }
+        ASSERT_GT(firstOfSecond, 0u);
+        for (const auto& [index, height, x, y] : {std::tuple{std::size_t{0}, 15.0, 0.0, 0.0},
+                                                  std::tuple{firstOfSecond, 20.0, 20.0, 0.0}}) {
+            const Move& rise = std::get<Move>(steps[index]);
+            EXPECT_EQ(rise.kind, MoveKind::Rapid);
+            EXPECT_EQ(rise.z, height);
+            EXPECT_EQ(rise.x, x);  // straight up: X and Y as the tool was left
+            EXPECT_EQ(rise.y, y);
+        }
+        const Move& over = std::get<Move>(steps[firstOfSecond + 1]);
+        EXPECT_EQ(over.x, 50);
+        EXPECT_EQ(over.y, 40);
+        EXPECT_EQ(over.z, 20);
+    }
+}
+
+TEST(GcodeWriter, ValuesThatCantBeWrittenAreLeftOutOrBounded)
+{
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    OperationOutput broken = examplePocket();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    broken.toolpath.insert(broken.toolpath.begin() + 3, test::feedTo(nan, 0, -2, 800));
+    broken.toolpath.insert(broken.toolpath.begin() + 4, test::feedTo(5, 0, -2, std::numeric_limits<double>::infinity()));
+    DrillCycle cycle;
+    cycle.holes = {{1, 1, 0}, {nan, 1, 0}};
+    cycle.retract = 2;
+    cycle.bottom = -1;
+    cycle.feed = 100;
+    broken.toolpath.push_back(cycle);
+    const PostResult result = post({broken}, mill, builtInPost("linuxcnc-mill"));
+    EXPECT_EQ(result.notes, (std::vector<PostNote>{{0, "Pocket1", "A move has no valid position."}}));
+    // Everything else is written as without the broken steps.
+    std::string expected;
+    for (const std::string& line : kExampleLines) {
+        expected += line + "\n";
+    }
+    EXPECT_EQ(result.code, expected);
+
+    OperationOutput noSpeed = examplePocket();
+    noSpeed.rpm = nan;
+    const PostResult unspun = post({noSpeed}, mill, builtInPost("linuxcnc-mill"));
+    EXPECT_EQ(noteTexts(unspun), std::vector<std::string>{"No spindle speed."});
+    for (const std::string& line : linesOf(unspun.code)) {
+        EXPECT_NE(line.front(), 'S') << line;
+    }
+
+    // A post asking for two billion decimals gets twelve; a tiny arc piece limit stays bounded.
+    Post precise = builtInPost("linuxcnc-mill");
+    precise.decimalsMm = 2000000000;
+    precise.maxArcSweep = 1e-300;
+    precise.lineNumbers = true;
+    precise.lineNumberStart = 2147483000;
+    precise.lineNumberStep = 2147483647;
+    OperationOutput third = examplePocket();
+    third.toolpath.push_back(test::feedTo(1.0 / 3.0, 0, -2, 800));
+    const std::string code = post({third}, mill, precise).code;
+    EXPECT_NE(code.find(" X0.333333333333 "), std::string::npos);
+    EXPECT_LT(code.size(), 1000000u);
+}
+
+TEST(GcodeWriter, TheProcessLocaleChangesNoByte)
+{
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    OperationOutput fractional = examplePocket();
+    fractional.toolpath.push_back(test::feedTo(12.5, 3.25, -1.5, 812.25));
+    std::vector<std::string> before;
+    for (const Post& each : builtInPosts()) {
+        before.push_back(post({fractional}, mill, each).code);
+    }
+    const GcodeReading readBefore = readGcode(before[1]);
+    {
+        const cad::test::CommaDecimalLocale locale("gcode_writer_test");
+        EXPECT_TRUE(cad::test::CommaDecimalLocale::inForce());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(post({fractional}, mill, builtInPosts()[i]).code, before[i]);
+        }
+        const GcodeReading readAfter = readGcode(before[1]);
+        EXPECT_EQ(test::stepsOf(readAfter), test::stepsOf(readBefore));
+        EXPECT_TRUE(readAfter.notes.empty());
+    }
+    // The tests after this one run in the C locale again.
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_NE(before[1].find("X12.5 Y3.25 Z-1.5 F812"), std::string::npos);
+}
+
+/// A toolpath of random lines, plane and helical arcs and full circles inside a 100 mm square.
+Toolpath randomToolpath(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coordinate(0.0, 100.0);
+    std::uniform_real_distribution<double> depth(-10.0, 0.0);
+    Toolpath path = {test::rapid(50, 50, 15)};
+    Point3 at{50, 50, 15};
+    for (int i = 0; i < 200; ++i) {
+        const int kind = static_cast<int>(random() % 4);
+        Move move;
+        if (kind <= 1) {
+            move = kind == 0 ? test::rapid(coordinate(random), coordinate(random), 15)
+                             : test::feedTo(coordinate(random), coordinate(random), depth(random), 500 + i);
+        } else {
+            // An arc about a random centre from where the tool stands, ending at a random angle.
+            const double cx = coordinate(random);
+            const double cy = coordinate(random);
+            const double radius = std::hypot(at.x - cx, at.y - cy);
+            const double angle = (random() % 3 == 0) ? std::atan2(at.y - cy, at.x - cx)  // a full circle
+                                                      : coordinate(random) / 100.0 * 6.283;
+            const double z = random() % 2 == 0 ? at.z : depth(random);
+            move = test::arcTo(kind == 2 ? MoveKind::ClockwiseArc : MoveKind::CounterClockwiseArc,
+                               cx + radius * std::cos(angle), cy + radius * std::sin(angle), z, cx, cy, 700);
+        }
+        path.push_back(move);
+        at = {move.x, move.y, move.z};
+    }
+    return path;
+}
+
+TEST(GcodeWriter, ProgramsReadBackToTheirToolpaths)
+{
+    Post noArcs = builtInPost("linuxcnc-mill");
+    noArcs.arcs = false;
+    Post quarterArcs = builtInPost("pathpilot-mill");
+    quarterArcs.maxArcSweep = 90;
+    quarterArcs.modal = false;
+    std::vector<Post> posts = builtInPosts();
+    posts.push_back(noArcs);
+    posts.push_back(quarterArcs);
+    for (const char* unit : {"mm", "in"}) {
+        Machine machine = builtInMachine("generic-linuxcnc-mill");
+        machine.programUnit = unit;
+        for (const Post& each : posts) {
+            SCOPED_TRACE(std::string(unit) + " " + each.id + (each.arcs ? "" : " without arcs"));
+            OperationOutput output = examplePocket();
+            output.toolpath = randomToolpath(7);
+            const GcodeReading reading = readGcode(post({output}, machine, each).code);
+            EXPECT_TRUE(reading.notes.empty());
+            const int decimals = machine.programUnit == "in" ? each.decimalsIn : each.decimalsMm;
+            const double tolerance = std::pow(10.0, -decimals) * (machine.programUnit == "in" ? 25.4 : 1.0) * 0.5 + 1e-9;
+            // Each move's end is met, in order, among the moves read back (arcs may come back in
+            // pieces or as lines, a first rapid as two moves).
+            const std::vector<ToolpathStep> steps = test::stepsOf(reading);
+            std::size_t next = 0;
+            for (const ToolpathStep& step : output.toolpath) {
+                const Move& wanted = std::get<Move>(step);
+                const auto near = [&](const ToolpathStep& candidate) {
+                    const Move& got = std::get<Move>(candidate);
+                    return std::abs(got.x - wanted.x) <= tolerance && std::abs(got.y - wanted.y) <= tolerance &&
+                           std::abs(got.z - wanted.z) <= tolerance;
+                };
+                while (next < steps.size() && !near(steps[next])) {
+                    ++next;
+                }
+                ASSERT_LT(next, steps.size()) << "move to " << wanted.x << ", " << wanted.y << ", " << wanted.z;
+                const Move& got = std::get<Move>(steps[next]);
+                if (each.arcs && each.maxArcSweep <= 0 && wanted.kind != MoveKind::Rapid) {
+                    EXPECT_EQ(got.kind, wanted.kind);
+                    if (wanted.kind != MoveKind::Line) {
+                        EXPECT_NEAR(got.cx, wanted.cx, 2 * tolerance);
+                        EXPECT_NEAR(got.cy, wanted.cy, 2 * tolerance);
+                    }
+                }
+                ++next;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cad::cam

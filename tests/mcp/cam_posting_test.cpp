@@ -1,0 +1,128 @@
+// Posting setups as an AI client does it: post_setup answers the program or writes it to a file,
+// with its notes, and leaves the document as it was; setups a project file damaged are refused.
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/cam/gcode_reader.h"
+#include "core/document/cam_objects.h"
+#include "tests/cam/cam_test_support.h"
+#include "tests/mcp/cam_fixture.h"
+#include "tests/mcp/project_edits.h"
+#include "tests/support/comma_locale.h"
+
+namespace cad::test {
+namespace {
+
+class CamPosting : public CamFixture {
+protected:
+    /// The reply of a post_setup call, which must leave the document and its history as they were.
+    Json post(Json arguments, bool clean = true)
+    {
+        const DocumentSnapshot before = takeSnapshot(host.document());
+        const std::size_t steps = host.commandStack().undoSteps().size();
+        const Json result = call("post_setup", std::move(arguments));
+        EXPECT_EQ(isError(result), !clean) << text(result);
+        EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
+        EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
+        return Json::parse(text(result));
+    }
+
+    /// Opens a copy of the project saved as "plate", edited.
+    void openEdited(const std::string& stem, const std::function<void(Json&)>& edit)
+    {
+        rewriteProjectDocument(savePath("plate"), savePath(stem), edit);
+        ok("open_project", {{"path", savePath(stem)}});
+    }
+};
+
+TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
+{
+    addSetupAndPocket();
+    const Json report = post({{"setup", "setup1"}});
+    EXPECT_EQ(report["setup"], "Setup1");
+    EXPECT_EQ(report["clean"], true);
+    EXPECT_EQ(report["notes"], Json::array());
+    const std::string program = report["program"].get<std::string>();
+    EXPECT_EQ(program.rfind("(Setup1)\n(Machine: Generic 3-axis mill [LinuxCNC])\n(Units: millimeters)\n", 0), 0u);
+    for (const char* line : {"\nG54\n", "\n(Pocket1)\nG53 G0 Z0\nT5 M6\nG43 H1\n(T5 D=6 6 mm flat end mill)\nS8000 M3\n",
+                             "\nM5\nG53 G0 Z0\nM2\n"}) {
+        EXPECT_NE(program.find(line), std::string::npos) << line;
+    }
+    const cam::GcodeReading reading = cam::readGcode(program);
+    EXPECT_TRUE(reading.notes.empty());
+    ASSERT_EQ(reading.blocks.size(), 1u);
+    EXPECT_EQ(reading.blocks[0].tool.number, 5);
+    EXPECT_EQ(reading.blocks[0].rpm, 8000);
+    const auto& pocket = dynamic_cast<const CamOperation&>(*host.document().objectNamed("Pocket1"));
+    EXPECT_GE(reading.blocks[0].toolpath.size(), pocket.output.toolpath.size());
+
+    // To a file: replaced whole, its size answered; a folder or a pipe is refused.
+    const std::filesystem::path file = data.path() / "Setup1.nc";
+    data.write("Setup1.nc", std::string(program.size() * 2, 'x'));
+    const Json written = post({{"setup", "Setup1"}, {"path", file.string()}});
+    EXPECT_EQ(written["path"], file.string());
+    EXPECT_EQ(written["bytes"], program.size());
+    EXPECT_FALSE(written.contains("program"));
+    EXPECT_EQ(readBytes(file), program);
+    refused("post_setup", {{"setup", "Setup1"}, {"path", data.path().string()}},
+            "post_setup: 'path' must name a regular file.");
+    refused("post_setup", {{"setup", "Setup1"}, {"path", "/dev/null"}}, "post_setup: 'path' must name a regular file.");
+    refused("post_setup", {{"setup", "Setup1"}, {"path", "a\nb.nc"}}, "post_setup: 'path' can't contain control characters.");
+
+    // The same bytes under a comma-decimal locale (given back to the tests after).
+    {
+        const CommaDecimalLocale locale("cam_posting_test");
+        EXPECT_TRUE(CommaDecimalLocale::inForce());
+        EXPECT_EQ(post({{"setup", "Setup1"}})["program"], program);
+    }
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(CamPosting, FailedOperationsAndSetupsThatCantBePosted)
+{
+    refused("post_setup", {{"setup", "Setup1"}}, "No setup named 'Setup1'.");
+    ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "body1"}});
+    refused("post_setup", {{"setup", "Setup1"}}, "Setup1 has no operations.");
+    refused("post_setup", Json::object(), "post_setup: give the setup to post ('setup').");
+    ok("add_operation", pocketArguments());
+    ok("add_operation", pocketArguments());
+    ok("save_project", {{"path", savePath("plate")}});
+
+    // A second operation that a project file broke: the program holds the first, the note leads.
+    openEdited("broken", [](Json& document) { documentObject(document, "Pocket2")["params"]["top_from"] = "Stock_top"; });
+    const Json report = post({{"setup", "Setup1"}}, false);
+    EXPECT_EQ(report["clean"], false);
+    ASSERT_FALSE(report["notes"].empty());
+    EXPECT_EQ(report["notes"][0], (Json{{"level", 0}, {"where", "Pocket2"}, {"text", "Top: unknown height 'Stock_top'."}}));
+    EXPECT_NE(report["program"].get<std::string>().find("(Pocket1)"), std::string::npos);
+    EXPECT_EQ(report["program"].get<std::string>().find("(Pocket2)"), std::string::npos);
+
+    // Every operation broken: the first one's message.
+    openEdited("all broken", [](Json& document) {
+        documentObject(document, "Pocket1")["params"]["top_from"] = "Nowhere";
+        documentObject(document, "Pocket2")["params"]["top_from"] = "Stock_top";
+    });
+    refused("post_setup", {{"setup", "Setup1"}}, "Pocket1: Top: unknown height 'Nowhere'.");
+
+    // A post that is gone, and work offsets a project file may hold.
+    const auto setupEdited = [&](const std::string& stem, const char* key, Json value) {
+        openEdited(stem, [&](Json& document) { documentObject(document, "Setup1")["params"][key] = value; });
+    };
+    setupEdited("no post", "post", "x");
+    refused("post_setup", {{"setup", "Setup1"}}, "No post named 'x'.");
+    for (const Json& offset : {Json("G54\nM3"), Json("G92"), Json(55)}) {
+        SCOPED_TRACE(offset.dump());
+        setupEdited("offset", "work_offset", offset);
+        refused("post_setup", {{"setup", "Setup1"}}, "'work_offset' must be one of G54, G55, G56, G57, G58, G59.");
+    }
+}
+
+}  // namespace
+}  // namespace cad::test
