@@ -97,15 +97,24 @@ void writeArc(MotionRun& run, const Move& move)
     const Point3 end{move.x, move.y, move.z};
     const double radius = arcRadius(start, move);
     const double sweep = std::abs(arcSweep(start, move));
-    for (int i = 0; i <= 16; ++i) {
-        run.bounds.add(arcPoint(start, move, sweep, i / 16.0));
-    }
     const bool clockwise = move.kind == MoveKind::ClockwiseArc;
+    // The 17 points at sixteenths of the sweep: the start's offset from the centre turned step by step.
+    const double step = (clockwise ? -sweep : sweep) / 16.0;
+    const double cosStep = std::cos(step);
+    const double sinStep = std::sin(step);
+    double dx = start.x - move.cx;
+    double dy = start.y - move.cy;
+    for (int i = 0; i <= 16; ++i) {
+        run.bounds.add({move.cx + dx, move.cy + dy, start.z + (end.z - start.z) * (i / 16.0)});
+        const double turned = dx * cosStep - dy * sinStep;
+        dy = dx * sinStep + dy * cosStep;
+        dx = turned;
+    }
     const bool helical = std::abs(end.z - start.z) > 1e-9;
     if (!post.arcs || (helical && !post.helicalArcs) || radius < 1e-6) {
         const double tolerance = post.arcLineTolerance;
-        const double step = radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi / 8.0;
-        const double pieces = std::ceil(sweep / std::max(kMinPieceAngle, std::isnan(step) ? 0.0 : step));
+        const double chord = radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi / 8.0;
+        const double pieces = std::ceil(sweep / std::max(kMinPieceAngle, std::isnan(chord) ? 0.0 : chord));
         const int count = pieces < 2.0 ? 1 : static_cast<int>(pieces);
         for (int i = 1; i <= count; ++i) {
             const Point3 point = i == count ? end : arcPoint(start, move, sweep, static_cast<double>(i) / count);

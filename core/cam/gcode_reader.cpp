@@ -143,6 +143,7 @@ bool onlyBlanks(std::string_view text)
 
 class Reader {
 public:
+    explicit Reader(std::size_t lines) : lines_(lines) {}
     void readLine(std::string_view raw, std::size_t number);
     GcodeReading reading;
 
@@ -155,6 +156,7 @@ private:
     void drillLine(bool motionWord);
     void motionLine();
 
+    std::size_t lines_ = 0;  ///< lines in the program
     std::size_t line_ = 0;
     Words words_;
     std::string cleaned_;
@@ -190,7 +192,16 @@ void Reader::note(std::string_view text)
 
 OperationOutput& Reader::startBlock()
 {
+    // Each of the first blocks gets room for a move per line left, so a long program's moves are
+    // not copied as the list grows; the block before gives back what it didn't use.
+    constexpr std::size_t kReservedBlocks = 16;
+    if (!reading.blocks.empty()) {
+        reading.blocks.back().toolpath.shrink_to_fit();
+    }
     OperationOutput& block = reading.blocks.emplace_back();
+    if (reading.blocks.size() <= kReservedBlocks && lines_ >= line_) {
+        block.toolpath.reserve(lines_ - line_ + 1);
+    }
     block.tool.number = tool_;
     block.rpm = speed_;
     block.clockwise = clockwise_;
@@ -477,7 +488,7 @@ void Reader::readLine(std::string_view raw, std::size_t number)
 
 GcodeReading readGcode(std::string_view program)
 {
-    Reader reader;
+    Reader reader(static_cast<std::size_t>(std::count(program.begin(), program.end(), '\n')) + 1);
     std::size_t number = 0;
     std::size_t start = 0;
     while (start < program.size()) {

@@ -217,6 +217,11 @@ Result<PostResult> writeProgram(const std::vector<OperationOutput>& outputs, con
     }
     const bool inches = machine.programUnit == "in";
     ProgramWriter out(post, inches);
+    std::size_t steps = 0;
+    for (const OperationOutput& output : outputs) {
+        steps += output.toolpath.size();
+    }
+    out.text.reserve(std::min<std::size_t>(steps, std::size_t{1} << 24) * 24 + 4096);
     MotionRun run(out, machine, options);
     RunState state;
     state.range = options.startRange;

@@ -107,9 +107,8 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
     if (words_.empty() && xyKnown && zKnown) {
         return false;
     }
-    std::string content;
-    content.reserve(pendingCompensation.size() + words_.size() + 16);
-    content += pendingCompensation;
+    std::string& content = content_;
+    content.assign(pendingCompensation);
     pendingCompensation.clear();
     if (!post->modal || motion != lastMotion) {
         if (!content.empty()) {
@@ -126,11 +125,8 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
         }
         lastF = std::move(feedText);
     }
-    if (!content.empty() && content.front() == ' ') {
-        content.erase(0, 1);
-    }
     lastMotion = motion;
-    line(content);
+    line(!content.empty() && content.front() == ' ' ? std::string_view(content).substr(1) : std::string_view(content));
     if (writeXY) {
         position.x = target.x;
         position.y = target.y;
@@ -145,8 +141,9 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
 
 void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy, double feed)
 {
-    const std::string motion = clockwise ? "G2" : "G3";
-    std::string content = pendingCompensation;
+    const std::string_view motion = clockwise ? "G2" : "G3";
+    std::string& content = content_;
+    content.assign(pendingCompensation);
     pendingCompensation.clear();
     if (!post->modal || motion != lastMotion) {
         if (!content.empty()) {
@@ -168,11 +165,8 @@ void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy,
     words_ += lengthWord(cy - position.y);
     word('F', feedWord(feed), lastF);
     content += words_;
-    if (content.front() == ' ') {
-        content.erase(0, 1);
-    }
     lastMotion = motion;
-    line(content);
+    line(content.front() == ' ' ? std::string_view(content).substr(1) : std::string_view(content));
     position = end;
 }
 

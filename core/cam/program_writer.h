@@ -70,7 +70,8 @@ public:
     void afterCycle(const Point3& point, double feed);
 
 private:
-    std::string words_;  ///< the words of the line being built, each after a blank
+    std::string words_;    ///< the words of the line being built, each after a blank
+    std::string content_;  ///< the motion line being built
 };
 
 }  // namespace cad::cam

@@ -12,6 +12,7 @@
 #include "core/cam/gcode_writer.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
+#include "core/cam/toolpath_building.h"
 
 namespace cad::cam::test {
 
@@ -29,33 +30,17 @@ inline Post builtInPost(std::string_view id)
 
 inline Move rapid(double x, double y, double z)
 {
-    Move move;
-    move.kind = MoveKind::Rapid;
-    move.role = MoveRole::Rapid;
-    move.x = x;
-    move.y = y;
-    move.z = z;
-    return move;
+    return rapidMove(x, y, z);
 }
 
 inline Move feedTo(double x, double y, double z, double feed)
 {
-    Move move;
-    move.x = x;
-    move.y = y;
-    move.z = z;
-    move.feed = feed;
-    return move;
+    return lineMove(MoveRole::Cut, x, y, z, feed);
 }
 
 inline Move arcTo(MoveKind kind, double x, double y, double z, double cx, double cy, double feed)
 {
-    Move move = feedTo(x, y, z, feed);
-    move.kind = kind;
-    move.cx = cx;
-    move.cy = cy;
-    move.cz = z;
-    return move;
+    return arcMove(kind == MoveKind::CounterClockwiseArc, MoveRole::Cut, x, y, z, cx, cy, feed);
 }
 
 /// Pocket1: tool 2 (offsets 2, 6 mm flat), 8000 rpm clockwise, flood, clearance 15: rapids to

@@ -1,6 +1,7 @@
 // The G-code writer: number and comment texts, the example program line by line through the
 // built-in posts, the notes, drilling cycles, and programs read back equal to their toolpaths.
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -212,6 +213,98 @@ TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
     ASSERT_NE(second, both.end());
     EXPECT_EQ(*(second + 1), "M9");
     EXPECT_EQ(*(second + 2), "M7");
+}
+
+TEST(GcodeWriter, NotesOnMovesOncePerOperation)
+{
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    const auto withMoves = [](std::vector<Move> moves) {
+        OperationOutput output = examplePocket();
+        output.toolpath = {test::rapid(0, 0, 15)};
+        output.toolpath.insert(output.toolpath.end(), moves.begin(), moves.end());
+        return output;
+    };
+    Move turned = test::feedTo(5, 5, -1, 300);
+    turned.a = 10;
+    Move left = test::feedTo(5, 0, -1, 300);
+    left.compensation = Compensation::Left;
+    Move cancel = test::feedTo(6, 0, -1, 300);
+    cancel.compensation = Compensation::Cancel;
+    PostOptions stocked = setupOptions();
+    stocked.stockBox = std::array<double, 6>{0, 0, -11, 42, 22, 0};
+    const struct {
+        const char* what;
+        std::vector<Move> moves;
+        const char* post;
+        PostOptions options;
+        std::vector<std::string> notes;
+        std::string line;
+    } cases[] = {
+        {"no feed", {test::feedTo(1, 0, -1, 0), test::feedTo(2, 0, -1, 0)}, "linuxcnc-mill", setupOptions(),
+         {"A cutting move has no feed."}, "G1 X1 Z-1 F0"},
+        {"over the slowest axis", {test::feedTo(1, 0, -1, 6000), test::feedTo(2, 0, -1, 7000)}, "linuxcnc-mill",
+         setupOptions(), {"Feed 6000 mm/min is over the machine's 3810."}, "G1 X1 Z-1 F6000"},
+        {"a rapid through the stock", {test::rapid(10, 10, -5), test::rapid(10, 10, 15)}, "linuxcnc-mill", stocked,
+         {"A rapid move goes through the stock at X7.708 Y7.708 Z-0.417."}, "X10 Y10 Z-5"},
+        {"straight up out of the stock is no rapid through it", {test::feedTo(10, 10, -5, 300), test::rapid(10, 10, 15)},
+         "linuxcnc-mill", stocked, {}, "G0 Z15"},
+        {"a rotary angle without a rotary axis", {turned, turned}, "linuxcnc-mill", setupOptions(),
+         {mill.name + " has no rotary axis."}, "G1 X5 Y5 Z-1 F300"},
+        {"compensation words lead the next line", {left, cancel}, "linuxcnc-mill", setupOptions(), {},
+         "G41 D2 G1 X5 Z-1 F300"},
+        {"no compensation in the post", {left, cancel}, "grbl", setupOptions(),
+         {"The post has no cutter compensation; use compensation in the computer."}, "G1 X5 Z-1 F300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two operations with the same tool: each has its notes once.
+        OperationOutput second = withMoves(c.moves);
+        second.name = "Pocket2";
+        const PostResult result = post({withMoves(c.moves), second}, mill, builtInPost(c.post), c.options);
+        std::vector<PostNote> expected;
+        for (const char* where : {"Pocket1", "Pocket2"}) {
+            for (const std::string& text : c.notes) {
+                expected.push_back({0, where, text});
+            }
+        }
+        EXPECT_EQ(result.notes, expected) << ::testing::PrintToString(noteTexts(result));
+        EXPECT_TRUE(holds(linesOf(result.code), c.line)) << result.code;
+    }
+}
+
+TEST(GcodeWriter, ToolsSpindleRangesAndStops)
+{
+    Machine belts = builtInMachine("generic-linuxcnc-mill");
+    belts.spindleRanges = {{"low belt", 175, 3250}, {"high belt", 525, 10000}};
+    belts.manualRangeChange = true;
+    const auto at = [](const char* name, double rpm, const char* toolId) {
+        OperationOutput output = examplePocket();
+        output.name = name;
+        output.rpm = rpm;
+        output.tool.id = toolId;
+        return output;
+    };
+    OperationOutput stop;
+    stop.name = "Stop1";
+    stop.stop = true;
+    stop.optionalStop = true;
+    stop.stopMessage = "Flip (the part)";
+    const std::string code =
+        post({at("A", 3000, "t2"), at("B", 6000, "t2"), at("C", 3000, "t2"), stop, at("D", 3000, "other")}, belts,
+             builtInPost("linuxcnc-mill"))
+            .code;
+    const std::string expected =
+        "(A)\nG53 G0 Z0\nT2 M6\nG43 H2\n(T2 D=6 6 mm flat)\n(MSG, Spindle range: low belt, 175-3250 rpm)\nM0\n"
+        "S3000 M3\nM8\nG0 Z15\nX0 Y0\nZ5\nG1 Z-2 F300\nX10 F800\nG2 X20 Y0 I5 J0\nG0 Z15\n"
+        // The same tool: no tool change, the modal words kept; a range change stops spindle and coolant.
+        "(B)\nM9\nM5\n(MSG, Spindle range: high belt, 525-10000 rpm)\nM0\nS6000 M3\nM8\nX0\nZ5\nG1 Z-2 F300\n"
+        "X10 F800\nG2 X20 Y0 I5 J0\nG0 Z15\n"
+        // 3000 rpm fits the high belt too: no change back.
+        "(C)\nS3000 M3\nX0\nZ5\nG1 Z-2 F300\nX10 F800\nG2 X20 Y0 I5 J0\nG0 Z15\n"
+        "(Stop1)\nM9\nM5\n(MSG, Flip [the part])\nM1\n"
+        // The same number with another tool id is a tool change.
+        "(D)\nG53 G0 Z0\nT2 M6\nG43 H2\n(T2 D=6 6 mm flat)\nS3000 M3\nM8\nG0 Z15\nX0 Y0\n";
+    EXPECT_NE(code.find(expected), std::string::npos) << code;
 }
 
 OperationOutput drillingOperation(CycleKind kind, std::vector<Point3> holes, double bottom, double retract, double peck)
