@@ -185,6 +185,12 @@ TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
         EXPECT_EQ(result.notes.back(), (PostNote{0, "", note}));
     }
 
+    // An arc's extent counts, not only its ends: a circle of radius 300 about X 250.
+    OperationOutput circle = examplePocket();
+    circle.toolpath = {test::rapid(-50, 0, 15), test::arcTo(MoveKind::CounterClockwiseArc, -50, 0, 15, 250, 0, 800)};
+    EXPECT_EQ(post({circle}, builtInMachine("generic-linuxcnc-mill"), builtInPost("linuxcnc-mill")).notes.front().text,
+              "The program spans 600 mm along X; the machine travels 508 mm.");
+
     OperationOutput tap = examplePocket();
     DrillCycle cycle;
     cycle.kind = CycleKind::Tap;

@@ -75,6 +75,15 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     refused("post_setup", {{"setup", "Setup1"}, {"path", "/dev/null"}}, "post_setup: 'path' must name a regular file.");
     refused("post_setup", {{"setup", "Setup1"}, {"path", "a\nb.nc"}}, "post_setup: 'path' can't contain control characters.");
 
+    // A user's post file in place of the built-in one asking for two billion decimals: twelve.
+    std::filesystem::create_directories(data.path() / "posts");
+    data.write("posts/mine.json", R"({"format": "kestravacad-post", "id": "linuxcnc-mill", "decimalsMm": 2000000000,
+                                      "header": ["G64 P{pathTolerance}"]})");
+    const std::string precise = post({{"setup", "Setup1"}})["program"].get<std::string>();
+    EXPECT_NE(precise.find("\nG64 P0.0127\n"), std::string::npos) << precise;
+    EXPECT_TRUE(cam::readGcode(precise).notes.empty());
+    std::filesystem::remove(data.path() / "posts" / "mine.json");
+
     // The same bytes under a comma-decimal locale (given back to the tests after).
     {
         const CommaDecimalLocale locale("cam_posting_test");
@@ -110,6 +119,10 @@ TEST_F(CamPosting, FailedOperationsAndSetupsThatCantBePosted)
         documentObject(document, "Pocket2")["params"]["top_from"] = "Stock_top";
     });
     refused("post_setup", {{"setup", "Setup1"}}, "Pocket1: Top: unknown height 'Nowhere'.");
+    openEdited("machine", [](Json& document) {
+        documentObject(document, "Setup1")["params"]["machine"]["spindleRanges"] = "fast";
+    });
+    EXPECT_EQ(text(call("post_setup", {{"setup", "Setup1"}})).rfind("Setup1: The setup's machine can't be read: ", 0), 0u);
 
     // A post that is gone, and work offsets a project file may hold.
     const auto setupEdited = [&](const std::string& stem, const char* key, Json value) {
