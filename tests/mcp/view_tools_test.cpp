@@ -118,8 +118,8 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     for (const Json& tool : list) {
         names.push_back(tool["name"]);
     }
-    ASSERT_GE(names.size(), 27u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 26),
+    ASSERT_GE(names.size(), 28u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 27),
               (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
                                         "list_materials", "measure", "export_model", "export_sketch", "export_flat",
                                         "open_flat_pattern", "screenshot", "set_view",
