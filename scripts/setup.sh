@@ -18,6 +18,8 @@ packages=(
   python3
   # Outside readers and sample files for the scan tests (Debian's /usr/bin/python3 runs open3d).
   python3-open3d admesh occt-misc
+  # Lists and reads the entries of saved project files.
+  unzip
   # Independent least-squares fits for the primitive fitting tests.
   python3-scipy
   # DXF drawings written by another program, and SVG bounds measured by one, for drawing import.

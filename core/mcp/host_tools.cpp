@@ -19,6 +19,7 @@
 #include "core/mcp/measure_tool.h"
 #include "core/mcp/operation_summary_tool.h"
 #include "core/mcp/post_setup_tool.h"
+#include "core/mcp/scan_export_tool.h"
 #include "core/mcp/sketch_report.h"
 #include "core/mcp/view_tools.h"
 #include "core/sketch/levenberg_marquardt.h"
@@ -127,6 +128,7 @@ std::vector<Tool> hostTools(McpHost& host)
         tools.push_back(std::move(tool));
     }
     tools.push_back(openFlatPatternTool(host));
+    tools.push_back(scanExportTool(host));
     tools.push_back(screenshotTool(host));
     tools.push_back(setViewTool(host));
     for (Tool& tool : camLibraryTools()) {

@@ -23,7 +23,10 @@
 #include "core/project/name_memory_json.h"
 #include "core/project/sketch_object_json.h"
 #include "core/project/zip_archive.h"
+#include "core/project/scan_json.h"
+#include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
+#include "core/scan/scan_object.h"
 
 namespace cad {
 namespace {
@@ -103,10 +106,16 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         element["params"] = plane->params();
     } else if (const auto* section = dynamic_cast<const SectionObject*>(&object)) {
         element["params"] = section->params();
+    } else if (const auto* scan = dynamic_cast<const ScanObject*>(&object)) {
+        writeScanJson(*scan, element, blobs, names);
     } else if (const auto* patternSet = dynamic_cast<const PatternSetObject*>(&object)) {
         element["params"] = patternSet->params();
     } else if (const auto* fit = dynamic_cast<const FitObject*>(&object)) {
         element["params"] = fit->params();
+        element["summary"] = fit->summary();
+    } else if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
+        element["params"] = deviation->params();
+        element["summary"] = deviation->summary();
     } else if (const auto* canvas = dynamic_cast<const CanvasObject*>(&object)) {
         writeCanvas(*canvas, element, blobs, names);
     } else if (const auto* setup = dynamic_cast<const CamSetup*>(&object)) {
@@ -271,12 +280,14 @@ std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string&
     if (type == "Operation") return CamOperation::create(name, readParams(element, type + " " + name));
     if (type == "Canvas") return readCanvas(element, name, archive);
     if (type == "Plane") return std::make_unique<PlaneObject>(name, readParams(element, "plane " + name));
+    if (type == "Scan") return readScanJson(element, name, archive);
     if (type == "PatternSet") {
         return std::make_unique<PatternSetObject>(name, readParams(element, "pattern " + name));
     }
     if (type == "Extract" || type == "Fit") {
         return std::make_unique<FitObject>(name, readParams(element, type + " " + name));
     }
+    if (type == "Deviation") return DeviationObject::create(name, readParams(element, type + " " + name));
     if (type == "Section") return std::make_unique<SectionObject>(name, readParams(element, "section " + name));
     if (type != "Body" && findFeatureKind(type) != nullptr) {
         return std::make_unique<ParamFeature>(name, type, readParams(element, type + " " + name));

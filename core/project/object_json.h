@@ -1,7 +1,7 @@
 // The keys and byte entries of each object kind in the document JSON, after the keys all objects
 // share: bodies, components and their linked bodies, instances, connections, planes, sections,
-// pattern sets, canvases, fitted primitives, CAM setups and operations, the features (holes and
-// threads among them) and the parametric features.
+// pattern sets, canvases, scans, fitted primitives, deviation analyses, CAM setups and operations,
+// the features (holes and threads among them) and the parametric features.
 #pragma once
 
 #include <map>

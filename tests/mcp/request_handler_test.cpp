@@ -157,6 +157,7 @@ TEST_F(RequestHandlerTest, ListsHostToolsThenAddedToolsThenTheRegistryInOrder)
                                          "export_sketch",
                                          "export_flat",
                                          "open_flat_pattern",
+                                         "export_scan",
                                          "screenshot",
                                          "set_view",
                                          "list_tool_libraries",
@@ -392,7 +393,7 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     }
     EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
                                                "get_body", "get_sketch", "list_materials", "measure", "export_model",
-                                               "export_sketch", "export_flat", "open_flat_pattern", "screenshot",
+                                               "export_sketch", "export_flat", "open_flat_pattern", "export_scan", "screenshot",
                                                "set_view", "list_tool_libraries", "import_tool_library",
                                                "list_machines", "save_machine", "list_posts", "get_operation", "post_setup",
                                                "save_footprint", "list_footprints", "delete_footprint", "shadowed",

@@ -118,11 +118,11 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     for (const Json& tool : list) {
         names.push_back(tool["name"]);
     }
-    ASSERT_GE(names.size(), 28u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 27),
+    ASSERT_GE(names.size(), 29u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 28),
               (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
                                         "list_materials", "measure", "export_model", "export_sketch", "export_flat",
-                                        "open_flat_pattern", "screenshot", "set_view",
+                                        "open_flat_pattern", "export_scan", "screenshot", "set_view",
                                         "list_tool_libraries", "import_tool_library", "list_machines",
                                         "save_machine", "list_posts", "get_operation", "post_setup", "save_footprint", "list_footprints",
                                         "delete_footprint", "test_inspect_document", "test_inspect_sketch"}));

@@ -27,8 +27,8 @@ async function sdkSession() {
     // Host tools, then the test host's own tools, then the registry in registry order.
     const { tools } = await client.listTools();
     const names = tools.map((tool) => tool.name);
-    assert.deepEqual(names.slice(0, 27), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
-      'get_sketch', 'list_materials', 'measure', 'export_model', 'export_sketch', 'export_flat', 'open_flat_pattern', 'screenshot', 'set_view', 'list_tool_libraries',
+    assert.deepEqual(names.slice(0, 28), ['undo', 'redo', 'new_project', 'open_project', 'save_project', 'get_body',
+      'get_sketch', 'list_materials', 'measure', 'export_model', 'export_sketch', 'export_flat', 'open_flat_pattern', 'export_scan', 'screenshot', 'set_view', 'list_tool_libraries',
       'import_tool_library', 'list_machines', 'save_machine', 'list_posts', 'get_operation', 'post_setup', 'save_footprint', 'list_footprints',
       'delete_footprint', 'test_inspect_document', 'test_inspect_sketch']);
     assert.ok(names.includes('test_add_box') && names.includes('test_add_boxes'), names.join(', '));
