@@ -1,6 +1,6 @@
 // The fuzzer of project files, beside the fuzzer of request lines (fuzz_test.cpp): a saved project
 // with every kind of entry (document, shapes, a frozen shape in the document, a canvas picture, a
-// linked part's cached bodies) is damaged at random, at the byte level, in its entries (zeros, cut
+// linked part's cached bodies, a moved scan's mesh and regions with a fit and a deviation) is damaged at random, at the byte level, in its entries (zeros, cut
 // short, declared larger than they are, bombs of repeated text, huge counts) and in its document
 // (references to nothing, wrong types, huge numbers), and opened through open_project. Each
 // opens or is refused; none crashes, takes over 5 s of processor time or 512 MB; and a damaged
@@ -28,6 +28,8 @@
 #include "core/features/brep_text.h"
 #include "core/project/zip_archive.h"
 #include "tests/mcp/handler_fixture.h"
+#include "tests/scan/fit_fixtures.h"
+#include "tests/scan/scan_test_support.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -92,6 +94,12 @@ std::vector<std::pair<std::string, std::string>> richProject(const ScratchFolder
     TestMcpHost host;
     mcp::RequestHandler handler(host, "fuzz");
     const std::string picture = folder.write("picture.png", encodedPicture(64, 32, "PNG"));
+    const scan::Mesh box = boxMesh({0.0, 0.0, 0.0}, {40.0, 30.0, 10.0}, 4);
+    std::vector<Facet> facets;
+    for (const scan::Triangle& t : box.triangles) {
+        facets.push_back(Facet{box.vertices[t[0]], box.vertices[t[1]], box.vertices[t[2]]});
+    }
+    const std::string scanFile = folder.write("scan.stl", binaryStl(facets));
     const std::vector<std::pair<std::string, Json>> calls = {
         {"create_sketch", {{"plane", "XY"}}},
         {"add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 30}}},
@@ -111,6 +119,11 @@ std::vector<std::pair<std::string, std::string>> richProject(const ScratchFolder
         {"link_to_file", {{"component", "Component1"}, {"path", (folder.path() / "part.ksd").string()}}},
         {"add_instance", {{"component", "Component1"}, {"x", 20}, {"angle", 30}}},
         {"pattern_bodies", {{"bodies", "Body2"}, {"pattern", "circular"}, {"axis", "Z"}, {"count", 3}}},
+        {"import_scan", {{"path", scanFile}}},
+        {"move_scan", {{"scan", "Scan1"}, {"rotate_z", 20}, {"x", 0.5}}},
+        {"scan_regions", {{"scan", "Scan1"}}},
+        {"extract_scan", {{"scan", "Scan1"}, {"kind", "plane"}, {"region", 0}}},
+        {"add_deviation", {{"scan", "Scan1"}, {"body", "Body1"}}},
         {"save_project", {{"path", (folder.path() / "rich.ksd").string()}}},
     };
     for (const auto& [tool, arguments] : calls) {
@@ -276,7 +289,7 @@ TEST(ProjectFileFuzz, DamagedProjectsOpenOrAreRefusedWithinTimeAndMemory)
     const ScratchFolder folder;
     const std::vector<std::pair<std::string, std::string>> entries = richProject(folder);
     ASSERT_GE(entries.size(), 5u);
-    for (const char* kind : {"shapes/", "linked/", "canvases/"}) {
+    for (const char* kind : {"shapes/", "linked/", "canvases/", "scans/"}) {
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
                                 [&](const auto& e) { return e.first.starts_with(kind); }))
             << "the project has no " << kind << " entry";
