@@ -27,6 +27,9 @@
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/kernel_error.h"
+#include "core/scan/deviation_object.h"
+#include "core/scan/fit_object.h"
+#include "core/scan/scan_object.h"
 #include "core/sketch/entity_edges.h"
 #include "core/sketch/freedom.h"
 
@@ -37,6 +40,8 @@ constexpr std::array<double, 3> kBodyColor{0.86, 0.88, 0.91};
 constexpr std::array<double, 3> kPlaneColor{0.22, 0.8, 0.84};
 /// Bodies around the object in focus are drawn this transparent.
 constexpr double kFocusTransparency = 0.7;
+/// A body compared with a scan is drawn this transparent over the scan's deviation colours.
+constexpr double kComparedTransparency = 0.85;
 
 TopoDS_Compound emptyCompound()
 {
@@ -179,6 +184,12 @@ void DocumentPresenter::objectAdded(const DocumentObject& object)
         applyVisibility(object);
     } else if (const auto* canvas = dynamic_cast<const CanvasObject*>(&object)) {
         addCanvas(*canvas);
+    } else if (const auto* scan = dynamic_cast<const ScanObject*>(&object)) {
+        addScan(*scan);
+    } else if (const auto* fit = dynamic_cast<const FitObject*>(&object)) {
+        addFit(*fit);
+    } else if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
+        updateDeviation(*deviation);
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         addBody(*body);
     }
@@ -223,7 +234,18 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
         removeInstancesOfBody(*body);
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
+    if (auto scan = scans_.find(object.id()); scan != scans_.end()) {
+        context->Remove(scan->second, Standard_False);
+        scans_.erase(scan);
+    } else if (auto fit = fits_.find(object.id()); fit != fits_.end()) {
+        context->Remove(fit->second, Standard_False);
+        fits_.erase(fit);
+    } else if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
+        removedDeviation_ = object.id();
+        updateDeviation(*deviation);
+        removedDeviation_ = 0;
+        return;
+    } else if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
         context->Remove(canvas->second, Standard_False);
         canvases_.erase(canvas);
     } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
@@ -274,7 +296,16 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
         }
         redraw();
     }
-    if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
+    if (scans_.count(object.id()) != 0) {
+        updateScan(static_cast<const ScanObject&>(object));
+    } else if (auto fit = fits_.find(object.id()); fit != fits_.end()) {
+        updateFit(fit->second, static_cast<const FitObject&>(object));
+        viewport_.context()->Redisplay(fit->second, Standard_False);
+        viewport_.context()->RecomputeSelectionOnly(fit->second);
+    } else if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
+        updateDeviation(*deviation);
+        return;
+    } else if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
         updateCanvas(canvas->second, static_cast<const CanvasObject&>(object));
         viewport_.context()->Redisplay(canvas->second, Standard_False);
     } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
@@ -327,6 +358,9 @@ void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(A
         [](const std::string&) {});
     if (focus_ != 0) {
         viewport_.context()->SetTransparency(shown, kFocusTransparency, Standard_False);
+    }
+    if (comparedBody(body.name())) {
+        viewport_.context()->SetTransparency(shown, kComparedTransparency, Standard_False);
     }
 }
 
@@ -399,6 +433,10 @@ void DocumentPresenter::applyVisibility(const DocumentObject& object)
         if (auto outline = threadOutlines_.find(object.id()); outline != threadOutlines_.end()) {
             show(outline->second, 0, -1, shown);
         }
+    } else if (auto scan = scans_.find(object.id()); scan != scans_.end()) {
+        show(scan->second, 0, -1, shown);
+    } else if (auto fit = fits_.find(object.id()); fit != fits_.end()) {
+        show(fit->second, 1, 0, shown);
     } else if (auto canvas = canvases_.find(object.id()); canvas != canvases_.end()) {
         show(canvas->second, 3, -1, shown);
     } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {

@@ -1,7 +1,7 @@
 // The document presenter: keeps the 3D view's displayed objects in step with the document as one
-// of its observers. Bodies, sketches, construction planes, canvases, thread outlines and every
-// placed copy of a component are drawn; sections clip the view; selection, pick modes,
-// highlighting and focus are kept here too.
+// of its observers. Bodies, sketches, construction planes, fitted primitives, canvases, scans,
+// thread outlines and every placed copy of a component are drawn; deviations colour their scan;
+// sections clip the view; selection, pick modes, highlighting and focus are kept here too.
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 
+#include "app/rendering/scan_presentation.h"
 #include "core/document/appearance.h"
 #include "core/document/document_object.h"
 
@@ -35,6 +36,9 @@ class PlaneObject;
 class CanvasObject;
 class InstanceObject;
 class ComponentObject;
+class ScanObject;
+class FitObject;
+class DeviationObject;
 namespace geometry {
 struct ElementNames;
 }
@@ -160,6 +164,13 @@ public:
     Handle(AIS_TexturedShape) canvasPresentation(ObjectId id) const;
     /// The dashed outline of the body's cosmetic threads; null when it has none.
     Handle(AIS_Shape) threadOutline(ObjectId bodyId) const;
+    /// The displayed scan; null when the ID is not a scan's. Its local transformation may be set
+    /// to preview a move.
+    Handle(ScanPresentation) scanPresentation(ObjectId id) const;
+    Handle(AIS_Shape) fitPresentation(ObjectId id) const;
+    /// Highlights `triangles` on the scan `scanId` and clears the highlight of every other scan
+    /// (0 with an empty list clears all), then redraws.
+    void setScanColors(ObjectId scanId, const std::vector<std::uint32_t>& triangles);
 
 private:
     void addBody(const GeometryObject& body);
@@ -168,6 +179,17 @@ private:
     void rebuildSketch(const SketchLayers& layers, const SketchObject& sketch);
     void updatePlane(const Handle(AIS_Shape) & shown, const PlaneObject& plane);
     void addCanvas(const CanvasObject& canvas);
+    void addScan(const ScanObject& scan);
+    void addFit(const FitObject& fit);
+    /// Gives the scan's presentation its mesh, colouring (the last visible measured deviation of
+    /// it, else its shown regions) and placement.
+    void updateScan(const ScanObject& scan);
+    /// Colours the deviation's scan again and dresses its body again.
+    void updateDeviation(const DeviationObject& deviation);
+    /// Gives the fit presentation its primitive's shape, or an empty one while the fit has an error.
+    void updateFit(const Handle(AIS_Shape) & shown, const FitObject& fit);
+    /// Whether a visible deviation with measured values compares the body named `body`.
+    bool comparedBody(const std::string& body) const;
     /// Gives the canvas presentation its face and picture.
     void updateCanvas(const Handle(AIS_TexturedShape) & shown, const CanvasObject& canvas);
     /// Creates, updates or removes the outline of the body's cosmetic threads.
@@ -213,6 +235,8 @@ private:
     std::map<ObjectId, SketchLayers> sketches_;
     std::map<ObjectId, Handle(AIS_Shape)> planes_;
     std::map<ObjectId, Handle(AIS_TexturedShape)> canvases_;
+    std::map<ObjectId, Handle(ScanPresentation)> scans_;
+    std::map<ObjectId, Handle(AIS_Shape)> fits_;
     /// Keyed by the body's ID.
     std::map<ObjectId, Handle(AIS_Shape)> threadOutlines_;
     std::vector<InstanceEntry> instances_;
@@ -233,6 +257,8 @@ private:
     ObjectId editedSection_ = 0;
     /// The Combine being removed: its tools count as not consumed while it is still listed.
     std::string ignoredCombine_;
+    /// The deviation being removed: it no longer colours its scan or dresses its body.
+    ObjectId removedDeviation_ = 0;
     /// The highlighted IDs as last given, and the displayed objects lit for them.
     std::vector<ObjectId> highlightedIds_;
     std::vector<Handle(AIS_InteractiveObject)> highlighted_;

@@ -79,6 +79,11 @@ ObjectId DocumentPresenter::objectIdOf(const Handle(AIS_InteractiveObject) & sho
             return id;
         }
     }
+    for (const auto& [id, fit] : fits_) {
+        if (fit == shown) {
+            return id;
+        }
+    }
     for (const InstanceEntry& entry : instances_) {
         if (entry.presentation == shown) {
             return entry.topLevelId;
@@ -111,6 +116,9 @@ std::vector<Handle(AIS_InteractiveObject)> DocumentPresenter::presentationsOf(Ob
     }
     if (auto canvas = canvases_.find(id); canvas != canvases_.end() && !canvas->second.IsNull()) {
         shown.push_back(canvas->second);
+    }
+    if (auto fit = fits_.find(id); fit != fits_.end() && !fit->second.IsNull()) {
+        shown.push_back(fit->second);
     }
     if (auto sketch = sketches_.find(id); sketch != sketches_.end()) {
         for (const Handle(AIS_Shape) & layer : sketch->second) {

@@ -1,6 +1,8 @@
 // Looks in the 3D view: finishes as kernel materials, and body and face looks on displayed shapes.
 #include "app/rendering/looks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <Prs3d_LineAspect.hxx>
@@ -60,6 +62,25 @@ double colorFactor(Finish finish)
 Quantity_Color srgbColor(const std::array<double, 3>& rgb)
 {
     return Quantity_Color(rgb[0], rgb[1], rgb[2], Quantity_TOC_sRGB);
+}
+
+Quantity_Color deviationColor(double value, double tolerance, double range)
+{
+    static const Quantity_Color grey(0.47058823529411764, 0.48627450980392156, 0.5098039215686274, Quantity_TOC_sRGB);
+    static const Quantity_Color green(0.1803921568627451, 0.8, 0.44313725490196076, Quantity_TOC_sRGB);
+    static const Quantity_Color yellow(0.9450980392156862, 0.7686274509803922, 0.058823529411764705, Quantity_TOC_sRGB);
+    static const Quantity_Color red(0.9058823529411765, 0.2980392156862745, 0.23529411764705882, Quantity_TOC_sRGB);
+    static const Quantity_Color cyan(0.20392156862745098, 0.7843137254901961, 0.9019607843137255, Quantity_TOC_sRGB);
+    static const Quantity_Color blue(0.1607843137254902, 0.3843137254901961, 1.0, Quantity_TOC_sRGB);
+    if (std::isnan(value)) return grey;
+    const double size = std::abs(value);
+    if (size <= tolerance) return green;
+    double t = range > tolerance ? (size - tolerance) / (range - tolerance) : 1.0;
+    t = std::isnan(t) ? 1.0 : std::clamp(t, 0.0, 1.0);
+    const Quantity_Color& from = value > 0.0 ? yellow : cyan;
+    const Quantity_Color& to = value > 0.0 ? red : blue;
+    return Quantity_Color(from.Red() + t * (to.Red() - from.Red()), from.Green() + t * (to.Green() - from.Green()),
+                          from.Blue() + t * (to.Blue() - from.Blue()), Quantity_TOC_RGB);
 }
 
 Graphic3d_MaterialAspect lookMaterial(const Appearance& look)

@@ -36,6 +36,11 @@ Quantity_Color srgbColor(const std::array<double, 3>& rgb);
 /// The kernel material of a look: user-defined, coloured by the aspect, specular from the finish.
 Graphic3d_MaterialAspect lookMaterial(const Appearance& look);
 
+/// The colour of a scan point's deviation `value` (mm) on a scale with `tolerance` and half
+/// width `range` (mm): grey for NaN, green within the tolerance, yellow to red above it and cyan
+/// to blue below, blended in linear RGB and reaching the end colour at the range.
+Quantity_Color deviationColor(double value, double tolerance, double range);
+
 /// Draws the shape's face boundaries as dark solid lines 1.2 px wide.
 void drawFaceBoundaries(const Handle(AIS_ColoredShape) & shape);
 
