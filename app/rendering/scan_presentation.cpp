@@ -61,68 +61,71 @@ int addMeshVertex(Graphic3d_ArrayOfPrimitives& array, const scan::Mesh& mesh, st
     return array.AddVertex(p[0], p[1], p[2]);
 }
 
-/// A region label as the key of its copies: the no-region label is a key like any other, and
-/// the mark of an unused vertex is none of them.
-constexpr std::int64_t kUnused = -1;
-std::int64_t regionKey(std::int32_t label) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(label)); }
+/// No copy: the end of a vertex's chain of copies, or a vertex no triangle has used yet.
+constexpr std::uint32_t kNoCopy = 0xFFFFFFFFu;
 
 Handle(Graphic3d_ArrayOfTriangles) regionSurface(const scan::Mesh& mesh, const scan::Segmentation& regions,
                                                  bool normals)
 {
     const std::size_t vertexCount = mesh.vertices.size();
-    // Per vertex: the key of the first region that used it and the copy made for it.
-    std::vector<std::int64_t> firstKey(vertexCount, kUnused);
-    std::vector<std::uint32_t> firstCopy(vertexCount, 0);
-    // Copies beyond the first, by (vertex, region label).
-    std::unordered_map<std::uint64_t, std::uint32_t> moreCopies;
+    // Each vertex has one copy per region label that uses it (the no-region label and each label
+    // past the region list counting as labels of their own): the first from the vertex, the rest
+    // chained from it. Most vertices have one copy, so a corner is usually one comparison.
     struct Copy {
         std::uint32_t vertex;
         std::int32_t label;
+        std::uint32_t next;
     };
+    std::vector<std::uint32_t> firstCopy(vertexCount, kNoCopy);
     std::vector<Copy> copies;
     copies.reserve(vertexCount + vertexCount / 8);
-    std::vector<std::uint32_t> corners;
-    corners.reserve(mesh.triangles.size() * 3);
+    // The copy of vertex `v` for `label`, made when there is none yet.
+    const auto copyOf = [&](std::uint32_t v, std::int32_t label) {
+        std::uint32_t* link = &firstCopy[v];
+        while (*link != kNoCopy && copies[*link].label != label) link = &copies[*link].next;
+        std::uint32_t copy = *link;
+        if (copy == kNoCopy) {
+            copy = static_cast<std::uint32_t>(copies.size());
+            *link = copy;  // before the list grows: `link` may point into it
+            copies.push_back({v, label, kNoCopy});
+        }
+        return copy;
+    };
+    std::size_t triangleCount = 0;
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         const scan::Triangle& triangle = mesh.triangles[t];
         if (!cornersValid(triangle, vertexCount)) continue;
-        const std::int32_t label = regions.regionOf[t];
-        const std::int64_t key = regionKey(label);
-        for (const std::uint32_t v : triangle) {
-            if (firstKey[v] == kUnused) {
-                firstKey[v] = key;
-                firstCopy[v] = static_cast<std::uint32_t>(copies.size());
-                copies.push_back({v, label});
-                corners.push_back(firstCopy[v]);
-            } else if (firstKey[v] == key) {
-                corners.push_back(firstCopy[v]);
-            } else {
-                const std::uint64_t mapKey = (std::uint64_t{v} << 32) | static_cast<std::uint32_t>(label);
-                const auto [found, added] = moreCopies.try_emplace(mapKey, static_cast<std::uint32_t>(copies.size()));
-                if (added) copies.push_back({v, label});
-                corners.push_back(found->second);
-            }
-        }
+        ++triangleCount;
+        for (const std::uint32_t v : triangle) copyOf(v, regions.regionOf[t]);
     }
 
-    // One vertex colour per region, worked out once.
+    // One vertex colour per region, worked out once per palette entry.
+    std::unordered_map<const Quantity_Color*, Graphic3d_Vec4ub> paletteBytes;
     std::vector<Graphic3d_Vec4ub> regionColours(regions.regions.size());
     for (std::size_t r = 0; r < regions.regions.size(); ++r) {
-        regionColours[r] = toVertexColor(regionColor(r, regions.regions[r].kind));
+        const Quantity_Color& colour = regionColor(r, regions.regions[r].kind);
+        const auto [found, added] = paletteBytes.try_emplace(&colour);
+        if (added) found->second = toVertexColor(colour);
+        regionColours[r] = found->second;
     }
     const Graphic3d_Vec4ub base = toVertexColor(scanBaseColor());
 
     Handle(Graphic3d_ArrayOfTriangles) array = new Graphic3d_ArrayOfTriangles(
-        static_cast<int>(copies.size()), static_cast<int>(corners.size()),
+        static_cast<int>(copies.size()), static_cast<int>(3 * triangleCount),
         Graphic3d_ArrayFlags_VertexColor | (normals ? Graphic3d_ArrayFlags_VertexNormal : Graphic3d_ArrayFlags_None));
     for (const Copy& copy : copies) {
         const int index = addMeshVertex(*array, mesh, copy.vertex, normals);
         const auto label = static_cast<std::uint32_t>(copy.label);
         array->SetVertexColor(index, label < regionColours.size() ? regionColours[label] : base);
     }
-    for (std::size_t c = 0; c + 2 < corners.size(); c += 3) {
-        array->AddEdges(static_cast<int>(corners[c]) + 1, static_cast<int>(corners[c + 1]) + 1,
-                        static_cast<int>(corners[c + 2]) + 1);
+    // Every copy exists now: the second walk only finds them (one-based, as the kernel counts).
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const scan::Triangle& triangle = mesh.triangles[t];
+        if (!cornersValid(triangle, vertexCount)) continue;
+        const std::int32_t label = regions.regionOf[t];
+        array->AddEdges(static_cast<int>(copyOf(triangle[0], label)) + 1,
+                        static_cast<int>(copyOf(triangle[1], label)) + 1,
+                        static_cast<int>(copyOf(triangle[2], label)) + 1);
     }
     return array;
 }
