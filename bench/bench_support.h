@@ -1,11 +1,13 @@
 // What several benchmark programs share: command records made in one call, running a command that
 // must succeed, a document with the core commands and a stack over it (and one holding a sketch),
-// and an MCP host without a window.
+// an MCP host without a window, and the resident sizes the process reports.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,17 @@
 #include "core/mcp/mcp_host.h"
 
 namespace cad::bench {
+
+/// A line "<key>: <n> kB" of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes; 0 when absent.
+inline double statusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) * 1024.0;
+    }
+    return 0;
+}
 
 /// The record of the command `name` with these arguments.
 inline CommandRecord record(std::string name, std::vector<CommandRecord::Argument> arguments)

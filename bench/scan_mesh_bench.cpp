@@ -133,16 +133,7 @@ void BM_ReadWeldAdjacencyPieces(benchmark::State& state)
 }
 BENCHMARK(BM_ReadWeldAdjacencyPieces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A line "<key>: <n> kB" of /proc/self/status, in bytes.
-double statusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) * 1024.0;
-    }
-    return 0;
-}
+using bench::statusBytes;
 
 // The growth of the peak resident size over the whole road, as a multiple of the file's size.
 void BM_ReadWeldAdjacencyPieces_PeakMemory(benchmark::State& state)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/project/project_archive.h"
 #include "core/scan/mesh_blob.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace cad;
+using bench::statusBytes;
 namespace fs = std::filesystem;
 
 constexpr int kCells = 1000;  // 1000 x 1000 squares: 2,000,000 triangles
@@ -81,17 +83,6 @@ ScanProject& project()
 {
     static ScanProject made;
     return made;
-}
-
-/// A line "<key>: <n> kB" of /proc/self/status, in bytes.
-double statusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) * 1024.0;
-    }
-    return 0;
 }
 
 /// Runs `work` once and answers the growth of the peak resident size over it, in bytes; negative
