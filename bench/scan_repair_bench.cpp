@@ -1,12 +1,13 @@
 // Scan repair: decimating a noisy 1,000,000-triangle sphere to 100,000, smoothing it, meshing
-// 1,000,000 sphere points, filling a 300-vertex hole, capping a 20,000-vertex outline with 10
-// openings, and scan_to_body of Debian's sh1.stl against a bare meshToSolid of the same triangles.
+// 1,000,000 sphere points, filling a 300-vertex hole, capping strip outlines of 2,040 and 5,040 vertices
+// with 10 openings, and scan_to_body of Debian's sh1.stl against a bare meshToSolid of the same triangles.
 // Peak memory is the growth of the peak resident size (reset through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -19,6 +20,7 @@
 #include "core/scan/points_to_mesh.h"
 #include "core/scan/repair.h"
 #include "core/scan/scan_object.h"
+#include "core/scan/scan_to_body.h"
 #include "core/scan/vec3.h"
 #include "tests/scan/fit_fixtures.h"
 #include "tests/scan/repair_fixtures.h"
@@ -149,33 +151,54 @@ void BM_FillHolesCurved300(benchmark::State& state)
 }
 BENCHMARK(BM_FillHolesCurved300)->Unit(benchmark::kMillisecond);
 
-/// A 20,000-segment ring wall of radius 100 mm with ten 64-segment bores inside, all 1 mm high:
-/// the bottom rims lie in one plane.
-scan::Mesh ringWithBores(std::uint64_t& outline)
+/// A wall 0.1 mm high standing on the closed outline `outline` (z = 0), one quad per side.
+void addWall(scan::Mesh& mesh, const std::vector<std::array<double, 2>>& outline)
 {
-    scan::Mesh mesh = tube(20000, 100.0);
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    const auto n = static_cast<std::uint32_t>(outline.size());
+    for (const auto& p : outline) mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), 0.0f});
+    for (const auto& p : outline) mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), 0.1f});
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t a = base + k;
+        const std::uint32_t b = base + (k + 1) % n;
+        mesh.triangles.push_back({a, b, b + n});
+        mesh.triangles.push_back({a, b + n, a + n});
+    }
+}
+
+/// A strip outline 2 mm wide with a vertex every 0.1 mm, `side` vertices along each long side
+/// (2 x side + 40 in all), and ten 1 mm bores in it, each a short wall: the strip's lower rim is
+/// the outline, the bores' lower rims its openings.
+scan::Mesh stripWithBores(int side, std::uint64_t& outline)
+{
+    std::vector<std::array<double, 2>> strip;
+    const double length = 0.1 * side;
+    for (int i = 0; i < side; ++i) strip.push_back({0.1 * i, 0.0});
+    for (int i = 0; i < 20; ++i) strip.push_back({length, 0.1 * i});
+    for (int i = side; i > 0; --i) strip.push_back({0.1 * i, 2.0});
+    for (int i = 20; i > 0; --i) strip.push_back({0.0, 0.1 * i});
+    scan::Mesh mesh;
+    addWall(mesh, strip);
     for (int b = 0; b < 10; ++b) {
-        const double a = 2.0 * std::numbers::pi * b / 10.0;
-        scan::Mesh bore = tube(64, 5.0);
-        bore.flipNormals();
-        const auto offset = static_cast<std::uint32_t>(mesh.vertices.size());
-        for (const scan::Point3f& p : bore.vertices) {
-            mesh.vertices.push_back({p[0] + static_cast<float>(60.0 * std::cos(a)),
-                                     p[1] + static_cast<float>(60.0 * std::sin(a)), p[2]});
+        std::vector<std::array<double, 2>> bore;
+        for (int k = 0; k < 32; ++k) {
+            const double a = -2.0 * std::numbers::pi * k / 32.0;
+            bore.push_back({length * (b + 0.5) / 10.0 + 0.5 * std::cos(a), 1.0 + 0.5 * std::sin(a)});
         }
-        for (const scan::Triangle& t : bore.triangles) mesh.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+        addWall(mesh, bore);
     }
     const auto loops = scan::boundaryLoops(mesh);
     for (std::size_t i = 0; i < loops.size(); ++i) {
-        if (loops[i].size() == 20000 && mesh.vertices[loops[i][0]][2] == 0.0f) outline = i;
+        if (loops[i].size() == strip.size() && mesh.vertices[loops[i][0]][2] == 0.0f) outline = i;
     }
     return mesh;
 }
 
-void BM_FillHolesFlat20000With10Openings(benchmark::State& state)
+// Ear clipping grows with the square of the outline's vertices and more: 2,040 and 5,040.
+void BM_FillHolesFlatStripWith10Openings(benchmark::State& state)
 {
     std::uint64_t outline = 0;
-    const scan::Mesh ring = ringWithBores(outline);
+    const scan::Mesh ring = stripWithBores(static_cast<int>(state.range(0)), outline);
     for (auto _ : state) {
         state.PauseTiming();
         scan::Mesh copy = ring;
@@ -184,7 +207,7 @@ void BM_FillHolesFlat20000With10Openings(benchmark::State& state)
         if (summary.holesFilled != 1) state.SkipWithError("the outline was not capped");
     }
 }
-BENCHMARK(BM_FillHolesFlat20000With10Openings)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FillHolesFlatStripWith10Openings)->Arg(1000)->Arg(2500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const scan::Mesh& sh1()
 {
@@ -213,6 +236,20 @@ void BM_BareMeshToSolidSh1(benchmark::State& state)
 }
 BENCHMARK(BM_BareMeshToSolidSh1)->Unit(benchmark::kMillisecond);
 
+// The builder alone: the scan's triangles placed and sewn, and the body made, without adding it.
+void BM_MakeBodyFromScanSh1(benchmark::State& state)
+{
+    Document document;
+    document.addObject(std::make_unique<ScanObject>("Scan1", std::make_shared<const scan::Mesh>(sh1()), "sh1.stl"));
+    for (auto _ : state) {
+        CommandRecord command = bench::record("scan_to_body", {{"scan", std::string("Scan1")}});
+        std::string message;
+        benchmark::DoNotOptimize(makeBodyFromScan(document, command, message));
+    }
+}
+BENCHMARK(BM_MakeBodyFromScanSh1)->Unit(benchmark::kMillisecond);
+
+// The whole command through the stack: the body is added, updated and announced.
 void BM_ScanToBodySh1(benchmark::State& state)
 {
     bench::CommandDocument session;

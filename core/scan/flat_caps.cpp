@@ -354,7 +354,14 @@ RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNu
     summary.holesLeftOpen = holes.size() - summary.holesFilled;
     const std::size_t before = mesh.triangles.size();
     mesh.triangles.insert(mesh.triangles.end(), caps.begin(), caps.end());
-    if (!caps.empty()) refine(mesh, 1.5 * s, before);
+    if (!caps.empty()) {
+        // Caps are split to about the scan's own size, but never past about 20,000,000 triangles:
+        // a big opening in a finely scanned part must not exhaust memory.
+        double capArea = 0.0;
+        for (std::size_t t = before; t < mesh.triangles.size(); ++t) capArea += 0.5 * length(mesh.triangleNormal(t));
+        const double size = std::max(1.5 * s, std::sqrt(capArea / (0.43 * 2e7)));
+        refine(mesh, size, before);
+    }
     summary.trianglesAdded = mesh.triangles.size() - before;
     mesh.computeNormals();
     return summary;
