@@ -10,6 +10,7 @@
 #include "core/scan/scan_add_command.h"
 #include "core/scan/scan_change_command.h"
 #include "core/scan/scan_to_body.h"
+#include "core/scan/scan_to_sketch.h"
 
 namespace cad {
 namespace {
@@ -164,6 +165,39 @@ void registerMoveScan(CommandRegistry& registry)
                   lengthParam("z", false, "")});
 }
 
+void registerSectionScan(CommandRegistry& registry)
+{
+    addScanEntry(registry, "section_scan",
+                 "Cut a scan with a plane and sketch the cut as lines and arcs fitted to it (within 'tolerance', "
+                 "automatic from the scan's noise), joined where they meet; level and upright lines are made so "
+                 "(snap). The sketch is then an ordinary one: constrain, dimension and extrude or revolve it.",
+                 addingWith(scanToSketch),
+                 {scanParam(),
+                  textParam("plane", true,
+                            "The plane to cut along: \"XY\", a fitted plane, a reference plane or a flat face.", {}),
+                  lengthParam("offset", false, "Moves the cut along the plane's normal."),
+                  lengthParam("tolerance", false, "How closely the lines and arcs follow the cut."),
+                  boolParam("arcs", false, "Fit arcs as well as lines (default true)."),
+                  boolParam("snap", false, "Level and upright lines made exact (default true)."),
+                  textParam("name", false, "The sketch's ID.", {})});
+}
+
+void registerOutlineScan(CommandRegistry& registry)
+{
+    addScanEntry(registry, "outline_scan",
+                 "Sketch a scan's outline as seen straight along a plane's normal (its shadow on the plane: the outer "
+                 "edge and the holes through it), as lines and arcs fitted within 'tolerance' and joined where they "
+                 "meet. For flat parts: a plate, a gasket, a laser-cut piece.",
+                 addingWith(scanToSketch),
+                 {scanParam(),
+                  textParam("plane", true,
+                            "The plane to sketch on: \"XY\", a fitted plane, a reference plane or a flat face.", {}),
+                  lengthParam("tolerance", false, "How closely the lines and arcs follow the outline."),
+                  boolParam("arcs", false, "Fit arcs as well as lines (default true)."),
+                  boolParam("snap", false, "Level and upright lines made exact (default true)."),
+                  textParam("name", false, "The sketch's ID.", {})});
+}
+
 void registerAddDeviation(CommandRegistry& registry)
 {
     addScanEntry(registry, "add_deviation",
@@ -215,11 +249,11 @@ void registerScanCommands(CommandRegistry& registry)
 
     registerMoveScan(registry);
 
-    // section_scan (ScanAddCommand with scanToSketch)
+    registerSectionScan(registry);
 
     registerScanToBody(registry);
 
-    // outline_scan (ScanAddCommand with scanToSketch)
+    registerOutlineScan(registry);
 
     registerAddDeviation(registry);
 

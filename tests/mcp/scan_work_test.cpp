@@ -347,10 +347,10 @@ TEST_F(ScanWork, ListsTheScanToolsAfterTheSectionTools)
     for (const Json& tool : tools) names.push_back(tool["name"]);
     const auto section = std::find(names.begin(), names.end(), "edit_section");
     ASSERT_NE(section, names.end());
-    const std::vector<std::string> expected = {"import_scan", "repair_scan",  "scan_regions",  "extract_scan",
-                                               "align_scan",  "move_scan",    "scan_to_body",  "add_deviation",
-                                               "edit_deviation"};
-    EXPECT_EQ(std::vector<std::string>(section + 1, section + 1 + 9), expected);
+    const std::vector<std::string> expected = {"import_scan",  "repair_scan",  "scan_regions", "extract_scan",
+                                               "align_scan",   "move_scan",    "section_scan", "scan_to_body",
+                                               "outline_scan", "add_deviation", "edit_deviation"};
+    EXPECT_EQ(std::vector<std::string>(section + 1, section + 1 + 11), expected);
     const Json& importScan = tools[static_cast<std::size_t>(section - names.begin()) + 1];
     EXPECT_EQ(importScan["description"],
               "Bring in a 3D scan for scan-to-CAD work (the Scan workspace): a mesh (STL, OBJ, PLY) or a point cloud "

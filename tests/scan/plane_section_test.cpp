@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "core/scan/plane_section.h"
+#include "core/scan/scan_object.h"
+#include "core/scan/scan_to_sketch.h"
 #include "tests/scan/fit_fixtures.h"
 
 namespace cad::test {
@@ -136,6 +138,67 @@ TEST(PlaneSection, EmptyMeshesMissesAndZeroNormalsGiveNothing)
     // Seen along directions that both lie across the plate, it projects to a single point.
     const scan::Mesh flat = rectangles({{0.0, 0.0, 10.0, 10.0}});
     EXPECT_TRUE(scan::outlineOnPlane(flat, {}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, {0.0, 0.0, 1.0}, 0.5).empty());
+}
+
+/// One small triangle through the origin, its normal turned from +Z by `degrees` about X.
+scan::Mesh tiltedTriangle(double degrees)
+{
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    scan::Mesh mesh;
+    const auto y = static_cast<float>(0.01 * std::cos(a));
+    const auto z = static_cast<float>(0.01 * std::sin(a));
+    mesh.vertices = {{0.0f, -y, -z}, {0.01f, -y, -z}, {0.0f, y, z}};
+    mesh.triangles = {{0, 1, 2}};
+    return mesh;
+}
+
+TEST(SectionNoiseGuard, ATriangleLiesFlatWithinFifteenDegreesOfThePlane)
+{
+    EXPECT_DOUBLE_EQ(scan::kFlatFaceCosine, std::cos(15.0 * 3.14159265358979323846 / 180.0));
+    const struct {
+        double tilt;
+        bool flat;
+    } cases[] = {{0.0, true}, {14.9, true}, {15.1, false}, {60.0, false}, {90.0, false}, {165.1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tilt);
+        const scan::Mesh mesh = tiltedTriangle(c.tilt);
+        const double area = scan::flatAreaNearPlane(mesh, {0.0, 0.0, 0.0}, {0.0, 0.0, 5.0}, 0.02);
+        EXPECT_EQ(area > 0.0, c.flat);
+        if (c.flat) {
+            EXPECT_NEAR(area, 0.5 * 0.01 * 0.02, 1e-9);
+        }
+    }
+    // A corner outside the band leaves the triangle out.
+    EXPECT_EQ(scan::flatAreaNearPlane(tiltedTriangle(10.0), {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 0.001), 0.0);
+}
+
+TEST(SectionNoiseGuard, RefusesACutAlongALargeFlatFaceAndSaysHowFarToMove)
+{
+    // A 20 mm plate in z = 0, moved up 3 mm by its placement.
+    auto mesh = std::make_shared<scan::Mesh>(
+        gridMesh(20, 20, [](double u, double v) { return Vec3{20.0 * u, 20.0 * v, 0.0}; }));
+    ScanObject plate("Scan1", mesh, "plate.stl");
+    plate.setLabel("plate");
+    plate.transform.translation = {0.0, 0.0, 3.0};
+    const std::string along = "The plane lies along a face of plate, so the cut would only follow that face's noise. "
+                              "Move it a little off the face: an offset of ";
+    const struct {
+        double z;
+        double band;
+        std::string message;
+    } cases[] = {
+        {3.0, 0.02, along + "0.1 mm or -0.1 mm, say."},
+        {3.01, 0.05, along + "0.2 mm or -0.2 mm, say."},
+        {3.0, 0.34, along + "1.1 mm or -1.1 mm, say."},
+        {4.0, 0.05, ""},
+        {0.0, 0.05, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.z);
+        EXPECT_EQ(sectionNoiseWarning(plate, {5.0, 5.0, c.z}, {0.0, 0.0, 1.0}, c.band), c.message);
+    }
+    // Across the plate the cut is fine.
+    EXPECT_EQ(sectionNoiseWarning(plate, {5.0, 5.0, 3.0}, {1.0, 0.0, 0.0}, 0.05), "");
 }
 
 TEST(Outline, APlateGivesOneLoopWithinACellOfItsEdge)
