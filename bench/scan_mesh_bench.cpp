@@ -146,9 +146,9 @@ void BM_ReadWeldAdjacencyPieces_PeakMemory(benchmark::State& state)
             state.SkipWithError("the peak resident size cannot be reset here");
             return;
         }
-        const double before = statusBytes("VmRSS:");
+        const double before = cad::bench::statusBytes("VmRSS:");
         benchmark::DoNotOptimize(readAndSplit());
-        ratio = (statusBytes("VmHWM:") - before) / fileBytes;
+        ratio = (cad::bench::statusBytes("VmHWM:") - before) / fileBytes;
     }
     state.counters["peak_x_file"] = ratio;
 }

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/scan/curve_fit.h"
 #include "core/scan/plane_section.h"
 #include "core/scan/vec3.h"
@@ -53,16 +54,6 @@ scan::Mesh wavyGrid(int n, const std::vector<std::array<double, 3>>& holes = {})
 }
 
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-double statusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) * 1024.0;
-    }
-    return 0;
-}
 
 // The cut of 5,005,448 triangles by an oblique plane, against a bare pass of signed distances.
 void BM_SectionByPlane_5M(benchmark::State& state)
@@ -108,11 +99,11 @@ void BM_OutlineOnPlane_Cap(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::ofstream("/proc/self/clear_refs") << "5";
-        const double before = statusBytes("VmRSS:");
+        const double before = cad::bench::statusBytes("VmRSS:");
         state.ResumeTiming();
         const auto outline = scan::outlineOnPlane(mesh, {}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 1e-6);
         state.PauseTiming();
-        peak = statusBytes("VmHWM:") - before;
+        peak = cad::bench::statusBytes("VmHWM:") - before;
         loops = outline.size();
         points = 0;
         for (const auto& loop : outline) points += loop.size();

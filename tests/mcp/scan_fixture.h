@@ -12,7 +12,7 @@
 namespace cad::test {
 
 /// The mesh's triangles as a binary STL.
-inline std::string meshStl(const scan::Mesh& mesh)
+inline std::string stlOf(const scan::Mesh& mesh)
 {
     std::vector<Facet> facets;
     facets.reserve(mesh.triangles.size());
@@ -35,25 +35,29 @@ protected:
     }
 
     /// The call succeeds with `message`; undo gives back the report from before and redo the one
-    /// after, twice.
+    /// after, twice, with the same objects.
     void doneAndUndoable(const std::string& tool, const Json& arguments, const std::string& message)
     {
         SCOPED_TRACE(tool + " " + arguments.dump());
         const std::string before = report();
+        const DocumentSnapshot snapshotBefore = takeSnapshot(host.document());
         EXPECT_EQ(ok(tool, arguments), message);
         const std::string after = report();
+        const DocumentSnapshot snapshotAfter = takeSnapshot(host.document());
         for (int round = 0; round < 2; ++round) {
             ok("undo", Json::object());
             EXPECT_EQ(report(), before);
+            EXPECT_TRUE(sameState(snapshotBefore, takeSnapshot(host.document())));
             ok("redo", Json::object());
             EXPECT_EQ(report(), after);
+            EXPECT_TRUE(sameState(snapshotAfter, takeSnapshot(host.document())));
         }
     }
 
     /// Writes the mesh as `file` (an STL) and imports it.
     void importMesh(const std::string& file, const scan::Mesh& mesh)
     {
-        ok("import_scan", {{"path", folder.write(file, meshStl(mesh))}});
+        ok("import_scan", {{"path", folder.write(file, stlOf(mesh))}});
     }
 
     const CommandRecord& lastRecord() { return host.commandStack().undoSteps().back().records.front(); }

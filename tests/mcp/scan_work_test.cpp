@@ -11,22 +11,11 @@
 #include <sstream>
 
 #include "core/scan/deviation_object.h"
-#include "tests/mcp/modelling_fixture.h"
+#include "tests/mcp/scan_fixture.h"
 #include "tests/scan/fit_fixtures.h"
-#include "tests/scan/scan_test_support.h"
-#include "tests/support/test_pictures.h"
 
 namespace cad::test {
 namespace {
-
-std::string stlOf(const scan::Mesh& mesh)
-{
-    std::vector<Facet> facets;
-    for (const scan::Triangle& t : mesh.triangles) {
-        facets.push_back(Facet{mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]});
-    }
-    return binaryStl(facets);
-}
 
 /// The 10 mm box scanned as 10 x 10 quads a face: 1200 triangles.
 scan::Mesh bracketMesh()
@@ -45,38 +34,8 @@ std::int64_t triangleAtHeight(const scan::Mesh& mesh, float z)
     return -1;
 }
 
-class ScanWork : public ModellingFixture {
+class ScanWork : public ScanFixture {
 protected:
-    std::string report() { return text(call("test_inspect_document")); }
-
-    /// A refusal with `message` that leaves the inspection report as it was, too.
-    void refusedAsBefore(const std::string& tool, const Json& arguments, const std::string& message)
-    {
-        const std::string before = report();
-        refused(tool, arguments, message);
-        EXPECT_EQ(report(), before);
-    }
-
-    /// The call succeeds with `message`; undo gives back the report from before and redo the one
-    /// after, twice, with the same objects.
-    void doneAndUndoable(const std::string& tool, const Json& arguments, const std::string& message)
-    {
-        SCOPED_TRACE(tool + " " + arguments.dump());
-        const std::string before = report();
-        const DocumentSnapshot snapshotBefore = takeSnapshot(host.document());
-        EXPECT_EQ(ok(tool, arguments), message);
-        const std::string after = report();
-        const DocumentSnapshot snapshotAfter = takeSnapshot(host.document());
-        for (int round = 0; round < 2; ++round) {
-            ok("undo", Json::object());
-            EXPECT_EQ(report(), before);
-            EXPECT_TRUE(sameState(snapshotBefore, takeSnapshot(host.document())));
-            ok("redo", Json::object());
-            EXPECT_EQ(report(), after);
-            EXPECT_TRUE(sameState(snapshotAfter, takeSnapshot(host.document())));
-        }
-    }
-
     /// Imports the bracket (Scan1) and extracts its top face as Extract1.
     void bracketWithTopPlane()
     {
@@ -85,9 +44,6 @@ protected:
         ok("extract_scan", {{"scan", "bracket"}, {"kind", "plane"}, {"triangle", triangleAtHeight(bracket, 10.0f)}});
     }
 
-    const CommandRecord& lastRecord() { return host.commandStack().undoSteps().back().records.front(); }
-
-    ScratchFolder folder;
 };
 
 TEST_F(ScanWork, ImportsMeshesAndPointClouds)
