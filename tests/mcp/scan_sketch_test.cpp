@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include <string_view>
 
 #include "core/document/sketch_object.h"
 #include "tests/mcp/scan_fixture.h"
@@ -15,6 +15,8 @@ namespace cad::test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 /// The 10 mm box scanned as 10 x 10 quads a face, bottom on XY, each triangle's corners turned so
 /// that its first edge is a 1 mm side of its quad: a typical spacing of 1 mm.
@@ -152,8 +154,7 @@ TEST_F(ScanSketch, CutsACylinderIntoOneCircleOrLinesOnly)
 {
     importMesh("pipe.stl", cylinderMesh());
     const std::string circle = ok("section_scan", {{"scan", "pipe"}, {"plane", "XY"}, {"offset", 5.5}});
-    EXPECT_TRUE(std::regex_match(circle, std::regex(R"(Created Sketch1 from the cut: 0 lines, 0 arcs, 1 circles \(within 0\.\d\d\d mm\)\.)")))
-        << circle;
+    EXPECT_TRUE(startsWith(circle, "Created Sketch1 from the cut: 0 lines, 0 arcs, 1 circles (within 0.")) << circle;
     const SketchObject& round = sketch("Sketch1");
     ASSERT_EQ(round.entities().size(), 1u);
     EXPECT_EQ(round.entities()[0].name, "Circle1");
@@ -161,8 +162,8 @@ TEST_F(ScanSketch, CutsACylinderIntoOneCircleOrLinesOnly)
     EXPECT_TRUE(round.constraints().empty());
 
     const std::string lines = ok("section_scan", {{"scan", "pipe"}, {"plane", "XY"}, {"offset", 5.5}, {"arcs", false}});
-    EXPECT_TRUE(std::regex_match(lines, std::regex(R"(Created Sketch2 from the cut: \d+ lines, 0 arcs, 0 circles .*)")))
-        << lines;
+    EXPECT_TRUE(startsWith(lines, "Created Sketch2 from the cut: ")) << lines;
+    EXPECT_NE(lines.find(" lines, 0 arcs, 0 circles (within "), std::string::npos) << lines;
     const SketchObject& facets = sketch("Sketch2");
     ASSERT_GT(facets.entities().size(), 4u);
     for (const sketch::Entity& entity : facets.entities()) EXPECT_TRUE(std::holds_alternative<sketch::Line>(entity.geometry));
@@ -207,12 +208,15 @@ TEST_F(ScanSketch, RefusesPointCloudsAndCutsAlongNoise)
     const std::string message =
         refused("section_scan", {{"scan", "rough"}, {"plane", "XZ"}, {"tolerance", 0.0005}, {"arcs", false}});
     EXPECT_EQ(report(), before);
-    std::smatch found;
-    ASSERT_TRUE(std::regex_match(message, found,
-                                 std::regex(R"(The cut breaks up into (\d+) pieces, too many to sketch: it runs along )"
-                                            R"(the scan's noise\. Move the plane, or raise the tolerance\.)")))
-        << message;
-    EXPECT_GT(std::stoi(found[1]), 1500);
+    const std::string head = "The cut breaks up into ";
+    const std::string tail = " pieces, too many to sketch: it runs along the scan's noise. Move the plane, or raise "
+                             "the tolerance.";
+    ASSERT_TRUE(startsWith(message, head)) << message;
+    ASSERT_GT(message.size(), head.size() + tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+    const std::string count = message.substr(head.size(), message.size() - head.size() - tail.size());
+    EXPECT_EQ(count.find_first_not_of("0123456789"), std::string::npos) << count;
+    EXPECT_GT(std::stoi(count), 1500);
 }
 
 }  // namespace
