@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cam/contour.h"
 #include "core/cam/pocket.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/cam/cam_toolpath_support.h"
@@ -55,13 +56,14 @@ std::vector<double> numbersIn(std::string_view text)
     return numbers;
 }
 
-/// Runs the interpreter on `program` with a tool table of tools 1 to 20; answers its motions, or
-/// fails the test when it doesn't finish with status 0.
+/// Runs the interpreter on `program` with a tool table of tools 1 to 20, each 6 mm across; answers
+/// its motions, or fails the test when it doesn't finish with status 0.
 std::vector<Motion> interpret(const cad::test::ScratchFolder& folder, const std::string& program)
 {
+    // The interpreter reads its tool table in inches, whatever units the program uses.
     std::string table;
     for (int tool = 1; tool <= 20; ++tool) {
-        table += "T" + std::to_string(tool) + " P" + std::to_string(tool) + " D6 Z0 ;\n";
+        table += "T" + std::to_string(tool) + " P" + std::to_string(tool) + " D0.23622 Z0 ;\n";
     }
     folder.write("tool.tbl", table);
     const std::string in = folder.write("in.ngc", program);
@@ -266,6 +268,39 @@ TEST_F(OutsideReader, EveryProgramOfTheBuiltInPostsReadsAlike)
                 }
             }
         }
+    }
+}
+
+TEST_F(OutsideReader, AContourCompensatedInTheControlIsAccepted)
+{
+    // The path on the wall itself, leads 3.3 mm long (more than the table's 3 mm radius) carrying
+    // the compensation on and off.
+    ContourOptions options;
+    options.loops = {test::rectangle(0, 0, 40, 20)};
+    options.compensation = CompensationMode::Control;
+    options.stepdown = 3;
+    Heights heights;
+    heights.clearance = 15;
+    heights.retract = 5;
+    heights.feedHeight = 2;
+    heights.top = 0;
+    heights.bottom = -6;
+    const Result<Toolpath> path = contour(test::toolOf(6.0), options, heights, Feeds{1000, 200, 300, 400, 500},
+                                          Linking{}, 0.005);
+    ASSERT_TRUE(path.ok()) << path.error();
+    const Machine machine = test::builtInMachine("generic-linuxcnc-mill");
+    for (const Post& post : builtInPosts()) {
+        if (post.id != "linuxcnc-mill") {
+            continue;
+        }
+        PostOptions postOptions;
+        postOptions.programName = "Contour1";
+        const Result<PostResult> program = writeProgram({operation("Contour1", 6, *path)}, machine, post, postOptions);
+        ASSERT_TRUE(program.ok()) << program.error();
+        const std::size_t on = program->code.find("G41 D6");
+        ASSERT_NE(on, std::string::npos) << program->code;
+        EXPECT_NE(program->code.find("G40", on), std::string::npos);
+        EXPECT_FALSE(interpret(folder, program->code).empty());
     }
 }
 
