@@ -253,6 +253,16 @@ void CamPresenter::setShowStock(bool show)
     refreshStockView();
 }
 
+void CamPresenter::setPreviewProgram(const cam::GcodeReading& program, const gp_Trsf& placement)
+{
+    std::vector<cam::Toolpath> blocks;
+    blocks.reserve(program.blocks.size());
+    for (const cam::OperationOutput& block : program.blocks) {
+        blocks.push_back(block.toolpath);
+    }
+    setPreviewToolpath(blocks, placement);
+}
+
 void CamPresenter::setPreviewToolpath(const std::vector<cam::Toolpath>& blocks, const gp_Trsf& placement)
 {
     const Handle(AIS_InteractiveContext)& context = viewport_.context();

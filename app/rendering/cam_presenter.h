@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
+#include "core/cam/gcode_reader.h"
 #include "core/cam/stock_grid.h"
 #include "core/cam/toolpath.h"
 #include "core/document/document_object.h"
@@ -77,6 +78,8 @@ public:
     /// Shows the toolpaths of a program's blocks, read back from G-code, placed by `placement`;
     /// no blocks clears the preview.
     void setPreviewToolpath(const std::vector<cam::Toolpath>& blocks, const gp_Trsf& placement);
+    /// The same for a program read back from G-code: the toolpath of each of its blocks.
+    void setPreviewProgram(const cam::GcodeReading& program, const gp_Trsf& placement);
 
     /// Rebuilds the displayed in-process stock of every setup (only while active and shown).
     void refreshStockView();

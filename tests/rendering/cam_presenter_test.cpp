@@ -322,6 +322,24 @@ TEST_F(CamPresenterTest, ProgramPreviewIsShownWhileActive)
     EXPECT_FALSE(displayed(preview[0]));
     cam().setPreviewToolpath({}, gp_Trsf());
     EXPECT_TRUE(cam().previewShapes()[1].IsNull());
+
+    // A program read back from G-code: its two blocks (a tool change between them) drawn together.
+    const cam::GcodeReading program = cam::readGcode(
+        "T1 M6\nS8000 M3\nG0 X0 Y0 Z5\nG1 Z-1 F300\nX20 F600\nG0 Z5\n"
+        "T2 M6\nS6000 M3\nG0 X0 Y10 Z5\nG1 Z-1 F300\nX25\nG0 Z5\nM30\n");
+    ASSERT_EQ(program.blocks.size(), 2u);
+    EXPECT_TRUE(program.notes.empty());
+    cam().setPreviewProgram(program, placement);
+    const auto read = cam().previewShapes();
+    ASSERT_FALSE(read[0].IsNull());
+    ASSERT_FALSE(read[1].IsNull());
+    EXPECT_TRUE(displayed(read[0]));
+    Bnd_Box programBox;
+    read[0]->BoundingBox(programBox);
+    EXPECT_NEAR(programBox.CornerMax().X(), 35.0, 1e-6);
+    EXPECT_NEAR(programBox.CornerMax().Y(), 10.0, 1e-6);
+    cam().setPreviewProgram({}, gp_Trsf());
+    EXPECT_TRUE(cam().previewShapes()[0].IsNull());
 }
 
 }  // namespace
