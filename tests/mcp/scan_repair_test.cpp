@@ -10,7 +10,7 @@
 #include "core/document/geometry_object.h"
 #include "core/scan/repair.h"
 #include "core/scan/scan_object.h"
-#include "tests/mcp/modelling_fixture.h"
+#include "tests/mcp/scan_fixture.h"
 #include "tests/scan/fit_fixtures.h"
 #include "tests/scan/repair_fixtures.h"
 #include "tests/scan/scan_test_support.h"
@@ -19,32 +19,8 @@
 namespace cad::test {
 namespace {
 
-class ScanRepair : public ModellingFixture {
+class ScanRepair : public ScanFixture {
 protected:
-    std::string report() { return text(call("test_inspect_document")); }
-
-    void refusedAsBefore(const std::string& tool, const Json& arguments, const std::string& message)
-    {
-        const std::string before = report();
-        refused(tool, arguments, message);
-        EXPECT_EQ(report(), before);
-    }
-
-    /// Succeeds with `message`; undo gives back the report and state from before, redo the after.
-    void doneAndUndoable(const std::string& tool, const Json& arguments, const std::string& message)
-    {
-        SCOPED_TRACE(tool + " " + arguments.dump());
-        const std::string before = report();
-        const DocumentSnapshot snapshotBefore = takeSnapshot(host.document());
-        EXPECT_EQ(ok(tool, arguments), message);
-        const std::string after = report();
-        ok("undo", Json::object());
-        EXPECT_EQ(report(), before);
-        EXPECT_TRUE(sameState(snapshotBefore, takeSnapshot(host.document())));
-        ok("redo", Json::object());
-        EXPECT_EQ(report(), after);
-    }
-
     const scan::Mesh& meshOf(const std::string& name)
     {
         const auto* found = host.document().findAs<ScanObject>(name);
@@ -63,8 +39,6 @@ protected:
     {
         return ok("import_scan", {{"path", folder.write(file, stlBytes(mesh))}});
     }
-
-    ScratchFolder folder;
 };
 
 TEST_F(ScanRepair, FillsACubesHoleAndMakesItASolid)
