@@ -31,6 +31,18 @@ double numberAfter(const std::string& output, const std::string& label)
 }
 
 const std::string kBearing = (kOcctStlFolder / "bearing.stl").string();
+// Small enough for region finding to stay well inside its time limit in the sanitized build.
+const std::string kShape = (kOcctStlFolder / "shape.stl").string();
+
+/// A count as the scan's "size" writes it: thousands set apart by commas.
+std::string grouped(std::size_t count)
+{
+    std::string digits = std::to_string(count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
 
 class ScanFiles : public ModellingFixture {
 protected:
@@ -49,7 +61,8 @@ protected:
 TEST_F(ScanFiles, ScanWorkReopensFromTheProjectAsItWasSaved)
 {
     ok("create_box", {{"width", 40}, {"depth", 40}, {"height", 20}});
-    ok("import_scan", {{"path", kBearing}});
+    ok("import_scan", {{"path", kShape}});
+    const std::size_t triangles = scanNamed("Scan1").mesh()->triangles.size();
     ok("move_scan", {{"scan", "Scan1"}, {"rotate_z", 30}, {"rotate_x", -12.5}, {"x", 1.5}, {"z", -0.25}});
     EXPECT_EQ(ok("scan_regions", {{"scan", "Scan1"}}).rfind("Found ", 0), 0u);
     // Extract the first region of a primitive kind, with that kind.
@@ -77,7 +90,7 @@ TEST_F(ScanFiles, ScanWorkReopensFromTheProjectAsItWasSaved)
     const ToolRun listing = runTool("unzip -l '" + path("scans.ksd") + "'");
     ASSERT_EQ(listing.status, 0) << listing.output;
     EXPECT_NE(listing.output.find(" scans/Scan1.mesh\n"), std::string::npos) << listing.output;
-    EXPECT_NE(listing.output.find(std::to_string(4 * 24680) + "  "), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find(std::to_string(4 * triangles) + "  "), std::string::npos) << listing.output;
     EXPECT_NE(listing.output.find(" scans/Scan1.regions\n"), std::string::npos) << listing.output;
     EXPECT_NE(listing.output.find(" scans/Unmoved.mesh\n"), std::string::npos) << listing.output;
     const ToolRun document = runTool("unzip -p '" + path("scans.ksd") + "' document.json");
@@ -100,7 +113,7 @@ TEST_F(ScanFiles, ScanWorkReopensFromTheProjectAsItWasSaved)
     EXPECT_EQ(tail(keysOf("Deviation1"), 2), (std::vector<std::string>{"params", "summary"}));
     for (const Json& object : objects) {
         if (object["name"] == "Scan1") {
-            EXPECT_EQ(object["size"], "24,680 triangles");
+            EXPECT_EQ(object["size"], grouped(triangles) + " triangles");
             EXPECT_EQ(object["regions"]["list"].size(), regions.regions.size());
         }
         if (object["name"] == "Deviation1") {
