@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/features/deadline.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
 
@@ -161,6 +163,8 @@ TEST_F(Patterns, ThirtySixHolesAboutAnAxisAreCutAndEachCopyKeepsItsOwnNames)
     EXPECT_EQ(walls, expected);
 }
 
+// The command's own limit is a minute; the pattern runs here under a shorter outer one, which the
+// command's deadline never outlasts, so the test shows the same stop without waiting a minute.
 TEST_F(Patterns, TenThousandHolesFinishOrStopAtTheTimeLimitLeavingTheDocumentAsItWas)
 {
     ASSERT_FALSE(isError(call("create_box", {{"width", 510}, {"depth", 510}, {"height", 10}, {"z", -10}})));
@@ -168,9 +172,12 @@ TEST_F(Patterns, TenThousandHolesFinishOrStopAtTheTimeLimitLeavingTheDocumentAsI
     call("add_point", {{"sketch", "Sketch1"}, {"x", 7.5}, {"y", 7.5}});
     ASSERT_FALSE(isError(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 2}, {"through", true}})));
     const DocumentSnapshot before = takeSnapshot(host.document());
-    const Json reply = call("pattern_rectangular", {{"features", "Hole1"}, {"direction", "X"}, {"count", 100},
-                                                    {"spacing", 5}, {"direction2", "Y"}, {"count2", 100},
-                                                    {"spacing2", 5}});
+    const Json reply = [&] {
+        const geometry::CommandDeadline shorter(std::chrono::seconds(5));
+        return call("pattern_rectangular", {{"features", "Hole1"}, {"direction", "X"}, {"count", 100},
+                                            {"spacing", 5}, {"direction2", "Y"}, {"count2", 100},
+                                            {"spacing2", 5}});
+    }();
     if (isError(reply)) {
         EXPECT_NE(text(reply).find("took too long"), std::string::npos) << text(reply);
         EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
