@@ -64,7 +64,7 @@ Result<void> readNumber(const CommandRecord& record, const FeatureParam& param, 
     } else {
         return Error{subject(record, param) + " must be a number."};
     }
-    if (param.kind == FeatureParamKind::Angle) {
+    if (param.kind == ParamKind::Angle) {
         if (Result<void> inRange = checkAngle(record.name, param.name, number); !inRange) {
             return inRange;
         }
@@ -93,68 +93,65 @@ Result<void> readWholeNumber(const CommandRecord& record, const FeatureParam& pa
     return {};
 }
 
+/// A text argument: one of the choices, a reference list, a point or points, or any text.
+Result<void> readText(const CommandRecord& record, const FeatureParam& param, Json& params)
+{
+    const auto* text = std::get_if<std::string>(&*record.find(param.name));
+    if (!param.choices.empty()) {
+        const std::string word = text != nullptr ? *text : std::string();
+        if (std::find(param.choices.begin(), param.choices.end(), word) == param.choices.end()) {
+            return Error{subject(record, param) + " must be one of " + joined(param.choices) + "."};
+        }
+        params[param.name] = word;
+        return {};
+    }
+    if (param.reference && param.list) {
+        std::vector<std::string> items = splitReferences(text != nullptr ? *text : std::string());
+        if (Result<void> size = checkReferenceListSize(record.name, param.name, items); !size) {
+            return size;
+        }
+        params[param.name] = std::move(items);
+        return {};
+    }
+    if (text == nullptr) {
+        return Error{subject(record, param) + " must be text."};
+    }
+    if (param.point) {
+        // A list holds its points between ";"; one point may separate its numbers by ";" too.
+        std::vector<std::string> items{*text};
+        if (param.list) items = splitReferences(*text);
+        for (const std::string& item : items) {
+            if (!pointFromText(item)) {
+                return Error{subject(record, param) +
+                             (param.list ? " must be points \"x,y,z; x,y,z; ...\": three numbers in mm each."
+                                         : " must be a point \"x,y,z\": three numbers in mm.")};
+            }
+        }
+    }
+    params[param.name] = *text;
+    return {};
+}
+
 Result<void> readArgument(const CommandRecord& record, const FeatureParam& param, Json& params)
 {
-    const CommandValue& value = *record.find(param.name);
-    const auto* text = std::get_if<std::string>(&value);
     switch (param.kind) {
-        case FeatureParamKind::Length:
+        case ParamKind::Length:
             return readLength(record, param, params);
-        case FeatureParamKind::Angle:
-        case FeatureParamKind::Number:
+        case ParamKind::Angle:
+        case ParamKind::Number:
             return readNumber(record, param, params);
-        case FeatureParamKind::WholeNumber:
+        case ParamKind::Integer:
             return readWholeNumber(record, param, params);
-        case FeatureParamKind::Boolean:
-            if (const auto* flag = std::get_if<bool>(&value)) {
+        case ParamKind::Boolean:
+            if (const auto* flag = std::get_if<bool>(record.find(param.name))) {
                 params[param.name] = *flag;
                 return {};
             }
             return Error{subject(record, param) + " must be true or false."};
-        case FeatureParamKind::Choice: {
-            const std::string word = text != nullptr ? *text : std::string();
-            if (std::find(param.choices.begin(), param.choices.end(), word) == param.choices.end()) {
-                return Error{subject(record, param) + " must be one of " + joined(param.choices) + "."};
-            }
-            params[param.name] = word;
-            return {};
-        }
-        case FeatureParamKind::ReferenceList: {
-            std::vector<std::string> items = splitReferences(text != nullptr ? *text : std::string());
-            if (Result<void> size = checkReferenceListSize(record.name, param.name, items); !size) {
-                return size;
-            }
-            params[param.name] = std::move(items);
-            return {};
-        }
-        case FeatureParamKind::Point:
-        case FeatureParamKind::PointList: {
-            if (text == nullptr) {
-                return Error{subject(record, param) + " must be text."};
-            }
-            // A list holds its points between ";"; one point may separate its numbers by ";" too.
-            std::vector<std::string> items{*text};
-            if (param.kind == FeatureParamKind::PointList) items = splitReferences(*text);
-            for (const std::string& item : items) {
-                if (!pointFromText(item)) {
-                    return Error{subject(record, param) +
-                                 (param.kind == FeatureParamKind::Point
-                                      ? " must be a point \"x,y,z\": three numbers in mm."
-                                      : " must be points \"x,y,z; x,y,z; ...\": three numbers in mm each.")};
-                }
-            }
-            params[param.name] = *text;
-            return {};
-        }
-        case FeatureParamKind::Reference:
-        case FeatureParamKind::Sketch:
-        case FeatureParamKind::Body:
-        case FeatureParamKind::Text:
-            if (text == nullptr) {
-                return Error{subject(record, param) + " must be text."};
-            }
-            params[param.name] = *text;
-            return {};
+        case ParamKind::Text:
+        case ParamKind::SketchReference:
+        case ParamKind::Points:
+            return readText(record, param, params);
     }
     return {};  // a kind the table does not know: accepted, not stored
 }
@@ -210,11 +207,11 @@ void normalizeFeatureReferences(const Document& document, const FeatureSpec& spe
         if (found == params.end()) {
             continue;
         }
-        if (param.kind == FeatureParamKind::Reference && found->is_string()) {
+        if (param.reference && !param.list && found->is_string()) {
             std::string normalized = normalizeReference(document, found->get<std::string>());
             *found = normalized;
             record.set(param.name, std::move(normalized));
-        } else if (param.kind == FeatureParamKind::ReferenceList && found->is_array()) {
+        } else if (param.reference && param.list && found->is_array()) {
             std::vector<std::string> items;
             for (const Json& item : *found) {
                 if (item.is_string()) {
@@ -234,9 +231,9 @@ std::vector<std::string> featureReferenceTexts(const FeatureSpec& spec, const Js
     for (const FeatureParam& param : spec.params) {
         const auto found = params.find(param.name);
         if (found == params.end()) continue;
-        if (param.kind == FeatureParamKind::Reference && found->is_string()) {
+        if (param.reference && !param.list && found->is_string()) {
             texts.push_back(found->get<std::string>());
-        } else if (param.kind == FeatureParamKind::ReferenceList && found->is_array()) {
+        } else if (param.reference && param.list && found->is_array()) {
             for (const Json& item : *found) {
                 if (item.is_string()) texts.push_back(item.get<std::string>());
             }

@@ -6,7 +6,7 @@
 namespace cad {
 namespace {
 
-using K = FeatureParamKind;
+using K = ParamKind;
 
 constexpr const char* kProfileText =
     "The profile, separated by ';': sketches (all their closed regions), single regions "
@@ -37,12 +37,15 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "sketch",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = kProfileText,
                      .label = "Profile"},
                     {.name = "axis",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "The axis: \"Sketch1/Line3\" (e.g. a construction centerline), an edge "
                                     "(\"Body1/Edge(...)\") or X, Y, Z.",
@@ -68,12 +71,16 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "sketch",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = kProfileText,
                      .label = "Profile"},
                     {.name = "path",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = "The path's curves, separated by ';' (in any order), e.g. "
                                     "\"Sketch2/Line1; Sketch2/Arc1\".",
@@ -97,7 +104,9 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "sections",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = "The sections, separated by ';', e.g. \"Sketch1; Sketch2; Sketch3\".",
                      .label = "Sections"},
@@ -120,7 +129,9 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "sketch",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = std::string(kProfileText) + " An open profile: the sketch, picked whole.",
                      .label = "Profile"},
@@ -150,12 +161,12 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = kBendTableText,
                      .label = "Bend table"},
                     {.name = "bend_table_kind",
-                     .kind = K::Choice,
+                     .kind = K::Text,
                      .description = "What the bend table's values are: deductions (default) or allowances.",
                      .choices = {"deduction", "allowance"},
                      .label = "Table gives"},
                     {.name = "side",
-                     .kind = K::Choice,
+                     .kind = K::Text,
                      .description = "Open profiles: the thickness to the left (default) or right of the "
                                     "lines, walking them.",
                      .choices = {"left", "right"},
@@ -181,7 +192,8 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "edge",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "A straight edge along the sheet's outside, e.g. "
                                     "\"Body1/Edge(Flange1.end, Flange1.side.Line3)\".",
@@ -213,7 +225,7 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = "Pull the flange in from the edge's end.",
                      .label = "Offset 2"},
                     {.name = "relief",
-                     .kind = K::Choice,
+                     .kind = K::Text,
                      .description =
                          "At an end pulled in: a slot cut into the sheet beside the bend so it doesn't tear.",
                      .choices = {"rectangular", "round", "none"},
@@ -247,7 +259,8 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "face",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .description = "The flat face that stays put (default: the largest).",
                      .label = "Fixed face"},
                 },
@@ -279,7 +292,8 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "tool",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "A plane (\"Plane1\", \"XY\") or a face (\"Body2/Extrude3.end\").",
                      .label = "Tool"},
@@ -293,11 +307,14 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = "Instead, grow it only this far past its edges (0: all the way).",
                      .label = "Extend by"},
                     {.name = "keep",
-                     .kind = K::Point,
+                     .kind = K::Text,
+                     .point = true,
                      .description = "\"x,y,z\" (mm): keep the piece whose centre is nearest.",
                      .label = "Keep near"},
                     {.name = "pieces",
-                     .kind = K::PointList,
+                     .kind = K::Text,
+                     .point = true,
+                     .list = true,
                      .description = "Optional: \"x,y,z; x,y,z; ...\" (mm), where each wanted piece is, the "
                                     "kept one first. Every piece of the cut goes to the place it's nearest "
                                     "(pieces of one place are joined), so the split comes out as intended "
@@ -320,12 +337,14 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = "The split feature's ID, e.g. \"Split1\".",
                      .label = "Split"},
                     {.name = "source_body",
-                     .kind = K::Body,
+                     .kind = K::Text,
+                     .objectType = "body",
                      .required = true,
                      .description = "The body that split is in.",
                      .label = "Split body"},
                     {.name = "at",
-                     .kind = K::Point,
+                     .kind = K::Text,
+                     .point = true,
                      .description = "\"x,y,z\" (mm): the piece whose centre is nearest.",
                      .label = "Piece near"},
                 },
@@ -341,16 +360,19 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "target",
-                     .kind = K::Body,
+                     .kind = K::Text,
+                     .objectType = "body",
                      .description = "The body that changes.",
                      .label = "Body"},
                     {.name = "tools",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = "The other bodies, separated by ';'.",
                      .label = "Tools"},
                     {.name = "operation",
-                     .kind = K::Choice,
+                     .kind = K::Text,
                      .description = "join (default), cut or intersect.",
                      .choices = {"join", "cut", "intersect"},
                      .label = "Operation"},
@@ -365,7 +387,8 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                                     "radial clearance).",
                      .label = "Axial clearance"},
                     {.name = "axis",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .description = "Cut: the direction 'axial' means (default: the tool's own, e.g. a pin's "
                                     "cylinder; else Z).",
                      .label = "Axis"},
@@ -392,7 +415,8 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                          "The body (\"Body1\") or component instance (\"Component1:1\") to mirror.",
                      .label = "Body"},
                     {.name = "plane",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "The mirror plane: XY/XZ/YZ, a reference plane or a flat face.",
                      .label = "Plane"},
@@ -408,7 +432,9 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "faces",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = "Faces of the body, separated by ';'.",
                      .label = "Faces"},
@@ -477,7 +503,7 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = kBendTableText,
                      .label = "Bend table"},
                     {.name = "bend_table_kind",
-                     .kind = K::Choice,
+                     .kind = K::Text,
                      .description = "What the bend table's values are: deductions (default) or allowances.",
                      .choices = {"deduction", "allowance"},
                      .label = "Table gives"},
@@ -494,7 +520,8 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "edge",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "A straight edge along the sheet's outside.",
                      .label = "Edge"},
@@ -520,7 +547,7 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .description = "Pull the hem in from the edge's end.",
                      .label = "Offset 2"},
                     {.name = "relief",
-                     .kind = K::Choice,
+                     .kind = K::Text,
                      .description = "At an end pulled in: a slot so the fold doesn't tear the sheet.",
                      .choices = {"rectangular", "round", "none"},
                      .label = "Relief"},
@@ -549,16 +576,19 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "features",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .description = kFeaturesText,
                      .label = "Features"},
                     {.name = "direction",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "Along a line: an edge, a sketch line or X/Y/Z.",
                      .label = "Direction"},
                     {.name = "count",
-                     .kind = K::WholeNumber,
+                     .kind = K::Integer,
                      .description = "Copies along it, the original included (default 2).",
                      .label = "Count",
                      .defaultValue = 3.0},
@@ -568,11 +598,12 @@ std::vector<FeatureSpec> makeFeatureSpecs()
                      .label = "Spacing",
                      .defaultValue = 10.0},
                     {.name = "direction2",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .description = "A second direction, for a grid.",
                      .label = "Direction 2"},
                     {.name = "count2",
-                     .kind = K::WholeNumber,
+                     .kind = K::Integer,
                      .description = "Copies along the second direction (default 1).",
                      .label = "Count 2",
                      .defaultValue = 1.0},
@@ -592,16 +623,19 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "features",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .description = kFeaturesText,
                      .label = "Features"},
                     {.name = "axis",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "The axis: an edge, a cylinder's axis edge, a sketch line or X/Y/Z.",
                      .label = "Axis"},
                     {.name = "count",
-                     .kind = K::WholeNumber,
+                     .kind = K::Integer,
                      .description = "Copies, the original included (default 2).",
                      .label = "Count",
                      .defaultValue = 6.0},
@@ -621,16 +655,20 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "features",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .description = kFeaturesText,
                      .label = "Features"},
                     {.name = "path",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .required = true,
                      .description = "The path's curves, separated by ';'.",
                      .label = "Path"},
                     {.name = "count",
-                     .kind = K::WholeNumber,
+                     .kind = K::Integer,
                      .description = "Copies, the original included (default 2).",
                      .label = "Count",
                      .defaultValue = 5.0},
@@ -655,11 +693,14 @@ std::vector<FeatureSpec> makeFeatureSpecs()
             .params =
                 {
                     {.name = "features",
-                     .kind = K::ReferenceList,
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
                      .description = kFeaturesText,
                      .label = "Features"},
                     {.name = "plane",
-                     .kind = K::Reference,
+                     .kind = K::Text,
+                     .reference = true,
                      .required = true,
                      .description = "The mirror plane: XY/XZ/YZ, a reference plane or a flat face.",
                      .label = "Plane"},

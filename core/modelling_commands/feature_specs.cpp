@@ -38,8 +38,7 @@ std::string defaultBodyText(const std::vector<FeatureParam>& params)
     if (hasParam(params, "sketch")) return " (default: the body the sketch sits on).";
     if (hasParam(params, "features")) return " (default: the body of what it patterns).";
     const bool references = std::any_of(params.begin(), params.end(), [](const FeatureParam& param) {
-        return param.kind == FeatureParamKind::Reference || param.kind == FeatureParamKind::ReferenceList ||
-               param.name == "source";
+        return param.reference || param.name == "source";
     });
     return references ? " (default: the body its references lie on)." : ".";
 }
@@ -51,19 +50,21 @@ std::vector<FeatureParam> featureParamSpecs(const FeatureSpec& spec)
     std::vector<FeatureParam> params = spec.params;
     if (spec.makesBody) {
         params.push_back({.name = "operation",
-                          .kind = FeatureParamKind::Choice,
+                          .kind = ParamKind::Text,
                           .description = "Default new_body.",
                           .choices = {"new_body", "join", "cut", "intersect"},
                           .label = "Result"});
         params.push_back({.name = "target",
-                          .kind = FeatureParamKind::Body,
+                          .kind = ParamKind::Text,
+                          .objectType = "body",
                           .description = "The body to join, cut or intersect" + defaultBodyText(spec.params),
                           .label = "Body"});
         return params;
     }
     if (!hasParam(params, "target")) {
         params.push_back({.name = "target",
-                          .kind = FeatureParamKind::Body,
+                          .kind = ParamKind::Text,
+                          .objectType = "body",
                           .description = "The body it changes" + defaultBodyText(spec.params),
                           .label = "Body"});
     }

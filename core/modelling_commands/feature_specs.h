@@ -3,43 +3,39 @@
 // value, choices, help text), whether it can make a body, and its icon.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace cad {
+#include "core/commands/param_spec.h"
 
-/// What a feature parameter's argument is.
-enum class FeatureParamKind : std::int32_t {
-    Length = 0,         ///< millimetres, or a length text with units or parameters
-    Angle = 1,          ///< degrees, or a number text
-    Number = 2,         ///< a number, or a number text
-    WholeNumber = 3,    ///< a number with no fractional part, stored as a 32-bit integer
-    Boolean = 4,        ///< true or false
-    Choice = 5,         ///< one of the parameter's `choices`
-    Reference = 6,      ///< one reference text, stored in its canonical form
-    ReferenceList = 7,  ///< reference texts separated by ";", stored as an array
-    Sketch = 8,         ///< the name of a sketch picked whole
-    Body = 9,           ///< the name of a body
-    Text = 10,          ///< any text
-    Point = 11,         ///< "x,y,z": three finite numbers of millimetres
-    PointList = 12,     ///< points as for Point, separated by ";"
-};
+namespace cad {
 
 /// One parameter of a row: the argument of both tools and its key in the feature's parameters.
 struct FeatureParam {
     std::string name;
-    FeatureParamKind kind = FeatureParamKind::Text;
+    /// Length: millimetres, or a length text with units or parameters. Angle: degrees, or a number
+    /// text. Number: a number, or a number text. Integer: a number with no fractional part, stored as
+    /// a 32-bit integer. Boolean: true or false. Text: a text, refined by the fields below.
+    ParamKind kind = ParamKind::Text;
+    /// For a text naming a document object: "sketch" (a sketch picked whole) or "body".
+    std::string objectType;
+    /// A text holding a reference, stored in its canonical form.
+    bool reference = false;
+    /// A text holding a point "x,y,z": three finite numbers of millimetres.
+    bool point = false;
+    /// A reference or point text holding several, separated by ";"; a reference list is stored as
+    /// an array.
+    bool list = false;
     /// The create tool fails without it; the edit tool requires none.
     bool required = false;
     /// Help text of the tool parameter and of the form field.
     std::string description;
-    /// The allowed values of a Choice parameter, in order.
+    /// The values a text may take, in order; empty means any.
     std::vector<std::string> choices;
     /// The form field's short label.
     std::string label;
-    /// The form's starting value of a Length, Angle, Number or Whole number field (mm, degrees).
+    /// The form's starting value of a Length, Angle, Number or Integer field (mm, degrees).
     double defaultValue = 0.0;
     /// The form's starting state of a Boolean field.
     bool defaultOn = false;

@@ -27,35 +27,21 @@ std::string joined(const std::vector<std::string>& names)
 
 ParamSpec toCommandParamSpec(const FeatureParam& param, bool forEdit)
 {
-    ParamKind kind = ParamKind::Text;
-    std::string objectType;
+    ParamKind kind = ParamKind::Text;  // a kind the table does not know is offered as a text
     switch (param.kind) {
-        case FeatureParamKind::Length:
-            kind = ParamKind::Length;
-            break;
-        case FeatureParamKind::Angle:
-            kind = ParamKind::Angle;
-            break;
-        case FeatureParamKind::Number:
-            kind = ParamKind::Number;
-            break;
-        case FeatureParamKind::WholeNumber:
-            kind = ParamKind::Integer;
-            break;
-        case FeatureParamKind::Boolean:
-            kind = ParamKind::Boolean;
-            break;
-        case FeatureParamKind::Sketch:
-            objectType = "sketch";
-            break;
-        case FeatureParamKind::Body:
-            objectType = "body";
-            break;
-        default:
+        case ParamKind::Length:
+        case ParamKind::Number:
+        case ParamKind::Angle:
+        case ParamKind::Integer:
+        case ParamKind::Text:
+        case ParamKind::Boolean:
+        case ParamKind::SketchReference:
+        case ParamKind::Points:
+            kind = param.kind;
             break;
     }
     return ParamSpec(param.name, kind, param.required && !forEdit, param.description, param.choices,
-                     std::move(objectType));
+                     param.objectType);
 }
 
 ParamSpec editFeatureParamSpec()

@@ -57,7 +57,13 @@ TEST(FeatureSpecs, RowsInTableOrder)
         EXPECT_EQ(specs[i].icon, rows[i].icon) << rows[i].command;
         EXPECT_FALSE(specs[i].description.empty());
         for (const FeatureParam& param : specs[i].params) {
-            EXPECT_EQ(param.kind == FeatureParamKind::Choice, !param.choices.empty()) << param.name;
+            // Choices, references, points and object names are all texts; only references and
+            // points come as lists.
+            const bool refined =
+                !param.choices.empty() || param.reference || param.point || !param.objectType.empty();
+            EXPECT_TRUE(!refined || param.kind == ParamKind::Text) << param.name;
+            EXPECT_TRUE(!param.list || param.reference || param.point) << param.name;
+            EXPECT_FALSE(param.reference && param.point) << param.name;
             EXPECT_FALSE(param.label.empty()) << param.name;
         }
     }
@@ -120,10 +126,11 @@ TEST(FeatureSpecs, EffectiveParameterLists)
     }
 
     std::vector<FeatureParam> revolve = featureParamSpecs(*findFeatureSpec("revolve"));
-    EXPECT_EQ(revolve[4].kind, FeatureParamKind::Choice);
+    EXPECT_EQ(revolve[4].kind, ParamKind::Text);
     EXPECT_EQ(revolve[4].choices, (std::vector<std::string>{"new_body", "join", "cut", "intersect"}));
     EXPECT_EQ(revolve[4].label, "Result");
-    EXPECT_EQ(revolve[5].kind, FeatureParamKind::Body);
+    EXPECT_EQ(revolve[5].kind, ParamKind::Text);
+    EXPECT_EQ(revolve[5].objectType, "body");
     EXPECT_EQ(revolve[5].description,
               "The body to join, cut or intersect (default: the body the sketch sits on).");
     // The default the target states is the one the tool has: from its sketch, from what it

@@ -67,26 +67,35 @@ TEST(FeatureTools, OnlyKindsThatBuildGetToolsInTableOrder)
 TEST(FeatureTools, ParameterSpecsByKind)
 {
     const struct {
-        FeatureParamKind kind;
-        ParamKind expected;
+        ParamKind kind;
         const char* objectType;
+        bool reference;
+        bool point;
+        bool list;
+        ParamKind expected;
     } cases[] = {
-        {FeatureParamKind::Length, ParamKind::Length, ""},
-        {FeatureParamKind::Angle, ParamKind::Angle, ""},
-        {FeatureParamKind::Number, ParamKind::Number, ""},
-        {FeatureParamKind::WholeNumber, ParamKind::Integer, ""},
-        {FeatureParamKind::Boolean, ParamKind::Boolean, ""},
-        {FeatureParamKind::Choice, ParamKind::Text, ""},
-        {FeatureParamKind::Reference, ParamKind::Text, ""},
-        {FeatureParamKind::ReferenceList, ParamKind::Text, ""},
-        {FeatureParamKind::Sketch, ParamKind::Text, "sketch"},
-        {FeatureParamKind::Body, ParamKind::Text, "body"},
-        {FeatureParamKind::Text, ParamKind::Text, ""},
-        {static_cast<FeatureParamKind>(11), ParamKind::Text, ""},
+        {ParamKind::Length, "", false, false, false, ParamKind::Length},
+        {ParamKind::Angle, "", false, false, false, ParamKind::Angle},
+        {ParamKind::Number, "", false, false, false, ParamKind::Number},
+        {ParamKind::Integer, "", false, false, false, ParamKind::Integer},
+        {ParamKind::Boolean, "", false, false, false, ParamKind::Boolean},
+        {ParamKind::Text, "", false, false, false, ParamKind::Text},
+        {ParamKind::Text, "", true, false, false, ParamKind::Text},
+        {ParamKind::Text, "", true, false, true, ParamKind::Text},
+        {ParamKind::Text, "", false, true, true, ParamKind::Text},
+        {ParamKind::Text, "sketch", false, false, false, ParamKind::Text},
+        {ParamKind::Text, "body", false, false, false, ParamKind::Text},
+        {ParamKind::SketchReference, "", false, false, false, ParamKind::SketchReference},
+        {ParamKind::Points, "", false, false, false, ParamKind::Points},
+        {static_cast<ParamKind>(11), "", false, false, false, ParamKind::Text},
     };
     for (const auto& c : cases) {
         const FeatureParam param{.name = "p",
                                  .kind = c.kind,
+                                 .objectType = c.objectType,
+                                 .reference = c.reference,
+                                 .point = c.point,
+                                 .list = c.list,
                                  .required = true,
                                  .description = "Help.",
                                  .choices = {"a", "b"},
