@@ -10,21 +10,19 @@
 #include <variant>
 #include <vector>
 
+#include "core/document/command_value.h"
 #include "core/document/expression.h"
 #include "core/document/result.h"
 #include "core/document/units.h"
 
 namespace cad {
 
-/// One argument value: a boolean, a whole number, a number or a text.
-using CommandValue = std::variant<bool, std::int64_t, double, std::string>;
-
 /// A command name with named arguments in the order they were set. Keys compare as exact bytes;
 /// every reader takes the first pair with a key. Lengths given as numbers are millimetres,
 /// angles are degrees.
 class CommandRecord {
 public:
-    using Argument = std::pair<std::string, CommandValue>;
+    using Argument = CommandArgument;
 
     CommandRecord() = default;
     explicit CommandRecord(std::string commandName) : name(std::move(commandName)) {}

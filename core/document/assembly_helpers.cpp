@@ -1,5 +1,6 @@
 // Helpers around components and instances: the two parts of a reference into an instance, the
-// name an instance is shown with, a component's instances, and placements as 12 numbers.
+// name an instance is shown with, a component's instances, placements as 12 numbers, and
+// settling the assembly after a change.
 #include <cmath>
 
 #include <gp_Mat.hxx>
@@ -125,6 +126,26 @@ bool samePlacement(const gp_Trsf& a, const gp_Trsf& b)
         }
     }
     return true;
+}
+
+void settleAssembly(Document& document)
+{
+    std::vector<DocumentObject*> connections;
+    std::vector<DocumentObject*> instances;
+    for (const auto& object : document.objects()) {
+        if (dynamic_cast<ConnectionObject*>(object.get()) != nullptr) {
+            connections.push_back(object.get());
+        } else if (dynamic_cast<InstanceObject*>(object.get()) != nullptr) {
+            instances.push_back(object.get());
+        }
+    }
+    for (const std::vector<DocumentObject*>* group : {&connections, &instances}) {
+        for (DocumentObject* object : *group) {
+            if (object->update(document)) {
+                document.notifyChanged(*object);
+            }
+        }
+    }
 }
 
 }  // namespace cad

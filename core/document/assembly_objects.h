@@ -161,4 +161,8 @@ Result<gp_Trsf> placementFromArray(const std::vector<double>& numbers);
 /// Whether each of the 12 numbers of the two placements differs by at most 1e-10.
 bool samePlacement(const gp_Trsf& a, const gp_Trsf& b);
 
+/// Brings the assembly up to date after a change: updates every connection in document order,
+/// then every instance, and notifies the document of each that changed.
+void settleAssembly(Document& document);
+
 }  // namespace cad

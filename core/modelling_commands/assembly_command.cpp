@@ -234,26 +234,6 @@ CommandResult AssemblyCommand::editComponent(Document& document)
     return CommandResult::success("Editing " + text::excerpt(text) + ": new objects become part of it.");
 }
 
-void settleAssembly(Document& document)
-{
-    std::vector<DocumentObject*> connections;
-    std::vector<DocumentObject*> instances;
-    for (const auto& object : document.objects()) {
-        if (dynamic_cast<ConnectionObject*>(object.get()) != nullptr) {
-            connections.push_back(object.get());
-        } else if (dynamic_cast<InstanceObject*>(object.get()) != nullptr) {
-            instances.push_back(object.get());
-        }
-    }
-    for (const std::vector<DocumentObject*>* group : {&connections, &instances}) {
-        for (DocumentObject* object : *group) {
-            if (object->update(document)) {
-                document.notifyChanged(*object);
-            }
-        }
-    }
-}
-
 Result<std::unique_ptr<Command>> makeAssemblyCommand(AssemblyCommand::Kind kind, const CommandRecord& record,
                                                      std::span<const std::string_view> accepted,
                                                      std::span<const std::string_view> required)

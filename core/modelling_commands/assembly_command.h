@@ -92,10 +92,6 @@ Result<std::unique_ptr<Command>> makeEditComponentCommand(const CommandRecord& r
 Result<std::unique_ptr<Command>> makeAddConnectionCommand(const CommandRecord& record);
 Result<std::unique_ptr<Command>> makeEditConnectionCommand(const CommandRecord& record);
 
-/// Brings the assembly up to date after a change: updates every connection in document order,
-/// then every instance, and notifies the document of each that changed.
-void settleAssembly(Document& document);
-
 /// The move of a record's x, y, z (mm, default 0), axis (default "Z") and angle (degrees): the
 /// turn about the axis as it lies in space, then the shift. Without an angle the axis is not
 /// read. Reads the document only.

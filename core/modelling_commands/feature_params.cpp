@@ -1,8 +1,6 @@
 // Reading lengths with their expressions and writing them back, for the feature commands.
 #include "core/modelling_commands/feature_params.h"
 
-#include <algorithm>
-
 namespace cad {
 
 std::optional<Result<LengthArgument>> readLengthArgument(const CommandRecord& record, std::string_view key)
@@ -43,11 +41,6 @@ CommandValue lengthValue(double value, const std::optional<Expression>& expressi
 std::string wordArgument(const CommandRecord& record, std::string_view key)
 {
     return record.string(key).value_or(std::string());
-}
-
-bool isOneOf(std::string_view word, const std::array<std::string_view, 3>& words)
-{
-    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 }  // namespace cad

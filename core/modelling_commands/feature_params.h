@@ -1,9 +1,8 @@
 // Helpers the feature commands share to fill feature parameter records from their arguments and
-// to write the records back: lengths with the expressions that drive them, and the word lists of
-// an extrude's thin-wall side and extent.
+// to write the records back: lengths with the expressions that drive them, and word arguments (the
+// word lists of an extrude's thin-wall side and extent are in core/features/extrude_words.h).
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "core/document/expression.h"
 #include "core/document/keyed_expressions.h"
 #include "core/document/result.h"
+#include "core/features/extrude_words.h"
 
 namespace cad {
 
@@ -34,15 +34,7 @@ Result<void> readDrivenLength(const CommandRecord& record, std::string_view argu
 /// What a record holds for a stored length: the expression's text when there is one, else the number.
 CommandValue lengthValue(double value, const std::optional<Expression>& expression);
 
-/// The sides a thin wall can lie on, the first being the default.
-inline constexpr std::array<std::string_view, 3> kThinSides = {"inside", "outside", "center"};
-/// The extents of an extrusion, the first being the default.
-inline constexpr std::array<std::string_view, 3> kExtents = {"one_side", "two_sides", "symmetric"};
-
 /// The text of a word argument: a text value as it is; any other value counts as the empty text.
 std::string wordArgument(const CommandRecord& record, std::string_view key);
-
-/// Whether `word` is one of `words` (exact comparison).
-bool isOneOf(std::string_view word, const std::array<std::string_view, 3>& words);
 
 }  // namespace cad

@@ -8,6 +8,7 @@
 
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
+#include "core/document/assembly_objects.h"
 #include "core/document/feature_object.h"
 #include "core/document/file_hash.h"
 #include "core/document/text_utils.h"

@@ -5,10 +5,10 @@
 #include <limits>
 #include <set>
 
+#include "core/document/assembly_objects.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
-#include "core/modelling_commands/assembly_command.h"
 #include "core/project/json_values.h"
 
 namespace cad {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/modelling_commands/feature_params.h"
+#include "core/features/extrude_words.h"
 #include "core/project/json_values.h"
 
 namespace cad {

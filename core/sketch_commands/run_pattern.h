@@ -11,7 +11,7 @@
 #include "core/sketch/constraint.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/entity.h"
-#include "core/sketch_commands/sketch_pattern.h"
+#include "core/sketch/sketch_pattern.h"
 
 namespace cad {
 class SketchPatternCommand;

@@ -12,7 +12,7 @@
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
 #include "core/sketch_commands/shared_list.h"
-#include "core/sketch_commands/sketch_pattern.h"
+#include "core/sketch/sketch_pattern.h"
 
 namespace cad {
 

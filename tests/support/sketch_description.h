@@ -5,7 +5,7 @@
 #include "core/document/json.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
-#include "core/sketch_commands/sketch_pattern.h"
+#include "core/sketch/sketch_pattern.h"
 
 namespace cad::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands/command_record.h"
+#include "core/document/command_value.h"
 
 namespace cad::sketch {
 
@@ -17,7 +17,7 @@ struct Pattern {
     /// "sketch_pattern_path".
     std::string command{};
     /// That command's arguments as last given, without "sketch", in their order.
-    std::vector<CommandRecord::Argument> arguments{};
+    std::vector<CommandArgument> arguments{};
     /// Names of the entities the last run created, in creation order.
     std::vector<std::string> copies{};
 
