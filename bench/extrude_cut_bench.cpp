@@ -91,7 +91,7 @@ void BM_CombineCut(benchmark::State& state)
     const NamedShape tool = holeTool(side);
     std::int32_t faces = 0;
     for (auto _ : state) {
-        const auto cut = combineWithBody(body, tool, kCombineCut);
+        const auto cut = combineWithBody(body, tool, CombineOperation::Cut);
         if (!cut.ok()) state.SkipWithError(cut.error().c_str());
         faces = cut.ok() ? countSubShapes(cut->shape, TopAbs_FACE) : 0;
     }
@@ -112,7 +112,7 @@ void BM_ExtrudedCut(benchmark::State& state)
         const auto profile = profileRegions(kXY, sketch, false);
         const auto tool =
             extrudeFaces(*profile, gp_Vec(0, 0, kThickness + 2.0), "Extrude2", gp_Vec(0, 0, -1.0));
-        const auto cut = combineWithBody(body, *tool, kCombineCut);
+        const auto cut = combineWithBody(body, *tool, CombineOperation::Cut);
         if (!cut.ok()) state.SkipWithError(cut.error().c_str());
         last = cut.ok() ? cut->shape : TopoDS_Shape();
     }
@@ -150,7 +150,7 @@ BENCHMARK(BM_KernelCut)->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisec
 void BM_ValidityCheck(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    const auto cut = combineWithBody(plate(side), holeTool(side), kCombineCut);
+    const auto cut = combineWithBody(plate(side), holeTool(side), CombineOperation::Cut);
     for (auto _ : state) {
         if (!isValidShape(cut->shape)) state.SkipWithError("the cut plate is not valid");
     }
@@ -161,7 +161,7 @@ BENCHMARK(BM_ValidityCheck)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_ValidityCheckSerial(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    const auto cut = combineWithBody(plate(side), holeTool(side), kCombineCut);
+    const auto cut = combineWithBody(plate(side), holeTool(side), CombineOperation::Cut);
     for (auto _ : state) {
         const BRepCheck_Analyzer analyzer(cut->shape, Standard_True, Standard_False);
         if (!analyzer.IsValid()) state.SkipWithError("the cut plate is not valid");

@@ -126,7 +126,7 @@ NamedShape shaft()
     const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 3, 20).Shape();
     const NamedShape body{block, geometry::nameFacesBySide("Block", block)};
     const NamedShape tool{rod, geometry::nameFacesBySide("Shaft", rod)};
-    return *geometry::combineWithBody(body, tool, geometry::kCombineJoin);
+    return *geometry::combineWithBody(body, tool, geometry::CombineOperation::Join);
 }
 
 void buildThread(benchmark::State& state, bool modeled)
@@ -177,7 +177,7 @@ public:
     {
         const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), 20, 20, 70).Shape();
         return geometry::combineWithBody(before, {box, geometry::nameFacesBySide("Cut", box)},
-                                         geometry::kCombineCut);
+                                         geometry::CombineOperation::Cut);
     }
 };
 

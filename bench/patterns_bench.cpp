@@ -42,7 +42,7 @@ CutCase gridCase()
     CutCase c;
     c.plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 200, 200, 10).Shape();
     c.plate.names = geometry::nameFacesBySide("Plate", c.plate.shape);
-    c.tool.cut = 1;
+    c.tool.cut = true;
     c.tool.shape.shape = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -1), gp::DZ()), 3, 12).Shape();
     c.tool.shape.names = geometry::nameFacesBySide("Extrude1", c.tool.shape.shape);
     c.transforms = geometry::rectangularTransforms(gp_Vec(1, 0, 0), 10, 20, gp_Vec(0, 1, 0), 10, 20);
@@ -54,7 +54,7 @@ CutCase circleCase()
     CutCase c;
     c.plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 0), 100, 100, 10).Shape();
     c.plate.names = geometry::nameFacesBySide("Plate", c.plate.shape);
-    c.tool.cut = 1;
+    c.tool.cut = true;
     c.tool.shape.shape = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(40, 0, -1), gp::DZ()), 2, 12).Shape();
     c.tool.shape.names = geometry::nameFacesBySide("Hole1", c.tool.shape.shape);
     c.transforms = geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360);
@@ -71,8 +71,9 @@ double patternCut(const CutCase& c)
 /// The earlier path: each copy cut from the body in turn through the boolean step.
 double patternCutInTurn(const CutCase& c)
 {
-    const geometry::CombineStep inTurn = [](const geometry::NamedShape& body, const geometry::NamedShape& copy,
-                                            int code, geometry::NameMemory* memory) {
+    const geometry::CombineStep inTurn = [](const geometry::NamedShape& body,
+                                            const geometry::NamedShape& copy, geometry::CombineOperation code,
+                                            geometry::NameMemory* memory) {
         return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit, geometry::kBooleanRunLimit,
                                         memory);
     };

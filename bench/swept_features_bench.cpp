@@ -277,7 +277,7 @@ void BM_OneMoreRevolveOn100Geometry(benchmark::State& state)
     for (auto _ : state) {
         const Result<geometry::NamedShape> tool =
             buildParamFeature(tower.document, "Revolve", params, {}, "Revolve101");
-        benchmark::DoNotOptimize(geometry::combineWithBody(body, *tool, geometry::kCombineJoin));
+        benchmark::DoNotOptimize(geometry::combineWithBody(body, *tool, geometry::CombineOperation::Join));
     }
 }
 BENCHMARK(BM_OneMoreRevolveOn100Geometry)->Unit(benchmark::kMillisecond);

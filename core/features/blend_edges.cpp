@@ -112,14 +112,14 @@ Result<NamedShape> limitToPicked(const NamedShape& body, const NamedShape& blend
         sleeves.shape = fuse.Shape();
     }
     const Result<NamedShape> outside =
-        combineWithBody(body, sleeves, kCombineCut, memoryOf(memories, "outside"));
+        combineWithBody(body, sleeves, CombineOperation::Cut, memoryOf(memories, "outside"));
     const Result<NamedShape> inside =
-        combineWithBody(blended, sleeves, kCombineIntersect, memoryOf(memories, "inside"));
+        combineWithBody(blended, sleeves, CombineOperation::Intersect, memoryOf(memories, "inside"));
     if (!outside.ok() || !inside.ok()) {
         return Error{refusal};
     }
     Result<NamedShape> joined =
-        combineWithBody(*outside, *inside, kCombineJoin, memoryOf(memories, "combine"));
+        combineWithBody(*outside, *inside, CombineOperation::Join, memoryOf(memories, "combine"));
     if (!joined.ok()) {
         return Error{"The " + kind + " couldn't be limited to the chosen edges: " + joined.error()};
     }

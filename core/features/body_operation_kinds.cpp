@@ -25,12 +25,12 @@ std::string inQuotes(std::string_view text)
     return "'" + text::excerpt(text) + "'";
 }
 
-/// The combine code of an "operation" text; none for a text that names no operation.
-std::optional<int> combineCode(const std::string& operation)
+/// The combination an "operation" text names; none for a text that names no operation.
+std::optional<geometry::CombineOperation> combineOperation(const std::string& operation)
 {
-    if (operation == "join") return geometry::kCombineJoin;
-    if (operation == "cut") return geometry::kCombineCut;
-    if (operation == "intersect") return geometry::kCombineIntersect;
+    if (operation == "join") return geometry::CombineOperation::Join;
+    if (operation == "cut") return geometry::CombineOperation::Cut;
+    if (operation == "intersect") return geometry::CombineOperation::Intersect;
     return std::nullopt;
 }
 
@@ -110,14 +110,14 @@ Result<geometry::NamedShape> buildCombine(const Document& document, const Json& 
     const std::vector<std::string> tools = jsonReferenceList(params, "tools");
     if (tools.empty()) return Error{"Pick the bodies to combine with this one."};
     const std::string operation = params.value("operation", std::string("join"));
-    const std::optional<int> code = combineCode(operation);
+    const std::optional<geometry::CombineOperation> code = combineOperation(operation);
     if (!code.has_value()) {
         return Error{"Unknown operation " + inQuotes(operation) + " (join, cut or intersect)."};
     }
     double radial = 0.0;
     double axial = 0.0;
     std::optional<gp_Dir> axis;
-    if (*code == geometry::kCombineCut) {
+    if (*code == geometry::CombineOperation::Cut) {
         radial = clearanceValue(params, "clearance", 0.0);
         axial = clearanceValue(params, "axial_clearance", radial);
         Result<std::optional<gp_Dir>> direction = clearanceAxis(document, jsonText(params, "axis"));

@@ -20,24 +20,24 @@ namespace {
 
 constexpr double kRetryFuzzyValue = 1e-5;
 
-const char* failureMessage(int code)
+const char* failureMessage(CombineOperation code)
 {
     switch (code) {
-        case kCombineJoin:
+        case CombineOperation::Join:
             return "The geometry kernel could not join the extrusion to the body.";
-        case kCombineIntersect:
+        case CombineOperation::Intersect:
             return "The geometry kernel could not intersect the shapes.";
         default:
             return "The geometry kernel could not cut the extrusion from the body.";
     }
 }
 
-const char* noSolidMessage(int code)
+const char* noSolidMessage(CombineOperation code)
 {
     switch (code) {
-        case kCombineJoin:
+        case CombineOperation::Join:
             return "The join produced no solid.";
-        case kCombineIntersect:
+        case CombineOperation::Intersect:
             return "The shapes don't overlap: nothing is left.";
         default:
             return "The cut removes the entire body.";
@@ -54,13 +54,13 @@ constexpr const char* kOnlyTouch =
 /// One kernel run under its own deadline; `timedOut` tells whether the clock passed the deadline
 /// by the time the run returned.
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& body, const TopoDS_Shape& tool,
-                                                         int code, double fuzzy,
+                                                         CombineOperation code, double fuzzy,
                                                          std::chrono::nanoseconds limit, bool& timedOut)
 {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation;
-    if (code == kCombineJoin) {
+    if (code == CombineOperation::Join) {
         operation = std::make_unique<BRepAlgoAPI_Fuse>();
-    } else if (code == kCombineIntersect) {
+    } else if (code == CombineOperation::Intersect) {
         operation = std::make_unique<BRepAlgoAPI_Common>();
     } else {
         operation = std::make_unique<BRepAlgoAPI_Cut>();
@@ -108,7 +108,7 @@ Combination failed(const char* message, CombineFailure failure)
 
 /// Names and merges the result of a run that finished without failure.
 Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, const NamedShape& tool,
-               int code, NameMemory* memory)
+               CombineOperation code, NameMemory* memory)
 {
     std::vector<NameHint> records = carryThrough(operation, faceRecords(body));
     const std::vector<NameHint> toolRecords = carryThrough(operation, faceRecords(tool));
@@ -120,7 +120,7 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
     if (solids == 0) return {failed(noSolidMessage(code), CombineFailure::NoSolid), false};
     if (!isValidShape(shape)) return {failed(failureMessage(code), CombineFailure::Kernel), true};
-    if (code == kCombineJoin && solids > 1 && solidsTouch(shape)) {
+    if (code == CombineOperation::Join && solids > 1 && solidsTouch(shape)) {
         return {failed(kOnlyTouch, CombineFailure::Kernel), true};
     }
     combined.shape = shape;
@@ -130,20 +130,20 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
 
 }  // namespace
 
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, CombineOperation code,
                                    NameMemory* memory)
 {
     return combineWithBody(body, tool, code, kBooleanRunLimit, kBooleanRunLimit, memory);
 }
 
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, CombineOperation code,
                                    std::chrono::nanoseconds firstRunLimit,
                                    std::chrono::nanoseconds retryLimit, NameMemory* memory)
 {
     return combineChecked(body, tool, code, firstRunLimit, retryLimit, memory).shape;
 }
 
-Combination combineChecked(const NamedShape& body, const NamedShape& tool, int code,
+Combination combineChecked(const NamedShape& body, const NamedShape& tool, CombineOperation code,
                            std::chrono::nanoseconds firstRunLimit, std::chrono::nanoseconds retryLimit,
                            NameMemory* memory)
 {

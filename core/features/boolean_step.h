@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "core/document/named_shape.h"
 #include "core/document/result.h"
@@ -10,10 +11,12 @@
 
 namespace cad::geometry {
 
-/// Combine codes: how the tool meets the body.
-inline constexpr int kCombineJoin = 0;
-inline constexpr int kCombineCut = 1;  ///< also any code other than 0 and 2
-inline constexpr int kCombineIntersect = 2;
+/// How the tool meets the body.
+enum class CombineOperation : std::int32_t {
+    Join = 0,       ///< the tool added to the body
+    Cut = 1,        ///< the tool taken from the body; also any value other than Join and Intersect
+    Intersect = 2,  ///< only what the body and the tool share
+};
 
 /// How long one kernel run may take before it is abandoned.
 inline constexpr std::chrono::nanoseconds kBooleanRunLimit = kKernelStepLimit;
@@ -26,11 +29,11 @@ inline constexpr std::chrono::nanoseconds kBooleanRunLimit = kKernelStepLimit;
 /// names from one build to the next, and a new piece never takes a name an earlier piece had
 /// (see NameMemory); only a result that succeeds is recorded. The inputs are read only; the
 /// caller checks that the body has a shape.
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, CombineOperation code,
                                    NameMemory* memory = nullptr);
 
 /// The same with other time limits for the first and the fuzzy run.
-Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, int code,
+Result<NamedShape> combineWithBody(const NamedShape& body, const NamedShape& tool, CombineOperation code,
                                    std::chrono::nanoseconds firstRunLimit,
                                    std::chrono::nanoseconds retryLimit, NameMemory* memory = nullptr);
 
@@ -52,7 +55,7 @@ struct Combination {
 };
 
 /// combineWithBody with the reason of a failure.
-Combination combineChecked(const NamedShape& body, const NamedShape& tool, int code,
+Combination combineChecked(const NamedShape& body, const NamedShape& tool, CombineOperation code,
                            std::chrono::nanoseconds firstRunLimit, std::chrono::nanoseconds retryLimit,
                            NameMemory* memory = nullptr);
 

@@ -166,10 +166,12 @@ Result<NamedShape> ExtrudeFeature::build(const Document& document, const NamedSh
     switch (params_.operation) {
         case FeatureOperation::Join:
             if (before.shape.IsNull()) return Error{"Join needs an existing body to add to."};
-            return geometry::combineWithBody(before, *tool, geometry::kCombineJoin, &nameMemory("combine"));
+            return geometry::combineWithBody(before, *tool, geometry::CombineOperation::Join,
+                                             &nameMemory("combine"));
         case FeatureOperation::Cut:
             if (before.shape.IsNull()) return Error{"Cut needs an existing body to cut from."};
-            return geometry::combineWithBody(before, *tool, geometry::kCombineCut, &nameMemory("combine"));
+            return geometry::combineWithBody(before, *tool, geometry::CombineOperation::Cut,
+                                             &nameMemory("combine"));
         default:
             return Error{"Unknown extrude operation."};
     }

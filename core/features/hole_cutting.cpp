@@ -361,7 +361,7 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
         }
         tools.names.hints.clear();
 
-        Result<NamedShape> cut = combineWithBody(body, tools, kCombineCut, memory);
+        Result<NamedShape> cut = combineWithBody(body, tools, CombineOperation::Cut, memory);
         if (cut.ok() && modelled && std::abs(volumeOf(body.shape) - volumeOf(cut->shape)) < kSameVolume) {
             return Error{"The thread couldn't be cut into the hole."};
         }

@@ -115,7 +115,8 @@ Result<NamedShape> loftThrough(const std::vector<LoftSection>& sections, bool ru
         if (!inner.ok()) {
             return inner;
         }
-        body = combineWithBody(*body, *inner, kCombineCut, memoryOf(memories, "hole" + std::to_string(j)));
+        body = combineWithBody(*body, *inner, CombineOperation::Cut,
+                               memoryOf(memories, "hole" + std::to_string(j)));
         if (!body.ok()) {
             return body;
         }

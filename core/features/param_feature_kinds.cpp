@@ -30,16 +30,16 @@ Result<geometry::NamedShape> combineByOperation(const Json& params, const geomet
     if (operation == "new_body") {
         return tool;
     }
-    int code = 0;
+    geometry::CombineOperation code = geometry::CombineOperation::Join;
     const char* missingBody = nullptr;
     if (operation == "join") {
-        code = geometry::kCombineJoin;
+        code = geometry::CombineOperation::Join;
         missingBody = "Join needs an existing body to add to.";
     } else if (operation == "cut") {
-        code = geometry::kCombineCut;
+        code = geometry::CombineOperation::Cut;
         missingBody = "Cut needs an existing body to cut from.";
     } else if (operation == "intersect") {
-        code = geometry::kCombineIntersect;
+        code = geometry::CombineOperation::Intersect;
         missingBody = "Intersect needs an existing body.";
     } else {
         return Error{"Unknown operation '" + operation + "' (new_body, join, cut or intersect)."};

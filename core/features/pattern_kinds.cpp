@@ -116,7 +116,7 @@ Result<PatternTools> patternTools(const Document& document, const std::vector<st
             if (!tool) return Error{extrude->name() + ": " + tool.error()};
             collected.bounds.Add(shapeBox(tool->shape));
             const bool cut = extrude->params().operation == FeatureOperation::Cut;
-            collected.tools.push_back({std::move(tool).value(), cut ? 1 : 0});
+            collected.tools.push_back({std::move(tool).value(), cut});
             continue;
         }
         if (const auto* hole = dynamic_cast<const HoleFeature*>(object)) {
@@ -140,7 +140,7 @@ Result<PatternTools> patternTools(const Document& document, const std::vector<st
                 buildParamFeature(document, feature->kind(), alone, geometry::NamedShape{}, feature->name());
             if (!tool) return Error{feature->name() + ": " + tool.error()};
             collected.bounds.Add(shapeBox(tool->shape));
-            collected.tools.push_back({std::move(tool).value(), operation == "cut" ? 1 : 0});
+            collected.tools.push_back({std::move(tool).value(), operation == "cut"});
             continue;
         }
         return Error{cannotRepeat(text, object->typeName())};

@@ -139,8 +139,8 @@ std::optional<Result<RepeatedCopies>> cutAllAtOnce(const NamedShape& body, const
         return Result<NamedShape>(gatherCopies(tools, transforms, name));
     });
     if (!copies) return std::nullopt;
-    Combination combined = combineChecked(body, *copies, kCombineCut, kBooleanRunLimit, kBooleanRunLimit,
-                                          memoryOf(memories, "copies"));
+    Combination combined = combineChecked(body, *copies, CombineOperation::Cut, kBooleanRunLimit,
+                                          kBooleanRunLimit, memoryOf(memories, "copies"));
     if (combined.shape) return Result<RepeatedCopies>(RepeatedCopies{std::move(combined.shape).value(), {}, {}});
     if (combined.failure == CombineFailure::Kernel) return std::nullopt;
     return Result<RepeatedCopies>(Error{combined.shape.error()});
@@ -242,7 +242,8 @@ Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<Pat
 {
     if (body.shape.IsNull()) return Error{"There's no body to pattern into."};
     if (transforms.empty()) return Error{"A pattern needs at least two copies."};
-    const bool allCut = std::all_of(tools.begin(), tools.end(), [](const PatternTool& tool) { return tool.cut == 1; });
+    const bool allCut =
+        std::all_of(tools.begin(), tools.end(), [](const PatternTool& tool) { return tool.cut; });
     if (!combine && allCut && !tools.empty()) {
         if (std::optional<Result<RepeatedCopies>> once = cutAllAtOnce(body, tools, transforms, name, memories)) {
             return std::move(*once);
@@ -257,7 +258,7 @@ Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<Pat
     for (std::size_t k = 0; k < transforms.size(); ++k) {
         const auto number = static_cast<std::int32_t>(k + 2);
         for (std::size_t t = 0; t < tools.size(); ++t) {
-            const bool cut = tools[t].cut == 1;
+            const bool cut = tools[t].cut;
             Result<NamedShape> copy = guardKernel<NamedShape>("The pattern couldn't copy a tool: ", [&] {
                 return Result<NamedShape>(transformNamed(tools[t].shape, transforms[k], copySuffix(name, k)));
             });
@@ -267,7 +268,7 @@ Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<Pat
                 continue;
             }
             const std::string step = "copy" + std::to_string(k + 2) + "." + std::to_string(t + 1);
-            const int code = cut ? kCombineCut : kCombineJoin;
+            const CombineOperation code = cut ? CombineOperation::Cut : CombineOperation::Join;
             NameMemory* memory = memoryOf(memories, step);
             Combination combined = combine ? combine(result.shape, *copy, code, memory)
                                            : combineChecked(result.shape, *copy, code, kBooleanRunLimit,
@@ -295,8 +296,8 @@ Result<NamedShape> repeatBody(const NamedShape& body, const TransformList& trans
             return Result<NamedShape>(transformNamed(body, transforms[k], copySuffix(name, k)));
         });
         if (!copy) return Error{copy.error()};
-        Result<NamedShape> combined =
-            combineWithBody(current, *copy, kCombineJoin, memoryOf(memories, "copy" + std::to_string(k + 2)));
+        Result<NamedShape> combined = combineWithBody(current, *copy, CombineOperation::Join,
+                                                      memoryOf(memories, "copy" + std::to_string(k + 2)));
         if (!combined) return Error{combined.error()};
         current = std::move(combined).value();
     }

@@ -26,10 +26,10 @@
 namespace cad {
 
 /// One tool of a feature pattern: the tool with its face names, and whether its copies are cut
-/// from the body (1) or joined to it (0).
+/// from the body (else joined to it).
 struct PatternTool {
     geometry::NamedShape shape;
-    std::int32_t cut = 0;
+    bool cut = false;
 };
 
 namespace geometry {
@@ -82,9 +82,9 @@ struct RepeatedCopies {
     std::string reason;
 };
 
-/// One copy combined with the body so far (join when `code` is 0, else cut), and why it failed.
-using CombineStep =
-    std::function<Combination(const NamedShape& body, const NamedShape& copy, int code, NameMemory* memory)>;
+/// One copy combined with the body so far (joined or cut), and why it failed.
+using CombineStep = std::function<Combination(const NamedShape& body, const NamedShape& copy,
+                                              CombineOperation code, NameMemory* memory)>;
 
 /// "Copy 3 is missing: <reason>" or "Copies 3, 5 and 7 are missing: <reason>"; empty when no copy is.
 std::string missingCopiesText(const RepeatedCopies& copies);

@@ -161,7 +161,7 @@ Result<geometry::NamedShape> choosePieces(const std::vector<geometry::NamedShape
                         continue;
                     }
                     Result<geometry::NamedShape> joined =
-                        geometry::combineWithBody(*result, piece, geometry::kCombineJoin, memory);
+                        geometry::combineWithBody(*result, piece, geometry::CombineOperation::Join, memory);
                     if (!joined.ok()) return Error{joined.error()};
                     result = std::move(joined).value();
                 }

@@ -209,7 +209,8 @@ Result<geometry::NamedShape> ThreadFeature::build(const Document& document, cons
             TopTools_IndexedMapOfShape faces;
             TopExp::MapShapes(named.shape, TopAbs_FACE, faces);
             for (int i = 1; i <= faces.Extent(); ++i) named.names.entries.push_back({faces(i), threadName});
-            return geometry::combineWithBody(before, named, geometry::kCombineCut, &nameMemory("combine"));
+            return geometry::combineWithBody(before, named, geometry::CombineOperation::Cut,
+                                             &nameMemory("combine"));
         });
 }
 

@@ -282,8 +282,8 @@ Result<geometry::NamedShape> buildFlange(const FlangeSetup& s, const geometry::N
             return sweptSection(pieces, gp_Vec(s.along) * run, featureName, geometry::memoryOf(memories, "profile"));
         });
     if (!tool) return tool;
-    Result<geometry::NamedShape> joined =
-        geometry::combineWithBody(before, *tool, geometry::kCombineJoin, geometry::memoryOf(memories, "combine"));
+    Result<geometry::NamedShape> joined = geometry::combineWithBody(
+        before, *tool, geometry::CombineOperation::Join, geometry::memoryOf(memories, "combine"));
     if (!joined || s.relief == "none") return joined;
 
     std::vector<TopoDS_Shape> slots;
@@ -304,7 +304,8 @@ Result<geometry::NamedShape> buildFlange(const FlangeSetup& s, const geometry::N
         cutter.names.addName(it.Current(), featureName + ".relief", {});
     }
     cutter.names.reset(compound);
-    return geometry::combineWithBody(*joined, cutter, geometry::kCombineCut, geometry::memoryOf(memories, "relief"));
+    return geometry::combineWithBody(*joined, cutter, geometry::CombineOperation::Cut,
+                                     geometry::memoryOf(memories, "relief"));
 }
 
 }  // namespace sheet

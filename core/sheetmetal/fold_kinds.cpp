@@ -307,14 +307,16 @@ Result<geometry::NamedShape> buildFold(const Document& document, const Json& par
     }
     geometry::NamedShape result = *bent;
     if (removedVolume > kTinyVolume) {
-        Result<geometry::NamedShape> cut = geometry::combineWithBody(result, named(cuts, featureName + ".cut"),
-                                                                     geometry::kCombineCut, geometry::memoryOf(memories, "cut"));
+        Result<geometry::NamedShape> cut =
+            geometry::combineWithBody(result, named(cuts, featureName + ".cut"),
+                                      geometry::CombineOperation::Cut, geometry::memoryOf(memories, "cut"));
         if (!cut) return cut;
         result = std::move(*cut);
     }
     if (placedAdded > kTinyVolume) {
-        Result<geometry::NamedShape> joined = geometry::combineWithBody(
-            result, named(joins, featureName + ".added"), geometry::kCombineJoin, geometry::memoryOf(memories, "join"));
+        Result<geometry::NamedShape> joined =
+            geometry::combineWithBody(result, named(joins, featureName + ".added"),
+                                      geometry::CombineOperation::Join, geometry::memoryOf(memories, "join"));
         if (!joined) return joined;
         result = std::move(*joined);
     }

@@ -60,7 +60,8 @@ const NamedShape kBlock = named("Body", box(0, 0, 0, 30, 10, 10));
 TEST(CombineWithBody, CutAwayPartLeavesOneNamedSolid)
 {
     // A slot across the top: 10 wide, 4 deep.
-    const auto cut = combineWithBody(kBlock, named("Tool", box(10, -1, 6, 20, 11, 11)), kCombineCut);
+    const auto cut =
+        combineWithBody(kBlock, named("Tool", box(10, -1, 6, 20, 11, 11)), CombineOperation::Cut);
     ASSERT_TRUE(cut.ok()) << cut.error();
     EXPECT_EQ(cut->shape.ShapeType(), TopAbs_SOLID);
     EXPECT_NEAR(volumeOf(cut->shape), 3000.0 - 400.0, 1e-6);
@@ -79,7 +80,7 @@ TEST(CombineWithBody, CutAwayPartLeavesOneNamedSolid)
 
 TEST(CombineWithBody, ToolInsideTheBodyLeavesAVoid)
 {
-    const auto cut = combineWithBody(kBlock, named("Tool", box(5, 2, 2, 10, 8, 8)), kCombineCut);
+    const auto cut = combineWithBody(kBlock, named("Tool", box(5, 2, 2, 10, 8, 8)), CombineOperation::Cut);
     ASSERT_TRUE(cut.ok()) << cut.error();
     EXPECT_EQ(cut->shape.ShapeType(), TopAbs_SOLID);
     EXPECT_EQ(countOf(cut->shape, TopAbs_SHELL), 2);
@@ -88,7 +89,8 @@ TEST(CombineWithBody, ToolInsideTheBodyLeavesAVoid)
 
 TEST(CombineWithBody, JoinedCoplanarFacesMergeAndKeepTheBodysName)
 {
-    const auto joined = combineWithBody(kBlock, named("Tool", box(30, 0, 0, 40, 10, 10)), kCombineJoin);
+    const auto joined =
+        combineWithBody(kBlock, named("Tool", box(30, 0, 0, 40, 10, 10)), CombineOperation::Join);
     ASSERT_TRUE(joined.ok()) << joined.error();
     EXPECT_EQ(joined->shape.ShapeType(), TopAbs_SOLID);
     EXPECT_EQ(countOf(joined->shape, TopAbs_FACE), 6);
@@ -101,7 +103,8 @@ TEST(CombineWithBody, JoinedCoplanarFacesMergeAndKeepTheBodysName)
 
 TEST(CombineWithBody, DisjointJoinKeepsBothSolidsAndTheirNames)
 {
-    const auto joined = combineWithBody(kBlock, named("Tool", box(50, 0, 0, 60, 10, 10)), kCombineJoin);
+    const auto joined =
+        combineWithBody(kBlock, named("Tool", box(50, 0, 0, 60, 10, 10)), CombineOperation::Join);
     ASSERT_TRUE(joined.ok()) << joined.error();
     EXPECT_EQ(joined->shape.ShapeType(), TopAbs_COMPOUND);
     EXPECT_EQ(countOf(joined->shape, TopAbs_SOLID), 2);
@@ -112,7 +115,8 @@ TEST(CombineWithBody, DisjointJoinKeepsBothSolidsAndTheirNames)
 
 TEST(CombineWithBody, IntersectKeepsTheCommonPart)
 {
-    const auto common = combineWithBody(kBlock, named("Tool", box(25, 5, 5, 35, 15, 15)), kCombineIntersect);
+    const auto common =
+        combineWithBody(kBlock, named("Tool", box(25, 5, 5, 35, 15, 15)), CombineOperation::Intersect);
     ASSERT_TRUE(common.ok()) << common.error();
     EXPECT_NEAR(volumeOf(common->shape), 5.0 * 5.0 * 5.0, 1e-6);
     EXPECT_TRUE(faceCentre(*common, "Tool.left").IsEqual(gp_Pnt(25, 7.5, 7.5), 1e-9));
@@ -127,8 +131,8 @@ TEST(CombineWithBody, SplitToolFaceNamesEveryPiece)
     builder.MakeCompound(blocks);
     builder.Add(blocks, box(0, 0, 0, 10, 10, 10));
     builder.Add(blocks, box(20, 0, 0, 30, 10, 10));
-    const auto cut =
-        combineWithBody(named("Body", blocks), named("Tool", box(-1, 4, 5, 31, 6, 11)), kCombineCut);
+    const auto cut = combineWithBody(named("Body", blocks), named("Tool", box(-1, 4, 5, 31, 6, 11)),
+                                     CombineOperation::Cut);
     ASSERT_TRUE(cut.ok()) << cut.error();
     // The floor in the first block lies between Body.left and Body.right, the other one between
     // Body.left[2] and Body.right[2]: its neighbour key sorts after.
@@ -160,7 +164,7 @@ TEST(CombineWithBody, WithAMemoryPiecesKeepTheirNamesOrLoseThem)
     NameMemory memory;
     for (const auto& build : builds) {
         SCOPED_TRACE(build.label);
-        const auto cut = combineWithBody(kBlock, named("Tool", build.tool), kCombineCut, &memory);
+        const auto cut = combineWithBody(kBlock, named("Tool", build.tool), CombineOperation::Cut, &memory);
         ASSERT_TRUE(cut.ok()) << cut.error();
         for (int k = 0; k < 4; ++k) {
             const std::string name = k == 0 ? "Body.top" : "Body.top[" + std::to_string(k + 1) + "]";
@@ -176,7 +180,8 @@ TEST(CombineWithBody, WithAMemoryPiecesKeepTheirNamesOrLoseThem)
     // A combine that fails records nothing.
     const std::uint64_t runs = memory.runs();
     EXPECT_FALSE(
-        combineWithBody(kBlock, named("Tool", box(-1, -1, -1, 31, 11, 11)), kCombineCut, &memory).ok());
+        combineWithBody(kBlock, named("Tool", box(-1, -1, -1, 31, 11, 11)), CombineOperation::Cut, &memory)
+            .ok());
     EXPECT_EQ(memory.runs(), runs);
 }
 
@@ -185,26 +190,27 @@ TEST(CombineWithBody, FailuresGiveTheCodesMessages)
     struct Case {
         const char* label;
         TopoDS_Shape tool;
-        int code;
+        CombineOperation code;
         const char* message;
     };
     const Case cases[] = {
-        {"cut of everything", box(-1, -1, -1, 31, 11, 11), kCombineCut, "The cut removes the entire body."},
-        {"intersect apart", box(50, 0, 0, 60, 10, 10), kCombineIntersect,
+        {"cut of everything", box(-1, -1, -1, 31, 11, 11), CombineOperation::Cut,
+         "The cut removes the entire body."},
+        {"intersect apart", box(50, 0, 0, 60, 10, 10), CombineOperation::Intersect,
          "The shapes don't overlap: nothing is left."},
-        {"join along an edge", box(30, 10, 0, 40, 20, 10), kCombineJoin,
+        {"join along an edge", box(30, 10, 0, 40, 20, 10), CombineOperation::Join,
          "The shapes only touch at an edge or a point, so they can't be joined into one solid."},
-        {"join at a corner", box(30, 10, 10, 40, 20, 20), kCombineJoin,
+        {"join at a corner", box(30, 10, 10, 40, 20, 20), CombineOperation::Join,
          "The shapes only touch at an edge or a point, so they can't be joined into one solid."},
-        {"cut leaving an invalid shape", openBox(10, -1, 6, 20, 11, 11), kCombineCut,
+        {"cut leaving an invalid shape", openBox(10, -1, 6, 20, 11, 11), CombineOperation::Cut,
          "The geometry kernel could not cut the extrusion from the body."},
-        {"join leaving an invalid shape", openBox(10, -1, 6, 20, 11, 11), kCombineJoin,
+        {"join leaving an invalid shape", openBox(10, -1, 6, 20, 11, 11), CombineOperation::Join,
          "The geometry kernel could not join the extrusion to the body."},
-        {"cut with nothing", TopoDS_Shape(), kCombineCut,
+        {"cut with nothing", TopoDS_Shape(), CombineOperation::Cut,
          "The geometry kernel could not cut the extrusion from the body."},
-        {"join with nothing", TopoDS_Shape(), kCombineJoin,
+        {"join with nothing", TopoDS_Shape(), CombineOperation::Join,
          "The geometry kernel could not join the extrusion to the body."},
-        {"intersect with nothing", TopoDS_Shape(), kCombineIntersect,
+        {"intersect with nothing", TopoDS_Shape(), CombineOperation::Intersect,
          "The geometry kernel could not intersect the shapes."},
     };
     for (const Case& c : cases) {
@@ -217,7 +223,8 @@ TEST(CombineWithBody, FailuresGiveTheCodesMessages)
 
 TEST(CombineWithBody, CodesOtherThanJoinAndIntersectCut)
 {
-    const auto cut = combineWithBody(kBlock, named("Tool", box(10, -1, 6, 20, 11, 11)), 7);
+    const auto cut =
+        combineWithBody(kBlock, named("Tool", box(10, -1, 6, 20, 11, 11)), static_cast<CombineOperation>(7));
     ASSERT_TRUE(cut.ok()) << cut.error();
     EXPECT_NEAR(volumeOf(cut->shape), 2600.0, 1e-6);
 }
@@ -225,12 +232,12 @@ TEST(CombineWithBody, CodesOtherThanJoinAndIntersectCut)
 TEST(CombineWithBody, RunPastItsDeadlineIsRetriedOnce)
 {
     const NamedShape tool = named("Tool", box(10, -1, 6, 20, 11, 11));
-    const auto retried = combineWithBody(kBlock, tool, kCombineCut, 0ns, 30s);
+    const auto retried = combineWithBody(kBlock, tool, CombineOperation::Cut, 0ns, 30s);
     ASSERT_TRUE(retried.ok()) << retried.error();
     EXPECT_NEAR(volumeOf(retried->shape), 2600.0, 1e-6);
     EXPECT_TRUE(faceCentre(*retried, "Tool.bottom").IsEqual(gp_Pnt(15, 5, 6), 1e-9));
 
-    const auto late = combineWithBody(kBlock, tool, kCombineCut, 0ns, 0ns);
+    const auto late = combineWithBody(kBlock, tool, CombineOperation::Cut, 0ns, 0ns);
     ASSERT_FALSE(late.ok());
     EXPECT_EQ(late.error(), "The geometry kernel took too long working out where the shapes meet.");
 }
@@ -240,7 +247,7 @@ TEST(CombineWithBody, InputsAreLeftAsTheyWere)
     const NamedShape body = named("Body", box(0, 0, 0, 30, 10, 10));
     const NamedShape tool = named("Tool", box(10, -1, 6, 20, 11, 11));
     const std::size_t bodyNames = body.names.entries.size();
-    ASSERT_TRUE(combineWithBody(body, tool, kCombineCut).ok());
+    ASSERT_TRUE(combineWithBody(body, tool, CombineOperation::Cut).ok());
     EXPECT_EQ(body.names.entries.size(), bodyNames);
     EXPECT_NEAR(volumeOf(body.shape), 3000.0, 1e-9);
     EXPECT_NEAR(volumeOf(tool.shape), 10.0 * 12.0 * 5.0, 1e-9);

@@ -77,7 +77,7 @@ TEST(ExtrudeFaces, PlateWithAHoleHasItsVolumeAndNamedFaces)
     const auto tool = extrudeFaces(profileOf(rectangleLines(20, -5, 30, 17, 5)), gp_Vec(0, 0, 7), "Extrude2",
                                    gp_Vec(0, 0, -1));
     ASSERT_TRUE(tool.ok()) << tool.error();
-    const auto cut = combineWithBody(*plate, *tool, kCombineCut);
+    const auto cut = combineWithBody(*plate, *tool, CombineOperation::Cut);
     ASSERT_TRUE(cut.ok()) << cut.error();
     const double left = 3150.0 - 62.5 * kPi;
     EXPECT_NEAR(volumeOf(cut->shape), left, 1e-6 * left);

@@ -270,7 +270,7 @@ TEST_F(PatternParams, RepeatedToolsAndBodiesCarryTheirNames)
     bump.shape.shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 5, 5, 5).Shape();
     bump.shape.names = geometry::nameFacesBySide("Bump", bump.shape.shape);
     PatternTool hole;
-    hole.cut = 1;
+    hole.cut = true;
     hole.shape.shape = BRepPrimAPI_MakeBox(gp_Pnt(40, 5, -20), 5, 5, 40).Shape();
     hole.shape.names = geometry::nameFacesBySide("Hole", hole.shape.shape);
     // Copies 2 and 3 of the bump sit on the plate; copy 3 of the hole lies beyond its end and is skipped.
@@ -305,14 +305,14 @@ TEST_F(PatternParams, CuttingAllCopiesInOneBooleanGivesWhatCuttingThemInTurnGive
     disc.shape = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 0), 100, 100, 10).Shape();
     disc.names = geometry::nameFacesBySide("Plate", disc.shape);
     PatternTool round;
-    round.cut = 1;
+    round.cut = true;
     round.shape.shape = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(40, 0, -1), gp::DZ()), 2, 12).Shape();
     round.shape.names = geometry::nameFacesBySide("Hole1", round.shape.shape);
     geometry::NamedShape bar;
     bar.shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 20, 10).Shape();
     bar.names = geometry::nameFacesBySide("Plate", bar.shape);
     PatternTool notch;
-    notch.cut = 1;
+    notch.cut = true;
     notch.shape.shape = BRepPrimAPI_MakeBox(gp_Pnt(5, -1, 2), 4, 9, 20).Shape();
     notch.shape.names = geometry::nameFacesBySide("Notch", notch.shape.shape);
     const struct {
@@ -325,8 +325,9 @@ TEST_F(PatternParams, CuttingAllCopiesInOneBooleanGivesWhatCuttingThemInTurnGive
         {"notches in a row", bar, notch,
          geometry::rectangularTransforms(gp_Vec(1, 0, 0), 8, 12, std::nullopt, 1, 0)},
     };
-    const geometry::CombineStep inTurn = [](const geometry::NamedShape& body, const geometry::NamedShape& copy,
-                                            int code, geometry::NameMemory* memory) {
+    const geometry::CombineStep inTurn = [](const geometry::NamedShape& body,
+                                            const geometry::NamedShape& copy, geometry::CombineOperation code,
+                                            geometry::NameMemory* memory) {
         return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit, geometry::kBooleanRunLimit,
                                         memory);
     };
@@ -353,17 +354,18 @@ TEST_F(PatternParams, CopiesTheKernelCannotCutAreListedAndOtherFailuresStopThePa
     plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -10), 100, 20, 10).Shape();
     plate.names = geometry::nameFacesBySide("Plate", plate.shape);
     PatternTool hole;
-    hole.cut = 1;
+    hole.cut = true;
     hole.shape.shape = BRepPrimAPI_MakeBox(gp_Pnt(2, 5, -20), 5, 5, 40).Shape();
     hole.shape.names = geometry::nameFacesBySide("Hole", hole.shape.shape);
     PatternTool bump = hole;
-    bump.cut = 0;
+    bump.cut = false;
     // Copies 2 to 6 of the hole, 15 apart, all inside the plate.
     const TransformList row = geometry::rectangularTransforms(gp_Vec(1, 0, 0), 6, 15, std::nullopt, 1, 0);
     // The boolean step, except that the copies whose tool starts at one of `failing` x positions
     // fail the way `failure` says.
     const auto failingAt = [](std::vector<double> failing, geometry::CombineFailure failure) {
-        return [failing, failure](const geometry::NamedShape& body, const geometry::NamedShape& copy, int code,
+        return [failing, failure](const geometry::NamedShape& body, const geometry::NamedShape& copy,
+                                  geometry::CombineOperation code,
                                   geometry::NameMemory* memory) -> geometry::Combination {
             Bnd_Box box;
             BRepBndLib::Add(copy.shape, box);
@@ -407,15 +409,15 @@ TEST_F(PatternParams, CopiesTheKernelCannotCutAreListedAndOtherFailuresStopThePa
 
     // A real run past its limit is told apart from the kernel's other failures.
     const geometry::Combination late =
-        geometry::combineChecked(plate, hole.shape, geometry::kCombineCut, std::chrono::nanoseconds(-1),
-                                 std::chrono::nanoseconds(-1));
+        geometry::combineChecked(plate, hole.shape, geometry::CombineOperation::Cut,
+                                 std::chrono::nanoseconds(-1), std::chrono::nanoseconds(-1));
     EXPECT_EQ(late.failure, CombineFailure::TooLong);
     EXPECT_EQ(late.shape.error(), "The geometry kernel took too long working out where the shapes meet.");
     geometry::NamedShape inside;
     inside.shape = BRepPrimAPI_MakeBox(gp_Pnt(10, 5, -8), 5, 5, 5).Shape();
     inside.names = geometry::nameFacesBySide("Inside", inside.shape);
     const geometry::Combination everything =
-        geometry::combineChecked(inside, plate, geometry::kCombineCut, geometry::kBooleanRunLimit,
+        geometry::combineChecked(inside, plate, geometry::CombineOperation::Cut, geometry::kBooleanRunLimit,
                                  geometry::kBooleanRunLimit);
     EXPECT_EQ(everything.failure, CombineFailure::NoSolid);
 }
