@@ -16,7 +16,9 @@ void registerSketchPatternRectangular(CommandRegistry& registry)
 {
     registry.add(
         "sketch_pattern_rectangular", "Copy sketch entities in a row, or a grid with a second direction.",
-        [](const CommandRecord& record) { return parseSketchPattern(record, 0); },
+        [](const CommandRecord& record) {
+            return parseSketchPattern(record, SketchPatternType::Rectangular);
+        },
         {
             sketchParam(),
             copiedEntitiesParam(),
@@ -34,7 +36,7 @@ void registerSketchPatternCircular(CommandRegistry& registry)
 {
     registry.add(
         "sketch_pattern_circular", "Copy sketch entities around a center.",
-        [](const CommandRecord& record) { return parseSketchPattern(record, 1); },
+        [](const CommandRecord& record) { return parseSketchPattern(record, SketchPatternType::Circular); },
         {
             sketchParam(),
             copiedEntitiesParam(),
@@ -72,17 +74,18 @@ void registerEditSketchPattern(CommandRegistry& registry)
 
 void registerSketchPatternPath(CommandRegistry& registry)
 {
-    registry.add("sketch_pattern_path", "Copy sketch entities along a path of the sketch's own curves.",
-                 [](const CommandRecord& record) { return parseSketchPattern(record, 2); },
-                 {
-                     sketchParam(),
-                     copiedEntitiesParam(),
-                     textParam("path", true, "The path's curves, separated by ';'.", {}),
-                     numberParam("count", false, "Copies, the original included (default 2)."),
-                     lengthParam("spacing", false,
-                                 "Between copies along the path (default: spread over the whole path)."),
-                     boolParam("follow", false, "Copies turn with the path (default true)."),
-                 });
+    registry.add(
+        "sketch_pattern_path", "Copy sketch entities along a path of the sketch's own curves.",
+        [](const CommandRecord& record) { return parseSketchPattern(record, SketchPatternType::Path); },
+        {
+            sketchParam(),
+            copiedEntitiesParam(),
+            textParam("path", true, "The path's curves, separated by ';'.", {}),
+            numberParam("count", false, "Copies, the original included (default 2)."),
+            lengthParam("spacing", false,
+                        "Between copies along the path (default: spread over the whole path)."),
+            boolParam("follow", false, "Copies turn with the path (default true)."),
+        });
 }
 
 }  // namespace cad

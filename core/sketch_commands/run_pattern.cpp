@@ -118,9 +118,10 @@ Result<EditResult> runPattern(const SketchPatternCommand& command, const std::ve
                               const std::vector<Constraint>& constraints)
 {
     const SketchPatternSettings& settings = command.settings();
-    Result<std::vector<gp_Trsf>> transforms = settings.type == 1   ? circular(settings, entities)
-                                              : settings.type == 2 ? alongPath(settings, entities)
-                                                                   : rectangular(settings);
+    Result<std::vector<gp_Trsf>> transforms =
+        settings.type == SketchPatternType::Circular ? circular(settings, entities)
+        : settings.type == SketchPatternType::Path   ? alongPath(settings, entities)
+                                                     : rectangular(settings);
     if (!transforms.ok()) {
         return Error{transforms.error()};
     }
@@ -130,9 +131,9 @@ Result<EditResult> runPattern(const SketchPatternCommand& command, const std::ve
 Result<EditResult> runPatternRecord(const CommandRecord& record, const std::vector<Entity>& entities,
                                     const std::vector<Constraint>& constraints)
 {
-    const std::int32_t type = record.name == "sketch_pattern_circular" ? 1
-                              : record.name == "sketch_pattern_path"   ? 2
-                                                                       : 0;
+    const SketchPatternType type = record.name == "sketch_pattern_circular" ? SketchPatternType::Circular
+                                   : record.name == "sketch_pattern_path"   ? SketchPatternType::Path
+                                                                            : SketchPatternType::Rectangular;
     Result<std::unique_ptr<SketchPatternCommand>> command = makeSketchPatternCommand(record, type);
     if (!command.ok()) {
         return Error{command.error()};

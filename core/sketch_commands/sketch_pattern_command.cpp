@@ -25,12 +25,12 @@ constexpr std::string_view kEditArguments[] = {"sketch",  "pattern", "entities",
                                                "spacing", "angle",   "count2",   "spacing2",
                                                "angle2",  "center",  "path",     "follow"};
 
-std::span<const std::string_view> allowedArguments(std::int32_t type)
+std::span<const std::string_view> allowedArguments(SketchPatternType type)
 {
     switch (type) {
-        case 1:
+        case SketchPatternType::Circular:
             return kCircularArguments;
-        case 2:
+        case SketchPatternType::Path:
             return kPathArguments;
         default:
             return kRectangularArguments;
@@ -161,7 +161,7 @@ CommandResult EditSketchPatternCommand::apply(std::vector<sketch::Entity>& entit
 }
 
 Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const CommandRecord& record,
-                                                                       std::int32_t type)
+                                                                       SketchPatternType type)
 {
     if (Result<void> names = checkArgumentNames(record, allowedArguments(type)); !names.ok()) {
         return Error{names.error()};
@@ -197,10 +197,10 @@ Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const Com
         }
         *field = *read;
     }
-    if (type == 2 && record.find("spacing") == nullptr) {
+    if (type == SketchPatternType::Path && record.find("spacing") == nullptr) {
         settings.spacing = 0.0;
     }
-    if (type == 1) {
+    if (type == SketchPatternType::Circular) {
         settings.angle = 360.0;
     }
     for (const auto& [name, field] :
@@ -221,7 +221,7 @@ Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const Com
         return Error{follow.error()};
     }
     settings.follow = *follow;
-    if (type == 2) {
+    if (type == SketchPatternType::Path) {
         std::optional<std::vector<std::string>> path = listArgument(record, "path");
         if (!path) {
             return complaint(record, "too many curves in the path: give at most " +
@@ -235,7 +235,7 @@ Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const Com
     return std::make_unique<SketchPatternCommand>(record, std::move(*sketchName), std::move(settings));
 }
 
-Result<std::unique_ptr<Command>> parseSketchPattern(const CommandRecord& record, std::int32_t type)
+Result<std::unique_ptr<Command>> parseSketchPattern(const CommandRecord& record, SketchPatternType type)
 {
     Result<std::unique_ptr<SketchPatternCommand>> made = makeSketchPatternCommand(record, type);
     if (!made.ok()) {

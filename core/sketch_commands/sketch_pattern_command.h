@@ -14,9 +14,16 @@
 
 namespace cad {
 
+/// How a sketch pattern places its copies.
+enum class SketchPatternType : std::int32_t {
+    Rectangular = 0,  ///< in a row or a grid
+    Circular = 1,     ///< around a centre
+    Path = 2,         ///< along a path of the sketch's curves
+};
+
 /// What a pattern command was asked for, defaults filled in.
 struct SketchPatternSettings {
-    std::int32_t type = 0;              ///< 0 rectangular, 1 circular, 2 path
+    SketchPatternType type = SketchPatternType::Rectangular;
     std::vector<std::string> entities;  ///< the names to copy
     std::vector<std::string> path;      ///< the path's curves (path patterns)
     std::int32_t count = 2;   ///< along the first direction, around, or along the path, originals included
@@ -67,13 +74,13 @@ private:
     std::string pattern_;
 };
 
-/// The factory of the three pattern commands (`type` 0 rectangular, 1 circular, 2 path): argument
+/// The factory of the three pattern commands: argument
 /// names, `sketch`, `entities` (at most 10000 items), counts (whole numbers from 1 to 1000),
 /// spacings as lengths, angles as numbers of degrees, `center`, `follow`, and a path's curves.
-Result<std::unique_ptr<Command>> parseSketchPattern(const CommandRecord& record, std::int32_t type);
+Result<std::unique_ptr<Command>> parseSketchPattern(const CommandRecord& record, SketchPatternType type);
 /// The same factory, answering the pattern command itself.
 Result<std::unique_ptr<SketchPatternCommand>> makeSketchPatternCommand(const CommandRecord& record,
-                                                                       std::int32_t type);
+                                                                       SketchPatternType type);
 
 /// The factory of edit_sketch_pattern: argument names, then `sketch` and `pattern` as texts.
 Result<std::unique_ptr<Command>> parseEditSketchPattern(const CommandRecord& record);

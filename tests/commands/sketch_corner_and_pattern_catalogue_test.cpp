@@ -106,7 +106,7 @@ TEST(SketchCornerAndPatternCatalogue, EntriesAndTheirParameters)
         } else {
             const auto* pattern = dynamic_cast<const SketchPatternCommand*>(made->get());
             ASSERT_NE(pattern, nullptr);
-            EXPECT_EQ(pattern->settings().type, c.pattern);
+            EXPECT_EQ(static_cast<int>(pattern->settings().type), c.pattern);
         }
         EXPECT_EQ((*made)->record(), c.valid);
     }

@@ -111,7 +111,7 @@ TEST_F(SketchPatternCommandTest, SettingsTakeTheirDefaults)
     struct Case {
         const char* name;
         CommandRecord record;
-        std::int32_t type;
+        SketchPatternType type;
         SketchPatternSettings expected;
     };
     SketchPatternSettings rectangular;
@@ -122,14 +122,14 @@ TEST_F(SketchPatternCommandTest, SettingsTakeTheirDefaults)
     grid.spacing = 25.4;
     grid.angle = 45;
     SketchPatternSettings circular;
-    circular.type = 1;
+    circular.type = SketchPatternType::Circular;
     circular.entities = {"Circle1"};
     circular.angle = 360;
     SketchPatternSettings centred = circular;
     centred.center = "Circle1.center";
     centred.angle = -90;
     SketchPatternSettings path;
-    path.type = 2;
+    path.type = SketchPatternType::Path;
     path.entities = {"Circle1"};
     path.path = {"Line1", "Line2"};
     path.spacing = 0;
@@ -137,8 +137,8 @@ TEST_F(SketchPatternCommandTest, SettingsTakeTheirDefaults)
     spaced.spacing = 5;
     spaced.follow = false;
     const Case cases[] = {
-        {"rectangular", rec("r", {{"sketch", "S"}, {"entities", " Sketch1/Circle1; ;Line2 "}}), 0,
-         rectangular},
+        {"rectangular", rec("r", {{"sketch", "S"}, {"entities", " Sketch1/Circle1; ;Line2 "}}),
+         SketchPatternType::Rectangular, rectangular},
         {"grid",
          rec("r", {{"sketch", "S"},
                    {"entities", "Circle1;Line2"},
@@ -146,19 +146,21 @@ TEST_F(SketchPatternCommandTest, SettingsTakeTheirDefaults)
                    {"count2", std::int64_t{2}},
                    {"spacing", "1in"},
                    {"angle", std::int64_t{45}}}),
-         0, grid},
-        {"circular", rec("c", {{"sketch", "S"}, {"entities", "Circle1"}, {"center", 3.0}}), 1, circular},
+         SketchPatternType::Rectangular, grid},
+        {"circular", rec("c", {{"sketch", "S"}, {"entities", "Circle1"}, {"center", 3.0}}),
+         SketchPatternType::Circular, circular},
         {"centred",
          rec("c", {{"sketch", "S"}, {"entities", "Circle1"}, {"center", "Circle1.center"}, {"angle", -90.0}}),
-         1, centred},
-        {"path", rec("p", {{"sketch", "S"}, {"entities", "Circle1"}, {"path", "Line1; Line2"}}), 2, path},
+         SketchPatternType::Circular, centred},
+        {"path", rec("p", {{"sketch", "S"}, {"entities", "Circle1"}, {"path", "Line1; Line2"}}),
+         SketchPatternType::Path, path},
         {"spaced path",
          rec("p", {{"sketch", "S"},
                    {"entities", "Circle1"},
                    {"path", "Line1; Line2"},
                    {"spacing", 5.0},
                    {"follow", false}}),
-         2, spaced},
+         SketchPatternType::Path, spaced},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
