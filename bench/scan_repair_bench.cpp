@@ -1,5 +1,5 @@
 // Scan repair: decimating a noisy 1,000,000-triangle sphere to 100,000, smoothing it, meshing
-// 1,000,000 sphere points, filling a 300-vertex hole, capping strip outlines of 2,040 and 5,040 vertices
+// 1,000,000 sphere points, filling a 300-vertex hole, capping strip outlines of 2,040 to 20,040 vertices
 // with 10 openings, and scan_to_body of Debian's sh1.stl against a bare meshToSolid of the same triangles.
 // Peak memory is the growth of the peak resident size (reset through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
@@ -151,63 +151,29 @@ void BM_FillHolesCurved300(benchmark::State& state)
 }
 BENCHMARK(BM_FillHolesCurved300)->Unit(benchmark::kMillisecond);
 
-/// A wall 0.1 mm high standing on the closed outline `outline` (z = 0), one quad per side.
-void addWall(scan::Mesh& mesh, const std::vector<std::array<double, 2>>& outline)
-{
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    const auto n = static_cast<std::uint32_t>(outline.size());
-    for (const auto& p : outline) mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), 0.0f});
-    for (const auto& p : outline) mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), 0.1f});
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const std::uint32_t a = base + k;
-        const std::uint32_t b = base + (k + 1) % n;
-        mesh.triangles.push_back({a, b, b + n});
-        mesh.triangles.push_back({a, b + n, a + n});
-    }
-}
-
-/// A strip outline 2 mm wide with a vertex every 0.1 mm, `side` vertices along each long side
-/// (2 x side + 40 in all), and ten 1 mm bores in it, each a short wall: the strip's lower rim is
-/// the outline, the bores' lower rims its openings.
-scan::Mesh stripWithBores(int side, std::uint64_t& outline)
-{
-    std::vector<std::array<double, 2>> strip;
-    const double length = 0.1 * side;
-    for (int i = 0; i < side; ++i) strip.push_back({0.1 * i, 0.0});
-    for (int i = 0; i < 20; ++i) strip.push_back({length, 0.1 * i});
-    for (int i = side; i > 0; --i) strip.push_back({0.1 * i, 2.0});
-    for (int i = 20; i > 0; --i) strip.push_back({0.0, 0.1 * i});
-    scan::Mesh mesh;
-    addWall(mesh, strip);
-    for (int b = 0; b < 10; ++b) {
-        std::vector<std::array<double, 2>> bore;
-        for (int k = 0; k < 32; ++k) {
-            const double a = -2.0 * std::numbers::pi * k / 32.0;
-            bore.push_back({length * (b + 0.5) / 10.0 + 0.5 * std::cos(a), 1.0 + 0.5 * std::sin(a)});
-        }
-        addWall(mesh, bore);
-    }
-    const auto loops = scan::boundaryLoops(mesh);
-    for (std::size_t i = 0; i < loops.size(); ++i) {
-        if (loops[i].size() == strip.size() && mesh.vertices[loops[i][0]][2] == 0.0f) outline = i;
-    }
-    return mesh;
-}
-
-// Ear clipping grows with the square of the outline's vertices and more: 2,040 and 5,040.
+// Strip outlines of 2,040, 5,040 and 20,040 vertices with 10 openings, capped and refined.
 void BM_FillHolesFlatStripWith10Openings(benchmark::State& state)
 {
-    std::uint64_t outline = 0;
-    const scan::Mesh ring = stripWithBores(static_cast<int>(state.range(0)), outline);
+    // Walls taller than the plane tolerance (0.002 x the perimeter) so the upper rims stay apart.
+    const int side = static_cast<int>(state.range(0));
+    const test::BoredStrip strip = test::stripWithBores(side, 3 + static_cast<int>(0.002 * 0.2 * side / 0.1));
+    std::size_t added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        scan::Mesh copy = ring;
+        scan::Mesh copy = strip.mesh;
         state.ResumeTiming();
-        const scan::RepairSummary summary = scan::fillHolesFlat(copy, {outline});
+        const scan::RepairSummary summary = scan::fillHolesFlat(copy, {strip.bottom});
         if (summary.holesFilled != 1) state.SkipWithError("the outline was not capped");
+        added = summary.trianglesAdded;
     }
+    state.counters["triangles_added"] = static_cast<double>(added);
 }
-BENCHMARK(BM_FillHolesFlatStripWith10Openings)->Arg(1000)->Arg(2500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FillHolesFlatStripWith10Openings)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 const scan::Mesh& sh1()
 {

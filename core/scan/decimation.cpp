@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <queue>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -299,23 +300,39 @@ RepairSummary refine(Mesh& mesh, double size, std::uint64_t firstTriangle)
             if (longest.squared > limit) candidates.push_back(longest);
         }
         if (candidates.empty()) break;
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> edges;
-        edges.reserve(mesh.triangles.size() * 2);
-        for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-            const Triangle& tri = mesh.triangles[t];
-            for (int e = 0; e < 3; ++e) edges[edgeKey(tri[e], tri[(e + 1) % 3])].push_back(static_cast<std::uint32_t>(t));
-        }
         std::sort(candidates.begin(), candidates.end(),
                   [](const Candidate& x, const Candidate& y) { return x.squared > y.squared; });
+        // The triangles on each candidate edge only, gathered in two sweeps (count, then fill).
+        std::unordered_map<std::uint64_t, std::uint32_t> slotOf;
+        slotOf.reserve(candidates.size() * 2);
+        for (const Candidate& candidate : candidates) {
+            slotOf.emplace(edgeKey(candidate.a, candidate.b), static_cast<std::uint32_t>(slotOf.size()));
+        }
+        std::vector<std::uint32_t> offsets(slotOf.size() + 1, 0);
+        const auto forEachCandidateEdge = [&](const auto& visit) {
+            for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+                const Triangle& tri = mesh.triangles[t];
+                for (int e = 0; e < 3; ++e) {
+                    const auto found = slotOf.find(edgeKey(tri[e], tri[(e + 1) % 3]));
+                    if (found != slotOf.end()) visit(found->second, static_cast<std::uint32_t>(t));
+                }
+            }
+        };
+        forEachCandidateEdge([&](std::uint32_t slot, std::uint32_t) { ++offsets[slot + 1]; });
+        for (std::size_t k = 1; k < offsets.size(); ++k) offsets[k] += offsets[k - 1];
+        std::vector<std::uint32_t> users(offsets.back());
+        std::vector<std::uint32_t> fill(offsets.begin(), offsets.end() - 1);
+        forEachCandidateEdge([&](std::uint32_t slot, std::uint32_t t) { users[fill[slot]++] = t; });
         std::vector<std::uint8_t> touched(mesh.triangles.size(), 0);
         std::vector<Triangle> added;
         for (const Candidate& candidate : candidates) {
-            const std::vector<std::uint32_t>& users = edges[edgeKey(candidate.a, candidate.b)];
-            if (std::any_of(users.begin(), users.end(), [&](std::uint32_t t) { return touched[t] != 0; })) continue;
+            const std::uint32_t slot = slotOf.at(edgeKey(candidate.a, candidate.b));
+            const std::span<const std::uint32_t> on(users.data() + offsets[slot], offsets[slot + 1] - offsets[slot]);
+            if (std::any_of(on.begin(), on.end(), [&](std::uint32_t t) { return touched[t] != 0; })) continue;
             const auto m = static_cast<std::uint32_t>(mesh.vertices.size());
             mesh.vertices.push_back(toFloat(
                 scaled(plus(toDouble(mesh.vertices[candidate.a]), toDouble(mesh.vertices[candidate.b])), 0.5)));
-            for (const std::uint32_t t : users) {
+            for (const std::uint32_t t : on) {
                 touched[t] = 1;
                 Triangle& tri = mesh.triangles[t];
                 for (int j = 0; j < 3; ++j) {

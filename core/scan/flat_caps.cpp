@@ -1,10 +1,20 @@
 // Flat caps over holes: each chosen hole closed by one face in its best-fitting plane, with the
-// holes that lie inside it in that plane kept open as openings, by ear clipping after bridging.
+// holes that lie inside it in that plane kept open as openings, triangulated by the kernel's
+// constrained Delaunay triangulation (ear clipping after bridging where that fails).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
+#include <BRepMesh_DataStructureOfDelaun.hxx>
+#include <BRepMesh_Delaun.hxx>
+#include <BRepMesh_Edge.hxx>
+#include <BRepMesh_Triangle.hxx>
+#include <BRepMesh_Vertex.hxx>
+#include <BRepMesh_VertexTool.hxx>
 #include <Eigen/Eigenvalues>
+#include <NCollection_IncAllocator.hxx>
+#include <Standard_Failure.hxx>
 
 #include "core/scan/repair.h"
 #include "core/scan/vec3.h"
@@ -192,9 +202,11 @@ double polygonArea(const std::vector<std::uint32_t>& polygon, const PositionMap&
     return 0.5 * sum;
 }
 
-std::vector<Triangle> triangulatePolygon(const std::vector<std::uint32_t>& outline,
-                                         const std::vector<std::vector<std::uint32_t>>& openings,
-                                         const PositionMap& positions)
+namespace {
+
+/// Ear clipping of the outline less the openings, each opening bridged into the outline first.
+std::vector<Triangle> earClipping(const std::vector<std::uint32_t>& outline,
+                                  const std::vector<std::vector<std::uint32_t>>& openings, const PositionMap& positions)
 {
     std::vector<std::uint32_t> w = outline;
     std::vector<Uv> at = shapeOf(outline, positions);
@@ -262,6 +274,111 @@ std::vector<Triangle> triangulatePolygon(const std::vector<std::uint32_t>& outli
                              [](const Triangle& t) { return t[0] == t[1] || t[1] == t[2] || t[0] == t[2]; }),
               out.end());
     return out;
+}
+
+double signedArea(const Triangle& t, const PositionMap& positions)
+{
+    return 0.5 * crossAt(positions.at(t[0]), positions.at(t[1]), positions.at(t[2]));
+}
+
+/// The constrained Delaunay triangulation of the outline less the openings, every triangle
+/// counter-clockwise; nothing when the kernel cannot make one that covers the region exactly
+/// once (rings that cross or touch).
+std::optional<std::vector<Triangle>> constrainedTriangles(const std::vector<std::uint32_t>& outline,
+                                                          const std::vector<std::vector<std::uint32_t>>& openings,
+                                                          const PositionMap& positions)
+{
+    std::vector<const std::vector<std::uint32_t>*> rings{&outline};
+    double region = polygonArea(outline, positions);
+    std::size_t count = outline.size();
+    for (const auto& opening : openings) {
+        if (opening.size() < 3) continue;
+        rings.push_back(&opening);
+        region += polygonArea(opening, positions);
+        count += opening.size();
+    }
+    double low[2] = {1e300, 1e300};
+    double high[2] = {-1e300, -1e300};
+    for (const auto* ring : rings) {
+        for (const std::uint32_t v : *ring) {
+            const Uv& p = positions.at(v);
+            for (int k = 0; k < 2; ++k) {
+                low[k] = std::min(low[k], p[k]);
+                high[k] = std::max(high[k], p[k]);
+            }
+        }
+    }
+    const double extent = std::max(high[0] - low[0], high[1] - low[1]);
+    if (!(extent > 0.0) || !(region > 0.0)) return std::nullopt;
+    try {
+        Handle(NCollection_IncAllocator) allocator = new NCollection_IncAllocator(IMeshData::MEMORY_BLOCK_SIZE_HUGE);
+        Handle(BRepMesh_DataStructureOfDelaun) data =
+            new BRepMesh_DataStructureOfDelaun(allocator, static_cast<Standard_Integer>(count));
+        // Nodes closer than this are one node; cells of the node filter hold a few nodes each.
+        const double tolerance = 1e-9 * extent;
+        data->Data()->SetCellSize(std::max(extent / std::sqrt(static_cast<double>(count)), 1e3 * tolerance));
+        data->Data()->SetTolerance(tolerance);
+        std::vector<std::uint32_t> numberOf(1, 0);
+        IMeshData::VectorOfInteger nodes(static_cast<Standard_Integer>(count), allocator);
+        for (const auto* ring : rings) {
+            std::vector<Standard_Integer> ids;
+            ids.reserve(ring->size());
+            for (const std::uint32_t v : *ring) {
+                const Uv& p = positions.at(v);
+                const Standard_Integer id = data->AddNode(BRepMesh_Vertex(gp_XY(p[0], p[1]), 0, BRepMesh_Frontier));
+                if (static_cast<std::size_t>(id) >= numberOf.size()) {
+                    numberOf.resize(static_cast<std::size_t>(id) + 1, 0);
+                    numberOf[static_cast<std::size_t>(id)] = v;
+                    nodes.Append(id);
+                }
+                ids.push_back(id);
+            }
+            // The region lies to the left of every ring: the outline runs counter-clockwise and
+            // the openings clockwise.
+            for (std::size_t k = 0; k < ids.size(); ++k) {
+                const Standard_Integer a = ids[k];
+                const Standard_Integer b = ids[(k + 1) % ids.size()];
+                if (a != b) data->AddLink(BRepMesh_Edge(a, b, BRepMesh_Frontier));
+            }
+        }
+        const BRepMesh_Delaun triangulation(data, nodes);
+        std::vector<Triangle> out;
+        double covered = 0.0;
+        for (IMeshData::IteratorOfMapOfInteger it(data->ElementsOfDomain()); it.More(); it.Next()) {
+            Standard_Integer corner[3];
+            data->ElementNodes(data->GetElement(it.Key()), corner);
+            Triangle t{};
+            for (int c = 0; c < 3; ++c) {
+                const auto id = static_cast<std::size_t>(corner[c]);
+                if (id == 0 || id >= numberOf.size()) return std::nullopt;
+                t[c] = numberOf[id];
+            }
+            const double area = signedArea(t, positions);
+            if (area < 0.0) std::swap(t[1], t[2]);
+            covered += std::abs(area);
+            out.push_back(t);
+        }
+        // Exactly the region, once: a gap or a triangle laid over another changes the sum.
+        if (!(std::abs(covered - region) <= 1e-7 * region)) return std::nullopt;
+        return out;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::vector<Triangle> triangulatePolygon(const std::vector<std::uint32_t>& outline,
+                                         const std::vector<std::vector<std::uint32_t>>& openings,
+                                         const PositionMap& positions)
+{
+    if (outline.size() < 3) return {};
+    if (std::optional<std::vector<Triangle>> triangles = constrainedTriangles(outline, openings, positions)) {
+        return std::move(*triangles);
+    }
+    return earClipping(outline, openings, positions);
 }
 
 RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNumbers)
@@ -355,11 +472,12 @@ RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNu
     const std::size_t before = mesh.triangles.size();
     mesh.triangles.insert(mesh.triangles.end(), caps.begin(), caps.end());
     if (!caps.empty()) {
-        // Caps are split to about the scan's own size, but never past about 20,000,000 triangles:
-        // a big opening in a finely scanned part must not exhaust memory.
+        // Caps are split to about the scan's own size, but to no more than about 2,000,000
+        // triangles of that size: splitting long thin triangles at their longest edges makes
+        // several times more, and a big opening in a finely scanned part must not exhaust memory.
         double capArea = 0.0;
         for (std::size_t t = before; t < mesh.triangles.size(); ++t) capArea += 0.5 * length(mesh.triangleNormal(t));
-        const double size = std::max(1.5 * s, std::sqrt(capArea / (0.43 * 2e7)));
+        const double size = std::max(1.5 * s, std::sqrt(capArea / (0.43 * 2e6)));
         refine(mesh, size, before);
     }
     summary.trianglesAdded = mesh.triangles.size() - before;

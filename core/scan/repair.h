@@ -122,8 +122,9 @@ using PositionMap = std::map<std::uint32_t, std::array<double, 2>>;
 /// inside the cap stay open as openings. The caps are refined to 1.5 x the typical spacing.
 RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNumbers);
 
-/// Ear clipping of `outline` (counter-clockwise) less `openings` (each clockwise), bridged into
-/// the outline first.
+/// Triangles, each counter-clockwise, covering `outline` (counter-clockwise) less `openings`
+/// (each clockwise) once, without new vertices: a constrained Delaunay triangulation, or ear
+/// clipping after bridging the openings into the outline where rings cross or touch.
 std::vector<Triangle> triangulatePolygon(const std::vector<std::uint32_t>& outline,
                                          const std::vector<std::vector<std::uint32_t>>& openings,
                                          const PositionMap& positions);

@@ -1,4 +1,4 @@
-// Sphere meshes and clouds, the open-bottomed drilled plate, volumes and STL bytes for the repair
+// Sphere meshes and clouds, the open-bottomed drilled plate, a bored strip, volumes and STL bytes for the repair
 // tests.
 #include "tests/scan/repair_fixtures.h"
 
@@ -15,6 +15,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include "core/scan/repair.h"
 #include "core/scan/vec3.h"
 #include "tests/scan/scan_test_support.h"
 
@@ -103,6 +104,58 @@ scan::Mesh drilledPlateOpenBelow()
     mesh.removeUnreferencedVertices();
     mesh.computeNormals();
     return mesh;
+}
+
+namespace {
+
+/// A wall of `rows` rows of 0.1 mm standing on the closed outline `outline` (z = 0), one quad
+/// per side and row.
+void addWall(scan::Mesh& mesh, const std::vector<std::array<double, 2>>& outline, int rows)
+{
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    const auto n = static_cast<std::uint32_t>(outline.size());
+    for (int row = 0; row <= rows; ++row) {
+        for (const auto& p : outline) {
+            mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(0.1 * row)});
+        }
+    }
+    for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(rows); ++row) {
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t a = base + row * n + k;
+            const std::uint32_t b = base + row * n + (k + 1) % n;
+            mesh.triangles.push_back({a, b, b + n});
+            mesh.triangles.push_back({a, b + n, a + n});
+        }
+    }
+}
+
+}  // namespace
+
+BoredStrip stripWithBores(int side, int rows)
+{
+    std::vector<std::array<double, 2>> strip;
+    const double length = 0.1 * side;
+    for (int i = 0; i < side; ++i) strip.push_back({0.1 * i, 0.0});
+    for (int i = 0; i < 20; ++i) strip.push_back({length, 0.1 * i});
+    for (int i = side; i > 0; --i) strip.push_back({0.1 * i, 2.0});
+    for (int i = 20; i > 0; --i) strip.push_back({0.0, 0.1 * i});
+    BoredStrip out;
+    addWall(out.mesh, strip, rows);
+    for (int b = 0; b < 10; ++b) {
+        std::vector<std::array<double, 2>> bore;
+        for (int k = 0; k < 32; ++k) {
+            const double a = -2.0 * std::numbers::pi * k / 32.0;
+            bore.push_back({length * (b + 0.5) / 10.0 + 0.5 * std::cos(a), 1.0 + 0.5 * std::sin(a)});
+        }
+        addWall(out.mesh, bore, rows);
+    }
+    out.mesh.computeNormals();
+    const auto loops = scan::boundaryLoops(out.mesh);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].size() != strip.size()) continue;
+        (out.mesh.vertices[loops[i][0]][2] == 0.0f ? out.bottom : out.top) = i;
+    }
+    return out;
 }
 
 double signedVolume(const scan::Mesh& mesh)

@@ -500,5 +500,52 @@ TEST(FlatCaps, CloseAPlateBottomRoundItsThroughHoles)
     EXPECT_NEAR(signedVolume(cube), 1000.0, 1e-3);
 }
 
+TEST(FlatCaps, CloseALongStripRoundManyOpeningsOnce)
+{
+    // A 20 x 2 x 0.5 mm strip with ten bores, its outline 440 vertices: both rims capped flat, the
+    // bores' rims openings in both caps. Each cap covers the strip less the bores once (no
+    // triangle laid over another) and the strip comes out closed.
+    test::BoredStrip strip = test::stripWithBores(200, 5);
+    const RepairSummary summary = scan::fillHolesFlat(strip.mesh, {strip.bottom, strip.top});
+    EXPECT_EQ(summary.holesFilled, 2u);
+    EXPECT_EQ(summary.holesLeftOpen, 20u);
+    EXPECT_TRUE(scan::boundaryLoops(strip.mesh).empty());
+    double bores = 0.0;
+    for (int k = 0; k < 32; ++k) {
+        bores += 0.5 * 0.25 * std::sin(2.0 * std::numbers::pi / 32.0);
+    }
+    const double expected = 20.0 * 2.0 - 10.0 * bores;
+    for (const float z : {0.0f, 0.5f}) {
+        double signedCap = 0.0;
+        double coveredCap = 0.0;
+        for (std::size_t t = 0; t < strip.mesh.triangles.size(); ++t) {
+            const scan::Triangle& tri = strip.mesh.triangles[t];
+            if (strip.mesh.vertices[tri[0]][2] != z || strip.mesh.vertices[tri[1]][2] != z ||
+                strip.mesh.vertices[tri[2]][2] != z) {
+                continue;
+            }
+            signedCap += 0.5 * strip.mesh.triangleNormal(t)[2];
+            coveredCap += 0.5 * std::abs(strip.mesh.triangleNormal(t)[2]);
+        }
+        SCOPED_TRACE(z);
+        EXPECT_NEAR(std::abs(signedCap), expected, 1e-3);
+        EXPECT_NEAR(coveredCap, std::abs(signedCap), 1e-6);
+    }
+    EXPECT_NEAR(signedVolume(strip.mesh), 0.5 * expected, 1e-3);
+
+    ScratchFolder folder;
+    const std::string path = folder.write("strip.stl", stlBytes(strip.mesh));
+    const ToolRun open3d = runPython(folder.path(), R"(
+import sys
+import open3d as o3d
+mesh = o3d.io.read_triangle_mesh(sys.argv[1])
+mesh.merge_close_vertices(1e-6)
+print(mesh.is_watertight(), mesh.is_orientable())
+)",
+                                     {path});
+    EXPECT_EQ(open3d.output.substr(open3d.output.rfind('\n', open3d.output.size() - 2) + 1), "True True\n")
+        << open3d.output;
+}
+
 }  // namespace
 }  // namespace cad::test
