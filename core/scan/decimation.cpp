@@ -10,6 +10,7 @@
 #include "core/scan/adjacency.h"
 #include "core/scan/cell_key.h"
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -116,6 +117,7 @@ RepairSummary decimate(Mesh& mesh, std::uint64_t target)
     std::vector<std::vector<std::uint32_t>> around(n);
     std::vector<Triangle>& tris = mesh.triangles;
     for (std::size_t t = 0; t < triangleCount; ++t) {
+        pollDeadline(t);
         const Vec3& a = positions[tris[t][0]];
         const Vec3 m = cross(minus(positions[tris[t][1]], a), minus(positions[tris[t][2]], a));
         const double l = length(m);
@@ -128,6 +130,7 @@ RepairSummary decimate(Mesh& mesh, std::uint64_t target)
     {
         const Adjacency adjacency = buildAdjacency(mesh);
         for (std::size_t t = 0; t < triangleCount; ++t) {
+            pollDeadline(t);
             for (int e = 0; e < 3; ++e) {
                 if (adjacency.neighbours[t][e] != noAdjacentTriangle) continue;
                 const Vec3& p = positions[tris[t][e]];
@@ -149,7 +152,9 @@ RepairSummary decimate(Mesh& mesh, std::uint64_t target)
     {
         std::unordered_set<std::uint64_t> seen;
         seen.reserve(triangleCount * 2);
-        for (const Triangle& t : tris) {
+        for (std::size_t k = 0; k < tris.size(); ++k) {
+            pollDeadline(k);
+            const Triangle& t = tris[k];
             for (int e = 0; e < 3; ++e) {
                 if (seen.insert(edgeKey(t[e], t[(e + 1) % 3])).second) push(t[e], t[(e + 1) % 3]);
             }
@@ -162,7 +167,9 @@ RepairSummary decimate(Mesh& mesh, std::uint64_t target)
     std::vector<std::uint32_t> markB(n, 0);
     std::uint32_t stamp = 0;
     std::vector<std::uint32_t> ring;
+    std::uint64_t steps = 0;
     while (!queue.empty() && live > target) {
+        pollDeadline(steps++);
         const Collapse entry = queue.top();
         queue.pop();
         const std::uint32_t a = entry.a;
@@ -260,6 +267,7 @@ RepairSummary thinPoints(Mesh& mesh, double cube)
     const bool carryNormals = mesh.normals.size() == n;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        pollDeadline(i);
         const Point3f& p = mesh.vertices[i];
         const CellKey key{cellIndex(p[0], cube), cellIndex(p[1], cube), cellIndex(p[2], cube)};
         if (!taken.insert(key).second) continue;
@@ -291,6 +299,7 @@ RepairSummary refine(Mesh& mesh, double size, std::uint64_t firstTriangle)
     for (int pass = 0; pass < 64; ++pass) {
         std::vector<Candidate> candidates;
         for (std::size_t t = firstTriangle; t < mesh.triangles.size(); ++t) {
+            pollDeadline(t - firstTriangle);
             const Triangle& tri = mesh.triangles[t];
             Candidate longest{-1.0, 0, 0};
             for (int e = 0; e < 3; ++e) {
@@ -311,6 +320,7 @@ RepairSummary refine(Mesh& mesh, double size, std::uint64_t firstTriangle)
         std::vector<std::uint32_t> offsets(slotOf.size() + 1, 0);
         const auto forEachCandidateEdge = [&](const auto& visit) {
             for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+                pollDeadline(t);
                 const Triangle& tri = mesh.triangles[t];
                 for (int e = 0; e < 3; ++e) {
                     const auto found = slotOf.find(edgeKey(tri[e], tri[(e + 1) % 3]));

@@ -17,6 +17,7 @@
 #include <Standard_Failure.hxx>
 
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -234,7 +235,9 @@ std::vector<Triangle> earClipping(const std::vector<std::uint32_t>& outline,
         }
         std::size_t x = 0;
         std::size_t failures = 0;
+        std::uint64_t steps = 0;
         while (true) {
+            pollDeadline(steps++);
             const std::size_t p = prev[x];
             const std::size_t q = next[x];
             bool ear = crossAt(at[p], at[x], at[q]) > 1e-12;
@@ -404,6 +407,7 @@ RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNu
     std::vector<std::uint8_t> consumed(holes.size(), 0);
     std::vector<Triangle> caps;
     for (const std::size_t h : wanted) {
+        stopPastDeadline();
         if (consumed[h] != 0) continue;
         const std::vector<std::uint32_t>& loop = holes[h];
         const CapFrame frame = frameOf(mesh, loop);

@@ -6,6 +6,7 @@
 
 #include "core/scan/adjacency.h"
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -33,6 +34,7 @@ std::vector<Triangle> leastAreaTriangles(const Mesh& mesh, const std::vector<std
     std::vector<Vec3> at(n);
     for (std::size_t i = 0; i < n; ++i) at[i] = toDouble(mesh.vertices[r[i]]);
     for (std::size_t gap = 2; gap < n; ++gap) {
+        stopPastDeadline();
         for (std::size_t a = 0; a + gap < n; ++a) {
             const std::size_t b = a + gap;
             double best = 0.0;
@@ -113,6 +115,7 @@ std::size_t flipPass(const Mesh& mesh, std::vector<Triangle>& patch)
 void refinePatch(Mesh& mesh, std::vector<Triangle>& patch, double targetArea, std::size_t firstNew)
 {
     for (int iteration = 0; iteration < 12; ++iteration) {
+        stopPastDeadline();
         std::vector<Triangle> next;
         next.reserve(patch.size() * 3);
         bool split = false;
@@ -134,6 +137,7 @@ void refinePatch(Mesh& mesh, std::vector<Triangle>& patch, double targetArea, st
         }
         patch = std::move(next);
         for (int pass = 0; pass < 8; ++pass) {
+            stopPastDeadline();
             if (flipPass(mesh, patch) == 0) break;
         }
         if (!split) break;
@@ -151,6 +155,7 @@ void refinePatch(Mesh& mesh, std::vector<Triangle>& patch, double targetArea, st
         }
     }
     for (int sweep = 0; sweep < 60; ++sweep) {
+        stopPastDeadline();
         for (std::size_t v = 0; v < count; ++v) {
             if (around[v].empty()) continue;
             Vec3 sum{0.0, 0.0, 0.0};
@@ -174,6 +179,7 @@ std::vector<std::vector<std::uint32_t>> boundaryLoops(const Mesh& mesh)
     const Adjacency adjacency = buildAdjacency(mesh);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        pollDeadline(t);
         for (int e = 0; e < 3; ++e) {
             if (adjacency.neighbours[t][e] == noAdjacentTriangle) {
                 edges.emplace_back(mesh.triangles[t][e], mesh.triangles[t][(e + 1) % 3]);
@@ -240,6 +246,7 @@ RepairSummary fillHolesCurved(Mesh& mesh, double maxSpan, const std::vector<std:
     const double targetArea = std::sqrt(3.0) * 0.25 * s * s;
     const std::vector<std::vector<std::uint32_t>> holes = boundaryLoops(mesh);
     for (std::size_t i = 0; i < holes.size(); ++i) {
+        stopPastDeadline();
         if (holeNumbers != nullptr) {
             if (std::find(holeNumbers->begin(), holeNumbers->end(), i) == holeNumbers->end()) {
                 ++summary.holesLeftOpen;

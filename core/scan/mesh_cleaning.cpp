@@ -7,6 +7,7 @@
 #include "core/scan/adjacency.h"
 #include "core/scan/cell_key.h"
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -48,6 +49,7 @@ RepairSummary removeDefects(Mesh& mesh)
     uses.reserve(mesh.triangles.size() * 2);
     std::vector<std::uint8_t> flags(mesh.triangles.size(), 0);
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        pollDeadline(t);
         const Triangle& tri = mesh.triangles[t];
         if (!(0.5 * length(mesh.triangleNormal(t)) > smallest)) {
             flags[t] = 1;
@@ -78,9 +80,12 @@ RepairSummary removeDefects(Mesh& mesh)
 RepairSummary removeSmallPieces(Mesh& mesh, double share)
 {
     if (mesh.triangles.empty()) return removeOutliers(mesh, 0.0);
+    stopPastDeadline();
     const Adjacency adjacency = buildAdjacency(mesh);
     std::size_t pieces = 0;
+    stopPastDeadline();
     const std::vector<std::uint32_t> piece = connectedComponents(mesh, adjacency, &pieces);
+    stopPastDeadline();
     if (pieces <= 1) return {};
     std::vector<std::uint64_t> sizes(pieces, 0);
     for (const std::uint32_t p : piece) ++sizes[p];
@@ -104,12 +109,16 @@ RepairSummary removeOutliers(Mesh& mesh, double radius)
     auto keyOf = [r](const Vec3& p) { return CellKey{cellIndex(p[0], r), cellIndex(p[1], r), cellIndex(p[2], r)}; };
     std::unordered_map<CellKey, std::vector<std::uint32_t>, CellKeyHash> grid;
     grid.reserve(n / 4 + 16);
-    for (std::size_t i = 0; i < n; ++i) grid[keyOf(toDouble(mesh.vertices[i]))].push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < n; ++i) {
+        pollDeadline(i);
+        grid[keyOf(toDouble(mesh.vertices[i]))].push_back(static_cast<std::uint32_t>(i));
+    }
     // A point a triangle uses stays whatever its neighbours: dropping it would break the triangle.
     std::vector<std::uint8_t> keep(n, 0);
     for (const Triangle& t : mesh.triangles) keep[t[0]] = keep[t[1]] = keep[t[2]] = 1;
     const double r2 = r * r;
     for (std::size_t i = 0; i < n; ++i) {
+        pollDeadline(i);
         if (keep[i] != 0) continue;
         const Vec3 p = toDouble(mesh.vertices[i]);
         const CellKey centre = keyOf(p);

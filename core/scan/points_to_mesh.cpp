@@ -13,6 +13,7 @@
 #include <Eigen/Eigenvalues>
 
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -195,6 +196,7 @@ PointGrid::PointGrid(const std::vector<Point3f>& pointList, double size) : point
     cells.max_load_factor(1.0f);
     cells.reserve(pointList.size() / 4 + 16);
     for (std::size_t i = 0; i < pointList.size(); ++i) {
+        pollDeadline(i);
         cells[keyOf(toDouble(pointList[i]))].push_back(static_cast<std::uint32_t>(i));
     }
 }
@@ -259,6 +261,7 @@ void estimateNormals(Mesh& mesh, std::size_t k)
     std::vector<std::uint32_t> neighbours;
     neighbours.reserve(n * k);
     for (std::size_t i = 0; i < n; ++i) {
+        pollDeadline(i);
         const Vec3 p = toDouble(mesh.vertices[i]);
         const std::vector<std::uint32_t> near = grid.nearest(p, k, static_cast<std::uint32_t>(i));
         neighbours.insert(neighbours.end(), near.begin(), near.end());
@@ -286,6 +289,7 @@ void estimateNormals(Mesh& mesh, std::size_t k)
     std::vector<std::uint8_t> marked(n, 0);
     using Entry = std::tuple<double, std::uint32_t, std::uint32_t>;
     std::priority_queue<Entry> queue;
+    std::uint64_t steps = 0;
     auto pushAround = [&](std::uint32_t i) {
         for (std::uint32_t e = offsets[i]; e < offsets[i + 1]; ++e) {
             const std::uint32_t j = neighbours[e];
@@ -298,6 +302,7 @@ void estimateNormals(Mesh& mesh, std::size_t k)
         marked[start] = 1;
         pushAround(start);
         while (!queue.empty()) {
+            pollDeadline(steps++);
             const auto [w, i, j] = queue.top();
             queue.pop();
             if (marked[j] != 0) continue;
@@ -346,7 +351,11 @@ Result<Mesh> meshPoints(const Mesh& cloud, double size)
     }
     Extraction work{points, grid, h, {}, {}, {}};
     work.values.reserve(2 * active.size());
-    for (const CellKey& key : active) work.cube(key);
+    std::uint64_t cubes = 0;
+    for (const CellKey& key : active) {
+        pollDeadline(cubes++);
+        work.cube(key);
+    }
     if (work.out.triangles.empty()) return Error{"No surface could be made from these points."};
     Mesh result = std::move(work.out);
     removeSmallPieces(result, 0.01);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/exchange/kernel_calls.h"
 #include "core/scan/points_to_mesh.h"
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/scan_arguments.h"
 
 namespace cad {
@@ -81,10 +83,11 @@ std::optional<std::vector<std::uint64_t>> parseHoleNumbers(const std::string& te
     return out;
 }
 
-Result<ScanState> repairScan(const CommandRecord& record, ScanState start, const std::string& label,
-                             std::string& message)
+namespace {
+
+Result<ScanState> runRepair(const CommandRecord& record, const std::string& operation, ScanState start,
+                            const std::string& label, std::string& message)
 {
-    const std::string operation = record.string("operation").value_or(std::string());
     auto mesh = std::make_shared<scan::Mesh>(start.mesh ? *start.mesh : scan::Mesh());
     scan::RepairSummary summary;
     std::string error;
@@ -151,6 +154,21 @@ Result<ScanState> repairScan(const CommandRecord& record, ScanState start, const
     start.mesh = std::move(mesh);
     start.regions.reset();
     return start;
+}
+
+}  // namespace
+
+Result<ScanState> repairScan(const CommandRecord& record, ScanState start, const std::string& label,
+                             std::string& message)
+{
+    const std::string operation = record.string("operation").value_or(std::string());
+    try {
+        return runRepair(record, operation, std::move(start), label, message);
+    } catch (const scan::RepairTimeUp&) {
+        // The operation worked on its own copy of the mesh: dropping it leaves the scan as it was.
+        return Error{"repair_scan: " + operation + " took too long " + limitText(geometry::kCommandKernelLimit) +
+                     "; work on a smaller scan."};
+    }
 }
 
 }  // namespace cad

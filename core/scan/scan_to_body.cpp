@@ -9,7 +9,9 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
+#include "core/exchange/kernel_calls.h"
 #include "core/exchange/mesh_to_solid.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/scan_arguments.h"
 #include "core/scan/scan_object.h"
 #include "core/scan/vec3.h"
@@ -31,19 +33,30 @@ Result<std::unique_ptr<DocumentObject>> makeBodyFromScan(Document& document, Com
         return Error{label + " has " + std::to_string(mesh.triangles.size()) + " triangles; up to " +
                      std::to_string(kMostBodyTriangles) + " can be made into a body. Reduce it first."};
     }
+    const std::string tooLong =
+        "Making a solid of the mesh took too long " + limitText(geometry::kCommandKernelLimit) + "; reduce the mesh first.";
     std::vector<MeshTriangle> triangles;
     triangles.reserve(mesh.triangles.size());
     const scan::RigidTransform& placement = scanObject->transform;
-    for (const scan::Triangle& t : mesh.triangles) {
-        MeshTriangle placed;
-        for (int c = 0; c < 3; ++c) {
-            const scan::Vec3 p = placement.apply(scan::toDouble(mesh.vertices[t[c]]));
-            placed[c] = gp_Pnt(p[0], p[1], p[2]);
+    Result<TopoDS_Shape> shape = Error{tooLong};
+    try {
+        for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
+            scan::pollDeadline(i);
+            const scan::Triangle& t = mesh.triangles[i];
+            MeshTriangle placed;
+            for (int c = 0; c < 3; ++c) {
+                const scan::Vec3 p = placement.apply(scan::toDouble(mesh.vertices[t[c]]));
+                placed[c] = gp_Pnt(p[0], p[1], p[2]);
+            }
+            triangles.push_back(placed);
         }
-        triangles.push_back(placed);
+        const double tolerance = std::max(0.001 * mesh.typicalSpacing(), 0.000001);
+        shape = meshToSolid(triangles, tolerance);
+        // The kernel's sewing may finish a small mesh without asking: the command's limit holds.
+        scan::stopPastDeadline();
+    } catch (const scan::RepairTimeUp&) {
+        return Error{tooLong};
     }
-    const double tolerance = std::max(0.001 * mesh.typicalSpacing(), 0.000001);
-    Result<TopoDS_Shape> shape = meshToSolid(triangles, tolerance);
     if (!shape) return Error{shape.error()};
     Result<std::string> name = takeObjectName(document, record, "Body");
     if (!name) return Error{name.error()};

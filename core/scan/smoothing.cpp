@@ -5,6 +5,7 @@
 
 #include "core/scan/adjacency.h"
 #include "core/scan/repair.h"
+#include "core/scan/repair_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -41,8 +42,9 @@ PointNeighbours pointNeighbours(const Mesh& mesh)
     const std::size_t n = mesh.vertices.size();
     std::unordered_map<std::uint64_t, std::uint32_t> uses;
     uses.reserve(mesh.triangles.size() * 2);
-    for (const Triangle& t : mesh.triangles) {
-        for (int e = 0; e < 3; ++e) ++uses[edgeKey(t[e], t[(e + 1) % 3])];
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        pollDeadline(t);
+        for (int e = 0; e < 3; ++e) ++uses[edgeKey(mesh.triangles[t][e], mesh.triangles[t][(e + 1) % 3])];
     }
     out.fixed.assign(n, 0);
     std::vector<std::uint32_t> counts(n, 0);
@@ -72,6 +74,7 @@ void smoothPass(Mesh& mesh, double weight, const PointNeighbours& neighbours, co
     const std::size_t n = mesh.vertices.size();
     scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+        pollDeadline(i);
         const Vec3 p = toDouble(mesh.vertices[i]);
         scratch[i] = p;
         if (neighbours.fixed[i] != 0) continue;
@@ -100,6 +103,7 @@ void Mesh::smooth(int iterations, double strength)
     computeNormals();
     std::vector<std::uint8_t> flags(around.neighbours.size(), 0);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
+        pollDeadline(i);
         const Vec3 ni = toDouble(normals[i]);
         for (std::uint32_t e = around.offsets[i]; e < around.offsets[i + 1]; ++e) {
             flags[e] = dot(toDouble(normals[around.neighbours[e]]), ni) >= kSmoothingCosine ? 1 : 0;
@@ -132,12 +136,14 @@ RepairSummary fixNormals(Mesh& mesh)
     std::vector<std::uint8_t> turned(count, 0);
     std::vector<std::uint32_t> stack;
     std::vector<std::uint32_t> piece;
+    std::uint64_t steps = 0;
     for (std::size_t seed = 0; seed < count; ++seed) {
         if (visited[seed] != 0) continue;
         piece.clear();
         visited[seed] = 1;
         stack.push_back(static_cast<std::uint32_t>(seed));
         while (!stack.empty()) {
+            pollDeadline(steps++);
             const std::uint32_t t = stack.back();
             stack.pop_back();
             piece.push_back(t);

@@ -8,6 +8,7 @@
 #include <TopAbs_ShapeEnum.hxx>
 
 #include "core/document/geometry_object.h"
+#include "core/features/deadline.h"
 #include "core/scan/repair.h"
 #include "core/scan/scan_object.h"
 #include "tests/mcp/scan_fixture.h"
@@ -149,6 +150,56 @@ TEST_F(ScanRepair, MakesBodiesWhereTheScanStands)
     refusedAsBefore("scan_to_body", {{"scan", "points"}}, "A point cloud has no surface to make a body from.");
     refusedAsBefore("scan_to_body", {{"scan", "cube"}, {"name", "Moved"}}, "An object named 'Moved' already exists.");
     refusedAsBefore("scan_to_body", {{"scan", "nothing"}}, "scan_to_body: no scan named 'nothing'.");
+}
+
+TEST_F(ScanRepair, EveryRepairStopsAtTheCommandsDeadline)
+{
+    scan::Mesh cube = boxMesh({0, 0, 0}, {10, 10, 10}, 2);
+    cube.triangles.pop_back();
+    import("cube.stl", cube);
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += std::to_string(i % 7) + " " + std::to_string(i / 7) + " " + std::to_string(i % 3) + "\n";
+    ok("import_scan", {{"path", folder.write("points.xyz", lines)}});
+
+    const struct {
+        const char* scan;
+        const char* operation;
+        Json more;
+    } steps[] = {
+        {"cube", "clean", Json::object()},
+        {"cube", "small_pieces", Json::object()},
+        {"cube", "defects", Json::object()},
+        {"cube", "fill_holes", Json::object()},
+        {"cube", "fill_holes", {{"flat", true}}},
+        {"cube", "smooth", Json::object()},
+        {"cube", "fix_normals", Json::object()},
+        {"cube", "decimate", {{"triangles", 20}}},
+        {"cube", "refine", {{"size", 1}}},
+        {"cube", "outliers", Json::object()},
+        {"points", "outliers", Json::object()},
+        {"points", "small_pieces", Json::object()},
+        {"points", "decimate", Json::object()},
+        {"points", "mesh", Json::object()},
+    };
+    for (const auto& step : steps) {
+        Json arguments = step.more;
+        arguments["scan"] = step.scan;
+        arguments["operation"] = step.operation;
+        SCOPED_TRACE(arguments.dump());
+        // A deadline already passed: the operation's first long loop gives up, the scan as it was.
+        const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
+        refusedAsBefore("repair_scan", arguments,
+                        std::string("repair_scan: ") + step.operation + " took too long (more than 60 s); work on a smaller scan.");
+    }
+    {
+        const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
+        refusedAsBefore("scan_to_body", {{"scan", "cube"}},
+                        "Making a solid of the mesh took too long (more than 60 s); reduce the mesh first.");
+    }
+    // Without it, the same calls go through.
+    EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "fill_holes"}}), "cube: 1 hole filled, 1 triangles added.");
+    ok("repair_scan", {{"scan", "points"}, {"operation", "outliers"}});
+    EXPECT_EQ(ok("scan_to_body", {{"scan", "cube"}}), "Made Body1 from cube (a solid).");
 }
 
 TEST_F(ScanRepair, CapsAPlateBottomFlatRoundItsThroughHoles)
