@@ -208,17 +208,7 @@ TEST_F(ScanRepair, CapsAPlateBottomFlatRoundItsThroughHoles)
     const std::string reply = ok("repair_scan", {{"scan", "plate"}, {"operation", "fill_holes"}, {"flat", true}});
     EXPECT_EQ(reply.rfind("plate: 1 hole filled, ", 0), 0u) << reply;
     EXPECT_TRUE(reply.ends_with("2 holes left open.")) << reply;
-    const std::string repaired = folder.write("repaired.stl", stlBytes(meshOf("Scan1")));
-    const ToolRun open3d = runPython(folder.path(), R"(
-import sys
-import open3d as o3d
-mesh = o3d.io.read_triangle_mesh(sys.argv[1])
-mesh.merge_close_vertices(1e-6)
-print(mesh.is_watertight(), mesh.is_orientable())
-)",
-                                     {repaired});
-    EXPECT_EQ(open3d.output.substr(open3d.output.rfind('\n', open3d.output.size() - 2) + 1), "True True\n")
-        << open3d.output;
+    EXPECT_EQ(open3dClosure(folder.path(), meshOf("Scan1")), "True True");
     EXPECT_EQ(ok("scan_to_body", {{"scan", "plate"}}), "Made Body1 from plate (a solid).");
 }
 

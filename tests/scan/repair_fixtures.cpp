@@ -3,6 +3,7 @@
 #include "tests/scan/repair_fixtures.h"
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <numbers>
 
@@ -178,6 +179,22 @@ std::string stlBytes(const scan::Mesh& mesh)
         facets.push_back(Facet{mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]});
     }
     return binaryStl(facets);
+}
+
+std::string open3dClosure(const std::filesystem::path& folder, const scan::Mesh& mesh)
+{
+    const std::filesystem::path path = folder / "closure.stl";
+    std::ofstream(path, std::ios::binary) << stlBytes(mesh);
+    const ToolRun open3d = runPython(folder, R"(
+import sys
+import open3d as o3d
+mesh = o3d.io.read_triangle_mesh(sys.argv[1])
+mesh.merge_close_vertices(1e-6)
+print(mesh.is_watertight(), mesh.is_orientable())
+)",
+                                     {path.string()});
+    const std::string last = open3d.output.substr(open3d.output.rfind('\n', open3d.output.size() - 2) + 1);
+    return last == "True True\n" ? "True True" : open3d.output;
 }
 
 }  // namespace cad::test

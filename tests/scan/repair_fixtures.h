@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,9 @@ double signedVolume(const scan::Mesh& mesh);
 
 /// The mesh as a binary STL.
 std::string stlBytes(const scan::Mesh& mesh);
+
+/// Whether python3-open3d finds the mesh, written as an STL file into `folder` and its equal
+/// corners joined, watertight and orientable: "True True" when it is both; else what it printed.
+std::string open3dClosure(const std::filesystem::path& folder, const scan::Mesh& mesh);
 
 }  // namespace cad::test

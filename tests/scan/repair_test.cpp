@@ -534,17 +534,7 @@ TEST(FlatCaps, CloseALongStripRoundManyOpeningsOnce)
     EXPECT_NEAR(signedVolume(strip.mesh), 0.5 * expected, 1e-3);
 
     ScratchFolder folder;
-    const std::string path = folder.write("strip.stl", stlBytes(strip.mesh));
-    const ToolRun open3d = runPython(folder.path(), R"(
-import sys
-import open3d as o3d
-mesh = o3d.io.read_triangle_mesh(sys.argv[1])
-mesh.merge_close_vertices(1e-6)
-print(mesh.is_watertight(), mesh.is_orientable())
-)",
-                                     {path});
-    EXPECT_EQ(open3d.output.substr(open3d.output.rfind('\n', open3d.output.size() - 2) + 1), "True True\n")
-        << open3d.output;
+    EXPECT_EQ(open3dClosure(folder.path(), strip.mesh), "True True");
 }
 
 }  // namespace
