@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <GProp_GProps.hxx>
@@ -144,12 +145,28 @@ NamedShape nameShell(BRepOffsetAPI_MakeThickSolid& builder, const TopoDS_Shape& 
     return named;
 }
 
+/// A copy of `body` with its names on the copy's elements. The thick solid raises the tolerances
+/// of the edges and vertices it works on in place: built on a copy, the body's own shape, which
+/// the document and the undo history still hold, stays as it was.
+NamedShape copyOf(const NamedShape& body)
+{
+    BRepBuilderAPI_Copy copier(body.shape, Standard_True, Standard_False);
+    NamedShape copy;
+    copy.shape = copier.Shape();
+    copy.names.entries.reserve(body.names.entries.size());
+    for (const ElementName& entry : body.names.entries) {
+        copy.names.entries.push_back(
+            {copier.ModifiedShape(entry.shape).Oriented(entry.shape.Orientation()), entry.name});
+    }
+    return copy;
+}
+
 }  // namespace
 
-Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>& faces, double thickness,
+Result<NamedShape> shell(const NamedShape& original, const std::vector<std::string>& faces, double thickness,
                          bool outward, const std::string& featureName, const NameMemorySource& memories)
 {
-    if (body.shape.IsNull()) {
+    if (original.shape.IsNull()) {
         return Error{"A shell needs a body to hollow."};
     }
     if (faces.empty()) {
@@ -163,6 +180,7 @@ Result<NamedShape> shell(const NamedShape& body, const std::vector<std::string>&
         return Error{kMayBeTooThick};
     }
     return guardKernel<NamedShape>(kLeadIn, [&]() -> Result<NamedShape> {
+        const NamedShape body = copyOf(original);
         std::vector<Opening> openings;
         TopTools_ListOfShape closing;
         for (const std::string& name : faces) {
