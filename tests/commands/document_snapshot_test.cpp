@@ -4,7 +4,9 @@
 #include <functional>
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <TopLoc_Location.hxx>
 
 #include "core/document/assembly_objects.h"
 #include "core/document/plane_objects.h"
@@ -106,6 +108,84 @@ TEST(DocumentSnapshot, RebuiltShapesHaveTheSameStateButNotTheSameIdentity)
     EXPECT_TRUE(sameState(before, after));
     EXPECT_FALSE(untouched(before, after));
     EXPECT_TRUE(untouched(after, takeSnapshot(document)));
+}
+
+// The body's shape and its named elements moved along x, in a new kernel shape or by its placement.
+geometry::NamedShape movedBy(const geometry::NamedShape& shape, double distance, bool byPlacement)
+{
+    gp_Trsf move;
+    move.SetTranslation(gp_Vec(distance, 0.0, 0.0));
+    geometry::NamedShape moved = shape;
+    if (byPlacement) {
+        moved.shape = shape.shape.Moved(TopLoc_Location(move));
+        for (geometry::ElementName& entry : moved.names.entries) {
+            entry.shape = entry.shape.Moved(TopLoc_Location(move));
+        }
+        return moved;
+    }
+    BRepBuilderAPI_Transform transform(shape.shape, move, true);
+    moved.shape = transform.Shape();
+    for (geometry::ElementName& entry : moved.names.entries) {
+        entry.shape = transform.ModifiedShape(entry.shape);
+    }
+    return moved;
+}
+
+TEST(DocumentSnapshot, SeesABodyMovedByAMillionthOfAMillimetre)
+{
+    struct Case {
+        const char* label;
+        double distance;  // mm
+        bool byPlacement;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"geometry moved 1e-6 mm", 1e-6, false, true},
+        {"placement moved 1e-6 mm", 1e-6, true, true},
+        {"placement moved -1e-6 mm", -1e-6, true, true},
+        // What recomputing the same geometry may leave behind is not a change.
+        {"geometry moved 1e-12 mm", 1e-12, false, false},
+        {"placement moved 1e-12 mm", 1e-12, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Model model;
+        const DocumentSnapshot before = takeSnapshot(model.document);
+        model.body->setShape(movedBy(model.body->shape(), c.distance, c.byPlacement));
+        const ::testing::AssertionResult same = sameState(before, takeSnapshot(model.document));
+        EXPECT_NE(static_cast<bool>(same), c.seen) << same.message();
+        if (c.seen) {
+            // Seen where a user sees it: where the body is and where its faces are.
+            const std::string message = same.message();
+            EXPECT_NE(message.find("/objects/2/shape/box"), std::string::npos) << message;
+            EXPECT_NE(message.find("/objects/2/shape/centres/faces/"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(DocumentSnapshot, SeesTwoFaceNamesSwapped)
+{
+    Model model;
+    const DocumentSnapshot before = takeSnapshot(model.document);
+    // Two face names change places, as a rebuild that named faces in another order would leave
+    // them: the list of names, the counts and the geometry stay the same.
+    geometry::NamedShape swapped = model.body->shape();
+    std::vector<geometry::ElementName>& entries = swapped.names.entries;
+    ASSERT_GE(entries.size(), 2u);
+    ASSERT_EQ(entries[0].shape.ShapeType(), TopAbs_FACE);
+    ASSERT_EQ(entries[1].shape.ShapeType(), TopAbs_FACE);
+    std::swap(entries[0].shape, entries[1].shape);
+    const std::vector<std::string> names = {entries[0].name, entries[1].name};
+    model.body->setShape(std::move(swapped));
+
+    const DocumentSnapshot after = takeSnapshot(model.document);
+    EXPECT_EQ(after.state["objects"][2]["shape"]["names"], before.state["objects"][2]["shape"]["names"]);
+    const ::testing::AssertionResult same = sameState(before, after);
+    EXPECT_FALSE(same);
+    const std::string message = same.message();
+    for (const std::string& name : names) {
+        EXPECT_NE(message.find("/objects/2/shape/centres/faces/" + name), std::string::npos) << message;
+    }
 }
 
 // An object kind that only a test defines adds its own state.

@@ -1,14 +1,22 @@
 // Taking and comparing document snapshots, and the shape and frame descriptions describers use.
 #include "tests/support/document_snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include "core/document/expression.h"
@@ -30,13 +38,158 @@ int countOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind)
     return map.Extent();
 }
 
-::testing::AssertionResult compare(const char* what, const Json& expected, const Json& actual)
+/// The largest coordinate of any bounding box in `state`, mm.
+double largestBoxCoordinate(const Json& state)
 {
+    double largest = 0.0;
+    if (state.is_object()) {
+        for (const auto& [key, value] : state.items()) {
+            if (key == "box" && value.is_array()) {
+                for (const Json& number : value) {
+                    if (number.is_number()) largest = std::max(largest, std::abs(number.get<double>()));
+                }
+            } else {
+                largest = std::max(largest, largestBoxCoordinate(value));
+            }
+        }
+    } else if (state.is_array()) {
+        for (const Json& item : state) largest = std::max(largest, largestBoxCoordinate(item));
+    }
+    return largest;
+}
+
+/// The places where two states differ, as JSON pointers with both values.
+struct Differences {
+    double floor = 0.0;  ///< the closest two numbers that are not whole must be, mm
+    std::size_t count = 0;
+    std::string listed;
+};
+
+bool sameNumber(double expected, double actual, double floor)
+{
+    if (std::isnan(expected) || std::isnan(actual)) {
+        return std::isnan(expected) && std::isnan(actual);
+    }
     if (expected == actual) {
+        return true;  // infinities too
+    }
+    return std::abs(expected - actual) <= std::max(floor, 1e-9 * std::max(std::abs(expected), std::abs(actual)));
+}
+
+std::string pointerStep(const std::string& key)
+{
+    std::string out = "/";
+    for (const char c : key) {
+        out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    }
+    return out;
+}
+
+void differ(const std::string& path, const Json* expected, const Json* actual, Differences& out)
+{
+    constexpr std::size_t kListed = 8;
+    constexpr std::size_t kValueCharacters = 240;
+    if (++out.count > kListed) {
+        return;
+    }
+    const auto shown = [&](const Json* value) {
+        const std::string text = value == nullptr ? std::string("(missing)") : value->dump();
+        return text.size() > kValueCharacters ? text.substr(0, kValueCharacters) + "..." : text;
+    };
+    out.listed += "\n  " + (path.empty() ? std::string("/") : path) + ": expected " + shown(expected) +
+                  ", actual " + shown(actual);
+}
+
+void collectDifferences(const std::string& path, const Json& expected, const Json& actual, Differences& out)
+{
+    if (expected.is_number() && actual.is_number()) {
+        const bool whole = !expected.is_number_float() && !actual.is_number_float();
+        if (whole ? expected != actual
+                  : !sameNumber(expected.get<double>(), actual.get<double>(), out.floor)) {
+            differ(path, &expected, &actual, out);
+        }
+        return;
+    }
+    if (expected.type() != actual.type()) {
+        differ(path, &expected, &actual, out);
+        return;
+    }
+    if (expected.is_object()) {
+        for (const auto& [key, value] : expected.items()) {
+            const auto found = actual.find(key);
+            if (found == actual.end()) {
+                differ(path + pointerStep(key), &value, nullptr, out);
+            } else {
+                collectDifferences(path + pointerStep(key), value, *found, out);
+            }
+        }
+        for (const auto& [key, value] : actual.items()) {
+            if (!expected.contains(key)) differ(path + pointerStep(key), nullptr, &value, out);
+        }
+        return;
+    }
+    if (expected.is_array()) {
+        if (expected.size() != actual.size()) {
+            differ(path, &expected, &actual, out);
+            return;
+        }
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            collectDifferences(path + "/" + std::to_string(i), expected[i], actual[i], out);
+        }
+        return;
+    }
+    if (expected != actual) {
+        differ(path, &expected, &actual, out);
+    }
+}
+
+::testing::AssertionResult compare(const char* what, const Json& expected, const Json& actual, double floor)
+{
+    Differences differences;
+    differences.floor = floor;
+    collectDifferences("", expected, actual, differences);
+    if (differences.count == 0) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << what << " differs (patch from expected to actual): " << Json::diff(expected, actual).dump();
+    return ::testing::AssertionFailure() << what << " differs in " << differences.count
+                                         << " place(s), expected against actual:" << differences.listed;
+}
+
+/// x, y, z as JSON, mm; null when the kernel gave no number.
+Json point(const gp_XYZ& p)
+{
+    if (!std::isfinite(p.X()) || !std::isfinite(p.Y()) || !std::isfinite(p.Z())) {
+        return nullptr;
+    }
+    return Json::array({p.X(), p.Y(), p.Z()});
+}
+
+/// The centre of a named element: a face's centre of area, an edge's centre of length (its first
+/// point when it has no length, as at a cone's tip), a vertex's point.
+Json centreOf(const TopoDS_Shape& element)
+{
+    try {
+        if (element.ShapeType() == TopAbs_VERTEX) {
+            return point(BRep_Tool::Pnt(TopoDS::Vertex(element)).XYZ());
+        }
+        GProp_GProps props;
+        if (element.ShapeType() == TopAbs_FACE) {
+            BRepGProp::SurfaceProperties(element, props);
+        } else {
+            BRepGProp::LinearProperties(element, props);
+        }
+        if (props.Mass() > 0.0) {
+            return point(props.CentreOfMass().XYZ());
+        }
+        TopoDS_Vertex first;
+        TopoDS_Vertex last;
+        if (element.ShapeType() == TopAbs_EDGE) {
+            TopExp::Vertices(TopoDS::Edge(element), first, last);
+        }
+        return first.IsNull() ? Json(nullptr) : point(BRep_Tool::Pnt(first).XYZ());
+    } catch (const Standard_Failure& failure) {
+        return failure.GetMessageString();
+    }
 }
 
 }  // namespace
@@ -83,7 +236,8 @@ DocumentSnapshot takeSnapshot(const Document& document)
 
 ::testing::AssertionResult sameState(const DocumentSnapshot& expected, const DocumentSnapshot& actual)
 {
-    return compare("document state", expected.state, actual.state);
+    const double size = std::max(largestBoxCoordinate(expected.state), largestBoxCoordinate(actual.state));
+    return compare("document state", expected.state, actual.state, 1e-9 * std::max(1.0, size));
 }
 
 ::testing::AssertionResult untouched(const DocumentSnapshot& expected, const DocumentSnapshot& actual)
@@ -92,7 +246,7 @@ DocumentSnapshot takeSnapshot(const Document& document)
     if (!state) {
         return state;
     }
-    return compare("shape identity", expected.identity, actual.identity);
+    return compare("shape identity", expected.identity, actual.identity, 0.0);
 }
 
 double rounded(double value)
@@ -124,6 +278,21 @@ Json describeShape(const TopoDS_Shape& shape)
     out["faces"] = countOf(shape, TopAbs_FACE);
     out["edges"] = countOf(shape, TopAbs_EDGE);
     out["vertices"] = countOf(shape, TopAbs_VERTEX);
+    out["placement"] = describeTrsf(shape.Location().Transformation(), false);
+    try {
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box, false);
+        if (box.IsVoid()) {
+            out["box"] = nullptr;
+        } else {
+            double low[3];
+            double high[3];
+            box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+            out["box"] = {low[0], low[1], low[2], high[0], high[1], high[2]};
+        }
+    } catch (const Standard_Failure& failure) {
+        out["box"] = failure.GetMessageString();
+    }
     return out;
 }
 
@@ -131,13 +300,23 @@ Json describeNamedShape(const geometry::NamedShape& shape)
 {
     Json out = describeShape(shape.shape);
     Json names = Json::array();
+    Json centres = {{"faces", Json::object()}, {"edges", Json::object()}, {"vertices", Json::object()}};
     for (const geometry::ElementName& entry : shape.names.entries) {
         names.push_back(entry.name);
+        const TopAbs_ShapeEnum kind = entry.shape.IsNull() ? TopAbs_SHAPE : entry.shape.ShapeType();
+        const char* group = kind == TopAbs_FACE   ? "faces"
+                            : kind == TopAbs_EDGE ? "edges"
+                            : kind == TopAbs_VERTEX ? "vertices"
+                                                    : nullptr;
+        if (group != nullptr) {
+            centres[group][entry.name] = centreOf(entry.shape);
+        }
     }
     if (out.is_null()) {
         out = Json::object();
     }
     out["names"] = std::move(names);
+    out["centres"] = std::move(centres);
     return out;
 }
 
@@ -161,12 +340,13 @@ Json describeFrame(const gp_Ax3& frame)
             {"x", xyz(frame.XDirection().XYZ())}};
 }
 
-Json describeTrsf(const gp_Trsf& transformation)
+Json describeTrsf(const gp_Trsf& transformation, bool round)
 {
     Json out = Json::array();
     for (int row = 1; row <= 3; ++row) {
         for (int column = 1; column <= 4; ++column) {
-            out.push_back(rounded(transformation.Value(row, column)));
+            const double value = transformation.Value(row, column);
+            out.push_back(round ? rounded(value) : value);
         }
     }
     return out;

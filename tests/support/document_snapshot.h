@@ -20,8 +20,9 @@ namespace cad::test {
 /// The state of a document at one moment.
 struct DocumentSnapshot {
     /// Everything a command can change: settings, parameters, and each object in document order
-    /// with its fields; shapes by their geometry (volume, area, element counts) and element
-    /// names. The object id counter and the name counters only grow and are left out.
+    /// with its fields; shapes by their geometry (volume, area, element counts, placement and
+    /// bounding box) and their named elements, each with its centre. The object id counter and
+    /// the name counters only grow and are left out.
     Json state;
     /// The kernel identity of each shape the objects hold: equal only for the very same shapes.
     Json identity;
@@ -55,7 +56,9 @@ ObjectDescriber describerFor(std::function<void(const T&, ObjectDescription&)> d
 
 DocumentSnapshot takeSnapshot(const Document& document);
 
-/// Equal state; the kernel shapes may be new ones of the same geometry (a rebuilt body).
+/// Equal state; the kernel shapes may be new ones of the same geometry (a rebuilt body). Numbers
+/// that are not whole compare within 1e-9 of their size, and never closer than 1e-9 of the model
+/// size (the largest bounding-box coordinate, at least 1 mm): what recomputing leaves of rounding.
 ::testing::AssertionResult sameState(const DocumentSnapshot& expected, const DocumentSnapshot& actual);
 /// Equal state and the very same kernel shapes: nothing was touched.
 ::testing::AssertionResult untouched(const DocumentSnapshot& expected, const DocumentSnapshot& actual);
@@ -63,17 +66,21 @@ DocumentSnapshot takeSnapshot(const Document& document);
 // Building blocks for describers. Numbers are rounded so that recomputing the same geometry
 // compares equal.
 
-/// Volume (mm³), area (mm²) and the numbers of solids, faces, edges and vertices; null for a
-/// null shape.
+/// Volume (mm³), area (mm²), the numbers of solids, faces, edges and vertices, the placement
+/// (the shape's own location: 12 numbers, row by row) and the bounding box ("box": lowest x, y,
+/// z, then highest, mm, from the exact geometry); null for a null shape.
 Json describeShape(const TopoDS_Shape& shape);
-/// describeShape plus the element names in entry order.
+/// describeShape plus the element names in entry order, and the centre (mm) of each named face,
+/// edge and vertex by name ("centres": "faces", "edges", "vertices"): a body moved or two names
+/// swapped shows.
 Json describeNamedShape(const geometry::NamedShape& shape);
 /// The shape's kernel identity: its shared data, location and orientation.
 Json shapeIdentity(const TopoDS_Shape& shape);
 /// Origin, normal and X direction.
 Json describeFrame(const gp_Ax3& frame);
-/// The 12 numbers of the transformation matrix, row by row.
-Json describeTrsf(const gp_Trsf& transformation);
+/// The 12 numbers of the transformation matrix, row by row; rounded like `rounded` unless
+/// `round` is false.
+Json describeTrsf(const gp_Trsf& transformation, bool round = true);
 /// `value` rounded to 1e-6.
 double rounded(double value);
 
