@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,47 @@ void solveBench(benchmark::State& state, const Sketch& s, bool reuse = true)
         }
         benchmark::DoNotOptimize(entities.data());
     }
+    state.counters["constraints"] = static_cast<double>(s.constraints.size());
+}
+
+/// The first solve of a sketch: before each timed solve, outside the timing, this thread solves a
+/// sketch of another structure (`other`), so the timed one never finds its own step systems from
+/// the solve before, as when a new sketch is solved after working in another. `reuse` false gives
+/// every solve fresh work buffers, the old way, as the baseline.
+void firstSolveBench(benchmark::State& state, const Sketch& s, bool reuse, std::optional<DragTarget> drag = {})
+{
+    const Sketch other = rectangles(3);
+    std::vector<Entity> entities = s.entities;
+    std::vector<Entity> otherEntities = other.entities;
+    SolveOptions options;
+    options.reuseBuffers = reuse;
+    long faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        otherEntities = other.entities;
+        Constraint fix = make(ConstraintKind::Fix, {{"Rectangle0", "bottom_left"}}, "Fix1");
+        fix.data = {1.0, 1.0};
+        if (!solve(otherEntities, {fix}, options).ok()) {
+            state.SkipWithError("the other sketch did not solve");
+            return;
+        }
+        entities = s.entities;
+        options.drag = drag;
+        const long before = minorFaults();
+        state.ResumeTiming();
+        const cad::Result<void> r = solve(entities, s.constraints, options);
+        options.drag.reset();
+        state.PauseTiming();
+        faults += minorFaults() - before;
+        state.ResumeTiming();
+        if (!r.ok()) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(entities.data());
+    }
+    state.counters["minor_faults_per_solve"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     state.counters["constraints"] = static_cast<double>(s.constraints.size());
 }
 
@@ -370,5 +412,38 @@ void BM_FreedomOfImportedDrawing(benchmark::State& state)
     freedomBench(state, solved(drawing()));
 }
 BENCHMARK(BM_FreedomOfImportedDrawing)->Unit(benchmark::kMillisecond);
+
+/// First solves of each problem the solver peer measures (loops of 50 to 5,000 lines, the
+/// 2,000-constraint loop, the imported drawing, and the first pull on the end of the solved
+/// 200-line chain): argument `kept` 1 keeps this thread's work buffers across sketches, 0 gives
+/// each solve its own (the baseline).
+Sketch peerProblem(int problem)
+{
+    switch (problem) {
+        case 0: return loop(50);
+        case 1: return loop(200);
+        case 2: return loop(800);
+        case 3: return loop(5000);
+        case 4: return dimensionedLoop();
+        case 5: return drawing();
+        default: return solved(chain(200));
+    }
+}
+
+void BM_FirstSolve(benchmark::State& state)
+{
+    const int problem = static_cast<int>(state.range(0));
+    const Sketch s = peerProblem(problem);
+    std::optional<DragTarget> drag;
+    if (problem == 6) {
+        const gp_Pnt2d end = std::get<Line>(s.entities.back().geometry).end;
+        drag = DragTarget{{"L199", "end"}, end.X() + 0.5, end.Y()};
+    }
+    firstSolveBench(state, s, state.range(1) != 0, drag);
+}
+BENCHMARK(BM_FirstSolve)
+    ->ArgNames({"problem", "kept"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

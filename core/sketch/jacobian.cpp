@@ -176,14 +176,30 @@ void JacobianEvaluator::evaluate(std::span<const double> x, std::vector<double>&
 }
 
 GroupJacobian::GroupJacobian(const JacobianLayout& layout, const ResidualGroup& group)
-    : layout_(layout), group_(group)
+    : layout_(&layout), group_(&group)
 {
+    assign(layout, group);
+}
+
+void GroupJacobian::assign(const JacobianLayout& layout, const ResidualGroup& group)
+{
+    layout_ = &layout;
+    group_ = &group;
     Eigen::Index rows = 0;
     Eigen::Index entries = 0;
     for (const std::int32_t b : group.blocks) {
         const EquationBlock& block = layout.blocks[static_cast<std::size_t>(b)];
         rows += block.count;
         entries += static_cast<Eigen::Index>(block.count) * block.columnCount;
+    }
+    // Each parameter's local number; the group's parameters ascend, and so do a block's, so the
+    // local numbers of a row ascend too. The table is this thread's and keeps its size.
+    thread_local std::vector<int> localOf;
+    if (!group.params.empty() && localOf.size() <= static_cast<std::size_t>(group.params.back())) {
+        localOf.resize(static_cast<std::size_t>(group.params.back()) + 1);
+    }
+    for (std::size_t c = 0; c < group.params.size(); ++c) {
+        localOf[static_cast<std::size_t>(group.params[c])] = static_cast<int>(c);
     }
     matrix_.resize(rows, static_cast<Eigen::Index>(group.params.size()));
     matrix_.resizeNonZeros(entries);
@@ -193,17 +209,11 @@ GroupJacobian::GroupJacobian(const JacobianLayout& layout, const ResidualGroup& 
     Eigen::Index at = 0;
     for (const std::int32_t b : group.blocks) {
         const EquationBlock& block = layout.blocks[static_cast<std::size_t>(b)];
-        // A block's parameters ascend, and so do their local numbers.
-        std::vector<int> locals(static_cast<std::size_t>(block.columnCount));
-        for (std::int32_t c = 0; c < block.columnCount; ++c) {
-            const std::int32_t p = layout.columns[static_cast<std::size_t>(block.firstColumn + c)];
-            locals[static_cast<std::size_t>(c)] =
-                static_cast<int>(std::lower_bound(group.params.begin(), group.params.end(), p) - group.params.begin());
-        }
+        const std::int32_t* columns = layout.columns.data() + block.firstColumn;
         for (std::int32_t k = 0; k < block.count; ++k) {
             outer[row++] = static_cast<int>(at);
-            for (const int local : locals) {
-                inner[at++] = local;
+            for (std::int32_t c = 0; c < block.columnCount; ++c) {
+                inner[at++] = localOf[static_cast<std::size_t>(columns[c])];
             }
         }
     }
@@ -214,8 +224,8 @@ GroupJacobian::GroupJacobian(const JacobianLayout& layout, const ResidualGroup& 
 void GroupJacobian::refresh(const std::vector<double>& values)
 {
     double* out = matrix_.valuePtr();
-    for (const std::int32_t b : group_.blocks) {
-        const EquationBlock& block = layout_.blocks[static_cast<std::size_t>(b)];
+    for (const std::int32_t b : group_->blocks) {
+        const EquationBlock& block = layout_->blocks[static_cast<std::size_t>(b)];
         const auto first = values.begin() + block.firstValue;
         out = std::copy(first, first + static_cast<std::ptrdiff_t>(block.count) * block.columnCount, out);
     }

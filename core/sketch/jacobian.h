@@ -80,12 +80,15 @@ class GroupJacobian {
 public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::RowMajor>;
     GroupJacobian(const JacobianLayout& layout, const ResidualGroup& group);
+    /// Makes this the Jacobian of another group, keeping the storage it has where it is large
+    /// enough. Both must outlive the next assign.
+    void assign(const JacobianLayout& layout, const ResidualGroup& group);
     void refresh(const std::vector<double>& values);
     const Matrix& matrix() const { return matrix_; }
 
 private:
-    const JacobianLayout& layout_;
-    const ResidualGroup& group_;
+    const JacobianLayout* layout_;
+    const ResidualGroup* group_;
     Matrix matrix_;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include <Eigen/Cholesky>
 #include <Eigen/SparseCholesky>
@@ -40,8 +41,19 @@ double maxAbs(const std::vector<double>& v)
 class GroupStep {
 public:
     GroupStep(const JacobianLayout& layout, const ResidualGroup& group, bool dense)
-        : group_(group), jacobian_(layout, group), dense_(dense)
+        : group_(&group), jacobian_(layout, group), dense_(dense)
     {
+    }
+
+    /// Makes this the step of another group, keeping whatever storage its matrices still have;
+    /// the next prepare analyses the new pattern.
+    void assign(const JacobianLayout& layout, const ResidualGroup& group, bool dense)
+    {
+        group_ = &group;
+        jacobian_.assign(layout, group);
+        dense_ = dense;
+        analysed_ = false;
+        patternSize_ = 0;
     }
 
     /// Refreshes J from the values and forms J Jᵀ; answers its largest diagonal entry.
@@ -64,9 +76,9 @@ public:
     /// false when the factorisation fails or a parameter comes out infinite or NaN.
     bool step(double mu, const std::vector<double>& r, Eigen::VectorXd& trial)
     {
-        rg_.resize(static_cast<Eigen::Index>(group_.residuals.size()));
-        for (std::size_t k = 0; k < group_.residuals.size(); ++k) {
-            rg_[static_cast<Eigen::Index>(k)] = r[static_cast<std::size_t>(group_.residuals[k])];
+        rg_.resize(static_cast<Eigen::Index>(group_->residuals.size()));
+        for (std::size_t k = 0; k < group_->residuals.size(); ++k) {
+            rg_[static_cast<Eigen::Index>(k)] = r[static_cast<std::size_t>(group_->residuals[k])];
         }
         if (dense_) {
             damped_ = denseProduct_;
@@ -83,8 +95,8 @@ public:
         }
         dx_ = jacobian_.matrix().transpose() * y_;
         bool finite = true;
-        for (std::size_t c = 0; c < group_.params.size(); ++c) {
-            double& p = trial[group_.params[c]];
+        for (std::size_t c = 0; c < group_->params.size(); ++c) {
+            double& p = trial[group_->params[c]];
             p -= dx_[static_cast<Eigen::Index>(c)];
             finite = finite && std::isfinite(p);
         }
@@ -92,7 +104,7 @@ public:
     }
 
 private:
-    const ResidualGroup& group_;
+    const ResidualGroup* group_;
     GroupJacobian jacobian_;
     bool dense_;
     Eigen::SparseMatrix<double> product_;
@@ -126,12 +138,16 @@ double stepEntriesBound(const JacobianLayout& layout, const ResidualGroup& group
     return bound;
 }
 
-/// The buffers of one run. A thread keeps the last run's set, so a run with the same layout (the
+/// The buffers of one run. A thread keeps the last run's set: a run with the same layout (the
 /// same sketch solved again, or dragged) finds its groups' matrices, their sparse analysis and
-/// every vector already allocated and maps no new pages.
+/// every vector as they were; a run of another layout (a new sketch) takes the kept group steps
+/// over in order and refills them, so it maps no new pages where the storage of earlier runs is
+/// large enough. The set only grows until releaseSolverBuffers.
 struct LmBuffers {
     JacobianLayout layout;
+    /// The first `active` steps are the groups of `layout`; the rest wait for a larger layout.
     std::vector<std::unique_ptr<GroupStep>> groups;
+    std::size_t active = 0;
     StepFactor factor = StepFactor::Automatic;
     std::vector<double> r;
     std::vector<double> rTrial;
@@ -143,10 +159,9 @@ struct LmBuffers {
 /// Fills `buffers.groups` for `buffers.layout`; false when a group's step system is too large.
 bool makeGroups(LmBuffers& buffers, StepFactor factor, int parameterCount)
 {
-    buffers.groups.clear();
+    buffers.active = 0;
     buffers.factor = factor;
     buffers.perParam.assign(static_cast<std::size_t>(parameterCount), 0.0);
-    buffers.groups.reserve(buffers.layout.groups.size());
     for (const ResidualGroup& group : buffers.layout.groups) {
         const auto rows = static_cast<int>(group.residuals.size());
         if (stepEntriesBound(buffers.layout, group, buffers.perParam) > kMaxStepEntries) {
@@ -157,7 +172,12 @@ bool makeGroups(LmBuffers& buffers, StepFactor factor, int parameterCount)
         if (dense && rows > kMaxDenseRows) {
             return false;
         }
-        buffers.groups.push_back(std::make_unique<GroupStep>(buffers.layout, group, dense));
+        if (buffers.active < buffers.groups.size()) {
+            buffers.groups[buffers.active]->assign(buffers.layout, group, dense);
+        } else {
+            buffers.groups.push_back(std::make_unique<GroupStep>(buffers.layout, group, dense));
+        }
+        ++buffers.active;
     }
     return true;
 }
@@ -180,16 +200,16 @@ LmBuffers* buffersFor(JacobianLayout layout, const LmOptions& options, int param
         return makeGroups(*own, options.factor, parameterCount) ? own.get() : nullptr;
     }
     if (kept != nullptr && kept->factor == options.factor && kept->layout == layout &&
-        kept->groups.size() == kept->layout.groups.size()) {
+        kept->active == kept->layout.groups.size()) {
         return kept.get();
     }
     if (kept == nullptr) {
         kept = std::make_unique<LmBuffers>();
     }
-    kept->groups.clear();
     kept->layout = std::move(layout);
     if (!makeGroups(*kept, options.factor, parameterCount)) {
-        kept->groups.clear();
+        // The steps made so far stay for later runs; none of them counts for this layout.
+        kept->active = 0;
         return nullptr;
     }
     return kept.get();
@@ -250,7 +270,7 @@ LmStatus runLevenbergMarquardt(const SolverSystem& system, const PinSet& pins, E
         return LmStatus::TooLarge;
     }
     const JacobianLayout& layout = buffers->layout;
-    std::vector<std::unique_ptr<GroupStep>>& groups = buffers->groups;
+    const std::span<const std::unique_ptr<GroupStep>> groups(buffers->groups.data(), buffers->active);
     std::vector<double>& r = buffers->r;
     r.swap(firstR);
 

@@ -88,7 +88,9 @@ Result<void> solveFrom(std::vector<Entity>& entities, const std::vector<Constrai
     }
     // Entities whose parameters did not move keep their geometry exactly (no round trip through
     // radians); every entity that moved must still be valid.
-    std::vector<std::pair<std::size_t, Geometry>> moved;
+    // This thread's list of new geometries keeps its capacity from solve to solve.
+    thread_local std::vector<std::pair<std::size_t, Geometry>> moved;
+    moved.clear();
     std::optional<Error> firstInvalid;
     for (std::size_t e = 0; e < entities.size(); ++e) {
         const std::size_t first = static_cast<std::size_t>(system.offsets[e]);
@@ -118,6 +120,7 @@ Result<void> solveFrom(std::vector<Entity>& entities, const std::vector<Constrai
     for (auto& [e, geometry] : moved) {
         entities[e].geometry = std::move(geometry);
     }
+    moved.clear();
     return {};
 }
 

@@ -260,7 +260,10 @@ namespace {
 
 /// An open chain of `count` lines joined end to start, every other one horizontal, its first
 /// line fixed in place; starts slightly off so that a solve has to move it.
-std::pair<std::vector<Entity>, std::vector<Constraint>> wobblyChain(int count)
+/// `count` lines joined end to start, every other one horizontal, the first start fixed; with
+/// `piece` set, the join after every piece-th line is left out, so the chain falls apart into
+/// independent pieces of that many lines.
+std::pair<std::vector<Entity>, std::vector<Constraint>> wobblyChain(int count, int piece = 0)
 {
     std::vector<Entity> entities;
     std::vector<Constraint> constraints;
@@ -270,6 +273,9 @@ std::pair<std::vector<Entity>, std::vector<Constraint>> wobblyChain(int count)
         entities.push_back(line("L" + std::to_string(i), x, y, x + 5.1, 3.0 - y));
     }
     for (int i = 0; i + 1 < count; ++i) {
+        if (piece > 0 && (i + 1) % piece == 0) {
+            continue;
+        }
         const std::string end = "L" + std::to_string(i) + ".end";
         const std::string start = "L" + std::to_string(i + 1) + ".start";
         constraints.push_back(constraint(ConstraintKind::Coincident, {end, start}));
@@ -290,12 +296,15 @@ bool bitwiseEqual(const std::vector<Entity>& a, const std::vector<Entity>& b)
 }
 
 // Kept work buffers must give exactly the numbers fresh ones give, whatever ran before: another
-// structure, a larger one, the same one dragged elsewhere, a small group solved densely.
+// structure, a larger one, the same one dragged elsewhere, a small group solved densely, many
+// groups (whose steps the next sketch's one group then takes over).
 TEST(SketchSolveBuffers, KeptBuffersGiveTheNumbersOfFreshOnes)
 {
     const auto big = wobblyChain(90);     // one group too large for the dense factorisation
     const auto other = wobblyChain(120);  // a different structure in between
     const auto small = wobblyChain(6);
+    const auto pieces = wobblyChain(100, 5);  // twenty small groups, each solved densely
+    const auto mixed = wobblyChain(110, 70);  // one sparse group and one dense one
     struct Run {
         const char* name;
         const std::pair<std::vector<Entity>, std::vector<Constraint>>* sketch;
@@ -309,6 +318,11 @@ TEST(SketchSolveBuffers, KeptBuffersGiveTheNumbersOfFreshOnes)
         {"other", &other, std::nullopt},
         {"small", &small, DragTarget{{"L5", "end"}, 40.0, 2.0}},
         {"big after the others", &big, DragTarget{{"L89", "end"}, 470.0, 10.0}},
+        {"pieces", &pieces, std::nullopt},
+        {"mixed after the pieces", &mixed, std::nullopt},
+        {"small after the pieces", &small, std::nullopt},
+        {"pieces again", &pieces, std::nullopt},
+        {"big last", &big, std::nullopt},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.name);
