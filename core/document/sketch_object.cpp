@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/sketch/discretize.h"
+#include "core/sketch/used_numbers.h"
 
 namespace cad {
 
@@ -41,8 +42,18 @@ std::vector<gp_Pnt2d> pathPolyline(const sketch::Entity& path)
 }
 
 SketchObject::SketchObject(std::string name, const gp_Ax3& frame, std::string support)
-    : DocumentObject(std::move(name)), frame_(frame), support_(std::move(support))
+    : DocumentObject(std::move(name)),
+      frame_(frame),
+      support_(std::move(support)),
+      nameNumbers_(std::make_unique<sketch::NameNumbers>())
 {
+}
+
+SketchObject::~SketchObject() = default;
+
+std::uint64_t SketchObject::lowestFreeNumber(std::string_view base) const
+{
+    return nameNumbers_->lowestFree(base);
 }
 
 const sketch::Entity* SketchObject::findEntity(std::string_view name) const
@@ -64,6 +75,43 @@ const sketch::Pattern* SketchObject::findPattern(std::string_view id) const
                      [](const sketch::Pattern& pattern) -> const std::string& { return pattern.id; });
 }
 
+void SketchObject::indexEntity(const sketch::Entity& entity, int sign)
+{
+    const auto count = [sign](auto& counts, const auto& key) {
+        const auto it = counts.try_emplace(key, 0).first;
+        it->second += sign;
+        if (it->second <= 0) {
+            counts.erase(it);
+        }
+    };
+    count(nameCounts_, entity.name);
+    count(identityCounts_, entity.identity);
+    if (sign > 0) {
+        nameNumbers_->add(entity.name);
+    } else {
+        nameNumbers_->remove(entity.name);
+    }
+    const auto step = [sign](std::size_t& n, bool counts) {
+        if (counts) {
+            n = sign > 0 ? n + 1 : n - 1;
+        }
+    };
+    step(textCount_, std::holds_alternative<sketch::Text>(entity.geometry));
+    step(projectedCount_, !entity.source.empty());
+}
+
+void SketchObject::indexAllEntities()
+{
+    nameNumbers_->clear();
+    nameCounts_.clear();
+    identityCounts_.clear();
+    textCount_ = 0;
+    projectedCount_ = 0;
+    for (const sketch::Entity& entity : entities_) {
+        indexEntity(entity, 1);
+    }
+}
+
 void SketchObject::giveIdentities(std::vector<sketch::Entity>& entities)
 {
     std::unordered_set<std::uint64_t> used;
@@ -77,10 +125,16 @@ void SketchObject::giveIdentities(std::vector<sketch::Entity>& entities)
         }
     }
     if (without.empty()) return;
+    // Only names this sketch holds can take an identity over (new entities have free names).
     std::unordered_map<std::string_view, std::uint64_t> current;
-    current.reserve(entities_.size());
-    for (const sketch::Entity& entity : entities_) {
-        if (entity.identity != 0) current.try_emplace(entity.name, entity.identity);
+    const bool anyHeld = std::any_of(without.begin(), without.end(), [this](const sketch::Entity* entity) {
+        return nameCounts_.contains(entity->name);
+    });
+    if (anyHeld) {
+        current.reserve(entities_.size());
+        for (const sketch::Entity& entity : entities_) {
+            if (entity.identity != 0) current.try_emplace(entity.name, entity.identity);
+        }
     }
     for (sketch::Entity* entity : without) {
         const auto same = current.find(entity->name);
@@ -97,20 +151,19 @@ void SketchObject::setEntities(std::vector<sketch::Entity> entities)
 {
     giveIdentities(entities);
     entities_ = std::move(entities);
+    indexAllEntities();
     layOutPathTexts();
 }
 
 void SketchObject::addEntity(sketch::Entity entity)
 {
-    const bool repeated = std::any_of(entities_.begin(), entities_.end(), [&](const sketch::Entity& old) {
-        return old.identity == entity.identity;
-    });
-    if (entity.identity == 0 || repeated) {
+    if (entity.identity == 0 || identityCounts_.contains(entity.identity)) {
         entity.identity = ++lastIdentity_;
     } else {
         lastIdentity_ = std::max(lastIdentity_, entity.identity);
     }
     entities_.push_back(std::move(entity));
+    indexEntity(entities_.back(), 1);
     layOutPathTexts();
 }
 
@@ -121,6 +174,7 @@ bool SketchObject::eraseEntity(std::string_view name)
     if (it == entities_.end()) {
         return false;
     }
+    indexEntity(*it, -1);
     entities_.erase(it);
     layOutPathTexts();
     return true;
@@ -134,8 +188,10 @@ bool SketchObject::replaceEntity(const sketch::Entity& entity)
         return false;
     }
     const std::uint64_t identity = it->identity;
+    indexEntity(*it, -1);
     *it = entity;
     if (it->identity == 0) it->identity = identity;
+    indexEntity(*it, 1);
     layOutPathTexts();
     return true;
 }
@@ -152,6 +208,9 @@ void SketchObject::setPatterns(std::vector<sketch::Pattern> patterns)
 
 void SketchObject::layOutPathTexts()
 {
+    if (textCount_ == 0) {
+        return;
+    }
     for (sketch::Entity& entity : entities_) {
         auto* text = std::get_if<sketch::Text>(&entity.geometry);
         if (text == nullptr) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <gp_Ax3.hxx>
@@ -20,6 +21,9 @@
 namespace cad {
 
 struct SketchSnapshot;
+namespace sketch {
+class NameNumbers;
+}
 
 /// A sketch (kind word "Sketch"). Sketch coordinates (u, v) map to the world point
 /// origin + u X + v Y of its frame. Identifier lookups are exact and case-sensitive.
@@ -28,6 +32,7 @@ public:
     /// A sketch on `frame` (millimetres) that follows `support` (a plane or fitted primitive
     /// name; empty for a fixed plane), with no entities, constraints or patterns.
     SketchObject(std::string name, const gp_Ax3& frame, std::string support);
+    ~SketchObject() override;
 
     std::string_view typeName() const override { return "Sketch"; }
     /// The support (when set) first, then each object a projected entity's source points
@@ -55,6 +60,9 @@ public:
 
     /// The first entity whose name equals `name` exactly, or null.
     const sketch::Entity* findEntity(std::string_view name) const;
+    /// The lowest number n from 1 such that no entity is named `base` followed by n (written
+    /// without leading zeros); `base` must not end in a digit. Logarithmic in the entity count.
+    std::uint64_t lowestFreeNumber(std::string_view base) const;
     /// The first constraint whose id equals `id` exactly, or null.
     const sketch::Constraint* findConstraint(std::string_view id) const;
     /// The first pattern whose id equals `id` exactly, or null.
@@ -101,6 +109,10 @@ public:
     void setHistoryLists(const std::shared_ptr<const SketchSnapshot>& snapshot) const { historyLists_ = snapshot; }
 
 private:
+    /// Keeps the lookups below in step with the entity list: one entity in or out, or all anew.
+    void indexEntity(const sketch::Entity& entity, int sign);
+    void indexAllEntities();
+
     gp_Ax3 frame_;
     std::string support_;
     std::vector<sketch::Entity> entities_;
@@ -108,6 +120,14 @@ private:
     std::vector<sketch::Pattern> patterns_;
     std::uint64_t lastIdentity_ = 0;
     mutable std::weak_ptr<const SketchSnapshot> historyLists_;
+    // What adding an entity asks of the list, kept so that it does not look at every entity:
+    // the numbers of the names, how often each name and identity occurs, and how many entities
+    // are texts and how many are projected.
+    std::unique_ptr<sketch::NameNumbers> nameNumbers_;
+    std::unordered_map<std::string, int> nameCounts_;
+    std::unordered_map<std::uint64_t, int> identityCounts_;
+    std::size_t textCount_ = 0;
+    std::size_t projectedCount_ = 0;
 };
 
 /// The polyline a text following `path` is laid along: the entity discretised (deflection

@@ -94,6 +94,9 @@ std::vector<std::string> SketchObject::dependencies() const
     if (!support_.empty()) {
         names.push_back(support_);
     }
+    if (projectedCount_ == 0) {
+        return names;
+    }
     for (const sketch::Entity& entity : entities_) {
         if (entity.source.empty()) {
             continue;

@@ -40,7 +40,11 @@ void setConstruction(CommandRecord& record, bool construction)
 
 std::string nextEntityName(const SketchObject& sketch, std::string_view base)
 {
-    // The answer is at most count + 1, so only numbers up to that matter.
+    if (!base.empty() && !text::isDigit(base.back())) {
+        return std::string(base) + std::to_string(sketch.lowestFreeNumber(base));
+    }
+    // A base ending in a digit is not what the sketch's name numbers are kept by: the names are
+    // looked through. The answer is at most count + 1, so only numbers up to that matter.
     const std::size_t limit = sketch.entities().size() + 1;
     std::vector<bool> used(limit + 1, false);
     for (const sketch::Entity& entity : sketch.entities()) {

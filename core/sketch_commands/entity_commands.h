@@ -110,7 +110,8 @@ private:
 };
 
 /// `base` followed by the lowest number from 1 that no entity of the sketch has as its name
-/// (exact comparison): "Line3" while Line1, Line2 and Line4 exist. Linear in the entity count.
+/// (exact comparison): "Line3" while Line1, Line2 and Line4 exist. Logarithmic in the entity
+/// count for a base that does not end in a digit (every kind name), linear otherwise.
 std::string nextEntityName(const SketchObject& sketch, std::string_view base);
 
 }  // namespace cad

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/sketch/overloaded.h"
 #include "core/sketch_commands/entity_commands.h"
@@ -327,6 +331,105 @@ TEST_F(EntityCommands, NewEntitiesTakeTheLowestFreeNumberOfTheirKind)
     }
     EXPECT_EQ(nextEntityName(*drawn, "Line"), "Line4");
     EXPECT_EQ(nextEntityName(*drawn, "Point"), "Point1");
+}
+
+/// base + the lowest number from 1 that no entity's name is, found by trying every number.
+std::string freeNameByTrying(const SketchObject& sketch, const std::string& base)
+{
+    for (int n = 1;; ++n) {
+        if (sketch.findEntity(base + std::to_string(n)) == nullptr) {
+            return base + std::to_string(n);
+        }
+    }
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> namesAndIdentities(const SketchObject& sketch)
+{
+    std::vector<std::pair<std::string, std::uint64_t>> out;
+    for (const sketch::Entity& entity : sketch.entities()) {
+        out.emplace_back(entity.name, entity.identity);
+    }
+    return out;
+}
+
+// The sketch keeps the numbers of its names up to date through every way entities come and go:
+// adding, deleting, exploding, undo and redo. At each step the next name of each kind is the one
+// found by trying every number, and the step's expected new names come out.
+TEST_F(EntityCommands, FreedNumbersAreTakenAgainAfterDeleteUndoAndRedo)
+{
+    const auto remove = [](const char* entity) {
+        return rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", entity}});
+    };
+    struct Step {
+        const char* what;  ///< "undo", "redo" or empty to run the record
+        CommandRecord record;
+        const char* message;  ///< the run's message, when it has one to check
+    };
+    const CommandRecord none("none");
+    const Step steps[] = {
+        {"", line(0, 0, 1, 0), "Added Line1 to Sketch1."},
+        {"", line(0, 1, 1, 1), "Added Line2 to Sketch1."},
+        {"", line(0, 2, 1, 2), "Added Line3 to Sketch1."},
+        {"", line(0, 3, 1, 3), "Added Line4 to Sketch1."},
+        {"", remove("Line2"), nullptr},
+        {"", remove("Line1"), nullptr},
+        {"", line(0, 4, 1, 4), "Added Line1 to Sketch1."},
+        {"undo", none, nullptr},  // Line1 is free again
+        {"undo", none, nullptr},  // Line1 is back
+        {"", line(0, 5, 1, 5), "Added Line2 to Sketch1."},
+        {"", line(0, 6, 1, 6), "Added Line5 to Sketch1."},
+        {"", rec("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 4}, {"y2", 3}}),
+         "Added Rectangle1 to Sketch1."},
+        {"", remove("Line3"), nullptr},
+        // The rectangle's four sides take the free Line3 and then the numbers after Line5.
+        {"", rec("explode", {{"sketch", "Sketch1"}, {"entity", "Rectangle1"}}), nullptr},
+        {"", rec("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 5}, {"y1", 0}, {"x2", 9}, {"y2", 3}}),
+         "Added Rectangle1 to Sketch1."},
+        {"undo", none, nullptr},
+        {"undo", none, nullptr},  // Rectangle1 whole again, Line3 free
+        {"", line(0, 7, 1, 7), "Added Line3 to Sketch1."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.what) + " " + step.record.toText());
+        if (std::string(step.what) == "undo") {
+            stack.undo();
+        } else if (std::string(step.what) == "redo") {
+            stack.redo();
+        } else {
+            const std::string message = run(step.record);
+            if (step.message != nullptr) {
+                EXPECT_EQ(message, step.message);
+            }
+        }
+        const SketchObject& drawn = *sketch("Sketch1");
+        for (const std::string base : {"Line", "Rectangle", "Point"}) {
+            EXPECT_EQ(nextEntityName(drawn, base), freeNameByTrying(drawn, base)) << base;
+        }
+    }
+    std::vector<std::string> lines;
+    for (const sketch::Entity& entity : sketch("Sketch1")->entities()) {
+        lines.push_back(entity.name);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Line1", "Line4", "Line2", "Line5", "Rectangle1", "Line3"}));
+
+    // Undone and redone, every step gives back the same names with the same identities, and the
+    // numbers they free and take again follow.
+    const auto after = namesAndIdentities(*sketch("Sketch1"));
+    int undone = 0;
+    while (stack.undo()) {
+        ++undone;
+        if (const SketchObject* drawn = sketch("Sketch1")) {
+            EXPECT_EQ(nextEntityName(*drawn, "Line"), freeNameByTrying(*drawn, "Line"));
+        }
+    }
+    for (int i = 0; i < undone; ++i) {
+        EXPECT_TRUE(stack.redo().ok);
+        if (const SketchObject* drawn = sketch("Sketch1")) {
+            EXPECT_EQ(nextEntityName(*drawn, "Line"), freeNameByTrying(*drawn, "Line"));
+        }
+    }
+    EXPECT_EQ(namesAndIdentities(*sketch("Sketch1")), after);
+    EXPECT_EQ(run(line(0, 8, 1, 8)), "Added Line6 to Sketch1.");
 }
 
 TEST_F(EntityCommands, SketchIsFoundForgivinglyAndNamedAsTyped)
