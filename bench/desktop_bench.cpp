@@ -5,22 +5,33 @@
 // - 200 plates with a hole made in one undo group, to the frame that shows them, beside the same
 //   commands on a document without a window and plain AIS_ColoredShape display of the same shapes;
 // - one sketch dimension edited, to the next frame, counting the bodies and sketches the presenter
-//   was told about; the baselines rebuild the whole document, or only draw the scene again.
+//   was told about; the baselines rebuild the whole document, or only draw the scene again;
+// - MCP clients over the window's socket: add_point after add_point, each to its reply, beside
+//   the same request answered by the window's handler without the socket and the view; and one
+//   add_point to the frame that shows it, beside the bare redraw above.
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_desktop
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +40,7 @@
 #include <AIS_ColoredShape.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 
+#include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
 #include "bench/gui_bench_support.h"
 #include "app/rendering/viewport.h"
@@ -171,14 +183,41 @@ void BM_StartupToFirstFrame(benchmark::State& state)
 // The first iteration is the cold one (drivers, fonts, shaders); the later ones are warm.
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+/// The program named by the environment variable `variable`, else `fallback`; empty when that
+/// is no file.
+QString programNamed(const char* variable, const char* fallback)
+{
+    const QString program =
+        QString::fromLocal8Bit(std::getenv(variable) != nullptr ? std::getenv(variable) : fallback);
+    return QFile::exists(program) ? program : QString();
+}
+
+/// Starts `program` with fresh folders in `folder`, logging to "log.txt" there, and serving MCP
+/// on the socket "s" there when `mcp` is set.
+void startProgram(QProcess& process, const QString& program, const QTemporaryDir& folder, bool mcp)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KESTRAVACAD_LOG", folder.filePath("log.txt"));
+    if (mcp) {
+        environment.remove("KESTRAVACAD_MCP");
+        environment.insert("KESTRAVACAD_MCP_PIPE", folder.filePath("s"));
+    } else {
+        environment.insert("KESTRAVACAD_MCP", "0");
+    }
+    environment.insert("KESTRAVACAD_DATA_DIR", folder.filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+    environment.insert("XDG_DATA_HOME", folder.filePath("share"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+}
+
 /// The real program named by the environment variable `variable` (else `fallback`): from its
 /// start to the last line its view logs at the first frame, read from its log file (times
 /// "hh:mm:ss.zzz"). The baseline is another build of the program, such as the one before a change.
 void BM_ProgramStartToFirstFrame(benchmark::State& state, const char* variable, const char* fallback)
 {
-    const QString program =
-        QString::fromLocal8Bit(std::getenv(variable) != nullptr ? std::getenv(variable) : fallback);
-    if (!QFile::exists(program)) {
+    const QString program = programNamed(variable, fallback);
+    if (program.isEmpty()) {
         state.SkipWithError(("set " + std::string(variable) + " to a kestravacad program").c_str());
         return;
     }
@@ -186,15 +225,8 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state, const char* variable, 
         QTemporaryDir folder;
         const QString log = folder.filePath("log.txt");
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("KESTRAVACAD_LOG", log);
-        environment.insert("KESTRAVACAD_MCP", "0");
-        environment.insert("KESTRAVACAD_DATA_DIR", folder.filePath("data"));
-        environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
-        environment.insert("XDG_DATA_HOME", folder.filePath("share"));
-        process.setProcessEnvironment(environment);
         const QDateTime started = QDateTime::currentDateTime();
-        process.start(program, {});
+        startProgram(process, program, folder, false);
         QDateTime framed;
         (void)QTest::qWaitFor(
             [&] {
@@ -445,6 +477,220 @@ void BM_RedrawOnly_Baseline(benchmark::State& state)
     dimensionEdit(state, EditMode::RedrawOnly);
 }
 BENCHMARK(BM_RedrawOnly_Baseline)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+// ---- MCP requests in the window ---------------------------------------------------------------
+
+/// A client of the window's MCP socket on a thread of its own, one request at a time.
+class SocketClient {
+public:
+    explicit SocketClient(const std::string& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SocketClient()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+
+    /// Sends one tools/call and waits for its reply line; empty when the socket failed.
+    std::string call(const std::string& tool, const std::string& arguments)
+    {
+        const std::string line = R"({"jsonrpc":"2.0","id":)" + std::to_string(++id_) +
+                                 R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" +
+                                 arguments + "}}\n";
+        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return {};
+        std::string reply;
+        char c = 0;
+        while (::recv(fd_, &c, 1, 0) == 1 && c != '\n') reply += c;
+        return reply;
+    }
+
+private:
+    int fd_ = -1;
+    int id_ = 0;
+};
+
+/// The sketch the requests draw into: the one made after the plates.
+const std::string kFreeSketch = "Sketch" + std::to_string(kEditPlates + 1);
+
+std::string pointArguments(const std::string& sketch, int i)
+{
+    return R"({"sketch":")" + sketch + R"(","x":)" + std::to_string(i % 50) + R"(,"y":)" + std::to_string(i / 50) + "}";
+}
+
+constexpr int kMcpCalls = 200;
+
+/// `kMcpCalls` add_point requests into `sketch`, each sent when the last is answered: the
+/// milliseconds of each from sending to its reply; fewer when one failed.
+std::vector<double> timedAddPoints(SocketClient& socket, const std::string& sketch)
+{
+    std::vector<double> times;
+    for (int i = 0; socket.connected() && i < kMcpCalls; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (socket.call("add_point", pointArguments(sketch, i)).find("Added") == std::string::npos) break;
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return times;
+}
+
+/// The median request as the iteration's time, with the median, 90th percentile and slowest.
+void reportTimes(benchmark::State& state, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    state.SetIterationTime(times[times.size() / 2] / 1e3);
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p90_ms"] = times[times.size() * 9 / 10];
+    state.counters["max_ms"] = times.back();
+}
+
+/// A shown window serving MCP on a socket in `folder`, with an empty sketch among 50 plates.
+std::unique_ptr<cad::ui::MainWindow> servingWindow(const QTemporaryDir& folder, FrameCounter*& counter)
+{
+    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
+    qunsetenv("KESTRAVACAD_MCP");
+    auto window = shownWindow(counter);
+    qputenv("KESTRAVACAD_MCP", "0");
+    makePlates(window->commandStack(), kEditPlates);
+    window->commandStack().run(record("create_sketch", {{"plane", std::string("XY")}}));
+    window->viewport()->fitAll();
+    QApplication::processEvents();
+    return window;
+}
+
+/// add_point after add_point from a client that sends each request as soon as the last is
+/// answered; the time is the median of one request to its reply.
+void BM_McpAddPointInWindow(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    FrameCounter* counter = nullptr;
+    auto window = servingWindow(folder, counter);
+    const std::string path = folder.filePath("s").toStdString();
+    for (auto _ : state) {
+        std::vector<double> times;
+        // An event loop of its own: QTest::qWaitFor sleeps between its turns.
+        QEventLoop loop;
+        const int framesBefore = counter->frames;
+        std::thread client([&] {
+            SocketClient socket(path);
+            times = timedAddPoints(socket, kFreeSketch);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        client.join();
+        if (times.size() != static_cast<std::size_t>(kMcpCalls)) {
+            state.SkipWithError("an add_point request failed");
+            break;
+        }
+        reportTimes(state, times);
+        state.counters["frames"] = counter->frames - framesBefore;
+    }
+    window.reset();
+    delete counter;
+}
+BENCHMARK(BM_McpAddPointInWindow)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The same requests answered by the window's own handler on the GUI thread: no socket, no
+/// thread hand-over, no frame.
+void BM_McpAddPointHandlerOnly_Baseline(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    FrameCounter* counter = nullptr;
+    auto window = servingWindow(folder, counter);
+    cad::mcp::RequestHandler& handler = window->mcpBridge()->handler();
+    int i = 0;
+    for (auto _ : state) {
+        const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_point",)"
+                                 R"("arguments":)" +
+                                 pointArguments(kFreeSketch, i++) + "}}";
+        QElapsedTimer clock;
+        clock.start();
+        const std::string reply = handler.handleLine(cad::mcp::Line{line, false});
+        state.SetIterationTime(msSince(clock) / 1e3);
+        if (reply.find("Added") == std::string::npos) {
+            state.SkipWithError("add_point failed");
+            break;
+        }
+    }
+    window.reset();
+    delete counter;
+}
+BENCHMARK(BM_McpAddPointHandlerOnly_Baseline)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// One add_point from a client, from its sending to the frame that shows the point; compare with
+/// BM_RedrawOnly_Baseline.
+void BM_McpAddPointToFrame(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    FrameCounter* counter = nullptr;
+    auto window = servingWindow(folder, counter);
+    SocketClient socket(folder.filePath("s").toStdString());
+    int i = 0;
+    for (auto _ : state) {
+        QTest::qWait(300);  // nothing held over from the last request
+        const int before = counter->frames;
+        QElapsedTimer clock;
+        clock.start();
+        std::string reply;
+        std::thread client([&] { reply = socket.call("add_point", pointArguments(kFreeSketch, i++)); });
+        const bool framed = waitForFrame(counter->frames, before);
+        client.join();
+        if (!framed || reply.find("Added") == std::string::npos) {
+            state.SkipWithError("no frame, or add_point failed");
+            break;
+        }
+        state.SetIterationTime(msSince(clock) / 1e3);
+    }
+    window.reset();
+    delete counter;
+}
+BENCHMARK(BM_McpAddPointToFrame)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The real program named by `variable` (else `fallback`) serving MCP: add_point after add_point
+/// into a new sketch from a client on its socket, the median of one request to its reply. The
+/// baseline is another build of the program, such as the one before a change.
+void BM_ProgramMcpAddPoint(benchmark::State& state, const char* variable, const char* fallback)
+{
+    const QString program = programNamed(variable, fallback);
+    if (program.isEmpty()) {
+        state.SkipWithError(("set " + std::string(variable) + " to a kestravacad program").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        QProcess process;
+        startProgram(process, program, folder, true);
+        std::vector<double> times;
+        if (QTest::qWaitFor([&] { return QFile::exists(folder.filePath("s")); }, 30000)) {
+            SocketClient socket(folder.filePath("s").toStdString());
+            socket.call("create_sketch", R"({"plane":"XY"})");
+            times = timedAddPoints(socket, "Sketch1");
+        }
+        process.kill();
+        process.waitForFinished();
+        if (times.size() != static_cast<std::size_t>(kMcpCalls)) {
+            state.SkipWithError("the program did not answer every add_point");
+            break;
+        }
+        reportTimes(state, times);
+    }
+}
+BENCHMARK_CAPTURE(BM_ProgramMcpAddPoint, this_build, "KCAD_PROGRAM", "build/app/kestravacad")
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramMcpAddPoint, Baseline, "KCAD_BASELINE_PROGRAM", "")
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

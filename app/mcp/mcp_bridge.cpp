@@ -1,5 +1,6 @@
 // The MCP bridge: hands each request line from a client thread to the GUI thread as a queued
-// call carrying a promise; the client thread waits in 100 ms slices.
+// call carrying a promise; the client thread waits in 100 ms slices. A request that finds a modal
+// dialog open or a command of the window still running waits and is posted again.
 #include "app/mcp/mcp_bridge.h"
 
 #include <chrono>
@@ -100,10 +101,13 @@ std::string McpBridge::socketPath() const
 
 std::optional<std::string> McpBridge::answerNow(const mcp::Line& line)
 {
-    if (QApplication::activeModalWidget() != nullptr) {
+    if (QApplication::activeModalWidget() != nullptr || (hooks_.busy && hooks_.busy())) {
         return std::nullopt;
     }
     try {
+        if (hooks_.around) {
+            return hooks_.around([this, &line] { return handler_.handleLine(line); });
+        }
         return handler_.handleLine(line);
     } catch (const std::exception& error) {
         qCCritical(mcpLog).noquote() << "MCP request failed:" << error.what();

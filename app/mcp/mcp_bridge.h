@@ -3,7 +3,9 @@
 // MCP host.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QObject>
@@ -37,11 +39,21 @@ public:
     /// The request handler, for adding tools of the window's own.
     mcp::RequestHandler& handler() { return handler_; }
 
+    /// What the window adds to answering: while `busy` answers true (a command of the window is
+    /// still running) a request waits and is tried again 50 ms later; `around`, when set, runs the
+    /// handler's work for one request (given as a function) and returns its reply.
+    struct WindowHooks {
+        std::function<bool()> busy;
+        std::function<std::string(const std::function<std::string()>&)> around;
+    };
+    void setWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
+
 private:
     /// Runs on the GUI thread: the reply to one line, or, while a modal dialog is open, nothing yet.
     std::optional<std::string> answerNow(const mcp::Line& line);
 
     mcp::RequestHandler handler_;
+    WindowHooks hooks_;
     std::unique_ptr<McpSocketServer> server_;
 };
 

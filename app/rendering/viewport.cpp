@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <AIS_AnimationCamera.hxx>
 #include <Aspect_DisplayConnection.hxx>
@@ -133,7 +134,32 @@ Viewport::~Viewport()
 void Viewport::requestRedraw()
 {
     redrawAll_ = true;
+    if (redrawHold_ != nullptr && redrawHold_->isActive()) {
+        redrawHeld_ = true;
+        return;
+    }
     update();
+}
+
+void Viewport::holdRedraws(int graceMs, int longestMs)
+{
+    if (redrawHold_ == nullptr) {
+        redrawHold_ = new QTimer(this);
+        redrawHold_->setSingleShot(true);
+        connect(redrawHold_, &QTimer::timeout, this, [this] {
+            if (redrawHeld_) {
+                redrawHeld_ = false;
+                update();
+            }
+        });
+    }
+    if (!redrawHold_->isActive()) {
+        heldSince_.start();
+    }
+    const qint64 left = longestMs - heldSince_.elapsed();
+    if (left > 0) {
+        redrawHold_->start(static_cast<int>(std::min<qint64>(graceMs, left)));
+    }
 }
 
 void Viewport::setTool(ViewportTool* tool)

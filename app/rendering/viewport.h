@@ -13,6 +13,7 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QPointF>
+#include <QTimer>
 
 #include <AIS_InteractiveContext.hxx>
 #include <AIS_ViewController.hxx>
@@ -74,6 +75,11 @@ public:
 
     /// Redraws the whole view at the next paint. Every camera or scene change ends with it.
     void requestRedraw();
+    /// Puts off the redraws requested from now on until `graceMs` have passed without another
+    /// call, and never longer than `longestMs` after the first call of a run of them: a client that
+    /// sends edit after edit does not wait for a frame after each one, and the view still shows the
+    /// newest scene within `longestMs` and one frame. Milliseconds.
+    void holdRedraws(int graceMs, int longestMs);
     /// Makes `tool` the one tool that receives input (not owned); null removes it.
     void setTool(ViewportTool* tool);
     ViewportTool* tool() const { return tool_; }
@@ -214,6 +220,9 @@ private:
 
     bool bound_ = false;  // the first initializeGL bound the kernel view to Qt's context
     bool redrawAll_ = true;
+    QTimer* redrawHold_ = nullptr;  // running while redraws are put off
+    QElapsedTimer heldSince_;       // the start of the current run of held redraws
+    bool redrawHeld_ = false;       // a redraw was asked for while held
     bool cubeLeftPress_ = false;
     bool cubeRightPress_ = false;
     ViewportTool* tool_ = nullptr;

@@ -26,6 +26,7 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/icon.h"
 #include "app/shell/main_window_mcp_host.h"
+#include "app/shell/running_command.h"
 #include "core/commands/core_commands.h"
 #include "core/document/units.h"
 #include "core/project/project_archive.h"
@@ -34,6 +35,10 @@ namespace cad::ui {
 namespace {
 
 constexpr int kMaxRecentFiles = 10;
+// Redraws after MCP edits wait this long for the client's next request, and no longer than the
+// second figure in a run of requests (milliseconds).
+constexpr int kMcpRedrawGraceMs = 15;
+constexpr int kMcpRedrawHoldMs = 250;
 
 Q_LOGGING_CATEGORY(sessionLog, "kestravacad.session")
 
@@ -110,6 +115,34 @@ MainWindow::MainWindow(QWidget* parent)
             version = "dev";
         }
         mcpBridge_ = std::make_unique<McpBridge>(*mcpHost_, version.toStdString());
+        McpBridge::WindowHooks hooks;
+        hooks.busy = [this] { return commandRunning(); };
+        hooks.around = [this](const std::function<std::string()>& answer) {
+            viewport_->holdRedraws(kMcpRedrawGraceMs, kMcpRedrawHoldMs);
+            std::string reply;
+            runResponsive([&] { reply = answer(); });
+            return reply;
+        };
+        mcpBridge_->setWindowHooks(std::move(hooks));
+    }
+}
+
+void MainWindow::runResponsive(const std::function<void()>& work)
+{
+    if (running_ != nullptr) {
+        work();
+        return;
+    }
+    RunningCommand running;
+    running_ = &running;
+    struct Reset {
+        RunningCommand*& running;
+        ~Reset() { running = nullptr; }
+    } reset{running_};
+    work();
+    if (closeAfterCommand_) {
+        closeAfterCommand_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
     }
 }
 
@@ -317,6 +350,14 @@ void MainWindow::addRecentFile(const QString& path)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (running_ != nullptr) {
+        // The question and the teardown wait until the command has stopped and left the
+        // document whole.
+        running_->abandon();
+        closeAfterCommand_ = true;
+        event->ignore();
+        return;
+    }
     if (!maybeSave()) {
         event->ignore();
         return;

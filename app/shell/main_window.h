@@ -5,6 +5,7 @@
 // the actions with their states.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,7 @@ class CamPresenter;
 struct RecoveryCandidate;
 class MainWindowMcpHost;
 class McpBridge;
+class RunningCommand;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -69,6 +71,14 @@ public:
     const Hooks& hooks() const { return hooks_; }
     /// The window's actions, made once by the constructor.
     const WindowActions& windowActions() const { return actions_; }
+
+    /// Runs `work`, one command of the window, so that the window keeps painting and answers its
+    /// close button while the kernel works for it: a close asked for meanwhile abandons the
+    /// command's kernel work and closes the window once `work` has returned. Input other than
+    /// the close waits; a nested call just runs `work`.
+    void runResponsive(const std::function<void()>& work);
+    /// Whether a command run by `runResponsive` has not ended yet.
+    bool commandRunning() const { return running_ != nullptr; }
 
     /// Whether the document differs from its last saved state.
     bool isModified() const;
@@ -250,6 +260,10 @@ private:
     std::unique_ptr<MainWindowMcpHost> mcpHost_;
     std::unique_ptr<McpBridge> mcpBridge_;
     CommandStack::ListenerId listener_ = 0;
+    /// The command `runResponsive` runs; null between commands.
+    RunningCommand* running_ = nullptr;
+    /// Set by a close asked for while a command ran.
+    bool closeAfterCommand_ = false;
     Hooks hooks_;
     WindowActions actions_;
     /// Set while the browser's selection only mirrors the view's.

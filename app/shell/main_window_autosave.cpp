@@ -43,6 +43,11 @@ void MainWindow::scheduleAutosave()
 bool MainWindow::autosaveTick()
 {
     autosaveTimer_->stop();
+    if (commandRunning()) {
+        // Never a half-made state: the next tick comes after the command.
+        autosaveTimer_->start();
+        return false;
+    }
     if (!isModified()) {
         autosaveSession_->discard();
         return true;

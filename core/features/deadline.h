@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -47,6 +48,23 @@ private:
     std::optional<Clock::time_point> previous_;
 };
 
+/// What the thread that runs a command does while the kernel works for it, such as keeping a
+/// window painted. The kernel's polls of every deadline reach it, but only on the thread that
+/// installed it, never on the kernel's own worker threads; answering true abandons the kernel work
+/// as a passed deadline does.
+class KernelPoll {
+public:
+    virtual ~KernelPoll() = default;
+    virtual bool poll() = 0;
+
+    /// The poll installed on this thread, null when none; assign to install or remove one.
+    static KernelPoll*& onThisThread()
+    {
+        thread_local KernelPoll* installed = nullptr;
+        return installed;
+    }
+};
+
 /// Progress indicator the kernel polls: asks it to stop once the deadline has passed. Hand the
 /// kernel `deadline->Start()`; loops of our own ask `passed()`.
 class Deadline : public Message_ProgressIndicator {
@@ -65,11 +83,19 @@ public:
     void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
     void Reset() override {}
 
-    /// True once the steady clock reads strictly later than the deadline.
-    bool passed() const { return Clock::now() > deadline_; }
+    /// True once the steady clock reads strictly later than the deadline, or the thread's poll
+    /// abandoned the work. Each call is a poll of the thread's `KernelPoll`.
+    bool passed() const
+    {
+        if (KernelPoll* poll = KernelPoll::onThisThread(); poll != nullptr && poll->poll()) {
+            abandoned_ = true;
+        }
+        return abandoned_ || Clock::now() > deadline_;
+    }
 
 private:
     Clock::time_point deadline_;
+    mutable std::atomic<bool> abandoned_{false};  // the kernel may poll from several threads at once
 };
 
 /// Runs a kernel algorithm's Build under the deadline (the kernel polls it); true when the

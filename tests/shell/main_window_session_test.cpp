@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
-#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,9 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
@@ -31,6 +26,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "core/commands/command_record.h"
+#include "tests/shell/socket_line.h"
 #include "tests/support/document_snapshot.h"
 
 namespace cad::ui {
@@ -315,31 +311,12 @@ TEST_F(MainWindowSession, HostViewNamesAreExact)
 /// A raw socket client on a thread of its own: sends one line and keeps the first reply line.
 class LineClient {
 public:
-    LineClient(const std::string& path, std::string line)
-        : thread_([this, path, line = std::move(line)] {
-              sockaddr_un address{};
-              address.sun_family = AF_UNIX;
-              std::memcpy(address.sun_path, path.data(), path.size());
-              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-              std::string reply;
-              if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-                  ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-                  char c = 0;
-                  while (::recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
-              }
-              ::close(fd);
-              promise_.set_value(reply);
-          })
-    {
-    }
-    ~LineClient() { thread_.join(); }
+    LineClient(const std::string& path, std::string line) : reply_(test::sendLine(path, std::move(line))) {}
     bool answered() { return reply_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     std::string reply() { return reply_.get(); }
 
 private:
-    std::promise<std::string> promise_;
-    std::future<std::string> reply_ = promise_.get_future();
-    std::thread thread_;
+    std::future<std::string> reply_;
 };
 
 /// Watches the MCP bridge on the GUI thread: every try of a client's request reaches it as one

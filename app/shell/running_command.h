@@ -1,0 +1,41 @@
+// While the window runs a long command: the kernel's polls of the command's deadlines keep the
+// window painted and its close button answered, user input waits, and the command's kernel work
+// can be abandoned (as when its time runs out) so that a close asked for meanwhile can follow.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include "core/features/deadline.h"
+
+namespace cad::ui {
+
+/// Installs itself as the GUI thread's kernel poll for its lifetime. At most every 40 ms of kernel
+/// work it lets the event loop run once: paints, timers, window-system and posted events are
+/// handled, while mouse, keyboard, wheel, drag and shortcut input are dropped. After 400 ms the
+/// busy cursor shows until the command ends. Build it on the GUI thread, around one command.
+class RunningCommand : public QObject, public geometry::KernelPoll {
+public:
+    RunningCommand();
+    ~RunningCommand() override;
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+    bool poll() override;
+    /// Abandons the command's kernel work at the kernel's next poll.
+    void abandon() { abandoned_ = true; }
+    bool abandoned() const { return abandoned_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    geometry::KernelPoll* previous_;
+    QElapsedTimer started_;
+    QElapsedTimer lastTurn_;
+    bool inTurn_ = false;
+    bool busyShown_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace cad::ui
