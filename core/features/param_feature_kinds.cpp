@@ -2,6 +2,8 @@
 // the parameter readers the kinds share.
 #include "core/features/param_feature_kinds.h"
 
+#include <deque>
+
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
 #include "core/features/body_operation_kinds.h"
@@ -50,6 +52,13 @@ Result<geometry::NamedShape> combineByOperation(const Json& params, const geomet
     return geometry::combineWithBody(before, tool, code, geometry::memoryOf(memories, "combine"));
 }
 
+/// The rows added by addFeatureKind; a deque, so rows handed out stay where they are.
+std::deque<ParamFeatureKind>& addedFeatureKinds()
+{
+    static std::deque<ParamFeatureKind> kinds;
+    return kinds;
+}
+
 }  // namespace
 
 std::vector<ParamFeatureKind> makeParamFeatureKinds()
@@ -75,7 +84,21 @@ const ParamFeatureKind* findFeatureKind(std::string_view type)
             return &kind;
         }
     }
+    for (const ParamFeatureKind& kind : addedFeatureKinds()) {
+        if (kind.type == type) {
+            return &kind;
+        }
+    }
     return nullptr;
+}
+
+bool addFeatureKind(ParamFeatureKind kind)
+{
+    if (kind.type.empty() || kind.build == nullptr || findFeatureKind(kind.type) != nullptr) {
+        return false;
+    }
+    addedFeatureKinds().push_back(std::move(kind));
+    return true;
 }
 
 Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,

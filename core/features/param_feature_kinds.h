@@ -45,8 +45,14 @@ const std::vector<ParamFeatureKind>& paramFeatureKinds();
 /// nothing half-built: the exception passes on and the rows made so far are dropped.
 std::vector<ParamFeatureKind> makeParamFeatureKinds();
 
-/// The row whose type equals `type` exactly (letter case counts), or null.
+/// The row whose type equals `type` exactly (letter case counts), or null: the registered rows
+/// first, then the ones added by addFeatureKind.
 const ParamFeatureKind* findFeatureKind(std::string_view type);
+
+/// Adds a row after the registered ones, for a kind declared outside the built-in lists (see
+/// declareFeatureKind). Rows found before stay where they are. Call it before other threads look
+/// kinds up. False, adding nothing, when the row has no type or build, or its type is taken.
+bool addFeatureKind(ParamFeatureKind kind);
 
 /// The body after a feature of kind `type` with these parameters: the kind's build, then (for a
 /// kind that makes a tool) a new body, or the tool joined to, cut from or intersected with

@@ -5,18 +5,61 @@
 #include <string>
 #include <string_view>
 
+#include "core/features/param_feature_kinds.h"
+
 namespace cad {
+namespace {
+
+std::deque<FeatureSpec>& declaredRows()
+{
+    static std::deque<FeatureSpec> rows;
+    return rows;
+}
+
+bool matches(const FeatureSpec& spec, std::string_view name)
+{
+    constexpr std::string_view kEditPrefix = "edit_";
+    return name == spec.type || name == spec.command ||
+           (name.starts_with(kEditPrefix) && name.substr(kEditPrefix.size()) == spec.command);
+}
+
+}  // namespace
 
 const FeatureSpec* findFeatureSpec(std::string_view name)
 {
-    constexpr std::string_view kEditPrefix = "edit_";
     for (const FeatureSpec& spec : featureSpecs()) {
-        if (name == spec.type || name == spec.command ||
-            (name.starts_with(kEditPrefix) && name.substr(kEditPrefix.size()) == spec.command)) {
+        if (matches(spec, name)) {
+            return &spec;
+        }
+    }
+    for (const FeatureSpec& spec : declaredRows()) {
+        if (matches(spec, name)) {
             return &spec;
         }
     }
     return nullptr;
+}
+
+const std::deque<FeatureSpec>& declaredFeatureSpecs()
+{
+    return declaredRows();
+}
+
+bool declareFeatureKind(FeatureSpec row, ParamFeatureKind builder)
+{
+    if (builder.type.empty()) {
+        builder.type = row.type;
+    }
+    if (builder.label.empty()) {
+        builder.label = row.type;
+    }
+    if (row.type.empty() || row.command.empty() || builder.type != row.type ||
+        findFeatureSpec(row.type) != nullptr || findFeatureSpec(row.command) != nullptr ||
+        findFeatureSpec("edit_" + row.command) != nullptr || !addFeatureKind(std::move(builder))) {
+        return false;
+    }
+    declaredRows().push_back(std::move(row));
+    return true;
 }
 
 // The rows name only the fields that differ from their defaults; GCC 12 would warn about every

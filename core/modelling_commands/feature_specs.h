@@ -3,6 +3,7 @@
 // value, choices, help text), whether it can make a body, and its icon.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "core/commands/param_spec.h"
 
 namespace cad {
+
+struct ParamFeatureKind;
 
 /// One parameter of a row: the argument of both tools and its key in the feature's parameters.
 struct FeatureParam {
@@ -60,8 +63,19 @@ struct FeatureSpec {
 /// The whole table in its fixed order; built on the first call, the same object afterwards.
 const std::vector<FeatureSpec>& featureSpecs();
 
-/// The first row whose type, command or "edit_" + command equals `name` exactly; null for none.
+/// The first row whose type, command or "edit_" + command equals `name` exactly, in the table and
+/// then among the declared rows; null for none.
 const FeatureSpec* findFeatureSpec(std::string_view name);
+
+/// Declares a kind beside the table's: its row (its two tools, what they take and how the form
+/// shows it) and its builder, the kind row of the same type (its `type` may be left empty; an
+/// empty `label` takes the type). Registries filled afterwards give it its tools after the
+/// table's. Call it before other threads look kinds up. False, declaring nothing, when the row's
+/// type or command is taken, the builder has no build, or the two name different types.
+bool declareFeatureKind(FeatureSpec row, ParamFeatureKind builder);
+
+/// The rows declared by declareFeatureKind, in order; a row keeps its address.
+const std::deque<FeatureSpec>& declaredFeatureSpecs();
 
 /// A fresh list: the row's own parameters, then "operation" and "target" for a row that makes a
 /// body, else "target" unless the row has its own.

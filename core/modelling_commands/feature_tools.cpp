@@ -117,39 +117,51 @@ Result<std::unique_ptr<Command>> makeEditFeatureCommand(const FeatureSpec& spec,
         std::make_unique<FeatureCommand>(record, &spec, std::move(params).value(), std::move(feature), true));
 }
 
+namespace {
+
+/// Adds the row's create tool and its "edit_" tool.
+void registerFeatureTools(CommandRegistry& registry, const FeatureSpec& spec)
+{
+    std::vector<ParamSpec> edit{editFeatureParamSpec()};
+    std::vector<ParamSpec> create;
+    for (const FeatureParam& param : featureParamSpecs(spec)) {
+        create.push_back(toCommandParamSpec(param, false));
+        if (param.name != "target") {
+            edit.push_back(toCommandParamSpec(param, true));
+        }
+    }
+    create.push_back(textParam("name", false, "Feature name (default " + spec.type + "N).", {}));
+    if (spec.makesBody) {
+        create.push_back(textParam("body", false, "New body's name (default BodyN).", {}));
+    }
+    const FeatureSpec* row = &spec;
+    std::vector<std::string> createNames = paramSpecNames(create);
+    std::vector<std::string> editNames = paramSpecNames(edit);
+    registry.add(
+        spec.command, spec.description,
+        [row, names = std::move(createNames)](const CommandRecord& record) {
+            return makeCreateFeatureCommand(*row, names, record);
+        },
+        std::move(create));
+    registry.add(
+        "edit_" + spec.command, "Change a " + spec.type + " feature (only the arguments given change).",
+        [row, names = std::move(editNames)](const CommandRecord& record) {
+            return makeEditFeatureCommand(*row, names, record);
+        },
+        std::move(edit));
+}
+
+}  // namespace
+
 void registerFeatureCommands(CommandRegistry& registry)
 {
     for (const FeatureSpec& spec : featureSpecs()) {
-        if (findFeatureKind(spec.type) == nullptr) {
-            continue;
+        if (findFeatureKind(spec.type) != nullptr) {
+            registerFeatureTools(registry, spec);
         }
-        std::vector<ParamSpec> edit{editFeatureParamSpec()};
-        std::vector<ParamSpec> create;
-        for (const FeatureParam& param : featureParamSpecs(spec)) {
-            create.push_back(toCommandParamSpec(param, false));
-            if (param.name != "target") {
-                edit.push_back(toCommandParamSpec(param, true));
-            }
-        }
-        create.push_back(textParam("name", false, "Feature name (default " + spec.type + "N).", {}));
-        if (spec.makesBody) {
-            create.push_back(textParam("body", false, "New body's name (default BodyN).", {}));
-        }
-        const FeatureSpec* row = &spec;
-        std::vector<std::string> createNames = paramSpecNames(create);
-        std::vector<std::string> editNames = paramSpecNames(edit);
-        registry.add(
-            spec.command, spec.description,
-            [row, names = std::move(createNames)](const CommandRecord& record) {
-                return makeCreateFeatureCommand(*row, names, record);
-            },
-            std::move(create));
-        registry.add(
-            "edit_" + spec.command, "Change a " + spec.type + " feature (only the arguments given change).",
-            [row, names = std::move(editNames)](const CommandRecord& record) {
-                return makeEditFeatureCommand(*row, names, record);
-            },
-            std::move(edit));
+    }
+    for (const FeatureSpec& spec : declaredFeatureSpecs()) {
+        registerFeatureTools(registry, spec);
     }
 }
 

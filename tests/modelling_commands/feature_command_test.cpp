@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "core/document/param_feature.h"
+#include "core/features/box.h"
+#include "core/features/param_feature_kinds.h"
 #include "core/modelling_commands/feature_command.h"
+#include "core/modelling_commands/feature_tools.h"
 #include "tests/modelling_commands/modelling_fixture.h"
 #include "tests/support/command_checks.h"
 #include "tests/support/document_snapshot.h"
@@ -243,6 +246,102 @@ TEST_F(FeatureCommandTest, SweepAndLoftBodies)
     EXPECT_TRUE(nearVolume(1750.0 / 3.0, volume("Body2")));
     ASSERT_TRUE(runUndoRedo(stack, rec("edit_loft", {{"feature", "Loft1"}, {"ruled", false}})));
 }
+
+// ---- A kind declared by a test: one row and a builder -----------------------------------------
+
+// The rows name only the fields they need; GCC 12 would warn about each member left out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+/// A cube of side "size" (mm) standing on the origin, lifted by "lift"; a tool that "operation"
+/// combines with the body.
+Result<geometry::NamedShape> buildTestCube(const Document&, const Json& params, const geometry::NamedShape&,
+                                           const std::string& featureName, const geometry::NameMemorySource&)
+{
+    const double size = params.value("size", 10.0);
+    const double lift = params.value("lift", 0.0);
+    if (!(size > 0.0)) {
+        return Error{"The cube's size must be greater than zero."};
+    }
+    Result<TopoDS_Shape> box = geometry::makeBox({size, size, size, gp_Pnt(0.0, 0.0, lift)});
+    if (!box) {
+        return Error{featureName + ": " + box.error()};
+    }
+    TopoDS_Shape shape = std::move(box).value();
+    return geometry::NamedShape{shape, geometry::nameFacesBySide(featureName, shape)};
+}
+
+/// Declares the test kind "TestCube" (tools test_cube and edit_test_cube) once per process.
+void declareTestCube()
+{
+    static const bool declared = declareFeatureKind(
+        FeatureSpec{.command = "test_cube",
+                    .type = "TestCube",
+                    .description = "A cube for tests.",
+                    .params = {{.name = "size", .kind = ParamKind::Length, .required = true},
+                               {.name = "lift", .kind = ParamKind::Length}},
+                    .makesBody = true},
+        ParamFeatureKind{.label = "Cube", .build = buildTestCube, .combineByOperation = true});
+    ASSERT_TRUE(declared);
+}
+
+TEST_F(FeatureCommandTest, KindDeclaredByOneRowAndABuilderGetsTheGenericTools)
+{
+    declareTestCube();
+    // A second declaration of the same type or command is refused.
+    EXPECT_FALSE(declareFeatureKind(FeatureSpec{.command = "other_cube", .type = "TestCube"},
+                                    ParamFeatureKind{.build = buildTestCube}));
+    EXPECT_FALSE(declareFeatureKind(FeatureSpec{.command = "test_cube", .type = "OtherCube"},
+                                    ParamFeatureKind{.build = buildTestCube}));
+    EXPECT_FALSE(declareFeatureKind(FeatureSpec{.command = "revolve_again", .type = "Revolve"},
+                                    ParamFeatureKind{.build = buildTestCube}));
+    EXPECT_EQ(findFeatureSpec("edit_test_cube")->type, "TestCube");
+
+    // The tools of a registry filled afterwards, after the table's own.
+    const CommandRegistry withCube = registerCoreCommands();
+    ASSERT_NE(withCube.find("test_cube"), nullptr);
+    EXPECT_EQ(paramSpecNames(withCube.find("test_cube")->params),
+              (std::vector<std::string>{"size", "lift", "operation", "target", "name", "body"}));
+    EXPECT_EQ(paramSpecNames(withCube.find("edit_test_cube")->params),
+              (std::vector<std::string>{"feature", "size", "lift", "operation"}));
+    CommandStack cubes{document, withCube};
+
+    const DocumentSnapshot before = takeSnapshot(document);
+    const CommandRecord cube = rec("test_cube", {{"size", "2 cm"}});
+    const CommandResult created = cubes.run(cube);
+    EXPECT_EQ(created.message, "Created Body1 with Cube1.");
+    EXPECT_TRUE(nearVolume(8000.0, volume("Body1")));
+    EXPECT_EQ(feature("Cube1")->params(), (Json{{"size", 20.0}}));
+    EXPECT_FALSE(body("Body1")->shape().names.element("Cube1.top").IsNull());
+
+    const CommandRecord grown = rec("edit_test_cube", {{"feature", "cube1"}, {"size", 30.0}});
+    EXPECT_EQ(cubes.run(grown).message, "Changed Cube1.");
+    EXPECT_TRUE(nearVolume(27000.0, volume("Body1")));
+    ASSERT_TRUE(cubes.undo());
+    EXPECT_TRUE(nearVolume(8000.0, volume("Body1")));
+    ASSERT_TRUE(runUndoRedo(cubes, grown));
+    ASSERT_TRUE(cubes.undo());
+    EXPECT_TRUE(nearVolume(8000.0, volume("Body1")));
+
+    // A cube joined into the first one, then refusals that change nothing.
+    ASSERT_TRUE(runUndoRedo(
+        cubes, rec("test_cube", {{"size", 10.0}, {"lift", 20.0}, {"operation", "join"}, {"target", "Body1"}})));
+    EXPECT_TRUE(nearVolume(9000.0, volume("Body1")));
+    EXPECT_EQ(body("Body1")->features(), (std::vector<std::string>{"Cube1", "Cube2"}));
+    EXPECT_TRUE(failsWithoutChange(cubes, rec("test_cube", {{"lift", 1.0}}), "test_cube: missing 'size'."));
+    EXPECT_TRUE(failsWithoutChange(cubes, rec("edit_test_cube", {{"feature", "Cube1"}, {"size", 0.0}}),
+                                   "Cube1: The cube's size must be greater than zero."));
+    EXPECT_TRUE(failsWithoutChange(cubes, rec("edit_test_cube", {{"feature", "Revolve1"}, {"size", 3.0}}),
+                                   "No TestCube feature named 'Revolve1'."));
+
+    // Undo all the way gives back the document as it was.
+    while (!cubes.undoSteps().empty()) {
+        ASSERT_TRUE(cubes.undo());
+    }
+    EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace cad::test
