@@ -25,7 +25,6 @@
 #include "core/features/fillet_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/pattern_params.h"
-#include "core/features/shell_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/sketch/solve.h"
 
@@ -163,7 +162,7 @@ RestoreValues saveExtrude(const DocumentObject& object)
     };
 }
 
-// ---- Fillets and chamfers: the size; shells: the thickness ---------------------------------
+// ---- Fillets and chamfers: the size ---------------------------------------------------------
 
 void renameEdgeBlend(DocumentObject& object, std::string_view from, std::string_view to)
 {
@@ -198,40 +197,6 @@ RestoreValues saveEdgeBlend(const DocumentObject& object)
 {
     return [params = static_cast<const EdgeBlendFeature&>(object).params()](DocumentObject& target) {
         static_cast<EdgeBlendFeature&>(target).setParams(params);
-    };
-}
-
-void renameShell(DocumentObject& object, std::string_view from, std::string_view to)
-{
-    auto& feature = static_cast<ShellFeature&>(object);
-    ShellParams params = feature.params();
-    renameExpression(params.thicknessExpression, from, to);
-    feature.setParams(std::move(params));
-}
-
-bool shellUses(const DocumentObject& object, std::string_view name)
-{
-    return uses(static_cast<const ShellFeature&>(object).params().thicknessExpression, name);
-}
-
-void refreshShell(Document&, DocumentObject& object, std::vector<std::string>& warnings)
-{
-    auto& feature = static_cast<ShellFeature&>(object);
-    ShellParams params = feature.params();
-    if (!params.thicknessExpression) {
-        return;
-    }
-    if (const std::optional<double> value =
-            evaluateLabelled(warnings, feature.name() + ".thickness", *params.thicknessExpression)) {
-        params.thickness = *value;
-        feature.setParams(std::move(params));
-    }
-}
-
-RestoreValues saveShell(const DocumentObject& object)
-{
-    return [params = static_cast<const ShellFeature&>(object).params()](DocumentObject& target) {
-        static_cast<ShellFeature&>(target).setParams(params);
     };
 }
 
@@ -451,7 +416,6 @@ const ExpressionHolder kHolders[] = {
     {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
     {holdsKind<ExtrudeFeature>, renameExtrude, extrudeUses, refreshExtrude, saveExtrude},
     {holdsKind<EdgeBlendFeature>, renameEdgeBlend, edgeBlendUses, refreshEdgeBlend, saveEdgeBlend},
-    {holdsKind<ShellFeature>, renameShell, shellUses, refreshShell, saveShell},
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
     {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},

@@ -9,6 +9,7 @@
 #include "core/features/body_operation_kinds.h"
 #include "core/features/boolean_step.h"
 #include "core/features/pattern_kinds.h"
+#include "core/features/shell_feature.h"
 #include "core/features/sweep_kinds.h"
 #include "core/sheetmetal/sheet_metal_kinds.h"
 
@@ -68,6 +69,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     registerPatternKinds(kinds);
     registerSheetMetalKinds(kinds);
     registerBodyOperationKinds(kinds);
+    registerShellKind(kinds);
     return kinds;
 }
 

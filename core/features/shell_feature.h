@@ -1,15 +1,14 @@
-// The shell feature: a body hollowed into walls of one thickness, open where chosen faces were.
+// The shell feature kind: a body hollowed into walls of one thickness, open where chosen faces
+// were. Its settings as a record and as the feature's parameters, and its row of the kind registry.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/document/expression.h"
-#include "core/document/feature_object.h"
-#include "core/document/named_shape.h"
-#include "core/document/result.h"
+#include "core/document/json.h"
+#include "core/features/param_feature_kinds.h"
 
 namespace cad {
 
@@ -27,24 +26,15 @@ struct ShellParams {
     bool operator==(const ShellParams&) const = default;
 };
 
-/// A hollowed body (kind word "Shell").
-class ShellFeature : public FeatureObject {
-public:
-    ShellFeature(std::string name, ShellParams params);
+/// A shell feature's parameters: "faces", "thickness", its expression under "expressions", and
+/// "outward" only when set, in the order project files keep them.
+Json shellParamsJson(const ShellParams& params);
 
-    std::string_view typeName() const override { return "Shell"; }
-    /// None: the feature reads only the body it belongs to.
-    std::vector<std::string> inputs() const override { return {}; }
-    /// The body so far hollowed; faces "<name>.inner(<face>)" or ".outer(", and "<name>.rim(<face>)".
-    Result<geometry::NamedShape> build(const Document& document,
-                                       const geometry::NamedShape& before) const override;
+/// The settings the parameters hold; an absent or mistyped value reads as ShellParams' default.
+ShellParams shellParamsOf(const Json& params);
 
-    const ShellParams& params() const { return params_; }
-    /// Only stores: neither rebuilds, nor clears the error, nor notifies.
-    void setParams(ShellParams params) { params_ = std::move(params); }
-
-private:
-    ShellParams params_;
-};
+/// Appends the row of kind "Shell" (label "Shell"): its build hollows the body so far, the faces
+/// named "<feature>.inner(<face>)" or ".outer(", and "<feature>.rim(<face>)".
+void registerShellKind(std::vector<ParamFeatureKind>& kinds);
 
 }  // namespace cad

@@ -7,8 +7,10 @@
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
 #include "core/document/text_utils.h"
 #include "core/modelling_commands/body_state.h"
+#include "core/features/shell_feature.h"
 #include "core/modelling_commands/feature_params.h"
 
 namespace cad {
@@ -26,6 +28,15 @@ constexpr const char* kExtrudeValues =
 bool positive(double length)
 {
     return length > kZeroLength;
+}
+
+/// The one feature of kind `kind` that `text` designates, as findAs finds one of a class.
+ParamFeature* findFeatureOfKind(Document& document, std::string_view text, std::string_view kind)
+{
+    return static_cast<ParamFeature*>(document.findMatching(text, [kind](const DocumentObject& object) {
+        const auto* feature = dynamic_cast<const ParamFeature*>(&object);
+        return feature != nullptr && feature->kind() == kind;
+    }));
 }
 
 /// Reads an optional length argument into `value` and `expression`; the reader's message when it
@@ -63,6 +74,28 @@ EdgeFeatureParams withEdgeEdit(EdgeFeatureParams params, const std::optional<dou
 
 }  // namespace
 
+Result<Json> editShellParams(const FeatureEdit& e, const Json& current)
+{
+    if (e.distance || e.radius || e.operation) {
+        return Error{kShellValues};
+    }
+    if (e.thickness && !positive(*e.thickness)) {
+        return Error{"The shell thickness must be greater than zero."};
+    }
+    if (!e.thickness && !e.outward) {
+        return Error{kShellValues};
+    }
+    ShellParams params = shellParamsOf(current);
+    if (e.thickness) {
+        params.thickness = *e.thickness;
+        params.thicknessExpression = e.thicknessExpression;
+    }
+    if (e.outward) {
+        params.outward = *e.outward;
+    }
+    return shellParamsJson(params);
+}
+
 EditFeatureCommand::EditFeatureCommand(std::string feature, FeatureEdit edit)
     : feature_(std::move(feature)), edit_(std::move(edit))
 {
@@ -85,29 +118,6 @@ CommandRecord EditFeatureCommand::record() const
     if (e.tangentChain) record.set("tangent_chain", *e.tangentChain);
     if (e.distance2) record.set("distance2", lengthValue(*e.distance2, e.distance2Expression));
     return record;
-}
-
-Result<ShellParams> EditFeatureCommand::editedShell(const ShellParams& current) const
-{
-    const FeatureEdit& e = edit_;
-    if (e.distance || e.radius || e.operation) {
-        return Error{kShellValues};
-    }
-    if (e.thickness && !positive(*e.thickness)) {
-        return Error{"The shell thickness must be greater than zero."};
-    }
-    if (!e.thickness && !e.outward) {
-        return Error{kShellValues};
-    }
-    ShellParams params = current;
-    if (e.thickness) {
-        params.thickness = *e.thickness;
-        params.thicknessExpression = e.thicknessExpression;
-    }
-    if (e.outward) {
-        params.outward = *e.outward;
-    }
-    return params;
 }
 
 Result<EdgeFeatureParams> EditFeatureCommand::editedChamfer(const EdgeFeatureParams& current) const
@@ -218,6 +228,19 @@ CommandResult EditFeatureCommand::edit(Document& document, Feature& feature,
     return apply(document, *body, feature, std::move(params).value(), previous, kind);
 }
 
+CommandResult EditFeatureCommand::editParams(Document& document, ParamFeature& feature, FeatureEditRule rule)
+{
+    GeometryObject* body = document.bodyOfFeature(feature.name());
+    if (body == nullptr) {
+        return CommandResult::failure(text::excerpt(feature_) + " doesn't belong to a body.");
+    }
+    Result<Json> params = rule(edit_, feature.params());
+    if (!params.ok()) {
+        return CommandResult::failure(params.error());
+    }
+    return apply(document, *body, feature, std::move(params).value(), previousParams_, Kind::Param);
+}
+
 CommandResult EditFeatureCommand::execute(Document& document)
 {
     // After the first run the exact name finds the very same feature again.
@@ -230,8 +253,15 @@ CommandResult EditFeatureCommand::execute(Document& document)
         document.findAs<ChamferFeature>(text) == nullptr) {
         return CommandResult::failure("Only fillets and chamfers follow tangent chains.");
     }
-    if (auto* shell = document.findAs<ShellFeature>(text)) {
-        return edit(document, *shell, &EditFeatureCommand::editedShell, previousShell_, Kind::Shell);
+    // The kinds with an edit rule in table order; a text that designates features of two kinds
+    // edits the first kind's.
+    for (const FeatureSpec& row : featureSpecs()) {
+        if (row.editRule == nullptr) {
+            continue;
+        }
+        if (ParamFeature* feature = findFeatureOfKind(document, text, row.type)) {
+            return editParams(document, *feature, row.editRule);
+        }
     }
     if (auto* chamfer = document.findAs<ChamferFeature>(text)) {
         return edit(document, *chamfer, &EditFeatureCommand::editedChamfer, previousChamfer_, Kind::Chamfer);
@@ -265,8 +295,8 @@ void EditFeatureCommand::undo(Document& document)
         }
     };
     switch (kind_) {
-        case Kind::Shell:
-            restore(dynamic_cast<ShellFeature*>(object), previousShell_);
+        case Kind::Param:
+            restore(dynamic_cast<ParamFeature*>(object), previousParams_);
             break;
         case Kind::Chamfer:
             restore(dynamic_cast<ChamferFeature*>(object), previousChamfer_);

@@ -8,14 +8,16 @@
 
 #include "core/commands/command.h"
 #include "core/document/expression.h"
+#include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
-#include "core/features/shell_feature.h"
+#include "core/modelling_commands/feature_specs.h"
 
 namespace cad {
 
 class GeometryObject;
+class ParamFeature;
 
 /// The values an edit_feature record gives; each is empty when its argument was absent.
 struct FeatureEdit {
@@ -50,9 +52,8 @@ public:
     void undo(Document& document) override;
 
 private:
-    enum class Kind { Shell, Chamfer, Fillet, Extrude };
+    enum class Kind { Param, Chamfer, Fillet, Extrude };
 
-    Result<ShellParams> editedShell(const ShellParams& current) const;
     Result<EdgeFeatureParams> editedChamfer(const EdgeFeatureParams& current) const;
     Result<EdgeFeatureParams> editedFillet(const EdgeFeatureParams& current) const;
     Result<ExtrudeParams> editedExtrude(const ExtrudeParams& current) const;
@@ -61,6 +62,8 @@ private:
     CommandResult edit(Document& document, Feature& feature,
                        Result<Params> (EditFeatureCommand::*edited)(const Params&) const,
                        std::optional<Params>& previous, Kind kind);
+    /// Finds the feature's body and applies the parameters its row's rule makes of the values.
+    CommandResult editParams(Document& document, ParamFeature& feature, FeatureEditRule rule);
     /// Stores the new record and rebuilds the body; puts everything back when the rebuild fails.
     template <class Feature, class Params>
     CommandResult apply(Document& document, GeometryObject& body, Feature& feature, Params params,
@@ -75,8 +78,12 @@ private:
     std::optional<ExtrudeParams> previousExtrude_;
     std::optional<EdgeFeatureParams> previousFillet_;
     std::optional<EdgeFeatureParams> previousChamfer_;
-    std::optional<ShellParams> previousShell_;
+    /// The parameters a feature of a kind with a row's edit rule had before.
+    std::optional<Json> previousParams_;
 };
+
+/// edit_feature's rule for shells: a thickness above zero or a direction, nothing else.
+Result<Json> editShellParams(const FeatureEdit& edit, const Json& current);
 
 /// The factory of edit_feature: feature required and at least one of distance, operation,
 /// radius, thickness, direction, thin_side, extent, distance2 and tangent_chain. Messages begin

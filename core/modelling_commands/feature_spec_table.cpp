@@ -718,7 +718,13 @@ std::vector<FeatureSpec> makeFeatureSpecs()
 
 const std::vector<FeatureSpec>& featureSpecs()
 {
-    static const std::vector<FeatureSpec> specs = makeFeatureSpecs();
+    static const std::vector<FeatureSpec> specs = [] {
+        std::vector<FeatureSpec> rows = makeFeatureSpecs();
+        for (FeatureSpec& row : makeOwnToolFeatureSpecs()) {
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }();
     return specs;
 }
 

@@ -9,10 +9,17 @@
 #include <vector>
 
 #include "core/commands/param_spec.h"
+#include "core/document/json.h"
+#include "core/document/result.h"
 
 namespace cad {
 
+struct FeatureEdit;
 struct ParamFeatureKind;
+
+/// How edit_feature changes a feature of a kind: its new parameters from the edit's values and
+/// its current parameters, or the message that refuses the edit.
+using FeatureEditRule = Result<Json> (*)(const FeatureEdit& edit, const Json& current);
 
 /// One parameter of a row: the argument of both tools and its key in the feature's parameters.
 struct FeatureParam {
@@ -58,10 +65,20 @@ struct FeatureSpec {
     bool makesBody = false;
     /// The icon shown for features of the type; empty for none.
     std::string icon;
+    /// Set for a kind whose create tool the command catalogue declares, with arguments and
+    /// messages of its own, and which edit_feature changes by this rule; such a row gets no
+    /// generic tools, and its `params` are the parameters its features keep. Null for the kinds
+    /// of the generic tools.
+    FeatureEditRule editRule = nullptr;
 };
 
-/// The whole table in its fixed order; built on the first call, the same object afterwards.
+/// The whole table in its fixed order, the kinds with tools of their own last; built on the
+/// first call, the same object afterwards.
 const std::vector<FeatureSpec>& featureSpecs();
+
+/// The rows of the kinds whose tools the command catalogue declares (shell), as featureSpecs
+/// ends with them.
+std::vector<FeatureSpec> makeOwnToolFeatureSpecs();
 
 /// The first row whose type, command or "edit_" + command equals `name` exactly, in the table and
 /// then among the declared rows; null for none.

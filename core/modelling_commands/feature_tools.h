@@ -16,8 +16,8 @@
 namespace cad {
 
 /// Adds, in table order, the create and edit tools of every row whose type the feature kind
-/// registry knows (rows of kinds that cannot be built yet get no tool), then those of the
-/// declared rows in declaration order.
+/// registry knows (rows of kinds that cannot be built yet, and rows whose tools the catalogue
+/// declares, get none), then those of the declared rows in declaration order.
 void registerFeatureCommands(CommandRegistry& registry);
 
 /// The registry's form of a feature parameter; required only for the create tool (`forEdit` false).

@@ -11,6 +11,7 @@
 #include "core/document/entity_pins.h"
 #include "core/document/references.h"
 #include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
 #include "core/document/text_utils.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
@@ -96,8 +97,8 @@ CommandRecord FilletCommand::record() const
 std::unique_ptr<DocumentObject> FilletCommand::makeFeature() const
 {
     if (kind_ == Kind::Shell) {
-        return std::make_unique<ShellFeature>(name_,
-                                              ShellParams{elements_, size_, outward_, sizeExpression_});
+        return std::make_unique<ParamFeature>(
+            name_, "Shell", shellParamsJson(ShellParams{elements_, size_, outward_, sizeExpression_}));
     }
     EdgeFeatureParams params{elements_, size_, sizeExpression_, tangentChain_};
     if (kind_ == Kind::Chamfer) {

@@ -130,10 +130,10 @@ std::unique_ptr<ChamferFeature> chamferFromJson(const Json& object, const std::s
     return std::make_unique<ChamferFeature>(name, edgeFeatureFromJson(object, "distance", "chamfer " + name));
 }
 
-void writeShellJson(const ShellFeature& feature, Json& object)
+void writeShellJson(const ParamFeature& feature, Json& object)
 {
     const std::string context = "shell " + feature.name();
-    const ShellParams& p = feature.params();
+    const ShellParams p = shellParamsOf(feature.params());
     object["faces"] = p.faces;
     writeNumber(object, "thickness", p.thickness, context);
     writeExpression(object, "thickness", p.thicknessExpression);
@@ -142,7 +142,7 @@ void writeShellJson(const ShellFeature& feature, Json& object)
     }
 }
 
-std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::string& name)
+std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::string& name)
 {
     const std::string context = "shell " + name;
     ShellParams p;
@@ -150,7 +150,16 @@ std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::strin
     p.thickness = readNumber(object, "thickness", context);
     p.outward = object.value("outward", false);
     p.thicknessExpression = readExpression(object, "thickness");
-    return std::make_unique<ShellFeature>(name, std::move(p));
+    return std::make_unique<ParamFeature>(name, "Shell", shellParamsJson(p));
+}
+
+bool writeOwnKeysJson(const ParamFeature& feature, Json& object)
+{
+    if (feature.kind() == "Shell") {
+        writeShellJson(feature, object);
+        return true;
+    }
+    return false;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/document/json.h"
+#include "core/document/param_feature.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/hole_feature.h"
@@ -42,12 +43,17 @@ std::unique_ptr<ChamferFeature> chamferFromJson(const Json& object, const std::s
 /// Appends a shell's keys to `object`: "faces", "thickness", "expressions" when the thickness has
 /// one, and "outward": true only when the walls grow outward. Throws a JsonWriteError naming
 /// "shell <name>" for a thickness that is not finite.
-void writeShellJson(const ShellFeature& feature, Json& object);
+void writeShellJson(const ParamFeature& feature, Json& object);
 
 /// A new shell named `name` from the object's keys: "faces", "thickness", "outward" (default
 /// false), then the thickness's expression. Throws a JsonReadError under "shell <name>" at the
 /// first fault; a mistyped "outward" raises the JSON library's type error.
-std::unique_ptr<ShellFeature> shellFromJson(const Json& object, const std::string& name);
+std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::string& name);
+
+/// Appends the keys of a parametric feature whose kind keeps its settings as the object's own
+/// keys (shells), by the writers above; false, appending nothing, for the other kinds, whose
+/// parameters go under "params".
+bool writeOwnKeysJson(const ParamFeature& feature, Json& object);
 
 /// Appends a hole's keys to `object`: "sketch", "points" when listed, "flip" when set, "kind",
 /// "size" and right after it "fit" when there is a size, else "diameter", "through" when set,

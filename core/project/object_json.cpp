@@ -129,7 +129,7 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
     } else if (const auto* connection = dynamic_cast<const ConnectionObject*>(&object)) {
         element["params"] = connection->params();
     } else if (const auto* param = dynamic_cast<const ParamFeature*>(&object)) {
-        element["params"] = param->params();
+        if (!writeOwnKeysJson(*param, element)) element["params"] = param->params();
     } else if (const auto* extrude = dynamic_cast<const ExtrudeFeature*>(&object)) {
         writeExtrudeJson(*extrude, element);
     } else if (const auto* blend = dynamic_cast<const EdgeBlendFeature*>(&object)) {
@@ -138,8 +138,6 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         writeHoleJson(*hole, element);
     } else if (const auto* thread = dynamic_cast<const ThreadFeature*>(&object)) {
         writeThreadJson(*thread, element);
-    } else if (const auto* shell = dynamic_cast<const ShellFeature*>(&object)) {
-        writeShellJson(*shell, element);
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         writeBody(*body, element, blobs, names);
     }

@@ -10,6 +10,7 @@
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
+#include "core/document/param_feature.h"
 #include "core/features/shell_feature.h"
 #include "core/sketch/sketch_plane.h"
 #include "tests/support/test_features.h"
@@ -278,7 +279,8 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
     auto* chamfer = add<ChamferFeature>(document, "Chamfer1",
                                         EdgeFeatureParams{{"Edge2"}, 4.0, lengthExpression("r * 2"), false});
     auto* shell =
-        add<ShellFeature>(document, "Shell1", ShellParams{{"Face1"}, 1.5, true, lengthExpression("t")});
+        add<ParamFeature>(document, "Shell1", "Shell",
+                          shellParamsJson(ShellParams{{"Face1"}, 1.5, true, lengthExpression("t")}));
     add<FilletFeature>(document, "Fillet2", EdgeFeatureParams{{"Edge3"}, 1.0, std::nullopt, true});
 
     EXPECT_EQ(document.parameterUsers("r"), (std::vector<std::string>{"Fillet1", "Chamfer1"}));
@@ -287,7 +289,7 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
     const SavedExpressionValues saved = document.saveExpressionValues();
     const EdgeFeatureParams filletBefore = fillet->params();
     const EdgeFeatureParams chamferBefore = chamfer->params();
-    const ShellParams shellBefore = shell->params();
+    const ShellParams shellBefore = shellParamsOf(shell->params());
 
     document.renameParameter("r", "radius");
     EXPECT_EQ(fillet->params().sizeExpression->text, "radius");
@@ -297,9 +299,9 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
     EXPECT_EQ(fillet->params().size, 3.0);
     EXPECT_EQ(chamfer->params().size, 6.0);
     EXPECT_FALSE(chamfer->params().tangentChain);
-    EXPECT_EQ(shell->params().thickness, 0.5);
-    EXPECT_TRUE(shell->params().outward);
-    EXPECT_EQ(shell->params().faces, std::vector<std::string>{"Face1"});
+    EXPECT_EQ(shellParamsOf(shell->params()).thickness, 0.5);
+    EXPECT_TRUE(shellParamsOf(shell->params()).outward);
+    EXPECT_EQ(shellParamsOf(shell->params()).faces, std::vector<std::string>{"Face1"});
 
     // Each kind names its value by its own word; failed values stay.
     document.setParameters({});
@@ -308,12 +310,12 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
                                         "Chamfer1.distance: There's no parameter 'radius'.",
                                         "Shell1.thickness: There's no parameter 't'."}));
     EXPECT_EQ(fillet->params().size, 3.0);
-    EXPECT_EQ(shell->params().thickness, 0.5);
+    EXPECT_EQ(shellParamsOf(shell->params()).thickness, 0.5);
 
     document.restoreExpressionValues(saved);
     EXPECT_EQ(fillet->params(), filletBefore);
     EXPECT_EQ(chamfer->params(), chamferBefore);
-    EXPECT_EQ(shell->params(), shellBefore);
+    EXPECT_EQ(shellParamsOf(shell->params()), shellBefore);
 }
 
 }  // namespace

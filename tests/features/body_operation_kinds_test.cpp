@@ -29,7 +29,7 @@ std::string brepText(const TopoDS_Shape& shape)
     return out.str();
 }
 
-TEST(BodyOperationKinds, RegistryEndsWithTheSevenRowsInOrder)
+TEST(BodyOperationKinds, RegistryHoldsTheSevenRowsInOrder)
 {
     const std::vector<ParamFeatureKind>& kinds = paramFeatureKinds();
     ASSERT_GE(kinds.size(), 7u);
@@ -48,7 +48,9 @@ TEST(BodyOperationKinds, RegistryEndsWithTheSevenRowsInOrder)
         {"FrozenBody", "Frozen", nullptr, buildFrozen, true},
         {"MirrorBody", "Mirror", mirrorBodyDependencies, buildMirrorBody, true},
     };
-    const std::size_t first = kinds.size() - std::size(expected);
+    // They follow the other registrars' rows, in their own order.
+    const std::size_t first = static_cast<std::size_t>(findFeatureKind("SplitBody") - kinds.data());
+    ASSERT_LE(first + std::size(expected), kinds.size());
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const ParamFeatureKind& kind = kinds[first + i];
         EXPECT_EQ(kind.type, expected[i].type);

@@ -10,6 +10,7 @@
 
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
+#include "core/document/param_feature.h"
 #include "core/features/shell_feature.h"
 #include "tests/modelling_commands/box_fixture.h"
 #include "tests/support/command_checks.h"
@@ -67,7 +68,7 @@ TEST_F(EditFeature, EachKindTakesItsOwnValues)
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontRight}, {"distance", 1.0}}));
     run(rec("shell", {{"body", "Box1"}, {"faces", "Box1.top"}, {"thickness", 1.0}}));
     const auto* chamfer = document.findAs<ChamferFeature>("Chamfer1");
-    const auto* shell = document.findAs<ShellFeature>("Shell1");
+    const auto* shell = document.findAs<ParamFeature>("Shell1");
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Chamfer1"}, {"tangent_chain", false}})));
     EXPECT_EQ(chamfer->params(), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, false}));
@@ -75,10 +76,10 @@ TEST_F(EditFeature, EachKindTakesItsOwnValues)
     EXPECT_EQ(chamfer->params(), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, false}));
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Shell1"}, {"direction", "outside"}})));
-    EXPECT_TRUE(shell->params().outward);
+    EXPECT_TRUE(shellParamsOf(shell->params()).outward);
     ASSERT_TRUE(
         runUndoRedo(stack, edit({{"feature", "Shell1"}, {"thickness", 2.0}, {"thin_side", "center"}})));
-    EXPECT_EQ(shell->params(), (ShellParams{{"Box1.top"}, 2.0, true, std::nullopt}));
+    EXPECT_EQ(shellParamsOf(shell->params()), (ShellParams{{"Box1.top"}, 2.0, true, std::nullopt}));
     EXPECT_EQ(lastRecord(), edit({{"feature", "Shell1"}, {"thin_side", "center"}, {"thickness", 2.0}}));
 }
 

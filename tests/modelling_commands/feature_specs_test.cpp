@@ -47,6 +47,8 @@ TEST(FeatureSpecs, RowsInTableOrder)
         {"pattern_circular", "CircularPattern", false, "pattern-circ"},
         {"pattern_path", "PathPattern", false, "pattern-path"},
         {"mirror_features", "Mirror", false, "mirror3d"},
+        // The kinds whose create tools the catalogue declares come last.
+        {"shell", "Shell", false, ""},
     };
     const std::vector<FeatureSpec>& specs = featureSpecs();
     ASSERT_EQ(specs.size(), std::size(rows));
@@ -56,6 +58,7 @@ TEST(FeatureSpecs, RowsInTableOrder)
         EXPECT_EQ(specs[i].makesBody, rows[i].makesBody) << rows[i].command;
         EXPECT_EQ(specs[i].icon, rows[i].icon) << rows[i].command;
         EXPECT_FALSE(specs[i].description.empty());
+        EXPECT_EQ(specs[i].editRule != nullptr, i >= 20) << rows[i].command;
         for (const FeatureParam& param : specs[i].params) {
             // Choices, references, points and object names are all texts; only references and
             // points come as lists.

@@ -35,11 +35,13 @@ TEST(FeatureTools, OnlyKindsThatBuildGetToolsInTableOrder)
     EXPECT_EQ(std::vector<std::string>(first, first + 6), tools);
     // They follow rename_object.
     EXPECT_EQ(*(first - 1), "rename_object");
-    // A row gets its tools exactly when its kind is registered.
+    // A row gets its tools exactly when its kind is registered; a row with an edit rule has the
+    // catalogue's create tool and is edited by edit_feature.
     for (const FeatureSpec& spec : featureSpecs()) {
         const bool built = findFeatureKind(spec.type) != nullptr;
         EXPECT_EQ(registry.find(spec.command) != nullptr, built) << spec.command;
-        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr, built) << spec.command;
+        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr, built && spec.editRule == nullptr)
+            << spec.command;
     }
 
     const CommandRegistry::Entry* revolve = registry.find("revolve");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/features/fillet_feature.h"
+#include "core/document/param_feature.h"
 #include "core/features/shell_feature.h"
 #include "tests/modelling_commands/box_fixture.h"
 #include "tests/support/command_checks.h"
@@ -215,9 +216,9 @@ TEST_F(FinishingCommands, SizesFollowTheirParameter)
 
     ASSERT_TRUE(runUndoRedo(stack, rec("set_parameter", {{"name", "wall"}, {"expression", "2"}})));
     EXPECT_NEAR(volume("Box1"), 1000.0 - 6.0 * 6.0 * 8.0, 1e-6);
-    EXPECT_EQ(document.findAs<ShellFeature>("Shell1")->params().thickness, 2.0);
+    EXPECT_EQ(shellParamsOf(document.findAs<ParamFeature>("Shell1")->params()).thickness, 2.0);
     ASSERT_TRUE(runUndoRedo(stack, rec("rename_parameter", {{"name", "wall"}, {"to", "skin"}})));
-    EXPECT_EQ(document.findAs<ShellFeature>("Shell1")->params().thicknessExpression->text, "skin");
+    EXPECT_EQ(shellParamsOf(document.findAs<ParamFeature>("Shell1")->params()).thicknessExpression->text, "skin");
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ Json writtenEdges(const EdgeFeatureParams& p, const std::string& name = "F")
 Json writtenShell(const ShellParams& p, const std::string& name = "S")
 {
     Json object = {{"type", "Shell"}, {"name", name}};
-    writeShellJson(ShellFeature(name, p), object);
+    writeShellJson(ParamFeature(name, "Shell", shellParamsJson(p)), object);
     return object;
 }
 
@@ -291,7 +291,13 @@ TEST(ShellJson, KeysInOrderReadBackAndRefusals)
     for (const ShellParams& q : {p, outward}) {
         const Result<Json> text = parseJsonText(writtenShell(q, "Shell2").dump());
         ASSERT_TRUE(text.ok()) << text.error();
-        EXPECT_EQ(shellFromJson(*text, "Shell2")->params(), q);
+        const std::unique_ptr<ParamFeature> read = shellFromJson(*text, "Shell2");
+        EXPECT_EQ(read->kind(), "Shell");
+        EXPECT_EQ(shellParamsOf(read->params()), q);
+        // What is read is written back as it was.
+        Json again = {{"type", "Shell"}, {"name", "Shell2"}};
+        writeShellJson(*read, again);
+        EXPECT_EQ(again.dump(), writtenShell(q, "Shell2").dump());
     }
 
     const struct {

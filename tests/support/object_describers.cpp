@@ -19,7 +19,6 @@
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
-#include "core/features/shell_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
@@ -95,17 +94,6 @@ void describeEdgeBlend(const EdgeBlendFeature& feature, ObjectDescription& out)
         {"size", params.size},
         {"sizeExpression", describeExpression(params.sizeExpression)},
         {"tangentChain", params.tangentChain},
-    };
-}
-
-void describeShell(const ShellFeature& feature, ObjectDescription& out)
-{
-    const ShellParams& params = feature.params();
-    out.state["params"] = {
-        {"faces", params.faces},
-        {"thickness", params.thickness},
-        {"outward", params.outward},
-        {"thicknessExpression", describeExpression(params.thicknessExpression)},
     };
 }
 
@@ -339,7 +327,6 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<ParamFeature>(describeParamFeature),
         describerFor<ExtrudeFeature>(describeExtrude),
         describerFor<EdgeBlendFeature>(describeEdgeBlend),
-        describerFor<ShellFeature>(describeShell),
         describerFor<HoleFeature>(describeHole),
         describerFor<ThreadFeature>(describeThread),
         describerFor<GeometryObject>(describeBody),
