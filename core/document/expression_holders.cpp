@@ -22,7 +22,6 @@
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
-#include "core/features/fillet_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/pattern_params.h"
 #include "core/features/thread_feature.h"
@@ -159,44 +158,6 @@ RestoreValues saveExtrude(const DocumentObject& object)
 {
     return [params = static_cast<const ExtrudeFeature&>(object).params()](DocumentObject& target) {
         static_cast<ExtrudeFeature&>(target).setParams(params);
-    };
-}
-
-// ---- Fillets and chamfers: the size ---------------------------------------------------------
-
-void renameEdgeBlend(DocumentObject& object, std::string_view from, std::string_view to)
-{
-    auto& feature = static_cast<EdgeBlendFeature&>(object);
-    EdgeFeatureParams params = feature.params();
-    renameExpression(params.sizeExpression, from, to);
-    feature.setParams(std::move(params));
-}
-
-bool edgeBlendUses(const DocumentObject& object, std::string_view name)
-{
-    return uses(static_cast<const EdgeBlendFeature&>(object).params().sizeExpression, name);
-}
-
-/// The size of a fillet ("<name>.radius") or a chamfer ("<name>.distance").
-void refreshEdgeBlend(Document&, DocumentObject& object, std::vector<std::string>& warnings)
-{
-    auto& feature = static_cast<EdgeBlendFeature&>(object);
-    EdgeFeatureParams params = feature.params();
-    if (!params.sizeExpression) {
-        return;
-    }
-    const char* field = holdsKind<ChamferFeature>(object) ? ".distance" : ".radius";
-    if (const std::optional<double> value =
-            evaluateLabelled(warnings, feature.name() + field, *params.sizeExpression)) {
-        params.size = *value;
-        feature.setParams(std::move(params));
-    }
-}
-
-RestoreValues saveEdgeBlend(const DocumentObject& object)
-{
-    return [params = static_cast<const EdgeBlendFeature&>(object).params()](DocumentObject& target) {
-        static_cast<EdgeBlendFeature&>(target).setParams(params);
     };
 }
 
@@ -415,7 +376,6 @@ using CanvasRow =
 const ExpressionHolder kHolders[] = {
     {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
     {holdsKind<ExtrudeFeature>, renameExtrude, extrudeUses, refreshExtrude, saveExtrude},
-    {holdsKind<EdgeBlendFeature>, renameEdgeBlend, edgeBlendUses, refreshEdgeBlend, saveEdgeBlend},
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
     {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},

@@ -1,5 +1,5 @@
-// Fillet and chamfer features: rounded or bevelled edges of a body, and the parameter record the
-// two share.
+// The fillet and chamfer feature kinds: rounded or bevelled edges of a body. The settings the two
+// share as a record and as a feature's parameters, and their rows of the kind registry.
 #pragma once
 
 #include <optional>
@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "core/document/expression.h"
-#include "core/document/feature_object.h"
-#include "core/document/named_shape.h"
-#include "core/document/result.h"
+#include "core/document/json.h"
+#include "core/features/param_feature_kinds.h"
 
 namespace cad {
 
@@ -29,42 +28,21 @@ struct EdgeFeatureParams {
     bool operator==(const EdgeFeatureParams&) const = default;
 };
 
-/// What fillets and chamfers share: their record, replaced whole when the feature is edited.
-class EdgeBlendFeature : public FeatureObject {
-public:
-    EdgeBlendFeature(std::string name, EdgeFeatureParams params);
+/// The key of the size in the parameters of a feature of `kind`: "distance" for a "Chamfer",
+/// "radius" for any other.
+std::string edgeSizeKey(std::string_view kind);
 
-    /// None: the feature reads only the body it belongs to.
-    std::vector<std::string> inputs() const override { return {}; }
+/// A fillet's or chamfer's parameters: "edges", the size under edgeSizeKey(`kind`), its
+/// expression under "expressions", and "tangent_chain": false only when chaining is off, in the
+/// order project files keep them.
+Json edgeFeatureParamsJson(const EdgeFeatureParams& params, std::string_view kind);
 
-    const EdgeFeatureParams& params() const { return params_; }
-    /// Only stores: neither rebuilds, nor clears the error, nor notifies.
-    void setParams(EdgeFeatureParams params) { params_ = std::move(params); }
+/// The settings the parameters of a feature of `kind` hold; an absent or mistyped value reads as
+/// EdgeFeatureParams' default.
+EdgeFeatureParams edgeFeatureParamsOf(const Json& params, std::string_view kind);
 
-private:
-    EdgeFeatureParams params_;
-};
-
-/// Rounded edges (kind word "Fillet").
-class FilletFeature : public EdgeBlendFeature {
-public:
-    using EdgeBlendFeature::EdgeBlendFeature;
-
-    std::string_view typeName() const override { return "Fillet"; }
-    /// The body so far with the edges rounded by `size`; faces "<name>.round(<edge>)".
-    Result<geometry::NamedShape> build(const Document& document,
-                                       const geometry::NamedShape& before) const override;
-};
-
-/// Bevelled edges, the same distance on both faces (kind word "Chamfer").
-class ChamferFeature : public EdgeBlendFeature {
-public:
-    using EdgeBlendFeature::EdgeBlendFeature;
-
-    std::string_view typeName() const override { return "Chamfer"; }
-    /// The body so far with the edges bevelled by `size`; faces "<name>.bevel(<edge>)".
-    Result<geometry::NamedShape> build(const Document& document,
-                                       const geometry::NamedShape& before) const override;
-};
+/// Appends the rows of kinds "Fillet" (faces "<feature>.round(<edge>)") and "Chamfer" (faces
+/// "<feature>.bevel(<edge>)"), each labelled by its kind word.
+void registerEdgeBlendKinds(std::vector<ParamFeatureKind>& kinds);
 
 }  // namespace cad

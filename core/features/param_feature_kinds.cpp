@@ -8,6 +8,7 @@
 #include "core/document/references.h"
 #include "core/features/body_operation_kinds.h"
 #include "core/features/boolean_step.h"
+#include "core/features/fillet_feature.h"
 #include "core/features/pattern_kinds.h"
 #include "core/features/shell_feature.h"
 #include "core/features/sweep_kinds.h"
@@ -70,6 +71,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     registerSheetMetalKinds(kinds);
     registerBodyOperationKinds(kinds);
     registerShellKind(kinds);
+    registerEdgeBlendKinds(kinds);
     return kinds;
 }
 

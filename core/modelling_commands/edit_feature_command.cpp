@@ -10,6 +10,7 @@
 #include "core/document/param_feature.h"
 #include "core/document/text_utils.h"
 #include "core/modelling_commands/body_state.h"
+#include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
 #include "core/modelling_commands/feature_params.h"
 
@@ -96,6 +97,35 @@ Result<Json> editShellParams(const FeatureEdit& e, const Json& current)
     return shellParamsJson(params);
 }
 
+Result<Json> editChamferParams(const FeatureEdit& e, const Json& current)
+{
+    if ((!e.distance && !e.tangentChain) || e.radius || e.operation || e.thickness || e.outward) {
+        return Error{kChamferValues};
+    }
+    if (e.distance && !positive(*e.distance)) {
+        return Error{"The chamfer distance must be greater than zero."};
+    }
+    return edgeFeatureParamsJson(
+        withEdgeEdit(edgeFeatureParamsOf(current, "Chamfer"), e.distance, e.distanceExpression, e.tangentChain),
+        "Chamfer");
+}
+
+Result<Json> editFilletParams(const FeatureEdit& e, const Json& current)
+{
+    if (e.distance || e.operation || e.thickness || e.outward) {
+        return Error{kFilletValues};
+    }
+    if (e.radius && !positive(*e.radius)) {
+        return Error{"The fillet radius must be greater than zero."};
+    }
+    if (!e.radius && !e.tangentChain) {
+        return Error{kFilletValues};
+    }
+    return edgeFeatureParamsJson(
+        withEdgeEdit(edgeFeatureParamsOf(current, "Fillet"), e.radius, e.radiusExpression, e.tangentChain),
+        "Fillet");
+}
+
 EditFeatureCommand::EditFeatureCommand(std::string feature, FeatureEdit edit)
     : feature_(std::move(feature)), edit_(std::move(edit))
 {
@@ -118,33 +148,6 @@ CommandRecord EditFeatureCommand::record() const
     if (e.tangentChain) record.set("tangent_chain", *e.tangentChain);
     if (e.distance2) record.set("distance2", lengthValue(*e.distance2, e.distance2Expression));
     return record;
-}
-
-Result<EdgeFeatureParams> EditFeatureCommand::editedChamfer(const EdgeFeatureParams& current) const
-{
-    const FeatureEdit& e = edit_;
-    if ((!e.distance && !e.tangentChain) || e.radius || e.operation || e.thickness || e.outward) {
-        return Error{kChamferValues};
-    }
-    if (e.distance && !positive(*e.distance)) {
-        return Error{"The chamfer distance must be greater than zero."};
-    }
-    return withEdgeEdit(current, e.distance, e.distanceExpression, e.tangentChain);
-}
-
-Result<EdgeFeatureParams> EditFeatureCommand::editedFillet(const EdgeFeatureParams& current) const
-{
-    const FeatureEdit& e = edit_;
-    if (e.distance || e.operation || e.thickness || e.outward) {
-        return Error{kFilletValues};
-    }
-    if (e.radius && !positive(*e.radius)) {
-        return Error{"The fillet radius must be greater than zero."};
-    }
-    if (!e.radius && !e.tangentChain) {
-        return Error{kFilletValues};
-    }
-    return withEdgeEdit(current, e.radius, e.radiusExpression, e.tangentChain);
 }
 
 Result<ExtrudeParams> EditFeatureCommand::editedExtrude(const ExtrudeParams& current) const
@@ -249,8 +252,8 @@ CommandResult EditFeatureCommand::execute(Document& document)
     if ((e.extent || e.distance2) && document.findAs<ExtrudeFeature>(text) == nullptr) {
         return CommandResult::failure("Only an extrude goes one side, two sides or symmetric.");
     }
-    if (e.tangentChain && document.findAs<FilletFeature>(text) == nullptr &&
-        document.findAs<ChamferFeature>(text) == nullptr) {
+    if (e.tangentChain && findFeatureOfKind(document, text, "Fillet") == nullptr &&
+        findFeatureOfKind(document, text, "Chamfer") == nullptr) {
         return CommandResult::failure("Only fillets and chamfers follow tangent chains.");
     }
     // The kinds with an edit rule in table order; a text that designates features of two kinds
@@ -262,12 +265,6 @@ CommandResult EditFeatureCommand::execute(Document& document)
         if (ParamFeature* feature = findFeatureOfKind(document, text, row.type)) {
             return editParams(document, *feature, row.editRule);
         }
-    }
-    if (auto* chamfer = document.findAs<ChamferFeature>(text)) {
-        return edit(document, *chamfer, &EditFeatureCommand::editedChamfer, previousChamfer_, Kind::Chamfer);
-    }
-    if (auto* fillet = document.findAs<FilletFeature>(text)) {
-        return edit(document, *fillet, &EditFeatureCommand::editedFillet, previousFillet_, Kind::Fillet);
     }
     if (auto* extrude = document.findAs<ExtrudeFeature>(text)) {
         // An extrude refuses a radius or a direction before its body is looked for.
@@ -297,12 +294,6 @@ void EditFeatureCommand::undo(Document& document)
     switch (kind_) {
         case Kind::Param:
             restore(dynamic_cast<ParamFeature*>(object), previousParams_);
-            break;
-        case Kind::Chamfer:
-            restore(dynamic_cast<ChamferFeature*>(object), previousChamfer_);
-            break;
-        case Kind::Fillet:
-            restore(dynamic_cast<FilletFeature*>(object), previousFillet_);
             break;
         case Kind::Extrude:
             restore(dynamic_cast<ExtrudeFeature*>(object), previousExtrude_);

@@ -11,7 +11,6 @@
 #include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/features/extrude_feature.h"
-#include "core/features/fillet_feature.h"
 #include "core/modelling_commands/feature_specs.h"
 
 namespace cad {
@@ -52,10 +51,8 @@ public:
     void undo(Document& document) override;
 
 private:
-    enum class Kind { Param, Chamfer, Fillet, Extrude };
+    enum class Kind { Param, Extrude };
 
-    Result<EdgeFeatureParams> editedChamfer(const EdgeFeatureParams& current) const;
-    Result<EdgeFeatureParams> editedFillet(const EdgeFeatureParams& current) const;
     Result<ExtrudeParams> editedExtrude(const ExtrudeParams& current) const;
     /// Finds the feature's body, checks the values against the kind and applies them.
     template <class Feature, class Params>
@@ -76,14 +73,18 @@ private:
     std::string featureName_;
     Kind kind_ = Kind::Extrude;
     std::optional<ExtrudeParams> previousExtrude_;
-    std::optional<EdgeFeatureParams> previousFillet_;
-    std::optional<EdgeFeatureParams> previousChamfer_;
     /// The parameters a feature of a kind with a row's edit rule had before.
     std::optional<Json> previousParams_;
 };
 
 /// edit_feature's rule for shells: a thickness above zero or a direction, nothing else.
 Result<Json> editShellParams(const FeatureEdit& edit, const Json& current);
+
+/// edit_feature's rule for chamfers: a distance above zero or a tangent-chain choice.
+Result<Json> editChamferParams(const FeatureEdit& edit, const Json& current);
+
+/// edit_feature's rule for fillets: a radius above zero or a tangent-chain choice.
+Result<Json> editFilletParams(const FeatureEdit& edit, const Json& current);
 
 /// The factory of edit_feature: feature required and at least one of distance, operation,
 /// radius, thickness, direction, thin_side, extent, distance2 and tangent_chain. Messages begin

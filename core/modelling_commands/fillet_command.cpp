@@ -100,11 +100,9 @@ std::unique_ptr<DocumentObject> FilletCommand::makeFeature() const
         return std::make_unique<ParamFeature>(
             name_, "Shell", shellParamsJson(ShellParams{elements_, size_, outward_, sizeExpression_}));
     }
-    EdgeFeatureParams params{elements_, size_, sizeExpression_, tangentChain_};
-    if (kind_ == Kind::Chamfer) {
-        return std::make_unique<ChamferFeature>(name_, std::move(params));
-    }
-    return std::make_unique<FilletFeature>(name_, std::move(params));
+    const std::string kind(wordsOf(kind_).base);
+    return std::make_unique<ParamFeature>(
+        name_, kind, edgeFeatureParamsJson(EdgeFeatureParams{elements_, size_, sizeExpression_, tangentChain_}, kind));
 }
 
 std::string FilletCommand::successMessage() const

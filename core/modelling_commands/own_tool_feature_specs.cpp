@@ -11,9 +11,34 @@ namespace cad {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace {
+
+using K = ParamKind;
+
+/// The parameters of a fillet or chamfer, its size under `size`.
+std::vector<FeatureParam> blendParams(const char* size, const char* label, const char* description)
+{
+    return {
+        {.name = "edges",
+         .kind = K::Text,
+         .reference = true,
+         .list = true,
+         .required = true,
+         .description = "Edges of the body, separated by ';'.",
+         .label = "Edges"},
+        {.name = size, .kind = K::Length, .required = true, .description = description, .label = label},
+        {.name = "tangent_chain",
+         .kind = K::Boolean,
+         .description = "Also the edges continuing them smoothly.",
+         .label = "Tangent chain",
+         .defaultOn = true},
+    };
+}
+
+}  // namespace
+
 std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
 {
-    using K = ParamKind;
     return {
         {
             .command = "shell",
@@ -39,6 +64,20 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .label = "Outward"},
                 },
             .editRule = editShellParams,
+        },
+        {
+            .command = "chamfer",
+            .type = "Chamfer",
+            .description = "Bevel edges of a body by an equal distance on both faces.",
+            .params = blendParams("distance", "Distance", "Along each face."),
+            .editRule = editChamferParams,
+        },
+        {
+            .command = "fillet",
+            .type = "Fillet",
+            .description = "Round edges of a body.",
+            .params = blendParams("radius", "Radius", "The rounds' radius."),
+            .editRule = editFilletParams,
         },
     };
 }

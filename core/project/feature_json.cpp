@@ -106,12 +106,12 @@ EdgeFeatureParams edgeFeatureFromJson(const Json& object, const char* sizeKey, c
 
 }  // namespace
 
-void writeEdgeFeatureJson(const EdgeBlendFeature& feature, Json& object)
+void writeEdgeFeatureJson(const ParamFeature& feature, Json& object)
 {
-    const bool chamfer = dynamic_cast<const ChamferFeature*>(&feature) != nullptr;
+    const bool chamfer = feature.kind() == "Chamfer";
     const char* sizeKey = chamfer ? "distance" : "radius";
     const std::string context = (chamfer ? "chamfer " : "fillet ") + feature.name();
-    const EdgeFeatureParams& p = feature.params();
+    const EdgeFeatureParams p = edgeFeatureParamsOf(feature.params(), feature.kind());
     object["edges"] = p.edges;
     writeNumber(object, sizeKey, p.size, context);
     writeExpression(object, sizeKey, p.sizeExpression);
@@ -120,14 +120,17 @@ void writeEdgeFeatureJson(const EdgeBlendFeature& feature, Json& object)
     }
 }
 
-std::unique_ptr<FilletFeature> filletFromJson(const Json& object, const std::string& name)
+std::unique_ptr<ParamFeature> filletFromJson(const Json& object, const std::string& name)
 {
-    return std::make_unique<FilletFeature>(name, edgeFeatureFromJson(object, "radius", "fillet " + name));
+    return std::make_unique<ParamFeature>(
+        name, "Fillet", edgeFeatureParamsJson(edgeFeatureFromJson(object, "radius", "fillet " + name), "Fillet"));
 }
 
-std::unique_ptr<ChamferFeature> chamferFromJson(const Json& object, const std::string& name)
+std::unique_ptr<ParamFeature> chamferFromJson(const Json& object, const std::string& name)
 {
-    return std::make_unique<ChamferFeature>(name, edgeFeatureFromJson(object, "distance", "chamfer " + name));
+    return std::make_unique<ParamFeature>(
+        name, "Chamfer",
+        edgeFeatureParamsJson(edgeFeatureFromJson(object, "distance", "chamfer " + name), "Chamfer"));
 }
 
 void writeShellJson(const ParamFeature& feature, Json& object)
@@ -157,6 +160,10 @@ bool writeOwnKeysJson(const ParamFeature& feature, Json& object)
 {
     if (feature.kind() == "Shell") {
         writeShellJson(feature, object);
+        return true;
+    }
+    if (feature.kind() == "Fillet" || feature.kind() == "Chamfer") {
+        writeEdgeFeatureJson(feature, object);
         return true;
     }
     return false;

@@ -30,15 +30,15 @@ std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::s
 /// "distance" for a chamfer), "expressions" when the size has one, and "tangent_chain": false only
 /// when chaining is off. Throws a JsonWriteError naming "fillet <name>" or "chamfer <name>" and the
 /// key for a size that is not finite.
-void writeEdgeFeatureJson(const EdgeBlendFeature& feature, Json& object);
+void writeEdgeFeatureJson(const ParamFeature& feature, Json& object);
 
 /// A new fillet named `name` from the object's keys: "edges", "radius", its expression,
 /// "tangent_chain" (default true). Throws a JsonReadError under "fillet <name>" at the first
 /// fault; a mistyped "tangent_chain" raises the JSON library's type error.
-std::unique_ptr<FilletFeature> filletFromJson(const Json& object, const std::string& name);
+std::unique_ptr<ParamFeature> filletFromJson(const Json& object, const std::string& name);
 
 /// The same for a chamfer, its size under "distance" and its messages under "chamfer <name>".
-std::unique_ptr<ChamferFeature> chamferFromJson(const Json& object, const std::string& name);
+std::unique_ptr<ParamFeature> chamferFromJson(const Json& object, const std::string& name);
 
 /// Appends a shell's keys to `object`: "faces", "thickness", "expressions" when the thickness has
 /// one, and "outward": true only when the walls grow outward. Throws a JsonWriteError naming
@@ -51,7 +51,7 @@ void writeShellJson(const ParamFeature& feature, Json& object);
 std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::string& name);
 
 /// Appends the keys of a parametric feature whose kind keeps its settings as the object's own
-/// keys (shells), by the writers above; false, appending nothing, for the other kinds, whose
+/// keys (shells, fillets, chamfers), by the writers above; false, appending nothing, for the other kinds, whose
 /// parameters go under "params".
 bool writeOwnKeysJson(const ParamFeature& feature, Json& object);
 

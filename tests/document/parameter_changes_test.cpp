@@ -274,31 +274,34 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
 {
     Document document;
     document.setParameters({parameter("r", "2"), parameter("t", "1.5")});
-    auto* fillet = add<FilletFeature>(document, "Fillet1",
-                                      EdgeFeatureParams{{"Edge1"}, 2.0, lengthExpression("r"), true});
-    auto* chamfer = add<ChamferFeature>(document, "Chamfer1",
-                                        EdgeFeatureParams{{"Edge2"}, 4.0, lengthExpression("r * 2"), false});
+    auto* fillet = add<ParamFeature>(
+        document, "Fillet1", "Fillet",
+        edgeFeatureParamsJson(EdgeFeatureParams{{"Edge1"}, 2.0, lengthExpression("r"), true}, "Fillet"));
+    auto* chamfer = add<ParamFeature>(
+        document, "Chamfer1", "Chamfer",
+        edgeFeatureParamsJson(EdgeFeatureParams{{"Edge2"}, 4.0, lengthExpression("r * 2"), false}, "Chamfer"));
     auto* shell =
         add<ParamFeature>(document, "Shell1", "Shell",
                           shellParamsJson(ShellParams{{"Face1"}, 1.5, true, lengthExpression("t")}));
-    add<FilletFeature>(document, "Fillet2", EdgeFeatureParams{{"Edge3"}, 1.0, std::nullopt, true});
+    add<ParamFeature>(document, "Fillet2", "Fillet",
+                      edgeFeatureParamsJson(EdgeFeatureParams{{"Edge3"}, 1.0, std::nullopt, true}, "Fillet"));
 
     EXPECT_EQ(document.parameterUsers("r"), (std::vector<std::string>{"Fillet1", "Chamfer1"}));
     EXPECT_EQ(document.parameterUsers("t"), std::vector<std::string>{"Shell1"});
 
     const SavedExpressionValues saved = document.saveExpressionValues();
-    const EdgeFeatureParams filletBefore = fillet->params();
-    const EdgeFeatureParams chamferBefore = chamfer->params();
+    const EdgeFeatureParams filletBefore = edgeFeatureParamsOf(fillet->params(), "Fillet");
+    const EdgeFeatureParams chamferBefore = edgeFeatureParamsOf(chamfer->params(), "Chamfer");
     const ShellParams shellBefore = shellParamsOf(shell->params());
 
     document.renameParameter("r", "radius");
-    EXPECT_EQ(fillet->params().sizeExpression->text, "radius");
-    EXPECT_EQ(chamfer->params().sizeExpression->text, "radius * 2");
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").sizeExpression->text, "radius");
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer").sizeExpression->text, "radius * 2");
     document.setParameters({parameter("radius", "3"), parameter("t", "0.5")});
     EXPECT_TRUE(document.refreshExpressions().empty());
-    EXPECT_EQ(fillet->params().size, 3.0);
-    EXPECT_EQ(chamfer->params().size, 6.0);
-    EXPECT_FALSE(chamfer->params().tangentChain);
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").size, 3.0);
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer").size, 6.0);
+    EXPECT_FALSE(edgeFeatureParamsOf(chamfer->params(), "Chamfer").tangentChain);
     EXPECT_EQ(shellParamsOf(shell->params()).thickness, 0.5);
     EXPECT_TRUE(shellParamsOf(shell->params()).outward);
     EXPECT_EQ(shellParamsOf(shell->params()).faces, std::vector<std::string>{"Face1"});
@@ -309,12 +312,12 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
               (std::vector<std::string>{"Fillet1.radius: There's no parameter 'radius'.",
                                         "Chamfer1.distance: There's no parameter 'radius'.",
                                         "Shell1.thickness: There's no parameter 't'."}));
-    EXPECT_EQ(fillet->params().size, 3.0);
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").size, 3.0);
     EXPECT_EQ(shellParamsOf(shell->params()).thickness, 0.5);
 
     document.restoreExpressionValues(saved);
-    EXPECT_EQ(fillet->params(), filletBefore);
-    EXPECT_EQ(chamfer->params(), chamferBefore);
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), filletBefore);
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"), chamferBefore);
     EXPECT_EQ(shellParamsOf(shell->params()), shellBefore);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/document/document.h"
-#include "core/features/fillet_feature.h"
+#include "core/document/param_feature.h"
 #include "tests/mcp/modelling_fixture.h"
 
 namespace cad::test {
@@ -83,13 +83,13 @@ TEST_F(FinishingFeatures, FilletEditUndoAndRedo)
     EXPECT_NEAR(volume("Box1"), rounded, 1e-6);
 
     // Undo of the fillet takes it out; redo brings back the very same feature.
-    const DocumentObject* feature = host.document().findAs<FilletFeature>("Fillet1");
+    const DocumentObject* feature = host.document().findAs<ParamFeature>("Fillet1");
     const ObjectId id = feature->id();
     EXPECT_EQ(reply("undo", Json::object(), false), "Undid fillet.");
     EXPECT_EQ(host.document().objectNamed("Fillet1"), nullptr);
     EXPECT_NEAR(volume("Box1"), 1000.0, 1e-6);
     EXPECT_EQ(reply("redo", Json::object(), false), "Redid fillet.");
-    EXPECT_EQ(host.document().findAs<FilletFeature>("Fillet1"), feature);
+    EXPECT_EQ(host.document().findAs<ParamFeature>("Fillet1"), feature);
     EXPECT_EQ(feature->id(), id);
     EXPECT_NEAR(volume("Box1"), rounded, 1e-6);
 

@@ -34,8 +34,8 @@ TEST_F(EditFeature, FilletRadiusRebuildsAndUndoGivesTheOldValuesBack)
 {
     run(rec("set_parameter", {{"name", "r"}, {"expression", "2"}}));
     run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", "r"}}));
-    const auto* fillet = document.findAs<FilletFeature>("Fillet1");
-    const EdgeFeatureParams before = fillet->params();
+    const auto* fillet = document.findAs<ParamFeature>("Fillet1");
+    const EdgeFeatureParams before = edgeFeatureParamsOf(fillet->params(), "Fillet");
     ASSERT_TRUE(before.sizeExpression.has_value());
 
     // Too large for the faces: the rebuild's message, and nothing changes.
@@ -43,23 +43,23 @@ TEST_F(EditFeature, FilletRadiusRebuildsAndUndoGivesTheOldValuesBack)
     const CommandResult refused = stack.run(tooLarge);
     EXPECT_EQ(refused.message.rfind("Fillet1: The fillet couldn't be built", 0), 0u) << refused.message;
     EXPECT_TRUE(failsWithoutChange(stack, tooLarge));
-    EXPECT_EQ(fillet->params(), before);
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), before);
     EXPECT_NEAR(volume("Box1"), 1000.0 - (4.0 - kPi) * 10.0, 1e-6);
 
     // A plain number drops the expression; undo puts it back exactly.
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "fillet1"}, {"radius", 1.0}})));
     EXPECT_EQ(stack.undoSteps().back().records.front(), edit({{"feature", "Fillet1"}, {"radius", 1.0}}));
     EXPECT_NEAR(volume("Box1"), 1000.0 - (1.0 - kPi / 4.0) * 10.0, 1e-6);
-    EXPECT_EQ(fillet->params(), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, true}));
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, true}));
     ASSERT_TRUE(stack.undo());
-    EXPECT_EQ(fillet->params(), before);
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), before);
     ASSERT_TRUE(stack.redo().ok);
 
     // An expression given is kept and written back; the fillet follows its parameter again.
     EXPECT_EQ(run(edit({{"feature", "Fillet1"}, {"radius", "r / 2"}})), "Edited Fillet1.");
     EXPECT_EQ(std::get<std::string>(*lastRecord().find("radius")), "r / 2");
     run(rec("set_parameter", {{"name", "r"}, {"expression", "6"}}));
-    EXPECT_EQ(fillet->params().size, 3.0);
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").size, 3.0);
     EXPECT_NEAR(volume("Box1"), 1000.0 - (9.0 - 9.0 * kPi / 4.0) * 10.0, 1e-6);
 }
 
@@ -67,13 +67,13 @@ TEST_F(EditFeature, EachKindTakesItsOwnValues)
 {
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontRight}, {"distance", 1.0}}));
     run(rec("shell", {{"body", "Box1"}, {"faces", "Box1.top"}, {"thickness", 1.0}}));
-    const auto* chamfer = document.findAs<ChamferFeature>("Chamfer1");
+    const auto* chamfer = document.findAs<ParamFeature>("Chamfer1");
     const auto* shell = document.findAs<ParamFeature>("Shell1");
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Chamfer1"}, {"tangent_chain", false}})));
-    EXPECT_EQ(chamfer->params(), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, false}));
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, false}));
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Chamfer1"}, {"distance", 2.0}})));
-    EXPECT_EQ(chamfer->params(), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, false}));
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, false}));
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Shell1"}, {"direction", "outside"}})));
     EXPECT_TRUE(shellParamsOf(shell->params()).outward);
@@ -101,7 +101,8 @@ TEST_F(EditFeature, RefusalsChangeNothing)
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontTop}, {"distance", 1.0}}));
     run(rec("shell", {{"body", "Box1"}, {"faces", "Box1.bottom"}, {"thickness", 1.0}}));
     document.addObject(
-        std::make_unique<FilletFeature>("Loose", EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}));
+        std::make_unique<ParamFeature>("Loose", "Fillet",
+                                       edgeFeatureParamsJson(EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}, "Fillet")));
     const struct {
         CommandRecord record;
         const char* message;
@@ -164,14 +165,14 @@ TEST_F(EditFeature, LabelsOtherCaseAndTheOrderOfKinds)
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontTop}, {"distance", 1.0}}));
     document.objectNamed("Fillet1")->setLabel("Rounded corner");
     EXPECT_EQ(run(edit({{"feature", "rounded CORNER"}, {"radius", 1.0}})), "Edited Fillet1.");
-    EXPECT_EQ(document.findAs<FilletFeature>("Fillet1")->params().size, 1.0);
+    EXPECT_EQ(edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").size, 1.0);
 
     // A text that fits a chamfer and a fillet alike edits the chamfer, and the record names it.
     document.objectNamed("Chamfer1")->setLabel("Finish");
     document.objectNamed("Fillet1")->setLabel("Finish");
     EXPECT_EQ(run(edit({{"feature", "finish"}, {"tangent_chain", false}})), "Edited finish.");
-    EXPECT_FALSE(document.findAs<ChamferFeature>("Chamfer1")->params().tangentChain);
-    EXPECT_TRUE(document.findAs<FilletFeature>("Fillet1")->params().tangentChain);
+    EXPECT_FALSE(edgeFeatureParamsOf(document.findAs<ParamFeature>("Chamfer1")->params(), "Chamfer").tangentChain);
+    EXPECT_TRUE(edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").tangentChain);
     EXPECT_EQ(lastRecord(), edit({{"feature", "Chamfer1"}, {"tangent_chain", false}}));
 }
 

@@ -49,6 +49,8 @@ TEST(FeatureSpecs, RowsInTableOrder)
         {"mirror_features", "Mirror", false, "mirror3d"},
         // The kinds whose create tools the catalogue declares come last.
         {"shell", "Shell", false, ""},
+        {"chamfer", "Chamfer", false, ""},
+        {"fillet", "Fillet", false, ""},
     };
     const std::vector<FeatureSpec>& specs = featureSpecs();
     ASSERT_EQ(specs.size(), std::size(rows));

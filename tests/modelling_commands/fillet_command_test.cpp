@@ -43,9 +43,9 @@ TEST_F(FinishingCommands, FilletIsOneUndoStepAndRedoBringsBackTheSameFeature)
     EXPECT_NEAR(volume("Box1"), 1000.0 - (4.0 - kPi) * 10.0, 1e-6);
     EXPECT_TRUE(hasFace("Box1", "Fillet1.round(" + kFrontRight + ")"));
 
-    const auto* feature = document.findAs<FilletFeature>("Fillet1");
+    const auto* feature = document.findAs<ParamFeature>("Fillet1");
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->params(), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, true}));
+    EXPECT_EQ(edgeFeatureParamsOf(feature->params(), "Fillet"), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, true}));
     const ObjectId id = feature->id();
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(document.objectNamed("Fillet1"), nullptr);
@@ -54,7 +54,7 @@ TEST_F(FinishingCommands, FilletIsOneUndoStepAndRedoBringsBackTheSameFeature)
     const CommandResult redone = stack.redo();
     ASSERT_TRUE(redone.ok) << redone.message;
     EXPECT_EQ(redone.message, "");
-    EXPECT_EQ(document.findAs<FilletFeature>("Fillet1"), feature);
+    EXPECT_EQ(document.findAs<ParamFeature>("Fillet1"), feature);
     EXPECT_EQ(feature->id(), id);
 }
 
@@ -119,7 +119,7 @@ TEST_F(FinishingCommands, RecordsWriteBackWhatReplaysThem)
     EXPECT_EQ(
         lastRecord(),
         rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"name", "Fillet1"}}));
-    EXPECT_TRUE(document.findAs<FilletFeature>("Fillet1")->params().tangentChain);
+    EXPECT_TRUE(edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").tangentChain);
     // Replaying a record in a fresh document gives the same state.
     Document replay;
     CommandStack replayStack{replay, registry};

@@ -189,11 +189,10 @@ TEST(ExtrudeJson, NumbersTheTextCannotHoldAreRefusedOnWriting)
 }
 
 /// A fillet's or chamfer's object as the document writer leaves it, its keys added.
-template <class Feature>
-Json writtenEdges(const EdgeFeatureParams& p, const std::string& name = "F")
+Json writtenEdges(const std::string& kind, const EdgeFeatureParams& p, const std::string& name = "F")
 {
-    Json object = {{"type", Feature(name, p).typeName()}, {"name", name}};
-    writeEdgeFeatureJson(Feature(name, p), object);
+    Json object = {{"type", kind}, {"name", name}};
+    writeEdgeFeatureJson(ParamFeature(name, kind, edgeFeatureParamsJson(p, kind)), object);
     return object;
 }
 
@@ -210,14 +209,14 @@ const EdgeFeatureParams kEdges{
 TEST(EdgeFeatureJson, KeysInOrderAndReadBack)
 {
     EXPECT_EQ(
-        writtenEdges<FilletFeature>(kEdges).dump(),
+        writtenEdges("Fillet", kEdges).dump(),
         R"x({"type":"Fillet","name":"F","edges":["Edge(Box1.front, Box1.top)","Fillet1.round(Edge(A, B))"],)x"
         R"x("radius":0.3333333333333333})x");
     EdgeFeatureParams driven = kEdges;
     driven.size = -0.0;
     driven.sizeExpression = Expression{"r / 2", units::Length::Inches, true};
     driven.tangentChain = false;
-    const Json chamfer = writtenEdges<ChamferFeature>(driven, "Chamfer3");
+    const Json chamfer = writtenEdges("Chamfer", driven, "Chamfer3");
     EXPECT_EQ(keys(chamfer), (Keys{"type", "name", "edges", "distance", "expressions", "tangent_chain"}));
     EXPECT_EQ(chamfer["distance"].dump(), "0.0");
     EXPECT_EQ(chamfer["expressions"].dump(), R"({"distance":{"text":"r / 2","unit":"in","length":true}})");
@@ -225,16 +224,23 @@ TEST(EdgeFeatureJson, KeysInOrderAndReadBack)
 
     // Through the text and back: each kind reads its own size key, nothing else changes.
     for (const EdgeFeatureParams& p : {kEdges, driven}) {
-        const Result<Json> fillet = parseJsonText(writtenEdges<FilletFeature>(p).dump());
+        const Result<Json> fillet = parseJsonText(writtenEdges("Fillet", p).dump());
         ASSERT_TRUE(fillet.ok()) << fillet.error();
-        const std::unique_ptr<FilletFeature> back = filletFromJson(*fillet, "Fillet7");
+        const std::unique_ptr<ParamFeature> back = filletFromJson(*fillet, "Fillet7");
         EXPECT_EQ(back->name(), "Fillet7");
-        EXPECT_EQ(back->params(), p);
-        EXPECT_EQ(chamferFromJson(writtenEdges<ChamferFeature>(p), "C")->params(), p);
+        EXPECT_EQ(back->kind(), "Fillet");
+        EXPECT_EQ(edgeFeatureParamsOf(back->params(), "Fillet"), p);
+        const std::unique_ptr<ParamFeature> bevel = chamferFromJson(writtenEdges("Chamfer", p), "C");
+        EXPECT_EQ(bevel->kind(), "Chamfer");
+        EXPECT_EQ(edgeFeatureParamsOf(bevel->params(), "Chamfer"), p);
+        // What is read is written back as it was.
+        Json again = {{"type", "Fillet"}, {"name", "F"}};
+        writeEdgeFeatureJson(*back, again);
+        EXPECT_EQ(again.dump(), writtenEdges("Fillet", p).dump());
     }
     // No "tangent_chain" reads as chaining on; empty edges are accepted here.
     const EdgeFeatureParams minimal =
-        filletFromJson(Json::parse(R"({"edges": [], "radius": 2})"), "F")->params();
+        edgeFeatureParamsOf(filletFromJson(Json::parse(R"({"edges": [], "radius": 2})"), "F")->params(), "Fillet");
     EXPECT_TRUE(minimal.tangentChain);
     EXPECT_TRUE(minimal.edges.empty());
     EXPECT_FALSE(minimal.sizeExpression.has_value());
@@ -271,10 +277,10 @@ TEST(EdgeFeatureJson, RefusalsInReadingOrder)
               std::string::npos);
     EdgeFeatureParams infinite = kEdges;
     infinite.size = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(writeError([&] { writtenEdges<FilletFeature>(infinite, "Fillet2"); }),
+    EXPECT_EQ(writeError([&] { writtenEdges("Fillet", infinite, "Fillet2"); }),
               R"(fillet Fillet2: "radius" must be a finite number)");
     infinite.size = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(writeError([&] { writtenEdges<ChamferFeature>(infinite); }),
+    EXPECT_EQ(writeError([&] { writtenEdges("Chamfer", infinite); }),
               R"(chamfer F: "distance" must be a finite number)");
 }
 

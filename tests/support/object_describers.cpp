@@ -18,7 +18,6 @@
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
-#include "core/features/fillet_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
@@ -83,17 +82,6 @@ void describeExtrude(const ExtrudeFeature& feature, ObjectDescription& out)
         {"extent", params.extent},
         {"distance2", params.distance2},
         {"distance2Expression", describeExpression(params.distance2Expression)},
-    };
-}
-
-void describeEdgeBlend(const EdgeBlendFeature& feature, ObjectDescription& out)
-{
-    const EdgeFeatureParams& params = feature.params();
-    out.state["params"] = {
-        {"edges", params.edges},
-        {"size", params.size},
-        {"sizeExpression", describeExpression(params.sizeExpression)},
-        {"tangentChain", params.tangentChain},
     };
 }
 
@@ -326,7 +314,6 @@ std::vector<ObjectDescriber> builtInDescribers()
         describerFor<FeatureObject>(describeFeature),
         describerFor<ParamFeature>(describeParamFeature),
         describerFor<ExtrudeFeature>(describeExtrude),
-        describerFor<EdgeBlendFeature>(describeEdgeBlend),
         describerFor<HoleFeature>(describeHole),
         describerFor<ThreadFeature>(describeThread),
         describerFor<GeometryObject>(describeBody),
