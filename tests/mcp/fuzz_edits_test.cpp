@@ -246,12 +246,13 @@ TEST(EditSequenceFuzz, EveryStepUndoesAndRedoesToExactlyTheStatesBetween)
         std::vector<DocumentSnapshot> states = {takeSnapshot(document)};
         std::vector<std::string> calls = {"(start)"};
         const std::size_t startSteps = stack.undoSteps().size();
+        std::string steps;  // the steps made so far, to play a failure again
 
         for (int step = 0; step < kStepsPerSequence; ++step) {
             const Json params = generator.next(document);
             const std::string text = params.dump();
             SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence) + ", step " +
-                         std::to_string(step) + ": " + text);
+                         std::to_string(step) + ": " + text + "\nafter the steps:" + steps);
             const std::size_t undoSteps = stack.undoSteps().size();
             const Json message = {{"jsonrpc", "2.0"}, {"id", step}, {"method", "tools/call"}, {"params", params}};
             const Json reply = parseReplyLine(handler.handleLine(mcp::Line{message.dump()}));
@@ -271,15 +272,12 @@ TEST(EditSequenceFuzz, EveryStepUndoesAndRedoesToExactlyTheStatesBetween)
             ++made;
             states.push_back(takeSnapshot(document));
             calls.push_back(text);
+            steps += "\n  " + std::to_string(calls.size() - 1) + ": " + text;
             if (generator.chance(15)) {
                 const std::size_t count = 1 + static_cast<std::size_t>(generator.below(
                                                   static_cast<int>(std::min<std::size_t>(3, states.size() - 1))));
                 ASSERT_TRUE(undoAndRedo(stack, document, states, calls, count));
             }
-        }
-        std::string steps;
-        for (std::size_t i = 1; i < calls.size(); ++i) {
-            steps += "\n  step " + std::to_string(i) + ": " + calls[i];
         }
         SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence) + ", the steps:" + steps);
         ASSERT_EQ(stack.undoSteps().size(), startSteps + states.size() - 1);
