@@ -26,21 +26,13 @@
 #include "core/mcp/request_handler.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/scoped_environment.h"
 
 namespace cad::test {
 namespace {
 
 constexpr std::uint64_t kDefaultSeed = 20261214;
 constexpr int kStepsPerSequence = 24;
-
-std::uint64_t environmentNumber(const char* name, std::uint64_t fallback)
-{
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
-        return fallback;
-    }
-    return std::strtoull(text, nullptr, 10);
-}
 
 /// What a call can aim at: the names in the document now.
 struct Targets {

@@ -32,6 +32,7 @@
 #include "core/mcp/request_handler.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -48,15 +49,6 @@ constexpr std::uint64_t kLinesPerHost = 80;
 /// The longest message a refusal may carry: a sentence quoting a few texts of at most 200
 /// characters each (the handler cuts any refusal at 2000 characters, which this would catch).
 constexpr std::size_t kMaxRefusalBytes = 1500;
-
-std::uint64_t environmentNumber(const char* name, std::uint64_t fallback)
-{
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
-        return fallback;
-    }
-    return std::strtoull(text, nullptr, 10);
-}
 
 class Generator {
 public:

@@ -1,6 +1,8 @@
-// An environment variable set (or unset) for one test and put back when the test's scope ends.
+// An environment variable set (or unset) for one test and put back when the test's scope ends, and
+// numbers read from the environment.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,5 +38,15 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+/// The whole number an environment variable holds, or `fallback` when it is unset or empty.
+inline std::uint64_t environmentNumber(const char* name, std::uint64_t fallback)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    return std::strtoull(text, nullptr, 10);
+}
 
 }  // namespace cad::test
