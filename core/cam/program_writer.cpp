@@ -90,6 +90,20 @@ void ProgramWriter::word(char letter, const std::string& value, std::string& rem
     remembered = value;
 }
 
+std::string& ProgramWriter::beginMotionLine(std::string_view motion)
+{
+    std::string& content = content_;
+    content.assign(pendingCompensation);
+    pendingCompensation.clear();
+    if (!post->modal || motion != lastMotion) {
+        if (!content.empty()) {
+            content += ' ';
+        }
+        content += motion;
+    }
+    return content;
+}
+
 bool ProgramWriter::move(std::string_view motion, const Point3& target, double feed, std::optional<double> a,
                          bool writeXY, bool writeZ)
 {
@@ -107,15 +121,7 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
     if (words_.empty() && xyKnown && zKnown) {
         return false;
     }
-    std::string& content = content_;
-    content.assign(pendingCompensation);
-    pendingCompensation.clear();
-    if (!post->modal || motion != lastMotion) {
-        if (!content.empty()) {
-            content += ' ';
-        }
-        content += motion;
-    }
+    std::string& content = beginMotionLine(motion);
     content += words_;
     if (motion != "G0") {
         std::string feedText = feedWord(feed);
@@ -142,15 +148,7 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
 void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy, double feed)
 {
     const std::string_view motion = clockwise ? "G2" : "G3";
-    std::string& content = content_;
-    content.assign(pendingCompensation);
-    pendingCompensation.clear();
-    if (!post->modal || motion != lastMotion) {
-        if (!content.empty()) {
-            content += ' ';
-        }
-        content += motion;
-    }
+    std::string& content = beginMotionLine(motion);
     lastX = lengthWord(end.x);
     lastY = lengthWord(end.y);
     words_.clear();

@@ -71,6 +71,9 @@ public:
 
 private:
     std::string words_;    ///< the words of the line being built, each after a blank
+    /// Starts the motion line in `content_`: a waiting compensation word, then `motion` unless the
+    /// post is modal and it is already in force. Returns the line.
+    std::string& beginMotionLine(std::string_view motion);
     std::string content_;  ///< the motion line being built
 };
 
