@@ -67,15 +67,17 @@ CommandResult CommandStack::executeGuarded(Command& command)
 {
     const std::map<std::string, std::int32_t> counters = document_.nameCounters();
     std::optional<std::string> thrown;
-    const auto execute = [&] {
-        // All the kernel work of one command shares one deadline.
+    CommandResult result = [&] {
+        // All the kernel work of one command shares one deadline. It is set outside the kernel
+        // guard: a fault of the kernel jumps to the guard past every frame within it, and a
+        // deadline set there would stay in force on the thread for every later command.
         const geometry::CommandDeadline limit(geometry::kCommandKernelLimit);
-        return command.execute(document_);
-    };
-    CommandResult result = geometry::withKernelGuard(execute, [&thrown](const std::string& text) {
-        thrown = text;
-        return CommandResult::failure(text);
-    });
+        return geometry::withKernelGuard([&] { return command.execute(document_); },
+                                         [&thrown](const std::string& text) {
+                                             thrown = text;
+                                             return CommandResult::failure(text);
+                                         });
+    }();
     if (!thrown) {
         return result;
     }

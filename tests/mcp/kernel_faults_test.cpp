@@ -169,6 +169,8 @@ TEST(CommandThatThrows, IsTakenBackNotRecordedAndReportsTheFailure)
     EXPECT_EQ(fault["result"]["isError"], true) << fault.dump();
     EXPECT_EQ(fault["result"]["content"][0]["text"],
               "half_done_fault failed: the geometry kernel crashed inside (SIGSEGV)");
+    // The command's time limit ended with it, fault or not: later commands get their own.
+    EXPECT_FALSE(geometry::CommandDeadline::running().has_value());
     EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
     EXPECT_TRUE(host.commandStack().undoSteps().empty());
     EXPECT_TRUE(host.document().nameCounters().empty()) << "the name Body1 is free again";
