@@ -53,7 +53,7 @@ GeometryObject& buildPlate(Document& document)
               {line("Line1", 0, 0, side, 0), line("Line2", side, 0, side, side),
                line("Line3", side, side, 0, side), line("Line4", 0, side, 0, 0)});
     document.addObject(
-        std::make_unique<ExtrudeFeature>("Extrude1", params("Plate", 10.0, FeatureOperation::NewBody)));
+        makeExtrudeFeature("Extrude1", params("Plate", 10.0, FeatureOperation::NewBody)));
     std::vector<std::string> features{"Extrude1"};
     for (int i = 0; i < kHoleColumns * kHoleColumns; ++i) {
         const std::string n = std::to_string(i + 1);
@@ -61,7 +61,7 @@ GeometryObject& buildPlate(Document& document)
         addSketch(document, "Hole" + n, {{"Circle1", sketch::Circle{centre, 3.0}}});
         const std::string feature = "Extrude" + std::to_string(i + 2);
         document.addObject(
-            std::make_unique<ExtrudeFeature>(feature, params("Hole" + n, 10.0, FeatureOperation::Cut)));
+            makeExtrudeFeature(feature, params("Hole" + n, 10.0, FeatureOperation::Cut)));
         features.push_back(feature);
     }
     auto body = std::make_unique<GeometryObject>("Body1");
@@ -78,11 +78,11 @@ void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
     geometry::setKernelParallel(state.range(0) != 0);
     Document document;
     GeometryObject& body = buildPlate(document);
-    auto& first = static_cast<ExtrudeFeature&>(*document.objectNamed("Extrude1"));
+    auto& first = static_cast<ParamFeature&>(*document.objectNamed("Extrude1"));
     bool tall = false;
     for (auto _ : state) {
         tall = !tall;
-        first.setParams(params("Plate", tall ? 12.0 : 10.0, FeatureOperation::NewBody));
+        first.setParams(extrudeParamsJson(params("Plate", tall ? 12.0 : 10.0, FeatureOperation::NewBody)));
         const Result<void> rebuilt = body.rebuild(document);
         if (!rebuilt.ok()) state.SkipWithError(rebuilt.error().c_str());
     }
@@ -99,14 +99,14 @@ void BM_RebuildAfterEditingALateFeature(benchmark::State& state)
 {
     Document document;
     GeometryObject& body = buildPlate(document);
-    auto& edited = static_cast<ExtrudeFeature&>(*document.objectNamed("Extrude40"));
-    const ExtrudeParams original = edited.params();
+    auto& edited = static_cast<ParamFeature&>(*document.objectNamed("Extrude40"));
+    const ExtrudeParams original = extrudeParamsOf(edited.params());
     bool deep = false;
     for (auto _ : state) {
         deep = !deep;
         ExtrudeParams p = original;
         p.distance = deep ? 12.0 : 10.0;
-        edited.setParams(p);
+        edited.setParams(extrudeParamsJson(p));
         const Result<void> rebuilt =
             state.range(0) != 0 ? body.rebuildFrom(document, "Extrude40") : body.rebuild(document);
         if (!rebuilt.ok()) state.SkipWithError(rebuilt.error().c_str());

@@ -192,7 +192,7 @@ GeometryObject& buildPlate(Document& document)
     ExtrudeParams params;
     params.sketch = "Plate";
     params.distance = 10.0;
-    document.addObject(std::make_unique<ExtrudeFeature>("Extrude1", params));
+    document.addObject(makeExtrudeFeature("Extrude1", params));
     auto body = std::make_unique<GeometryObject>("Body1");
     body->setFeatures({"Extrude1"});
     (void)body->rebuild(document);

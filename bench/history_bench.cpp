@@ -64,9 +64,9 @@ struct SharedSketch : CommandDocument {
             ExtrudeParams params;
             params.sketch = "Sketch1";
             params.distance = 5.0;
-            document.addObject(std::make_unique<ExtrudeFeature>(first, params));
+            document.addObject(makeExtrudeFeature(first, params));
             params.operation = FeatureOperation::Join;
-            document.addObject(std::make_unique<ExtrudeFeature>(second, params));
+            document.addObject(makeExtrudeFeature(second, params));
             auto body = std::make_unique<GeometryObject>("Body" + std::to_string(i + 1));
             body->setFeatures({first, second});
             document.addObject(std::move(body));

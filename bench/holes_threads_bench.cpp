@@ -193,7 +193,7 @@ struct ThreadedHistory {
         params.sketch = "Sketch1";
         params.distance = 60;
         params.operation = FeatureOperation::Join;
-        document.addObject(std::make_unique<ExtrudeFeature>("Extrude1", params));
+        document.addObject(makeExtrudeFeature("Extrude1", params));
         thread = static_cast<ThreadFeature*>(document.addObject(
             std::make_unique<ThreadFeature>("Thread1", ThreadSpec{"Extrude1.side.Circle1", "", 0.0, false})));
         document.addObject(std::make_unique<CutAway>("CutAway1"));

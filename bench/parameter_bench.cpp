@@ -98,7 +98,7 @@ void addBodies(Document& document)
                 params.operation = FeatureOperation::Join;
             }
             const std::string feature = "Extrude" + tag;
-            document.addObject(std::make_unique<ExtrudeFeature>(feature, std::move(params)));
+            document.addObject(makeExtrudeFeature(feature, params));
             features.push_back(feature);
         }
         auto geometry = std::make_unique<GeometryObject>(body);

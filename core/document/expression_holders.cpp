@@ -1,5 +1,4 @@
-// The rows of the stored-expression table: sketches (dimension values), extrudes (distances and
-// thickness), fillets and chamfers (their size), shells (their thickness), parametric features and
+// The rows of the stored-expression table: sketches (dimension values), parametric features and
 // objects defined by JSON (the "expressions" member of their JSON; a pattern set of instances
 // places its copies again), holes, threads and canvases (the expressions beside their settings),
 // instances (their placement, which such a set rewrites), and the helpers for parameter JSON.
@@ -21,7 +20,6 @@
 #include "core/document/pattern_set_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
-#include "core/features/extrude_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/pattern_params.h"
 #include "core/features/thread_feature.h"
@@ -113,51 +111,6 @@ RestoreValues saveSketch(const DocumentObject& object)
         auto& restored = static_cast<SketchObject&>(target);
         restored.setEntities(entities);
         restored.setConstraints(constraints);
-    };
-}
-
-// ---- Extrudes: distance, thickness and second distance ---------------------------------------
-
-void renameExtrude(DocumentObject& object, std::string_view from, std::string_view to)
-{
-    auto& feature = static_cast<ExtrudeFeature&>(object);
-    ExtrudeParams params = feature.params();
-    renameExpression(params.distanceExpression, from, to);
-    renameExpression(params.thicknessExpression, from, to);
-    renameExpression(params.distance2Expression, from, to);
-    feature.setParams(std::move(params));
-}
-
-bool extrudeUses(const DocumentObject& object, std::string_view name)
-{
-    const ExtrudeParams& params = static_cast<const ExtrudeFeature&>(object).params();
-    return uses(params.distanceExpression, name) || uses(params.thicknessExpression, name) ||
-           uses(params.distance2Expression, name);
-}
-
-void refreshExtrude(Document&, DocumentObject& object, std::vector<std::string>& warnings)
-{
-    auto& feature = static_cast<ExtrudeFeature&>(object);
-    ExtrudeParams params = feature.params();
-    const auto evaluate = [&](const std::optional<Expression>& expression, const char* field, double& value) {
-        if (expression) {
-            if (const std::optional<double> v =
-                    evaluateLabelled(warnings, feature.name() + field, *expression)) {
-                value = *v;
-            }
-        }
-    };
-    evaluate(params.distanceExpression, ".distance", params.distance);
-    evaluate(params.thicknessExpression, ".thickness", params.thickness);
-    params.thickness = std::max(params.thickness, 0.0);
-    evaluate(params.distance2Expression, ".distance2", params.distance2);
-    feature.setParams(std::move(params));
-}
-
-RestoreValues saveExtrude(const DocumentObject& object)
-{
-    return [params = static_cast<const ExtrudeFeature&>(object).params()](DocumentObject& target) {
-        static_cast<ExtrudeFeature&>(target).setParams(params);
     };
 }
 
@@ -375,7 +328,6 @@ using CanvasRow =
 /// expressions adds its row here.
 const ExpressionHolder kHolders[] = {
     {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
-    {holdsKind<ExtrudeFeature>, renameExtrude, extrudeUses, refreshExtrude, saveExtrude},
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
     {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},

@@ -3,8 +3,11 @@
 // `inputs` and `build` are defined.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <TopoDS_Shape.hxx>
 
 #include "core/document/feature_object.h"
 #include "core/document/json.h"
@@ -29,13 +32,46 @@ public:
 
     /// The objects the parameters refer to, by the kind's row; none for a kind without a row.
     std::vector<std::string> inputs() const override;
-    /// The body after the feature, by the kind's row and the "operation" parameter.
+    /// The body after the feature, by the kind's row and the "operation" parameter; what
+    /// prepareTool or prepareResult handed over when it fits `before`.
     Result<geometry::NamedShape> build(const Document& document,
                                        const geometry::NamedShape& before) const override;
 
+    /// For a kind whose row combines a tool by the operation: hands the next build a tool its
+    /// kind made beforehand from these parameters under this feature's name, on the document as it
+    /// is now, with `memories` as the naming steps' memories after that run (each begun empty).
+    /// The next build takes it instead of making the tool again when it builds on the very body
+    /// state `basis` (same shape, location and orientation; null for a new body) and none of
+    /// those steps' own memories has named yet; any build drops it.
+    void prepareTool(geometry::NamedShape tool, TopoDS_Shape basis, NameMemories memories) const;
+    /// Hands the next build the body state this feature made before from the body state `basis`,
+    /// for a redo: the next build on that very state answers it as it is, without building; any
+    /// build drops it.
+    void prepareResult(geometry::NamedShape result, TopoDS_Shape basis) const;
+    /// Drops what prepareTool or prepareResult handed over and no build took.
+    void dropPrepared() const
+    {
+        preparedTool_.reset();
+        preparedResult_.reset();
+    }
+
 private:
+    struct PreparedTool {
+        geometry::NamedShape tool;
+        TopoDS_Shape basis;
+        NameMemories memories;
+    };
+    struct PreparedResult {
+        geometry::NamedShape result;
+        TopoDS_Shape basis;
+    };
+    /// The tool handed by prepareTool when it fits `before`, its memories then taken over.
+    std::optional<geometry::NamedShape> takePreparedTool(const geometry::NamedShape& before) const;
+
     std::string kind_;
     Json params_;
+    mutable std::optional<PreparedTool> preparedTool_;
+    mutable std::optional<PreparedResult> preparedResult_;
 };
 
 }  // namespace cad

@@ -1,6 +1,8 @@
 // Building the extrude feature: resolving its profile, thin walls, the extrusion direction and
-// extent, and combining the extruded tool with the body.
+// extent; its parameters as JSON and its row of the kind registry.
 #include "core/features/extrude_feature.h"
+
+#include <algorithm>
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
@@ -13,7 +15,6 @@
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
 #include "core/document/text_utils.h"
-#include "core/features/boolean_step.h"
 #include "core/features/extrusion.h"
 #include "core/features/kernel_error.h"
 #include "core/features/thin_wall.h"
@@ -94,6 +95,18 @@ Result<std::optional<gp_Dir>> profileNormal(const Document& document,
     return std::optional<gp_Dir>(*normal);
 }
 
+/// The distinct objects the profile references point into (datums name none).
+std::vector<std::string> extrudeInputs(const Json& params)
+{
+    return referencedObjects(splitReferences(jsonText(params, "sketch")));
+}
+
+Result<NamedShape> buildExtrudeTool(const Document& document, const Json& params, const NamedShape&,
+                                    const std::string& featureName, const geometry::NameMemorySource& memories)
+{
+    return buildExtrusion(document, extrudeParamsOf(params), featureName, geometry::memoryOf(memories, "profile"));
+}
+
 }  // namespace
 
 std::string operationName(FeatureOperation operation)
@@ -116,65 +129,69 @@ std::optional<FeatureOperation> parseOperation(std::string_view text)
     return std::nullopt;
 }
 
-ExtrudeFeature::ExtrudeFeature(std::string name, ExtrudeParams params)
-    : FeatureObject(std::move(name)), params_(std::move(params))
+Json extrudeParamsJson(const ExtrudeParams& params)
 {
+    Json json = Json::object();
+    json["sketch"] = params.sketch;
+    json["distance"] = params.distance;
+    json["operation"] = operationName(params.operation);
+    json["thickness"] = params.thickness;
+    json["thin_side"] = params.thinSide;
+    json["extent"] = params.extent;
+    json["distance2"] = params.distance2;
+    setObjectExpression(json, "distance", params.distanceExpression);
+    setObjectExpression(json, "thickness", params.thicknessExpression);
+    setObjectExpression(json, "distance2", params.distance2Expression);
+    return json;
 }
 
-std::vector<std::string> ExtrudeFeature::inputs() const
+ExtrudeParams extrudeParamsOf(const Json& params)
 {
-    return referencedObjects(splitReferences(params_.sketch));
-}
-
-void ExtrudeFeature::prepareTool(NamedShape tool, TopoDS_Shape basis, geometry::NameMemory memory) const
-{
-    prepared_ = PreparedTool{std::move(tool), std::move(basis), std::move(memory)};
-}
-
-Result<NamedShape> ExtrudeFeature::toolFor(const Document& document, const NamedShape& before) const
-{
-    std::optional<PreparedTool> prepared = std::move(prepared_);
-    prepared_.reset();
-    geometry::NameMemory& memory = nameMemory("profile");
-    if (prepared && prepared->basis.IsEqual(before.shape) && memory.runs() == 0) {
-        // The same run on the same inputs from the same empty memory: take its outcome whole.
-        memory = std::move(prepared->memory);
-        return std::move(prepared->tool);
+    ExtrudeParams p;
+    if (!params.is_object()) {
+        return p;
     }
-    return buildExtrusion(document, params_, name(), &memory);
-}
-
-void ExtrudeFeature::prepareResult(NamedShape result, TopoDS_Shape basis) const
-{
-    preparedResult_.emplace(std::move(result), std::move(basis));
-}
-
-Result<NamedShape> ExtrudeFeature::build(const Document& document, const NamedShape& before) const
-{
-    if (preparedResult_) {
-        std::pair<NamedShape, TopoDS_Shape> prepared = std::move(*preparedResult_);
-        preparedResult_.reset();
-        if (prepared.second.IsEqual(before.shape)) {
-            prepared_.reset();
-            return std::move(prepared.first);
+    const auto number = [&params](const char* key, double& value) {
+        if (const auto found = params.find(key); found != params.end() && found->is_number()) {
+            value = found->get<double>();
         }
+    };
+    const auto word = [&params](const char* key, std::string& value) {
+        if (const auto found = params.find(key); found != params.end() && found->is_string()) {
+            value = found->get<std::string>();
+        }
+    };
+    word("sketch", p.sketch);
+    number("distance", p.distance);
+    p.operation = parseOperation(jsonText(params, "operation")).value_or(FeatureOperation::NewBody);
+    number("thickness", p.thickness);
+    // An expression may drive the thickness below zero; the wall is then solid.
+    p.thickness = std::max(p.thickness, 0.0);
+    word("thin_side", p.thinSide);
+    word("extent", p.extent);
+    number("distance2", p.distance2);
+    if (const auto expressions = params.find("expressions");
+        expressions != params.end() && expressions->is_object()) {
+        const auto expression = [&expressions](const char* key, std::optional<Expression>& value) {
+            if (const auto entry = expressions->find(key); entry != expressions->end()) {
+                value = expressionFromJson(*entry);
+            }
+        };
+        expression("distance", p.distanceExpression);
+        expression("thickness", p.thicknessExpression);
+        expression("distance2", p.distance2Expression);
     }
-    Result<NamedShape> tool = toolFor(document, before);
-    if (!tool.ok() || params_.operation == FeatureOperation::NewBody) {
-        return tool;
-    }
-    switch (params_.operation) {
-        case FeatureOperation::Join:
-            if (before.shape.IsNull()) return Error{"Join needs an existing body to add to."};
-            return geometry::combineWithBody(before, *tool, geometry::CombineOperation::Join,
-                                             &nameMemory("combine"));
-        case FeatureOperation::Cut:
-            if (before.shape.IsNull()) return Error{"Cut needs an existing body to cut from."};
-            return geometry::combineWithBody(before, *tool, geometry::CombineOperation::Cut,
-                                             &nameMemory("combine"));
-        default:
-            return Error{"Unknown extrude operation."};
-    }
+    return p;
+}
+
+std::unique_ptr<ParamFeature> makeExtrudeFeature(std::string name, const ExtrudeParams& params)
+{
+    return std::make_unique<ParamFeature>(std::move(name), "Extrude", extrudeParamsJson(params));
+}
+
+void registerExtrudeKind(std::vector<ParamFeatureKind>& kinds)
+{
+    kinds.push_back({"Extrude", "Extrude", extrudeInputs, buildExtrudeTool, true});
 }
 
 Result<NamedShape> buildExtrusion(const Document& document, const ExtrudeParams& params,

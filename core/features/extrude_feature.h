@@ -1,9 +1,11 @@
-// The extrude feature: a profile (sketches, regions of sketches, flat faces) pushed along its
+// The extrude feature kind: a profile (sketches, regions of sketches, flat faces) pushed along its
 // normal one way, both ways or symmetrically, solid or as a thin wall, that starts a body or is
-// joined to or cut from it; its parameter record and the operation type features share.
+// joined to or cut from it. Its settings as a record and as the feature's parameters, its row of
+// the kind registry, and the operation type features share.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +16,11 @@
 #include <gp_Pnt.hxx>
 
 #include "core/document/expression.h"
-#include "core/document/feature_object.h"
+#include "core/document/json.h"
 #include "core/document/named_shape.h"
+#include "core/document/param_feature.h"
 #include "core/document/result.h"
+#include "core/features/param_feature_kinds.h"
 
 namespace cad {
 
@@ -55,53 +59,22 @@ struct ExtrudeParams {
     bool operator==(const ExtrudeParams&) const = default;
 };
 
-/// An extrusion in a body's history (kind word "Extrude").
-class ExtrudeFeature : public FeatureObject {
-public:
-    ExtrudeFeature(std::string name, ExtrudeParams params);
+/// An extrude feature's parameters: every setting under its own key ("sketch", "distance",
+/// "operation" as its word, "thickness", "thin_side", "extent", "distance2"), the expressions
+/// under "expressions".
+Json extrudeParamsJson(const ExtrudeParams& params);
 
-    std::string_view typeName() const override { return "Extrude"; }
-    /// The distinct objects the profile references point into (datums name none).
-    std::vector<std::string> inputs() const override;
-    /// The extrusion as a new body, or joined to or cut from the body so far.
-    Result<geometry::NamedShape> build(const Document& document,
-                                       const geometry::NamedShape& before) const override;
+/// The settings the parameters hold; an absent or mistyped value reads as ExtrudeParams' default,
+/// an operation word other than the three as a new body, and a negative thickness as 0.
+ExtrudeParams extrudeParamsOf(const Json& params);
 
-    const ExtrudeParams& params() const { return params_; }
-    /// Only stores: neither rebuilds, nor clears the error, nor notifies.
-    void setParams(ExtrudeParams params) { params_ = std::move(params); }
+/// A new feature of kind "Extrude" with these settings.
+std::unique_ptr<ParamFeature> makeExtrudeFeature(std::string name, const ExtrudeParams& params);
 
-    /// Hands the next build a tool made beforehand from these parameters under this feature's
-    /// name, on the document as it is now, with `memory` as its profile naming memory after that
-    /// run (built from an empty one). The next build takes it instead of making the tool again
-    /// when it builds on the very body state `basis` (same shape, location and orientation; null
-    /// for a new body) and its own profile memory has not named yet; any build drops it.
-    void prepareTool(geometry::NamedShape tool, TopoDS_Shape basis, geometry::NameMemory memory) const;
-    /// Drops what prepareTool or prepareResult handed over and no build took.
-    void dropPrepared() const
-    {
-        prepared_.reset();
-        preparedResult_.reset();
-    }
-    /// Hands the next build the body state this feature made before from the body state `basis`,
-    /// for a redo: the next build on that very state (same shape, location and orientation)
-    /// answers it as it is, without building; any build drops it.
-    void prepareResult(geometry::NamedShape result, TopoDS_Shape basis) const;
-
-private:
-    struct PreparedTool {
-        geometry::NamedShape tool;
-        TopoDS_Shape basis;
-        geometry::NameMemory memory;
-    };
-    /// The extruded tool: the prepared one when it fits `before`, else built now.
-    Result<geometry::NamedShape> toolFor(const Document& document, const geometry::NamedShape& before) const;
-
-    ExtrudeParams params_;
-    mutable std::optional<PreparedTool> prepared_;
-    /// The result and the state it was built on, handed by prepareResult.
-    mutable std::optional<std::pair<geometry::NamedShape, TopoDS_Shape>> preparedResult_;
-};
+/// Appends the row of kind "Extrude" (label "Extrude"): its build makes the extruded tool, which
+/// the operation combines with the body; it names what its profile references point into (datums
+/// name none).
+void registerExtrudeKind(std::vector<ParamFeatureKind>& kinds);
 
 /// The extruded tool solid of the parameters, its faces named after `featureName`
 /// ("<featureName>.start", ".end", ".side.<curve>") and, given the feature's memory, after the

@@ -3,10 +3,12 @@
 #include "core/features/param_feature_kinds.h"
 
 #include <deque>
+#include <optional>
 
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
 #include "core/features/body_operation_kinds.h"
+#include "core/features/extrude_feature.h"
 #include "core/features/boolean_step.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/pattern_kinds.h"
@@ -72,6 +74,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     registerBodyOperationKinds(kinds);
     registerShellKind(kinds);
     registerEdgeBlendKinds(kinds);
+    registerExtrudeKind(kinds);
     return kinds;
 }
 
@@ -105,21 +108,58 @@ bool addFeatureKind(ParamFeatureKind kind)
     return true;
 }
 
-Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,
-                                               const Json& params, const geometry::NamedShape& before,
-                                               const std::string& featureName,
-                                               const geometry::NameMemorySource& memories)
+namespace {
+
+/// buildParamFeature with the kind's tool made beforehand when `tool` holds one (a kind that
+/// combines by the operation then skips its build).
+Result<geometry::NamedShape> buildKind(const Document& document, std::string_view type, const Json& params,
+                                       const geometry::NamedShape& before, const std::string& featureName,
+                                       const geometry::NameMemorySource& memories,
+                                       std::optional<geometry::NamedShape> tool)
 {
     const ParamFeatureKind* kind = findFeatureKind(type);
     if (kind == nullptr) {
         return Error{"Unknown feature type '" + std::string(type) + "'."};
     }
     try {
+        if (tool && kind->combineByOperation) {
+            return combineByOperation(params, before, std::move(*tool), memories);
+        }
         Result<geometry::NamedShape> built = kind->build(document, params, before, featureName, memories);
         if (!built.ok() || !kind->combineByOperation) {
             return built;
         }
         return combineByOperation(params, before, std::move(built).value(), memories);
+    } catch (const Json::exception& failure) {
+        return Error{jsonErrorText(failure)};
+    }
+}
+
+}  // namespace
+
+Result<geometry::NamedShape> buildParamFeature(const Document& document, std::string_view type,
+                                               const Json& params, const geometry::NamedShape& before,
+                                               const std::string& featureName,
+                                               const geometry::NameMemorySource& memories)
+{
+    return buildKind(document, type, params, before, featureName, memories, std::nullopt);
+}
+
+Result<geometry::NamedShape> buildFeatureTool(const Document& document, std::string_view type,
+                                              const Json& params, const geometry::NamedShape& before,
+                                              const std::string& featureName, NameMemories& memories)
+{
+    const ParamFeatureKind* kind = findFeatureKind(type);
+    if (kind == nullptr || !kind->combineByOperation) {
+        return Error{"Unknown feature type '" + std::string(type) + "'."};
+    }
+    const geometry::NameMemorySource source = [&memories](std::string_view step) {
+        const auto found = memories.find(step);
+        if (found != memories.end()) return &found->second;
+        return &memories.emplace(std::string(step), geometry::NameMemory{}).first->second;
+    };
+    try {
+        return kind->build(document, params, before, featureName, source);
     } catch (const Json::exception& failure) {
         return Error{jsonErrorText(failure)};
     }
@@ -166,10 +206,47 @@ std::vector<std::string> ParamFeature::inputs() const
     return kind->dependencies(params());
 }
 
+void ParamFeature::prepareTool(geometry::NamedShape tool, TopoDS_Shape basis, NameMemories memories) const
+{
+    preparedTool_ = PreparedTool{std::move(tool), std::move(basis), std::move(memories)};
+}
+
+void ParamFeature::prepareResult(geometry::NamedShape result, TopoDS_Shape basis) const
+{
+    preparedResult_ = PreparedResult{std::move(result), std::move(basis)};
+}
+
+std::optional<geometry::NamedShape> ParamFeature::takePreparedTool(const geometry::NamedShape& before) const
+{
+    std::optional<PreparedTool> prepared = std::move(preparedTool_);
+    preparedTool_.reset();
+    if (!prepared || !prepared->basis.IsEqual(before.shape)) {
+        return std::nullopt;
+    }
+    for (const auto& [step, memory] : prepared->memories) {
+        if (nameMemory(step).runs() != 0) {
+            return std::nullopt;
+        }
+    }
+    // The same run on the same inputs from the same empty memories: take its outcome whole.
+    for (auto& [step, memory] : prepared->memories) {
+        nameMemory(step) = std::move(memory);
+    }
+    return std::move(prepared->tool);
+}
+
 Result<geometry::NamedShape> ParamFeature::build(const Document& document,
                                                  const geometry::NamedShape& before) const
 {
-    return buildParamFeature(document, kind(), params(), before, name(), nameMemorySource());
+    if (preparedResult_) {
+        PreparedResult prepared = std::move(*preparedResult_);
+        preparedResult_.reset();
+        if (prepared.basis.IsEqual(before.shape)) {
+            preparedTool_.reset();
+            return std::move(prepared.result);
+        }
+    }
+    return buildKind(document, kind(), params(), before, name(), nameMemorySource(), takePreparedTool(before));
 }
 
 }  // namespace cad

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/document/feature_object.h"
 #include "core/document/json.h"
 #include "core/document/named_shape.h"
 #include "core/document/result.h"
@@ -62,6 +63,14 @@ Result<geometry::NamedShape> buildParamFeature(const Document& document, std::st
                                                const Json& params, const geometry::NamedShape& before,
                                                const std::string& featureName,
                                                const geometry::NameMemorySource& memories = {});
+
+/// The tool of a feature of kind `type` alone, as its build makes it before the operation combines
+/// it, each naming step using (and first creating empty) its memory in `memories`: the trial build
+/// that ParamFeature::prepareTool hands over. Fails as buildParamFeature does, and for a kind
+/// that does not combine by the operation.
+Result<geometry::NamedShape> buildFeatureTool(const Document& document, std::string_view type,
+                                              const Json& params, const geometry::NamedShape& before,
+                                              const std::string& featureName, NameMemories& memories);
 
 /// The text under `key`; empty when absent or not a text.
 std::string jsonText(const Json& params, std::string_view key);

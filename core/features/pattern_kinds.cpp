@@ -13,7 +13,6 @@
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
-#include "core/features/extrude_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/kernel_error.h"
 #include "core/features/pattern_params.h"
@@ -111,14 +110,6 @@ Result<PatternTools> patternTools(const Document& document, const std::vector<st
     for (const std::string& text : names) {
         const DocumentObject* object = featureNamed(document, text);
         if (object == nullptr) return Error{"There's no feature named '" + text + "'."};
-        if (const auto* extrude = dynamic_cast<const ExtrudeFeature*>(object)) {
-            Result<geometry::NamedShape> tool = buildExtrusion(document, extrude->params(), extrude->name());
-            if (!tool) return Error{extrude->name() + ": " + tool.error()};
-            collected.bounds.Add(shapeBox(tool->shape));
-            const bool cut = extrude->params().operation == FeatureOperation::Cut;
-            collected.tools.push_back({std::move(tool).value(), cut});
-            continue;
-        }
         if (const auto* hole = dynamic_cast<const HoleFeature*>(object)) {
             Result<std::vector<HolePlacement>> placements = hole->placements(document);
             if (!placements) return Error{hole->name() + ": " + placements.error()};

@@ -10,6 +10,7 @@
 #include "core/document/param_feature.h"
 #include "core/document/text_utils.h"
 #include "core/modelling_commands/body_state.h"
+#include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
 #include "core/modelling_commands/feature_params.h"
@@ -126,33 +127,12 @@ Result<Json> editFilletParams(const FeatureEdit& e, const Json& current)
         "Fillet");
 }
 
-EditFeatureCommand::EditFeatureCommand(std::string feature, FeatureEdit edit)
-    : feature_(std::move(feature)), edit_(std::move(edit))
+Result<Json> editExtrudeParams(const FeatureEdit& e, const Json& currentParams)
 {
-}
-
-EditFeatureCommand::~EditFeatureCommand() = default;
-
-CommandRecord EditFeatureCommand::record() const
-{
-    CommandRecord record("edit_feature");
-    record.set("feature", featureName_.empty() ? feature_ : featureName_);
-    const FeatureEdit& e = edit_;
-    if (e.distance) record.set("distance", lengthValue(*e.distance, e.distanceExpression));
-    if (e.thinSide) record.set("thin_side", *e.thinSide);
-    if (e.operation) record.set("operation", operationName(*e.operation));
-    if (e.radius) record.set("radius", lengthValue(*e.radius, e.radiusExpression));
-    if (e.thickness) record.set("thickness", lengthValue(*e.thickness, e.thicknessExpression));
-    if (e.outward) record.set("direction", *e.outward ? "outside" : "inside");
-    if (e.extent) record.set("extent", *e.extent);
-    if (e.tangentChain) record.set("tangent_chain", *e.tangentChain);
-    if (e.distance2) record.set("distance2", lengthValue(*e.distance2, e.distance2Expression));
-    return record;
-}
-
-Result<ExtrudeParams> EditFeatureCommand::editedExtrude(const ExtrudeParams& current) const
-{
-    const FeatureEdit& e = edit_;
+    if (e.radius || e.outward) {
+        return Error{kExtrudeValues};
+    }
+    const ExtrudeParams current = extrudeParamsOf(currentParams);
     ExtrudeParams params = current;
     if (e.distance) {
         if (!(std::abs(*e.distance) > kZeroLength)) {
@@ -191,44 +171,31 @@ Result<ExtrudeParams> EditFeatureCommand::editedExtrude(const ExtrudeParams& cur
     if (params.extent == "two_sides" && !positive(params.distance2)) {
         return Error{"Two sides needs a distance the other way (distance2)."};
     }
-    return params;
+    return extrudeParamsJson(params);
 }
 
-template <class Feature, class Params>
-CommandResult EditFeatureCommand::apply(Document& document, GeometryObject& body, Feature& feature,
-                                        Params params, std::optional<Params>& previous, Kind kind)
+EditFeatureCommand::EditFeatureCommand(std::string feature, FeatureEdit edit)
+    : feature_(std::move(feature)), edit_(std::move(edit))
 {
-    Params old = feature.params();
-    const SavedBodyState saved = saveBodyState(document, body);
-    feature.setParams(std::move(params));
-    const Result<void> rebuilt = body.rebuildFrom(document, feature.name());
-    if (!rebuilt.ok()) {
-        feature.setParams(std::move(old));
-        restoreBodyState(document, body, saved);
-        return CommandResult::failure(rebuilt.error());
-    }
-    previous = std::move(old);
-    featureName_ = feature.name();
-    kind_ = kind;
-    document.notifyChanged(body);
-    document.notifyChanged(feature);
-    return CommandResult::success("Edited " + text::excerpt(feature_) + ".");
 }
 
-template <class Feature, class Params>
-CommandResult EditFeatureCommand::edit(Document& document, Feature& feature,
-                                       Result<Params> (EditFeatureCommand::*edited)(const Params&) const,
-                                       std::optional<Params>& previous, Kind kind)
+EditFeatureCommand::~EditFeatureCommand() = default;
+
+CommandRecord EditFeatureCommand::record() const
 {
-    GeometryObject* body = document.bodyOfFeature(feature.name());
-    if (body == nullptr) {
-        return CommandResult::failure(text::excerpt(feature_) + " doesn't belong to a body.");
-    }
-    Result<Params> params = (this->*edited)(feature.params());
-    if (!params.ok()) {
-        return CommandResult::failure(params.error());
-    }
-    return apply(document, *body, feature, std::move(params).value(), previous, kind);
+    CommandRecord record("edit_feature");
+    record.set("feature", featureName_.empty() ? feature_ : featureName_);
+    const FeatureEdit& e = edit_;
+    if (e.distance) record.set("distance", lengthValue(*e.distance, e.distanceExpression));
+    if (e.thinSide) record.set("thin_side", *e.thinSide);
+    if (e.operation) record.set("operation", operationName(*e.operation));
+    if (e.radius) record.set("radius", lengthValue(*e.radius, e.radiusExpression));
+    if (e.thickness) record.set("thickness", lengthValue(*e.thickness, e.thicknessExpression));
+    if (e.outward) record.set("direction", *e.outward ? "outside" : "inside");
+    if (e.extent) record.set("extent", *e.extent);
+    if (e.tangentChain) record.set("tangent_chain", *e.tangentChain);
+    if (e.distance2) record.set("distance2", lengthValue(*e.distance2, e.distance2Expression));
+    return record;
 }
 
 CommandResult EditFeatureCommand::editParams(Document& document, ParamFeature& feature, FeatureEditRule rule)
@@ -241,7 +208,20 @@ CommandResult EditFeatureCommand::editParams(Document& document, ParamFeature& f
     if (!params.ok()) {
         return CommandResult::failure(params.error());
     }
-    return apply(document, *body, feature, std::move(params).value(), previousParams_, Kind::Param);
+    Json old = feature.params();
+    const SavedBodyState saved = saveBodyState(document, *body);
+    feature.setParams(std::move(params).value());
+    const Result<void> rebuilt = body->rebuildFrom(document, feature.name());
+    if (!rebuilt.ok()) {
+        feature.setParams(std::move(old));
+        restoreBodyState(document, *body, saved);
+        return CommandResult::failure(rebuilt.error());
+    }
+    previousParams_ = std::move(old);
+    featureName_ = feature.name();
+    document.notifyChanged(*body);
+    document.notifyChanged(feature);
+    return CommandResult::success("Edited " + text::excerpt(feature_) + ".");
 }
 
 CommandResult EditFeatureCommand::execute(Document& document)
@@ -249,7 +229,7 @@ CommandResult EditFeatureCommand::execute(Document& document)
     // After the first run the exact name finds the very same feature again.
     const std::string& text = featureName_.empty() ? feature_ : featureName_;
     const FeatureEdit& e = edit_;
-    if ((e.extent || e.distance2) && document.findAs<ExtrudeFeature>(text) == nullptr) {
+    if ((e.extent || e.distance2) && findFeatureOfKind(document, text, "Extrude") == nullptr) {
         return CommandResult::failure("Only an extrude goes one side, two sides or symmetric.");
     }
     if (e.tangentChain && findFeatureOfKind(document, text, "Fillet") == nullptr &&
@@ -266,13 +246,6 @@ CommandResult EditFeatureCommand::execute(Document& document)
             return editParams(document, *feature, row.editRule);
         }
     }
-    if (auto* extrude = document.findAs<ExtrudeFeature>(text)) {
-        // An extrude refuses a radius or a direction before its body is looked for.
-        if (e.radius || e.outward) {
-            return CommandResult::failure(kExtrudeValues);
-        }
-        return edit(document, *extrude, &EditFeatureCommand::editedExtrude, previousExtrude_, Kind::Extrude);
-    }
     return CommandResult::failure("No extrude, fillet or chamfer named '" + text::excerpt(feature_) +
                                   "' exists.");
 }
@@ -284,24 +257,11 @@ void EditFeatureCommand::undo(Document& document)
     if (object == nullptr || body == nullptr) {
         return;
     }
-    bool restored = false;
-    const auto restore = [&restored](auto* feature, const auto& previous) {
-        if (feature != nullptr && previous) {
-            feature->setParams(*previous);
-            restored = true;
-        }
-    };
-    switch (kind_) {
-        case Kind::Param:
-            restore(dynamic_cast<ParamFeature*>(object), previousParams_);
-            break;
-        case Kind::Extrude:
-            restore(dynamic_cast<ExtrudeFeature*>(object), previousExtrude_);
-            break;
-    }
-    if (!restored) {
+    auto* feature = dynamic_cast<ParamFeature*>(object);
+    if (feature == nullptr || !previousParams_) {
         return;
     }
+    feature->setParams(*previousParams_);
     (void)body->rebuildFrom(document, featureName_);
     document.notifyChanged(*body);
     document.notifyChanged(*object);

@@ -51,29 +51,16 @@ public:
     void undo(Document& document) override;
 
 private:
-    enum class Kind { Param, Extrude };
-
-    Result<ExtrudeParams> editedExtrude(const ExtrudeParams& current) const;
-    /// Finds the feature's body, checks the values against the kind and applies them.
-    template <class Feature, class Params>
-    CommandResult edit(Document& document, Feature& feature,
-                       Result<Params> (EditFeatureCommand::*edited)(const Params&) const,
-                       std::optional<Params>& previous, Kind kind);
-    /// Finds the feature's body and applies the parameters its row's rule makes of the values.
+    /// Finds the feature's body, applies the parameters its row's rule makes of the values and
+    /// rebuilds the body; puts everything back when the rebuild fails.
     CommandResult editParams(Document& document, ParamFeature& feature, FeatureEditRule rule);
-    /// Stores the new record and rebuilds the body; puts everything back when the rebuild fails.
-    template <class Feature, class Params>
-    CommandResult apply(Document& document, GeometryObject& body, Feature& feature, Params params,
-                        std::optional<Params>& previous, Kind kind);
 
     /// The feature as the caller typed it, for messages.
     std::string feature_;
     FeatureEdit edit_;
-    /// The exact name and kind of the feature the last successful execute changed.
+    /// The exact name of the feature the last successful execute changed.
     std::string featureName_;
-    Kind kind_ = Kind::Extrude;
-    std::optional<ExtrudeParams> previousExtrude_;
-    /// The parameters a feature of a kind with a row's edit rule had before.
+    /// The parameters that feature had before.
     std::optional<Json> previousParams_;
 };
 
@@ -85,6 +72,10 @@ Result<Json> editChamferParams(const FeatureEdit& edit, const Json& current);
 
 /// edit_feature's rule for fillets: a radius above zero or a tangent-chain choice.
 Result<Json> editFilletParams(const FeatureEdit& edit, const Json& current);
+
+/// edit_feature's rule for extrudes: distances, an operation (join and cut swap), a thin wall's
+/// thickness and side and an extent, not a radius or direction.
+Result<Json> editExtrudeParams(const FeatureEdit& edit, const Json& current);
 
 /// The factory of edit_feature: feature required and at least one of distance, operation,
 /// radius, thickness, direction, thin_side, extent, distance2 and tangent_chain. Messages begin

@@ -11,6 +11,7 @@
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
@@ -126,8 +127,10 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
     // the new feature's, so that the feature's first build can take its tool as it is.
     const std::string featureName =
         name_.empty() ? freeNameBesides(document, "Extrude", makesNewBody() ? body_ : std::string()) : name_;
-    geometry::NameMemory trialMemory;
-    Result<geometry::NamedShape> tool = buildExtrusion(document, params_, featureName, &trialMemory);
+    const Json featureParams = extrudeParamsJson(params_);
+    NameMemories trialMemories;
+    Result<geometry::NamedShape> tool =
+        buildFeatureTool(document, "Extrude", featureParams, {}, featureName, trialMemories);
     if (!tool.ok()) {
         return CommandResult::failure(tool.error());
     }
@@ -159,13 +162,13 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
     }
     name_ = featureName;
 
-    auto feature = std::make_unique<ExtrudeFeature>(name_, params_);
+    auto feature = std::make_unique<ParamFeature>(name_, "Extrude", featureParams);
     EntityPins pins;
     pinEntities(document, splitReferences(params_.sketch), pins);
     feature->setEntityPins(std::move(pins));
-    const ExtrudeFeature& added = *feature;
+    const ParamFeature& added = *feature;
     added.prepareTool(std::move(tool).value(), target != nullptr ? target->shape().shape : TopoDS_Shape(),
-                      std::move(trialMemory));
+                      std::move(trialMemories));
     const ObjectId featureId = document.addObject(std::move(feature), -1)->id();
     CommandResult result =
         target != nullptr ? addToBody(document, *target, featureId) : startBody(document, featureId);
@@ -240,7 +243,7 @@ void ExtrudeCommand::redo(Document& document)
 {
     // The feature's build on the very state it was first built on gives back the result it made
     // then, without building again; the names it carries are those the first run gave.
-    const auto* feature = dynamic_cast<const ExtrudeFeature*>(keptFeature_.get());
+    const auto* feature = dynamic_cast<const ParamFeature*>(keptFeature_.get());
     if (feature != nullptr && built_) {
         feature->prepareResult(built_->result, built_->basis);
     }

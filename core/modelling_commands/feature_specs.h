@@ -76,7 +76,8 @@ struct FeatureSpec {
 /// first call, the same object afterwards.
 const std::vector<FeatureSpec>& featureSpecs();
 
-/// The rows of the kinds whose tools the command catalogue declares (shell), as featureSpecs
+/// The rows of the kinds whose tools the command catalogue declares (shell, chamfer, fillet,
+/// extrude), as featureSpecs
 /// ends with them.
 std::vector<FeatureSpec> makeOwnToolFeatureSpecs();
 

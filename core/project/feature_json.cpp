@@ -43,10 +43,10 @@ void writeKeyedExpressions(Json& object, const KeyedExpressions& expressions)
 
 }  // namespace
 
-void writeExtrudeJson(const ExtrudeFeature& feature, Json& object)
+void writeExtrudeJson(const ParamFeature& feature, Json& object)
 {
     const std::string context = "extrude " + feature.name();
-    const ExtrudeParams& p = feature.params();
+    const ExtrudeParams p = extrudeParamsOf(feature.params());
     object["sketch"] = p.sketch;
     writeNumber(object, "distance", p.distance, context);
     object["operation"] = operationName(p.operation);
@@ -66,7 +66,7 @@ void writeExtrudeJson(const ExtrudeFeature& feature, Json& object)
     }
 }
 
-std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::string& name)
+std::unique_ptr<ParamFeature> extrudeFromJson(const Json& object, const std::string& name)
 {
     const std::string context = "extrude " + name;
     ExtrudeParams p;
@@ -88,7 +88,7 @@ std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::s
         failWord(context, "operation", operation);
     }
     p.operation = *parsed;
-    return std::make_unique<ExtrudeFeature>(name, std::move(p));
+    return makeExtrudeFeature(name, p);
 }
 
 namespace {
@@ -164,6 +164,10 @@ bool writeOwnKeysJson(const ParamFeature& feature, Json& object)
     }
     if (feature.kind() == "Fillet" || feature.kind() == "Chamfer") {
         writeEdgeFeatureJson(feature, object);
+        return true;
+    }
+    if (feature.kind() == "Extrude") {
+        writeExtrudeJson(feature, object);
         return true;
     }
     return false;

@@ -16,15 +16,15 @@
 
 namespace cad {
 
-/// Appends the extrude's keys to `object`: "sketch", "distance", "operation", then "thickness" and
+/// Appends an extrude's keys to `object`: "sketch", "distance", "operation", then "thickness" and
 /// "thin_side" for a thin wall, "expressions" where its first entry falls, "extent" unless one
 /// side, "distance2" for two sides. Throws a JsonWriteError naming "extrude <name>" and the key for
 /// a number that is not finite.
-void writeExtrudeJson(const ExtrudeFeature& feature, Json& object);
+void writeExtrudeJson(const ParamFeature& feature, Json& object);
 
 /// A new extrude feature named `name` from the object's keys. Throws a JsonReadError under
 /// "extrude <name>" at the first fault; a mistyped optional key raises the JSON library's type error.
-std::unique_ptr<ExtrudeFeature> extrudeFromJson(const Json& object, const std::string& name);
+std::unique_ptr<ParamFeature> extrudeFromJson(const Json& object, const std::string& name);
 
 /// Appends a fillet's or chamfer's keys to `object`: "edges", the size ("radius" for a fillet,
 /// "distance" for a chamfer), "expressions" when the size has one, and "tangent_chain": false only
@@ -51,8 +51,8 @@ void writeShellJson(const ParamFeature& feature, Json& object);
 std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::string& name);
 
 /// Appends the keys of a parametric feature whose kind keeps its settings as the object's own
-/// keys (shells, fillets, chamfers), by the writers above; false, appending nothing, for the other kinds, whose
-/// parameters go under "params".
+/// keys (extrudes, shells, fillets, chamfers), by the writers above; false, appending nothing, for
+/// the other kinds, whose parameters go under "params".
 bool writeOwnKeysJson(const ParamFeature& feature, Json& object);
 
 /// Appends a hole's keys to `object`: "sketch", "points" when listed, "flip" when set, "kind",

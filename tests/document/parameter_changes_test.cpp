@@ -74,7 +74,7 @@ protected:
         params.distanceExpression = lengthExpression("w");
         params.thickness = 1.0;
         params.thicknessExpression = lengthExpression("w_2 - w");
-        extrude = add<ExtrudeFeature>(document, "Extrude1", params);
+        extrude = add<ParamFeature>(document, "Extrude1", "Extrude", extrudeParamsJson(params));
         Json pattern = {{"count", 23}, {"expressions", {{"count", entry("w*2 + w_2", true)}, {"junk", 4}}}};
         feature = add<test::TestParamFeature>(document, "Pattern1", "PatternFeature", pattern);
         plane = add<PlaneObject>(document, "Plane1",
@@ -92,7 +92,7 @@ protected:
     Document document;
     test::RecordingObserver observer;
     SketchObject* sketch = nullptr;
-    ExtrudeFeature* extrude = nullptr;
+    ParamFeature* extrude = nullptr;
     test::TestParamFeature* feature = nullptr;
     PlaneObject* plane = nullptr;
 };
@@ -105,13 +105,13 @@ TEST_F(ParameterChanges, RenameRewritesWholeWordsEverywhereAndTellsNobody)
     EXPECT_EQ(document.parameters()[1].name, "w_2");
     EXPECT_EQ(document.parameters()[2].expression.text, "width*2 + w_2");
     EXPECT_EQ(sketch->findConstraint("Length1")->expression->text, "width");
-    EXPECT_EQ(extrude->params().distanceExpression->text, "width");
-    EXPECT_EQ(extrude->params().thicknessExpression->text, "w_2 - width");
+    EXPECT_EQ(extrudeParamsOf(extrude->params()).distanceExpression->text, "width");
+    EXPECT_EQ(extrudeParamsOf(extrude->params()).thicknessExpression->text, "w_2 - width");
     EXPECT_EQ(featureText(feature->params(), "count"), "width*2 + w_2");
     EXPECT_EQ(feature->params()["expressions"]["junk"], 4);
     EXPECT_EQ(featureText(plane->params(), "offset"), "w_2");
     // Values are not re-evaluated.
-    EXPECT_EQ(extrude->params().distance, 10.0);
+    EXPECT_EQ(extrudeParamsOf(extrude->params()).distance, 10.0);
     EXPECT_TRUE(observer.events.empty());
 }
 
@@ -144,8 +144,8 @@ TEST_F(ParameterChanges, RefreshWritesTheValuesSolvesAndTellsEveryObject)
 
     EXPECT_NEAR(lineEnd(*sketch), 20.0, 1e-9);
     EXPECT_EQ(sketch->findConstraint("Length1")->value, 20.0);
-    EXPECT_EQ(extrude->params().distance, 20.0);
-    EXPECT_EQ(extrude->params().thickness, 0.0);  // 3 - 20, clamped
+    EXPECT_EQ(extrudeParamsOf(extrude->params()).distance, 20.0);
+    EXPECT_EQ(extrudeParamsOf(extrude->params()).thickness, 0.0);  // 3 - 20, clamped
     EXPECT_EQ(feature->params()["count"], 43);
     EXPECT_TRUE(feature->params()["count"].is_number_integer());
     EXPECT_EQ(plane->params()["offset"], 3.0);
@@ -246,7 +246,7 @@ TEST_F(ParameterChanges, RestorePutsBackExactlyWhatWasThere)
     sketch->setEntities({{"Line1", sketch::Line{{0, 0}, {12, 0}}}});
     const std::vector<sketch::Entity> entities = sketch->entities();
     const std::vector<sketch::Constraint> constraints = sketch->constraints();
-    const ExtrudeParams extrudeParams = extrude->params();
+    const ExtrudeParams extrudeParams = extrudeParamsOf(extrude->params());
     const Json featureParams = feature->params();
     const Json planeParams = plane->params();
     const std::vector<Parameter> parameters = document.parameters();
@@ -262,7 +262,7 @@ TEST_F(ParameterChanges, RestorePutsBackExactlyWhatWasThere)
     EXPECT_EQ(document.parameters(), parameters);
     EXPECT_EQ(lineEnd(*sketch), 12.0);
     EXPECT_EQ(sketch->constraints(), constraints);
-    EXPECT_EQ(extrude->params(), extrudeParams);
+    EXPECT_EQ(extrudeParamsOf(extrude->params()), extrudeParams);
     EXPECT_EQ(feature->params(), featureParams);
     EXPECT_EQ(plane->params(), planeParams);
     EXPECT_EQ(observer.events.back(), "settings");

@@ -62,7 +62,7 @@ protected:
     {
         std::vector<std::string> names;
         for (auto& [featureName, p] : features) {
-            document.addObject(std::make_unique<ExtrudeFeature>(featureName, std::move(p)));
+            document.addObject(makeExtrudeFeature(featureName, p));
             names.push_back(featureName);
         }
         auto body = std::make_unique<GeometryObject>(name);
@@ -99,6 +99,37 @@ TEST(FeatureOperation, NamesAndTexts)
     EXPECT_EQ(parseOperation("intersect"), std::nullopt);
 }
 
+// The settings go into the feature's parameters and come back whole, expressions included;
+// parameters of the wrong type or missing read as the defaults, a negative thickness as solid.
+TEST(ExtrudeParams, ParametersHoldEverySetting)
+{
+    ExtrudeParams p;
+    p.sketch = "Sketch1/Region(Line1+Line2+Line3); Body1/Extrude1.end";
+    p.distance = -7.5;
+    p.operation = FeatureOperation::Cut;
+    p.thickness = 1.25;
+    p.thinSide = "center";
+    p.extent = "two_sides";
+    p.distance2 = 3;
+    p.distanceExpression = Expression{"depth * 2", units::Length::Inches, true};
+    p.distance2Expression = Expression{"depth", units::Length::Millimeters, true};
+    EXPECT_EQ(extrudeParamsOf(extrudeParamsJson(p)), p);
+    p.thicknessExpression = Expression{"wall", units::Length::Millimeters, true};
+    p.distanceExpression.reset();
+    EXPECT_EQ(extrudeParamsOf(extrudeParamsJson(p)), p);
+
+    for (const char* text : {R"(null)", R"([1, 2])", R"({})",
+                             R"({"sketch": 3, "distance": "5", "operation": "intersect", "thickness": true,
+                                 "thin_side": 1, "extent": null, "distance2": [], "expressions": 4})",
+                             R"({"expressions": {"distance": "d", "thickness": {"text": 2}}})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(extrudeParamsOf(Json::parse(text)), ExtrudeParams{});
+    }
+    Json negative = extrudeParamsJson(p);
+    negative["thickness"] = -2.0;
+    EXPECT_EQ(extrudeParamsOf(negative).thickness, 0.0);
+}
+
 TEST_F(ExtrudeFeatureTest, BuildsABodyWithFacesNamedAfterItsCurves)
 {
     const GeometryObject* body = addBody("Body1", {{"Extrude1", params("Sketch1", 5)}});
@@ -107,7 +138,7 @@ TEST_F(ExtrudeFeatureTest, BuildsABodyWithFacesNamedAfterItsCurves)
               (std::vector<std::string>{"Extrude1.end", "Extrude1.side.Circle1", "Extrude1.side.Line1",
                                         "Extrude1.side.Line2", "Extrude1.side.Line3", "Extrude1.side.Line4",
                                         "Extrude1.start"}));
-    const auto& feature = *document.findAs<ExtrudeFeature>("Extrude1");
+    const auto& feature = *document.findAs<ParamFeature>("Extrude1");
     EXPECT_EQ(feature.typeName(), "Extrude");
     EXPECT_EQ(feature.error(), "");
 
@@ -123,10 +154,10 @@ TEST_F(ExtrudeFeatureTest, BuildsABodyWithFacesNamedAfterItsCurves)
 
 TEST_F(ExtrudeFeatureTest, InputsAreTheObjectsTheProfileNames)
 {
-    const ExtrudeFeature feature(
+    const std::unique_ptr<ParamFeature> feature = makeExtrudeFeature(
         "Extrude1",
         params("Sketch1/Region(Line1+Line2); Body1/Extrude1.end;XY; sketch1 ;Body1@Extrude1/Face1", 1));
-    EXPECT_EQ(feature.inputs(), (std::vector<std::string>{"Sketch1", "Body1", "sketch1"}));
+    EXPECT_EQ(feature->inputs(), (std::vector<std::string>{"Sketch1", "Body1", "sketch1"}));
 }
 
 TEST_F(ExtrudeFeatureTest, ExtentsSpanFromTheProfile)
@@ -161,23 +192,27 @@ TEST_F(ExtrudeFeatureTest, ExtentsSpanFromTheProfile)
 TEST_F(ExtrudeFeatureTest, MessagesOfProfilesAndOperations)
 {
     addBody("Body1", {{"Extrude1", params("Sketch1", 5)}});
+    // Parameters no tool or file makes: an operation word of no extrude.
+    Json sideways = extrudeParamsJson(params("Sketch1", 1));
+    sideways["operation"] = "sideways";
     const struct {
-        ExtrudeParams params;
+        Json params;
         geometry::NamedShape before;
         const char* message;
     } cases[] = {
-        {params("Sketch9", 1), {}, "The sketch 'Sketch9' no longer exists."},
-        {params(" Sketch9 ; ", 1), {}, "The sketch ' Sketch9 ; ' no longer exists."},
-        {params("Sketch1", 1, FeatureOperation::Join), {}, "Join needs an existing body to add to."},
-        {params("Sketch1", 1, FeatureOperation::Cut), {}, "Cut needs an existing body to cut from."},
-        {params("Sketch1", 1, static_cast<FeatureOperation>(3)), {}, "Unknown extrude operation."},
-        {params("Sketch1", 1, static_cast<FeatureOperation>(3)),
-         document.findAs<GeometryObject>("Body1")->shape(), "Unknown extrude operation."},
-        {params("Sketch1", 1e-8), {}, "The extrusion distance must not be zero."},
+        {extrudeParamsJson(params("Sketch9", 1)), {}, "The sketch 'Sketch9' no longer exists."},
+        {extrudeParamsJson(params(" Sketch9 ; ", 1)), {}, "The sketch ' Sketch9 ; ' no longer exists."},
+        {extrudeParamsJson(params("Sketch1", 1, FeatureOperation::Join)), {},
+         "Join needs an existing body to add to."},
+        {extrudeParamsJson(params("Sketch1", 1, FeatureOperation::Cut)), {},
+         "Cut needs an existing body to cut from."},
+        {sideways, document.findAs<GeometryObject>("Body1")->shape(),
+         "Unknown operation 'sideways' (new_body, join, cut or intersect)."},
+        {extrudeParamsJson(params("Sketch1", 1e-8)), {}, "The extrusion distance must not be zero."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const ExtrudeFeature feature("Extrude2", c.params);
+        const ParamFeature feature("Extrude2", "Extrude", c.params);
         const Result<geometry::NamedShape> built = feature.build(document, c.before);
         ASSERT_FALSE(built.ok());
         EXPECT_EQ(built.error(), c.message);
@@ -230,9 +265,11 @@ TEST_F(ExtrudeFeatureTest, APreparedToolIsTakenOnlyByTheBuildItWasMadeFor)
         Document& doc = document;
         const std::string suffix = std::to_string(&c - cases);
         GeometryObject* body = addBody("Body" + suffix, {{"Plate" + suffix, params("Sketch1", 5)}});
-        auto* cut = static_cast<ExtrudeFeature*>(doc.addObject(
-            std::make_unique<ExtrudeFeature>("Cut" + suffix, params("Pocket", 5, FeatureOperation::Cut))));
-        if (c.memoryUsed) (void)buildExtrusion(doc, cut->params(), cut->name(), &cut->nameMemory("profile"));
+        auto* cut = static_cast<ParamFeature*>(
+            doc.addObject(makeExtrudeFeature("Cut" + suffix, params("Pocket", 5, FeatureOperation::Cut))));
+        if (c.memoryUsed) {
+            (void)buildExtrusion(doc, params("Pocket", 5), cut->name(), &cut->nameMemory("profile"));
+        }
         const std::uint64_t runsBefore = cut->nameMemory("profile").runs();
 
         geometry::NameMemory stand;
@@ -240,7 +277,9 @@ TEST_F(ExtrudeFeatureTest, APreparedToolIsTakenOnlyByTheBuildItWasMadeFor)
             buildExtrusion(doc, params("Slot", 5), cut->name(), &stand);
         ASSERT_TRUE(standIn.ok()) << standIn.error();
         // Another state: the empty body a new body starts from.
-        cut->prepareTool(*standIn, c.sameBasis ? body->shape().shape : TopoDS_Shape(), stand);
+        NameMemories memories;
+        memories.emplace("profile", stand);
+        cut->prepareTool(*standIn, c.sameBasis ? body->shape().shape : TopoDS_Shape(), std::move(memories));
         body->setFeatures({"Plate" + suffix, "Cut" + suffix});
         ASSERT_TRUE(body->rebuild(doc).ok());
         EXPECT_NEAR(volumeOf(body->shape().shape), c.volume, 1e-6);
@@ -285,7 +324,7 @@ TEST(ExtrudeHistory, RebuildsFromTheChangedFeatureNameAsFullRebuilds)
                 p.sketch = profile;
                 p.distance = distance;
                 p.operation = operation;
-                document.addObject(std::make_unique<ExtrudeFeature>(name, p));
+                document.addObject(makeExtrudeFeature(name, p));
             };
             extrude("Extrude1", "Plate", 5, FeatureOperation::NewBody);
             extrude("Extrude2", "Holes2", 5, FeatureOperation::Cut);
@@ -298,10 +337,10 @@ TEST(ExtrudeHistory, RebuildsFromTheChangedFeatureNameAsFullRebuilds)
         }
         void setDistance(const std::string& feature, double distance, bool fromChanged)
         {
-            auto* extrude = document.findAs<ExtrudeFeature>(feature);
-            ExtrudeParams p = extrude->params();
+            auto* extrude = document.findAs<ParamFeature>(feature);
+            ExtrudeParams p = extrudeParamsOf(extrude->params());
             p.distance = distance;
-            extrude->setParams(p);
+            extrude->setParams(extrudeParamsJson(p));
             const Result<void> rebuilt =
                 fromChanged ? body->rebuildFrom(document, feature) : body->rebuild(document);
             EXPECT_TRUE(rebuilt.ok()) << rebuilt.error();

@@ -322,8 +322,8 @@ TEST_F(ProjectFiles, EmbeddingRenamesClashesAndReferencesFollow)
     EXPECT_EQ(names, (std::vector<std::string>{"Sketch3", "Extrude2", "Body2", "Sketch2"}));
     const auto* body = dynamic_cast<const GeometryObject*>(read.value()->objectNamed("Body2"));
     EXPECT_EQ(body->features(), std::vector<std::string>{"Extrude2"});
-    const auto* extrude = dynamic_cast<const ExtrudeFeature*>(read.value()->objectNamed("Extrude2"));
-    EXPECT_EQ(extrude->params().sketch, "Sketch3");
+    const auto* extrude = dynamic_cast<const ParamFeature*>(read.value()->objectNamed("Extrude2"));
+    EXPECT_EQ(extrudeParamsOf(extrude->params()).sketch, "Sketch3");
     EXPECT_EQ(extrude->typeName(), "Extrude");
     EXPECT_FALSE(body->shape().shape.IsNull());
 }

@@ -184,24 +184,24 @@ TEST_F(EditFeature, ExtrudeDistancesOperationsThinWallsAndExtents)
     run(rec("extrude",
             {{"sketch", "Sketch2"}, {"distance", 2.0}, {"operation", "join"}, {"target", "Body1"}}));
     const double plate = 4000.0 - 125.0 * kPi;
-    const auto* join = document.findAs<ExtrudeFeature>("Extrude2");
+    const auto* join = document.findAs<ParamFeature>("Extrude2");
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Extrude1"}, {"distance", 8.0}})));
     EXPECT_NEAR(volume("Body1"), plate / 5.0 * 8.0, 1e-6);
     // Join and cut swap; a new-body extrude may be told it is one.
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Extrude2"}, {"operation", "cut"}})));
-    EXPECT_EQ(join->params().operation, FeatureOperation::Cut);
+    EXPECT_EQ(extrudeParamsOf(join->params()).operation, FeatureOperation::Cut);
     EXPECT_NEAR(volume("Body1"), plate / 5.0 * 8.0 - plate / 5.0 * 2.0, 1e-6);
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Extrude1"}, {"operation", "new_body"}})));
     // A thin wall and back to solid; two sides with a distance the other way.
     ASSERT_TRUE(
         runUndoRedo(stack, edit({{"feature", "Extrude2"}, {"thickness", 1.0}, {"thin_side", "outside"}})));
-    EXPECT_EQ(join->params().thinSide, "outside");
+    EXPECT_EQ(extrudeParamsOf(join->params()).thinSide, "outside");
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Extrude2"}, {"thickness", 0.0}})));
-    EXPECT_EQ(join->params().thickness, 0.0);
+    EXPECT_EQ(extrudeParamsOf(join->params()).thickness, 0.0);
     ASSERT_TRUE(
         runUndoRedo(stack, edit({{"feature", "Extrude1"}, {"extent", "two_sides"}, {"distance2", -3.0}})));
-    EXPECT_EQ(document.findAs<ExtrudeFeature>("Extrude1")->params().distance2, 3.0);
+    EXPECT_EQ(extrudeParamsOf(document.findAs<ParamFeature>("Extrude1")->params()).distance2, 3.0);
     // Already two-sided: the extent alone is enough.
     ASSERT_TRUE(
         runUndoRedo(stack, edit({{"feature", "Extrude1"}, {"extent", "two_sides"}, {"distance", 6.0}})));

@@ -41,9 +41,11 @@ CommandRecord extrude(Arguments arguments)
     return ::testing::AssertionFailure() << "volume " << actual << ", expected " << expected;
 }
 
-const ExtrudeFeature* feature(Document& document, const std::string& name)
+/// The extrude feature named exactly `name`, or null.
+const ParamFeature* feature(Document& document, const std::string& name)
 {
-    return document.findAs<ExtrudeFeature>(name);
+    const auto* found = document.findAs<ParamFeature>(name);
+    return found != nullptr && found->kind() == "Extrude" ? found : nullptr;
 }
 
 // The whole script: a plate with a hole from a region, undone and redone, its end face referred
@@ -164,7 +166,7 @@ TEST_F(Extrude, ReadsExtentsThinWallsAndExpressions)
                                                                  {"distance2", 2.0},
                                                                  {"name", "Extrude1"},
                                                                  {"body", "Body1"}}));
-    const ExtrudeParams& params = feature(document, "Extrude1")->params();
+    const ExtrudeParams params = extrudeParamsOf(feature(document, "Extrude1")->params());
     EXPECT_EQ(params.distance, 5.0);
     ASSERT_TRUE(params.distanceExpression.has_value());
     EXPECT_EQ(params.distanceExpression->text, "t + 1");
@@ -317,7 +319,7 @@ TEST_F(Extrude, TheToolOfTheTestBuildNamesAsTheFeaturesOwnBuild)
                      {"target", "Body1"},
                      {"extent", "symmetric"}}));
         const std::string name = body("Body1")->features().back();
-        const ExtrudeFeature* added = feature(document, name);
+        const ParamFeature* added = feature(document, name);
         ASSERT_NE(added, nullptr);
         const auto names = [&] {
             std::vector<std::string> all;

@@ -51,6 +51,7 @@ TEST(FeatureSpecs, RowsInTableOrder)
         {"shell", "Shell", false, ""},
         {"chamfer", "Chamfer", false, ""},
         {"fillet", "Fillet", false, ""},
+        {"extrude", "Extrude", false, ""},
     };
     const std::vector<FeatureSpec>& specs = featureSpecs();
     ASSERT_EQ(specs.size(), std::size(rows));

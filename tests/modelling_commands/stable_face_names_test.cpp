@@ -193,7 +193,7 @@ TEST_F(StableNames, SketchEditsUnderABody)
             ASSERT_NE(plate, nullptr);
             expectNamesStayOrVanish(plateBefore, *plate);
         }
-        const auto* boss = document.findAs<ExtrudeFeature>("Extrude2");
+        const auto* boss = document.findAs<ParamFeature>("Extrude2");
         EXPECT_EQ(boss->error(), c.extrude2Error);
         if (c.volume > 0.0) {
             EXPECT_NEAR(volume("Body1"), c.volume, 1e-6 * c.volume);

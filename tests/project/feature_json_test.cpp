@@ -30,7 +30,7 @@ ExtrudeParams params(const std::string& extent = "one_side")
 Json written(const ExtrudeParams& p, const std::string& name = "E")
 {
     Json object = {{"type", "Extrude"}, {"name", name}};
-    writeExtrudeJson(ExtrudeFeature(name, p), object);
+    writeExtrudeJson(*makeExtrudeFeature(name, p), object);
     return object;
 }
 
@@ -90,9 +90,10 @@ TEST(ExtrudeJson, ReadsBackWhatWasWritten)
     p.distance2Expression = Expression{"n", units::Length::Millimeters, false};
     const Result<Json> text = parseJsonText(written(p, "Extrude7").dump());
     ASSERT_TRUE(text.ok()) << text.error();
-    const std::unique_ptr<ExtrudeFeature> feature = extrudeFromJson(*text, "Extrude7");
+    const std::unique_ptr<ParamFeature> feature = extrudeFromJson(*text, "Extrude7");
     EXPECT_EQ(feature->name(), "Extrude7");
-    EXPECT_EQ(feature->params(), p);
+    EXPECT_EQ(feature->kind(), "Extrude");
+    EXPECT_EQ(extrudeParamsOf(feature->params()), p);
     EXPECT_TRUE(feature->error().empty());
     EXPECT_FALSE(feature->suppressed());
 
@@ -102,7 +103,7 @@ TEST(ExtrudeJson, ReadsBackWhatWasWritten)
         q.operation = FeatureOperation::NewBody;
         return q;
     }();
-    EXPECT_EQ(extrudeFromJson(written(plain), "E")->params(), plain);
+    EXPECT_EQ(extrudeParamsOf(extrudeFromJson(written(plain), "E")->params()), plain);
 }
 
 TEST(ExtrudeJson, WhatIsNotWrittenReadsAsTheDefault)
@@ -110,21 +111,22 @@ TEST(ExtrudeJson, WhatIsNotWrittenReadsAsTheDefault)
     ExtrudeParams p = params("symmetric");
     p.thinSide = "center";  // a solid extrusion's thin side is not kept
     p.distance2 = 4;        // nor a distance the other way it doesn't use
-    const ExtrudeParams back = extrudeFromJson(written(p), "E")->params();
+    const ExtrudeParams back = extrudeParamsOf(extrudeFromJson(written(p), "E")->params());
     EXPECT_EQ(back.thinSide, "inside");
     EXPECT_EQ(back.distance2, 0.0);
     EXPECT_EQ(back.extent, "symmetric");
     // A distance2 in a file is read whatever the extent.
-    EXPECT_EQ(extrudeFromJson(
-                  Json::parse(R"({"sketch": "S", "distance": 1, "operation": "join", "distance2": 3})"), "E")
-                  ->params()
+    EXPECT_EQ(extrudeParamsOf(
+                  extrudeFromJson(
+                      Json::parse(R"({"sketch": "S", "distance": 1, "operation": "join", "distance2": 3})"), "E")
+                      ->params())
                   .distance2,
               3.0);
-    const ExtrudeParams minimal =
+    const ExtrudeParams minimal = extrudeParamsOf(
         extrudeFromJson(Json::parse(R"({"sketch": "S", "distance": 10, "operation": "new_body",
                                         "expressions": {"distance": {"length": true}, "thickness": "t"}})"),
                         "E")
-            ->params();
+            ->params());
     EXPECT_EQ(minimal.extent, "one_side");
     EXPECT_EQ(minimal.thickness, 0.0);
     EXPECT_FALSE(minimal.distanceExpression.has_value());

@@ -25,7 +25,7 @@ Json sample()
     params.distance = 1e-7;
     params.thickness = 0.25;
     Json extrude = Json::object();
-    writeExtrudeJson(ExtrudeFeature("Extrude1", params), extrude);
+    writeExtrudeJson(*makeExtrudeFeature("Extrude1", params), extrude);
     return Json::array({
         entityToJson({"Text1", text}),
         entityToJson({"Arc1", sketch::Arc{gp_Pnt2d(-12.5, 5e-324), 1.7976931348623157e308, 0.5, 89.75}}),
@@ -51,7 +51,7 @@ TEST(ProjectJsonLocale, CommaDecimalLocaleChangesNothing)
     EXPECT_EQ(readNumber((*back)[0], "lineSpacing", "ctx"), 1.75);
     EXPECT_EQ(readNumber((*back)[1], "radius", "ctx"), 1.7976931348623157e308);
     EXPECT_EQ(readPoint2((*back)[1], "center", "ctx").Y(), 5e-324);
-    EXPECT_EQ(extrudeFromJson((*back)[2], "Extrude1")->params().distance, 1e-7);
+    EXPECT_EQ(extrudeParamsOf(extrudeFromJson((*back)[2], "Extrude1")->params()).distance, 1e-7);
     EXPECT_EQ((*back).dump(), before);
 }
 

@@ -17,7 +17,6 @@
 #include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
-#include "core/features/extrude_feature.h"
 #include "core/features/hole_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
@@ -61,28 +60,6 @@ void describeFeature(const FeatureObject& feature, ObjectDescription& out)
 void describeParamFeature(const ParamFeature& feature, ObjectDescription& out)
 {
     out.state["params"] = feature.params();
-}
-
-Json describeExpression(const std::optional<Expression>& expression)
-{
-    return expression ? expressionToJson(*expression) : Json(nullptr);
-}
-
-void describeExtrude(const ExtrudeFeature& feature, ObjectDescription& out)
-{
-    const ExtrudeParams& params = feature.params();
-    out.state["params"] = {
-        {"sketch", params.sketch},
-        {"distance", params.distance},
-        {"operation", static_cast<std::int32_t>(params.operation)},
-        {"thickness", params.thickness},
-        {"thinSide", params.thinSide},
-        {"distanceExpression", describeExpression(params.distanceExpression)},
-        {"thicknessExpression", describeExpression(params.thicknessExpression)},
-        {"extent", params.extent},
-        {"distance2", params.distance2},
-        {"distance2Expression", describeExpression(params.distance2Expression)},
-    };
 }
 
 void describeHole(const HoleFeature& feature, ObjectDescription& out)
@@ -313,7 +290,6 @@ std::vector<ObjectDescriber> builtInDescribers()
         describeObject,
         describerFor<FeatureObject>(describeFeature),
         describerFor<ParamFeature>(describeParamFeature),
-        describerFor<ExtrudeFeature>(describeExtrude),
         describerFor<HoleFeature>(describeHole),
         describerFor<ThreadFeature>(describeThread),
         describerFor<GeometryObject>(describeBody),
