@@ -23,6 +23,7 @@
 #include "core/features/face_history.h"
 #include "core/features/profile_regions.h"
 #include "core/features/shape_info.h"
+#include "core/features/validity_check.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace {
@@ -146,28 +147,35 @@ void BM_KernelCut(benchmark::State& state)
 }
 BENCHMARK(BM_KernelCut)->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The check that rejects unusable boolean results, on the cut plate (as the boolean step runs it).
+// The check that rejects unusable boolean results, on the cut plate, as the boolean step runs it:
+// face by face under a deadline (argument 2: 1 on the kernel's thread pool, 0 serial).
 void BM_ValidityCheck(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
+    setKernelParallel(state.range(1) != 0);
     const auto cut = combineWithBody(plate(side), holeTool(side), CombineOperation::Cut);
     for (auto _ : state) {
-        if (!isValidShape(cut->shape)) state.SkipWithError("the cut plate is not valid");
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+        if (checkValidity(cut->shape, *deadline) != Validity::Valid) {
+            state.SkipWithError("the cut plate is not valid");
+        }
     }
+    setKernelParallel(true);
 }
-BENCHMARK(BM_ValidityCheck)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ValidityCheck)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same check with the kernel's serial analysis (the boolean step's former way).
-void BM_ValidityCheckSerial(benchmark::State& state)
+// The baseline: the kernel's analysis of the whole shape in one call, which the deadline can't
+// stop (argument 2: 1 parallel, 0 serial).
+void BM_ValidityCheckWhole(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     const auto cut = combineWithBody(plate(side), holeTool(side), CombineOperation::Cut);
     for (auto _ : state) {
-        const BRepCheck_Analyzer analyzer(cut->shape, Standard_True, Standard_False);
+        const BRepCheck_Analyzer analyzer(cut->shape, Standard_True, state.range(1) != 0);
         if (!analyzer.IsValid()) state.SkipWithError("the cut plate is not valid");
     }
 }
-BENCHMARK(BM_ValidityCheckSerial)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ValidityCheckWhole)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using Clock = std::chrono::steady_clock;
 

@@ -14,6 +14,7 @@
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
+#include "core/features/validity_check.h"
 
 namespace cad::geometry {
 namespace {
@@ -114,17 +115,30 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     const std::vector<NameHint> toolRecords = carryThrough(operation, faceRecords(tool));
     records.insert(records.end(), toolRecords.begin(), toolRecords.end());
 
+    // Merging, the check and naming share the run's time limit (and the command's): the check
+    // polls it between faces, the others are tested once done.
+    const Handle(Deadline) deadline = new Deadline(kBooleanRunLimit);
+    const Outcome tooLong{failed(kTooLong, CombineFailure::TooLong), false};
     NamedShape combined;
     const TopoDS_Shape merged = mergeSameDomain(operation.Shape(), records, combined.names);
+    if (deadline->passed()) return tooLong;
     int solids = 0;
     const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
     if (solids == 0) return {failed(noSolidMessage(code), CombineFailure::NoSolid), false};
-    if (!isValidShape(shape)) return {failed(failureMessage(code), CombineFailure::Kernel), true};
+    switch (checkValidity(shape, *deadline)) {
+        case Validity::Valid:
+            break;
+        case Validity::TooLong:
+            return tooLong;
+        case Validity::Invalid:
+            return {failed(failureMessage(code), CombineFailure::Kernel), true};
+    }
     if (code == CombineOperation::Join && solids > 1 && solidsTouch(shape)) {
         return {failed(kOnlyTouch, CombineFailure::Kernel), true};
     }
     combined.shape = shape;
     combined.names.reset(shape, memory);
+    if (deadline->passed()) return tooLong;
     return {Combination{std::move(combined)}, false};
 }
 

@@ -32,6 +32,7 @@
 #include <gp_Trsf.hxx>
 
 #include "core/features/boolean_step.h"
+#include "core/features/deadline.h"
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
 #include "core/features/thread_tool.h"
@@ -250,6 +251,11 @@ double throughLength(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Di
     if (shape.IsNull()) return 0.0;
     Bnd_Box box;
     BRepBndLib::Add(shape, box);
+    return throughLength(box, point, direction);
+}
+
+double throughLength(const Bnd_Box& box, const gp_Pnt& point, const gp_Dir& direction)
+{
     if (box.IsVoid()) return 0.0;
     double xMin = 0.0;
     double yMin = 0.0;
@@ -267,6 +273,46 @@ double throughLength(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Di
         }
     }
     return reach;
+}
+
+namespace {
+
+/// How deep the full diameter of a hole's tool reaches: through a box of the body and on, or the
+/// hole's depth.
+double toolDepthIn(const Bnd_Box& box, const HolePlacement& placement, const ResolvedHole& hole)
+{
+    const bool modelled = hole.threaded && hole.modeled;
+    return hole.through ? throughLength(box, placement.position, placement.direction) + 1.0 +
+                              (modelled ? 2.0 * hole.threadPitch : 0.0)
+                        : hole.depth;
+}
+
+}  // namespace
+
+bool holeMissesBox(const Bnd_Box& box, const HolePlacement& placement, const ResolvedHole& hole)
+{
+    if (box.IsVoid()) return true;
+    double radius = hole.threadDiameter / 2.0;
+    double top = 0.0;
+    double bottom = 0.0;
+    for (const auto& [r, z] : holeProfile(hole, toolDepthIn(box, placement, hole))) {
+        radius = std::max(radius, r);
+        top = std::min(top, z);
+        bottom = std::max(bottom, z);
+    }
+    // The tool lies in the cylinder of that radius between the two depths: the box of its two
+    // end discs holds it.
+    const gp_XYZ d = placement.direction.XYZ();
+    const gp_XYZ reach(radius * std::sqrt(std::max(0.0, 1.0 - d.X() * d.X())),
+                       radius * std::sqrt(std::max(0.0, 1.0 - d.Y() * d.Y())),
+                       radius * std::sqrt(std::max(0.0, 1.0 - d.Z() * d.Z())));
+    Bnd_Box tool;
+    for (const double z : {top, bottom}) {
+        const gp_XYZ centre = placement.position.XYZ() + z * d;
+        tool.Add(gp_Pnt(centre - reach));
+        tool.Add(gp_Pnt(centre + reach));
+    }
+    return box.IsOut(tool);
 }
 
 Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacement>& placements,
@@ -299,11 +345,14 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
         builder.MakeCompound(compound);
         NamedShape tools;
         std::vector<JoinedTool> joinedTools;
+        Bnd_Box bodyBox;
+        BRepBndLib::Add(body.shape, bodyBox);
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
         for (const HolePlacement& placement : placements) {
+            if (deadline->passed()) return Error{"The geometry kernel took too long making the holes' tools."};
             const std::string& owner = placement.feature.empty() ? featureName : placement.feature;
-            const double reach = throughLength(body.shape, placement.position, placement.direction);
-            const double toolDepth =
-                hole.through ? reach + 1.0 + (modelled ? 2.0 * hole.threadPitch : 0.0) : hole.depth;
+            const double reach = throughLength(bodyBox, placement.position, placement.direction);
+            const double toolDepth = toolDepthIn(bodyBox, placement, hole);
             if (hole.kind == HoleKind::Counterbore && !(hole.counterboreDepth < toolDepth)) {
                 return Error{"The counterbore must be shallower than the hole."};
             }

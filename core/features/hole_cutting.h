@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <Bnd_Box.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
@@ -52,6 +53,13 @@ Result<NamedShape> holeTool(const HolePlacement& placement, const ResolvedHole& 
 /// How far one has to go from the point along the direction to leave the shape's bounding box
 /// (mm); 0 for an empty shape or when the box lies wholly behind the point.
 double throughLength(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Dir& direction);
+
+/// The same from the shape's bounding box, made once for many points.
+double throughLength(const Bnd_Box& box, const gp_Pnt& point, const gp_Dir& direction);
+
+/// Whether the hole's tool at the placement lies wholly outside the box, so that its hole can cut
+/// nothing of a body inside it: the quick test made before any tool is built.
+bool holeMissesBox(const Bnd_Box& box, const HolePlacement& placement, const ResolvedHole& hole);
 
 /// The body with all holes of one feature cut in one boolean, or the first refusal: no body, no
 /// placements, sizes the hole can't have (no diameter or depth, a counterbore no wider than the

@@ -6,7 +6,6 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -16,6 +15,7 @@
 #include <TopoDS.hxx>
 
 #include "core/features/kernel_error.h"
+#include "core/features/validity_check.h"
 
 namespace cad::geometry {
 
@@ -148,8 +148,6 @@ ShapeSummary shapeSummary(const TopoDS_Shape& shape)
 
 namespace {
 std::atomic<bool> parallelKernel{true};
-/// Shapes with at least this many faces are checked in parallel.
-constexpr std::int32_t kParallelCheckFaces = 256;
 }  // namespace
 
 void setKernelParallel(bool parallel)
@@ -164,17 +162,8 @@ bool kernelParallel()
 
 bool isValidShape(const TopoDS_Shape& shape)
 {
-    if (shape.IsNull()) return false;
-    return withKernelGuard(
-        [&] {
-            // Shapes of hundreds of faces are checked on the kernel's thread pool: the same verdict
-            // in a fraction of the time. For smaller ones the pool costs more than it saves.
-            const bool parallel =
-                kernelParallel() && countSubShapes(shape, TopAbs_FACE) >= kParallelCheckFaces;
-            const BRepCheck_Analyzer analyzer(shape, Standard_True, parallel ? Standard_True : Standard_False);
-            return analyzer.IsValid() == Standard_True;
-        },
-        [](const std::string&) { return false; });
+    const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+    return checkValidity(shape, *deadline) == Validity::Valid;
 }
 
 std::int32_t countSubShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum type)

@@ -3,6 +3,9 @@
 #include "core/modelling_commands/hole_command.h"
 
 #include <algorithm>
+
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <array>
 #include <optional>
 #include <unordered_set>
@@ -16,7 +19,9 @@
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
+#include "core/features/hole_cutting.h"
 #include "core/features/hole_feature.h"
+#include "core/features/kernel_error.h"
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/reference_lists.h"
 
@@ -63,6 +68,30 @@ const geometry::NamedShape& stateAfter(const Document& document, const GeometryO
     return body.shape();
 }
 
+/// The refusal of a hole that would cut nothing.
+std::string offBody(const HolePlacement& placement, const HoleFeature& feature)
+{
+    return text::excerpt(placement.name) + " of " + text::excerpt(feature.spec().sketch) +
+           " is off the body: its hole would cut nothing.";
+}
+
+/// The first placement whose hole can't reach the body's box, found before any hole is built (a
+/// point far off the body is refused at once, however many points there are).
+std::optional<std::string> holeClearOfBody(const Document& document, const HoleFeature& feature,
+                                           const GeometryObject& body)
+{
+    const Result<std::vector<HolePlacement>> placements = feature.placements(document);
+    const Result<ResolvedHole> hole = resolveHoleSpec(feature.spec());
+    if (!placements.ok() || !hole.ok() || body.shape().shape.IsNull()) return std::nullopt;
+    Bnd_Box box;
+    geometry::withKernelGuard([&] { BRepBndLib::Add(body.shape().shape, box); },
+                              [&box](const std::string&) { box.SetWhole(); });
+    for (const HolePlacement& placement : *placements) {
+        if (geometry::holeMissesBox(box, placement, *hole)) return offBody(placement, feature);
+    }
+    return std::nullopt;
+}
+
 /// Why the hole feature, just built, is no use to the client: a placement whose hole cut
 /// nothing. A hole that cut something leaves faces named after its point ("Hole1.wall(Point2)").
 /// (A later edit of the sketch that moves a point off the body keeps the feature building; only
@@ -82,10 +111,7 @@ std::optional<std::string> holeCuttingNothing(const Document& document, const Ho
         }
     }
     for (const HolePlacement& placement : *placements) {
-        if (cutting.count(placement.name) == 0) {
-            return text::excerpt(placement.name) + " of " + text::excerpt(feature.spec().sketch) +
-                   " is off the body: its hole would cut nothing.";
-        }
+        if (cutting.count(placement.name) == 0) return offBody(placement, feature);
     }
     return std::nullopt;
 }
@@ -194,6 +220,10 @@ CommandResult HoleCommand::create(Document& document)
     const Result<std::vector<HolePlacement>> placements = feature->placements(document);
     const std::size_t count = placements.ok() ? placements->size() : 0;
     const HoleFeature& made = *feature;
+    if (const std::optional<std::string> missed = holeClearOfBody(document, made, *body)) {
+        feature_.clear();
+        return CommandResult::failure(*missed);
+    }
     if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
         !added.ok()) {
         feature_.clear();

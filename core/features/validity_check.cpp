@@ -1,0 +1,218 @@
+// The face-by-face validity check: the faces cut into pieces of a few wires, each piece analysed
+// alone (on the kernel's thread pool for many pieces) with the deadline polled between pieces,
+// then the shells and solids.
+#include "core/features/validity_check.h"
+
+#include <atomic>
+#include <exception>
+#include <vector>
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box2d.hxx>
+#include <OSD_Parallel.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include "core/features/kernel_error.h"
+#include "core/features/shape_info.h"
+
+namespace cad::geometry {
+namespace {
+
+/// Faces with more wires than this are checked in pieces: the kernel compares every wire of a
+/// face with every other, which grows with the square of the holes.
+constexpr int kWholeFaceWires = 8;
+
+/// Past this many pairs of holes with overlapping boxes per hole, pieces save nothing: the face
+/// is checked whole.
+constexpr std::size_t kPairsPerHole = 4;
+
+/// At least this many pieces are checked on the kernel's thread pool.
+constexpr std::size_t kParallelPieces = 64;
+
+/// A copy of the face bounded by the given wires only (its surface, place and orientation kept).
+TopoDS_Face faceWithWires(const TopoDS_Face& face, std::initializer_list<const TopoDS_Shape*> wires)
+{
+    TopoDS_Face piece = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    for (const TopoDS_Shape* wire : wires) builder.Add(piece, *wire);
+    return piece;
+}
+
+bool contains(const Bnd_Box2d& outer, const Bnd_Box2d& inner)
+{
+    double uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+    double iuMin = 0, ivMin = 0, iuMax = 0, ivMax = 0;
+    outer.Get(uMin, vMin, uMax, vMax);
+    inner.Get(iuMin, ivMin, iuMax, ivMax);
+    return uMin <= iuMin && vMin <= ivMin && iuMax <= uMax && ivMax <= vMax;
+}
+
+/// The pieces a face is checked in: the face itself, or for a face of many wires its outer wire
+/// (the one whose box holds every other's) with each hole and with each pair of holes whose boxes
+/// overlap. The face whole when no wire's box holds all others or too many boxes overlap.
+void addFacePieces(const TopoDS_Face& face, std::vector<TopoDS_Face>& pieces)
+{
+    std::vector<TopoDS_Shape> wires;
+    for (TopoDS_Iterator it(face); it.More(); it.Next()) wires.push_back(it.Value());
+    if (static_cast<int>(wires.size()) <= kWholeFaceWires) {
+        pieces.push_back(face);
+        return;
+    }
+    std::vector<Bnd_Box2d> boxes(wires.size());
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (wires[i].ShapeType() != TopAbs_WIRE) {
+            pieces.push_back(face);
+            return;
+        }
+        BRepTools::AddUVBounds(face, TopoDS::Wire(wires[i]), boxes[i]);
+    }
+    std::size_t outer = wires.size();
+    for (std::size_t i = 0; i < wires.size() && outer == wires.size(); ++i) {
+        bool holdsAll = !boxes[i].IsVoid();
+        for (std::size_t j = 0; j < wires.size() && holdsAll; ++j) {
+            holdsAll = j == i || (!boxes[j].IsVoid() && contains(boxes[i], boxes[j]) && !contains(boxes[j], boxes[i]));
+        }
+        if (holdsAll) outer = i;
+    }
+    if (outer == wires.size()) {
+        pieces.push_back(face);
+        return;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (i == outer) continue;
+        for (std::size_t j = i + 1; j < wires.size(); ++j) {
+            if (j != outer && !boxes[i].IsOut(boxes[j])) pairs.emplace_back(i, j);
+        }
+        if (pairs.size() > kPairsPerHole * wires.size()) {
+            pieces.push_back(face);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (i != outer) pieces.push_back(faceWithWires(face, {&wires[outer], &wires[i]}));
+    }
+    for (const auto& [i, j] : pairs) pieces.push_back(faceWithWires(face, {&wires[outer], &wires[i], &wires[j]}));
+}
+
+bool allNoError(const BRepCheck_ListOfStatus& statuses)
+{
+    for (const BRepCheck_Status status : statuses) {
+        if (status != BRepCheck_NoError) return false;
+    }
+    return true;
+}
+
+/// Whether a check's result holds no error, on its shape or in any context it was checked in.
+bool resultClean(const Handle(BRepCheck_Result)& result)
+{
+    if (!allNoError(result->Status())) return false;
+    for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext()) {
+        if (!allNoError(result->StatusOnShape())) return false;
+    }
+    return true;
+}
+
+/// Checks the pieces, several at once; stops early at the first invalid piece or the deadline.
+class PieceCheck {
+public:
+    PieceCheck(const std::vector<TopoDS_Face>& pieces, const Deadline& deadline)
+        : pieces_(pieces), deadline_(deadline)
+    {
+    }
+
+    void operator()(int index) const
+    {
+        if (invalid_ || late_) return;
+        if (deadline_.passed()) {
+            late_ = true;
+            return;
+        }
+        try {
+            const BRepCheck_Analyzer analyzer(pieces_[static_cast<std::size_t>(index)], Standard_True,
+                                              Standard_False);
+            if (!analyzer.IsValid()) invalid_ = true;
+        } catch (const Standard_Failure&) {
+            invalid_ = true;
+        } catch (const std::exception&) {
+            invalid_ = true;
+        }
+    }
+
+    Validity verdict() const
+    {
+        if (invalid_) return Validity::Invalid;
+        return late_ || deadline_.passed() ? Validity::TooLong : Validity::Valid;
+    }
+
+private:
+    const std::vector<TopoDS_Face>& pieces_;
+    const Deadline& deadline_;
+    mutable std::atomic<bool> invalid_{false};
+    mutable std::atomic<bool> late_{false};
+};
+
+/// The checks that join faces into a body: each shell alone and in each solid holding it, each
+/// solid, and the faces, wires and edges of a shell in the context of that shell.
+bool structureValid(const TopoDS_Shape& shape, const Deadline& deadline)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape shellSolids;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);
+    for (int i = 1; i <= shellSolids.Extent(); ++i) {
+        if (deadline.passed()) return true;  // the caller reports the deadline
+        const Handle(BRepCheck_Shell) shell = new BRepCheck_Shell(TopoDS::Shell(shellSolids.FindKey(i)));
+        shell->Minimum();
+        for (const TopoDS_Shape& solid : shellSolids(i)) shell->InContext(solid);
+        if (shellSolids(i).IsEmpty()) shell->InContext(shape);
+        if (!resultClean(shell)) return false;
+    }
+    TopTools_IndexedMapOfShape solids;
+    TopExp::MapShapes(shape, TopAbs_SOLID, solids);
+    for (int i = 1; i <= solids.Extent(); ++i) {
+        const Handle(BRepCheck_Solid) solid = new BRepCheck_Solid(TopoDS::Solid(solids(i)));
+        solid->Minimum();
+        if (!resultClean(solid)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline)
+{
+    if (shape.IsNull()) return Validity::Invalid;
+    return withKernelGuard(
+        [&]() -> Validity {
+            TopTools_IndexedMapOfShape faces;
+            TopExp::MapShapes(shape, TopAbs_FACE, faces);
+            if (faces.IsEmpty()) {
+                // Nothing to cut into pieces: edges, wires or vertices alone.
+                const BRepCheck_Analyzer analyzer(shape, Standard_True, Standard_False);
+                if (deadline.passed()) return Validity::TooLong;
+                return analyzer.IsValid() ? Validity::Valid : Validity::Invalid;
+            }
+            std::vector<TopoDS_Face> pieces;
+            pieces.reserve(static_cast<std::size_t>(faces.Extent()));
+            for (int i = 1; i <= faces.Extent(); ++i) addFacePieces(TopoDS::Face(faces(i)), pieces);
+            const PieceCheck check(pieces, deadline);
+            const bool parallel = kernelParallel() && pieces.size() >= kParallelPieces;
+            OSD_Parallel::For(0, static_cast<int>(pieces.size()), check, !parallel);
+            if (const Validity verdict = check.verdict(); verdict != Validity::Valid) return verdict;
+            if (!structureValid(shape, deadline)) return Validity::Invalid;
+            return deadline.passed() ? Validity::TooLong : Validity::Valid;
+        },
+        [](const std::string&) { return Validity::Invalid; });
+}
+
+}  // namespace cad::geometry

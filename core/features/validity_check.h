@@ -1,0 +1,27 @@
+// The validity check of kernel results, made face by face under a deadline: each face (a face
+// with many holes in pieces of a few holes each) is checked on its own, then the shells and
+// solids that join the faces, so that the check can stop between faces once time is up.
+#pragma once
+
+#include <TopoDS_Shape.hxx>
+
+#include "core/features/deadline.h"
+
+namespace cad::geometry {
+
+/// What the check found.
+enum class Validity {
+    Valid,
+    Invalid,
+    /// The deadline passed before the check was done.
+    TooLong,
+};
+
+/// Whether the shape passes the kernel's full topological and geometric check (the verdict of
+/// one whole-shape analysis), found face by face with `deadline` polled between faces. A face with
+/// many holes is checked as its outer boundary with each hole, and with each pair of holes whose
+/// parameter boxes overlap: holes whose boxes are apart can neither cross nor hold one another.
+/// A null shape is Invalid. Kernel exceptions count as Invalid.
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline);
+
+}  // namespace cad::geometry

@@ -1,0 +1,180 @@
+// The face-by-face validity check: the same verdict as one analysis of the whole shape on good and
+// broken shapes (faces of many holes included, which it checks in pieces), and a stop between
+// faces once the deadline has passed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include "core/features/deadline.h"
+#include "core/features/shape_info.h"
+#include "core/features/validity_check.h"
+
+namespace cad::geometry {
+namespace {
+
+/// A circle of radius r about (x, y) in the XY plane, as a wire turning the way a hole does.
+TopoDS_Wire holeWire(double x, double y, double r)
+{
+    const gp_Circ circle(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), r);
+    TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle)).Wire();
+    wire.Reverse();
+    return wire;
+}
+
+/// A 100 x 100 mm square face in the XY plane with a grid of 4 x 4 holes of radius 3 mm and the
+/// extra wires given: the faces of many wires the check takes in pieces.
+TopoDS_Shape plateFace(const std::vector<TopoDS_Wire>& extra)
+{
+    BRepBuilderAPI_MakePolygon square(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0), gp_Pnt(100, 100, 0),
+                                      gp_Pnt(0, 100, 0), Standard_True);
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp::XOY()), square.Wire());
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) face.Add(holeWire(20.0 + 20.0 * i, 20.0 + 20.0 * j, 3.0));
+    }
+    for (const TopoDS_Wire& wire : extra) face.Add(wire);
+    return face.Shape();
+}
+
+/// A 40 x 40 x 10 mm plate with holes of radius 2 mm on a 10 mm grid cut through it: its top and
+/// bottom faces have 17 wires each.
+TopoDS_Shape drilledPlate()
+{
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(40, 40, 10).Shape();
+    BRep_Builder builder;
+    TopoDS_Compound drills;
+    builder.MakeCompound(drills);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            builder.Add(drills,
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp::DZ()), 2, 12)
+                            .Shape());
+        }
+    }
+    return BRepAlgoAPI_Cut(plate, drills).Shape();
+}
+
+/// The faces of a box built into a solid again, with `change` applied to the list first.
+TopoDS_Shape rebuiltBox(const std::function<void(std::vector<TopoDS_Shape>&)>& change)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer it(box, TopAbs_FACE); it.More(); it.Next()) faces.push_back(it.Current());
+    change(faces);
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (const TopoDS_Shape& face : faces) builder.Add(shell, face);
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return solid;
+}
+
+Validity checkedNow(const TopoDS_Shape& shape)
+{
+    const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+    return checkValidity(shape, *deadline);
+}
+
+TEST(ValidityCheck, GivesTheVerdictOfOneAnalysisOfTheWholeShape)
+{
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a box", BRepPrimAPI_MakeBox(10, 20, 30).Shape(), true},
+        {"a plate drilled with 16 holes", drilledPlate(), true},
+        {"a face with 16 holes", plateFace({}), true},
+        {"a hole across the outer boundary", plateFace({holeWire(100, 50, 5)}), false},
+        {"two holes crossing", plateFace({holeWire(50, 50, 4), holeWire(53, 50, 4)}), false},
+        {"a hole inside a hole", plateFace({holeWire(50, 50, 6), holeWire(50, 50, 2)}), false},
+        {"a hole off the face", plateFace({holeWire(150, 50, 3)}), false},
+        {"a hole turning the outer boundary's way", plateFace({TopoDS::Wire(holeWire(50, 50, 4).Reversed())}),
+         false},
+        {"a box with a face missing", rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces.pop_back(); }),
+         false},
+        {"a box with a face turned over",
+         rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces[2].Reverse(); }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.shape.IsNull());
+        const bool whole = BRepCheck_Analyzer(c.shape, Standard_True, Standard_False).IsValid();
+        EXPECT_EQ(whole, c.valid);
+        EXPECT_EQ(checkedNow(c.shape), c.valid ? Validity::Valid : Validity::Invalid);
+        // The same on the kernel's thread pool and alone.
+        setKernelParallel(false);
+        EXPECT_EQ(checkedNow(c.shape), c.valid ? Validity::Valid : Validity::Invalid);
+        setKernelParallel(true);
+        EXPECT_EQ(isValidShape(c.shape), c.valid);
+    }
+    EXPECT_EQ(checkedNow(TopoDS_Shape()), Validity::Invalid);
+}
+
+/// Answers that the work is to be abandoned from its nth poll on, counting every poll.
+class AbandonFrom : public KernelPoll {
+public:
+    explicit AbandonFrom(int from) : from_(from) { onThisThread() = this; }
+    ~AbandonFrom() override { onThisThread() = nullptr; }
+    AbandonFrom(const AbandonFrom&) = delete;
+    AbandonFrom& operator=(const AbandonFrom&) = delete;
+
+    bool poll() override { return ++polls >= from_; }
+
+    int polls = 0;
+
+private:
+    int from_;
+};
+
+TEST(ValidityCheck, StopsBetweenFacesOnceTheDeadlineHasPassed)
+{
+    const TopoDS_Shape plate = drilledPlate();
+    setKernelParallel(false);  // every poll on this thread, so the count below is exact
+    {
+        const Handle(Deadline) spent = new Deadline(std::chrono::nanoseconds(-1));
+        EXPECT_EQ(checkValidity(plate, *spent), Validity::TooLong);
+    }
+    int polls = 0;
+    {
+        const AbandonFrom never(1 << 30);
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+        EXPECT_EQ(checkValidity(plate, *deadline), Validity::Valid);
+        polls = never.polls;
+    }
+    ASSERT_GT(polls, 20);  // at least one poll per face
+    for (const int from : {1, 5, polls / 2, polls}) {
+        SCOPED_TRACE(from);
+        const AbandonFrom abandon(from);
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+        EXPECT_EQ(checkValidity(plate, *deadline), Validity::TooLong);
+        // Nothing more is analysed once time is up: the pieces left are passed over unpolled.
+        EXPECT_LE(abandon.polls, from + 1);
+    }
+    setKernelParallel(true);
+}
+
+}  // namespace
+}  // namespace cad::geometry
