@@ -3,6 +3,7 @@
 // then the shells and solids.
 #include "core/features/validity_check.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <vector>
@@ -37,15 +38,19 @@ constexpr int kWholeFaceWires = 8;
 /// is checked whole.
 constexpr std::size_t kPairsPerHole = 4;
 
+/// How many holes one piece of a face of many holes holds with the outer wire.
+constexpr std::size_t kHolesPerPiece = 8;
+
 /// At least this many pieces are checked on the kernel's thread pool.
-constexpr std::size_t kParallelPieces = 64;
+constexpr std::size_t kParallelPieces = 32;
 
 /// A copy of the face bounded by the given wires only (its surface, place and orientation kept).
-TopoDS_Face faceWithWires(const TopoDS_Face& face, std::initializer_list<const TopoDS_Shape*> wires)
+TopoDS_Face faceWithWires(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires,
+                          const std::vector<std::size_t>& which)
 {
     TopoDS_Face piece = TopoDS::Face(face.EmptyCopied());
     BRep_Builder builder;
-    for (const TopoDS_Shape* wire : wires) builder.Add(piece, *wire);
+    for (const std::size_t i : which) builder.Add(piece, wires[i]);
     return piece;
 }
 
@@ -58,9 +63,23 @@ bool contains(const Bnd_Box2d& outer, const Bnd_Box2d& inner)
     return uMin <= iuMin && vMin <= ivMin && iuMax <= uMax && ivMax <= vMax;
 }
 
+/// The index of the wire whose box holds every other wire's box, or the count when none does.
+std::size_t outerWire(const std::vector<Bnd_Box2d>& boxes)
+{
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        bool holdsAll = !boxes[i].IsVoid();
+        for (std::size_t j = 0; j < boxes.size() && holdsAll; ++j) {
+            holdsAll = j == i || (!boxes[j].IsVoid() && contains(boxes[i], boxes[j]) && !contains(boxes[j], boxes[i]));
+        }
+        if (holdsAll) return i;
+    }
+    return boxes.size();
+}
+
 /// The pieces a face is checked in: the face itself, or for a face of many wires its outer wire
-/// (the one whose box holds every other's) with each hole and with each pair of holes whose boxes
-/// overlap. The face whole when no wire's box holds all others or too many boxes overlap.
+/// (the one whose box holds every other's) with groups of a few holes near one another, and with
+/// each pair of holes from different groups whose boxes overlap. The face whole when no wire's
+/// box holds all others or too many boxes overlap.
 void addFacePieces(const TopoDS_Face& face, std::vector<TopoDS_Face>& pieces)
 {
     std::vector<TopoDS_Shape> wires;
@@ -77,33 +96,44 @@ void addFacePieces(const TopoDS_Face& face, std::vector<TopoDS_Face>& pieces)
         }
         BRepTools::AddUVBounds(face, TopoDS::Wire(wires[i]), boxes[i]);
     }
-    std::size_t outer = wires.size();
-    for (std::size_t i = 0; i < wires.size() && outer == wires.size(); ++i) {
-        bool holdsAll = !boxes[i].IsVoid();
-        for (std::size_t j = 0; j < wires.size() && holdsAll; ++j) {
-            holdsAll = j == i || (!boxes[j].IsVoid() && contains(boxes[i], boxes[j]) && !contains(boxes[j], boxes[i]));
-        }
-        if (holdsAll) outer = i;
-    }
+    const std::size_t outer = outerWire(boxes);
     if (outer == wires.size()) {
         pieces.push_back(face);
         return;
     }
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    // Holes in order along the surface's first parameter, then the second, so that each group
+    // holds neighbours.
+    std::vector<std::size_t> holes;
     for (std::size_t i = 0; i < wires.size(); ++i) {
-        if (i == outer) continue;
-        for (std::size_t j = i + 1; j < wires.size(); ++j) {
-            if (j != outer && !boxes[i].IsOut(boxes[j])) pairs.emplace_back(i, j);
+        if (i != outer) holes.push_back(i);
+    }
+    const auto low = [&boxes](std::size_t i) {
+        double uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+        boxes[i].Get(uMin, vMin, uMax, vMax);
+        return std::make_pair(uMin, vMin);
+    };
+    std::stable_sort(holes.begin(), holes.end(), [&low](std::size_t a, std::size_t b) { return low(a) < low(b); });
+    std::vector<std::size_t> group(wires.size(), 0);
+    for (std::size_t k = 0; k < holes.size(); ++k) group[holes[k]] = k / kHolesPerPiece;
+
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t a = 0; a < holes.size(); ++a) {
+        for (std::size_t b = a + 1; b < holes.size(); ++b) {
+            const std::size_t i = holes[a];
+            const std::size_t j = holes[b];
+            if (group[i] != group[j] && !boxes[i].IsOut(boxes[j])) pairs.emplace_back(i, j);
         }
         if (pairs.size() > kPairsPerHole * wires.size()) {
             pieces.push_back(face);
             return;
         }
     }
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        if (i != outer) pieces.push_back(faceWithWires(face, {&wires[outer], &wires[i]}));
+    for (std::size_t first = 0; first < holes.size(); first += kHolesPerPiece) {
+        std::vector<std::size_t> which = {outer};
+        for (std::size_t k = first; k < std::min(holes.size(), first + kHolesPerPiece); ++k) which.push_back(holes[k]);
+        pieces.push_back(faceWithWires(face, wires, which));
     }
-    for (const auto& [i, j] : pairs) pieces.push_back(faceWithWires(face, {&wires[outer], &wires[i], &wires[j]}));
+    for (const auto& [i, j] : pairs) pieces.push_back(faceWithWires(face, wires, {outer, i, j}));
 }
 
 bool allNoError(const BRepCheck_ListOfStatus& statuses)

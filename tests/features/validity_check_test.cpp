@@ -109,6 +109,9 @@ TEST(ValidityCheck, GivesTheVerdictOfOneAnalysisOfTheWholeShape)
         {"a face with 16 holes", plateFace({}), true},
         {"a hole across the outer boundary", plateFace({holeWire(100, 50, 5)}), false},
         {"two holes crossing", plateFace({holeWire(50, 50, 4), holeWire(53, 50, 4)}), false},
+        // A wide hole among the first holes and a small one among the next: checked as a pair.
+        {"two holes crossing, apart in the order of their boxes",
+         plateFace({holeWire(30, 90, 8), holeWire(41.5, 90, 4)}), false},
         {"a hole inside a hole", plateFace({holeWire(50, 50, 6), holeWire(50, 50, 2)}), false},
         {"a hole off the face", plateFace({holeWire(150, 50, 3)}), false},
         {"a hole turning the outer boundary's way", plateFace({TopoDS::Wire(holeWire(50, 50, 4).Reversed())}),

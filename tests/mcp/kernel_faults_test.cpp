@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/features/box.h"
 #include "core/features/deadline.h"
+#include "core/features/shape_info.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
 #include "tests/support/document_snapshot.h"
@@ -214,6 +217,112 @@ TEST_F(KernelFaults, EveryLongKernelStepStopsAtTheCommandsDeadline)
     ok("fillet", steps[0].arguments);
     ok("loft", steps[3].arguments);
     ok("sweep", steps[4].arguments);
+}
+
+}  // namespace
+}  // namespace cad::test
+
+namespace cad::test {
+namespace {
+
+/// Answers that the command's kernel work is to be abandoned from its nth poll on (every poll
+/// after it too), counting the polls; installed on this thread while it lives.
+class AbandonFrom : public geometry::KernelPoll {
+public:
+    explicit AbandonFrom(int from) : from_(from) { onThisThread() = this; }
+    ~AbandonFrom() override { onThisThread() = nullptr; }
+    AbandonFrom(const AbandonFrom&) = delete;
+    AbandonFrom& operator=(const AbandonFrom&) = delete;
+
+    bool poll() override { return ++polls >= from_; }
+
+    int polls = 0;
+
+private:
+    int from_;
+};
+
+// Wherever the time runs out in an extruded cut of a grid of holes (the boolean, merging its
+// faces, checking the result face by face, naming it), the command fails with the step's message
+// and the document is as it was. The kernel runs serially so that every poll is on this thread.
+TEST_F(KernelFaults, AnExtrudedCutStoppedAtAnyPollFailsAndChangesNothing)
+{
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 40}});
+    ok("extrude", {{"sketch", "Sketch1"}, {"distance", 10}});
+    ok("create_sketch", {{"plane", "XY"}});
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            ok("add_circle", {{"sketch", "Sketch2"}, {"cx", 5 + 10 * i}, {"cy", 5 + 10 * j}, {"diameter", 4}});
+        }
+    }
+    const Json cut = {{"sketch", "Sketch2"}, {"distance", 30}, {"extent", "symmetric"},
+                      {"operation", "cut"}, {"target", "Body1"}};
+    geometry::setKernelParallel(false);
+    int polls = 0;
+    {
+        const AbandonFrom never(1 << 30);
+        ok("extrude", cut);
+        polls = never.polls;
+    }
+    ok("undo", Json::object());
+    ASSERT_GT(polls, 40);
+    std::vector<int> stops = {1, polls / 4, polls / 2};
+    for (int from = polls - 40; from <= polls; ++from) stops.push_back(from);
+    for (const int from : stops) {
+        SCOPED_TRACE(from);
+        const AbandonFrom abandon(from);
+        const std::string message = refused("extrude", cut);
+        EXPECT_NE(message.find("took too long"), std::string::npos) << message;
+    }
+    geometry::setKernelParallel(true);
+    ok("extrude", cut);
+    EXPECT_NEAR(reportOf("Body1")["volume"].get<double>(), 40.0 * 40 * 10 - 16 * 4 * std::acos(-1.0) * 10, 1e-3);
+}
+
+// A point off the body among many is refused before any hole is built: under a deadline already
+// passed, which would stop the first tool or boolean, the refusal names the point. A point just
+// beside the body whose hole still reaches it is not refused.
+TEST_F(KernelFaults, AHoleOffTheBodyAmongManyIsRefusedBeforeAnyHoleIsBuilt)
+{
+    ok("create_box", {{"width", 200}, {"depth", 200}, {"height", 10}, {"z", -10}});
+    ok("create_sketch", {{"plane", "XY"}});
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            ok("add_point", {{"sketch", "Sketch1"}, {"x", 5 + 10 * i}, {"y", 5 + 10 * j}});
+        }
+    }
+    ok("add_point", {{"sketch", "Sketch1"}, {"x", 5}, {"y", 260}});
+    const Json holes = {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 3}, {"through", true}};
+    {
+        const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
+        EXPECT_EQ(refused("hole", holes), "Point401 of Sketch1 is off the body: its hole would cut nothing.");
+    }
+    const struct {
+        double x;
+        double y;
+        const char* kind;
+        bool cuts;
+    } edges[] = {
+        {201.4, 100, "simple", true},        // the 1.5 mm radius reaches x = 200
+        {201.6, 100, "simple", false},
+        {203.0, 100, "counterbore", true},   // the counterbore's radius reaches it
+        {-3.5, -3.5, "counterbore", false},  // beside a corner: the boxes overlap, the hole misses
+    };
+    ok("create_sketch", {{"plane", "XY"}});
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(std::string(edge.kind) + " at " + std::to_string(edge.x));
+        ok("add_point", {{"sketch", "Sketch2"}, {"x", edge.x}, {"y", edge.y}});
+        Json hole = {{"sketch", "Sketch2"}, {"target", "Box1"}, {"diameter", 3}, {"depth", 5}, {"kind", edge.kind}};
+        if (std::string(edge.kind) == "counterbore") {
+            hole["counterbore_diameter"] = 8;
+            hole["counterbore_depth"] = 2;
+        }
+        const std::string reply = edge.cuts ? ok("hole", hole) : refused("hole", hole);
+        EXPECT_EQ(reply.find("off the body") == std::string::npos, edge.cuts) << reply;
+        if (edge.cuts) ok("undo", Json::object());
+        ok("delete_sketch_entity", {{"sketch", "Sketch2"}, {"entity", "Point1"}});
+    }
 }
 
 }  // namespace
