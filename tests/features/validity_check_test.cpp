@@ -28,9 +28,12 @@
 #include "core/features/deadline.h"
 #include "core/features/shape_info.h"
 #include "core/features/validity_check.h"
+#include "tests/support/abandon_poll.h"
 
 namespace cad::geometry {
 namespace {
+
+using test::AbandonFrom;
 
 /// A circle of radius r about (x, y) in the XY plane, as a wire turning the way a hole does.
 TopoDS_Wire holeWire(double x, double y, double r)
@@ -135,22 +138,6 @@ TEST(ValidityCheck, GivesTheVerdictOfOneAnalysisOfTheWholeShape)
     }
     EXPECT_EQ(checkedNow(TopoDS_Shape()), Validity::Invalid);
 }
-
-/// Answers that the work is to be abandoned from its nth poll on, counting every poll.
-class AbandonFrom : public KernelPoll {
-public:
-    explicit AbandonFrom(int from) : from_(from) { onThisThread() = this; }
-    ~AbandonFrom() override { onThisThread() = nullptr; }
-    AbandonFrom(const AbandonFrom&) = delete;
-    AbandonFrom& operator=(const AbandonFrom&) = delete;
-
-    bool poll() override { return ++polls >= from_; }
-
-    int polls = 0;
-
-private:
-    int from_;
-};
 
 TEST(ValidityCheck, StopsBetweenFacesOnceTheDeadlineHasPassed)
 {

@@ -20,6 +20,7 @@
 #include "core/features/shape_info.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
+#include "tests/support/abandon_poll.h"
 #include "tests/support/document_snapshot.h"
 #include "tests/support/test_pictures.h"
 
@@ -218,29 +219,6 @@ TEST_F(KernelFaults, EveryLongKernelStepStopsAtTheCommandsDeadline)
     ok("loft", steps[3].arguments);
     ok("sweep", steps[4].arguments);
 }
-
-}  // namespace
-}  // namespace cad::test
-
-namespace cad::test {
-namespace {
-
-/// Answers that the command's kernel work is to be abandoned from its nth poll on (every poll
-/// after it too), counting the polls; installed on this thread while it lives.
-class AbandonFrom : public geometry::KernelPoll {
-public:
-    explicit AbandonFrom(int from) : from_(from) { onThisThread() = this; }
-    ~AbandonFrom() override { onThisThread() = nullptr; }
-    AbandonFrom(const AbandonFrom&) = delete;
-    AbandonFrom& operator=(const AbandonFrom&) = delete;
-
-    bool poll() override { return ++polls >= from_; }
-
-    int polls = 0;
-
-private:
-    int from_;
-};
 
 // Wherever the time runs out in an extruded cut of a grid of holes (the boolean, merging its
 // faces, checking the result face by face, naming it), the command fails with the step's message
