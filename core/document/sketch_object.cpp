@@ -41,6 +41,19 @@ std::vector<gp_Pnt2d> pathPolyline(const sketch::Entity& path)
     return points;
 }
 
+/// Lists set aside with their lookups, exactly the items of `snapshot`.
+struct SketchObject::ListsAside {
+    std::weak_ptr<const SketchSnapshot> snapshot;
+    std::vector<sketch::Entity> entities;
+    std::vector<sketch::Constraint> constraints;
+    std::vector<sketch::Pattern> patterns;
+    std::unique_ptr<sketch::NameNumbers> nameNumbers = std::make_unique<sketch::NameNumbers>();
+    std::unordered_map<std::string, int> nameCounts;
+    std::unordered_map<std::uint64_t, int> identityCounts;
+    std::size_t textCount = 0;
+    std::size_t projectedCount = 0;
+};
+
 SketchObject::SketchObject(std::string name, const gp_Ax3& frame, std::string support)
     : DocumentObject(std::move(name)),
       frame_(frame),
@@ -150,6 +163,7 @@ void SketchObject::giveIdentities(std::vector<sketch::Entity>& entities)
 void SketchObject::setEntities(std::vector<sketch::Entity> entities)
 {
     giveIdentities(entities);
+    ++listsRevision_;
     entities_ = std::move(entities);
     indexAllEntities();
     layOutPathTexts();
@@ -162,6 +176,7 @@ void SketchObject::addEntity(sketch::Entity entity)
     } else {
         lastIdentity_ = std::max(lastIdentity_, entity.identity);
     }
+    ++listsRevision_;
     entities_.push_back(std::move(entity));
     indexEntity(entities_.back(), 1);
     layOutPathTexts();
@@ -174,6 +189,7 @@ bool SketchObject::eraseEntity(std::string_view name)
     if (it == entities_.end()) {
         return false;
     }
+    ++listsRevision_;
     indexEntity(*it, -1);
     entities_.erase(it);
     layOutPathTexts();
@@ -188,6 +204,7 @@ bool SketchObject::replaceEntity(const sketch::Entity& entity)
         return false;
     }
     const std::uint64_t identity = it->identity;
+    ++listsRevision_;
     indexEntity(*it, -1);
     *it = entity;
     if (it->identity == 0) it->identity = identity;
@@ -198,12 +215,80 @@ bool SketchObject::replaceEntity(const sketch::Entity& entity)
 
 void SketchObject::setConstraints(std::vector<sketch::Constraint> constraints)
 {
+    ++listsRevision_;
     constraints_ = std::move(constraints);
 }
 
 void SketchObject::setPatterns(std::vector<sketch::Pattern> patterns)
 {
+    ++listsRevision_;
     patterns_ = std::move(patterns);
+}
+
+void SketchObject::setHistoryLists(const std::shared_ptr<const SketchSnapshot>& snapshot) const
+{
+    historyLists_ = snapshot;
+    exactRevision_ = snapshot != nullptr && textCount_ == 0 ? listsRevision_ : kNotExact;
+}
+
+std::shared_ptr<const SketchSnapshot> SketchObject::exactHistoryLists() const
+{
+    return exactRevision_ == listsRevision_ ? historyLists_.lock() : nullptr;
+}
+
+void SketchObject::swapListsWith(ListsAside& aside)
+{
+    ++listsRevision_;
+    entities_.swap(aside.entities);
+    constraints_.swap(aside.constraints);
+    patterns_.swap(aside.patterns);
+    nameNumbers_.swap(aside.nameNumbers);
+    nameCounts_.swap(aside.nameCounts);
+    identityCounts_.swap(aside.identityCounts);
+    std::swap(textCount_, aside.textCount);
+    std::swap(projectedCount_, aside.projectedCount);
+}
+
+void SketchObject::setListsAside()
+{
+    std::shared_ptr<const SketchSnapshot> current = exactHistoryLists();
+    if (current == nullptr) {
+        if (aside_ != nullptr && aside_->snapshot.expired()) {
+            aside_.reset();
+        }
+        return;
+    }
+    if (aside_ == nullptr) {
+        aside_ = std::make_unique<ListsAside>();
+    }
+    swapListsWith(*aside_);
+    aside_->snapshot = std::move(current);
+}
+
+void SketchObject::replaceLists(std::vector<sketch::Entity> entities, std::vector<sketch::Constraint> constraints,
+                                std::vector<sketch::Pattern> patterns)
+{
+    // Identities are given against the lists being replaced, before they go aside.
+    giveIdentities(entities);
+    setListsAside();
+    setEntities(std::move(entities));
+    setConstraints(std::move(constraints));
+    setPatterns(std::move(patterns));
+}
+
+bool SketchObject::takeListsSetAsideFor(const std::shared_ptr<const SketchSnapshot>& snapshot)
+{
+    if (aside_ == nullptr || snapshot == nullptr || aside_->snapshot.lock() != snapshot) {
+        return false;
+    }
+    std::shared_ptr<const SketchSnapshot> current = exactHistoryLists();
+    swapListsWith(*aside_);
+    if (current != nullptr) {
+        aside_->snapshot = std::move(current);
+    } else {
+        aside_.reset();
+    }
+    return true;
 }
 
 void SketchObject::layOutPathTexts()
@@ -211,6 +296,7 @@ void SketchObject::layOutPathTexts()
     if (textCount_ == 0) {
         return;
     }
+    ++listsRevision_;
     for (sketch::Entity& entity : entities_) {
         auto* text = std::get_if<sketch::Text>(&entity.geometry);
         if (text == nullptr) {

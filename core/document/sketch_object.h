@@ -102,13 +102,36 @@ public:
     /// empty, names no entity or names the text itself.
     void layOutPathTexts();
 
+    /// Replaces the three lists as setEntities, setConstraints and setPatterns do in that order.
+    /// When the lists it replaces are exactly the items of a snapshot a history step still holds
+    /// (see exactHistoryLists), they are set aside with their lookups, in place of any set aside
+    /// before, instead of being dropped.
+    void replaceLists(std::vector<sketch::Entity> entities, std::vector<sketch::Constraint> constraints,
+                      std::vector<sketch::Pattern> patterns);
+    /// Brings back the lists set aside for `snapshot`, exactly as replaceLists with copies of its
+    /// items would, without copying, and sets the current ones aside as replaceLists does; false,
+    /// changing nothing, when none are set aside for it.
+    bool takeListsSetAsideFor(const std::shared_ptr<const SketchSnapshot>& snapshot);
+
     /// The snapshot of the lists that the undo history installed last, while a history step
     /// still holds it; later snapshots share their unchanged items with it. A memo only: it may
     /// no longer match the lists, and it is never compared or stored.
     std::shared_ptr<const SketchSnapshot> historyLists() const { return historyLists_.lock(); }
-    void setHistoryLists(const std::shared_ptr<const SketchSnapshot>& snapshot) const { historyLists_ = snapshot; }
+    /// Remembers `snapshot` as the one the lists equal exactly now (the memo above).
+    void setHistoryLists(const std::shared_ptr<const SketchSnapshot>& snapshot) const;
+    /// The memo while the lists are still exactly its items: nothing changed them since it was
+    /// set, and the sketch held no text (whose path points a layout may have refreshed); else null.
+    std::shared_ptr<const SketchSnapshot> exactHistoryLists() const;
 
 private:
+    struct ListsAside;
+
+    /// Moves the lists and their lookups aside when exactHistoryLists names their snapshot,
+    /// leaving the sketch's own empty either way.
+    void setListsAside();
+    /// Exchanges the lists and their lookups with those set aside.
+    void swapListsWith(ListsAside& aside);
+
     /// Keeps the lookups below in step with the entity list: one entity in or out, or all anew.
     void indexEntity(const sketch::Entity& entity, int sign);
     void indexAllEntities();
@@ -120,6 +143,11 @@ private:
     std::vector<sketch::Pattern> patterns_;
     std::uint64_t lastIdentity_ = 0;
     mutable std::weak_ptr<const SketchSnapshot> historyLists_;
+    // Counts changes to the lists; the memo above is exact while the count is the one it saw.
+    std::uint64_t listsRevision_ = 0;
+    mutable std::uint64_t exactRevision_ = kNotExact;
+    static constexpr std::uint64_t kNotExact = ~std::uint64_t{0};
+    std::unique_ptr<ListsAside> aside_;
     // What adding an entity asks of the list, kept so that it does not look at every entity:
     // the numbers of the names, how often each name and identity occurs, and how many entities
     // are texts and how many are projected.

@@ -131,6 +131,7 @@ bool SketchObject::update(const Document& document)
         if (!projected.ok() || sameGeometry(entity.geometry, *projected)) {
             continue;
         }
+        ++listsRevision_;
         entity.geometry = std::move(projected).value();
         changed = true;
     }

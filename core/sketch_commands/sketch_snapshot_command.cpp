@@ -50,6 +50,9 @@ std::shared_ptr<const SketchSnapshot> makeSketchSnapshot(const std::vector<sketc
 
 std::shared_ptr<const SketchSnapshot> takeSketchSnapshot(const SketchObject& sketch)
 {
+    if (std::shared_ptr<const SketchSnapshot> exact = sketch.exactHistoryLists()) {
+        return exact;
+    }
     const std::shared_ptr<const SketchSnapshot> last = sketch.historyLists();
     std::shared_ptr<const SketchSnapshot> taken =
         makeSketchSnapshot(sketch.entities(), sketch.constraints(), sketch.patterns(), last.get());
@@ -63,15 +66,22 @@ std::shared_ptr<const SketchSnapshot> takeSketchSnapshot(const SketchObject& ske
 
 void installSketchSnapshot(SketchObject& sketch, std::shared_ptr<const SketchSnapshot> snapshot)
 {
-    sketch.setEntities(snapshot->entities.toVector());
-    sketch.setConstraints(snapshot->constraints.toVector());
-    sketch.setPatterns(*snapshot->patterns);
-    sketch.setHistoryLists(std::move(snapshot));
+    if (!sketch.takeListsSetAsideFor(snapshot)) {
+        sketch.replaceLists(snapshot->entities.toVector(), snapshot->constraints.toVector(), *snapshot->patterns);
+    }
+    sketch.setHistoryLists(snapshot);
 }
 
 void tidyAfterRemoval(const std::vector<sketch::Entity>& oldEntities, std::vector<sketch::Entity>& entities,
                       std::vector<sketch::Pattern>& patterns)
 {
+    const bool anyPath = std::any_of(entities.begin(), entities.end(), [](const sketch::Entity& entity) {
+        const auto* text = std::get_if<sketch::Text>(&entity.geometry);
+        return text != nullptr && !text->path.empty();
+    });
+    if (patterns.empty() && !anyPath) {
+        return;
+    }
     const NameSet present = namesOf(entities);
     const auto gone = [&present](const std::string& name) { return !present.contains(name); };
 
@@ -81,10 +91,6 @@ void tidyAfterRemoval(const std::vector<sketch::Entity>& oldEntities, std::vecto
     std::erase_if(patterns, [](const sketch::Pattern& pattern) { return pattern.copies.empty(); });
 
     // Only paths to curves this change removed are cut; a path that already named nothing stays.
-    const bool anyPath = std::any_of(entities.begin(), entities.end(), [](const sketch::Entity& entity) {
-        const auto* text = std::get_if<sketch::Text>(&entity.geometry);
-        return text != nullptr && !text->path.empty();
-    });
     if (!anyPath) {
         return;
     }
@@ -118,10 +124,16 @@ CommandResult SketchSnapshotCommand::execute(Document& document)
         // Identities go into the kept result, so redo gives back the very same entities.
         sketch->giveIdentities(entities);
         before_ = takeSketchSnapshot(*sketch);
+        // The lists are exactly `before_` now, so undo can take them back without a copy.
+        sketch->setHistoryLists(before_);
         after_ = makeSketchSnapshot(entities, constraints, patterns, before_.get());
         message_ = std::move(applied.message);
+        // The working lists are exactly `after_`: they go in as they are.
+        sketch->replaceLists(std::move(entities), std::move(constraints), std::move(patterns));
+        sketch->setHistoryLists(after_);
+    } else {
+        installSketchSnapshot(*sketch, after_);
     }
-    installSketchSnapshot(*sketch, after_);
     document.notifyChanged(*sketch);
     return CommandResult::success(message_);
 }

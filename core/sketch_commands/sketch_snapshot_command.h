@@ -1,7 +1,9 @@
 // The base of sketch commands that change a sketch's lists as a whole: the subclass edits copies
 // of the entity, constraint and pattern lists, and the base keeps exact copies from before and
 // after the first successful run, which undo and redo install without running the edit again.
-// The kept copies share every unchanged run of items with each other and with earlier steps.
+// The kept copies share every unchanged run of items with each other and with earlier steps; the
+// lists an install replaces wait in the sketch, so an undo right after a run (or a redo right
+// after an undo) moves lists instead of copying them.
 #pragma once
 
 #include <memory>
@@ -35,8 +37,9 @@ std::shared_ptr<const SketchSnapshot> makeSketchSnapshot(const std::vector<sketc
 /// snapshot when nothing changed since).
 std::shared_ptr<const SketchSnapshot> takeSketchSnapshot(const SketchObject& sketch);
 /// Replaces the sketch's entity, constraint and pattern lists with copies of the snapshot's, in
-/// that order (the entity setter lays the path texts out again), and remembers the snapshot as
-/// the one later snapshots of the sketch share with.
+/// that order (the entity setter lays the path texts out again), or takes back the lists the
+/// sketch set aside for it, and remembers the snapshot as the one later snapshots of the sketch
+/// share with.
 void installSketchSnapshot(SketchObject& sketch, std::shared_ptr<const SketchSnapshot> snapshot);
 
 /// Tidies a changed sketch's lists after entities were removed: names of entities no longer in
