@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,88 @@ TEST_F(SharedHistoryTest, SnapshotsShareWhatTheCommandLeftAlone)
     const std::vector<sketch::Entity> back = second->entities.toVector();
     for (std::size_t i = 0; i < entities.size(); ++i) {
         ASSERT_TRUE(sketch::exactlyEqual(back[i], entities[i])) << i;
+    }
+}
+
+TEST_F(SharedHistoryTest, UndoRightAfterARunAndRedoRightAfterAnUndoMoveTheListsInsteadOfCopying)
+{
+    const FullCopy before = fullCopy(sketch1());
+    const sketch::Entity* beforeEntities = sketch1().entities().data();
+    const sketch::Constraint* beforeConstraints = sketch1().constraints().data();
+    ASSERT_TRUE(stack.run(rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line7"}})).ok);
+    const FullCopy after = fullCopy(sketch1());
+    const sketch::Entity* afterEntities = sketch1().entities().data();
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(stack.undo());
+        EXPECT_TRUE(before == fullCopy(sketch1()));
+        EXPECT_EQ(sketch1().entities().data(), beforeEntities);
+        EXPECT_EQ(sketch1().constraints().data(), beforeConstraints);
+        ASSERT_TRUE(stack.redo().ok);
+        EXPECT_TRUE(after == fullCopy(sketch1()));
+        EXPECT_EQ(sketch1().entities().data(), afterEntities);
+    }
+    // The lookups came back with the lists: the deleted name is free again after an undo.
+    ASSERT_TRUE(stack.undo());
+    EXPECT_EQ(sketch1().lowestFreeNumber("Line"), 2001u);
+    ASSERT_TRUE(stack.redo().ok);
+    EXPECT_EQ(sketch1().lowestFreeNumber("Line"), 7u);
+}
+
+// Lists changed outside the history (an edit that kept no step, the layout of a text along a
+// path) are never taken for the lists a step kept: undo and redo still give back exactly the
+// states the command saw.
+TEST_F(SharedHistoryTest, ListsChangedOutsideTheHistoryAreNeverTakenForKeptOnes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SketchObject&)> afterRun;
+        std::function<void(SketchObject&)> afterUndo;
+    };
+    const auto moveLine1 = [](SketchObject& sketch) {
+        sketch::Entity moved = *sketch.findEntity("Line1");
+        std::get<sketch::Line>(moved.geometry).start.SetX(-3.0);
+        sketch.replaceEntity(moved);
+    };
+    const auto dropConstraints = [](SketchObject& sketch) { sketch.setConstraints({}); };
+    const std::vector<Case> cases = {
+        {"nothing", {}, {}},
+        {"an entity moved after the run", moveLine1, {}},
+        {"constraints dropped after the run", dropConstraints, {}},
+        {"an entity moved after the undo", {}, moveLine1},
+        {"constraints dropped after the undo", {}, dropConstraints},
+    };
+    const CommandRecord record =
+        rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Line2.end"}, {"x", 14.0}, {"y", 3.0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FullCopy before = fullCopy(sketch1());
+        ASSERT_TRUE(stack.run(record).ok);
+        const FullCopy after = fullCopy(sketch1());
+        if (c.afterRun) c.afterRun(sketch1());
+        ASSERT_TRUE(stack.undo());
+        EXPECT_TRUE(before == fullCopy(sketch1()));
+        if (c.afterUndo) c.afterUndo(sketch1());
+        ASSERT_TRUE(stack.redo().ok);
+        EXPECT_TRUE(after == fullCopy(sketch1()));
+        ASSERT_TRUE(stack.undo());
+        EXPECT_TRUE(before == fullCopy(sketch1()));
+        stack.clear();
+    }
+
+    // A text along Line2 is laid out again whenever the lists are installed.
+    ASSERT_TRUE(stack.run(rec("add_text", {{"sketch", "Sketch1"}, {"text", "Up"}, {"path", "Line2"}})).ok);
+    const FullCopy withText = fullCopy(sketch1());
+    ASSERT_TRUE(stack.run(rec("move_sketch_point",
+                              {{"sketch", "Sketch1"}, {"point", "Line2.end"}, {"x", 14.0}, {"y", 3.0}}))
+                    .ok);
+    const FullCopy moved = fullCopy(sketch1());
+    EXPECT_FALSE(moved == withText);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(stack.undo());
+        EXPECT_TRUE(withText == fullCopy(sketch1()));
+        ASSERT_TRUE(stack.redo().ok);
+        EXPECT_TRUE(moved == fullCopy(sketch1()));
     }
 }
 
