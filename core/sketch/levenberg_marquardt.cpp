@@ -4,12 +4,14 @@
 // whole system would take, without ever forming a matrix of the whole sketch.
 #include "core/sketch/levenberg_marquardt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <span>
 
 #include <Eigen/Cholesky>
+#include <Eigen/OrderingMethods>
 #include <Eigen/SparseCholesky>
 
 #include "core/sketch/jacobian.h"
@@ -35,6 +37,24 @@ double maxAbs(const std::vector<double>& v)
         m = std::max(m, std::abs(a));
     }
     return m;
+}
+
+/// True when the rows' own order already keeps a factor of the symmetric `product` small: the
+/// envelope of its pattern (over each column, the distance from the first entry to the
+/// diagonal), which bounds the factor's fill, within twice its entries, as for chains and loops
+/// drawn in order. Such a product is factored in that order, without a minimum degree search
+/// or a permuted copy.
+bool bandedInOrder(const Eigen::SparseMatrix<double>& product)
+{
+    Eigen::Index envelope = 0;
+    for (Eigen::Index j = 0; j < product.outerSize(); ++j) {
+        Eigen::Index first = j;
+        for (Eigen::SparseMatrix<double>::InnerIterator it(product, j); it; ++it) {
+            first = std::min<Eigen::Index>(first, it.index());
+        }
+        envelope += j - first;
+    }
+    return envelope <= 2 * product.nonZeros();
 }
 
 /// One independent group: its Jacobian, J Jᵀ and the factorisation of the damped system.
@@ -65,7 +85,12 @@ public:
         if (dense_) {
             denseProduct_ = Eigen::MatrixXd(product_);
         } else if (!analysed_ || product_.nonZeros() != patternSize_) {
-            sparseLdlt_.analyzePattern(product_);
+            banded_ = bandedInOrder(product_);
+            if (banded_) {
+                bandLdlt_.analyzePattern(product_);
+            } else {
+                sparseLdlt_.analyzePattern(product_);
+            }
             analysed_ = true;
             patternSize_ = product_.nonZeros();
         }
@@ -85,13 +110,12 @@ public:
             damped_.diagonal().array() += mu;
             denseLdlt_.compute(damped_);
             y_ = denseLdlt_.solve(rg_);
-        } else {
-            sparseLdlt_.setShift(mu);
-            sparseLdlt_.factorize(product_);
-            if (sparseLdlt_.info() != Eigen::Success) {
+        } else if (banded_) {
+            if (!factorSparse(bandLdlt_, mu)) {
                 return false;
             }
-            y_ = sparseLdlt_.solve(rg_);
+        } else if (!factorSparse(sparseLdlt_, mu)) {
+            return false;
         }
         dx_ = jacobian_.matrix().transpose() * y_;
         bool finite = true;
@@ -104,6 +128,19 @@ public:
     }
 
 private:
+    /// Factors the damped product with `ldlt` and solves for y; false when the factoring fails.
+    template <class Ldlt>
+    bool factorSparse(Ldlt& ldlt, double mu)
+    {
+        ldlt.setShift(mu);
+        ldlt.factorize(product_);
+        if (ldlt.info() != Eigen::Success) {
+            return false;
+        }
+        y_ = ldlt.solve(rg_);
+        return true;
+    }
+
     const ResidualGroup* group_;
     GroupJacobian jacobian_;
     bool dense_;
@@ -112,6 +149,9 @@ private:
     Eigen::MatrixXd damped_;
     Eigen::LDLT<Eigen::MatrixXd> denseLdlt_;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> sparseLdlt_;
+    // The product is stored whole, so its upper half serves a factoring in the rows' order as it is.
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> bandLdlt_;
+    bool banded_ = false;
     bool analysed_ = false;
     Eigen::Index patternSize_ = 0;
     Eigen::VectorXd rg_;
