@@ -102,6 +102,10 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent)
     view_->SetProj(V3d_XposYnegZpos);
     view_->ChangeRenderingParams().NbMsaaSamples = 4;
     view_->ChangeRenderingParams().IsAntialiasingEnabled = Standard_True;
+    // The kernel keeps a second multisampled copy of the scene for highlights drawn over it. The
+    // first frame has none to draw, so that copy is made after it has been presented: the window
+    // shows its first picture without waiting for the memory the driver clears for it.
+    view_->View()->SetImmediateModeDrawToFront(Standard_False);
 
     configureViewCube();
     loadViewSettings();

@@ -220,6 +220,7 @@ private:
 
     bool bound_ = false;  // the first initializeGL bound the kernel view to Qt's context
     bool redrawAll_ = true;
+    bool highlightCopyDeferred_ = true;  // the kernel's copy for highlights waits for the first frame
     QTimer* redrawHold_ = nullptr;  // running while redraws are put off
     QElapsedTimer heldSince_;       // the start of the current run of held redraws
     bool redrawHeld_ = false;       // a redraw was asked for while held

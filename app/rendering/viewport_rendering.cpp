@@ -237,6 +237,14 @@ void Viewport::flushWithRecovery()
 
 void Viewport::onFrameSwapped()
 {
+    if (highlightCopyDeferred_) {
+        // The picture stays the same: the next frame draws it again through the copy, so that
+        // the first highlight finds the copy made.
+        highlightCopyDeferred_ = false;
+        view_->View()->SetImmediateModeDrawToFront(Standard_True);
+        redrawAll_ = true;
+        update();
+    }
     if (!stats_.inputTimer.isValid()) return;
     const double ms = static_cast<double>(stats_.inputTimer.nsecsElapsed()) / 1e6;
     stats_.inputTimer.invalidate();

@@ -1,5 +1,6 @@
-// Rendering on Qt's context: recovery from kernel errors, the frame and latency figures of debug
-// logging, the camera up repair, resizing, and moving the view to another window.
+// Rendering on Qt's context: the first presented frame, recovery from kernel errors, the frame and
+// latency figures of debug logging, the camera up repair, resizing, and moving the view to another
+// window.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -69,6 +71,61 @@ bool boxDrawnAt(Viewport& viewport, const QImage& image, const QPointF& point)
     const double ratio = viewport.devicePixelRatioF();
     const QColor color(image.pixel(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio)));
     return color.red() > 120 && color.red() > color.blue() + 60;
+}
+
+/// What the X server shows of `window` now: the frame last presented, not one drawn for the asking.
+QImage presented(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// Waits until the presented picture of the view's window meets `done`; false after 10 s.
+bool waitForPresented(ViewportTest& test, const std::function<bool(const QImage&)>& done)
+{
+    return QTest::qWaitFor([&] { return done(presented(test.host())); }, 10000);
+}
+
+// The first frame is drawn before the kernel has made its copy of the scene for highlights: it must
+// show what every later frame shows, and highlighting must work and leave no trace once the copy exists.
+TEST_F(ViewportRendering, FirstPresentedFrameIsTheSettledPictureAndHighlightsComeAndGo)
+{
+    displayBox();
+    QImage first;
+    int frames = 0;
+    QObject::connect(&viewport(), &QOpenGLWidget::frameSwapped, &viewport(), [&] {
+        if (++frames == 1) first = presented(host());
+    });
+    host().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 10000)) << "no frame was presented";
+    ASSERT_FALSE(first.isNull());
+
+    const int before = frames;
+    viewport().requestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > before; }, 10000));
+    const QImage settled = presented(host());
+    EXPECT_TRUE(boxDrawnAt(viewport(), settled, viewport().mapTo(&host(), pointOnBox())));
+    EXPECT_TRUE(first == settled) << "the first frame differs from the frames after it";
+
+    // The hover highlight draws the box's edges green; nothing of the settled picture is green.
+    const auto greenPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor color(image.pixel(x, y));
+                count += color.green() > color.red() + 60 && color.green() > color.blue() + 30 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(0, greenPixels(settled));
+    move(pointOnBox());
+    EXPECT_TRUE(waitForPresented(*this, [&](const QImage& image) { return greenPixels(image) > 300; }))
+        << "the box under the pointer is not highlighted";
+
+    move(QPointF(8.0, viewport().height() - 8.0));
+    EXPECT_TRUE(waitForPresented(*this, [&](const QImage& image) { return image == settled; }))
+        << "the highlight stays once the pointer has left the box";
+    EXPECT_EQ(0, log().count(QtCriticalMsg, ""));
 }
 
 TEST_F(ViewportRendering, RecoversFromKernelErrorsAndLogsEachTextOnce)
