@@ -1,7 +1,7 @@
 // The desktop program's own speed, on a real X display:
 // - start-up to the first presented frame of the main window, split into the command registry,
 //   the window's construction, the OpenGL set-up and the first paint; also the real program, from
-//   its start to the first frame it logs;
+//   its start to the first frame it logs, alone and in turn with a baseline build;
 // - 200 plates with a hole made in one undo group, to the frame that shows them, beside the same
 //   commands on a document without a window and plain AIS_ColoredShape display of the same shapes;
 // - one sketch dimension edited, to the next frame, counting the bodies and sketches the presenter
@@ -34,6 +34,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +144,19 @@ std::unique_ptr<cad::ui::MainWindow> shownWindow(FrameCounter*& counter)
 
 // ---- Start-up -------------------------------------------------------------------------------
 
+/// With KCAD_FIRST_FRAME_PNG set, saves there what the X server shows of `window` when its view
+/// presents its first frame (the picture a user sees first), once per process.
+void saveFirstFrame(cad::ui::MainWindow& window, const FrameCounter& counter)
+{
+    static bool saved = false;
+    const QString path = qEnvironmentVariable("KCAD_FIRST_FRAME_PNG");
+    if (saved || path.isEmpty()) return;
+    saved = true;
+    QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, &window, [&window, &counter, path] {
+        if (counter.frames == 1) window.screen()->grabWindow(window.winId()).save(path, "PNG");
+    });
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -159,6 +173,7 @@ void BM_StartupToFirstFrame(benchmark::State& state)
         auto window = std::make_unique<cad::ui::MainWindow>();
         const double windowMs = msSince(clock) - windowStart;
         FrameCounter counter(*window->viewport());
+        saveFirstFrame(*window, counter);
         const double showStart = msSince(clock);
         window->resize(1280, 800);
         window->show();
@@ -211,9 +226,39 @@ void startProgram(QProcess& process, const QString& program, const QTemporaryDir
     process.start(program, {});
 }
 
-/// The real program named by the environment variable `variable` (else `fallback`): from its
-/// start to the last line its view logs at the first frame, read from its log file (times
-/// "hh:mm:ss.zzz"). The baseline is another build of the program, such as the one before a change.
+/// Starts `program` and answers the milliseconds from its start to the last line its view logs
+/// at the first frame, read from its log file (times "hh:mm:ss.zzz"); negative when no frame was
+/// logged within 30 s.
+double startToFirstFrameMs(const QString& program)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath("log.txt");
+    QProcess process;
+    const QDateTime started = QDateTime::currentDateTime();
+    startProgram(process, program, folder, false);
+    QDateTime framed;
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile file(log);
+            if (!file.open(QIODevice::ReadOnly)) return false;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.contains("ResolutionRatio")) {
+                    const QTime time = QTime::fromString(QString::fromLatin1(line.left(12)), "hh:mm:ss.zzz");
+                    framed = QDateTime(started.date(), time);
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000);
+    process.kill();
+    process.waitForFinished();
+    return framed.isValid() ? static_cast<double>(started.msecsTo(framed)) : -1.0;
+}
+
+/// The real program named by the environment variable `variable` (else `fallback`), from its
+/// start to its first frame. The baseline is another build of the program, such as the one
+/// before a change.
 void BM_ProgramStartToFirstFrame(benchmark::State& state, const char* variable, const char* fallback)
 {
     const QString program = programNamed(variable, fallback);
@@ -222,38 +267,55 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state, const char* variable, 
         return;
     }
     for (auto _ : state) {
-        QTemporaryDir folder;
-        const QString log = folder.filePath("log.txt");
-        QProcess process;
-        const QDateTime started = QDateTime::currentDateTime();
-        startProgram(process, program, folder, false);
-        QDateTime framed;
-        (void)QTest::qWaitFor(
-            [&] {
-                QFile file(log);
-                if (!file.open(QIODevice::ReadOnly)) return false;
-                for (const QByteArray& line : file.readAll().split('\n')) {
-                    if (line.contains("ResolutionRatio")) {
-                        const QTime time =
-                            QTime::fromString(QString::fromLatin1(line.left(12)), "hh:mm:ss.zzz");
-                        framed = QDateTime(started.date(), time);
-                        return true;
-                    }
-                }
-                return false;
-            },
-            30000);
-        process.kill();
-        process.waitForFinished();
-        if (!framed.isValid()) {
+        const double ms = startToFirstFrameMs(program);
+        if (ms < 0.0) {
             state.SkipWithError("the program logged no frame");
             break;
         }
-        const double ms = static_cast<double>(started.msecsTo(framed));
         state.SetIterationTime(ms / 1e3);
         state.counters["start_to_frame_ms"] = ms;
     }
 }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+/// This build and the baseline started in turn (which goes first alternates), so that a busy
+/// machine slows both alike: the medians of both and their ratio, this build over the baseline.
+void BM_ProgramStartToFirstFrame_InTurnWithBaseline(benchmark::State& state)
+{
+    const QString program = programNamed("KCAD_PROGRAM", "build/app/kestravacad");
+    const QString baseline = programNamed("KCAD_BASELINE_PROGRAM", "");
+    if (program.isEmpty() || baseline.isEmpty()) {
+        state.SkipWithError("set KCAD_PROGRAM and KCAD_BASELINE_PROGRAM to kestravacad programs");
+        return;
+    }
+    std::vector<double> these;
+    std::vector<double> baselines;
+    for (auto _ : state) {
+        const bool baselineFirst = these.size() % 2 == 0;
+        const double first = startToFirstFrameMs(baselineFirst ? baseline : program);
+        const double second = startToFirstFrameMs(baselineFirst ? program : baseline);
+        if (first < 0.0 || second < 0.0) {
+            state.SkipWithError("a program logged no frame");
+            break;
+        }
+        these.push_back(baselineFirst ? second : first);
+        baselines.push_back(baselineFirst ? first : second);
+        state.SetIterationTime(these.back() / 1e3);
+    }
+    state.counters["this_ms"] = median(these);
+    state.counters["baseline_ms"] = median(baselines);
+    state.counters["ratio"] = median(baselines) > 0.0 ? median(these) / median(baselines) : 0.0;
+}
+BENCHMARK(BM_ProgramStartToFirstFrame_InTurnWithBaseline)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame, this_build, "KCAD_PROGRAM", "build/app/kestravacad")
     ->Iterations(5)
     ->UseManualTime()
