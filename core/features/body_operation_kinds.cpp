@@ -5,6 +5,8 @@
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
+#include <unordered_set>
+
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
@@ -103,6 +105,22 @@ std::vector<std::string> mirrorBodyDependencies(const Json& params)
     return referencedObjects(references);
 }
 
+bool madeFromBody(const Document& document, const GeometryObject& body, const GeometryObject& source)
+{
+    std::vector<const GeometryObject*> work{&body};
+    std::unordered_set<const GeometryObject*> seen{&body};
+    while (!work.empty()) {
+        const GeometryObject* reached = work.back();
+        work.pop_back();
+        for (const std::string& name : document.dependenciesOf(*reached)) {
+            const auto* input = document.findAs<GeometryObject>(name);
+            if (input == &source) return true;
+            if (input != nullptr && seen.insert(input).second) work.push_back(input);
+        }
+    }
+    return false;
+}
+
 Result<geometry::NamedShape> buildCombine(const Document& document, const Json& params,
                                           const geometry::NamedShape& before, const std::string& featureName,
                                           const geometry::NameMemorySource& memories)
@@ -134,6 +152,9 @@ Result<geometry::NamedShape> buildCombine(const Document& document, const Json& 
             return Error{"There's no body named " + inQuotes(toolText) + "."};
         }
         if (body == own) return Error{"A body can't be combined with itself."};
+        if (own != nullptr && madeFromBody(document, *body, *own)) {
+            return Error{inQuotes(toolText) + " is made from this body, so it can't be combined with it."};
+        }
         geometry::NamedShape tool = body->shape();
         if (radial != 0.0 || axial != 0.0) {
             const Result<std::optional<gp_Dir>> toolAxis = geometry::guardKernel<std::optional<gp_Dir>>(

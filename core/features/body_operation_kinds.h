@@ -20,6 +20,7 @@
 namespace cad {
 
 class Document;
+class GeometryObject;
 
 /// Appends the SplitBody, SplitPiece, Combine, DeleteFaces, Frozen, FrozenBody and MirrorBody rows,
 /// in that order.
@@ -33,6 +34,12 @@ std::vector<std::string> splitPieceDependencies(const Json& params);
 std::vector<std::string> combineDependencies(const Json& params);
 /// The objects of "source" and "plane" (each once, datums left out).
 std::vector<std::string> mirrorBodyDependencies(const Json& params);
+
+/// Whether `body` is made from `source`: one of its features reads `source`, or reads a body
+/// made from it, through any chain of bodies. A feature of `source` that used such a body would
+/// change what the body is made from every time it ran, so the two would never settle. Sketches
+/// and datums on the way only place things and are not followed.
+bool madeFromBody(const Document& document, const GeometryObject& body, const GeometryObject& source);
 
 /// Split parameters: "tool" (a plane or face reference), "extend" (default true: grow the tool
 /// across the body), "extend_by" (mm; greater than 0: grow only this far past its edges), "keep"

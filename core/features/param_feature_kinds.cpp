@@ -4,12 +4,16 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
+#include "core/document/text_utils.h"
 #include "core/features/body_operation_kinds.h"
-#include "core/features/extrude_feature.h"
 #include "core/features/boolean_step.h"
+#include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/pattern_kinds.h"
 #include "core/features/shell_feature.h"
@@ -54,6 +58,28 @@ Result<geometry::NamedShape> combineByOperation(const Json& params, const geomet
         return Error{missingBody};
     }
     return geometry::combineWithBody(before, tool, code, geometry::memoryOf(memories, "combine"));
+}
+
+/// The first input of a feature combined into its own body that is itself made from that body:
+/// the copy it gives would change with every run of the body, which would never settle.
+std::optional<std::string> inputMadeFromOwnBody(const Document& document, const ParamFeatureKind& kind,
+                                                const Json& params, const std::string& featureName)
+{
+    if (kind.dependencies == nullptr || !params.contains("operation") ||
+        jsonText(params, "operation") == "new_body") {
+        return std::nullopt;
+    }
+    const GeometryObject* own = document.bodyOfFeature(featureName);
+    if (own == nullptr) {
+        return std::nullopt;
+    }
+    for (const std::string& name : kind.dependencies(params)) {
+        const auto* input = document.findAs<GeometryObject>(name);
+        if (input != nullptr && input != own && madeFromBody(document, *input, *own)) {
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 /// The rows added by addFeatureKind; a deque, so rows handed out stay where they are.
@@ -128,6 +154,11 @@ Result<geometry::NamedShape> buildKind(const Document& document, std::string_vie
         Result<geometry::NamedShape> built = kind->build(document, params, before, featureName, memories);
         if (!built.ok() || !kind->combineByOperation) {
             return built;
+        }
+        if (const std::optional<std::string> input =
+                inputMadeFromOwnBody(document, *kind, params, featureName)) {
+            return Error{"'" + text::excerpt(*input) +
+                         "' is made from this body, so this body can't be built from it."};
         }
         return combineByOperation(params, before, std::move(built).value(), memories);
     } catch (const Json::exception& failure) {

@@ -12,9 +12,11 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
 
+#include "core/commands/command_stack.h"
 #include "core/document/geometry_object.h"
 #include "core/features/shape_info.h"
 #include "tests/mcp/handler_fixture.h"
+#include "tests/support/document_snapshot.h"
 
 namespace cad::test {
 namespace {
@@ -130,6 +132,140 @@ TEST_F(BodyOperations, CombineCutsAPinWithAClearance)
                   "Combine2: Pick the bodies to combine with this one.");
     expectRefused("combine", {{"target", "Box1"}, {"tools", "Box1"}},
                   "Combine2: A body can't be combined with itself.");
+}
+
+// A tool made from the combine's own body (a mirror of it, a mirror of that mirror, a body that
+// took it in as a tool of its own) would change with every combination it takes part in, so the
+// document never settled and undo gave back another state. Such a tool is refused, on create and
+// on edit; a tool that only sits on a sketch drawn on the body's face is not made from it.
+TEST_F(BodyOperations, CombineRefusesAToolMadeFromItsOwnBody)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, Json>> setup;  // after Box1 and Box2, far apart
+        Json combine;
+        const char* refusal;  // empty: the combine goes through
+    };
+    const Json mirror = {{"source", "Box1"}, {"plane", "YZ"}};
+    const std::vector<Case> cases = {
+        {"a mirror of it",
+         {{"mirror_body", mirror}},
+         {{"target", "Box1"}, {"tools", "Body1"}},
+         "Combine1: 'Body1' is made from this body, so it can't be combined with it."},
+        {"a shelled mirror of it",
+         {{"mirror_body", mirror},
+          {"shell", {{"body", "Body1"}, {"faces", "Mirror1.Box1.left"}, {"thickness", 0.25}}}},
+         {{"target", "Box1"}, {"tools", "Body1"}},
+         "Combine1: 'Body1' is made from this body, so it can't be combined with it."},
+        {"a mirror of its mirror",
+         {{"mirror_body", mirror}, {"mirror_body", {{"source", "Body1"}, {"plane", "XZ"}}}},
+         {{"target", "Box1"}, {"tools", "Body2"}},
+         "Combine1: 'Body2' is made from this body, so it can't be combined with it."},
+        {"a body that took it in, second of two tools",
+         {{"combine", {{"target", "Box2"}, {"tools", "Box1"}, {"keep", true}}}},
+         {{"target", "Box1"}, {"tools", "Body9x; Box2"}},
+         "Combine2: There's no body named 'Body9x'."},
+        {"a body that took it in",
+         {{"combine", {{"target", "Box2"}, {"tools", "Box1"}, {"keep", true}}}},
+         {{"target", "Box1"}, {"tools", "Box2"}},
+         "Combine2: 'Box2' is made from this body, so it can't be combined with it."},
+        {"a body on a sketch on its face",
+         {{"create_sketch", {{"on", "Box1/Box1.top"}}},
+          {"add_rectangle", {{"sketch", "Sketch1"}, {"x1", 1}, {"y1", 1}, {"x2", 4}, {"y2", 3}}},
+          {"extrude", {{"sketch", "Sketch1"}, {"distance", 2}}}},
+         {{"target", "Box1"}, {"tools", "Body1"}},
+         ""},
+        {"a body that does not read it", {}, {{"target", "Box1"}, {"tools", "Box2"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMcpHost caseHost;
+        mcp::RequestHandler caseHandler{caseHost, "1.2.3"};
+        addTestTools(caseHandler, caseHost);
+        const auto run = [&](const char* tool, const Json& arguments) {
+            const Json message = {{"jsonrpc", "2.0"},
+                                  {"id", 1},
+                                  {"method", "tools/call"},
+                                  {"params", {{"name", tool}, {"arguments", arguments}}}};
+            return parseReplyLine(caseHandler.handleLine(mcp::Line{message.dump()}))["result"];
+        };
+        const auto ok = [&](const char* tool, const Json& arguments) {
+            const Json reply = run(tool, arguments);
+            ASSERT_FALSE(isError(reply)) << tool << ": " << text(reply);
+        };
+        ok("create_box", {{"width", 10}, {"depth", 8}, {"height", 4}, {"x", 5}, {"y", 0}, {"z", 0}});
+        ok("create_box", {{"width", 6}, {"depth", 6}, {"height", 6}, {"x", 8}, {"y", 2}, {"z", 2}});
+        for (const auto& [tool, arguments] : c.setup) ok(tool, arguments);
+        const Document& document = caseHost.document();
+        CommandStack& stack = caseHost.commandStack();
+        const DocumentSnapshot before = takeSnapshot(document);
+        const std::size_t steps = stack.undoSteps().size();
+
+        const Json reply = run("combine", c.combine);
+        if (*c.refusal != '\0') {
+            EXPECT_TRUE(isError(reply));
+            EXPECT_EQ(text(reply), c.refusal);
+            EXPECT_EQ(stack.undoSteps().size(), steps);
+            EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+            continue;
+        }
+        ASSERT_FALSE(isError(reply)) << text(reply);
+        const DocumentSnapshot after = takeSnapshot(document);
+        EXPECT_FALSE(sameState(before, after));
+        // A later step undone gives back the combined state, and the combine undoes and redoes.
+        ok("set_parameter", {{"name", "w"}, {"expression", "3"}});
+        ASSERT_TRUE(stack.undo());
+        EXPECT_TRUE(sameState(after, takeSnapshot(document)));
+        ASSERT_TRUE(stack.undo());
+        EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+        ASSERT_TRUE(stack.redo().ok);
+        EXPECT_TRUE(sameState(after, takeSnapshot(document)));
+
+        // Changing its tools to a mirror of its own body is refused too.
+        Json named = mirror;
+        named["body"] = "Mirrored";
+        ok("mirror_body", named);
+        const DocumentSnapshot mirrored = takeSnapshot(document);
+        const Json edit = run("edit_combine", {{"feature", "Combine1"}, {"tools", "Mirrored"}});
+        EXPECT_TRUE(isError(edit));
+        EXPECT_EQ(text(edit),
+                  "Combine1: 'Mirrored' is made from this body, so it can't be combined with it.");
+        EXPECT_TRUE(sameState(mirrored, takeSnapshot(document)));
+    }
+}
+
+// The same loop from the other side: a mirror joined to, cut from or intersected with a body that
+// its source is made from. A mirror of the body itself joined to it reads the body as built so far
+// and goes through.
+TEST_F(BodyOperations, AMirrorOfABodyMadeFromItsTargetIsRefused)
+{
+    box(10, 8, 4, 5, 0, 0);
+    box(6, 6, 6, 8, 2, 2);
+    ASSERT_EQ(text(call("combine", {{"target", "Box1"}, {"tools", "Box2"}, {"keep", true}})),
+              "Added Combine1 to Box1.");
+    const Document& document = host.document();
+    CommandStack& stack = host.commandStack();
+    const DocumentSnapshot before = takeSnapshot(document);
+    for (const char* operation : {"join", "cut", "intersect"}) {
+        SCOPED_TRACE(operation);
+        const Json reply =
+            call("mirror_body",
+                 {{"source", "Box1"}, {"plane", "YZ"}, {"operation", operation}, {"target", "Box2"}});
+        EXPECT_TRUE(isError(reply));
+        EXPECT_EQ(text(reply),
+                  "Mirror1: 'Box1' is made from this body, so this body can't be built from it.");
+        EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+    }
+
+    ASSERT_EQ(text(call("mirror_body",
+                        {{"source", "Box1"}, {"plane", "YZ"}, {"operation", "join"}, {"target", "Box1"}})),
+              "Added Mirror1 to Box1.");
+    EXPECT_NEAR(volume("Box1"), 2.0 * (320.0 + 216.0 - 72.0), 1e-6);  // the union and its mirror image
+    const DocumentSnapshot after = takeSnapshot(document);
+    ASSERT_TRUE(stack.undo());
+    EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+    ASSERT_TRUE(stack.redo().ok);
+    EXPECT_TRUE(sameState(after, takeSnapshot(document)));
 }
 
 TEST_F(BodyOperations, DeleteFacesClosesAHole)
