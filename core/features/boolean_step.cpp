@@ -73,6 +73,9 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
     operation->SetArguments(arguments);
     operation->SetTools(tools);
     if (fuzzy > 0.0) operation->SetFuzzyValue(fuzzy);
+    // The kernel may otherwise raise the tolerances of the inputs' own vertices and edges in place,
+    // and those are shared with the tool body and the body states kept for later rebuilds.
+    operation->SetNonDestructive(Standard_True);
     // The kernel's parallel mode splits the intersections over its thread pool; the result is the
     // same. It pays when the tool brings many faces to intersect (a grid of holes); for a tool of
     // a few faces the pool costs more than it saves.

@@ -268,6 +268,37 @@ TEST_F(BodyOperations, AMirrorOfABodyMadeFromItsTargetIsRefused)
     EXPECT_TRUE(sameState(after, takeSnapshot(document)));
 }
 
+// Joining a two-region tool to a shelled box made the kernel raise the tolerances of the tool's
+// own edges and vertices in place: the tool body grew by 1e-3 mm all round, and undo did not give
+// it back.
+TEST_F(BodyOperations, CombineLeavesItsToolBodyAsItWas)
+{
+    box(13, 7.5, 4, -3, -5, 2);
+    ASSERT_FALSE(isError(call("shell", {{"body", "Box1"}, {"faces", "Box1.top"}, {"thickness", 0.25}})));
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_circle", {{"sketch", "Sketch1"}, {"cx", 6}, {"cy", 1}, {"radius", 6.5}});
+    call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 7}, {"y1", -9}, {"x2", 15}, {"y2", -5}});
+    ASSERT_EQ(text(call("extrude", {{"sketch", "Sketch1"}, {"distance", 6}})),
+              "Created Body1 with Extrude1.");
+    const Document& document = host.document();
+    const auto toolIn = [](const DocumentSnapshot& snapshot) {
+        for (const Json& object : snapshot.state["objects"]) {
+            if (object.value("name", "") == "Body1") return object;
+        }
+        return Json();
+    };
+    const DocumentSnapshot before = takeSnapshot(document);
+    ASSERT_FALSE(toolIn(before).is_null());
+
+    ASSERT_EQ(text(call("combine", {{"target", "Box1"}, {"tools", "Body1"}})), "Added Combine1 to Box1.");
+    const DocumentSnapshot after = takeSnapshot(document);
+    EXPECT_TRUE(toolIn(after) == toolIn(before)) << "the tool body is now " << toolIn(after)["shape"]["box"];
+    ASSERT_TRUE(host.commandStack().undo());
+    EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+    ASSERT_TRUE(host.commandStack().redo().ok);
+    EXPECT_TRUE(sameState(after, takeSnapshot(document)));
+}
+
 TEST_F(BodyOperations, DeleteFacesClosesAHole)
 {
     box(40, 40, 10, -20, -20, 0);
