@@ -6,9 +6,9 @@
 // undone, each compared with the state before it, back to the empty start, and then redone, each
 // compared with the state after it.
 //
-// KCAD_FUZZ_SEQUENCES sets the number of sequences (none unless it is set: undo does not yet give
-// back the state before in every case these sequences reach) and KCAD_FUZZ_SEED the seed; a
-// failure names the seed, the sequence and every step up to it.
+// KCAD_FUZZ_SEQUENCES sets the number of sequences (a few by default, to keep the test quick; raise
+// it, and change KCAD_FUZZ_SEED, to search further); a failure names the seed, the sequence and
+// every step up to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@ namespace cad::test {
 namespace {
 
 constexpr std::uint64_t kDefaultSeed = 20261214;
+constexpr std::uint64_t kDefaultSequences = 4;
 constexpr int kStepsPerSequence = 24;
 
 /// What a call can aim at: the names in the document now.
@@ -218,12 +219,8 @@ private:
 
 TEST(EditSequenceFuzz, EveryStepUndoesAndRedoesToExactlyTheStatesBetween)
 {
-    const std::uint64_t sequences = environmentNumber("KCAD_FUZZ_SEQUENCES", 0);
-    if (sequences == 0) {
-        GTEST_SKIP() << "set KCAD_FUZZ_SEQUENCES (12 take some ten seconds) to play edit sequences: undoing a "
-                        "suppression or a parameter change, and some refused shells, do not yet give back "
-                        "exactly the state before";
-    }
+    const std::uint64_t sequences = environmentNumber("KCAD_FUZZ_SEQUENCES", kDefaultSequences);
+    if (sequences == 0) GTEST_SKIP() << "KCAD_FUZZ_SEQUENCES is 0";
     const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", kDefaultSeed);
     EditGenerator generator(seed);
     std::uint64_t made = 0;
