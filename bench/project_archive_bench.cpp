@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -119,6 +121,114 @@ void BM_Baseline_RecomputeOf100Extrudes(benchmark::State& state)
     for (auto _ : state) loaded.value()->recomputeAll();
 }
 BENCHMARK(BM_Baseline_RecomputeOf100Extrudes)->Unit(benchmark::kMillisecond);
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The CPU time of the calling thread so far, in milliseconds: the work on the path the caller
+/// waits for, which a loaded machine stretches in wall time but not here.
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+/// One body of 100 features: a plate, then through cuts and bosses joined to it in turn on a grid,
+/// each from a sketch of its own.
+constexpr int kBodyFeatures = 100;
+
+struct LongHistory {
+    CommandRegistry registry = registerCoreCommands();
+    Document document;
+    CommandStack stack{document, registry};
+    double buildMs = 0;
+
+    LongHistory()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double side = 200.0;
+        mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+        mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0},
+                                                {"x2", side}, {"y2", side}}));
+        mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+        for (int i = 1; i < kBodyFeatures; ++i) {
+            const std::string sketch = "Sketch" + std::to_string(i + 1);
+            const double x = 10.0 + 20.0 * (i % 10);
+            const double y = 10.0 + 20.0 * (i / 10);
+            mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+            if (i % 2 == 1) {
+                mustRun(stack, record("add_rectangle", {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3},
+                                                        {"x2", x + 4}, {"y2", y + 3}}));
+                mustRun(stack, record("extrude", {{"sketch", sketch}, {"distance", 30.0},
+                                                  {"extent", std::string("symmetric")},
+                                                  {"operation", std::string("cut")},
+                                                  {"target", std::string("Body1")}}));
+            } else {
+                mustRun(stack, record("add_circle", {{"sketch", sketch}, {"cx", x}, {"cy", y}, {"radius", 5.0}}));
+                mustRun(stack, record("extrude", {{"sketch", sketch}, {"distance", 20.0},
+                                                  {"operation", std::string("join")},
+                                                  {"target", std::string("Body1")}}));
+            }
+        }
+        buildMs = msSince(start);
+    }
+};
+
+LongHistory& longHistory()
+{
+    static LongHistory built;
+    return built;
+}
+
+// Saving and opening one body of 100 features, beside what opening cost when it checked each
+// boolean result before going on (the recompute of the opened document: each feature built with
+// its boolean, merging and check in turn) and beside building the same history through the
+// commands that made it (measured once, when the model is made). Counters are milliseconds per run
+// and the ratios; the thread CPU figures are the work of the thread that waits for the result,
+// which machine load leaves alone.
+void BM_OpenBodyOf100Features(benchmark::State& state)
+{
+    const fs::path file = benchFolder() / "long.ksd";
+    LongHistory& history = longHistory();
+    double saveMs = 0;
+    double openMs = 0;
+    double openCpuMs = 0;
+    std::unique_ptr<Document> opened;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const Result<void> saved = saveProject(history.document, file, "bench");
+        saveMs += msSince(start);
+        start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        Result<std::unique_ptr<Document>> loaded = loadProject(file);
+        openCpuMs += threadCpuMs() - cpuStart;
+        openMs += msSince(start);
+        if (!saved.ok() || !loaded.ok()) {
+            state.SkipWithError(saved.ok() ? loaded.error().c_str() : saved.error().c_str());
+            return;
+        }
+        opened = std::move(loaded).value();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
+    opened->recomputeAll();
+    const double rebuildCpuMs = threadCpuMs() - cpuStart;
+    const double rebuildMs = msSince(start);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = saveMs / runs;
+    state.counters["open_ms"] = openMs / runs;
+    state.counters["rebuild_all_ms"] = rebuildMs;
+    state.counters["open_thread_cpu_ms"] = openCpuMs / runs;
+    state.counters["rebuild_all_thread_cpu_ms"] = rebuildCpuMs;
+    state.counters["open_per_rebuild_all_thread_cpu"] = openCpuMs / runs / rebuildCpuMs;
+    state.counters["commands_ms"] = history.buildMs;
+    state.counters["open_per_rebuild_all"] = openMs / runs / rebuildMs;
+    state.counters["open_per_commands"] = openMs / runs / history.buildMs;
+}
+BENCHMARK(BM_OpenBodyOf100Features)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long peakKilobytes()
 {

@@ -13,8 +13,8 @@
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
 #include "core/features/kernel_error.h"
+#include "core/features/result_checks.h"
 #include "core/features/shape_info.h"
-#include "core/features/validity_check.h"
 
 namespace cad::geometry {
 namespace {
@@ -128,7 +128,7 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     int solids = 0;
     const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
     if (solids == 0) return {failed(noSolidMessage(code), CombineFailure::NoSolid), false};
-    switch (checkValidity(shape, *deadline)) {
+    switch (checkResult(shape, *deadline)) {
         case Validity::Valid:
             break;
         case Validity::TooLong:

@@ -93,6 +93,9 @@ public:
         return abandoned_ || Clock::now() > deadline_;
     }
 
+    /// When the deadline passes, by the steady clock.
+    Clock::time_point end() const { return deadline_; }
+
 private:
     Clock::time_point deadline_;
     mutable std::atomic<bool> abandoned_{false};  // the kernel may poll from several threads at once

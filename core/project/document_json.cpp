@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "core/document/assembly_objects.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
+#include "core/features/result_checks.h"
 #include "core/project/json_values.h"
 
 namespace cad {
@@ -158,12 +160,12 @@ ProjectContent makeProjectContent(const Document& document)
     return content;
 }
 
-std::unique_ptr<Document> documentFromJson(Json top, ZipReader& archive, const NameTakenTest& isNameTaken)
+namespace {
+
+/// The document the JSON describes, recomputed; null when `deferChecks` is set and a check of a
+/// boolean result, deferred to a worker beside the recompute, failed.
+std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, bool deferChecks)
 {
-    if (isNameTaken && top.is_object() && top.contains("objects") && top.at("objects").is_array()) {
-        const std::map<std::string, std::string> renames = clashRenames(top.at("objects"), isNameTaken);
-        if (!renames.empty()) renameInJson(top.at("objects"), renames);
-    }
     auto document = std::make_unique<Document>();
     readSettings(*document, top.is_object() ? top : Json::object());
 
@@ -206,13 +208,34 @@ std::unique_ptr<Document> documentFromJson(Json top, ZipReader& archive, const N
     if (settings != top.end() && settings->is_object()) {
         document->setRollback(settings->value("rollback", std::string()), false);
     }
-    document->recomputeAll();
+    {
+        std::optional<geometry::DeferredResultChecks> deferred;
+        if (deferChecks) deferred.emplace();
+        document->recomputeAll();
+        if (deferred && !deferred->allPassed()) return nullptr;
+    }
     // The recompute named every face through the memories read; the memories go back to what was
     // saved, so the opened document names its next builds exactly as the saved one would have.
     for (const auto& [feature, memory] : memories) feature->restoreNameMemories(memory);
     // Chains of connections longer than the recompute's settling passes are placed here.
     settleAssembly(*document);
     return document;
+}
+
+}  // namespace
+
+std::unique_ptr<Document> documentFromJson(Json top, ZipReader& archive, const NameTakenTest& isNameTaken)
+{
+    if (isNameTaken && top.is_object() && top.contains("objects") && top.at("objects").is_array()) {
+        const std::map<std::string, std::string> renames = clashRenames(top.at("objects"), isNameTaken);
+        if (!renames.empty()) renameInJson(top.at("objects"), renames);
+    }
+    // A file's whole history is built in one go, so the kernel's check of each boolean result runs
+    // on a worker beside the build instead of holding it up. A result that fails its check would
+    // have been retried or would have failed its feature: then the file is built again with every
+    // check in place, and opens exactly as a feature-by-feature build makes it.
+    if (std::unique_ptr<Document> document = buildDocument(top, archive, true)) return document;
+    return buildDocument(top, archive, false);
 }
 
 std::map<std::string, std::string> clashRenames(const Json& objects, const NameTakenTest& isNameTaken)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
@@ -12,6 +13,7 @@
 #include <TopoDS_Solid.hxx>
 
 #include "core/features/boolean_step.h"
+#include "core/features/result_checks.h"
 #include "core/features/shape_info.h"
 #include "tests/features/feature_fixtures.h"
 
@@ -251,6 +253,53 @@ TEST(CombineWithBody, InputsAreLeftAsTheyWere)
     EXPECT_EQ(body.names.entries.size(), bodyNames);
     EXPECT_NEAR(volumeOf(body.shape), 3000.0, 1e-9);
     EXPECT_NEAR(volumeOf(tool.shape), 10.0 * 12.0 * 5.0, 1e-9);
+}
+
+TEST(CombineWithBody, DeferredChecksLetTheBuildGoOnAndHoldTheVerdict)
+{
+    const NamedShape good = named("Tool", box(10, -1, 6, 20, 11, 11));
+    const NamedShape bad = named("Tool", openBox(10, -1, 6, 20, 11, 11));
+    struct Case {
+        const char* label;
+        std::vector<const NamedShape*> tools;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"nothing checked", {}, true},
+        {"good results", {&good, &good}, true},
+        {"a bad result then good ones", {&bad, &good, &good}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeferredResultChecks deferred;
+        NamedShape state = kBlock;
+        for (const NamedShape* tool : c.tools) {
+            // Each result is taken as it comes, the bad one too.
+            Result<NamedShape> cut = combineWithBody(state, *tool, CombineOperation::Cut);
+            ASSERT_TRUE(cut.ok()) << cut.error();
+            state = std::move(cut).value();
+        }
+        EXPECT_EQ(deferred.allPassed(), c.passed);
+        EXPECT_EQ(deferred.allPassed(), c.passed);
+    }
+
+    // A scope inside another holds only its own verdicts; once it closes, checks go back to the
+    // outer scope, and with none open they are made at once.
+    {
+        DeferredResultChecks outer;
+        {
+            DeferredResultChecks inner;
+            ASSERT_TRUE(combineWithBody(kBlock, bad, CombineOperation::Cut).ok());
+            EXPECT_FALSE(inner.allPassed());
+        }
+        ASSERT_TRUE(combineWithBody(kBlock, good, CombineOperation::Cut).ok());
+        EXPECT_TRUE(outer.allPassed());
+        ASSERT_TRUE(combineWithBody(kBlock, bad, CombineOperation::Join).ok());
+        EXPECT_FALSE(outer.allPassed());
+    }
+    const auto atOnce = combineWithBody(kBlock, bad, CombineOperation::Cut);
+    ASSERT_FALSE(atOnce.ok());
+    EXPECT_EQ(atOnce.error(), "The geometry kernel could not cut the extrusion from the body.");
 }
 
 }  // namespace

@@ -8,13 +8,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
+#include "core/features/brep_text.h"
 #include "core/features/extrude_feature.h"
+#include "core/features/shape_info.h"
 #include "core/project/name_memory_json.h"
 #include "core/project/project_archive.h"
 #include "core/project/zip_archive.h"
@@ -38,6 +50,22 @@ std::string documentEntry(const fs::path& file)
     ZipReader::Opened opened = ZipReader::open(file);
     EXPECT_NE(opened.reader, nullptr);
     return opened.reader == nullptr ? std::string() : opened.reader->read("document.json").value();
+}
+
+/// Writes a copy of the project file `from` to `to` with the entry `name` holding `bytes`.
+void copyWithEntry(const fs::path& from, const fs::path& to, const std::string& name, const std::string& bytes)
+{
+    ZipReader::Opened opened = ZipReader::open(from);
+    ASSERT_NE(opened.reader, nullptr);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& entry : opened.reader->names()) {
+        entries.emplace_back(entry, entry == name ? bytes : opened.reader->read(entry).value());
+    }
+    ZipWriter writer;  // reads the bytes when it finishes
+    for (const auto& [entry, kept] : entries) ASSERT_TRUE(writer.add(entry, kept, 6)) << entry;
+    const std::optional<std::string> archive = writer.finish();
+    ASSERT_TRUE(archive.has_value());
+    std::ofstream(to, std::ios::binary) << *archive;
 }
 
 class ProjectFiles : public HandlerFixture {
@@ -172,18 +200,7 @@ TEST_F(ProjectFiles, HolesThreadsAndPatternsReopenAsSaved)
     for (Json& object : edited["objects"]) {
         if (object["name"] == "PatternSet1") object["params"]["spacing"] = "20";
     }
-    ZipReader::Opened opened = ZipReader::open(path("h.ksd"));
-    ASSERT_NE(opened.reader, nullptr);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const std::string& entry : opened.reader->names()) {
-        entries.emplace_back(entry,
-                             entry == "document.json" ? edited.dump() : opened.reader->read(entry).value());
-    }
-    ZipWriter writer;  // reads the bytes when it finishes
-    for (const auto& [entry, bytes] : entries) ASSERT_TRUE(writer.add(entry, bytes, 6)) << entry;
-    const std::optional<std::string> archive = writer.finish();
-    ASSERT_TRUE(archive.has_value());
-    std::ofstream(path("e.ksd"), std::ios::binary) << *archive;
+    copyWithEntry(path("h.ksd"), path("e.ksd"), "document.json", edited.dump());
     reply("save_project", {{"path", path("j.ksd")}}, false);  // the edit above is saved before opening
     reply("open_project", {{"path", path("e.ksd")}}, false);
     const DocumentSnapshot reopened = takeSnapshot(document);
@@ -326,6 +343,53 @@ TEST_F(ProjectFiles, EmbeddingRenamesClashesAndReferencesFollow)
     EXPECT_EQ(extrudeParamsOf(extrude->params()).sketch, "Sketch3");
     EXPECT_EQ(extrude->typeName(), "Extrude");
     EXPECT_FALSE(body->shape().shape.IsNull());
+}
+
+TEST_F(ProjectFiles, AResultTheCheckRefusesOpensAsTheFeatureByFeatureBuildLeavesIt)
+{
+    reply("create_box", {{"width", 20}, {"depth", 20}, {"height", 10}}, false);
+    reply("create_sketch", {{"plane", "XY"}}, false);
+    reply("add_circle", {{"sketch", "Sketch1"}, {"cx", 5}, {"cy", 5}, {"diameter", 4}}, false);
+    reply("extrude",
+          {{"sketch", "Sketch1"},
+           {"distance", 30},
+           {"extent", "symmetric"},
+           {"operation", "cut"},
+           {"target", "Box1"}},
+          false);
+    reply("save_project", {{"path", path("c.ksd")}}, false);
+
+    // The box without its side at x = 20: a solid whose shell is open, so every result that keeps
+    // that opening fails the kernel's check, and the cut, retried, fails too.
+    const std::string entry = "shapes/Box1.brep";
+    ZipReader::Opened opened = ZipReader::open(path("c.ksd"));
+    ASSERT_NE(opened.reader, nullptr);
+    const Result<TopoDS_Shape> whole = geometry::readBrepText(opened.reader->read(entry).value());
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer it(*whole, TopAbs_FACE); it.More(); it.Next()) {
+        Bnd_Box bounds;
+        BRepBndLib::Add(it.Current(), bounds);
+        if (bounds.CornerMin().X() < 19.0) builder.Add(shell, it.Current());
+    }
+    TopoDS_Solid box;
+    builder.MakeSolid(box);
+    builder.Add(box, shell);
+    ASSERT_FALSE(geometry::isValidShape(box));
+    copyWithEntry(path("c.ksd"), path("d.ksd"), entry, geometry::writeBrepText(box));
+
+    reply("new_project", Json::object(), false);
+    reply("open_project", {{"path", path("d.ksd")}}, false);
+    const Document& document = host.document();
+    const auto* cut = dynamic_cast<const FeatureObject*>(document.objectNamed("Extrude1"));
+    const auto* body = dynamic_cast<const GeometryObject*>(document.objectNamed("Box1"));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(cut->error(), "The geometry kernel could not cut the extrusion from the body.");
+    // The body stays as the failed cut found it.
+    EXPECT_TRUE(body->shape().shape.IsSame(body->baseShape()));
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Checks of boolean results at once, or deferred to a worker thread that checks copies of the
+// results while the build that made them goes on.
+#include "core/features/result_checks.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <BRepBuilderAPI_Copy.hxx>
+
+#include "core/features/kernel_error.h"
+
+namespace cad::geometry {
+namespace {
+
+thread_local DeferredResultChecks* tOpenScope = nullptr;
+
+/// A copy that shares nothing with the shape, not even its curves and surfaces, so that the
+/// build may go on changing the original (a boolean widens tolerances of its arguments in place)
+/// while the copy is checked; null when the kernel cannot copy it.
+TopoDS_Shape independentCopy(const TopoDS_Shape& shape)
+{
+    return withKernelGuard(
+        [&] {
+            BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
+            return copier.IsDone() ? copier.Shape() : TopoDS_Shape();
+        },
+        [](const std::string&) { return TopoDS_Shape(); });
+}
+
+}  // namespace
+
+/// The queue of copies waiting for their check and the thread that checks them in turn.
+struct DeferredResultChecks::Worker {
+    std::mutex mutex;
+    std::condition_variable changed;
+    /// Each copy waiting with the end of the step that made it.
+    std::deque<std::pair<TopoDS_Shape, Deadline::Clock::time_point>> waiting;
+    /// Whether a check is running on the thread now.
+    bool checking = false;
+    bool failed = false;
+    bool stopping = false;
+    std::thread thread;
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stopping || !waiting.empty(); });
+            if (waiting.empty()) return;
+            auto [shape, end] = std::move(waiting.front());
+            waiting.pop_front();
+            if (failed || stopping) continue;
+            checking = true;
+            lock.unlock();
+            const Handle(Deadline) deadline = new Deadline(end - Deadline::Clock::now());
+            const bool valid = checkValidity(shape, *deadline) == Validity::Valid;
+            shape.Nullify();
+            lock.lock();
+            checking = false;
+            if (!valid) failed = true;
+            changed.notify_all();
+        }
+    }
+
+    void add(TopoDS_Shape shape, Deadline::Clock::time_point end)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            waiting.emplace_back(std::move(shape), end);
+        }
+        if (!thread.joinable()) thread = std::thread([this] { run(); });
+        changed.notify_all();
+    }
+
+    bool hasFailed()
+    {
+        const std::lock_guard lock(mutex);
+        return failed;
+    }
+
+    bool waitForAll()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return failed || (waiting.empty() && !checking); });
+        return !failed;
+    }
+
+    ~Worker()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+};
+
+DeferredResultChecks::DeferredResultChecks() : worker_(std::make_unique<Worker>()), outer_(tOpenScope)
+{
+    tOpenScope = this;
+}
+
+DeferredResultChecks::~DeferredResultChecks()
+{
+    tOpenScope = outer_;
+}
+
+bool DeferredResultChecks::allPassed()
+{
+    return worker_->waitForAll();
+}
+
+Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline)
+{
+    DeferredResultChecks* scope = tOpenScope;
+    if (scope == nullptr || shape.IsNull()) return checkValidity(shape, deadline);
+    // After a failed check the build is done again at once, so its later results need none.
+    if (scope->worker_->hasFailed()) return Validity::Valid;
+    TopoDS_Shape copy = independentCopy(shape);
+    if (copy.IsNull()) return checkValidity(shape, deadline);
+    scope->worker_->add(std::move(copy), deadline.end());
+    return Validity::Valid;
+}
+
+}  // namespace cad::geometry
