@@ -2,6 +2,7 @@
 #include "core/project/document_json.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
+#include "core/features/kernel_error.h"
 #include "core/features/result_checks.h"
 #include "core/project/json_values.h"
 
@@ -162,6 +164,37 @@ ProjectContent makeProjectContent(const Document& document)
 
 namespace {
 
+/// Recomputes the document with the checks of boolean results deferred (DeferredResultChecks);
+/// false when one of them failed. A fault of the kernel during the recompute jumps to the nearest
+/// kernel guard, past any scope in between: the guard here keeps the jump inside the deferral,
+/// and the fault, like any exception, goes on to the caller once the deferral is over.
+bool recomputeDeferringChecks(Document& document)
+{
+    std::exception_ptr thrown;
+    std::optional<std::string> fault;
+    bool passed = true;
+    {
+        geometry::DeferredResultChecks deferred;
+        geometry::withKernelGuard(
+            [&] {
+                try {
+                    document.recomputeAll();
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+                return true;
+            },
+            [&](const std::string& text) {
+                fault = text;
+                return false;
+            });
+        passed = deferred.allPassed();
+    }
+    if (thrown) std::rethrow_exception(thrown);
+    if (fault) throw Standard_Failure(fault->c_str());
+    return passed;
+}
+
 /// The document the JSON describes, recomputed; null when `deferChecks` is set and a check of a
 /// boolean result, deferred to a worker beside the recompute, failed.
 std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, bool deferChecks)
@@ -208,11 +241,10 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
     if (settings != top.end() && settings->is_object()) {
         document->setRollback(settings->value("rollback", std::string()), false);
     }
-    {
-        std::optional<geometry::DeferredResultChecks> deferred;
-        if (deferChecks) deferred.emplace();
+    if (!deferChecks) {
         document->recomputeAll();
-        if (deferred && !deferred->allPassed()) return nullptr;
+    } else if (!recomputeDeferringChecks(*document)) {
+        return nullptr;
     }
     // The recompute named every face through the memories read; the memories go back to what was
     // saved, so the opened document names its next builds exactly as the saved one would have.
