@@ -17,6 +17,9 @@ namespace {
 
 thread_local DeferredResultChecks* tOpenScope = nullptr;
 
+/// How many copies may wait for their check at once.
+constexpr std::size_t kMostWaiting = 8;
+
 /// A copy that shares nothing with the shape, not even its curves and surfaces, so that the
 /// build may go on changing the original (a boolean widens tolerances of its arguments in place)
 /// while the copy is checked; null when the kernel cannot copy it.
@@ -68,7 +71,9 @@ struct DeferredResultChecks::Worker {
     void add(TopoDS_Shape shape, Deadline::Clock::time_point end)
     {
         {
-            const std::lock_guard lock(mutex);
+            // A build that outruns its checks waits rather than holding ever more copies.
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return failed || waiting.size() < kMostWaiting; });
             waiting.emplace_back(std::move(shape), end);
         }
         if (!thread.joinable()) thread = std::thread([this] { run(); });
