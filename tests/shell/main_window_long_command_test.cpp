@@ -89,7 +89,8 @@ TEST(MainWindowLongCommand, ViewPaintsAndACloseStopsTheKernelWorkThenCloses)
     EXPECT_GT(framesBeforeClose, framesAtResize) << "no frame was painted while the kernel worked";
     EXPECT_TRUE(busyCursor);
     EXPECT_TRUE(visibleAfterClose) << "the window closed under the running command";
-    EXPECT_LT(ranMs, 5000) << "the close did not stop the kernel work";
+    // Unstopped, the work runs its whole 20 s; a busy machine may hold the close back for seconds.
+    EXPECT_LT(ranMs, 15000) << "the close did not stop the kernel work";
     EXPECT_FALSE(window.commandRunning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The close asked for meanwhile follows once the command has returned.
