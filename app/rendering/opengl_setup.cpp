@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/rendering/opengl_setup.h"
+#include "app/rendering/viewport_internal.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -27,6 +28,8 @@ void prepareOpenGl()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat::setDefaultFormat(viewSurfaceFormat());
+    // Before any thread of the program may send the kernel a message.
+    detail::installMessagePrinterOnce();
 }
 
 void pinOpenGlDrivers()

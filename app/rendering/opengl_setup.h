@@ -12,7 +12,7 @@ QSurfaceFormat viewSurfaceFormat();
 /// Call before the application object is created. Selects Qt's xcb platform unless
 /// QT_QPA_PLATFORM is set (the kernel's renderer speaks GLX), shares OpenGL contexts between
 /// widgets (a view moved to another window then keeps its context and the kernel's objects in
-/// it), and makes `viewSurfaceFormat` the default.
+/// it), makes `viewSurfaceFormat` the default, and passes the kernel's messages to the view's log.
 void prepareOpenGl();
 
 /// Keeps the OpenGL drivers loaded now mapped until the process ends. Mesa unloads its DRI driver

@@ -31,6 +31,7 @@
 #include "app/rendering/glx_surface.h"
 #include "app/rendering/viewport.h"
 #include "app/rendering/viewport_internal.h"
+#include "core/sketch/fonts.h"
 
 namespace cad::rendering {
 namespace detail {
@@ -192,6 +193,8 @@ void Viewport::paintGL()
     }
     view_->InvalidateImmediate();
     repairCameraUp();
+    // The kernel's text drawing asks for its font manager, which may still be starting.
+    geometry::waitForFontManager();
     flushWithRecovery();
     logDiagnosticsOnce();
 

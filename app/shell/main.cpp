@@ -12,6 +12,7 @@
 #include "app/shell/theme.h"
 #include "core/features/kernel_error.h"
 #include "core/features/kernel_log.h"
+#include "core/sketch/fonts.h"
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     cad::app::installLogFile(qEnvironmentVariable("KESTRAVACAD_LOG").toStdString());
     cad::geometry::routeStandardOutputToLog();
     cad::rendering::prepareOpenGl();
+    // The kernel's scan of the system fonts runs while Qt loads the OpenGL driver and the window
+    // is built; the view's first frame, whose view cube has text, waits for it.
+    cad::geometry::startFontManagerInBackground();
 
     int result = 0;
     {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
@@ -38,6 +39,29 @@ std::map<std::string, std::unique_ptr<LoadedFont>>& fontCache()
 {
     static std::map<std::string, std::unique_ptr<LoadedFont>> cache;
     return cache;
+}
+
+// The thread that makes the kernel's font manager at start-up; joined by the first wait, or at
+// the end of the process. The kernel makes its manager on first use without a lock, so nothing
+// else may ask for it while this thread runs.
+struct FontManagerStart {
+    std::mutex mutex;
+    std::thread thread;
+    bool started = false;
+    ~FontManagerStart() { join(); }
+    void join()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+};
+
+FontManagerStart& fontManagerStart()
+{
+    static FontManagerStart start;
+    return start;
 }
 
 std::string notInstalled(std::string_view family)
@@ -158,8 +182,31 @@ bool registerUserFonts()
     return scan.run(*Font_FontMgr::GetInstance());
 }
 
+void startFontManagerInBackground()
+{
+    FontManagerStart& start = fontManagerStart();
+    const std::lock_guard<std::mutex> lock(start.mutex);
+    if (start.started) {
+        return;
+    }
+    start.started = true;
+    // The kernel's signal handlers are set once, with their stack, on the thread that sets them:
+    // that must be this one, which lives on, not the short-lived thread below.
+    installKernelSignals();
+    start.thread = std::thread([] {
+        // A manager that failed to start is made again, with the same failure, by its first user.
+        geometry::withKernelGuard([] { (void)Font_FontMgr::GetInstance(); }, [](const std::string&) {});
+    });
+}
+
+void waitForFontManager()
+{
+    fontManagerStart().join();
+}
+
 Handle(Font_FontMgr) fontManager()
 {
+    waitForFontManager();
     if (!scanDone.load(std::memory_order_acquire)) {
         const std::lock_guard<std::mutex> lock(scanMutex);
         if (!scanDone.load(std::memory_order_relaxed)) {

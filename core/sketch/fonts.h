@@ -34,6 +34,16 @@ struct LoadedFont {
 /// caches are only used under it. Not recursive.
 extern std::mutex fontMutex;
 
+/// Starts the kernel's font manager on a thread of its own: its scan of the system's font folders
+/// then runs while the program starts its window. Call at most once, from a program's start, before
+/// anything reaches the kernel's font manager; fontManager and waitForFontManager wait for it.
+void startFontManagerInBackground();
+
+/// Waits until the font manager started by startFontManagerInBackground exists; at once when
+/// none was started or it is done. Call before the kernel's own code (its text drawing) asks for
+/// the font manager.
+void waitForFontManager();
+
 /// The process-wide font manager, after the user font scan has run. The first caller scans and
 /// callers meanwhile wait; a folder whose listing failed part-way is scanned again by the next call.
 /// "Arial" is an alias that loads Liberation Sans where Arial itself is not installed.

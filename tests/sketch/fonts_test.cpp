@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Font_FontMgr.hxx>
@@ -253,6 +256,27 @@ TEST(Fonts, MissingFamiliesAreNotInstalledAndNotCached)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     // Family names are matched ignoring case, as the font manager does.
     EXPECT_TRUE(loadFont("dejavu sans", false, false).ok());
+}
+
+// A program starts the kernel's font manager on a thread of its own; callers that come meanwhile
+// wait for it and get the same manager. Run in a process of its own, where no manager exists yet.
+TEST(Fonts, AManagerStartedInTheBackgroundIsTheOneEveryCallerGets)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startFontManagerInBackground();
+            startFontManagerInBackground();
+            Handle(Font_FontMgr) seen;
+            std::thread other([&seen] { seen = fontManager(); });
+            const std::vector<std::string> families = installedFontFamilies();
+            other.join();
+            waitForFontManager();
+            const bool listed = std::find(families.begin(), families.end(), "DejaVu Sans") != families.end();
+            const bool same = !seen.IsNull() && seen == Font_FontMgr::GetInstance() && seen == fontManager();
+            std::exit(listed && same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
