@@ -10,6 +10,7 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
@@ -176,6 +177,34 @@ void BM_ValidityCheckWhole(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ValidityCheckWhole)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Merging same-domain faces of the cut plate, as the boolean step does it (argument 2: 1, the
+// step's merge, which finds nothing to merge on the plate and leaves it as it is; 0, the kernel's
+// merge run whole, the former way).
+void BM_MergeFaces(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const bool tested = state.range(1) != 0;
+    BRepAlgoAPI_Cut cut(plate(side).shape, holeTool(side).shape);
+    const TopoDS_Shape shape = cut.Shape();
+    std::int32_t faces = 0;
+    for (auto _ : state) {
+        TopoDS_Shape merged;
+        if (tested) {
+            ElementNames names;
+            merged = mergeSameDomain(shape, {}, names);
+        } else {
+            ShapeUpgrade_UnifySameDomain unify(shape, Standard_True, Standard_True, Standard_False);
+            unify.KeepShapes(edgesThatWouldWrap(shape));
+            unify.Build();
+            merged = unify.Shape();
+        }
+        faces = countSubShapes(merged, TopAbs_FACE);
+    }
+    state.counters["faces"] = faces;
+    state.SetLabel(tested ? "tested first" : "kernel merge");
+}
+BENCHMARK(BM_MergeFaces)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond);
 
 using Clock = std::chrono::steady_clock;
 

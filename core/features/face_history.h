@@ -26,9 +26,17 @@ std::vector<NameHint> faceRecords(const NamedShape& shape);
 /// its surface more than once, which the kernel's merging can't make (it never returns).
 TopTools_MapOfShape edgesThatWouldWrap(const TopoDS_Shape& shape);
 
+/// Whether merging could change the shape, erring towards yes: two faces that share an edge and
+/// may lie on one surface (the same surface, two parallel planes, two cylinders, cones, spheres or
+/// tori, or any other kind of surface), two edges that alone meet at a vertex and bound the same
+/// faces, or an internal or external edge in a face. No for faces that meet only faces of
+/// another elementary kind or planes across an angle, such as a plate with holes.
+bool mayMergeSameDomain(const TopoDS_Shape& shape);
+
 /// `shape` with the faces that lie on one surface merged (and the edges between them), each record
 /// not removed by the merge added to `names` on its merged image (or itself when unchanged). Faces
-/// are not merged across edgesThatWouldWrap.
+/// are not merged across edgesThatWouldWrap. A shape that mayMergeSameDomain rules out comes back
+/// as it is, without the kernel's merge.
 TopoDS_Shape mergeSameDomain(const TopoDS_Shape& shape, const std::vector<NameHint>& records,
                              ElementNames& names);
 
