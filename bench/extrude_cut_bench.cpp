@@ -4,6 +4,7 @@
 // cut of the same tool.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -290,7 +291,8 @@ void platedDocument(cad::Document& document, cad::CommandStack& stack, int side)
 // added to Body1 and built) cutting the holes through the plate, then undone; timed beside the
 // kernel's parallel cut of the plate by the very tool the command makes, and beside that tool's
 // build alone (what a second build of the tool costs), in each iteration; then undone, redone and
-// undone again. Counters are milliseconds per run and the ratio of the command to the kernel's cut.
+// undone again. Counters are milliseconds per run, the ratio of the command to the kernel's cut
+// over all runs, and the median of the runs' own ratios.
 void BM_ExtrudeCutCommand(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
@@ -309,6 +311,7 @@ void BM_ExtrudeCutCommand(benchmark::State& state)
     params.operation = cad::FeatureOperation::Cut;
 
     double command = 0, kernel = 0, tool = 0, undo = 0, redo = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         Clock::time_point at = Clock::now();
         const auto made = cad::buildExtrusion(document, params, "Extrude2");
@@ -327,9 +330,12 @@ void BM_ExtrudeCutCommand(benchmark::State& state)
         cut.SetTools(tools);
         cut.SetRunParallel(Standard_True);
         cut.Build();
-        kernel += msSince(at);
+        const double kernelRun = msSince(at);
+        kernel += kernelRun;
         const cad::CommandResult result = stack.run(cutRecord);
-        command += msSince(at);
+        const double commandRun = msSince(at);
+        command += commandRun;
+        ratios.push_back(commandRun / kernelRun);
         if (!result.ok) state.SkipWithError(result.message.c_str());
         stack.undo();
         undo += msSince(at);
@@ -344,7 +350,12 @@ void BM_ExtrudeCutCommand(benchmark::State& state)
     state.counters["undo_ms"] = undo / runs;
     state.counters["redo_ms"] = redo / runs;
     state.counters["command_per_kernel"] = command / kernel;
+    // The median of the runs' own ratios: each run's command and cut meet the same load.
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+        state.counters["median_command_per_kernel"] = ratios[ratios.size() / 2];
+    }
 }
-BENCHMARK(BM_ExtrudeCutCommand)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExtrudeCutCommand)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
