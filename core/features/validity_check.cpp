@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <vector>
 
 #include <BRepCheck_Analyzer.hxx>
@@ -17,7 +16,6 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box2d.hxx>
 #include <OSD_Parallel.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -165,19 +163,19 @@ public:
     void operator()(int index) const
     {
         if (invalid_ || late_) return;
-        if (deadline_.passed()) {
-            late_ = true;
-            return;
-        }
-        try {
-            const BRepCheck_Analyzer analyzer(pieces_[static_cast<std::size_t>(index)], Standard_True,
-                                              Standard_False);
-            if (!analyzer.IsValid()) invalid_ = true;
-        } catch (const Standard_Failure&) {
-            invalid_ = true;
-        } catch (const std::exception&) {
-            invalid_ = true;
-        }
+        // Each piece runs under a guard of the thread that checks it: a fault on a pool thread is
+        // caught there, and one on the calling thread never jumps out of the pool's loop.
+        withKernelGuard(
+            [&] {
+                if (deadline_.passed()) {
+                    late_ = true;
+                    return;
+                }
+                const BRepCheck_Analyzer analyzer(pieces_[static_cast<std::size_t>(index)], Standard_True,
+                                                  Standard_False);
+                if (!analyzer.IsValid()) invalid_ = true;
+            },
+            [&](const std::string&) { invalid_ = true; });
     }
 
     Validity verdict() const

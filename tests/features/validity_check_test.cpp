@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,16 +59,16 @@ TopoDS_Shape plateFace(const std::vector<TopoDS_Wire>& extra)
     return face.Shape();
 }
 
-/// A 40 x 40 x 10 mm plate with holes of radius 2 mm on a 10 mm grid cut through it: its top and
-/// bottom faces have 17 wires each.
-TopoDS_Shape drilledPlate()
+/// A 10 * side mm square plate 10 mm thick with holes of radius 2 mm on a 10 mm grid cut through
+/// it: its top and bottom faces have side * side + 1 wires each.
+TopoDS_Shape drilledPlate(int side = 4)
 {
-    TopoDS_Shape plate = BRepPrimAPI_MakeBox(40, 40, 10).Shape();
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(10.0 * side, 10.0 * side, 10).Shape();
     BRep_Builder builder;
     TopoDS_Compound drills;
     builder.MakeCompound(drills);
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
             builder.Add(drills,
                         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp::DZ()), 2, 12)
                             .Shape());
@@ -164,6 +165,34 @@ TEST(ValidityCheck, StopsBetweenFacesOnceTheDeadlineHasPassed)
         EXPECT_LE(abandon.polls, from + 1);
     }
     setKernelParallel(true);
+}
+
+/// A poll that crashes the way a fault inside the kernel does.
+class CrashingPoll : public KernelPoll {
+public:
+    CrashingPoll() { onThisThread() = this; }
+    ~CrashingPoll() override { onThisThread() = nullptr; }
+    CrashingPoll(const CrashingPoll&) = delete;
+    CrashingPoll& operator=(const CrashingPoll&) = delete;
+
+    bool poll() override
+    {
+        std::raise(SIGSEGV);
+        return false;
+    }
+};
+
+TEST(ValidityCheck, AFaultInAPieceCheckedOnThePoolCountsAsInvalid)
+{
+    // Enough pieces for the kernel's thread pool; the calling thread checks pieces of its own
+    // there, and its first poll faults inside one of them.
+    const TopoDS_Shape plate = drilledPlate(7);
+    ASSERT_EQ(checkedNow(plate), Validity::Valid);
+    {
+        const CrashingPoll crashing;
+        EXPECT_EQ(checkedNow(plate), Validity::Invalid);
+    }
+    EXPECT_EQ(checkedNow(plate), Validity::Valid);
 }
 
 }  // namespace
