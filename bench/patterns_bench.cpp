@@ -161,13 +161,12 @@ void runHolePattern(benchmark::State& state, const gp_Pnt2d& at, double diameter
     spec.sketch = "Sketch1";
     spec.diameter = diameter;
     spec.through = true;
-    const auto* hole =
-        static_cast<const HoleFeature*>(document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
+    document.addObject(makeHoleFeature("Hole1", spec));
     geometry::NamedShape plate;
     plate.shape = BRepPrimAPI_MakeBox(gp_Pnt(-side / 2, -side / 2, -10), side, side, 10).Shape();
     plate.names = geometry::nameFacesBySide("Plate", plate.shape);
     const ResolvedHole resolved = *resolveHoleSpec(spec);
-    const std::vector<HolePlacement> source = *hole->placements(document);
+    const std::vector<HolePlacement> source = *holePlacements(document, spec);
     const Result<geometry::NamedShape> drilled = geometry::cutHoles(plate, source, resolved, "Hole1");
     std::vector<HolePlacement> all = source;
     for (const gp_Trsf& transform : transforms) {

@@ -40,8 +40,8 @@ std::vector<CosmeticThread> bodyThreads(const Document& document, const Geometry
         }
         try {
             std::vector<CosmeticThread> found;
-            if (const auto* hole = dynamic_cast<const HoleFeature*>(feature)) {
-                found = hole->cosmeticThreads(document);
+            if (const ParamFeature* hole = asHoleFeature(feature)) {
+                found = holeCosmeticThreads(document, *hole);
             } else if (const auto* thread = dynamic_cast<const ThreadFeature*>(feature)) {
                 found = thread->cosmeticThreads(document);
             }

@@ -219,12 +219,14 @@ RestoreValues saveDefinition(const DocumentObject& object)
     };
 }
 
-// ---- Holes, threads and canvases: the expressions kept beside their settings' numbers --------
+// ---- Holes, threads and canvases: the expressions kept beside their settings' numbers (a hole's
+// in its parameters, read and written as its settings) ----------------------------------------
 
-/// Reads and writes one kind's settings record: `Record` is the kind's settings, reached through
-/// `get` and replaced through `set`, and `driven` lists the numbers its expressions drive.
-template <class Object, class Record, const Record& (*get)(const Object&), void (*set)(Object&, Record),
-          std::vector<DrivenNumber> (*driven)(Record&)>
+/// Reads and writes one kind's settings record: `Record` is the kind's settings, read through
+/// `get` and replaced through `set`, `driven` lists the numbers its expressions drive, and `holds`
+/// tells the objects of the kind.
+template <class Object, class Record, Record (*get)(const Object&), void (*set)(Object&, Record),
+          std::vector<DrivenNumber> (*driven)(Record&), bool (*holds)(const DocumentObject&) = holdsKind<Object>>
 struct KeyedHolder {
     static void rename(DocumentObject& object, std::string_view from, std::string_view to)
     {
@@ -251,17 +253,18 @@ struct KeyedHolder {
     }
     static RestoreValues save(const DocumentObject& object)
     {
-        const Record& record = get(static_cast<const Object&>(object));
+        Record record = get(static_cast<const Object&>(object));
         if (record.expressions.empty()) {
             return {};
         }
         return [record](DocumentObject& target) { set(static_cast<Object&>(target), record); };
     }
-    static constexpr ExpressionHolder row{holdsKind<Object>, rename, uses, refresh, save};
+    static constexpr ExpressionHolder row{holds, rename, uses, refresh, save};
 };
 
-const HoleSpec& holeSpec(const HoleFeature& feature) { return feature.spec(); }
-void setHoleSpec(HoleFeature& feature, HoleSpec spec) { feature.setSpec(std::move(spec)); }
+bool holdsHole(const DocumentObject& object) { return asHoleFeature(&object) != nullptr; }
+HoleSpec holeSpec(const ParamFeature& feature) { return holeSpecOf(feature.params()); }
+void setHoleSpec(ParamFeature& feature, HoleSpec spec) { feature.setParams(holeParamsJson(spec)); }
 std::vector<DrivenNumber> holeNumbers(HoleSpec& spec)
 {
     std::vector<DrivenNumber> numbers;
@@ -271,7 +274,7 @@ std::vector<DrivenNumber> holeNumbers(HoleSpec& spec)
     return numbers;
 }
 
-const ThreadSpec& threadSpec(const ThreadFeature& feature) { return feature.spec(); }
+ThreadSpec threadSpec(const ThreadFeature& feature) { return feature.spec(); }
 void setThreadSpec(ThreadFeature& feature, ThreadSpec spec) { feature.setSpec(std::move(spec)); }
 std::vector<DrivenNumber> threadNumbers(ThreadSpec& spec) { return {{"length", &spec.length, notNegative}}; }
 
@@ -293,7 +296,7 @@ std::optional<std::string> canvasOpacityCheck(double opacity)
     return "is outside 0 (clear) to 1 (solid).";
 }
 
-const CanvasPlacement& canvasPlacement(const CanvasObject& canvas) { return canvas.placement; }
+CanvasPlacement canvasPlacement(const CanvasObject& canvas) { return canvas.placement; }
 void setCanvasPlacement(CanvasObject& canvas, CanvasPlacement placement) { canvas.placement = std::move(placement); }
 std::vector<DrivenNumber> canvasNumbers(CanvasPlacement& placement)
 {
@@ -319,7 +322,7 @@ RestoreValues saveInstancePlacement(const DocumentObject& object)
     };
 }
 
-using HoleRow = KeyedHolder<HoleFeature, HoleSpec, holeSpec, setHoleSpec, holeNumbers>;
+using HoleRow = KeyedHolder<ParamFeature, HoleSpec, holeSpec, setHoleSpec, holeNumbers, holdsHole>;
 using ThreadRow = KeyedHolder<ThreadFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers>;
 using CanvasRow =
     KeyedHolder<CanvasObject, CanvasPlacement, canvasPlacement, setCanvasPlacement, canvasNumbers>;
@@ -328,13 +331,13 @@ using CanvasRow =
 /// expressions adds its row here.
 const ExpressionHolder kHolders[] = {
     {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
+    HoleRow::row,
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
     {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<ConnectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<PatternSetObject>, renameDefinition, definitionUses, refreshPatternSet, saveDefinition},
     {holdsKind<InstanceObject>, renameNothing, usesNothing, refreshNothing, saveInstancePlacement},
-    HoleRow::row,
     ThreadRow::row,
     CanvasRow::row,
 };

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
@@ -13,6 +14,8 @@
 #include "core/document/json.h"
 
 namespace cad {
+
+class Document;
 
 /// A feature of kind "Combine", "PatternBody", "Fold", "Revolve"... with its parameter JSON.
 class ParamFeature : public FeatureObject {
@@ -73,5 +76,12 @@ private:
     mutable std::optional<PreparedTool> preparedTool_;
     mutable std::optional<PreparedResult> preparedResult_;
 };
+
+/// The object as a feature of kind `kind`; null when it is none (or null).
+const ParamFeature* asFeatureOfKind(const DocumentObject* object, std::string_view kind);
+
+/// The one feature of kind `kind` that `text` designates, as Document::findAs finds one of a
+/// class; null for none.
+ParamFeature* findFeatureOfKind(Document& document, std::string_view text, std::string_view kind);
 
 }  // namespace cad

@@ -15,6 +15,7 @@
 #include "core/features/boolean_step.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
+#include "core/features/hole_feature.h"
 #include "core/features/pattern_kinds.h"
 #include "core/features/shell_feature.h"
 #include "core/features/sweep_kinds.h"
@@ -101,6 +102,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     registerShellKind(kinds);
     registerEdgeBlendKinds(kinds);
     registerExtrudeKind(kinds);
+    registerHoleKind(kinds);
     return kinds;
 }
 
@@ -205,6 +207,33 @@ std::string jsonText(const Json& params, std::string_view key)
     return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+namespace {
+
+template <class T>
+void readTyped(const Json& params, std::string_view key, T& value, bool (Json::*is)() const noexcept)
+{
+    if (!params.is_object()) return;
+    const auto found = params.find(key);
+    if (found != params.end() && ((*found).*is)()) value = found->get<T>();
+}
+
+}  // namespace
+
+void readParamValue(const Json& params, std::string_view key, double& value)
+{
+    readTyped(params, key, value, &Json::is_number);
+}
+
+void readParamValue(const Json& params, std::string_view key, bool& value)
+{
+    readTyped(params, key, value, &Json::is_boolean);
+}
+
+void readParamValue(const Json& params, std::string_view key, std::string& value)
+{
+    readTyped(params, key, value, &Json::is_string);
+}
+
 std::vector<std::string> jsonReferenceList(const Json& params, std::string_view key)
 {
     if (!params.is_object()) {
@@ -226,6 +255,18 @@ std::vector<std::string> jsonReferenceList(const Json& params, std::string_view 
         }
     }
     return items;
+}
+
+const ParamFeature* asFeatureOfKind(const DocumentObject* object, std::string_view kind)
+{
+    const auto* feature = dynamic_cast<const ParamFeature*>(object);
+    return feature != nullptr && feature->kind() == kind ? feature : nullptr;
+}
+
+ParamFeature* findFeatureOfKind(Document& document, std::string_view text, std::string_view kind)
+{
+    return static_cast<ParamFeature*>(document.findMatching(
+        text, [kind](const DocumentObject& object) { return asFeatureOfKind(&object, kind) != nullptr; }));
 }
 
 std::vector<std::string> ParamFeature::inputs() const

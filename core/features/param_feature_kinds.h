@@ -75,6 +75,13 @@ Result<geometry::NamedShape> buildFeatureTool(const Document& document, std::str
 /// The text under `key`; empty when absent or not a text.
 std::string jsonText(const Json& params, std::string_view key);
 
+/// The number under `key` into `value` when there is one; absent or mistyped values leave it.
+void readParamValue(const Json& params, std::string_view key, double& value);
+/// The flag under `key` into `value` when there is one.
+void readParamValue(const Json& params, std::string_view key, bool& value);
+/// The text under `key` into `value` when there is one.
+void readParamValue(const Json& params, std::string_view key, std::string& value);
+
 /// The reference texts under `key`: an array's texts in order (other items skipped), or a text
 /// split at the ";" outside parentheses (items trimmed, empty ones dropped); empty otherwise.
 std::vector<std::string> jsonReferenceList(const Json& params, std::string_view key);

@@ -110,8 +110,8 @@ Result<PatternTools> patternTools(const Document& document, const std::vector<st
     for (const std::string& text : names) {
         const DocumentObject* object = featureNamed(document, text);
         if (object == nullptr) return Error{"There's no feature named '" + text + "'."};
-        if (const auto* hole = dynamic_cast<const HoleFeature*>(object)) {
-            Result<std::vector<HolePlacement>> placements = hole->placements(document);
+        if (const ParamFeature* hole = asHoleFeature(object)) {
+            Result<std::vector<HolePlacement>> placements = holePlacements(document, holeSpecOf(hole->params()));
             if (!placements) return Error{hole->name() + ": " + placements.error()};
             for (const HolePlacement& placement : *placements) collected.bounds.Add(placement.position);
             collected.holes.push_back(hole);
@@ -158,9 +158,10 @@ Result<geometry::NamedShape> patternFeatures(const Document& document, const Jso
         current = std::move(repeated->shape);
     }
     for (std::size_t h = 0; h < tools->holes.size(); ++h) {
-        const HoleFeature& hole = *tools->holes[h];
-        const Result<ResolvedHole> resolved = resolveHoleSpec(hole.spec());
-        const Result<std::vector<HolePlacement>> placements = hole.placements(document);
+        const ParamFeature& hole = *tools->holes[h];
+        const HoleSpec spec = holeSpecOf(hole.params());
+        const Result<ResolvedHole> resolved = resolveHoleSpec(spec);
+        const Result<std::vector<HolePlacement>> placements = holePlacements(document, spec);
         if (!resolved || !placements) return Error{hole.name() + " can't be repeated."};
         // Every copy's holes in one cut, each named after its copy.
         std::vector<HolePlacement> moved;

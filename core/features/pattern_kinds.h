@@ -18,7 +18,7 @@
 namespace cad {
 
 class Document;
-class HoleFeature;
+class ParamFeature;
 
 /// Appends the RectangularPattern, CircularPattern, PathPattern, Mirror and PatternBody rows, in
 /// that order.
@@ -34,7 +34,7 @@ struct PatternTools {
     /// The tools of extrudes and of kinds that make a tool, in the order of the list.
     std::vector<PatternTool> tools;
     /// Hole features, in the order of the list (owned by the document).
-    std::vector<const HoleFeature*> holes;
+    std::vector<const ParamFeature*> holes;
     /// Every tool and every hole position; void when there is neither.
     Bnd_Box bounds;
 };

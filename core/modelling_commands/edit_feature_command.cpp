@@ -32,15 +32,6 @@ bool positive(double length)
     return length > kZeroLength;
 }
 
-/// The one feature of kind `kind` that `text` designates, as findAs finds one of a class.
-ParamFeature* findFeatureOfKind(Document& document, std::string_view text, std::string_view kind)
-{
-    return static_cast<ParamFeature*>(document.findMatching(text, [kind](const DocumentObject& object) {
-        const auto* feature = dynamic_cast<const ParamFeature*>(&object);
-        return feature != nullptr && feature->kind() == kind;
-    }));
-}
-
 /// Reads an optional length argument into `value` and `expression`; the reader's message when it
 /// is refused.
 Result<void> readEditLength(const CommandRecord& record, std::string_view key, std::optional<double>& value,

@@ -2,16 +2,39 @@
 // rebuild taken back on failure.
 #include "core/modelling_commands/feature_edit_steps.h"
 
+#include <type_traits>
+
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
-#include "core/features/hole_feature.h"
+#include "core/document/param_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_params.h"
 
 namespace cad {
 namespace {
+
+/// A feature's settings: a hand-written feature's record, or a parametric feature's parameters.
+template <class Feature>
+auto settingsOf(const Feature& feature)
+{
+    if constexpr (std::is_same_v<Feature, ParamFeature>) {
+        return feature.params();
+    } else {
+        return feature.spec();
+    }
+}
+
+template <class Feature, class Spec>
+void setSettings(Feature& feature, Spec settings)
+{
+    if constexpr (std::is_same_v<Feature, ParamFeature>) {
+        feature.setParams(std::move(settings));
+    } else {
+        feature.setSpec(std::move(settings));
+    }
+}
 
 template <class Feature, class Spec>
 CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::optional<Spec>& previous)
@@ -20,13 +43,13 @@ CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::
     if (body == nullptr) {
         return CommandResult::failure(text::toValidUtf8(feature.name()) + " doesn't belong to a body.");
     }
-    Spec kept = feature.spec();
+    Spec kept = settingsOf(feature);
     const SavedBodyState saved = saveBodyState(document, *body);
-    feature.setSpec(std::move(spec));
+    setSettings(feature, std::move(spec));
     const Result<void> rebuilt = body->rebuildFrom(document, feature.name());
     if (!rebuilt.ok()) {
         const std::string message = rebuilt.error();
-        feature.setSpec(std::move(kept));
+        setSettings(feature, std::move(kept));
         restoreBodyState(document, *body, saved);
         return CommandResult::failure(message);
     }
@@ -44,7 +67,7 @@ void undoEdit(Document& document, const std::string& featureName, const std::opt
     if (body == nullptr || !previous) {
         return;
     }
-    feature->setSpec(*previous);
+    setSettings(*feature, *previous);
     (void)body->rebuildFrom(document, feature->name());
     document.notifyChanged(*body);
     document.notifyChanged(*feature);
@@ -152,10 +175,10 @@ void restoreAddedFeature(Document& document, const std::string& bodyName,
     }
 }
 
-CommandResult editHoleFeature(Document& document, HoleFeature& feature, HoleSpec spec,
-                              std::optional<HoleSpec>& previous)
+CommandResult editParamFeature(Document& document, ParamFeature& feature, Json params,
+                               std::optional<Json>& previous)
 {
-    return editFeature(document, feature, std::move(spec), previous);
+    return editFeature(document, feature, std::move(params), previous);
 }
 
 CommandResult editThreadFeature(Document& document, ThreadFeature& feature, ThreadSpec spec,
@@ -164,9 +187,9 @@ CommandResult editThreadFeature(Document& document, ThreadFeature& feature, Thre
     return editFeature(document, feature, std::move(spec), previous);
 }
 
-void undoHoleEdit(Document& document, const std::string& featureName, const std::optional<HoleSpec>& previous)
+void undoParamEdit(Document& document, const std::string& featureName, const std::optional<Json>& previous)
 {
-    undoEdit<HoleFeature>(document, featureName, previous);
+    undoEdit<ParamFeature>(document, featureName, previous);
 }
 
 void undoThreadEdit(Document& document, const std::string& featureName,

@@ -12,6 +12,7 @@
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/document/document_object.h"
+#include "core/document/json.h"
 #include "core/document/result.h"
 
 namespace cad {
@@ -19,9 +20,8 @@ namespace cad {
 class Document;
 class FeatureObject;
 class GeometryObject;
-class HoleFeature;
+class ParamFeature;
 class ThreadFeature;
-struct HoleSpec;
 struct ThreadSpec;
 
 /// A command that creates or edits one feature, described by the record it was made from (as
@@ -83,18 +83,17 @@ void removeAddedFeature(Document& document, const std::string& bodyName, const s
 void restoreAddedFeature(Document& document, const std::string& bodyName,
                          const std::vector<std::string>& previous, std::unique_ptr<DocumentObject>& kept);
 
-/// Gives the feature new settings and rebuilds its body; `previous` receives the settings it
-/// had. A failed rebuild puts everything back; the message is the feature's own, as for
+/// Gives the feature new settings (parameters) and rebuilds its body; `previous` receives the
+/// ones it had. A failed rebuild puts everything back; the message is the feature's own, as for
 /// addFeatureToBody. "Edited <name>."
-CommandResult editHoleFeature(Document& document, HoleFeature& feature, HoleSpec spec,
-                              std::optional<HoleSpec>& previous);
+CommandResult editParamFeature(Document& document, ParamFeature& feature, Json params,
+                               std::optional<Json>& previous);
 CommandResult editThreadFeature(Document& document, ThreadFeature& feature, ThreadSpec spec,
                                 std::optional<ThreadSpec>& previous);
 
 /// Undo of an edit: the feature (found by its name) gets `previous` back, when there is one,
 /// and its body is rebuilt.
-void undoHoleEdit(Document& document, const std::string& featureName,
-                  const std::optional<HoleSpec>& previous);
+void undoParamEdit(Document& document, const std::string& featureName, const std::optional<Json>& previous);
 void undoThreadEdit(Document& document, const std::string& featureName,
                     const std::optional<ThreadSpec>& previous);
 

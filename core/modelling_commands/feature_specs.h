@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_record.h"
 #include "core/commands/param_spec.h"
 #include "core/document/json.h"
 #include "core/document/result.h"
@@ -20,6 +21,10 @@ struct ParamFeatureKind;
 /// How edit_feature changes a feature of a kind: its new parameters from the edit's values and
 /// its current parameters, or the message that refuses the edit.
 using FeatureEditRule = Result<Json> (*)(const FeatureEdit& edit, const Json& current);
+
+/// How a kind's own edit tool (edit_hole, edit_thread) changes a feature: its new parameters from
+/// the tool's record and its current parameters, or the message that refuses the edit.
+using FeatureToolEditRule = Result<Json> (*)(const CommandRecord& record, const Json& current);
 
 /// One parameter of a row: the argument of both tools and its key in the feature's parameters.
 struct FeatureParam {
@@ -70,15 +75,24 @@ struct FeatureSpec {
     /// generic tools, and its `params` are the parameters its features keep. Null for the kinds
     /// of the generic tools.
     FeatureEditRule editRule = nullptr;
+    /// Set for a kind whose create and edit tools the command catalogue declares: the rule by
+    /// which its own edit tool changes a feature. Such a row gets no generic tools, and its
+    /// `params` are the parameters its features keep. Null for the other kinds.
+    FeatureToolEditRule toolEditRule = nullptr;
 };
+
+/// Whether the row's kind has tools the command catalogue declares (it has one of the two rules).
+inline bool hasOwnTools(const FeatureSpec& spec)
+{
+    return spec.editRule != nullptr || spec.toolEditRule != nullptr;
+}
 
 /// The whole table in its fixed order, the kinds with tools of their own last; built on the
 /// first call, the same object afterwards.
 const std::vector<FeatureSpec>& featureSpecs();
 
 /// The rows of the kinds whose tools the command catalogue declares (shell, chamfer, fillet,
-/// extrude), as featureSpecs
-/// ends with them.
+/// extrude, hole), as featureSpecs ends with them.
 std::vector<FeatureSpec> makeOwnToolFeatureSpecs();
 
 /// The first row whose type, command or "edit_" + command equals `name` exactly, in the table and

@@ -156,7 +156,7 @@ void registerFeatureTools(CommandRegistry& registry, const FeatureSpec& spec)
 void registerFeatureCommands(CommandRegistry& registry)
 {
     for (const FeatureSpec& spec : featureSpecs()) {
-        if (findFeatureKind(spec.type) != nullptr && spec.editRule == nullptr) {
+        if (findFeatureKind(spec.type) != nullptr && !hasOwnTools(spec)) {
             registerFeatureTools(registry, spec);
         }
     }

@@ -23,6 +23,7 @@
 #include "core/features/hole_feature.h"
 #include "core/features/kernel_error.h"
 #include "core/modelling_commands/feature_params.h"
+#include "core/modelling_commands/feature_specs.h"
 #include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
@@ -69,25 +70,25 @@ const geometry::NamedShape& stateAfter(const Document& document, const GeometryO
 }
 
 /// The refusal of a hole that would cut nothing.
-std::string offBody(const HolePlacement& placement, const HoleFeature& feature)
+std::string offBody(const HolePlacement& placement, const HoleSpec& spec)
 {
-    return text::excerpt(placement.name) + " of " + text::excerpt(feature.spec().sketch) +
+    return text::excerpt(placement.name) + " of " + text::excerpt(spec.sketch) +
            " is off the body: its hole would cut nothing.";
 }
 
 /// The first placement whose hole can't reach the body's box, found before any hole is built (a
 /// point far off the body is refused at once, however many points there are).
-std::optional<std::string> holeClearOfBody(const Document& document, const HoleFeature& feature,
+std::optional<std::string> holeClearOfBody(const Document& document, const HoleSpec& spec,
                                            const GeometryObject& body)
 {
-    const Result<std::vector<HolePlacement>> placements = feature.placements(document);
-    const Result<ResolvedHole> hole = resolveHoleSpec(feature.spec());
+    const Result<std::vector<HolePlacement>> placements = holePlacements(document, spec);
+    const Result<ResolvedHole> hole = resolveHoleSpec(spec);
     if (!placements.ok() || !hole.ok() || body.shape().shape.IsNull()) return std::nullopt;
     Bnd_Box box;
     geometry::withKernelGuard([&] { BRepBndLib::Add(body.shape().shape, box); },
                               [&box](const std::string&) { box.SetWhole(); });
     for (const HolePlacement& placement : *placements) {
-        if (geometry::holeMissesBox(box, placement, *hole)) return offBody(placement, feature);
+        if (geometry::holeMissesBox(box, placement, *hole)) return offBody(placement, spec);
     }
     return std::nullopt;
 }
@@ -96,10 +97,11 @@ std::optional<std::string> holeClearOfBody(const Document& document, const HoleF
 /// nothing. A hole that cut something leaves faces named after its point ("Hole1.wall(Point2)").
 /// (A later edit of the sketch that moves a point off the body keeps the feature building; only
 /// the command that asks for the holes is refused.)
-std::optional<std::string> holeCuttingNothing(const Document& document, const HoleFeature& feature,
+std::optional<std::string> holeCuttingNothing(const Document& document, const ParamFeature& feature,
                                               const GeometryObject& body)
 {
-    const Result<std::vector<HolePlacement>> placements = feature.placements(document);
+    const HoleSpec spec = holeSpecOf(feature.params());
+    const Result<std::vector<HolePlacement>> placements = holePlacements(document, spec);
     if (!placements.ok()) return std::nullopt;
     std::unordered_set<std::string> cutting;
     const std::string prefix = feature.name() + ".";
@@ -111,7 +113,7 @@ std::optional<std::string> holeCuttingNothing(const Document& document, const Ho
         }
     }
     for (const HolePlacement& placement : *placements) {
-        if (cutting.count(placement.name) == 0) return offBody(placement, feature);
+        if (cutting.count(placement.name) == 0) return offBody(placement, spec);
     }
     return std::nullopt;
 }
@@ -182,6 +184,13 @@ Result<void> applyHoleArguments(const CommandRecord& record, HoleSpec& spec)
     return {};
 }
 
+Result<Json> editHoleParams(const CommandRecord& record, const Json& current)
+{
+    HoleSpec spec = holeSpecOf(current);
+    if (Result<void> applied = applyHoleArguments(record, spec); !applied.ok()) return Error{applied.error()};
+    return holeParamsJson(spec);
+}
+
 HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit)
 {
 }
@@ -216,14 +225,14 @@ CommandResult HoleCommand::create(Document& document)
         return CommandResult::failure(named.error());
     }
 
-    auto feature = std::make_unique<HoleFeature>(feature_, std::move(spec));
-    const Result<std::vector<HolePlacement>> placements = feature->placements(document);
+    const Result<std::vector<HolePlacement>> placements = holePlacements(document, spec);
     const std::size_t count = placements.ok() ? placements->size() : 0;
-    const HoleFeature& made = *feature;
-    if (const std::optional<std::string> missed = holeClearOfBody(document, made, *body)) {
+    if (const std::optional<std::string> missed = holeClearOfBody(document, spec, *body)) {
         feature_.clear();
         return CommandResult::failure(*missed);
     }
+    std::unique_ptr<ParamFeature> feature = makeHoleFeature(feature_, spec);
+    const ParamFeature& made = *feature;
     if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
         !added.ok()) {
         feature_.clear();
@@ -245,22 +254,22 @@ CommandResult HoleCommand::create(Document& document)
 CommandResult HoleCommand::edit(Document& document)
 {
     const std::string featureText = textArgument(record_, "feature");
-    auto* feature = document.findAs<HoleFeature>(featureText);
+    ParamFeature* feature = findFeatureOfKind(document, featureText, kHoleKind);
     if (feature == nullptr) {
         return CommandResult::failure("No hole named '" + text::excerpt(featureText) + "' exists.");
     }
     feature_ = feature->name();
-    HoleSpec spec = feature->spec();
-    if (Result<void> applied = applyHoleArguments(record_, spec); !applied.ok()) {
-        return CommandResult::failure(applied.error());
+    Result<Json> params = findFeatureSpec(kHoleKind)->toolEditRule(record_, feature->params());
+    if (!params.ok()) {
+        return CommandResult::failure(params.error());
     }
-    std::optional<HoleSpec> kept = previousSpec_;
-    CommandResult edited = editHoleFeature(document, *feature, std::move(spec), previousSpec_);
+    std::optional<Json> kept = previousParams_;
+    CommandResult edited = editParamFeature(document, *feature, std::move(params).value(), previousParams_);
     const GeometryObject* body = document.bodyOfFeature(feature_);
     if (edited.ok && body != nullptr) {
         if (const std::optional<std::string> missed = holeCuttingNothing(document, *feature, *body)) {
-            undoHoleEdit(document, feature_, previousSpec_);
-            previousSpec_ = std::move(kept);
+            undoParamEdit(document, feature_, previousParams_);
+            previousParams_ = std::move(kept);
             return CommandResult::failure(*missed);
         }
     }
@@ -269,7 +278,7 @@ CommandResult HoleCommand::edit(Document& document)
 
 void HoleCommand::undoEdit(Document& document)
 {
-    undoHoleEdit(document, feature_, previousSpec_);
+    undoParamEdit(document, feature_, previousParams_);
 }
 
 Result<std::unique_ptr<Command>> makeHoleCommand(const CommandRecord& record)

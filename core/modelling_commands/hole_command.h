@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/commands/command.h"
+#include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/features/hole_spec.h"
 #include "core/modelling_commands/feature_edit_steps.h"
@@ -23,10 +24,15 @@ Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec);
 /// names no command).
 Result<void> applyHoleArguments(const CommandRecord& record, HoleSpec& spec);
 
+/// The hole row's edit rule: the record's hole arguments applied to the settings the parameters
+/// hold, as applyHoleArguments does, and the result as the feature's new parameters.
+Result<Json> editHoleParams(const CommandRecord& record, const Json& current);
+
 /// hole (create) and edit_hole (edit), as FeatureEditCommand runs them. Create finds the sketch
 /// and the body, fills the settings, names the feature and adds it to the body's history,
 /// rewriting the record's sketch, target and name with the names found. Edit applies the
-/// arguments to the feature's current settings; undo gives back the settings it had.
+/// arguments to the feature's current settings by the hole row's edit rule; undo gives back the
+/// settings it had.
 /// Results: "Made <n> hole(s) in <body> (<name>)." or "Edited <name>."; every failure leaves the
 /// document as it was.
 class HoleCommand final : public FeatureEditCommand {
@@ -39,7 +45,7 @@ private:
     CommandResult edit(Document& document) override;
     void undoEdit(Document& document) override;
 
-    std::optional<HoleSpec> previousSpec_;
+    std::optional<Json> previousParams_;
 };
 
 /// The factory of hole: a sketch, a usable name and arguments that make sound settings.

@@ -3,6 +3,7 @@
 // edit_feature changes them.
 #include "core/modelling_commands/edit_feature_command.h"
 #include "core/modelling_commands/feature_specs.h"
+#include "core/modelling_commands/hole_command.h"
 
 namespace cad {
 
@@ -121,6 +122,64 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .label = "Distance 2"},
                 },
             .editRule = editExtrudeParams,
+        },
+        {
+            .command = "hole",
+            .type = "Hole",
+            .description = "Drill holes at a sketch's points (or circle centers) into a body.",
+            .params =
+                {
+                    {.name = "sketch",
+                     .kind = K::Text,
+                     .objectType = "sketch",
+                     .required = true,
+                     .description = "The sketch whose points get holes.",
+                     .label = "Sketch"},
+                    {.name = "points",
+                     .kind = K::Text,
+                     .reference = true,
+                     .list = true,
+                     .description = "Which sketch points or circles get holes (default every point).",
+                     .label = "Points"},
+                    {.name = "flip", .kind = K::Boolean, .description = "Drill along the sketch normal.", .label = "Flip"},
+                    {.name = "kind",
+                     .kind = K::Text,
+                     .description = "Default simple.",
+                     .choices = {"simple", "counterbore", "countersink"},
+                     .label = "Kind"},
+                    {.name = "size", .kind = K::Text, .description = "A thread standard (M6).", .label = "Size"},
+                    {.name = "fit",
+                     .kind = K::Text,
+                     .description = "With a size: tapped or a clearance fit.",
+                     .choices = {"tapped", "close", "normal", "loose"},
+                     .label = "Fit"},
+                    {.name = "diameter", .kind = K::Length, .description = "Without a size.", .label = "Diameter"},
+                    {.name = "depth", .kind = K::Length, .description = "Of the full diameter.", .label = "Depth"},
+                    {.name = "through", .kind = K::Boolean, .description = "Through everything.", .label = "Through"},
+                    {.name = "tipAngle", .kind = K::Angle, .description = "Drill point (0: flat).", .label = "Tip angle"},
+                    {.name = "counterboreDiameter",
+                     .kind = K::Length,
+                     .description = "0: from the size.",
+                     .label = "Counterbore diameter"},
+                    {.name = "counterboreDepth",
+                     .kind = K::Length,
+                     .description = "0: from the size.",
+                     .label = "Counterbore depth"},
+                    {.name = "countersinkDiameter",
+                     .kind = K::Length,
+                     .description = "0: from the size.",
+                     .label = "Countersink diameter"},
+                    {.name = "countersinkAngle",
+                     .kind = K::Angle,
+                     .description = "0: from the size.",
+                     .label = "Countersink angle"},
+                    {.name = "threadLength",
+                     .kind = K::Length,
+                     .description = "0: the whole hole.",
+                     .label = "Thread length"},
+                    {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
+                },
+            .toolEditRule = editHoleParams,
         },
     };
 }

@@ -170,6 +170,10 @@ bool writeOwnKeysJson(const ParamFeature& feature, Json& object)
         writeExtrudeJson(feature, object);
         return true;
     }
+    if (feature.kind() == kHoleKind) {
+        writeHoleJson(feature, object);
+        return true;
+    }
     return false;
 }
 
@@ -186,10 +190,10 @@ void writePositive(Json& object, const char* key, double value, std::string_view
 
 }  // namespace
 
-void writeHoleJson(const HoleFeature& feature, Json& object)
+void writeHoleJson(const ParamFeature& feature, Json& object)
 {
     const std::string context = "hole " + feature.name();
-    const HoleSpec& s = feature.spec();
+    const HoleSpec s = holeSpecOf(feature.params());
     object["sketch"] = s.sketch;
     if (!s.points.empty()) {
         object["points"] = s.points;
@@ -221,7 +225,7 @@ void writeHoleJson(const HoleFeature& feature, Json& object)
     writeKeyedExpressions(object, s.expressions);
 }
 
-std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string& name)
+std::unique_ptr<ParamFeature> holeFromJson(const Json& object, const std::string& name)
 {
     const std::string context = "hole " + name;
     HoleSpec s;
@@ -249,7 +253,7 @@ std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string&
     if (const Result<ResolvedHole> resolved = resolveHoleSpec(s); !resolved.ok()) {
         throwReadError(context + ": " + resolved.error());
     }
-    return std::make_unique<HoleFeature>(name, std::move(s));
+    return makeHoleFeature(name, s);
 }
 
 void writeThreadJson(const ThreadFeature& feature, Json& object)

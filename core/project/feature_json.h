@@ -51,7 +51,7 @@ void writeShellJson(const ParamFeature& feature, Json& object);
 std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::string& name);
 
 /// Appends the keys of a parametric feature whose kind keeps its settings as the object's own
-/// keys (extrudes, shells, fillets, chamfers), by the writers above; false, appending nothing, for
+/// keys (extrudes, shells, fillets, chamfers, holes), by the writers here; false, appending nothing, for
 /// the other kinds, whose parameters go under "params".
 bool writeOwnKeysJson(const ParamFeature& feature, Json& object);
 
@@ -60,13 +60,13 @@ bool writeOwnKeysJson(const ParamFeature& feature, Json& object);
 /// "depth" unless through, "tipAngle", the counterbore, countersink and thread sizes when above 0,
 /// "modeled" when set. Lengths in mm, angles in degrees; no expressions. Throws a JsonWriteError
 /// naming "hole <name>" and the key for a number that is not finite.
-void writeHoleJson(const HoleFeature& feature, Json& object);
+void writeHoleJson(const ParamFeature& feature, Json& object);
 
-/// A new hole feature named `name` holding the settings as read (defaults for absent keys), after
+/// A new feature of kind "Hole" named `name` holding the settings as read (defaults for absent keys), after
 /// checking that they resolve. Throws a JsonReadError under "hole <name>" at the first fault, the
 /// resolution's message after "hole <name>: "; a mistyped optional key raises the JSON library's
 /// type error.
-std::unique_ptr<HoleFeature> holeFromJson(const Json& object, const std::string& name);
+std::unique_ptr<ParamFeature> holeFromJson(const Json& object, const std::string& name);
 
 /// Appends a thread's keys to `object`: "face", "size" when given, "length" (mm) when above 0,
 /// "modeled" when set. Throws a JsonWriteError naming "thread <name>" for a length that is not

@@ -52,6 +52,12 @@ HoleSpec spec(const std::function<void(HoleSpec&)>& change)
     return s;
 }
 
+/// Gives the hole feature these settings; only stores.
+void setHoleSpec(ParamFeature& hole, const HoleSpec& settings)
+{
+    hole.setParams(holeParamsJson(settings));
+}
+
 /// Sketch1 on XY over Box1, a 40 x 40 x 20 block under the plane (z from -20 to 0).
 class HoleFeatureTest : public ::testing::Test {
 protected:
@@ -65,8 +71,7 @@ protected:
     /// Box1 with one hole feature Hole1, rebuilt; the rebuild's result.
     Result<void> drill(HoleSpec settings)
     {
-        hole = static_cast<HoleFeature*>(
-            document.addObject(std::make_unique<HoleFeature>("Hole1", std::move(settings))));
+        hole = static_cast<ParamFeature*>(document.addObject(makeHoleFeature("Hole1", settings)));
         body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>(
             "Box1", BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -20), 40, 40, 20).Shape())));
         body->setFeatures({"Hole1"});
@@ -74,7 +79,7 @@ protected:
     }
 
     Document document;
-    HoleFeature* hole = nullptr;
+    ParamFeature* hole = nullptr;
     GeometryObject* body = nullptr;
 };
 
@@ -128,8 +133,8 @@ TEST_F(HoleFeatureTest, PlacementsFromTheSketch)
         auto sketch = std::make_unique<SketchObject>("Sketch1", kXY, "");
         sketch->setEntities(c.entities);
         fresh.addObject(std::move(sketch));
-        const HoleFeature feature("Hole1", spec([&](HoleSpec& s) { s.points = c.points; }));
-        const Result<std::vector<HolePlacement>> placements = feature.placements(fresh);
+        const Result<std::vector<HolePlacement>> placements =
+            holePlacements(fresh, spec([&](HoleSpec& s) { s.points = c.points; }));
         if (!c.message.empty()) {
             ASSERT_FALSE(placements.ok());
             EXPECT_EQ(placements.error(), c.message);
@@ -149,8 +154,8 @@ TEST_F(HoleFeatureTest, DrillsAgainstTheNormalUnlessFlipped)
     sketch->setEntities({point("Point1", 3, 4)});
     document.addObject(std::move(sketch));
     for (const bool flip : {false, true}) {
-        const HoleFeature feature("Hole1", spec([&](HoleSpec& s) { s.flip = flip; }));
-        const Result<std::vector<HolePlacement>> placements = feature.placements(document);
+        const Result<std::vector<HolePlacement>> placements =
+            holePlacements(document, spec([&](HoleSpec& s) { s.flip = flip; }));
         ASSERT_TRUE(placements.ok()) << placements.error();
         ASSERT_EQ(placements->size(), 1u);
         const HolePlacement& placement = placements->front();
@@ -160,8 +165,44 @@ TEST_F(HoleFeatureTest, DrillsAgainstTheNormalUnlessFlipped)
         EXPECT_TRUE(
             placement.direction.IsEqual(flip ? frame.Direction() : frame.Direction().Reversed(), 1e-12));
     }
-    const HoleFeature gone("Hole1", spec([](HoleSpec& s) { s.sketch = "Sketch9"; }));
-    EXPECT_EQ(gone.placements(document).error(), "The sketch 'Sketch9' no longer exists.");
+    EXPECT_EQ(holePlacements(document, spec([](HoleSpec& s) { s.sketch = "Sketch9"; })).error(),
+              "The sketch 'Sketch9' no longer exists.");
+}
+
+TEST(HoleKind, ParametersKeepEverySettingAndTheRowReadsTheSketch)
+{
+    HoleSpec full;
+    full.sketch = "Sketch2";
+    full.points = {"Point1", "Circle2"};
+    full.flip = true;
+    full.kind = "counterbore";
+    full.size = "M8";
+    full.fit = "close";
+    full.diameter = 6.5;
+    full.depth = 12.25;
+    full.through = true;
+    full.tipAngle = 0.0;
+    full.counterboreDiameter = 14.0;
+    full.counterboreDepth = 8.5;
+    full.countersinkDiameter = 3.0;
+    full.countersinkAngle = 82.0;
+    full.threadLength = 7.0;
+    full.modeled = true;
+    full.expressions = {{"depth", Expression{"d * 2", units::Length::Inches, true}},
+                        {"threadLength", Expression{"t", units::Length::Millimeters, true}}};
+    for (const HoleSpec& settings : {HoleSpec{}, full}) {
+        const std::unique_ptr<ParamFeature> feature = makeHoleFeature("Hole3", settings);
+        EXPECT_EQ(feature->typeName(), "Hole");
+        EXPECT_EQ(holeSpecOf(feature->params()), settings);
+        EXPECT_EQ(feature->inputs(), std::vector<std::string>{settings.sketch});
+        EXPECT_EQ(asHoleFeature(feature.get()), feature.get());
+    }
+    // Mistyped values read as the defaults; other kinds are no holes.
+    EXPECT_EQ(holeSpecOf({{"depth", "deep"}, {"flip", 1}, {"points", 3}}), HoleSpec{});
+    const ParamFeature shell("Shell1", "Shell", Json::object());
+    EXPECT_EQ(asHoleFeature(&shell), nullptr);
+    EXPECT_EQ(findFeatureKind("Hole")->label, "Hole");
+    EXPECT_FALSE(findFeatureKind("Hole")->combineByOperation);
 }
 
 TEST_F(HoleFeatureTest, BuildsOnTheBodySoFar)
@@ -175,7 +216,7 @@ TEST_F(HoleFeatureTest, BuildsOnTheBodySoFar)
     EXPECT_FALSE(body->shape().names.element("Hole1.wall(Point1)").IsNull());
 
     // Settings that don't resolve fail the build with their message.
-    hole->setSpec(spec([](HoleSpec& s) { s.kind = "slot"; }));
+    setHoleSpec(*hole, spec([](HoleSpec& s) { s.kind = "slot"; }));
     const Result<void> rebuilt = body->rebuild(document);
     ASSERT_FALSE(rebuilt.ok());
     EXPECT_EQ(rebuilt.error(), "Hole1: The hole type must be simple, counterbore or countersink.");
@@ -194,7 +235,7 @@ TEST_F(HoleFeatureTest, ARebuildKeepsNamesOffPiecesItSplits)
 
     // A hole wider than the block leaves four corners: the top is split into pieces none of
     // which is the face the name had, so the name no longer finds any of them.
-    hole->setSpec(spec([](HoleSpec& s) {
+    setHoleSpec(*hole, spec([](HoleSpec& s) {
         s.through = true;
         s.diameter = 44;
     }));
@@ -221,7 +262,7 @@ TEST_F(HoleFeatureTest, ModelledThreadBuildsAValidBody)
     EXPECT_LT(volume, kBlock - removed(4.917468));
     EXPECT_GT(volume, kBlock - removed(6.0));
     EXPECT_FALSE(body->shape().names.element("Hole1.thread(Point1)").IsNull());
-    EXPECT_TRUE(hole->cosmeticThreads(document).empty());
+    EXPECT_TRUE(holeCosmeticThreads(document, *hole).empty());
 }
 
 TEST_F(HoleFeatureTest, CosmeticThreadMarkings)
@@ -231,7 +272,7 @@ TEST_F(HoleFeatureTest, CosmeticThreadMarkings)
                     s.size = "M6";
                     s.through = true;
                 })).ok());
-    const std::vector<CosmeticThread> through = hole->cosmeticThreads(document);
+    const std::vector<CosmeticThread> through = holeCosmeticThreads(document, *hole);
     ASSERT_EQ(through.size(), 2u);
     EXPECT_TRUE(through[1].start.IsEqual(gp_Pnt(30, 30, 0), 1e-12));
     EXPECT_TRUE(through[1].direction.IsEqual(-gp::DZ(), 1e-12));
@@ -275,9 +316,9 @@ TEST_F(HoleFeatureTest, CosmeticThreadMarkings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hole->setSpec(c.settings);
+        setHoleSpec(*hole, c.settings);
         (void)body->rebuild(document);
-        const std::vector<CosmeticThread> threads = hole->cosmeticThreads(document);
+        const std::vector<CosmeticThread> threads = holeCosmeticThreads(document, *hole);
         if (c.start < 0) {
             EXPECT_TRUE(threads.empty());
             continue;
@@ -289,11 +330,11 @@ TEST_F(HoleFeatureTest, CosmeticThreadMarkings)
     }
 
     // Without a body the hole's depth is the reach.
-    const HoleFeature loose("Hole9", spec([](HoleSpec& s) {
-                                s.size = "M6";
-                                s.depth = 12;
-                            }));
-    const std::vector<CosmeticThread> threads = loose.cosmeticThreads(document);
+    const std::unique_ptr<ParamFeature> loose = makeHoleFeature("Hole9", spec([](HoleSpec& s) {
+        s.size = "M6";
+        s.depth = 12;
+    }));
+    const std::vector<CosmeticThread> threads = holeCosmeticThreads(document, *loose);
     ASSERT_EQ(threads.size(), 2u);
     EXPECT_EQ(threads[0].length, 12.0);
 }

@@ -498,7 +498,7 @@ TEST_F(PatternParams, HoleCopiesMoveTheirPositionsAndDirections)
     spec.diameter = 2;
     spec.depth = 3;
     spec.tipAngle = 0;  // a flat bottom: each hole takes 3π
-    auto* hole = static_cast<HoleFeature*>(document.addObject(std::make_unique<HoleFeature>("Hole1", spec)));
+    auto* hole = static_cast<ParamFeature*>(document.addObject(makeHoleFeature("Hole1", spec)));
     const double pi = std::acos(-1.0);
 
     // `before` lacks the hole itself, so only the copies are cut.
@@ -526,12 +526,12 @@ TEST_F(PatternParams, HoleCopiesMoveTheirPositionsAndDirections)
     EXPECT_EQ(build("CircularPattern", circle, {}).error(), "Holes need a body to cut into.");
     HoleSpec missingPoint = spec;
     missingPoint.points = {"Point9"};
-    hole->setSpec(missingPoint);
+    hole->setParams(holeParamsJson(missingPoint));
     EXPECT_EQ(build("CircularPattern", circle, before).error(),
               "Hole1: Sketch1 has no point or circle 'Point9'.");
     HoleSpec noDiameter = spec;
     noDiameter.diameter = 0;
-    hole->setSpec(noDiameter);
+    hole->setParams(holeParamsJson(noDiameter));
     EXPECT_EQ(build("CircularPattern", circle, before).error(), "Hole1 can't be repeated.");
 }
 

@@ -52,6 +52,7 @@ TEST(FeatureSpecs, RowsInTableOrder)
         {"chamfer", "Chamfer", false, ""},
         {"fillet", "Fillet", false, ""},
         {"extrude", "Extrude", false, ""},
+        {"hole", "Hole", false, ""},
     };
     const std::vector<FeatureSpec>& specs = featureSpecs();
     ASSERT_EQ(specs.size(), std::size(rows));
@@ -61,7 +62,8 @@ TEST(FeatureSpecs, RowsInTableOrder)
         EXPECT_EQ(specs[i].makesBody, rows[i].makesBody) << rows[i].command;
         EXPECT_EQ(specs[i].icon, rows[i].icon) << rows[i].command;
         EXPECT_FALSE(specs[i].description.empty());
-        EXPECT_EQ(specs[i].editRule != nullptr, i >= 20) << rows[i].command;
+        EXPECT_EQ(hasOwnTools(specs[i]), i >= 20) << rows[i].command;
+        EXPECT_FALSE(specs[i].editRule != nullptr && specs[i].toolEditRule != nullptr) << rows[i].command;
         for (const FeatureParam& param : specs[i].params) {
             // Choices, references, points and object names are all texts; only references and
             // points come as lists.

@@ -36,11 +36,12 @@ TEST(FeatureTools, OnlyKindsThatBuildGetToolsInTableOrder)
     // They follow rename_object.
     EXPECT_EQ(*(first - 1), "rename_object");
     // A row gets its tools exactly when its kind is registered; a row with an edit rule has the
-    // catalogue's create tool and is edited by edit_feature.
+    // catalogue's create tool and is edited by edit_feature, one with a tool edit rule has the
+    // catalogue's create and edit tools.
     for (const FeatureSpec& spec : featureSpecs()) {
         const bool built = findFeatureKind(spec.type) != nullptr;
         EXPECT_EQ(registry.find(spec.command) != nullptr, built) << spec.command;
-        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr, built && spec.editRule == nullptr)
+        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr, built && (!hasOwnTools(spec) || spec.toolEditRule != nullptr))
             << spec.command;
     }
 

@@ -54,10 +54,13 @@ protected:
         return record;
     }
 
-    const HoleFeature* feature(const std::string& name = "Hole1")
+    const ParamFeature* feature(const std::string& name = "Hole1")
     {
-        return document.findAs<HoleFeature>(name);
+        return document.findAs<ParamFeature>(name);
     }
+
+    /// The settings of Hole1.
+    HoleSpec settings() { return holeSpecOf(feature()->params()); }
 };
 
 TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
@@ -75,7 +78,7 @@ TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
     EXPECT_EQ(body("Box1")->features(), std::vector<std::string>{"Hole1"});
 
     // Undo keeps the very feature; redo brings it back under its name and ID.
-    const HoleFeature* made = feature();
+    const ParamFeature* made = feature();
     const ObjectId id = made->id();
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(feature(), nullptr);
@@ -101,7 +104,7 @@ TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
         const DocumentSnapshot before = takeSnapshot(document);
         EXPECT_EQ(stack.run(editHole({{"kind", k.kind}})).message, "Edited Hole1.");
         EXPECT_TRUE(nearVolume(k.volume, volume("Box1")));
-        EXPECT_EQ(feature()->spec().kind, k.kind);
+        EXPECT_EQ(settings().kind, k.kind);
         ASSERT_TRUE(stack.undo());
         EXPECT_TRUE(sameState(before, takeSnapshot(document)));
         ASSERT_TRUE(stack.redo().ok);
@@ -116,14 +119,14 @@ TEST_F(Holes, EditsChangeOnlyWhatTheyName)
     ASSERT_TRUE(stack.run(hole({{"size", "M6"}})).ok);
     // A diameter without a size replaces the size; with one, the size stays.
     ASSERT_TRUE(runUndoRedo(stack, editHole({{"diameter", 4.0}, {"depth", "12 mm"}})));
-    EXPECT_EQ(feature()->spec().size, "");
-    EXPECT_EQ(feature()->spec().diameter, 4.0);
-    EXPECT_EQ(feature()->spec().depth, 12.0);
+    EXPECT_EQ(settings().size, "");
+    EXPECT_EQ(settings().diameter, 4.0);
+    EXPECT_EQ(settings().depth, 12.0);
     ASSERT_TRUE(stack.run(editHole({{"diameter", 3.0}, {"size", "M8"}, {"tip_angle", 0}})).ok);
-    EXPECT_EQ(feature()->spec().size, "M8");
-    EXPECT_EQ(feature()->spec().diameter, 3.0);
-    EXPECT_EQ(feature()->spec().tipAngle, 0.0);
-    EXPECT_EQ(feature()->spec().depth, 12.0);
+    EXPECT_EQ(settings().size, "M8");
+    EXPECT_EQ(settings().diameter, 3.0);
+    EXPECT_EQ(settings().tipAngle, 0.0);
+    EXPECT_EQ(settings().depth, 12.0);
 }
 
 TEST_F(Holes, CountsPointsAndFindsTheBodyOfAFaceSketch)
@@ -133,14 +136,14 @@ TEST_F(Holes, CountsPointsAndFindsTheBodyOfAFaceSketch)
     run(rec("add_point", {{"sketch", "Sketch2"}, {"x", -10.0}, {"y", 10.0}}));
     EXPECT_EQ(run(rec("hole", {{"sketch", "sketch2"}, {"diameter", 5.0}, {"name", "Holes"}})),
               "Made 2 holes in Box1 (Holes).");
-    const HoleFeature* holes = feature("Holes");
+    const ParamFeature* holes = feature("Holes");
     ASSERT_NE(holes, nullptr);
-    EXPECT_EQ(holes->spec().sketch, "Sketch2");
+    EXPECT_EQ(holeSpecOf(holes->params()).sketch, "Sketch2");
     EXPECT_EQ(stack.undoSteps().back().records.front(),
               rec("hole", {{"sketch", "Sketch2"}, {"diameter", 5.0}, {"name", "Holes"}, {"target", "Box1"}}));
     // Listed points only.
     EXPECT_EQ(run(hole({{"diameter", 2.0}, {"points", "Sketch1/Point1"}})), "Made 1 hole in Box1 (Hole1).");
-    EXPECT_EQ(feature()->spec().points, std::vector<std::string>{"Point1"});
+    EXPECT_EQ(settings().points, std::vector<std::string>{"Point1"});
 }
 
 TEST_F(Holes, HolesFollowTheirSketch)
@@ -160,7 +163,7 @@ TEST_F(Holes, TappedHoleHasAMarking)
 {
     ASSERT_TRUE(stack.run(hole({{"size", "M6"}})).ok);
     EXPECT_NEAR(kBlock - volume("Box1"), 206.181, 1e-3);
-    const std::vector<CosmeticThread> markings = feature()->cosmeticThreads(document);
+    const std::vector<CosmeticThread> markings = holeCosmeticThreads(document, *feature());
     ASSERT_EQ(markings.size(), 1u);
     EXPECT_EQ(markings[0].radius, 3.0);
     EXPECT_NEAR(markings[0].length, 10.0, 1e-9);
@@ -216,13 +219,16 @@ TEST_F(Holes, RefusalsChangeNothing)
          "Give the countersink's diameter (or a thread size to take it from)."},
         {editHole({{"diameter", 200.0}}), "Hole1: The cut removes the entire body."},
         {editHole({{"tip_angle", 200}}), "Hole1: The drill point angle must be less than 180°."},
+        // Holes have their own edit tool; edit_feature does not take them.
+        {rec("edit_feature", {{"feature", "Hole1"}, {"distance", 3.0}}),
+         "No extrude, fillet or chamfer named 'Hole1' exists."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.toText());
         EXPECT_TRUE(failsWithoutChange(stack, c.record, c.message));
     }
-    EXPECT_EQ(feature()->spec().diameter, 5.0);
-    EXPECT_EQ(feature()->spec().tipAngle, 118.0);
+    EXPECT_EQ(settings().diameter, 5.0);
+    EXPECT_EQ(settings().tipAngle, 118.0);
 }
 
 }  // namespace

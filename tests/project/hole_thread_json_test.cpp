@@ -19,7 +19,7 @@ using test::writeError;
 Json writtenHole(const HoleSpec& s, const std::string& name = "H")
 {
     Json object = {{"type", "Hole"}, {"name", name}};
-    writeHoleJson(HoleFeature(name, s), object);
+    writeHoleJson(*makeHoleFeature(name, s), object);
     return object;
 }
 
@@ -35,9 +35,14 @@ HoleSpec throughText(const HoleSpec& s)
 {
     const Result<Json> text = parseJsonText(writtenHole(s).dump());
     EXPECT_TRUE(text.ok()) << text.error();
-    const std::unique_ptr<HoleFeature> back = holeFromJson(*text, "Hole4");
+    const std::unique_ptr<ParamFeature> back = holeFromJson(*text, "Hole4");
     EXPECT_EQ(back->name(), "Hole4");
-    return back->spec();
+    EXPECT_EQ(back->typeName(), "Hole");
+    // What is read is written back as it was.
+    Json again = {{"type", "Hole"}, {"name", "H"}};
+    writeHoleJson(*back, again);
+    EXPECT_EQ(again.dump(), writtenHole(s).dump());
+    return holeSpecOf(back->params());
 }
 
 HoleSpec sized()
@@ -104,7 +109,7 @@ TEST(HoleJson, ReadsBackWhatWasWrittenAndDefaultsTheRest)
 
     // Only the required keys: the hole defaults.
     const HoleSpec minimal =
-        holeFromJson(Json::parse(R"({"sketch": "S", "kind": "simple", "size": "M8"})"), "H")->spec();
+        holeSpecOf(holeFromJson(Json::parse(R"({"sketch": "S", "kind": "simple", "size": "M8"})"), "H")->params());
     HoleSpec defaults;
     defaults.sketch = "S";
     defaults.size = "M8";

@@ -17,7 +17,6 @@
 #include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
-#include "core/features/hole_feature.h"
 #include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
@@ -60,30 +59,6 @@ void describeFeature(const FeatureObject& feature, ObjectDescription& out)
 void describeParamFeature(const ParamFeature& feature, ObjectDescription& out)
 {
     out.state["params"] = feature.params();
-}
-
-void describeHole(const HoleFeature& feature, ObjectDescription& out)
-{
-    const HoleSpec& spec = feature.spec();
-    out.state["spec"] = {
-        {"sketch", spec.sketch},
-        {"points", spec.points},
-        {"flip", spec.flip},
-        {"kind", spec.kind},
-        {"size", spec.size},
-        {"fit", spec.fit},
-        {"diameter", spec.diameter},
-        {"depth", spec.depth},
-        {"through", spec.through},
-        {"tipAngle", spec.tipAngle},
-        {"counterboreDiameter", spec.counterboreDiameter},
-        {"counterboreDepth", spec.counterboreDepth},
-        {"countersinkDiameter", spec.countersinkDiameter},
-        {"countersinkAngle", spec.countersinkAngle},
-        {"threadLength", spec.threadLength},
-        {"modeled", spec.modeled},
-        {"expressions", keyedToJson(spec.expressions)},
-    };
 }
 
 void describeThread(const ThreadFeature& feature, ObjectDescription& out)
@@ -290,7 +265,6 @@ std::vector<ObjectDescriber> builtInDescribers()
         describeObject,
         describerFor<FeatureObject>(describeFeature),
         describerFor<ParamFeature>(describeParamFeature),
-        describerFor<HoleFeature>(describeHole),
         describerFor<ThreadFeature>(describeThread),
         describerFor<GeometryObject>(describeBody),
         describerFor<DefinitionObject>(describeDefinition),

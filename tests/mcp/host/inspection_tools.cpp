@@ -255,8 +255,8 @@ Json describeDocument(const Document& document)
         if (const auto* feature = dynamic_cast<const ParamFeature*>(object.get())) {
             describeParamFeature(*feature, entry);
         }
-        if (const auto* hole = dynamic_cast<const HoleFeature*>(object.get())) {
-            describeMarkings(hole->cosmeticThreads(document), entry);
+        if (const ParamFeature* hole = asHoleFeature(object.get())) {
+            describeMarkings(holeCosmeticThreads(document, *hole), entry);
         }
         if (const auto* thread = dynamic_cast<const ThreadFeature*>(object.get())) {
             describeMarkings(thread->cosmeticThreads(document), entry);
