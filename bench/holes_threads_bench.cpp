@@ -133,10 +133,10 @@ void buildThread(benchmark::State& state, bool modeled)
 {
     const NamedShape body = shaft();
     const Document document;
-    const ThreadFeature thread("Thread1", ThreadSpec{"Shaft.face", "M6", 0.0, modeled});
+    const Json params = threadParamsJson(ThreadSpec{"Shaft.face", "M6", 0.0, modeled});
     double volume = 0.0;
     for (auto _ : state) {
-        const Result<NamedShape> built = thread.build(document, body);
+        const Result<NamedShape> built = buildParamFeature(document, kThreadKind, params, body, "Thread1");
         if (!built.ok()) state.SkipWithError(built.error().c_str());
         volume = built.ok() ? geometry::shapeSummary(built->shape).volume : 0.0;
     }
@@ -194,8 +194,8 @@ struct ThreadedHistory {
         params.distance = 60;
         params.operation = FeatureOperation::Join;
         document.addObject(makeExtrudeFeature("Extrude1", params));
-        thread = static_cast<ThreadFeature*>(document.addObject(
-            std::make_unique<ThreadFeature>("Thread1", ThreadSpec{"Extrude1.side.Circle1", "", 0.0, false})));
+        thread = static_cast<ParamFeature*>(document.addObject(
+            makeThreadFeature("Thread1", ThreadSpec{"Extrude1.side.Circle1", "", 0.0, false})));
         document.addObject(std::make_unique<CutAway>("CutAway1"));
         const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -5), 20, 20, 5).Shape();
         body = static_cast<GeometryObject*>(
@@ -205,7 +205,7 @@ struct ThreadedHistory {
     }
 
     Document document;
-    ThreadFeature* thread = nullptr;
+    ParamFeature* thread = nullptr;
     GeometryObject* body = nullptr;
 };
 
@@ -216,7 +216,7 @@ void BM_CosmeticThreads100(benchmark::State& state)
     std::size_t markings = 0;
     for (auto _ : state) {
         for (int call = 0; call < 100; ++call) {
-            markings = history.thread->cosmeticThreads(history.document).size();
+            markings = threadCosmeticThreads(history.document, *history.thread).size();
         }
     }
     if (markings != 1) state.SkipWithError("no marking");
@@ -237,7 +237,7 @@ void BM_CosmeticThreads100ByReplay(benchmark::State& state)
                 const auto* feature = history.document.findAs<FeatureObject>(name);
                 running = *feature->build(history.document, running);
             }
-            markings = history.thread->resolve(running).ok() ? 1 : 0;
+            markings = resolveThread(running, threadSpecOf(history.thread->params())).ok() ? 1 : 0;
         }
     }
     if (markings != 1) state.SkipWithError("no marking");

@@ -42,8 +42,8 @@ std::vector<CosmeticThread> bodyThreads(const Document& document, const Geometry
             std::vector<CosmeticThread> found;
             if (const ParamFeature* hole = asHoleFeature(feature)) {
                 found = holeCosmeticThreads(document, *hole);
-            } else if (const auto* thread = dynamic_cast<const ThreadFeature*>(feature)) {
-                found = thread->cosmeticThreads(document);
+            } else if (const ParamFeature* thread = asThreadFeature(feature)) {
+                found = threadCosmeticThreads(document, *thread);
             }
             for (CosmeticThread& one : found) {
                 if (isOutlinable(one)) {

@@ -274,8 +274,9 @@ std::vector<DrivenNumber> holeNumbers(HoleSpec& spec)
     return numbers;
 }
 
-ThreadSpec threadSpec(const ThreadFeature& feature) { return feature.spec(); }
-void setThreadSpec(ThreadFeature& feature, ThreadSpec spec) { feature.setSpec(std::move(spec)); }
+bool holdsThread(const DocumentObject& object) { return asThreadFeature(&object) != nullptr; }
+ThreadSpec threadSpec(const ParamFeature& feature) { return threadSpecOf(feature.params()); }
+void setThreadSpec(ParamFeature& feature, ThreadSpec spec) { feature.setParams(threadParamsJson(spec)); }
 std::vector<DrivenNumber> threadNumbers(ThreadSpec& spec) { return {{"length", &spec.length, notNegative}}; }
 
 std::optional<std::string> canvasWidthCheck(double width)
@@ -323,7 +324,7 @@ RestoreValues saveInstancePlacement(const DocumentObject& object)
 }
 
 using HoleRow = KeyedHolder<ParamFeature, HoleSpec, holeSpec, setHoleSpec, holeNumbers, holdsHole>;
-using ThreadRow = KeyedHolder<ThreadFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers>;
+using ThreadRow = KeyedHolder<ParamFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers, holdsThread>;
 using CanvasRow =
     KeyedHolder<CanvasObject, CanvasPlacement, canvasPlacement, setCanvasPlacement, canvasNumbers>;
 
@@ -332,13 +333,13 @@ using CanvasRow =
 const ExpressionHolder kHolders[] = {
     {holdsKind<SketchObject>, renameSketch, sketchUses, refreshSketch, saveSketch},
     HoleRow::row,
+    ThreadRow::row,
     {holdsKind<ParamFeature>, renameParamFeature, paramFeatureUses, refreshParamFeature, saveParamFeature},
     {holdsKind<PlaneObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<SectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<ConnectionObject>, renameDefinition, definitionUses, refreshDefinition, saveDefinition},
     {holdsKind<PatternSetObject>, renameDefinition, definitionUses, refreshPatternSet, saveDefinition},
     {holdsKind<InstanceObject>, renameNothing, usesNothing, refreshNothing, saveInstancePlacement},
-    ThreadRow::row,
     CanvasRow::row,
 };
 

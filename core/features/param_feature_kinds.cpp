@@ -19,6 +19,7 @@
 #include "core/features/pattern_kinds.h"
 #include "core/features/shell_feature.h"
 #include "core/features/sweep_kinds.h"
+#include "core/features/thread_feature.h"
 #include "core/sheetmetal/sheet_metal_kinds.h"
 
 namespace cad {
@@ -103,6 +104,7 @@ std::vector<ParamFeatureKind> makeParamFeatureKinds()
     registerEdgeBlendKinds(kinds);
     registerExtrudeKind(kinds);
     registerHoleKind(kinds);
+    registerThreadKind(kinds);
     return kinds;
 }
 

@@ -1,5 +1,6 @@
-// Building the thread feature: finding its face, which side the material is on and where the
-// face is open, choosing the size, cutting a modelled thread, and the cosmetic thread's marking.
+// The thread feature kind: its parameters; finding its face, which side the material is on and
+// where the face is open; choosing the size; its build, which cuts a modelled thread; and a
+// cosmetic thread's marking.
 #include "core/features/thread_feature.h"
 
 #include <algorithm>
@@ -152,6 +153,12 @@ Result<ResolvedThread> resolveOn(const geometry::NamedShape& body, const ThreadS
     return thread;
 }
 
+/// None: the face is found in the body so far.
+std::vector<std::string> threadInputs(const Json&)
+{
+    return {};
+}
+
 /// The radius a cosmetic thread's marking shows: the major radius inside a hole, the minor
 /// radius on a shaft.
 double markingRadius(const ResolvedThread& thread)
@@ -160,27 +167,19 @@ double markingRadius(const ResolvedThread& thread)
     return thread.internal ? size.diameter / 2.0 : (size.diameter - kExternalMinorFactor * size.pitch) / 2.0;
 }
 
-}  // namespace
-
-ThreadFeature::ThreadFeature(std::string name, ThreadSpec spec)
-    : FeatureObject(std::move(name)), spec_(std::move(spec))
+Result<geometry::NamedShape> buildThread(const Document& document, const Json& params,
+                                         const geometry::NamedShape& before, const std::string& featureName,
+                                         const geometry::NameMemorySource& memories)
 {
-}
-
-Result<ResolvedThread> ThreadFeature::resolve(const geometry::NamedShape& body) const
-{
-    return geometry::guardKernel<ResolvedThread>("The thread couldn't be placed: ",
-                                                 [&] { return resolveOn(body, spec_); });
-}
-
-Result<geometry::NamedShape> ThreadFeature::build(const Document& document, const geometry::NamedShape& before) const
-{
-    if (Result<void> pinned = checkPinnedNames(document, *this, {spec_.face}); !pinned.ok()) {
-        return Error{pinned.error()};
+    const ThreadSpec spec = threadSpecOf(params);
+    if (const DocumentObject* feature = document.objectNamed(featureName)) {
+        if (Result<void> pinned = checkPinnedNames(document, *feature, {spec.face}); !pinned.ok()) {
+            return Error{pinned.error()};
+        }
     }
-    const Result<ResolvedThread> thread = resolve(before);
+    const Result<ResolvedThread> thread = resolveThread(before, spec);
     if (!thread.ok()) return Error{thread.error()};
-    if (!spec_.modeled) return before;
+    if (!spec.modeled) return before;
 
     const double diameter = thread->size.diameter;
     const double pitch = thread->size.pitch;
@@ -205,26 +204,78 @@ Result<geometry::NamedShape> ThreadFeature::build(const Document& document, cons
             // take it first (as the hole tools do).
             geometry::NamedShape named;
             named.shape = *tool;
-            const std::string threadName = name() + ".thread(" + spec_.face + ")";
+            const std::string threadName = featureName + ".thread(" + spec.face + ")";
             TopTools_IndexedMapOfShape faces;
             TopExp::MapShapes(named.shape, TopAbs_FACE, faces);
             for (int i = 1; i <= faces.Extent(); ++i) named.names.entries.push_back({faces(i), threadName});
             return geometry::combineWithBody(before, named, geometry::CombineOperation::Cut,
-                                             &nameMemory("combine"));
+                                             geometry::memoryOf(memories, "combine"));
         });
 }
 
-std::vector<CosmeticThread> ThreadFeature::cosmeticThreads(const Document& document) const
+}  // namespace
+
+Json threadParamsJson(const ThreadSpec& spec)
 {
-    const GeometryObject* body = document.bodyOfFeature(name());
-    if (spec_.modeled || body == nullptr || !error().empty()) return {};
-    Result<ResolvedThread> thread = resolve(body->shape());
+    Json json = Json::object();
+    json["face"] = spec.face;
+    json["size"] = spec.size;
+    json["length"] = spec.length;
+    json["modeled"] = spec.modeled;
+    if (!spec.expressions.empty()) {
+        json["expressions"] = keyedToJson(spec.expressions);
+    }
+    return json;
+}
+
+ThreadSpec threadSpecOf(const Json& params)
+{
+    ThreadSpec s;
+    if (!params.is_object()) {
+        return s;
+    }
+    readParamValue(params, "face", s.face);
+    readParamValue(params, "size", s.size);
+    readParamValue(params, "length", s.length);
+    readParamValue(params, "modeled", s.modeled);
+    constexpr std::string_view kThreadKeys[] = {"length"};
+    s.expressions = keyedFromJson(params, kThreadKeys);
+    return s;
+}
+
+std::unique_ptr<ParamFeature> makeThreadFeature(std::string name, const ThreadSpec& spec)
+{
+    return std::make_unique<ParamFeature>(std::move(name), kThreadKind, threadParamsJson(spec));
+}
+
+const ParamFeature* asThreadFeature(const DocumentObject* object)
+{
+    return asFeatureOfKind(object, kThreadKind);
+}
+
+void registerThreadKind(std::vector<ParamFeatureKind>& kinds)
+{
+    kinds.push_back({kThreadKind, kThreadKind, threadInputs, buildThread, false});
+}
+
+Result<ResolvedThread> resolveThread(const geometry::NamedShape& body, const ThreadSpec& spec)
+{
+    return geometry::guardKernel<ResolvedThread>("The thread couldn't be placed: ",
+                                                 [&] { return resolveOn(body, spec); });
+}
+
+std::vector<CosmeticThread> threadCosmeticThreads(const Document& document, const ParamFeature& feature)
+{
+    const ThreadSpec spec = threadSpecOf(feature.params());
+    const GeometryObject* body = document.bodyOfFeature(feature.name());
+    if (spec.modeled || body == nullptr || !feature.error().empty()) return {};
+    Result<ResolvedThread> thread = resolveThread(body->shape(), spec);
     if (!thread.ok()) {
         // A later feature changed the face: draw it where it was just before this thread, from the
         // state the last rebuild recorded (replayed when none was).
-        const geometry::NamedShape* before = featureStateAt(document, name());
+        const geometry::NamedShape* before = featureStateAt(document, feature.name());
         if (before == nullptr) return {};
-        thread = resolve(*before);
+        thread = resolveThread(*before, spec);
         if (!thread.ok()) return {};
     }
     return {CosmeticThread{thread->start, thread->direction, markingRadius(*thread), thread->length,

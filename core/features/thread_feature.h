@@ -1,22 +1,28 @@
-// The thread feature: a standard thread on one round face of a body, inside a hole or outside a
-// shaft, drawn as a marking (cosmetic) or cut as a helical groove (modelled).
+// The thread feature kind: a standard thread on one round face of a body, inside a hole or outside
+// a shaft, drawn as a marking (cosmetic) or cut as a helical groove (modelled). Its settings as the
+// feature's parameters, its row of the kind registry, where a thread sits on a body and the
+// marking of a cosmetic one.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/feature_object.h"
+#include "core/document/json.h"
 #include "core/document/keyed_expressions.h"
 #include "core/document/named_shape.h"
+#include "core/document/param_feature.h"
 #include "core/document/result.h"
 #include "core/features/hole_feature.h"
+#include "core/features/param_feature_kinds.h"
 #include "core/features/thread_table.h"
 
 namespace cad {
+
+class Document;
 
 /// A thread feature's settings: a plain record, copied by value.
 struct ThreadSpec {
@@ -48,34 +54,35 @@ struct ResolvedThread {
     geometry::ThreadSize size;
 };
 
-/// A thread in a body's history (kind word "Thread").
-class ThreadFeature : public FeatureObject {
-public:
-    ThreadFeature(std::string name, ThreadSpec spec);
+/// The kind word of thread features.
+inline constexpr const char* kThreadKind = "Thread";
 
-    std::string_view typeName() const override { return "Thread"; }
-    /// None: the face is found in the body so far.
-    std::vector<std::string> inputs() const override { return {}; }
-    /// Cosmetic: the body so far unchanged; modelled: the groove cut into the face.
-    Result<geometry::NamedShape> build(const Document& document,
-                                       const geometry::NamedShape& before) const override;
+/// A thread feature's parameters: every setting under the key project files give it ("face",
+/// "size", "length", "modeled"), the expressions under "expressions" by the same keys.
+Json threadParamsJson(const ThreadSpec& spec);
 
-    const ThreadSpec& spec() const { return spec_; }
-    /// Only stores: neither rebuilds nor notifies.
-    void setSpec(ThreadSpec spec) { spec_ = std::move(spec); }
+/// The settings the parameters hold; an absent or mistyped value reads as ThreadSpec's default.
+ThreadSpec threadSpecOf(const Json& params);
 
-    /// The thread on the named face of `body`: inside or outside by the material just within and
-    /// just beyond the face's radius at mid-length; the open end by the material beyond the
-    /// face's ends on its axis; the size as given or the standard one nearest the diameter.
-    Result<ResolvedThread> resolve(const geometry::NamedShape& body) const;
+/// A new feature of kind "Thread" with these settings.
+std::unique_ptr<ParamFeature> makeThreadFeature(std::string name, const ThreadSpec& spec);
 
-    /// The marking of a cosmetic thread that built without error: on its body's current shape,
-    /// or where its face was just before this feature when a later feature changed it. Empty
-    /// for a modelled thread and when the face can't be found.
-    std::vector<CosmeticThread> cosmeticThreads(const Document& document) const;
+/// Whether the object is a feature of kind "Thread".
+const ParamFeature* asThreadFeature(const DocumentObject* object);
 
-private:
-    ThreadSpec spec_;
-};
+/// Appends the row of kind "Thread" (label "Thread"): it reads nothing but the body so far (the
+/// face is found in it), and its build leaves that body as it is for a cosmetic thread and cuts
+/// the groove for a modelled one, or says why the thread can't be.
+void registerThreadKind(std::vector<ParamFeatureKind>& kinds);
+
+/// The thread on the named face of `body`: inside or outside by the material just within and
+/// just beyond the face's radius at mid-length; the open end by the material beyond the face's
+/// ends on its axis; the size as given or the standard one nearest the diameter.
+Result<ResolvedThread> resolveThread(const geometry::NamedShape& body, const ThreadSpec& spec);
+
+/// The marking of a cosmetic thread feature that built without error: on its body's current shape,
+/// or where its face was just before this feature when a later feature changed it. Empty for a
+/// modelled thread and when the face can't be found.
+std::vector<CosmeticThread> threadCosmeticThreads(const Document& document, const ParamFeature& feature);
 
 }  // namespace cad

@@ -2,78 +2,14 @@
 // rebuild taken back on failure.
 #include "core/modelling_commands/feature_edit_steps.h"
 
-#include <type_traits>
-
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 #include "core/document/param_feature.h"
-#include "core/features/thread_feature.h"
+#include "core/document/text_utils.h"
 #include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_params.h"
 
 namespace cad {
-namespace {
-
-/// A feature's settings: a hand-written feature's record, or a parametric feature's parameters.
-template <class Feature>
-auto settingsOf(const Feature& feature)
-{
-    if constexpr (std::is_same_v<Feature, ParamFeature>) {
-        return feature.params();
-    } else {
-        return feature.spec();
-    }
-}
-
-template <class Feature, class Spec>
-void setSettings(Feature& feature, Spec settings)
-{
-    if constexpr (std::is_same_v<Feature, ParamFeature>) {
-        feature.setParams(std::move(settings));
-    } else {
-        feature.setSpec(std::move(settings));
-    }
-}
-
-template <class Feature, class Spec>
-CommandResult editFeature(Document& document, Feature& feature, Spec spec, std::optional<Spec>& previous)
-{
-    GeometryObject* body = document.bodyOfFeature(feature.name());
-    if (body == nullptr) {
-        return CommandResult::failure(text::toValidUtf8(feature.name()) + " doesn't belong to a body.");
-    }
-    Spec kept = settingsOf(feature);
-    const SavedBodyState saved = saveBodyState(document, *body);
-    setSettings(feature, std::move(spec));
-    const Result<void> rebuilt = body->rebuildFrom(document, feature.name());
-    if (!rebuilt.ok()) {
-        const std::string message = rebuilt.error();
-        setSettings(feature, std::move(kept));
-        restoreBodyState(document, *body, saved);
-        return CommandResult::failure(message);
-    }
-    previous = std::move(kept);
-    document.notifyChanged(*body);
-    document.notifyChanged(feature);
-    return CommandResult::success("Edited " + text::toValidUtf8(feature.name()) + ".");
-}
-
-template <class Feature, class Spec>
-void undoEdit(Document& document, const std::string& featureName, const std::optional<Spec>& previous)
-{
-    auto* feature = document.findAs<Feature>(featureName);
-    GeometryObject* body = feature != nullptr ? document.bodyOfFeature(feature->name()) : nullptr;
-    if (body == nullptr || !previous) {
-        return;
-    }
-    setSettings(*feature, *previous);
-    (void)body->rebuildFrom(document, feature->name());
-    document.notifyChanged(*body);
-    document.notifyChanged(*feature);
-}
-
-}  // namespace
 
 FeatureEditCommand::FeatureEditCommand(CommandRecord record, bool edit) : record_(std::move(record)), edit_(edit)
 {
@@ -178,24 +114,37 @@ void restoreAddedFeature(Document& document, const std::string& bodyName,
 CommandResult editParamFeature(Document& document, ParamFeature& feature, Json params,
                                std::optional<Json>& previous)
 {
-    return editFeature(document, feature, std::move(params), previous);
-}
-
-CommandResult editThreadFeature(Document& document, ThreadFeature& feature, ThreadSpec spec,
-                                std::optional<ThreadSpec>& previous)
-{
-    return editFeature(document, feature, std::move(spec), previous);
+    GeometryObject* body = document.bodyOfFeature(feature.name());
+    if (body == nullptr) {
+        return CommandResult::failure(text::toValidUtf8(feature.name()) + " doesn't belong to a body.");
+    }
+    Json kept = feature.params();
+    const SavedBodyState saved = saveBodyState(document, *body);
+    feature.setParams(std::move(params));
+    const Result<void> rebuilt = body->rebuildFrom(document, feature.name());
+    if (!rebuilt.ok()) {
+        const std::string message = rebuilt.error();
+        feature.setParams(std::move(kept));
+        restoreBodyState(document, *body, saved);
+        return CommandResult::failure(message);
+    }
+    previous = std::move(kept);
+    document.notifyChanged(*body);
+    document.notifyChanged(feature);
+    return CommandResult::success("Edited " + text::toValidUtf8(feature.name()) + ".");
 }
 
 void undoParamEdit(Document& document, const std::string& featureName, const std::optional<Json>& previous)
 {
-    undoEdit<ParamFeature>(document, featureName, previous);
-}
-
-void undoThreadEdit(Document& document, const std::string& featureName,
-                    const std::optional<ThreadSpec>& previous)
-{
-    undoEdit<ThreadFeature>(document, featureName, previous);
+    auto* feature = document.findAs<ParamFeature>(featureName);
+    GeometryObject* body = feature != nullptr ? document.bodyOfFeature(feature->name()) : nullptr;
+    if (body == nullptr || !previous) {
+        return;
+    }
+    feature->setParams(*previous);
+    (void)body->rebuildFrom(document, feature->name());
+    document.notifyChanged(*body);
+    document.notifyChanged(*feature);
 }
 
 }  // namespace cad

@@ -21,8 +21,6 @@ class Document;
 class FeatureObject;
 class GeometryObject;
 class ParamFeature;
-class ThreadFeature;
-struct ThreadSpec;
 
 /// A command that creates or edits one feature, described by the record it was made from (as
 /// rewritten with the names a first creation resolved). Create: the first execute runs create(),
@@ -88,13 +86,9 @@ void restoreAddedFeature(Document& document, const std::string& bodyName,
 /// addFeatureToBody. "Edited <name>."
 CommandResult editParamFeature(Document& document, ParamFeature& feature, Json params,
                                std::optional<Json>& previous);
-CommandResult editThreadFeature(Document& document, ThreadFeature& feature, ThreadSpec spec,
-                                std::optional<ThreadSpec>& previous);
 
 /// Undo of an edit: the feature (found by its name) gets `previous` back, when there is one,
 /// and its body is rebuilt.
 void undoParamEdit(Document& document, const std::string& featureName, const std::optional<Json>& previous);
-void undoThreadEdit(Document& document, const std::string& featureName,
-                    const std::optional<ThreadSpec>& previous);
 
 }  // namespace cad

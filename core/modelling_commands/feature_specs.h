@@ -92,7 +92,7 @@ inline bool hasOwnTools(const FeatureSpec& spec)
 const std::vector<FeatureSpec>& featureSpecs();
 
 /// The rows of the kinds whose tools the command catalogue declares (shell, chamfer, fillet,
-/// extrude, hole), as featureSpecs ends with them.
+/// extrude, hole, thread), as featureSpecs ends with them.
 std::vector<FeatureSpec> makeOwnToolFeatureSpecs();
 
 /// The first row whose type, command or "edit_" + command equals `name` exactly, in the table and

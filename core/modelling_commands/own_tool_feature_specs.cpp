@@ -4,6 +4,7 @@
 #include "core/modelling_commands/edit_feature_command.h"
 #include "core/modelling_commands/feature_specs.h"
 #include "core/modelling_commands/hole_command.h"
+#include "core/modelling_commands/thread_command.h"
 
 namespace cad {
 
@@ -180,6 +181,30 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                     {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
                 },
             .toolEditRule = editHoleParams,
+        },
+        {
+            .command = "thread",
+            .type = "Thread",
+            .description = "Thread a cylindrical face, marked (cosmetic) or cut as a real helical thread.",
+            .params =
+                {
+                    {.name = "face",
+                     .kind = K::Text,
+                     .reference = true,
+                     .required = true,
+                     .description = "The cylindrical face.",
+                     .label = "Face"},
+                    {.name = "size",
+                     .kind = K::Text,
+                     .description = "A thread standard (M8); empty: matched to the diameter.",
+                     .label = "Size"},
+                    {.name = "length",
+                     .kind = K::Length,
+                     .description = "From the free end (0: the whole face).",
+                     .label = "Length"},
+                    {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
+                },
+            .toolEditRule = editThreadParams,
         },
     };
 }

@@ -11,6 +11,7 @@
 #include "core/document/text_utils.h"
 #include "core/features/thread_table.h"
 #include "core/modelling_commands/feature_params.h"
+#include "core/modelling_commands/feature_specs.h"
 #include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
@@ -53,6 +54,13 @@ Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec)
     return {};
 }
 
+Result<Json> editThreadParams(const CommandRecord& record, const Json& current)
+{
+    ThreadSpec spec = threadSpecOf(current);
+    if (Result<void> applied = applyThreadArguments(record, spec); !applied.ok()) return Error{applied.error()};
+    return threadParamsJson(spec);
+}
+
 ThreadCommand::ThreadCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit)
 {
 }
@@ -73,13 +81,13 @@ CommandResult ThreadCommand::create(Document& document)
         return CommandResult::failure(applied.error());
     }
 
-    if (Result<void> named = nameNewFeature(document, "Thread"); !named.ok()) {
+    if (Result<void> named = nameNewFeature(document, kThreadKind); !named.ok()) {
         return CommandResult::failure(named.error());
     }
 
     const std::string face = spec.face;
     const bool modeled = spec.modeled;
-    auto feature = std::make_unique<ThreadFeature>(feature_, std::move(spec));
+    std::unique_ptr<ParamFeature> feature = makeThreadFeature(feature_, spec);
     EntityPins pins;
     pinEntities(document, {face}, pins);
     feature->setEntityPins(std::move(pins));
@@ -97,21 +105,21 @@ CommandResult ThreadCommand::create(Document& document)
 CommandResult ThreadCommand::edit(Document& document)
 {
     const std::string featureText = textArgument(record_, "feature");
-    auto* feature = document.findAs<ThreadFeature>(featureText);
+    ParamFeature* feature = findFeatureOfKind(document, featureText, kThreadKind);
     if (feature == nullptr) {
         return CommandResult::failure("No thread named '" + text::excerpt(featureText) + "' exists.");
     }
     feature_ = feature->name();
-    ThreadSpec spec = feature->spec();
-    if (Result<void> applied = applyThreadArguments(record_, spec); !applied.ok()) {
-        return CommandResult::failure(applied.error());
+    Result<Json> params = findFeatureSpec(kThreadKind)->toolEditRule(record_, feature->params());
+    if (!params.ok()) {
+        return CommandResult::failure(params.error());
     }
-    return editThreadFeature(document, *feature, std::move(spec), previousSpec_);
+    return editParamFeature(document, *feature, std::move(params).value(), previousParams_);
 }
 
 void ThreadCommand::undoEdit(Document& document)
 {
-    undoThreadEdit(document, feature_, previousSpec_);
+    undoParamEdit(document, feature_, previousParams_);
 }
 
 Result<std::unique_ptr<Command>> makeThreadCommand(const CommandRecord& record)

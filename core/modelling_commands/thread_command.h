@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/commands/command.h"
+#include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/features/thread_feature.h"
 #include "core/modelling_commands/feature_edit_steps.h"
@@ -21,8 +22,13 @@ Result<void> readThreadArguments(const CommandRecord& record, ThreadSpec& spec);
 /// ("'<size>' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC).").
 Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec);
 
+/// The thread row's edit rule: the record's thread arguments applied to the settings the
+/// parameters hold, as applyThreadArguments does, and the result as the feature's new parameters.
+Result<Json> editThreadParams(const CommandRecord& record, const Json& current);
+
 /// thread (create) and edit_thread (edit), as HoleCommand does for holes: the first creation
-/// rewrites the record's body and name with the names found. Results: "Threaded <face> of
+/// rewrites the record's body and name with the names found; an edit changes the settings by the
+/// thread row's edit rule, and its undo gives back the settings the feature had. Results: "Threaded <face> of
 /// <body> (<name>, cosmetic|modeled)." or "Edited <name>."; every failure leaves the document
 /// as it was.
 class ThreadCommand final : public FeatureEditCommand {
@@ -35,7 +41,7 @@ private:
     CommandResult edit(Document& document) override;
     void undoEdit(Document& document) override;
 
-    std::optional<ThreadSpec> previousSpec_;
+    std::optional<Json> previousParams_;
 };
 
 /// The factory of thread: a body, a face, a usable name and readable settings of a known size.

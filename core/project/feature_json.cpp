@@ -174,6 +174,10 @@ bool writeOwnKeysJson(const ParamFeature& feature, Json& object)
         writeHoleJson(feature, object);
         return true;
     }
+    if (feature.kind() == kThreadKind) {
+        writeThreadJson(feature, object);
+        return true;
+    }
     return false;
 }
 
@@ -256,10 +260,10 @@ std::unique_ptr<ParamFeature> holeFromJson(const Json& object, const std::string
     return makeHoleFeature(name, s);
 }
 
-void writeThreadJson(const ThreadFeature& feature, Json& object)
+void writeThreadJson(const ParamFeature& feature, Json& object)
 {
     const std::string context = "thread " + feature.name();
-    const ThreadSpec& s = feature.spec();
+    const ThreadSpec s = threadSpecOf(feature.params());
     object["face"] = s.face;
     if (!s.size.empty()) {
         object["size"] = s.size;
@@ -271,7 +275,7 @@ void writeThreadJson(const ThreadFeature& feature, Json& object)
     writeKeyedExpressions(object, s.expressions);
 }
 
-std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::string& name)
+std::unique_ptr<ParamFeature> threadFromJson(const Json& object, const std::string& name)
 {
     const std::string context = "thread " + name;
     ThreadSpec s;
@@ -281,7 +285,7 @@ std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::str
     s.modeled = object.value("modeled", s.modeled);
     constexpr std::string_view kThreadKeys[] = {"length"};
     s.expressions = keyedFromJson(object, kThreadKeys);
-    return std::make_unique<ThreadFeature>(name, std::move(s));
+    return makeThreadFeature(name, s);
 }
 
 }  // namespace cad

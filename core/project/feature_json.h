@@ -51,8 +51,8 @@ void writeShellJson(const ParamFeature& feature, Json& object);
 std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::string& name);
 
 /// Appends the keys of a parametric feature whose kind keeps its settings as the object's own
-/// keys (extrudes, shells, fillets, chamfers, holes), by the writers here; false, appending nothing, for
-/// the other kinds, whose parameters go under "params".
+/// keys (extrudes, shells, fillets, chamfers, holes, threads), by the writers here; false,
+/// appending nothing, for the other kinds, whose parameters go under "params".
 bool writeOwnKeysJson(const ParamFeature& feature, Json& object);
 
 /// Appends a hole's keys to `object`: "sketch", "points" when listed, "flip" when set, "kind",
@@ -71,12 +71,12 @@ std::unique_ptr<ParamFeature> holeFromJson(const Json& object, const std::string
 /// Appends a thread's keys to `object`: "face", "size" when given, "length" (mm) when above 0,
 /// "modeled" when set. Throws a JsonWriteError naming "thread <name>" for a length that is not
 /// finite.
-void writeThreadJson(const ThreadFeature& feature, Json& object);
+void writeThreadJson(const ParamFeature& feature, Json& object);
 
-/// A new thread feature named `name` from the object's keys: "face" (required), "size", "length",
+/// A new feature of kind "Thread" named `name` from the object's keys: "face" (required), "size", "length",
 /// "modeled". The size is resolved when the feature is built, not here. Throws a JsonReadError
 /// under "thread <name>" for a missing or mistyped face; a mistyped optional key raises the JSON
 /// library's type error.
-std::unique_ptr<ThreadFeature> threadFromJson(const Json& object, const std::string& name);
+std::unique_ptr<ParamFeature> threadFromJson(const Json& object, const std::string& name);
 
 }  // namespace cad

@@ -130,8 +130,6 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         element["params"] = connection->params();
     } else if (const auto* param = dynamic_cast<const ParamFeature*>(&object)) {
         if (!writeOwnKeysJson(*param, element)) element["params"] = param->params();
-    } else if (const auto* thread = dynamic_cast<const ThreadFeature*>(&object)) {
-        writeThreadJson(*thread, element);
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         writeBody(*body, element, blobs, names);
     }

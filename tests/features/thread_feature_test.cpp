@@ -105,8 +105,7 @@ TEST(ThreadFeature, ResolvesSideEndLengthAndSize)
         SCOPED_TRACE(c.what);
         const std::string face = roundFace(c.body, c.radius);
         ASSERT_FALSE(face.empty());
-        const ThreadFeature feature("Thread1", onFace(face, c.size, c.length));
-        const Result<ResolvedThread> thread = feature.resolve(c.body);
+        const Result<ResolvedThread> thread = resolveThread(c.body, onFace(face, c.size, c.length));
         ASSERT_TRUE(thread.ok()) << thread.error();
         EXPECT_EQ(thread->size.designation, c.designation);
         EXPECT_EQ(thread->internal, c.internal);
@@ -138,8 +137,7 @@ TEST(ThreadFeature, Refusals)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const ThreadFeature feature("Thread1", c.spec);
-        const Result<ResolvedThread> thread = feature.resolve(c.body);
+        const Result<ResolvedThread> thread = resolveThread(c.body, c.spec);
         ASSERT_FALSE(thread.ok());
         EXPECT_EQ(thread.error(), c.message);
     }
@@ -176,7 +174,7 @@ protected:
         return body->rebuild(document);
     }
 
-    ThreadFeature* thread(const std::string& name) { return document.findAs<ThreadFeature>(name); }
+    ParamFeature* thread(const std::string& name) { return document.findAs<ParamFeature>(name); }
 
     Document document;
     GeometryObject* body = nullptr;
@@ -187,11 +185,11 @@ TEST_F(ThreadFeatureBuild, CosmeticLeavesTheBodyAndDrawsAMarking)
     const TopoDS_Shape base = shaft(6);
     const std::string face = roundFace(named(base), 3);
     std::vector<std::unique_ptr<FeatureObject>> features;
-    features.push_back(std::make_unique<ThreadFeature>("Thread1", onFace(face)));
+    features.push_back(makeThreadFeature("Thread1", onFace(face)));
     ASSERT_TRUE(buildBody(base, std::move(features)).ok());
     EXPECT_TRUE(body->shape().shape.IsSame(base));
 
-    const std::vector<CosmeticThread> markings = thread("Thread1")->cosmeticThreads(document);
+    const std::vector<CosmeticThread> markings = threadCosmeticThreads(document, *thread("Thread1"));
     ASSERT_EQ(markings.size(), 1u);
     EXPECT_NEAR(markings[0].radius, 2.3865655, 1e-7);
     EXPECT_NEAR(markings[0].length, 20.0, 1e-7);
@@ -203,12 +201,12 @@ TEST_F(ThreadFeatureBuild, MarkingStaysWhereTheFaceWasBeforeALaterChange)
 {
     const TopoDS_Shape base = hole(5);
     std::vector<std::unique_ptr<FeatureObject>> features;
-    features.push_back(std::make_unique<ThreadFeature>("Thread1", onFace(roundFace(named(base), 2.5))));
+    features.push_back(makeThreadFeature("Thread1", onFace(roundFace(named(base), 2.5))));
     features.push_back(std::make_unique<Renaming>("Later"));
     ASSERT_TRUE(buildBody(base, std::move(features)).ok());
-    ASSERT_FALSE(thread("Thread1")->resolve(body->shape()).ok());
+    ASSERT_FALSE(resolveThread(body->shape(), threadSpecOf(thread("Thread1")->params())).ok());
 
-    const std::vector<CosmeticThread> markings = thread("Thread1")->cosmeticThreads(document);
+    const std::vector<CosmeticThread> markings = threadCosmeticThreads(document, *thread("Thread1"));
     ASSERT_EQ(markings.size(), 1u);
     EXPECT_EQ(markings[0].radius, 3.0);  // an inside thread shows its major diameter
     EXPECT_NEAR(markings[0].length, 8.0, 1e-7);
@@ -220,14 +218,14 @@ TEST_F(ThreadFeatureBuild, ModelledThreadOnAShaft)
     const TopoDS_Shape base = shaft(6);
     const std::string face = roundFace(named(base), 3);
     std::vector<std::unique_ptr<FeatureObject>> features;
-    features.push_back(std::make_unique<ThreadFeature>("Thread1", onFace(face, "", 10, true)));
+    features.push_back(makeThreadFeature("Thread1", onFace(face, "", 10, true)));
     ASSERT_TRUE(buildBody(base, std::move(features)).ok());
     EXPECT_TRUE(geometry::isValidShape(body->shape().shape));
     const double removed = volumeOf(base) - volumeOf(body->shape().shape);
     EXPECT_GT(removed, 1.0);
     EXPECT_LT(removed, std::numbers::pi * (9.0 - 2.3865655 * 2.3865655) * 10.0);
     EXPECT_FALSE(body->shape().names.element("Thread1.thread(" + face + ")").IsNull());
-    EXPECT_TRUE(thread("Thread1")->cosmeticThreads(document).empty());
+    EXPECT_TRUE(threadCosmeticThreads(document, *thread("Thread1")).empty());
     // The cut named the body's faces with the feature's memory, so rebuilds keep the names.
     EXPECT_EQ(thread("Thread1")->nameMemory("combine").runs(), 1u);
 }
@@ -237,12 +235,12 @@ TEST_F(ThreadFeatureBuild, TooManyTurnsAreRefusedBeforeSweeping)
     // M1 (pitch 0.25) along 300 mm: 1,200 turns.
     const TopoDS_Shape base = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 0.5, 300).Shape();
     std::vector<std::unique_ptr<FeatureObject>> features;
-    features.push_back(std::make_unique<ThreadFeature>("Thread1", onFace("Body1.face", "M1", 0, true)));
+    features.push_back(makeThreadFeature("Thread1", onFace("Body1.face", "M1", 0, true)));
     const Result<void> built = buildBody(base, std::move(features));
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error(), "Thread1: A modelled thread can have at most 1000 turns; make it cosmetic.");
     // The face itself is found: only cutting so many turns is refused.
-    EXPECT_TRUE(thread("Thread1")->resolve(body->shape()).ok());
+    EXPECT_TRUE(resolveThread(body->shape(), threadSpecOf(thread("Thread1")->params())).ok());
 }
 
 TEST_F(ThreadFeatureBuild, ModelledSizeThatDoesNotFit)
@@ -250,11 +248,11 @@ TEST_F(ThreadFeatureBuild, ModelledSizeThatDoesNotFit)
     const TopoDS_Shape base = hole(10);
     std::vector<std::unique_ptr<FeatureObject>> features;
     features.push_back(
-        std::make_unique<ThreadFeature>("Thread1", onFace(roundFace(named(base), 5), "M6", 0, true)));
+        makeThreadFeature("Thread1", onFace(roundFace(named(base), 5), "M6", 0, true)));
     const Result<void> built = buildBody(base, std::move(features));
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error(), "Thread1: A M6 thread doesn't fit this hole's size.");
-    EXPECT_TRUE(thread("Thread1")->cosmeticThreads(document).empty());
+    EXPECT_TRUE(threadCosmeticThreads(document, *thread("Thread1")).empty());
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(FeatureSpecs, RowsInTableOrder)
         {"fillet", "Fillet", false, ""},
         {"extrude", "Extrude", false, ""},
         {"hole", "Hole", false, ""},
+        {"thread", "Thread", false, ""},
     };
     const std::vector<FeatureSpec>& specs = featureSpecs();
     ASSERT_EQ(specs.size(), std::size(rows));

@@ -36,12 +36,17 @@ protected:
         return record;
     }
 
-    const ThreadFeature* feature(const std::string& name = "Thread1")
+    const ParamFeature* feature(const std::string& name = "Thread1")
     {
-        return document.findAs<ThreadFeature>(name);
+        return asThreadFeature(document.objectNamed(name));
     }
 
-    std::vector<CosmeticThread> markings() { return feature()->cosmeticThreads(document); }
+    ThreadSpec spec() { return threadSpecOf(feature()->params()); }
+
+    std::vector<CosmeticThread> markings(const std::string& name = "Thread1")
+    {
+        return threadCosmeticThreads(document, *feature(name));
+    }
 };
 
 TEST_F(Threads, CosmeticThreadOnAShaft)
@@ -52,7 +57,7 @@ TEST_F(Threads, CosmeticThreadOnAShaft)
     EXPECT_EQ(
         stack.undoSteps().back().records.front(),
         rec("thread", {{"body", "Body1"}, {"face", "body1/Extrude1.side.Circle1"}, {"name", "Thread1"}}));
-    EXPECT_EQ(feature()->spec().face, "Extrude1.side.Circle1");
+    EXPECT_EQ(spec().face, "Extrude1.side.Circle1");
     EXPECT_EQ(body("Body1")->features(), (std::vector<std::string>{"Extrude1", "Thread1"}));
     ASSERT_EQ(markings().size(), 1u);
     EXPECT_NEAR(markings()[0].radius, 2.3865655, 1e-7);
@@ -60,7 +65,7 @@ TEST_F(Threads, CosmeticThreadOnAShaft)
     EXPECT_EQ(markings()[0].label, "M6");
 
     // Undo keeps the very feature; redo brings it back under its name and ID.
-    const ThreadFeature* made = feature();
+    const ParamFeature* made = feature();
     const ObjectId id = made->id();
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(feature(), nullptr);
@@ -73,7 +78,7 @@ TEST_F(Threads, CosmeticThreadOnAShaft)
     // A size given is used as it is; a length from the free end.
     ASSERT_TRUE(
         runUndoRedo(stack, rec("edit_thread", {{"feature", "thread1"}, {"size", "M8"}, {"length", "5 mm"}})));
-    EXPECT_EQ(feature()->spec(), (ThreadSpec{"Extrude1.side.Circle1", "M8", 5.0, false}));
+    EXPECT_EQ(spec(), (ThreadSpec{"Extrude1.side.Circle1", "M8", 5.0, false}));
     ASSERT_EQ(markings().size(), 1u);
     EXPECT_EQ(markings()[0].label, "M8");
     EXPECT_NEAR(markings()[0].length, 5.0, 1e-9);
@@ -103,7 +108,7 @@ TEST_F(Threads, ATubesOuterFaceIsThreadedOutside)
     EXPECT_NEAR(markings()[0].radius, (10.0 - 1.226869 * 1.5) / 2.0, 1e-9);
     EXPECT_EQ(run(thread({{"face", "Extrude1.side.Circle2"}, {"name", "Inner"}})),
               "Threaded Extrude1.side.Circle2 of Body1 (Inner, cosmetic).");
-    const std::vector<CosmeticThread> inner = feature("Inner")->cosmeticThreads(document);
+    const std::vector<CosmeticThread> inner = markings("Inner");
     ASSERT_EQ(inner.size(), 1u);
     EXPECT_EQ(inner[0].label, "M7");  // tap drill 6
     EXPECT_EQ(inner[0].radius, 3.5);
@@ -162,12 +167,15 @@ TEST_F(Threads, RefusalsChangeNothing)
          "Thread1: The thread's profile is too deep for its pitch."},
         {rec("edit_thread", {{"feature", "Thread1"}, {"size", "M7x9"}}),
          "'M7x9' isn't a thread size I know (e.g. M6, M10x1.25, 1/4-20 UNC)."},
+        // Threads have their own edit tool; edit_feature does not take them.
+        {rec("edit_feature", {{"feature", "Thread1"}, {"distance", 3.0}}),
+         "No extrude, fillet or chamfer named 'Thread1' exists."},
     };
     for (const auto& e : edits) {
         SCOPED_TRACE(e.record.toText());
         EXPECT_TRUE(failsWithoutChange(stack, e.record, e.message));
     }
-    EXPECT_EQ(feature()->spec(), (ThreadSpec{"Extrude1.side.Circle1", "M10", 0.0, false}));
+    EXPECT_EQ(spec(), (ThreadSpec{"Extrude1.side.Circle1", "M10", 0.0, false}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ Json writtenHole(const HoleSpec& s, const std::string& name = "H")
 Json writtenThread(const ThreadSpec& s, const std::string& name = "T")
 {
     Json object = {{"type", "Thread"}, {"name", name}};
-    writeThreadJson(ThreadFeature(name, s), object);
+    writeThreadJson(*makeThreadFeature(name, s), object);
     return object;
 }
 
@@ -199,14 +199,19 @@ TEST(ThreadJson, KeysReadBackAndRefusals)
     for (const ThreadSpec& s : {plain, full}) {
         const Result<Json> text = parseJsonText(writtenThread(s).dump());
         ASSERT_TRUE(text.ok()) << text.error();
-        const std::unique_ptr<ThreadFeature> back = threadFromJson(*text, "Thread2");
+        const std::unique_ptr<ParamFeature> back = threadFromJson(*text, "Thread2");
         EXPECT_EQ(back->name(), "Thread2");
-        EXPECT_EQ(back->spec(), s);
+        EXPECT_EQ(back->typeName(), "Thread");
+        EXPECT_EQ(threadSpecOf(back->params()), s);
+        // What is read is written back as it was.
+        Json again = {{"type", "Thread"}, {"name", "T"}};
+        writeThreadJson(*back, again);
+        EXPECT_EQ(again.dump(), writtenThread(s).dump());
     }
     // The size is resolved when the feature is built: an unknown one reads.
-    EXPECT_EQ(threadFromJson(Json::parse(R"({"face": "F", "size": "M7x9"})"), "T")->spec().size, "M7x9");
+    EXPECT_EQ(threadFromJson(Json::parse(R"({"face": "F", "size": "M7x9"})"), "T")->params()["size"], "M7x9");
     // A length not above 0 is not written and reads back as 0.
-    EXPECT_EQ(threadFromJson(writtenThread({"F", "M6", -3.0, false}), "T")->spec().length, 0.0);
+    EXPECT_EQ(threadSpecOf(threadFromJson(writtenThread({"F", "M6", -3.0, false}), "T")->params()).length, 0.0);
 
     EXPECT_EQ(readError([] { threadFromJson(Json::parse(R"({"size": "M6"})"), "T"); }),
               R"(thread T: missing "face")");

@@ -17,7 +17,6 @@
 #include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
-#include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
 #include "core/scan/scan_object.h"
@@ -59,18 +58,6 @@ void describeFeature(const FeatureObject& feature, ObjectDescription& out)
 void describeParamFeature(const ParamFeature& feature, ObjectDescription& out)
 {
     out.state["params"] = feature.params();
-}
-
-void describeThread(const ThreadFeature& feature, ObjectDescription& out)
-{
-    const ThreadSpec& spec = feature.spec();
-    out.state["spec"] = {
-        {"face", spec.face},
-        {"size", spec.size},
-        {"length", spec.length},
-        {"modeled", spec.modeled},
-        {"expressions", keyedToJson(spec.expressions)},
-    };
 }
 
 void describeBody(const GeometryObject& body, ObjectDescription& out)
@@ -265,7 +252,6 @@ std::vector<ObjectDescriber> builtInDescribers()
         describeObject,
         describerFor<FeatureObject>(describeFeature),
         describerFor<ParamFeature>(describeParamFeature),
-        describerFor<ThreadFeature>(describeThread),
         describerFor<GeometryObject>(describeBody),
         describerFor<DefinitionObject>(describeDefinition),
         describerFor<PlaneObject>(describePlane),

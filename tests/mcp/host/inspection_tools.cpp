@@ -258,8 +258,8 @@ Json describeDocument(const Document& document)
         if (const ParamFeature* hole = asHoleFeature(object.get())) {
             describeMarkings(holeCosmeticThreads(document, *hole), entry);
         }
-        if (const auto* thread = dynamic_cast<const ThreadFeature*>(object.get())) {
-            describeMarkings(thread->cosmeticThreads(document), entry);
+        if (const ParamFeature* thread = asThreadFeature(object.get())) {
+            describeMarkings(threadCosmeticThreads(document, *thread), entry);
         }
         describeScanWork(*object, entry);
         describeLooks(document, *object, entry);
