@@ -345,6 +345,86 @@ TEST_F(ProjectFiles, EmbeddingRenamesClashesAndReferencesFollow)
     EXPECT_FALSE(body->shape().shape.IsNull());
 }
 
+/// Each feature's state (the body as the feature found it, built again where the document keeps
+/// none) by feature name, as a snapshot state, so that sameState compares the shapes and names.
+DocumentSnapshot featureStates(const Document& document)
+{
+    DocumentSnapshot states;
+    states.state = Json::object();
+    for (const auto& object : document.objects()) {
+        if (dynamic_cast<const FeatureObject*>(object.get()) == nullptr) continue;
+        const geometry::NamedShape* state = featureStateAt(document, object->name());
+        states.state[object->name()] = state == nullptr ? Json() : describeNamedShape(*state);
+    }
+    return states;
+}
+
+/// The snapshot without the features' name memories, whose run counts every build raises.
+DocumentSnapshot withoutNameMemories(DocumentSnapshot snapshot)
+{
+    for (Json& object : snapshot.state["objects"]) object.erase("nameMemories");
+    return snapshot;
+}
+
+TEST_F(ProjectFiles, ALongHistoryOpensAsItsCommandsAndItsFullRebuildLeaveIt)
+{
+    // One body through many booleans: bosses joined and pockets cut on a grid, a join whose top
+    // and bottom lie on the plate's (their faces merge), a shallow cut across the whole plate
+    // that splits its bottom and sides into pieces of one name, and a fillet that reads an edge
+    // by its name.
+    // Each feature extrudes a sketch of its own into Body1.
+    const auto extrudeInto = [&](const char* entity, Json shape, const char* operation, Json extent) {
+        reply("create_sketch", {{"plane", "XY"}}, false);
+        const std::string sketch = host.document().objects().back()->name();
+        shape["sketch"] = sketch;
+        reply(entity, std::move(shape), false);
+        extent["sketch"] = sketch;
+        extent["operation"] = operation;
+        extent["target"] = "Body1";
+        reply("extrude", std::move(extent), false);
+    };
+    const auto rectangle = [](double x1, double y1, double x2, double y2) {
+        return Json{{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}};
+    };
+    plate(0, 10);
+    extrudeInto("add_rectangle", rectangle(0, 0, 60, 40), "join", {{"distance", 10}});
+    for (int i = 0; i < 8; ++i) {
+        const double x = 8.0 + 14.0 * (i % 4);
+        const double y = 10.0 + 20.0 * (i / 4);
+        if (i % 2 == 0) {
+            extrudeInto("add_circle", {{"cx", x}, {"cy", y}, {"radius", 3}}, "join", {{"distance", 16}});
+        } else {
+            extrudeInto("add_rectangle", rectangle(x - 3, y - 2, x + 3, y + 2), "cut",
+                        {{"distance", 30}, {"extent", "symmetric"}});
+        }
+    }
+    extrudeInto("add_rectangle", rectangle(55, 45, 75, 55), "join", {{"distance", 10}});
+    extrudeInto("add_rectangle", rectangle(26, -5, 30, 45), "cut", {{"distance", 3}});
+    reply("fillet",
+          {{"body", "Body1"}, {"edges", "Edge(Extrude3.end, Extrude3.side.Circle1)"}, {"radius", 1}}, false);
+
+    Document& document = host.document();
+    const DocumentSnapshot built = takeSnapshot(document);
+    const DocumentSnapshot builtStates = featureStates(document);
+    const Json body = inspect("Body1");
+    ASSERT_FALSE(body.is_null());
+    // The cut across the plate left pieces that share a name.
+    EXPECT_NE(std::find(body["faces"].begin(), body["faces"].end(), "Extrude1.start[2]"), body["faces"].end())
+        << body["faces"].dump();
+
+    reply("save_project", {{"path", path("long.ksd")}}, false);
+    reply("new_project", Json::object(), false);
+    reply("open_project", {{"path", path("long.ksd")}}, false);
+    EXPECT_TRUE(sameState(built, takeSnapshot(document)));
+    EXPECT_TRUE(sameState(builtStates, featureStates(document)));
+    EXPECT_EQ(inspect("Body1"), body);
+
+    // The full rebuild, each feature in turn on the one before, with every check at once.
+    document.recomputeAll();
+    EXPECT_TRUE(sameState(withoutNameMemories(built), withoutNameMemories(takeSnapshot(document))));
+    EXPECT_TRUE(sameState(builtStates, featureStates(document)));
+}
+
 TEST_F(ProjectFiles, AResultTheCheckRefusesOpensAsTheFeatureByFeatureBuildLeavesIt)
 {
     reply("create_box", {{"width", 20}, {"depth", 20}, {"height", 10}}, false);
