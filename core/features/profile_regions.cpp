@@ -13,6 +13,7 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -235,6 +236,10 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
     }
     const PlaneSheet sheet = planeSheet(plane, compound);
     if (sheet.face.IsNull()) return Error{kNoGeometry};
+    // Each curve keeps its 2D curve on the sheet's plane from here on: the split looks it up again
+    // and again while it sorts the loops into faces, and without a stored one it projects the
+    // curve onto the plane afresh each time.
+    for (const TopoDS_Edge& edge : tools) BRepLib::BuildPCurveForEdgeOnPlane(edge, sheet.face);
     const std::unique_ptr<BRepAlgoAPI_Splitter> split = splitSheet(sheet.face, tools);
     if (split == nullptr) return Error{"The geometry kernel could not split the sketch into regions."};
     BRepAlgoAPI_Splitter& splitter = *split;
