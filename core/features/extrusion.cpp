@@ -2,6 +2,7 @@
 // sweep vectors.
 #include "core/features/extrusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iterator>
@@ -49,17 +50,29 @@ std::unique_ptr<BRepPrimAPI_MakePrism> sweepRegion(const TopoDS_Face& face, cons
     return prism->IsDone() ? std::move(prism) : nullptr;
 }
 
-/// The first pair of solids (in creation order) closer than kZero, after a bounding-box filter.
-bool anySolidsTouch(const std::vector<TopoDS_Shape>& solids)
+/// Whether any two solids lie closer than kZero, tried pair by pair in creation order among those
+/// whose boxes (`boxes[i]` of `solids[i]`) meet; the pairs are found along the boxes' lowest x.
+bool anySolidsTouch(const std::vector<TopoDS_Shape>& solids, const std::vector<Bnd_Box>& boxes)
 {
-    std::vector<Bnd_Box> boxes(solids.size());
-    for (std::size_t i = 0; i < solids.size(); ++i) BRepBndLib::Add(solids[i], boxes[i], Standard_True);
-    for (std::size_t i = 0; i < solids.size(); ++i) {
-        for (std::size_t j = i + 1; j < solids.size(); ++j) {
-            if (boxes[i].IsOut(boxes[j])) continue;
-            BRepExtrema_DistShapeShape distance(solids[i], solids[j]);
-            if (distance.IsDone() && distance.Value() < kZero) return true;
+    std::vector<std::size_t> byLow;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].IsVoid()) byLow.push_back(i);
+    }
+    const auto low = [&boxes](std::size_t i) { return boxes[i].CornerMin().X(); };
+    std::sort(byLow.begin(), byLow.end(), [&low](std::size_t a, std::size_t b) { return low(a) < low(b); });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t a = 0; a < byLow.size(); ++a) {
+        const double high = boxes[byLow[a]].CornerMax().X();
+        for (std::size_t b = a + 1; b < byLow.size() && low(byLow[b]) <= high; ++b) {
+            if (!boxes[byLow[a]].IsOut(boxes[byLow[b]])) {
+                pairs.emplace_back(std::min(byLow[a], byLow[b]), std::max(byLow[a], byLow[b]));
+            }
         }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [i, j] : pairs) {
+        BRepExtrema_DistShapeShape distance(solids[i], solids[j]);
+        if (distance.IsDone() && distance.Value() < kZero) return true;
     }
     return false;
 }
@@ -101,6 +114,7 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
     // either way.
     struct Swept {
         TopoDS_Shape solid;
+        Bnd_Box box;
         std::vector<NameHint> records;
         std::exception_ptr failure;
     };
@@ -115,6 +129,7 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
                 const std::unique_ptr<BRepPrimAPI_MakePrism> prism = sweepRegion(face, vector);
                 if (prism == nullptr) return;
                 out.solid = prism->Shape();
+                BRepBndLib::Add(out.solid, out.box, Standard_True);
 
                 // Curve names of the region's edges; the swept face's edges come in the same order.
                 std::vector<const std::string*> names;
@@ -145,17 +160,19 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     std::vector<TopoDS_Shape> solids;
+    std::vector<Bnd_Box> boxes;
     std::vector<NameHint> records;
     for (Swept& one : swept) {
         if (one.failure) std::rethrow_exception(one.failure);
         if (one.solid.IsNull()) return Error{kCouldNotExtrude};
         builder.Add(compound, one.solid);
         solids.push_back(one.solid);
+        boxes.push_back(one.box);
         records.insert(records.end(), std::make_move_iterator(one.records.begin()),
                        std::make_move_iterator(one.records.end()));
     }
 
-    if (solids.size() > 1 && anySolidsTouch(solids)) {
+    if (solids.size() > 1 && anySolidsTouch(solids, boxes)) {
         if (std::optional<NamedShape> fused = fuseTouching(solids, records, memory)) return std::move(*fused);
     }
     NamedShape result;

@@ -134,6 +134,22 @@ TEST(ExtrudeFaces, RegionsSharingAnEdgeFuseIntoOneSolid)
     EXPECT_TRUE(face(*block, "E.side.Line5").IsNull());
 }
 
+TEST(ExtrudeFaces, TouchingRegionsFuseWhateverLiesBetweenThemAlongX)
+{
+    // Along x the disc's box comes between the two halves of the split rectangle, which touch;
+    // the halves still fuse, and the disc stays a solid of its own.
+    std::vector<Entity> entities = rectangleLines(0, 0, 20, 10);
+    entities.push_back(line("Line5", 8, 0, 8, 10));
+    entities.push_back(circle("Circle1", 4, 30, 1));
+    const ProfileRegions profile = profileOf(entities);
+    ASSERT_EQ(profile.regions.size(), 3u);
+    const auto blocks = extrudeFaces(profile, gp_Vec(0, 0, 2), "E");
+    ASSERT_TRUE(blocks.ok()) << blocks.error();
+    EXPECT_EQ(countOf(blocks->shape, TopAbs_SOLID), 2);
+    EXPECT_TRUE(face(*blocks, "E.side.Line5").IsNull());
+    EXPECT_NEAR(volumeOf(blocks->shape), 400.0 + 2.0 * kPi, 1e-6);
+}
+
 TEST(ExtrudeFaces, RegionsApartStaySeparateWithTheirOwnNames)
 {
     std::vector<Entity> entities = rectangleLines(0, 0, 10, 10);
