@@ -1,6 +1,6 @@
 // The face-by-face validity check: the faces cut into pieces of a few wires, each piece analysed
-// alone (on the kernel's thread pool for many pieces) with the deadline polled between pieces,
-// then the shells and solids.
+// alone and the shells and solids beside them (on the kernel's thread pool for many pieces), with
+// the deadline polled between pieces.
 #include "core/features/validity_check.h"
 
 #include <algorithm>
@@ -152,45 +152,6 @@ bool resultClean(const Handle(BRepCheck_Result)& result)
     return true;
 }
 
-/// Checks the pieces, several at once; stops early at the first invalid piece or the deadline.
-class PieceCheck {
-public:
-    PieceCheck(const std::vector<TopoDS_Face>& pieces, const Deadline& deadline)
-        : pieces_(pieces), deadline_(deadline)
-    {
-    }
-
-    void operator()(int index) const
-    {
-        if (invalid_ || late_) return;
-        // Each piece runs under a guard of the thread that checks it: a fault on a pool thread is
-        // caught there, and one on the calling thread never jumps out of the pool's loop.
-        withKernelGuard(
-            [&] {
-                if (deadline_.passed()) {
-                    late_ = true;
-                    return;
-                }
-                const BRepCheck_Analyzer analyzer(pieces_[static_cast<std::size_t>(index)], Standard_True,
-                                                  Standard_False);
-                if (!analyzer.IsValid()) invalid_ = true;
-            },
-            [&](const std::string&) { invalid_ = true; });
-    }
-
-    Validity verdict() const
-    {
-        if (invalid_) return Validity::Invalid;
-        return late_ || deadline_.passed() ? Validity::TooLong : Validity::Valid;
-    }
-
-private:
-    const std::vector<TopoDS_Face>& pieces_;
-    const Deadline& deadline_;
-    mutable std::atomic<bool> invalid_{false};
-    mutable std::atomic<bool> late_{false};
-};
-
 /// The checks that join faces into a body: each shell alone and in each solid holding it, each
 /// solid, and the faces, wires and edges of a shell in the context of that shell.
 bool structureValid(const TopoDS_Shape& shape, const Deadline& deadline)
@@ -215,6 +176,54 @@ bool structureValid(const TopoDS_Shape& shape, const Deadline& deadline)
     return true;
 }
 
+/// Checks the pieces and, as one more task (the first), the shells and solids, several at once;
+/// stops early at the first invalid piece or the deadline.
+class PieceCheck {
+public:
+    PieceCheck(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& pieces, const Deadline& deadline)
+        : shape_(shape), pieces_(pieces), deadline_(deadline)
+    {
+    }
+
+    /// Tasks: the structure, then each piece.
+    int tasks() const { return static_cast<int>(pieces_.size()) + 1; }
+
+    void operator()(int task) const
+    {
+        if (invalid_ || late_) return;
+        // Each task runs under a guard of the thread that checks it: a fault on a pool thread is
+        // caught there, and one on the calling thread never jumps out of the pool's loop.
+        withKernelGuard(
+            [&] {
+                if (deadline_.passed()) {
+                    late_ = true;
+                    return;
+                }
+                if (task == 0) {
+                    if (!structureValid(shape_, deadline_)) invalid_ = true;
+                    return;
+                }
+                const BRepCheck_Analyzer analyzer(pieces_[static_cast<std::size_t>(task - 1)], Standard_True,
+                                                  Standard_False);
+                if (!analyzer.IsValid()) invalid_ = true;
+            },
+            [&](const std::string&) { invalid_ = true; });
+    }
+
+    Validity verdict() const
+    {
+        if (invalid_) return Validity::Invalid;
+        return late_ || deadline_.passed() ? Validity::TooLong : Validity::Valid;
+    }
+
+private:
+    const TopoDS_Shape& shape_;
+    const std::vector<TopoDS_Face>& pieces_;
+    const Deadline& deadline_;
+    mutable std::atomic<bool> invalid_{false};
+    mutable std::atomic<bool> late_{false};
+};
+
 }  // namespace
 
 Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline)
@@ -233,12 +242,10 @@ Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline)
             std::vector<TopoDS_Face> pieces;
             pieces.reserve(static_cast<std::size_t>(faces.Extent()));
             for (int i = 1; i <= faces.Extent(); ++i) addFacePieces(TopoDS::Face(faces(i)), pieces);
-            const PieceCheck check(pieces, deadline);
+            const PieceCheck check(shape, pieces, deadline);
             const bool parallel = kernelParallel() && pieces.size() >= kParallelPieces;
-            OSD_Parallel::For(0, static_cast<int>(pieces.size()), check, !parallel);
-            if (const Validity verdict = check.verdict(); verdict != Validity::Valid) return verdict;
-            if (!structureValid(shape, deadline)) return Validity::Invalid;
-            return deadline.passed() ? Validity::TooLong : Validity::Valid;
+            OSD_Parallel::For(0, check.tasks(), check, !parallel);
+            return check.verdict();
         },
         [](const std::string&) { return Validity::Invalid; });
 }

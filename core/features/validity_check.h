@@ -1,5 +1,5 @@
 // The validity check of kernel results, made face by face under a deadline: each face (a face
-// with many holes in pieces of a few holes each) is checked on its own, then the shells and
+// with many holes in pieces of a few holes each) is checked on its own, and so are the shells and
 // solids that join the faces, so that the check can stop between faces once time is up.
 #pragma once
 

@@ -77,10 +77,11 @@ TopoDS_Shape drilledPlate(int side = 4)
     return BRepAlgoAPI_Cut(plate, drills).Shape();
 }
 
-/// The faces of a box built into a solid again, with `change` applied to the list first.
-TopoDS_Shape rebuiltBox(const std::function<void(std::vector<TopoDS_Shape>&)>& change)
+/// The faces of a solid built into one shell and solid again, with `change` applied to the list
+/// first; by default of a box.
+TopoDS_Shape rebuiltBox(const std::function<void(std::vector<TopoDS_Shape>&)>& change,
+                        const TopoDS_Shape& box = BRepPrimAPI_MakeBox(10, 20, 30).Shape())
 {
-    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
     std::vector<TopoDS_Shape> faces;
     for (TopExp_Explorer it(box, TopAbs_FACE); it.More(); it.Next()) faces.push_back(it.Current());
     change(faces);
@@ -124,6 +125,10 @@ TEST(ValidityCheck, GivesTheVerdictOfOneAnalysisOfTheWholeShape)
          false},
         {"a box with a face turned over",
          rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces[2].Reverse(); }), false},
+        // Faces enough for the kernel's thread pool, each valid alone: the shell's check finds it.
+        {"a plate drilled with 49 holes", drilledPlate(7), true},
+        {"a plate drilled with 49 holes with a face turned over",
+         rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces[2].Reverse(); }, drilledPlate(7)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
