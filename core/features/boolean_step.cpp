@@ -2,13 +2,20 @@
 // carrying, and the checks that turn unusable results into messages.
 #include "core/features/boolean_step.h"
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
+#include <BOPTools_AlgoTools.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <OSD_Parallel.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
@@ -52,6 +59,32 @@ constexpr const char* kTooLong = "The geometry kernel took too long working out 
 constexpr const char* kOnlyTouch =
     "The shapes only touch at an edge or a point, so they can't be joined into one solid.";
 
+/// Whether some solid of the two shapes is turned inside out, each tested on the kernel's thread
+/// pool. The kernel tests every input solid so one by one before it starts; a tool of hundreds of
+/// solids (a grid of holes) makes that a long serial wait. A test that fails counts as inside out,
+/// so the kernel then tests again itself.
+bool anySolidInsideOut(const TopoDS_Shape& body, const TopoDS_Shape& tool)
+{
+    std::vector<TopoDS_Solid> solids;
+    for (const TopoDS_Shape* shape : {&body, &tool}) {
+        for (TopExp_Explorer it(*shape, TopAbs_SOLID); it.More(); it.Next()) {
+            solids.push_back(TopoDS::Solid(it.Current()));
+        }
+    }
+    std::atomic<bool> insideOut{false};
+    const auto testOne = [&](int i) {
+        if (insideOut) return;
+        const TopoDS_Solid& solid = solids[static_cast<std::size_t>(i)];
+        withKernelGuard(
+            [&] {
+                if (BOPTools_AlgoTools::IsInvertedSolid(solid)) insideOut = true;
+            },
+            [&](const std::string&) { insideOut = true; });
+    };
+    OSD_Parallel::For(0, static_cast<int>(solids.size()), testOne);
+    return insideOut;
+}
+
 /// One kernel run under its own deadline; `timedOut` tells whether the clock passed the deadline
 /// by the time the run returned.
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& body, const TopoDS_Shape& tool,
@@ -81,6 +114,7 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
     // a few faces the pool costs more than it saves.
     const bool parallel = kernelParallel() && countSubShapes(tool, TopAbs_FACE) >= kParallelToolFaces;
     operation->SetRunParallel(parallel ? Standard_True : Standard_False);
+    if (parallel && !anySolidInsideOut(body, tool)) operation->SetCheckInverted(Standard_False);
     const Handle(Deadline) deadline = new Deadline(limit);
     operation->Build(deadline->Start());
     timedOut = deadline->passed();

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
@@ -87,6 +88,30 @@ TEST(CombineWithBody, ToolInsideTheBodyLeavesAVoid)
     EXPECT_EQ(cut->shape.ShapeType(), TopAbs_SOLID);
     EXPECT_EQ(countOf(cut->shape, TopAbs_SHELL), 2);
     EXPECT_NEAR(volumeOf(cut->shape), 3000.0 - 180.0, 1e-6);
+}
+
+TEST(CombineWithBody, AToolOfManySolidsCutsAsTheKernelDoesWithAnyOfThemInsideOut)
+{
+    // Twelve posts through a plate: enough faces for the parallel run, which tests the solids for
+    // being inside out itself; one post turned inside out must still count as the kernel counts it.
+    for (const int reversed : {-1, 5}) {
+        SCOPED_TRACE(reversed);
+        BRep_Builder builder;
+        TopoDS_Compound posts;
+        builder.MakeCompound(posts);
+        for (int i = 0; i < 12; ++i) {
+            const TopoDS_Shape post = box(2 + 2.5 * i, 4, -1, 3 + 2.5 * i, 6, 11);
+            builder.Add(posts, i == reversed ? post.Reversed() : post);
+        }
+        const auto cut = combineWithBody(kBlock, named("Tool", posts), CombineOperation::Cut);
+        BRepAlgoAPI_Cut kernel(kBlock.shape, posts);
+        ASSERT_TRUE(kernel.IsDone());
+        ASSERT_TRUE(cut.ok()) << cut.error();
+        EXPECT_NEAR(volumeOf(cut->shape), volumeOf(kernel.Shape()), 1e-6);
+    }
+    EXPECT_NEAR(
+        volumeOf(combineWithBody(kBlock, named("Tool", box(0, 0, 0, 1, 1, 1)), CombineOperation::Cut)->shape),
+        2999.0, 1e-6);
 }
 
 TEST(CombineWithBody, JoinedCoplanarFacesMergeAndKeepTheBodysName)
