@@ -337,7 +337,8 @@ async function failures(D) {
   press(recoveryBox(), 'Return');
   await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored document');
   assert.deepEqual(files(kept), ['autosave.ksd', 'info.json'], 'the candidate stays for the next start');
-  assert.match(restoring.log(), /Autosave failed: Could not/);
+  // The failed save of the restored copy is logged after the window shows it.
+  await waitFor(() => /Autosave failed: Could not/.test(restoring.log()), 'the failed save of the restored copy', 60000);
   await kill(restoring);
 }
 
