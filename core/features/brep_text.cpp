@@ -15,8 +15,12 @@
 #include <vector>
 
 #include <BRepTools.hxx>
+#include <BRepTools_ShapeSet.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_CLocaleSentry.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
 #include "core/features/kernel_error.h"
 
@@ -419,6 +423,129 @@ std::string writeBrepText(const TopoDS_Shape& shape)
     out.imbue(std::locale::classic());
     BRepTools::Write(shape, out, Standard_True, Standard_False, TopTools_FormatVersion_VERSION_3);
     return std::move(out).str();
+}
+
+}  // namespace cad::geometry
+
+namespace cad::geometry {
+namespace {
+
+/// The kernel's writer with the numbers of each vertex, edge and face in 17 digits: its own
+/// writer sets the stream to 15 digits for them (its curves and surfaces already take 17).
+class ExactShapeSet : public BRepTools_ShapeSet {
+public:
+    ExactShapeSet() : BRepTools_ShapeSet(Standard_False, Standard_False) {}
+    using BRepTools_ShapeSet::WriteGeometry;
+    void WriteGeometry(const TopoDS_Shape& shape, Standard_OStream& stream) const override
+    {
+        stream.precision(17);
+        BRepTools_ShapeSet::WriteGeometry(shape, stream);
+    }
+};
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+/// The flags of one part as a number below 256, in a fixed order of our own.
+int flagsOf(const TopoDS_Shape& part)
+{
+    return (part.Free() ? 1 : 0) | (part.Modified() ? 2 : 0) | (part.Checked() ? 4 : 0) |
+           (part.Orientable() ? 8 : 0) | (part.Closed() ? 16 : 0) | (part.Infinite() ? 32 : 0) |
+           (part.Convex() ? 64 : 0) | (part.Locked() ? 128 : 0);
+}
+
+void setFlags(TopoDS_Shape& part, int flags)
+{
+    // Marking a part modified clears its checked flag, so the checked flag comes after it.
+    part.Modified((flags & 2) != 0);
+    part.Free((flags & 1) != 0);
+    part.Checked((flags & 4) != 0);
+    part.Orientable((flags & 8) != 0);
+    part.Closed((flags & 16) != 0);
+    part.Infinite((flags & 32) != 0);
+    part.Convex((flags & 64) != 0);
+    part.Locked((flags & 128) != 0);
+}
+
+}  // namespace
+
+namespace {
+
+/// The text and flags of a shape, unchecked.
+ExactBrepText exactTextOf(const TopoDS_Shape& shape)
+{
+    const Standard_CLocaleSentry cLocale;
+    ExactShapeSet set;
+    set.SetFormatNb(TopTools_FormatVersion_VERSION_3);
+    set.Add(shape);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    set.Write(out);
+    set.Write(shape, out);
+    ExactBrepText exact{std::move(out).str(), {}};
+    TopTools_IndexedMapOfShape parts;
+    TopExp::MapShapes(shape, parts);
+    exact.flags.reserve(static_cast<std::size_t>(parts.Extent()) * 2);
+    for (int i = 1; i <= parts.Extent(); ++i) {
+        const int flags = flagsOf(parts(i));
+        exact.flags.push_back(kHexDigits[flags >> 4]);
+        exact.flags.push_back(kHexDigits[flags & 15]);
+    }
+    return exact;
+}
+
+}  // namespace
+
+std::optional<ExactBrepText> writeExactBrepText(const TopoDS_Shape& shape)
+{
+    if (shape.IsNull()) return std::nullopt;
+    std::optional<ExactBrepText> exact = withKernelGuard(
+        [&]() -> std::optional<ExactBrepText> {
+            try {
+                return exactTextOf(shape);
+            } catch (const Standard_Failure&) {
+                return std::nullopt;
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        },
+        [](const std::string&) -> std::optional<ExactBrepText> { return std::nullopt; });
+    return exact;
+}
+
+Result<TopoDS_Shape> readExactBrepText(std::string_view text, std::string_view flags)
+{
+    Result<TopoDS_Shape> read = readBrepText(text);
+    if (!read.ok()) return read;
+    const std::string misfit = "The shape's flags do not fit its parts.";
+    return withKernelGuard(
+        [&]() -> Result<TopoDS_Shape> {
+            try {
+                TopTools_IndexedMapOfShape parts;
+                TopExp::MapShapes(read.value(), parts);
+                if (flags.size() != static_cast<std::size_t>(parts.Extent()) * 2) return Error{misfit};
+                for (int i = 1; i <= parts.Extent(); ++i) {
+                    const std::size_t at = static_cast<std::size_t>(i - 1) * 2;
+                    const int high = hexValue(flags[at]);
+                    const int low = hexValue(flags[at + 1]);
+                    if (high < 0 || low < 0) return Error{misfit};
+                    TopoDS_Shape part = parts(i);
+                    setFlags(part, high * 16 + low);
+                }
+                return std::move(read).value();
+            } catch (const Standard_Failure& failure) {
+                return Error{std::string("The shape couldn't be read: ") + failure.GetMessageString()};
+            }
+        },
+        [](const std::string& failure) -> Result<TopoDS_Shape> {
+            return Error{"The shape couldn't be read: " + failure};
+        });
 }
 
 }  // namespace cad::geometry

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,25 @@ Result<TopoDS_Shape> readBrepText(std::string_view text, std::string_view subjec
 /// The B-rep text of a shape as project files store it: format 3, triangulations included,
 /// normals left out, written in the C locale.
 std::string writeBrepText(const TopoDS_Shape& shape);
+
+/// A shape as B-rep text that reads back to the same shape: every number of its geometry and of
+/// its vertices, edges and faces (points, tolerances, ranges) written in 17 digits, and the state
+/// flags of each of its parts, which the kernel's reader leaves as it finds them. Two things come
+/// back in another form with the same value: the kernel writes locations in 15 digits and reads
+/// each as a general transformation, and it makes each curve's and surface's frame up again from
+/// two of its directions, which can give a zero of the third the other sign.
+struct ExactBrepText {
+    /// Format 3, no triangulations, C locale; readBrepText reads it.
+    std::string text;
+    /// Two hex digits per part of the shape (TopExp::MapShapes order, the shape itself first).
+    std::string flags;
+};
+
+/// The exact text of a shape; none for a null shape or when the kernel fails.
+std::optional<ExactBrepText> writeExactBrepText(const TopoDS_Shape& shape);
+
+/// The shape of an exact text, with its parts' flags put back; any fault (see readBrepText, or
+/// flags that do not fit the shape's parts) is a message.
+Result<TopoDS_Shape> readExactBrepText(std::string_view text, std::string_view flags);
 
 }  // namespace cad::geometry
