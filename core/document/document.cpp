@@ -59,6 +59,7 @@ void Document::clearCaches()
 {
     caches_->featureResults.clear();
     caches_->bodyCache.clear();
+    caches_->offeredBodies.clear();
 }
 
 void Document::countName(const std::string& name)

@@ -30,6 +30,7 @@ struct NamedShape;
 class GeometryObject;
 class FeatureObject;
 class ComponentObject;
+struct BuiltBody;
 struct SavedExpressionValues;
 
 /// An object taken out of a document, with the position it had.
@@ -193,6 +194,10 @@ public:
     /// Rebuilds and updates every object in dependency order, then lets objects settle (at most
     /// 8 passes). Tells no observer.
     void recomputeAll();
+    /// Results the next rebuild of each named body takes instead of running its features, when the
+    /// result names exactly the body's features (see BuiltBody); each is taken or dropped at that
+    /// rebuild. Replaces the results offered before; an empty map withdraws them.
+    void offerBuiltBodies(std::map<std::string, BuiltBody, std::less<>> bodies);
 
     /// The rollback marker: the first rolled-back history object, empty when none.
     const std::string& rollback() const { return rollback_; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/document/geometry_object.h"
 #include "core/document/named_shape.h"
 
 namespace cad {
@@ -43,6 +44,8 @@ struct Document::Caches {
     std::map<std::string, geometry::NamedShape, std::less<>> featureResults;
     /// Per body, its last successful rebuild.
     std::map<std::string, BodyCacheEntry, std::less<>> bodyCache;
+    /// Results offered to the next rebuild of each body (Document::offerBuiltBodies).
+    std::map<std::string, BuiltBody, std::less<>> offeredBodies;
     /// Bodies being rebuilt and their state so far, innermost last.
     std::vector<std::pair<std::string, const geometry::NamedShape*>> rebuildStack;
     /// The features whose builds are running, innermost last.

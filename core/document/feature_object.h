@@ -34,6 +34,8 @@ public:
     /// for (the feature then drops out of change propagation).
     const std::string& error() const { return error_.empty() ? inputsError_ : error_; }
     void setError(std::string error) { error_ = std::move(error); }
+    /// The last build's failure text alone, without the reading of the inputs.
+    const std::string& buildError() const { return error_; }
     /// Records why `inputs` failed the last time it was asked (empty: it answered); const
     /// because dependencies are read from a const document.
     void setInputsError(std::string error) const { inputsError_ = std::move(error); }

@@ -12,6 +12,22 @@
 
 namespace cad {
 
+/// What a body's rebuild leaves, taken whole instead of running the features (a project file keeps
+/// it beside the history it was built from).
+struct BuiltBody {
+    /// What one feature's run left on it.
+    struct Outcome {
+        std::string feature;
+        /// FeatureObject::buildError after the run.
+        std::string error;
+        /// FeatureObject::note after the run.
+        std::string note;
+    };
+    geometry::NamedShape shape;
+    /// One per feature of the body, in history order.
+    std::vector<Outcome> features;
+};
+
 /// A body with a feature history, rebuilt by the document from its features in order.
 class GeometryObject : public DocumentObject {
 public:
@@ -46,6 +62,9 @@ public:
     Result<void> rebuildFrom(Document& document, std::string_view firstChanged);
 
 private:
+    /// Takes the offered result in place of running the features when it names exactly the
+    /// body's features; false (and nothing changed) otherwise.
+    bool takeBuilt(Document& document, BuiltBody built, std::vector<std::string>& active, Result<void>& result);
     /// Runs features_ from index `from` on `state`, the state before it, and records the outcome;
     /// `active` is the active list of the whole history.
     Result<void> runFeatures(Document& document, std::size_t from, geometry::NamedShape state,

@@ -114,6 +114,13 @@ Result<void> GeometryObject::rebuild(Document& document)
         }
     }
 
+    if (const auto offered = caches.offeredBodies.find(name()); offered != caches.offeredBodies.end()) {
+        BuiltBody built = std::move(offered->second);
+        caches.offeredBodies.erase(offered);
+        Result<void> result;
+        if (takeBuilt(document, std::move(built), active, result)) return result;
+    }
+
     const auto cached = caches.bodyCache.find(name());
     if (cached != caches.bodyCache.end() && !active.empty() && shape_.shape.IsSame(cached->second.shape)) {
         const std::vector<std::string>& previous = cached->second.features;
@@ -152,6 +159,43 @@ Result<void> GeometryObject::rebuild(Document& document)
     }
 
     return runFeatures(document, 0, baseState(), std::move(active));
+}
+
+bool GeometryObject::takeBuilt(Document& document, BuiltBody built, std::vector<std::string>& active,
+                               Result<void>& result)
+{
+    if (built.features.size() != features_.size()) return false;
+    std::vector<FeatureObject*> features;
+    for (std::size_t i = 0; i < features_.size(); ++i) {
+        FeatureObject* feature = featureNamed(document, features_[i]);
+        if (feature == nullptr || built.features[i].feature != features_[i]) return false;
+        features.push_back(feature);
+    }
+    // As runFeatures leaves it: each feature's failure and note, the state, and the cache entry
+    // of a body whose features all ran.
+    Document::Caches& caches = *document.caches_;
+    bool failed = false;
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        BuiltBody::Outcome& outcome = built.features[i];
+        if (!failed && !outcome.error.empty()) {
+            result = Error{features_[i] + ": " + outcome.error};
+            failed = true;
+        }
+        features[i]->setError(std::move(outcome.error));
+        features[i]->setNote(std::move(outcome.note));
+    }
+    shape_ = std::move(built.shape);
+    if (failed) {
+        caches.bodyCache.erase(name());
+    } else {
+        caches.bodyCache.insert_or_assign(name(), BodyCacheEntry{std::move(active), shape_.shape});
+    }
+    return true;
+}
+
+void Document::offerBuiltBodies(std::map<std::string, BuiltBody, std::less<>> bodies)
+{
+    caches_->offeredBodies = std::move(bodies);
 }
 
 Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, geometry::NamedShape state,

@@ -2,6 +2,7 @@
 // entries of an archive file one at a time with names, sizes, counts and checksums checked.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -80,6 +81,8 @@ public:
     /// <name>", "<name> is too large or unreadable", "<name> is damaged" (a checksum or size
     /// mismatch, a bad stream).
     Result<std::string> read(std::string_view name, std::uint64_t maxBytes = 0);
+    /// Uncompressed bytes the reads of this archive may still extract together.
+    std::uint64_t bytesLeft() const { return limits_.maxTotalBytes - std::min(totalRead_, limits_.maxTotalBytes); }
 
 private:
     ZipReader() = default;
