@@ -14,6 +14,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "core/commands/command_stack.h"
@@ -183,31 +185,73 @@ LongHistory& longHistory()
     return built;
 }
 
+/// A copy of the project file without its kept built results: the file as a build that keeps
+/// none writes it. False when the file cannot be read or written.
+bool copyWithoutBuiltResults(const fs::path& from, const fs::path& to, int& kept)
+{
+    ZipReader::Opened opened = ZipReader::open(from);
+    if (opened.reader == nullptr) return false;
+    std::vector<std::pair<std::string, std::string>> entries;
+    kept = 0;
+    for (const std::string& name : opened.reader->names()) {
+        if (name.starts_with("built/")) {
+            kept += name.ends_with(".brep") ? 1 : 0;
+            continue;
+        }
+        Result<std::string> bytes = opened.reader->read(name);
+        if (!bytes.ok()) return false;
+        entries.emplace_back(name, std::move(bytes).value());
+    }
+    ZipWriter writer;
+    for (const auto& [name, bytes] : entries) {
+        if (!writer.add(name, bytes, 6)) return false;
+    }
+    const std::optional<std::string> archive = writer.finish();
+    if (!archive) return false;
+    std::ofstream(to, std::ios::binary) << *archive;
+    return true;
+}
+
 // Saving and opening one body of 100 features, beside what opening cost when it checked each
 // boolean result before going on (the recompute of the opened document: each feature built with
 // its boolean, merging and check in turn) and beside building the same history through the
-// commands that made it (measured once, when the model is made). Counters are milliseconds per run
-// and the ratios; the thread CPU figures are the work of the thread that waits for the result,
-// which machine load leaves alone.
+// commands that made it (measured once, when the model is made). The open takes the body's kept
+// built result when the save could keep it ("kept_bodies"); the baseline opens the same file
+// without it, rebuilding the body ("open_rebuilding_ms"), in the same runs. Counters are
+// milliseconds per run and the ratios; the thread CPU figures are the work of the thread that
+// waits for the result, which machine load leaves alone.
 void BM_OpenBodyOf100Features(benchmark::State& state)
 {
     const fs::path file = benchFolder() / "long.ksd";
+    const fs::path rebuilding = benchFolder() / "long-rebuilding.ksd";
     LongHistory& history = longHistory();
     double saveMs = 0;
     double openMs = 0;
     double openCpuMs = 0;
+    double rebuildingMs = 0;
+    double rebuildingCpuMs = 0;
+    int kept = 0;
     std::unique_ptr<Document> opened;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const Result<void> saved = saveProject(history.document, file, "bench");
         saveMs += msSince(start);
+        if (!saved.ok() || !copyWithoutBuiltResults(file, rebuilding, kept)) {
+            state.SkipWithError(saved.ok() ? "could not copy the file" : saved.error().c_str());
+            return;
+        }
         start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuMs();
+        double cpuStart = threadCpuMs();
         Result<std::unique_ptr<Document>> loaded = loadProject(file);
         openCpuMs += threadCpuMs() - cpuStart;
         openMs += msSince(start);
-        if (!saved.ok() || !loaded.ok()) {
-            state.SkipWithError(saved.ok() ? loaded.error().c_str() : saved.error().c_str());
+        start = std::chrono::steady_clock::now();
+        cpuStart = threadCpuMs();
+        Result<std::unique_ptr<Document>> rebuilt = loadProject(rebuilding);
+        rebuildingCpuMs += threadCpuMs() - cpuStart;
+        rebuildingMs += msSince(start);
+        if (!loaded.ok() || !rebuilt.ok()) {
+            state.SkipWithError(loaded.ok() ? rebuilt.error().c_str() : loaded.error().c_str());
             return;
         }
         opened = std::move(loaded).value();
@@ -227,6 +271,10 @@ void BM_OpenBodyOf100Features(benchmark::State& state)
     state.counters["commands_ms"] = history.buildMs;
     state.counters["open_per_rebuild_all"] = openMs / runs / rebuildMs;
     state.counters["open_per_commands"] = openMs / runs / history.buildMs;
+    state.counters["kept_bodies"] = kept;
+    state.counters["open_rebuilding_ms"] = rebuildingMs / runs;
+    state.counters["open_per_open_rebuilding"] = openMs / rebuildingMs;
+    state.counters["open_per_open_rebuilding_thread_cpu"] = openCpuMs / rebuildingCpuMs;
 }
 BENCHMARK(BM_OpenBodyOf100Features)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -12,6 +12,7 @@
 #include "app/shell/theme.h"
 #include "core/features/kernel_error.h"
 #include "core/features/kernel_log.h"
+#include "core/project/program_version.h"
 #include "core/sketch/fonts.h"
 
 int main(int argc, char** argv)
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
         cad::app::Application application(argc, argv);
         QApplication::setOrganizationName("KestravaCAD");
         QApplication::setApplicationName("KestravaCAD");
-        QApplication::setApplicationVersion("0.9.4");
+        QApplication::setApplicationVersion(
+            QString::fromUtf8(cad::kProgramVersion.data(), cad::kProgramVersion.size()));
         cad::ui::applyTheme(application);
 
         auto window = std::make_unique<cad::ui::MainWindow>();

@@ -13,7 +13,9 @@
 #include "core/document/text_utils.h"
 #include "core/features/kernel_error.h"
 #include "core/features/result_checks.h"
+#include "core/project/built_bodies.h"
 #include "core/project/json_values.h"
+#include "core/project/zip_archive.h"
 
 namespace cad {
 namespace {
@@ -195,10 +197,17 @@ bool recomputeDeferringChecks(Document& document)
     return passed;
 }
 
+/// The built results an open may take, read once after the objects' own entries.
+struct OfferedBodies {
+    std::string documentKey;
+    std::optional<BuiltBodies> bodies;
+};
+
 /// The document the JSON describes, recomputed; null when `deferChecks` is set and a check of a
 /// boolean result, deferred to a worker beside the recompute, failed.
-std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, bool deferChecks)
+std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, bool deferChecks, OfferedBodies& offered)
 {
+    const std::uint64_t leftBeforeObjects = archive.bytesLeft();
     auto document = std::make_unique<Document>();
     readSettings(*document, top.is_object() ? top : Json::object());
 
@@ -241,11 +250,20 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
     if (settings != top.end() && settings->is_object()) {
         document->setRollback(settings->value("rollback", std::string()), false);
     }
+    // The kept results are read after the objects' entries, and leave the read allowance those
+    // need, so that a second build of the file can read them again.
+    if (!offered.bodies) {
+        offered.bodies = readBuiltBodies(archive, offered.documentKey, leftBeforeObjects - archive.bytesLeft());
+    }
+    document->offerBuiltBodies(*offered.bodies);
+    bool built = true;
     if (!deferChecks) {
         document->recomputeAll();
-    } else if (!recomputeDeferringChecks(*document)) {
-        return nullptr;
+    } else {
+        built = recomputeDeferringChecks(*document);
     }
+    document->offerBuiltBodies({});
+    if (!built) return nullptr;
     // The recompute named every face through the memories read; the memories go back to what was
     // saved, so the opened document names its next builds exactly as the saved one would have.
     for (const auto& [feature, memory] : memories) feature->restoreNameMemories(memory);
@@ -256,18 +274,23 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
 
 }  // namespace
 
-std::unique_ptr<Document> documentFromJson(Json top, ZipReader& archive, const NameTakenTest& isNameTaken)
+std::unique_ptr<Document> documentFromJson(Json top, ZipReader& archive, const NameTakenTest& isNameTaken,
+                                           std::string_view documentKey)
 {
+    OfferedBodies offered{std::string(documentKey), std::nullopt};
     if (isNameTaken && top.is_object() && top.contains("objects") && top.at("objects").is_array()) {
         const std::map<std::string, std::string> renames = clashRenames(top.at("objects"), isNameTaken);
-        if (!renames.empty()) renameInJson(top.at("objects"), renames);
+        if (!renames.empty()) {
+            renameInJson(top.at("objects"), renames);
+            offered.documentKey.clear();  // the results were built under the names in the file
+        }
     }
     // A file's whole history is built in one go, so the kernel's check of each boolean result runs
     // on a worker beside the build instead of holding it up. A result that fails its check would
     // have been retried or would have failed its feature: then the file is built again with every
     // check in place, and opens exactly as a feature-by-feature build makes it.
-    if (std::unique_ptr<Document> document = buildDocument(top, archive, true)) return document;
-    return buildDocument(top, archive, false);
+    if (std::unique_ptr<Document> document = buildDocument(top, archive, true, offered)) return document;
+    return buildDocument(top, archive, false, offered);
 }
 
 std::map<std::string, std::string> clashRenames(const Json& objects, const NameTakenTest& isNameTaken)

@@ -34,7 +34,10 @@ ProjectContent makeProjectContent(const Document& document);
 /// objects (renamed first where `isNameTaken` reports a clash), the checks of feature ownership and
 /// inputs, the rollback marker, name memories, then one recompute and the assembly settled. Throws
 /// a JsonReadError at the first fault; the JSON library's and the kernel's errors pass through.
-std::unique_ptr<Document> documentFromJson(Json document, ZipReader& archive, const NameTakenTest& isNameTaken);
+/// With `documentKey` (documentTextKey of the text parsed), the recompute takes the built results
+/// the archive keeps for that text (see readBuiltBodies) unless objects were renamed.
+std::unique_ptr<Document> documentFromJson(Json document, ZipReader& archive, const NameTakenTest& isNameTaken,
+                                           std::string_view documentKey = {});
 
 /// Old name -> new name for the names of `objects` that `isNameTaken` reports: trailing digits
 /// dropped, then 1, 2, ... appended until the name is neither taken, nor a name in the file, nor

@@ -7,6 +7,7 @@
 #include "core/document/text_utils.h"
 #include "core/features/kernel_error.h"
 #include "core/project/atomic_file.h"
+#include "core/project/built_bodies.h"
 #include "core/project/json_format.h"
 #include "core/project/json_text.h"
 #include "core/project/json_values.h"
@@ -59,8 +60,9 @@ std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& 
     Result<std::string> documentText = archive.read("document.json", JsonTextLimits{}.maxBytes);
     if (!documentText.ok()) throwReadError(documentText.error());
     Json document = parseOrDamaged(documentText.value());
+    const std::string key = documentTextKey(documentText.value());
     documentText = Error{"read"};  // the text is not needed once parsed
-    return documentFromJson(std::move(document), archive, isNameTaken);
+    return documentFromJson(std::move(document), archive, isNameTaken, key);
 }
 
 }  // namespace
@@ -94,6 +96,7 @@ Result<void> saveProject(const Document& document, const std::filesystem::path& 
                 content = makeProjectContent(document);
                 manifestText = formatJsonText(manifestJson(generator)) + "\n";
                 documentText = formatJsonText(content.document) + "\n";
+                addBuiltBodies(document, documentText, content.blobs);
                 return {};
             } catch (const Json::type_error& error) {
                 if (error.id == 316) return Error{"Could not save " + shown + ": a text in it is not valid UTF-8."};
