@@ -11,8 +11,8 @@
 # Files of one folder that define the same name at namespace scope (in an anonymous namespace too)
 # cannot share a batch: name one of them with kcad_unity_alone() and it is compiled on its own, as
 # is every file with compile options or definitions of its own.
-# The plain tree builds the core and the test programs this way; the sanitized tree still compiles
-# each file on its own (scripts/test-sanitized.sh) until its batches have been checked there.
+# The core, the desktop program's libraries, the test programs and their support libraries build
+# this way, in the plain and the sanitized tree alike.
 # -DKCAD_UNITY=OFF compiles every file on its own (to check that each includes what it uses).
 option(KCAD_UNITY "Compile each folder's C++ files in batches (unity build)" ON)
 set(KCAD_UNITY_BATCH 8 CACHE STRING "Files per unity batch (about)")

@@ -4,10 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KCAD_SANITIZE_BUILD_DIR:-$root/build-sanitize}
-# Each file on its own for now: the unity build's batches have not yet been checked for warnings
-# under the sanitizers' optimisation level.
+# The same unity batches as the plain tree: the instrumented code of a batch's shared headers is
+# compiled once, not once per file (ON also for a tree configured OFF before).
 KCAD_BUILD_DIR=$build_dir KCAD_BUILD_TYPE=Debug "$root/scripts/build.sh" \
-  -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=OFF "$@"
+  -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=ON "$@"
 cd "$build_dir"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
