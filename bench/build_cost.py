@@ -10,6 +10,11 @@ each run, their medians and the ratio. Usage:
 
 TARGET:FOLDER names the objects of TARGET made from the sources in FOLDER (a path in the tree),
 e.g. kestravacad_core:core/sketch or sketch_tests:tests/sketch.
+
+--baseline-options and --options compare two other sets of CMake options instead, e.g. a
+setting of the candidate tree against the same tree without it:
+
+  bench/build_cost.py --baseline-options=-DKCAD_UNITY=ON --options="-DKCAD_UNITY=ON -DX=Y" ...
 """
 import argparse
 import json
@@ -26,8 +31,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def configure(build_dir, unity, sanitize):
-    options = ['-DKCAD_WERROR=ON', '-DKCAD_BUILD_BENCH=OFF', f'-DKCAD_UNITY={"ON" if unity else "OFF"}']
+def configure(build_dir, tree_options, sanitize):
+    options = ['-DKCAD_WERROR=ON', '-DKCAD_BUILD_BENCH=OFF'] + tree_options
     build_type = 'RelWithDebInfo'
     if sanitize:
         options.append('-DKCAD_SANITIZE=ON')
@@ -78,14 +83,19 @@ def main():
     parser.add_argument('--jobs', type=int, default=3)
     parser.add_argument('--sanitize', action='store_true', help='the sanitized tree (Debug, ASan, UBSan)')
     parser.add_argument('--keep', help='build the trees here and keep them (default: a scratch folder)')
+    parser.add_argument('--baseline-options', default='-DKCAD_UNITY=OFF',
+                        help='CMake options of the baseline tree (default: %(default)s)')
+    parser.add_argument('--options', default='-DKCAD_UNITY=ON',
+                        help='CMake options of the compared tree (default: %(default)s)')
     parser.add_argument('pieces', nargs='+', metavar='TARGET:FOLDER')
     arguments = parser.parse_args()
     scratch = arguments.keep or tempfile.mkdtemp(prefix='kcad-build-cost-')
     try:
         trees = {}
-        for name, unity in (('one file at a time', False), ('unity', True)):
-            build_dir = os.path.join(scratch, 'unity' if unity else 'plain')
-            configure(build_dir, unity, arguments.sanitize)
+        for name, folder, options in (('baseline', 'baseline', arguments.baseline_options),
+                                      ('compared', 'compared', arguments.options)):
+            build_dir = os.path.join(scratch, folder)
+            configure(build_dir, shlex.split(options), arguments.sanitize)
             paths = []
             for piece in arguments.pieces:
                 target, folder = piece.split(':', 1)
@@ -100,12 +110,12 @@ def main():
             for name in order:
                 build_dir, paths = trees[name]
                 seconds[name].append(cold_build(build_dir, paths, arguments.jobs))
-                print(f'round {round_ + 1} {name:>18}: {len(paths):3} objects {seconds[name][-1]:8.1f} s CPU',
+                print(f'round {round_ + 1} {name:>8}: {len(paths):3} objects {seconds[name][-1]:8.1f} s CPU',
                       flush=True)
-        baseline = statistics.median(seconds['one file at a time'])
-        unity = statistics.median(seconds['unity'])
-        print(f'median CPU: one file at a time {baseline:.1f} s, unity {unity:.1f} s, '
-              f'ratio unity/baseline {unity / baseline:.2f}')
+        baseline = statistics.median(seconds['baseline'])
+        compared = statistics.median(seconds['compared'])
+        print(f'median CPU: baseline ({arguments.baseline_options}) {baseline:.1f} s, '
+              f'compared ({arguments.options}) {compared:.1f} s, ratio compared/baseline {compared / baseline:.2f}')
     finally:
         if not arguments.keep:
             shutil.rmtree(scratch, ignore_errors=True)
