@@ -18,7 +18,6 @@
 #include <BRepTools_ShapeSet.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_CLocaleSentry.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
@@ -505,18 +504,8 @@ ExactBrepText exactTextOf(const TopoDS_Shape& shape)
 std::optional<ExactBrepText> writeExactBrepText(const TopoDS_Shape& shape)
 {
     if (shape.IsNull()) return std::nullopt;
-    std::optional<ExactBrepText> exact = withKernelGuard(
-        [&]() -> std::optional<ExactBrepText> {
-            try {
-                return exactTextOf(shape);
-            } catch (const Standard_Failure&) {
-                return std::nullopt;
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        },
-        [](const std::string&) -> std::optional<ExactBrepText> { return std::nullopt; });
-    return exact;
+    return withKernelGuard([&]() -> std::optional<ExactBrepText> { return exactTextOf(shape); },
+                           [](const std::string&) -> std::optional<ExactBrepText> { return std::nullopt; });
 }
 
 Result<TopoDS_Shape> readExactBrepText(std::string_view text, std::string_view flags)
@@ -526,22 +515,18 @@ Result<TopoDS_Shape> readExactBrepText(std::string_view text, std::string_view f
     const std::string misfit = "The shape's flags do not fit its parts.";
     return withKernelGuard(
         [&]() -> Result<TopoDS_Shape> {
-            try {
-                TopTools_IndexedMapOfShape parts;
-                TopExp::MapShapes(read.value(), parts);
-                if (flags.size() != static_cast<std::size_t>(parts.Extent()) * 2) return Error{misfit};
-                for (int i = 1; i <= parts.Extent(); ++i) {
-                    const std::size_t at = static_cast<std::size_t>(i - 1) * 2;
-                    const int high = hexValue(flags[at]);
-                    const int low = hexValue(flags[at + 1]);
-                    if (high < 0 || low < 0) return Error{misfit};
-                    TopoDS_Shape part = parts(i);
-                    setFlags(part, high * 16 + low);
-                }
-                return std::move(read).value();
-            } catch (const Standard_Failure& failure) {
-                return Error{std::string("The shape couldn't be read: ") + failure.GetMessageString()};
+            TopTools_IndexedMapOfShape parts;
+            TopExp::MapShapes(read.value(), parts);
+            if (flags.size() != static_cast<std::size_t>(parts.Extent()) * 2) return Error{misfit};
+            for (int i = 1; i <= parts.Extent(); ++i) {
+                const std::size_t at = static_cast<std::size_t>(i - 1) * 2;
+                const int high = hexValue(flags[at]);
+                const int low = hexValue(flags[at + 1]);
+                if (high < 0 || low < 0) return Error{misfit};
+                TopoDS_Shape part = parts(i);
+                setFlags(part, high * 16 + low);
             }
+            return std::move(read).value();
         },
         [](const std::string& failure) -> Result<TopoDS_Shape> {
             return Error{"The shape couldn't be read: " + failure};
