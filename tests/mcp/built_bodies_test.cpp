@@ -1,7 +1,5 @@
 // Opening a project file that keeps its bodies' built results: the document is exactly the one a
 // rebuild of the file gives, and results that do not belong to the file's very text are not used.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "core/project/zip_archive.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/temporary_folder.h"
 
 namespace cad::test {
 namespace {
@@ -151,17 +150,6 @@ void markKeptNote(Entries& entries)
 
 class KeptResults : public HandlerFixture {
 protected:
-    KeptResults()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kcad-kept-results-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    ~KeptResults() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     std::string reply(std::string_view tool, Json arguments, bool error)
     {
         const Json result = call(tool, std::move(arguments));
@@ -245,7 +233,8 @@ protected:
         EXPECT_EQ(byKept.saved.at("document.json"), entries.at("document.json"));
     }
 
-    fs::path folder;
+    test::TemporaryFolder temporary_{"kcad-kept-results"};
+    fs::path folder = temporary_.path();
 };
 
 TEST_F(KeptResults, ALongHistoryOpensAsItsRebuild)

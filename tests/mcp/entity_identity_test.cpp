@@ -1,8 +1,6 @@
 // End to end: references to sketch entities, and to faces named after them, keep meaning the
 // entity they were made on when its name passes to a new entity (names of deleted entities are
 // used again), until the client picks them again; through saving, opening and undo.
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -15,6 +13,7 @@
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/temporary_folder.h"
 
 namespace cad::test {
 namespace {
@@ -26,17 +25,6 @@ const std::string kRimGone =
 
 class EntityIdentity : public ModellingFixture {
 protected:
-    EntityIdentity()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kcad-mcp-identity-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    ~EntityIdentity() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     /// A 40 x 30 x 10 plate (Body1, Extrude1 of Sketch1) with a bore of radius 5 (Circle1).
@@ -64,7 +52,8 @@ protected:
     }
     std::string bodyError(const std::string& name) { return body(name).value("error", std::string()); }
 
-    fs::path folder;
+    test::TemporaryFolder temporary_{"kcad-mcp-identity"};
+    fs::path folder = temporary_.path();
 };
 
 /// A call: tool and arguments.

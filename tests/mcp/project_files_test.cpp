@@ -1,7 +1,5 @@
 // Saving and opening project files and linking components to part files, driven as an AI client
 // drives them: tool calls through the request handler over the test host.
-#include <unistd.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -33,6 +31,7 @@
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/command_checks.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/temporary_folder.h"
 
 namespace cad::test {
 namespace {
@@ -70,17 +69,6 @@ void copyWithEntry(const fs::path& from, const fs::path& to, const std::string& 
 
 class ProjectFiles : public HandlerFixture {
 protected:
-    ProjectFiles()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kcad-mcp-project-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    ~ProjectFiles() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     std::string reply(std::string_view tool, Json arguments, bool error)
     {
         const Json result = call(tool, std::move(arguments));
@@ -107,7 +95,8 @@ protected:
         return nullptr;
     }
 
-    fs::path folder;
+    test::TemporaryFolder temporary_{"kcad-mcp-project"};
+    fs::path folder = temporary_.path();
 };
 
 TEST_F(ProjectFiles, SaveNewOpenGivesTheSameDocumentAndTheSameText)

@@ -1,5 +1,5 @@
-// Helpers of the project archive tests: a fresh folder per test, and archives with hand-made
-// entries written straight to disk.
+// Helpers of the project archive tests: a fresh folder per test (tests/support/temporary_folder.h),
+// and archives with hand-made entries written straight to disk.
 #pragma once
 
 #include <filesystem>
@@ -8,31 +8,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/project/zip_archive.h"
+#include "tests/support/temporary_folder.h"
 
 namespace cad::test {
-
-/// A new empty folder under the system's temporary folder, removed at the end of the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kcad-project-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 /// The whole file as bytes.
 std::string readFileBytes(const std::filesystem::path& file);

@@ -2,8 +2,6 @@
 // loaded fonts with their caches. Only DejaVu and Liberation fonts are assumed to be installed.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -19,37 +17,23 @@
 
 #include "core/sketch/fonts.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace cad::geometry {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
+/// A fresh folder for font files, removed with everything in it at the end.
+class TempFolder : public test::TemporaryFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kcad-fonts-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
+    TempFolder() : TemporaryFolder("kcad-fonts") {}
 
     fs::path file(const std::string& name, const std::string& content = "x") const
     {
-        std::ofstream(path_ / name) << content;
-        return path_ / name;
+        std::ofstream(path() / name) << content;
+        return path() / name;
     }
-
-private:
-    fs::path path_;
 };
 
 TEST(Fonts, FontFileExtensions)
