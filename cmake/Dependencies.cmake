@@ -26,6 +26,14 @@ endif()
 if(KCAD_BUILD_BENCH)
   find_package(benchmark REQUIRED CONFIG)
 endif()
+# Qt's test library defines each user's absolute source and build folders (for QFINDTESTDATA, which
+# nothing here uses). Every object of the GUI tests and benchmarks would then differ between two
+# clones of the tree, and a fresh clone could never take them from the compiler cache.
+if(TARGET Qt6::Test)
+  get_target_property(kcad_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER kcad_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${kcad_qt_test_definitions}")
+endif()
 
 # OCCT's exported targets carry its include folder; the system copy is marked SYSTEM so its
 # headers do not flood our warnings.

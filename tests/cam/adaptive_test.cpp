@@ -17,6 +17,7 @@
 #include "core/cam/toolpath_building.h"
 #include "tests/cam/cam_toolpath_support.h"
 #include "tests/cam/shapely_check.h"
+#include "tests/support/program_folder.h"
 
 namespace cad::cam {
 namespace {
@@ -185,7 +186,7 @@ std::pair<int, int> linkCheck(const Toolpath& path, double radius, double level,
         std::filesystem::temp_directory_path() / ("kcad-links-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << Json{{"radius", radius}, {"margin", margin}, {"steps", steps}}.dump();
     const std::string command =
-        std::string("/usr/bin/python3 ") + KCAD_CAM_TEST_SCRIPTS + "/adaptive_links.py '" + file.string() + "'";
+        "/usr/bin/python3 " + cad::test::besideProgram(KCAD_CAM_TEST_SCRIPTS) + "/adaptive_links.py '" + file.string() + "'";
     std::pair<int, int> answer{-1, -1};
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         if (std::fscanf(pipe, "links %d %d", &answer.first, &answer.second) != 2) {

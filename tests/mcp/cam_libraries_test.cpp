@@ -7,6 +7,7 @@
 #include "tests/cam/cam_test_support.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExport = std::string(KCAD_CAM_TEST_DATA) + "/fusion_export.json";
+const std::string kExport = besideProgram(KCAD_CAM_TEST_DATA) + "/fusion_export.json";
 
 class CamLibraries : public HandlerFixture {
 protected:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/document/json.h"
+#include "tests/support/program_folder.h"
 
 extern char** environ;
 
@@ -37,15 +38,17 @@ Session runServer(const std::vector<std::string>& lines)
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, input[1]);
     posix_spawn_file_actions_addclose(&actions, output[0]);
-    char* argv[] = {const_cast<char*>(KCAD_STDIO_SERVER), nullptr};
+    // Built beside this test program.
+    std::string program = besideProgram(KCAD_STDIO_SERVER);
+    char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, KCAD_STDIO_SERVER, &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);
     Session session;
     if (spawned != 0) {
-        ADD_FAILURE() << "could not start " << KCAD_STDIO_SERVER;
+        ADD_FAILURE() << "could not start " << program;
         return session;
     }
     std::string all;
