@@ -185,8 +185,8 @@ std::pair<int, int> linkCheck(const Toolpath& path, double radius, double level,
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kcad-links-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << Json{{"radius", radius}, {"margin", margin}, {"steps", steps}}.dump();
-    const std::string command =
-        "/usr/bin/python3 " + cad::test::besideProgram(KCAD_CAM_TEST_SCRIPTS) + "/adaptive_links.py '" + file.string() + "'";
+    const std::string command = "/usr/bin/python3 " + cad::test::besideProgram(KCAD_CAM_TEST_SCRIPTS) +
+                                "/adaptive_links.py '" + file.string() + "'";
     std::pair<int, int> answer{-1, -1};
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         if (std::fscanf(pipe, "links %d %d", &answer.first, &answer.second) != 2) {

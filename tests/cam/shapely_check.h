@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "core/cam/ring.h"
-#include "tests/support/program_folder.h"
 #include "core/document/json.h"
+#include "tests/support/program_folder.h"
 
 namespace cad::cam::test {
 
@@ -44,8 +44,8 @@ inline std::map<std::string, std::pair<double, int>> measure(const Json& cases)
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kcad-pocket-check-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << Json{{"cases", cases}}.dump();
-    const std::string command = "/usr/bin/python3 " + cad::test::besideProgram(KCAD_CAM_TEST_SCRIPTS) + "/pocket_check.py '" +
-                                file.string() + "' 2>&1";
+    const std::string command = "/usr/bin/python3 " + cad::test::besideProgram(KCAD_CAM_TEST_SCRIPTS) +
+                                "/pocket_check.py '" + file.string() + "' 2>&1";
     std::map<std::string, std::pair<double, int>> answers;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -19,7 +19,8 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("Could not make a temporary folder: " + std::string(std::strerror(errno)));
+            throw std::runtime_error("Could not make a temporary folder: " +
+                                     std::string(std::strerror(errno)));
         }
         path_ = pattern;
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/temporary_folder.h"
+
 namespace cad::test {
 
 /// A picture of the given pixel size encoded by Qt's writer for `format` ("PNG", "JPEG", "BMP").
@@ -16,20 +18,13 @@ std::string encodedPicture(int width, int height, const char* format);
 std::string gifHeader(int width, int height);
 
 /// A new empty folder under the system's temporary folder, removed with everything in it when
-/// the object dies.
-class ScratchFolder {
+/// the object dies, that tests write their input files to.
+class ScratchFolder : public TemporaryFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder() = default;
 
-    const std::filesystem::path& path() const { return path_; }
     /// Writes `bytes` to the file `name` in the folder and answers its full path as UTF-8 text.
     std::string write(const std::string& name, std::string_view bytes) const;
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace cad::test
