@@ -41,7 +41,8 @@ protected:
     {
         ASSERT_TRUE(data_.isValid());
         qputenv("KESTRAVACAD_DATA_DIR", dataFolder().toUtf8());
-        qputenv("KESTRAVACAD_AUTOSAVE_MS", "1500");
+        // Far longer than any test: the timer fires only when a test makes it expire.
+        qputenv("KESTRAVACAD_AUTOSAVE_MS", "600000");
         MainWindowTest::SetUp();
     }
     void TearDown() override
@@ -55,6 +56,18 @@ protected:
     virtual QString dataFolder() const { return data_.filePath("k"); }
     QString file(const QString& name) const { return data_.filePath(name); }
     AutosaveSession& session() { return window().autosaveSession(); }
+
+    /// Lets the running autosave timer expire now instead of after its delay, as if that much
+    /// time had passed, and waits until it has fired.
+    void expireAutosaveTimer()
+    {
+        QTimer* timer = window().autosaveTimer();
+        ASSERT_TRUE(timer->isActive());
+        const int delay = timer->interval();
+        timer->start(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
+        timer->setInterval(delay);
+    }
 
     void box(const char* name = nullptr)
     {
@@ -98,28 +111,30 @@ private:
 
 TEST_F(MainWindowAutosave, TimerFromFirstChangeAutosaveGoesOnUndoSaveAndCleanClose)
 {
-    ASSERT_EQ(window().autosaveTimer()->interval(), 1500);
+    ASSERT_EQ(window().autosaveTimer()->interval(), 600000);
     ASSERT_TRUE(session().isHeld()) << "the session is held from construction";
     const QString folder = session().folder();
     EXPECT_TRUE(QFileInfo::exists(folder + "/session.lock"));
 
     // A change undone before the timer fires leaves no autosave; the timer does not restart.
+    // (Exact timing, so that its remaining time shows a restart; a coarse one may move by 5 %.)
+    window().autosaveTimer()->setTimerType(Qt::PreciseTimer);
     box();
     ASSERT_TRUE(window().autosaveTimer()->isActive());
-    QTest::qWait(400);
+    QTest::qWait(100);
     const int remaining = window().autosaveTimer()->remainingTime();
     box();
     EXPECT_LE(window().autosaveTimer()->remainingTime(), remaining) << "a later change does not push it back";
     window().commandStack().undo();
     window().commandStack().undo();
     EXPECT_FALSE(window().autosaveTimer()->isActive());
-    QTest::qWait(1600);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(session().autosavePath()));
 
     // The timer writes the autosave of a change.
     box("Autosaved");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/info.json"); }, 3000));
-    EXPECT_FALSE(window().autosaveTimer()->isActive());
+    expireAutosaveTimer();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/info.json"));
     EXPECT_EQ(readJson(folder + "/info.json").value("originalPath").toString(), "");
     Result<std::unique_ptr<Document>> autosaved = loadProject(localFilePath(session().autosavePath()));
     ASSERT_TRUE(autosaved.ok()) << autosaved.error();
@@ -129,7 +144,8 @@ TEST_F(MainWindowAutosave, TimerFromFirstChangeAutosaveGoesOnUndoSaveAndCleanClo
     ASSERT_EQ(window().writeProject(file("p.ksd")), "");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"session.lock"});
     box();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/info.json"); }, 3000));
+    expireAutosaveTimer();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/info.json"));
     EXPECT_EQ(readJson(folder + "/info.json").value("originalPath").toString(), file("p.ksd"));
 
     // A close that goes through removes the folder.
@@ -255,15 +271,15 @@ TEST_F(MainWindowAutosaveBlocked, OnlyTheFirstFailureIsToasted)
 {
     EXPECT_FALSE(session().isHeld());
     box();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label("toast")->isVisible(); }, 3000));
+    expireAutosaveTimer();
+    ASSERT_TRUE(label("toast")->isVisible());
     EXPECT_EQ(label("toast")->text(), "Autosave failed: Could not create the recovery folder in " +
                                           QDir::toNativeSeparators(dataFolder()) + ".");
     screenshot("autosave-failed");
     label("toast")->hide();
     box();
     ASSERT_TRUE(window().autosaveTimer()->isActive()) << "later changes keep trying";
-    QTest::qWait(1800);
-    EXPECT_FALSE(window().autosaveTimer()->isActive());
+    expireAutosaveTimer();
     EXPECT_FALSE(label("toast")->isVisible());
 }
 
