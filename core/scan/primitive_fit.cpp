@@ -10,6 +10,7 @@
 #include <Eigen/QR>
 
 #include "core/scan/fit_numerics.h"
+#include "core/scan/triangle_ray_index.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -255,23 +256,10 @@ std::optional<std::pair<std::uint32_t, double>> pickTriangle(const Mesh& mesh, c
     std::optional<std::pair<std::uint32_t, double>> hit;
     double best = 1e300;
     for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
-        const Triangle& tri = mesh.triangles[i];
-        const Vec3 a = toDouble(mesh.vertices[tri[0]]);
-        const Vec3 e1 = minus(toDouble(mesh.vertices[tri[1]]), a);
-        const Vec3 e2 = minus(toDouble(mesh.vertices[tri[2]]), a);
-        const Vec3 p = cross(direction, e2);
-        const double det = dot(e1, p);
-        if (std::abs(det) < 1e-18) continue;
-        const Vec3 s = minus(origin, a);
-        const double u = dot(s, p) / det;
-        if (u < 0.0 || u > 1.0) continue;
-        const Vec3 q = cross(s, e1);
-        const double v = dot(direction, q) / det;
-        if (v < 0.0 || u + v > 1.0) continue;
-        const double t = dot(e2, q) / det;
-        if (t > 0.0 && t < best) {
-            best = t;
-            hit = std::make_pair(static_cast<std::uint32_t>(i), t);
+        const std::optional<double> t = rayTriangleHit(mesh, i, origin, direction);
+        if (t && *t < best) {
+            best = *t;
+            hit = std::make_pair(static_cast<std::uint32_t>(i), *t);
         }
     }
     return hit;
