@@ -2,7 +2,8 @@
 // and redo (placement only) against copying the mesh once, the baseline a change that copied the
 // scan would pay; a deviation's update with an unchanged measurement key against its first
 // measurement, counting the measurements made; and extract_scan's nearest-triangle search for a
-// point against one pass reading every corner.
+// point against one pass reading every corner; the first triangle a ray meets, through the ray
+// index against trying every triangle, and the index's building.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,7 +14,9 @@
 #include "core/scan/extract_scan.h"
 #include "core/scan/fit_json.h"
 #include "core/scan/fit_object.h"
+#include "core/scan/primitive_fit.h"
 #include "core/scan/scan_object.h"
+#include "core/scan/triangle_ray_index.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 
@@ -161,5 +164,51 @@ void BM_ReadEveryCorner(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadEveryCorner)->Unit(benchmark::kMillisecond);
+
+/// 100 slanted rays through the sheet, spread over it.
+std::vector<std::pair<scan::Vec3, scan::Vec3>> raysThroughSheet()
+{
+    std::vector<std::pair<scan::Vec3, scan::Vec3>> rays;
+    for (int k = 0; k < 100; ++k) {
+        rays.push_back({{1.0 + 0.9 * k, 99.0 - 0.9 * k, 50.0}, {0.1, -0.05, -1.0}});
+    }
+    return rays;
+}
+
+void BM_TriangleRayIndexBuild(benchmark::State& state)
+{
+    const scan::Mesh& mesh = *bigScan();
+    for (auto _ : state) {
+        const scan::TriangleRayIndex index(mesh);
+        benchmark::DoNotOptimize(index.size());
+    }
+    state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
+}
+BENCHMARK(BM_TriangleRayIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PickTriangle100RaysIndexed(benchmark::State& state)
+{
+    const scan::Mesh& mesh = *bigScan();
+    const scan::TriangleRayIndex index(mesh);
+    const auto rays = raysThroughSheet();
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& [origin, direction] : rays) hits += index.pick(origin, direction) ? 1 : 0;
+    }
+    if (hits != 100) state.SkipWithError("a ray missed the sheet");
+}
+BENCHMARK(BM_PickTriangle100RaysIndexed)->Unit(benchmark::kMillisecond);
+
+// The baseline: every triangle tried for each ray.
+void BM_PickTriangle100RaysEveryTriangle(benchmark::State& state)
+{
+    const scan::Mesh& mesh = *bigScan();
+    const auto rays = raysThroughSheet();
+    for (auto _ : state) {
+        for (const auto& [origin, direction] : rays) benchmark::DoNotOptimize(scan::pickTriangle(mesh, origin, direction));
+    }
+}
+BENCHMARK(BM_PickTriangle100RaysEveryTriangle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

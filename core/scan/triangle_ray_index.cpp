@@ -1,9 +1,10 @@
-// The triangle ray index: boxes split at the median centroid along their longest side, four
-// triangles or fewer per leaf, walked nearest box first.
+// The triangle ray index: triangles ordered along a Morton curve of their centres, runs split where
+// the curve's highest bit changes, four triangles or fewer per leaf, walked nearest box first.
 #include "core/scan/triangle_ray_index.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,17 @@ struct Box {
         }
     }
 };
+
+/// The ten low bits of `value` two bits apart: bit k moves to bit 3k.
+std::uint64_t spreadBits(std::uint64_t value)
+{
+    value &= 0x3FF;
+    value = (value | (value << 16)) & 0x30000FF;
+    value = (value | (value << 8)) & 0x300F00F;
+    value = (value | (value << 4)) & 0x30C30C3;
+    value = (value | (value << 2)) & 0x9249249;
+    return value;
+}
 
 /// Where the ray enters the box (clamped to 0), or nothing when it misses it or the box lies
 /// behind the origin or beyond `limit`.
@@ -95,40 +107,75 @@ std::optional<double> rayTriangleHit(const Mesh& mesh, std::size_t t, const Vec3
 TriangleRayIndex::TriangleRayIndex(const Mesh& mesh) : mesh_(&mesh)
 {
     const std::size_t count = mesh.triangles.size();
-    std::vector<Vec3> centres(count);
-    std::vector<Box> boxes(count);
-    order_.reserve(count);
+    // The centres of the triangles with finite corners, and their bounds.
+    std::vector<std::array<float, 3>> centres(count);
+    std::vector<std::uint32_t> kept;
+    kept.reserve(count);
+    Box bounds;
     for (std::size_t t = 0; t < count; ++t) {
         const Triangle& tri = mesh.triangles[t];
-        if (!finite(mesh.vertices[tri[0]]) || !finite(mesh.vertices[tri[1]]) ||
-            !finite(mesh.vertices[tri[2]])) {
-            continue;
-        }
-        Box box;
-        Vec3 centre{0.0, 0.0, 0.0};
-        for (const std::uint32_t corner : tri) {
-            const Vec3 p = toDouble(mesh.vertices[corner]);
-            box.add(p);
-            for (int i = 0; i < 3; ++i) centre[i] += p[i] / 3.0;
-        }
-        order_.push_back(static_cast<std::uint32_t>(t));
-        centres[t] = centre;
-        boxes[t] = box;
+        const Point3f& a = mesh.vertices[tri[0]];
+        const Point3f& b = mesh.vertices[tri[1]];
+        const Point3f& c = mesh.vertices[tri[2]];
+        if (!finite(a) || !finite(b) || !finite(c)) continue;
+        for (int i = 0; i < 3; ++i) centres[t][i] = (a[i] + b[i] + c[i]) / 3.0f;
+        bounds.add({centres[t][0], centres[t][1], centres[t][2]});
+        kept.push_back(static_cast<std::uint32_t>(t));
     }
-    if (order_.empty()) return;
+    if (kept.empty()) return;
+
+    // Triangles in the order of their centres along a Morton curve: near in the order is near in
+    // space, so halving runs of the order gives compact boxes.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(kept.size());
+    for (const std::uint32_t t : kept) {
+        std::uint64_t code = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double extent = std::max(bounds.max[i] - bounds.min[i], 1e-30);
+            const auto cell = static_cast<std::uint64_t>(
+                std::clamp((centres[t][i] - bounds.min[i]) / extent * 1023.0, 0.0, 1023.0));
+            code |= spreadBits(cell) << i;
+        }
+        keys.push_back(code << 32 | t);
+    }
+    std::sort(keys.begin(), keys.end());
+    order_.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = static_cast<std::uint32_t>(keys[i]);
     nodes_.reserve(2 * order_.size() / kLeafSize + 1);
 
     // Depth first: an inner node's first child follows it, its second child's index is stored.
-    const auto build = [&](auto&& self, std::uint32_t begin, std::uint32_t end) -> void {
+    // A run splits where the highest bit its Morton codes differ in changes, or in the middle
+    // when they are all equal; boxes are made from the leaves up.
+    const auto build = [&](auto&& self, std::uint32_t begin, std::uint32_t end) -> Box {
         const std::size_t at = nodes_.size();
         nodes_.emplace_back();
         Box box;
-        Box centreBox;
-        for (std::uint32_t i = begin; i < end; ++i) {
-            const std::uint32_t s = order_[i];
-            box.add(Vec3{boxes[s].min[0], boxes[s].min[1], boxes[s].min[2]});
-            box.add(Vec3{boxes[s].max[0], boxes[s].max[1], boxes[s].max[2]});
-            centreBox.add(centres[s]);
+        if (end - begin <= kLeafSize) {
+            for (std::uint32_t i = begin; i < end; ++i) {
+                for (const std::uint32_t corner : mesh.triangles[order_[i]])
+                    box.add(toDouble(mesh.vertices[corner]));
+            }
+            nodes_[at].first = begin;
+            nodes_[at].count = end - begin;
+        } else {
+            const std::uint64_t first = keys[begin] >> 32;
+            const std::uint64_t last = keys[end - 1] >> 32;
+            std::uint32_t middle = begin + (end - begin) / 2;
+            if (first != last) {
+                const std::uint64_t highest = std::uint64_t{1} << (63 - std::countl_zero(first ^ last));
+                // The first key of the run with that bit set.
+                middle = static_cast<std::uint32_t>(
+                    std::partition_point(keys.begin() + begin, keys.begin() + end,
+                                         [&](std::uint64_t key) { return ((key >> 32) & highest) == 0; }) -
+                    keys.begin());
+            }
+            const Box left = self(self, begin, middle);
+            nodes_[at].first = static_cast<std::uint32_t>(nodes_.size());
+            const Box right = self(self, middle, end);
+            for (int i = 0; i < 3; ++i) {
+                box.min[i] = std::min(left.min[i], right.min[i]);
+                box.max[i] = std::max(left.max[i], right.max[i]);
+            }
         }
         const double reach =
             std::max({box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2]});
@@ -136,22 +183,7 @@ TriangleRayIndex::TriangleRayIndex(const Mesh& mesh) : mesh_(&mesh)
             nodes_[at].min[i] = padded(box.min[i], reach, true);
             nodes_[at].max[i] = padded(box.max[i], reach, false);
         }
-        if (end - begin <= kLeafSize) {
-            nodes_[at].first = begin;
-            nodes_[at].count = end - begin;
-            return;
-        }
-        int axis = 0;
-        for (int i = 1; i < 3; ++i) {
-            if (centreBox.max[i] - centreBox.min[i] > centreBox.max[axis] - centreBox.min[axis]) axis = i;
-        }
-        const std::uint32_t middle = begin + (end - begin) / 2;
-        std::nth_element(
-            order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
-            [&](std::uint32_t x, std::uint32_t y) { return centres[x][axis] < centres[y][axis]; });
-        self(self, begin, middle);
-        nodes_[at].first = static_cast<std::uint32_t>(nodes_.size());
-        self(self, middle, end);
+        return box;
     };
     build(build, 0, static_cast<std::uint32_t>(order_.size()));
 }
