@@ -35,6 +35,16 @@ TEST_F(PickerPrecedence, OneTableOfScenes)
     const auto sketchLine = [this](const char* sketch, double x1, double y1, double x2, double y2) {
         call("add_line", {{"sketch", sketch}, {"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}});
     };
+    const auto circle = [this](double radius) {
+        call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", radius}});
+    };
+    // A box of 20 x 20 x 10 with a sketch line across its top, 8 mm from its front; the point 3 px
+    // beside the line's middle on the top face.
+    const auto lineOverBox = [this, sketchLine] {
+        call("create_box", {{"width", 20}, {"depth", 20}, {"height", 10}});
+        sketchLine("Frame", 2, 8, 18, 8);
+        return at(gp_Pnt(10, 8, 10)) + QPointF(0, 3);
+    };
     const std::vector<Scene> scenes{
         {"a sketch point 5 px away beats the origin 7 px away", filterOf({"origin", "sketchPoints"}),
          [&] {
@@ -62,43 +72,32 @@ TEST_F(PickerPrecedence, OneTableOfScenes)
          },
          "Box1/Edge*"},
         {"a curve 3 px away wins over the body face under the cursor",
-         filterOf({"sketchCurves", "edges", "faces"}),
-         [&] {
-             call("create_box", {{"width", 20}, {"depth", 20}, {"height", 10}});
-             sketchLine("Frame", 2, 8, 18, 8);
-             return at(gp_Pnt(10, 8, 10)) + QPointF(0, 3);
-         },
-         "Frame/Line1"},
-        {"the same click without the curves gives the face", filterOf({"edges", "faces"}),
-         [&] {
-             call("create_box", {{"width", 20}, {"depth", 20}, {"height", 10}});
-             sketchLine("Frame", 2, 8, 18, 8);
-             return at(gp_Pnt(10, 8, 10)) + QPointF(0, 3);
-         },
+         filterOf({"sketchCurves", "edges", "faces"}), lineOverBox, "Frame/Line1"},
+        {"the same click without the curves gives the face", filterOf({"edges", "faces"}), lineOverBox,
          "Box1/Box1.top"},
         {"a click in a region 3 px from its curve gives the region", filterOf({"regions", "sketchCurves"}),
          [&] {
-             call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", 20}});
+             circle(20);
              return at(gp_Pnt(20, 0, 0)) + QPointF(-3, 0);
          },
          "Frame/Region(Circle1)"},
         {"of nested regions the one the point lies in, the hole's disc", filterOf({"regions"}),
          [&] {
-             call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", 20}});
-             call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", 10}});
+             circle(20);
+             circle(10);
              return at(gp_Pnt(2, 3, 0));
          },
          "Frame/Region(Circle2)"},
         {"between the nested circles the ring", filterOf({"regions"}),
          [&] {
-             call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", 20}});
-             call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", 10}});
+             circle(20);
+             circle(10);
              return at(gp_Pnt(15, 0, 0));
          },
          "Frame/Region(Circle1)"},
         {"without regions the curve near the cursor", filterOf({"sketchCurves"}),
          [&] {
-             call("add_circle", {{"sketch", "Frame"}, {"cx", 0}, {"cy", 0}, {"radius", 20}});
+             circle(20);
              return at(gp_Pnt(20, 0, 0)) + QPointF(-3, 0);
          },
          "Frame/Circle1"},
