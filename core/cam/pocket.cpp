@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/ring_tree.h"
 #include "core/cam/toolpath_building.h"
+#include "core/cam/wall_index.h"
 #include "core/document/units.h"
 
 namespace cad::cam {
@@ -22,33 +24,77 @@ Ring orientForCut(const Ring& ring, bool climb)
     return ringArea(ring) >= 0.0 ? orientRing(ring, climb) : orientRing(ring, !climb);
 }
 
+/// Where a wall lap starting at `start` is entered and left: `lead` mm into the pocket, towards
+/// the lap's centroid for an outer wall and away from it round an island, or else along the lap's
+/// normal into the pocket, shortened until the point lies in the pocket clear of every wall and
+/// island (the lap's own clearance, the tool radius) and the straight lead to the lap is clear
+/// too; the lap's start itself when no lead is.
+Point2 leadPointOf(const Ring& lap, bool outer, bool climb, double lead, const RingList& region,
+                   const WallIndex& walls, double radius)
+{
+    const Point2 start = lap.front();
+    std::vector<Point2> directions;
+    const Point2 centroid = ringCentroid(lap);
+    const double away = std::hypot(centroid.x - start.x, centroid.y - start.y);
+    if (away > 1e-9) {
+        const double sense = outer ? 1.0 : -1.0;
+        directions.push_back({(centroid.x - start.x) / away * sense, (centroid.y - start.y) / away * sense});
+    }
+    // The pocket lies left of the lap when climbing (outer walls counter-clockwise, islands
+    // clockwise), right of it otherwise: the bisector of the two edges' normals on that side.
+    const Point2 next = lap[1 % lap.size()];
+    const Point2 before = lap[lap.size() - 1];
+    const auto leftNormal = [](Point2 from, Point2 to) {
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        return length > 1e-12 ? Point2{-(to.y - from.y) / length, (to.x - from.x) / length} : Point2{};
+    };
+    const Point2 n1 = leftNormal(before, start);
+    const Point2 n2 = leftNormal(start, next);
+    const double side = climb ? 1.0 : -1.0;
+    const Point2 normal{(n1.x + n2.x) * side, (n1.y + n2.y) * side};
+    const double length = std::hypot(normal.x, normal.y);
+    if (length > 1e-9) {
+        directions.push_back({normal.x / length, normal.y / length});
+    }
+    const double clearance = radius - 0.001;
+    for (double reach = lead; reach >= 0.05 * radius && reach > 1e-6; reach /= 2.0) {
+        for (const Point2& direction : directions) {
+            const Point2 point{start.x + direction.x * reach, start.y + direction.y * reach};
+            if (insideRegion(region, point) && clearOfWalls(walls, point, clearance) &&
+                segmentClearOfWalls(walls, point, start, clearance)) {
+                return point;
+            }
+        }
+    }
+    return start;
+}
+
 /// The wall-finishing laps at `bottom`: each wall of the region offset by the tool radius alone,
-/// entered and left along a short lead into the pocket.
+/// entered and left along a short lead into the pocket that keeps clear of every wall.
 void finishWalls(Toolpath& path, const RingList& region, double radius, const PocketOptions& options,
                  const Heights& heights, const Feeds& feeds, double tolerance)
 {
+    const WallIndex walls = buildWallIndex(region);
     for (const Ring& wall : closedRings(roundOffset(region, -radius, tolerance))) {
         const bool outer = ringArea(wall) >= 0.0;
         const Move* last = lastMove(path);
         const Ring lap = startRingNear(orientForCut(wall, options.climb),
                                        last ? Point2{last->x, last->y} : Point2{});
-        const Point2 centroid = ringCentroid(lap);
         const Point2 start = lap.front();
-        const double lead = std::min(0.5 * distanceToRing(lap, centroid), radius);
-        const double away = std::hypot(centroid.x - start.x, centroid.y - start.y);
-        Point2 leadPoint = start;
-        if (away > 1e-9) {
-            const double sense = outer ? 1.0 : -1.0;
-            leadPoint = {start.x + (centroid.x - start.x) / away * lead * sense,
-                         start.y + (centroid.y - start.y) / away * lead * sense};
-        }
+        const double lead = std::min(0.5 * distanceToRing(lap, ringCentroid(lap)), radius);
+        const Point2 leadPoint = leadPointOf(lap, outer, options.climb, lead, region, walls, radius);
+        const bool leads = std::hypot(leadPoint.x - start.x, leadPoint.y - start.y) > 1e-9;
         appendRapidAbove(path, leadPoint, heights);
         path.emplace_back(lineMove(MoveRole::Plunge, leadPoint.x, leadPoint.y, heights.bottom, feeds.plungeFeed));
-        path.emplace_back(lineMove(MoveRole::Lead, start.x, start.y, heights.bottom, feeds.leadInFeed));
+        if (leads) {
+            path.emplace_back(lineMove(MoveRole::Lead, start.x, start.y, heights.bottom, feeds.leadInFeed));
+        }
         Polyline closed = lap;
         closed.push_back(start);
         appendFittedPath(path, closed, heights.bottom, feeds.feed, MoveRole::Cut, tolerance);
-        path.emplace_back(lineMove(MoveRole::Lead, leadPoint.x, leadPoint.y, heights.bottom, feeds.leadOutFeed));
+        if (leads) {
+            path.emplace_back(lineMove(MoveRole::Lead, leadPoint.x, leadPoint.y, heights.bottom, feeds.leadOutFeed));
+        }
         appendRetract(path, heights);
     }
 }

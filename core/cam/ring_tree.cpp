@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "core/cam/evaluation_clock.h"
@@ -111,6 +112,8 @@ RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions&
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+/// The most helix centres tried at one helix radius whose helix could not leave for the ring.
+constexpr std::size_t kHelixCentresTried = 16;
 
 Move lineTo(MoveRole role, Point2 to, double z, double feed)
 {
@@ -161,11 +164,26 @@ Ring rotatedTo(const Ring& ring, std::size_t start)
 
 struct Helix {
     Point2 centre;
-    double radius = 0.0;  ///< 0 when no helix fits
+    double radius = 0.0;    ///< 0 when no helix fits
+    std::size_t exit = 0;   ///< the ring vertex the helix leaves for
 };
 
-/// A helix centre inside the ring and the region that keeps a helix of radius b clear of the walls,
-/// trying smaller b down to 5 % of the tool diameter.
+/// The ring vertex nearest the helix's start (the earliest of equally near ones) that a straight
+/// line from there reaches clear of the walls; none when no vertex can be reached so.
+std::optional<std::size_t> helixExit(const RingWalk& walk, const Ring& ring, Point2 centre, double radius)
+{
+    const Point2 start{centre.x + radius, centre.y};
+    for (std::size_t index : nearestVertices(ring, start, ring.size())) {
+        if (segmentClearOfWalls(walk.walls, start, ring[index], linkClearance(walk))) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+/// A helix centre inside the ring and the region that keeps a helix of radius b clear of the walls
+/// and lets it leave for a ring vertex along a clear straight line, trying smaller b down to 5 %
+/// of the tool diameter.
 Helix findHelix(RingWalk& walk, const Ring& ring)
 {
     const double diameter = walk.tool->diameter;
@@ -180,9 +198,12 @@ Helix findHelix(RingWalk& walk, const Ring& ring)
         maxY = std::max(maxY, p.y);
     }
     while (b > 0.05 * diameter) {
+        const double radius = 0.98 * b;
         if (containsPoint(ring, centroid) && insideRegion(*walk.region, centroid) &&
             clearOfWalls(walk.walls, centroid, allowance + walk.radius + b - 1e-6)) {
-            return {centroid, 0.98 * b};
+            if (const auto exit = helixExit(walk, ring, centroid, radius)) {
+                return {centroid, radius, *exit};
+            }
         }
         auto cached = walk.helixOffsets.find(b);
         if (cached == walk.helixOffsets.end()) {
@@ -191,7 +212,8 @@ Helix findHelix(RingWalk& walk, const Ring& ring)
                          .first;
         }
         // The nearest vertex to the centroid (the first of equally near ones) inside the ring and
-        // the region. Vertices outside the ring's box cannot be inside the ring.
+        // the region from which the helix can leave. Vertices outside the ring's box cannot be
+        // inside the ring.
         std::vector<std::pair<double, Point2>> candidates;
         std::size_t order = 0;
         std::vector<std::size_t> orderOf;
@@ -212,10 +234,17 @@ Helix findHelix(RingWalk& walk, const Ring& ring)
             return candidates[a].first != candidates[c].first ? candidates[a].first < candidates[c].first
                                                               : orderOf[a] < orderOf[c];
         });
+        std::size_t tried = 0;
         for (std::size_t rank : ranks) {
             const Point2 p = candidates[rank].second;
-            if (containsPoint(ring, p) && insideRegion(*walk.region, p)) {
-                return {p, 0.98 * b};
+            if (!containsPoint(ring, p) || !insideRegion(*walk.region, p)) {
+                continue;
+            }
+            if (const auto exit = helixExit(walk, ring, p, radius)) {
+                return {p, radius, *exit};
+            }
+            if (++tried == kHelixCentresTried) {
+                break;
             }
         }
         b /= 2.0;
@@ -253,15 +282,7 @@ Result<void> helixEntry(RingWalk& walk, Ring& ring, double z, const Helix& helix
     }
     path.emplace_back(arcTo(ccw, across, z, c, feeds.rampFeed));
     path.emplace_back(arcTo(ccw, start, z, c, feeds.rampFeed));
-    // Leave the helix for the nearest ring vertex that a straight line reaches clear of the walls.
-    std::size_t exit = 0;
-    for (std::size_t index : nearestVertices(ring, start, ring.size())) {
-        if (segmentClearOfWalls(walk.walls, start, ring[index], linkClearance(walk))) {
-            exit = index;
-            break;
-        }
-    }
-    ring = rotatedTo(ring, exit);
+    ring = rotatedTo(ring, helix.exit);
     path.emplace_back(lineTo(MoveRole::Link, ring.front(), z, feeds.feed));
     return {};
 }

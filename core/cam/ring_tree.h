@@ -74,8 +74,9 @@ RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions&
 Result<void> walkRing(RingWalk& walk, RingNode& node);
 
 /// Appends the moves that bring the tool to the ring's start at depth `z`: a helix where one fits
-/// (the ring is then rotated to start where the helix exits), else a ramp along the ring, else a
-/// plunge. Fails when the ramp angle would take more than 10000 turns or laps.
+/// and can leave for a ring vertex along a straight line clear of the walls (the ring is then
+/// rotated to start at that vertex), else a ramp along the ring, else a plunge. Fails when the
+/// ramp angle would take more than 10000 turns or laps.
 Result<void> enterRing(RingWalk& walk, Ring& ring, double z);
 
 /// Appends one closed lap of the ring at depth `z`, fitted with lines and arcs.

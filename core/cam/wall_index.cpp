@@ -43,6 +43,30 @@ double edgeDistance(const WallIndex::Edge& edge, Point2 point)
     return std::hypot(edge.from.x + t * dx - point.x, edge.from.y + t * dy - point.y);
 }
 
+/// Whether the segments a-b and c-d cross at a point inside both.
+bool segmentsCross(Point2 a, Point2 b, Point2 c, Point2 d)
+{
+    const auto side = [](Point2 o, Point2 p, Point2 q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    const double d1 = side(c, d, a);
+    const double d2 = side(c, d, b);
+    const double d3 = side(a, b, c);
+    const double d4 = side(a, b, d);
+    return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+}
+
+/// The least distance between the edge and the segment from `from` to `to`.
+double segmentDistance(const WallIndex::Edge& edge, Point2 from, Point2 to)
+{
+    if (segmentsCross(edge.from, edge.to, from, to)) {
+        return 0.0;
+    }
+    const WallIndex::Edge link{from, to};
+    return std::min({edgeDistance(edge, from), edgeDistance(edge, to), edgeDistance(link, edge.from),
+                     edgeDistance(link, edge.to)});
+}
+
 }  // namespace
 
 WallIndex buildWallIndex(const RingList& walls)
@@ -119,15 +143,43 @@ bool clearOfWalls(const WallIndex& index, Point2 point, double distance)
 
 bool segmentClearOfWalls(const WallIndex& index, Point2 from, Point2 to, double distance)
 {
-    const double length = std::hypot(to.x - from.x, to.y - from.y);
-    const double steps = std::max(1.0, std::trunc(2.0 * length));
-    if (!(steps <= 1e7)) {
-        return false;  // a link of thousands of kilometres is not a link
+    if (index.edges.empty()) {
+        return true;
     }
-    const auto n = static_cast<std::int64_t>(steps);
-    for (std::int64_t i = 0; i <= n; ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(n);
-        if (!clearOfWalls(index, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, distance)) {
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y) ||
+        !(distance < 1e12)) {
+        return false;
+    }
+    // The edges of every cell the segment, thickened by the distance, passes over: row by row, the
+    // stretch of the segment within the row's band widened by the distance.
+    std::vector<std::uint32_t> nearby;
+    const CellRange rows = cellsOf(index, std::min(from.x, to.x) - distance, std::min(from.y, to.y) - distance,
+                                   std::max(from.x, to.x) + distance, std::max(from.y, to.y) + distance);
+    const double dy = to.y - from.y;
+    for (std::int64_t row = rows.y0; row <= rows.y1; ++row) {
+        const double low = index.minY + static_cast<double>(row) * index.cell - distance;
+        const double high = low + index.cell + 2.0 * distance;
+        double t0 = 0.0;
+        double t1 = 1.0;
+        if (std::abs(dy) > 1e-12) {
+            t0 = std::clamp(std::min((low - from.y) / dy, (high - from.y) / dy), 0.0, 1.0);
+            t1 = std::clamp(std::max((low - from.y) / dy, (high - from.y) / dy), 0.0, 1.0);
+        } else if (from.y < low || from.y > high) {
+            continue;
+        }
+        const double xa = from.x + (to.x - from.x) * t0;
+        const double xb = from.x + (to.x - from.x) * t1;
+        const CellRange band = cellsOf(index, std::min(xa, xb) - distance, low, std::max(xa, xb) + distance, low);
+        for (std::int64_t x = band.x0; x <= band.x1; ++x) {
+            const auto cell = static_cast<std::size_t>(row * index.columns + x);
+            nearby.insert(nearby.end(), index.cellEdges.begin() + index.cellStart[cell],
+                          index.cellEdges.begin() + index.cellStart[cell + 1]);
+        }
+    }
+    std::sort(nearby.begin(), nearby.end());
+    nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
+    for (const std::uint32_t e : nearby) {
+        if (segmentDistance(index.edges[e], from, to) < distance) {
             return false;
         }
     }

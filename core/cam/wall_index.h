@@ -1,7 +1,7 @@
-// A region's walls prepared for clearance questions: whether a point, or the samples of a straight
-// link, keep a given distance from every wall edge. The answers are exactly those of measuring
-// every edge in turn (as distanceToRing does); a grid of cells only skips the edges that are
-// too far away to matter.
+// A region's walls prepared for clearance questions: whether a point, or a whole straight link,
+// keeps a given distance from every wall edge. The answers are exactly those of measuring every
+// edge in turn (as distanceToRing does); a grid of cells only skips the edges that are too far
+// away to matter.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,9 @@ WallIndex buildWallIndex(const RingList& walls);
 /// True when `point` lies at least `distance` mm from every edge.
 bool clearOfWalls(const WallIndex& index, Point2 point, double distance);
 
-/// True when every sample of the segment from `from` to `to` is clear of the walls by `distance`:
-/// n = max(1, trunc(2 × length)) equal steps, both ends included (two samples per millimetre).
+/// True when every point of the segment from `from` to `to` lies at least `distance` mm from every
+/// edge (measured exactly: a link that passes a wall's corner between two sample points does
+/// not come closer than allowed).
 bool segmentClearOfWalls(const WallIndex& index, Point2 from, Point2 to, double distance);
 
 }  // namespace cad::cam

@@ -3,6 +3,7 @@
 // rectangle and on twenty seeded regions with islands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numbers>
 #include <random>
@@ -166,6 +167,61 @@ TEST(PocketPhysical, SeededRegionsWithIslandsKeepTheToolOffTheWalls)
         EXPECT_GE(answers.at(index + " links").first, linkClearance[i]) << "seed " << i + 1;
         EXPECT_GE(answers.at(index + " walls").first, wallClearance[i]) << "seed " << i + 1;
         EXPECT_EQ(answers.at(index + " walls").second, 0) << "seed " << i + 1;
+    }
+}
+
+/// A 80 x 60 pocket with a round boss 16 across and a 10 x 40 island, as the layouts below place
+/// them (centres relative to the pocket's).
+struct IslandPair {
+    const char* what;
+    Point2 boss;
+    Point2 island;
+    bool upright;  ///< the island's long side along Y
+};
+
+TEST(PocketPhysical, NoFeedMoveCrossesAnIslandBesideAnother)
+{
+    const IslandPair layouts[] = {
+        // Every corner of the outer ring is hidden from the helix by the boss or the island: the
+        // helix goes where it can leave along a clear line.
+        {"helix with no clear exit", {10, 0}, {-26, 0}, true},
+        // The wall lap round the island starts at its corner, where the lead away from the
+        // island's centre runs into the boss.
+        {"lead into the neighbour", {-24.264, 17.836}, {14.043, -0.605}, false},
+    };
+    Json cases = Json::array();
+    for (const IslandPair& layout : layouts) {
+        const double w = layout.upright ? 5 : 20;
+        const double h = layout.upright ? 20 : 5;
+        Ring boss = test::circle(layout.boss.x, layout.boss.y, 8, 180);
+        Ring island = rectangle(layout.island.x - w, layout.island.y - h, layout.island.x + w, layout.island.y + h);
+        std::reverse(boss.begin(), boss.end());
+        std::reverse(island.begin(), island.end());
+        PocketOptions options;
+        options.boundaries = {rectangle(-40, -30, 40, 30), boss, island};
+        options.stepdown = 2;
+        Heights heights = pocketHeights();
+        heights.bottom = -12;
+        const auto path = pocket(toolOf(6), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
+        ASSERT_TRUE(path.ok()) << layout.what << ": " << path.error();
+        Json cuts = Json::array();
+        for (const auto& placed : placedMoves(*path, {0, 0, 30})) {
+            if (placed.move.kind == MoveKind::Rapid || std::max(placed.start.z, placed.move.z) > -1e-9) {
+                continue;
+            }
+            for (const Point3& p : samples(placed, 0.5)) {
+                cuts.push_back(pointJson(p.x, p.y));
+            }
+        }
+        cases.push_back(Json{{"region", ringsJson(options.boundaries)}, {"points", {{"cuts", cuts}}}});
+    }
+    const auto answers = measure(cases);
+    for (std::size_t i = 0; i < std::size(layouts); ++i) {
+        const std::string index = std::to_string(i);
+        ASSERT_EQ(answers.count(index + " cuts"), 1u) << layouts[i].what;
+        // Ring corners may lie on their arcs' chords, up to the path tolerance nearer a wall.
+        EXPECT_GE(answers.at(index + " cuts").first, 3.0 - 0.005 - 0.001) << layouts[i].what;
+        EXPECT_EQ(answers.at(index + " cuts").second, 0) << layouts[i].what;
     }
 }
 

@@ -221,10 +221,47 @@ TEST(WallIndexes, AnswerAsMeasuringEveryWallWould)
         }
         ASSERT_EQ(clearOfWalls(index, p, d), nearest >= d) << p.x << " " << p.y << " " << d;
     }
-    // A link is clear when all its samples are: one crossing a wall is not.
+    // A link is clear when every point of it is: one crossing a wall is not.
     EXPECT_TRUE(segmentClearOfWalls(index, {20, -20}, {30, -20}, 2));
     EXPECT_FALSE(segmentClearOfWalls(index, {-40, 0}, {0, 0}, 2));
     EXPECT_TRUE(clearOfWalls(buildWallIndex({}), {0, 0}, 5));
+    // Links against the walls measured every 1/2000 of their length.
+    std::uniform_real_distribution<double> reach(0.1, 40);
+    std::uniform_real_distribution<double> turn(0, 2 * std::numbers::pi);
+    for (int i = 0; i < 100; ++i) {
+        const Point2 from{coordinate(random), coordinate(random)};
+        const double length = reach(random);
+        const double angle = turn(random);
+        const Point2 to{from.x + length * std::cos(angle), from.y + length * std::sin(angle)};
+        const double d = distance(random);
+        double nearest = 1e300;
+        for (int k = 0; k <= 2000; ++k) {
+            const double t = k / 2000.0;
+            for (const Ring& ring : walls) {
+                const Point2 p{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+                nearest = std::min(nearest, distanceToRing(ring, p));
+            }
+        }
+        if (std::abs(nearest - d) > 1e-3) {
+            ASSERT_EQ(segmentClearOfWalls(index, from, to, d), nearest >= d) << from.x << " " << from.y << " " << d;
+        }
+    }
+}
+
+TEST(WallIndexes, ALinkPassingACornerBetweenTwoSamplesIsRefused)
+{
+    // The corner of a square island, passed 1.49 mm away by a link 1 mm long whose points a half
+    // millimetre apart (its ends and middle) all lie more than 1.5 mm from it.
+    const WallIndex index = buildWallIndex({rectangle(0, 0, 10, 10)});
+    const double s = std::sqrt(0.5);
+    const Point2 nearest{-1.49 * s, -1.49 * s};
+    const Point2 from{nearest.x - 0.25 * s, nearest.y + 0.25 * s};
+    const Point2 to{nearest.x + 0.75 * s, nearest.y - 0.75 * s};
+    for (const Point2 p : {from, Point2{(from.x + to.x) / 2, (from.y + to.y) / 2}, to}) {
+        EXPECT_GT(std::hypot(p.x, p.y), 1.5);
+    }
+    EXPECT_FALSE(segmentClearOfWalls(index, from, to, 1.5));
+    EXPECT_TRUE(segmentClearOfWalls(index, from, to, 1.48));
 }
 
 TEST(RingEntry, HelixAtTheCentroidOfAQuarterToolDiameter)
