@@ -68,8 +68,10 @@ std::vector<Motion> interpret(const cad::test::ScratchFolder& folder, const std:
     folder.write("tool.tbl", table);
     const std::string in = folder.write("in.ngc", program);
     const fs::path out = folder.path() / "out.txt";
-    const std::string command = "cd '" + folder.path().string() + "' && LC_ALL=C timeout 120 " + kInterpreter.string() +
-                                " -t tool.tbl -g '" + in + "' '" + out.string() + "' < /dev/null > log.txt 2>&1";
+    // The interpreter shares its tool table through a file in the home folder: a home of its own.
+    const std::string command = "cd '" + folder.path().string() + "' && HOME='" + folder.path().string() +
+                                "' LC_ALL=C timeout 120 " + kInterpreter.string() + " -t tool.tbl -g '" + in + "' '" +
+                                out.string() + "' < /dev/null > log.txt 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << cad::test::readBytes(folder.path() / "log.txt") << "\n" << program;
     std::vector<Motion> motions;
