@@ -10,8 +10,9 @@ find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 # The XML reader under SVG++ (Debian's libsvgpp-dev, header only) for SVG drawing import.
 find_package(LibXml2 REQUIRED)
 if(KCAD_BUILD_APP)
-  # The desktop program: Qt Widgets with Qt's OpenGL widget, GLX under X11 for the kernel's renderer.
-  find_package(Qt6 REQUIRED COMPONENTS Gui Widgets OpenGL OpenGLWidgets)
+  # The desktop program: Qt Widgets with Qt's OpenGL widget, GLX under X11 for the kernel's renderer,
+  # Qt SVG for the named icons.
+  find_package(Qt6 REQUIRED COMPONENTS Gui Widgets OpenGL OpenGLWidgets Svg)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
   find_package(X11 REQUIRED)
   if(KCAD_BUILD_TESTS)

@@ -18,13 +18,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/chrome/icon.h"
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/cam_presenter.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/autosave_session.h"
 #include "app/shell/data_folder.h"
-#include "app/shell/icon.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "app/shell/running_command.h"
 #include "core/commands/core_commands.h"

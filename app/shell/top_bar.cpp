@@ -13,8 +13,8 @@
 
 #include "app/shell/top_bar.h"
 
+#include "app/chrome/icon.h"
 #include "app/shell/action_helpers.h"
-#include "app/shell/icon.h"
 #include "app/shell/main_window.h"
 #include "app/shell/window_texts.h"
 #include "core/commands/command_record.h"
@@ -98,9 +98,6 @@ QWidget* MainWindow::buildTopBar()
 
     auto* menuButton = new QToolButton(bar);
     menuButton->setIcon(icon(QStringLiteral("menu")));
-    if (menuButton->icon().isNull()) {
-        menuButton->setText(QStringLiteral("\u2630"));
-    }
     menuButton->setIconSize(QSize(18, 18));
     menuButton->setFixedSize(32, 32);
     menuButton->setAutoRaise(true);

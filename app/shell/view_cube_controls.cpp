@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "app/chrome/icon.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/action_helpers.h"
-#include "app/shell/icon.h"
 #include "app/shell/main_window.h"
 
 namespace cad::ui {
@@ -17,25 +17,23 @@ struct CubeButton {
     const char* objectName;
     const char* iconName;
     const char* title;
-    const char* glyph;  // shown while the icon set has no such icon
     double dx;
     double dy;
     int step;  // the turn step; -1 for the home view
 };
 
 constexpr CubeButton kCubeButtons[] = {
-    {"cubeHome", "home", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Home View"), "\u2302", -1.25, -1.25, -1},
-    {"cubeRollLeft", "roll-left", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Roll Left"), "\u21ba", 0.85, -1.35,
+    {"cubeHome", "home", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Home View"), -1.25, -1.25, -1},
+    {"cubeRollLeft", "roll-left", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Roll Left"), 0.85, -1.35,
      rendering::RollLeft},
-    {"cubeRollRight", "roll-right", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Roll Right"), "\u21bb", 1.35, -0.85,
+    {"cubeRollRight", "roll-right", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Roll Right"), 1.35, -0.85,
      rendering::RollRight},
-    {"cubeUp", "caret-up", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Up"), "\u25b4", 0.0, -1.4,
-     rendering::TurnUp},
-    {"cubeDown", "caret-down", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Down"), "\u25be", 0.0, 1.4,
+    {"cubeUp", "caret-up", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Up"), 0.0, -1.4, rendering::TurnUp},
+    {"cubeDown", "caret-down", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Down"), 0.0, 1.4,
      rendering::TurnDown},
-    {"cubeLeft", "caret-left", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Left"), "\u25c2", -1.4, 0.0,
+    {"cubeLeft", "caret-left", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Left"), -1.4, 0.0,
      rendering::TurnLeft},
-    {"cubeRight", "caret-right", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Right"), "\u25b8", 1.4, 0.0,
+    {"cubeRight", "caret-right", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Turn Right"), 1.4, 0.0,
      rendering::TurnRight},
 };
 
@@ -49,9 +47,6 @@ void MainWindow::buildViewCubeControls()
         button->setProperty("cubeControl", true);
         button->setAutoRaise(true);
         button->setIcon(icon(QString::fromLatin1(spec.iconName)));
-        if (button->icon().isNull()) {
-            button->setText(QString::fromUtf8(spec.glyph));
-        }
         button->setIconSize(QSize(16, 16));
         button->setFixedSize(22, 22);
         button->setToolTip(richToolTip(tr(spec.title), {}, {}));

@@ -5,9 +5,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "app/chrome/icon.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/action_helpers.h"
-#include "app/shell/icon.h"
 #include "app/shell/window_action_maker.h"
 
 namespace cad::ui {

@@ -1,0 +1,126 @@
+// The named icons: rendering a fragment in the theme's colours at three sizes and every mode and
+// state, and the cache of rendered icons by name and variant.
+#include "app/chrome/icon.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace cad::ui {
+namespace {
+
+struct ModeColour {
+    QIcon::Mode mode;
+    QIcon::State state;
+    QRgb normal;  // the normal variant's colour
+    QRgb flat;    // the flat variant's colour
+};
+
+constexpr QRgb kIdle = 0xffb8c2cc;
+constexpr QRgb kBright = 0xffe6edf3;
+constexpr QRgb kAccent = 0xff05aa3d;
+constexpr QRgb kDisabled = 0xff4b5563;
+
+// The order in which the pixmaps of one size are added.
+constexpr std::array<ModeColour, 8> kModes{{
+    {QIcon::Normal, QIcon::Off, kIdle, kIdle},
+    {QIcon::Active, QIcon::Off, kBright, kBright},
+    {QIcon::Normal, QIcon::On, kAccent, kIdle},
+    {QIcon::Active, QIcon::On, kAccent, kBright},
+    {QIcon::Selected, QIcon::Off, kAccent, kBright},
+    {QIcon::Selected, QIcon::On, kAccent, kBright},
+    {QIcon::Disabled, QIcon::Off, kDisabled, kDisabled},
+    {QIcon::Disabled, QIcon::On, kDisabled, kDisabled},
+}};
+constexpr std::array<int, 3> kSizes{16, 18, 20};
+
+/// Rendered icons by name followed by "|on" (normal variant) or "|flat". GUI thread only.
+QHash<QString, QIcon>& iconCache()
+{
+    static QHash<QString, QIcon> cache;
+    return cache;
+}
+
+double renderRatio()
+{
+    const double ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    return std::max(ratio, 2.0);
+}
+
+}  // namespace
+
+QString iconDocument(const QString& fragment, const QColor& colour)
+{
+    const QString name = colour.name(QColor::HexRgb);
+    QString coloured = fragment;
+    coloured.replace(QStringLiteral("currentColor"), name, Qt::CaseSensitive);
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
+               "stroke=\"%1\" stroke-width=\"1.75\" stroke-linecap=\"round\" "
+               "stroke-linejoin=\"round\">%2</svg>")
+        .arg(name, coloured);
+}
+
+QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double devicePixelRatio)
+{
+    const int pixels = static_cast<int>(std::lround(size * devicePixelRatio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(iconDocument(fragment, colour).toUtf8());
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon renderIcon(const QString& name, bool normal)
+{
+    const QString key = name + (normal ? QStringLiteral("|on") : QStringLiteral("|flat"));
+    QHash<QString, QIcon>& cache = iconCache();
+    if (const auto found = cache.constFind(key); found != cache.constEnd()) {
+        return found.value();
+    }
+    const auto fragment = iconTable().constFind(name);
+    if (fragment == iconTable().constEnd()) {
+        return {};
+    }
+    const double ratio = renderRatio();
+    QIcon made;
+    for (const int size : kSizes) {
+        // Modes that share a colour share its pixmap: each colour is rendered once per size.
+        QHash<QRgb, QPixmap> rendered;
+        for (const ModeColour& entry : kModes) {
+            const QRgb colour = normal ? entry.normal : entry.flat;
+            auto pixmap = rendered.find(colour);
+            if (pixmap == rendered.end()) {
+                pixmap =
+                    rendered.insert(colour, iconSvg(fragment.value(), QColor::fromRgb(colour), size, ratio));
+            }
+            made.addPixmap(pixmap.value(), entry.mode, entry.state);
+        }
+    }
+    cache.insert(key, made);
+    return made;
+}
+
+QIcon icon(const QString& name)
+{
+    return renderIcon(name, true);
+}
+
+QIcon flatIcon(const QString& name)
+{
+    return renderIcon(name, false);
+}
+
+qsizetype cachedIconCount()
+{
+    return iconCache().size();
+}
+
+}  // namespace cad::ui
