@@ -14,11 +14,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/chrome/command_palette.h"
 #include "app/chrome/icon.h"
+#include "app/chrome/overlay_panel.h"
+#include "app/chrome/sidebar.h"
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/cam_presenter.h"
 #include "app/rendering/document_presenter.h"
@@ -71,6 +74,8 @@ MainWindow::MainWindow(QWidget* parent)
 {
     viewport_ = new rendering::Viewport();
     presenter_ = std::make_unique<DocumentPresenter>(document_, *viewport_);
+    palette_ = new CommandPalette(this);
+    hooks_.openCommandPalette = [this] { openCommandPalette(); };
     installExpressionDefaults(&document_);
     liveWindows().append(this);
     buildActions();
@@ -86,6 +91,8 @@ MainWindow::MainWindow(QWidget* parent)
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    sidebar_ = new Sidebar(central);
+    row->addWidget(sidebar_, 0);
     row->addWidget(viewport_, 1);
     column->addLayout(row, 1);
     setCentralWidget(central);
@@ -106,6 +113,9 @@ MainWindow::MainWindow(QWidget* parent)
     applyUnit();
     updateTitle();
     connect(viewport_, &rendering::Viewport::selectionChanged, this, &MainWindow::updateSelectionFromView);
+    for (OverlayPanel* card : findChildren<OverlayPanel*>()) {
+        connect(card, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
+    }
     refreshActionStates();
 
     if (qEnvironmentVariable("KESTRAVACAD_MCP") != QLatin1String("0")) {
@@ -232,7 +242,8 @@ QString MainWindow::openDocument(const QString& path)
     const int changedLinks = document_.checkLinks(localFilePath(QFileInfo(absolute).absolutePath()).string());
     if (changedLinks > 0) {
         qCInfo(sessionLog, "%d linked part(s) changed or missing", changedLinks);
-        showToast(tr("%n linked part(s) changed or missing: ASSEMBLE \u2192 Update Links", nullptr, changedLinks));
+        showToast(
+            tr("%n linked part(s) changed or missing: ASSEMBLE \u2192 Update Links", nullptr, changedLinks));
     }
     if (hooks_.refreshModeBanner) {
         hooks_.refreshModeBanner();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QList>
@@ -25,6 +26,7 @@
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
 class QToolButton;
 
@@ -35,8 +37,12 @@ class Viewport;
 namespace cad::ui {
 
 class AutosaveSession;
+class CommandPalette;
 class DocumentPresenter;
+class DragHandle;
 class CamPresenter;
+class Sidebar;
+class ToolStrip;
 struct RecoveryCandidate;
 class MainWindowMcpHost;
 class McpBridge;
@@ -117,6 +123,15 @@ public:
 
     /// The top bar above the view; made once by the constructor.
     QWidget* topBar() const { return topBar_; }
+    /// The button bar left of the view with the workspaces and the help links.
+    Sidebar* sidebar() const { return sidebar_; }
+    /// The command search over the top of the window.
+    CommandPalette* commandPalette() const { return palette_; }
+    /// The one drag arrow over the view, shared by the cards and forms.
+    DragHandle* dragHandle() const { return dragHandle_; }
+    /// Pops up the command palette over every action of the window that has a text, except
+    /// "Search Commands" and the entries the tool groups make in their own menus.
+    void openCommandPalette();
     /// The pop-up main menu of the top bar's menu button.
     QMenu* mainMenu() const { return mainMenu_; }
     /// The Design workspace's tab: 0 SOLID, 1 SHEET METAL; checks its button and shows its strip.
@@ -237,7 +252,11 @@ private:
     void buildViewCubeControls();
     QWidget* buildTopBar();
     QMenu* buildMainMenu();
+    /// Fills the three tool strips with their groups, dividers and single buttons.
+    void buildToolStrips();
     void buildWorkspaces();
+    /// Enables `widget` exactly while `hooked` answers true, from now on at every action refresh.
+    void enableWhenHooked(QWidget* widget, std::function<bool()> hooked);
     void buildUnitMenu(QToolButton* button);
     /// Drag and drop on the view: true when the event was taken.
     bool handleDragEvent(QEvent* event);
@@ -269,9 +288,15 @@ private:
     /// Set while the browser's selection only mirrors the view's.
     bool viewDrivenSelection_ = false;
 
+    CommandPalette* palette_ = nullptr;
+    Sidebar* sidebar_ = nullptr;
+    /// Sidebar buttons usable only while their handler exists.
+    std::vector<std::pair<QWidget*, std::function<bool()>>> hookedWidgets_;
+
     // Overlays over the view, in their stacking order (each a child of the view).
     QLabel* hud_ = nullptr;
     QLabel* hint_ = nullptr;
+    DragHandle* dragHandle_ = nullptr;
     QLabel* modeBanner_ = nullptr;
     QLabel* toast_ = nullptr;
     std::vector<ViewCubeControl> viewCubeControls_;
@@ -293,10 +318,10 @@ private:
     QWidget* designTabs_ = nullptr;
     QToolButton* solidTab_ = nullptr;
     QToolButton* sheetTab_ = nullptr;
-    // The places of the Design strips and the sketch strip; the tool groups fill them.
-    QWidget* modelingTools_ = nullptr;
-    QWidget* sheetTools_ = nullptr;
-    QWidget* sketchTools_ = nullptr;
+    // The Design workspace's two strips and the sketch strip.
+    ToolStrip* modelingTools_ = nullptr;
+    ToolStrip* sheetTools_ = nullptr;
+    ToolStrip* sketchTools_ = nullptr;
     QToolButton* finishSketchButton_ = nullptr;
     QToolButton* finishComponentButton_ = nullptr;
     QToolButton* finishFlatPatternButton_ = nullptr;

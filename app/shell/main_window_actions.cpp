@@ -62,6 +62,9 @@ void MainWindow::refreshActionStates()
     for (QAction* action : actions_.alwaysWhenHooked) {
         action->setEnabled(actions_.hasHandler(action));
     }
+    for (const auto& [widget, hooked] : hookedWidgets_) {
+        widget->setEnabled(hooked());
+    }
 
     const CommandRecord* undo = stack_.lastUndo();
     const CommandRecord* redo = stack_.nextRedo();

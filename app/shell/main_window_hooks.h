@@ -132,6 +132,8 @@ struct MainWindowHooks {
     std::function<void(bool on)> setScanWorkspace;
     /// Shows the update dialog, starting a check at once when `check`.
     std::function<void(bool check)> showUpdateDialog;
+    /// Opens the dialog that sends a bug report.
+    std::function<void()> openReportDialog;
     /// Stores the automatic-check setting and starts or stops the periodic check.
     std::function<void(bool on)> setAutoUpdateCheck;
     /// The update service's base address, without a trailing slash.

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "app/chrome/drag_handle.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
@@ -30,6 +31,9 @@ void MainWindow::buildOverlays()
     hint_ = makeOverlayLabel(viewport_, "hint",
                              tr("Middle-drag pan  \u00b7  Right-drag orbit  \u00b7  Wheel zoom  \u00b7  F fit"));
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Hidden until a card or form shows it; they route its values.
+    dragHandle_ = new DragHandle(viewport_);
 
     modeBanner_ = makeOverlayLabel(viewport_, "modeBanner");
     modeBanner_->setTextFormat(Qt::RichText);

@@ -12,6 +12,7 @@
 
 #include <gp_Vec.hxx>
 
+#include "app/chrome/tool_strip.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"

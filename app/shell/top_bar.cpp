@@ -1,7 +1,7 @@
 // The top bar across the window: the main-menu button, the wordmark, save, undo and redo, the
-// design tabs over the places of the tool strips, the finish buttons, the unit button, the pick
-// switches and the view buttons; the workspace shortcuts; and keeping tabs, strips, wordmark and
-// unit button in step with the window's state.
+// design tabs over the tool strips, the finish buttons, the unit button, the pick switches and
+// the view buttons; and keeping tabs, strips, wordmark and unit button in step with the window's
+// state.
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -14,6 +14,7 @@
 #include "app/shell/top_bar.h"
 
 #include "app/chrome/icon.h"
+#include "app/chrome/tool_strip.h"
 #include "app/shell/action_helpers.h"
 #include "app/shell/main_window.h"
 #include "app/shell/window_texts.h"
@@ -46,15 +47,11 @@ constexpr int kTopBarHeight = 72;
 constexpr int kTabBandX = 2;  // the design tabs sit this far right of their strip, at y 3
 constexpr int kTabBandY = 3;
 
-/// An empty place for a tool strip, with a layout the tool groups go into.
-QWidget* stripPlace(const char* objectName, QWidget* parent)
+ToolStrip* makeStrip(const char* objectName, QWidget* parent)
 {
-    auto* place = new QWidget(parent);
-    place->setObjectName(QString::fromLatin1(objectName));
-    auto* layout = new QHBoxLayout(place);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    return place;
+    auto* strip = new ToolStrip(parent);
+    strip->setObjectName(QString::fromLatin1(objectName));
+    return strip;
 }
 
 QToolButton* finishButton(QAction* action, const char* objectName, QWidget* parent)
@@ -148,16 +145,17 @@ QWidget* MainWindow::buildTopBar()
     designTabs_->resize(designTabs_->sizeHint());
     connect(tabs, &QButtonGroup::idClicked, this, [this](int tab) { setDesignTab(tab); });
 
-    modelingTools_ = stripPlace("modelingTools", bar);
+    modelingTools_ = makeStrip("modelingTools", bar);
     row->addWidget(modelingTools_);
     modelingTools_->installEventFilter(this);
-    sheetTools_ = stripPlace("sheetTools", bar);
+    sheetTools_ = makeStrip("sheetTools", bar);
     sheetTools_->hide();
     row->addWidget(sheetTools_);
     sheetTools_->installEventFilter(this);
-    sketchTools_ = stripPlace("sketchTools", bar);
+    sketchTools_ = makeStrip("sketchTools", bar);
     sketchTools_->hide();
     row->addWidget(sketchTools_);
+    buildToolStrips();
 
     row->addSpacing(6);
     finishSketchButton_ = finishButton(actions_.finishSketch, "finishSketch", bar);
@@ -183,6 +181,8 @@ QWidget* MainWindow::buildTopBar()
     picks->setObjectName(QStringLiteral("segmented"));
     picks->setProperty("segmented", true);
     picks->setAttribute(Qt::WA_StyledBackground, true);
+    // As tall as its buttons, centred in the row like them.
+    picks->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* pickRow = new QHBoxLayout(picks);
     pickRow->setContentsMargins(3, 3, 3, 3);
     pickRow->setSpacing(2);
@@ -223,27 +223,6 @@ void MainWindow::buildUnitMenu(QToolButton* button)
         });
     }
     button->setMenu(menu);
-}
-
-void MainWindow::buildWorkspaces()
-{
-    // The workspace switches are lent by the Machine and Scan workspaces; until then the
-    // shortcuts exist, disabled.
-    const auto shortcut = [this](const char* keys, auto call, const std::function<bool()>& hooked) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, call);
-        action->setEnabled(hooked());
-        actions_.handlers[action] = hooked;
-        actions_.alwaysWhenHooked.push_back(action);
-    };
-    shortcut("Ctrl+3", [this] { if (hooks_.setScanWorkspace) hooks_.setScanWorkspace(true); },
-             [this] { return static_cast<bool>(hooks_.setScanWorkspace); });
-    shortcut("Ctrl+1", [this] { if (hooks_.setMachineWorkspace) hooks_.setMachineWorkspace(false); },
-             [this] { return static_cast<bool>(hooks_.setMachineWorkspace); });
-    shortcut("Ctrl+2", [this] { if (hooks_.setMachineWorkspace) hooks_.setMachineWorkspace(true); },
-             [this] { return static_cast<bool>(hooks_.setMachineWorkspace); });
 }
 
 void MainWindow::setDesignTab(int tab)

@@ -1,14 +1,15 @@
 // The main window's GUI test fixture.
 #include "tests/shell/main_window_fixture.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
+#include "app/chrome/sidebar.h"
 #include "app/shell/theme.h"
 
 namespace cad::ui::test {
@@ -97,10 +98,10 @@ QImage MainWindowTest::render()
 
 void MainWindowTest::resizeView(const QSize& size)
 {
-    // The top bar runs across the window above the view.
-    window().resize(size + QSize(0, window().topBar()->height()));
+    // The top bar runs across the window above the view, the sidebar along its left.
+    window().resize(size + QSize(window().sidebar()->width(), window().topBar()->height()));
     QApplication::processEvents();
-    ASSERT_EQ(view().size(), size) << "the view fills the window";
+    ASSERT_EQ(view().size(), size) << "the view fills the window beside the sidebar";
 }
 
 void MainWindowTest::fit()

@@ -59,8 +59,8 @@ protected:
     void run(const CommandRecord& record);
     /// Renders one frame of the view now.
     QImage render();
-    /// Resizes the window so that the view (which fills it below the top bar) is `size`, and lets
-    /// the events run.
+    /// Resizes the window so that the view (which fills it below the top bar and beside the
+    /// sidebar) is `size`, and lets the events run.
     void resizeView(const QSize& size);
     /// Fits the scene into the view and renders it.
     void fit();

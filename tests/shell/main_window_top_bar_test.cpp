@@ -87,7 +87,7 @@ TEST_F(MainWindowTopBar, BarHoldsItsButtonsAtTheirSizesInOrder)
     window().resize(1400, 800);
     QApplication::processEvents();
     EXPECT_EQ(bar->findChild<QWidget*>("designTabs")->pos(),
-              bar->findChild<QWidget*>("modelingTools")->pos() + QPoint(2, -21))
+              QPoint(bar->findChild<QWidget*>("modelingTools")->x() + 2, 3))
         << "the tabs sit in the band above the strip";
     screenshot("top_bar");
 }

@@ -19,8 +19,9 @@ const textOf = (result) => result.content.map((item) => item.text).join('');
 const start = (D, extraEnv = {}, args = []) => startProgram(program, D, extraEnv, args);
 const windowTitle = () => titleOf(closeTool);
 const windowSize = () => execFileSync(closeTool, ['size', 'KestravaCAD'], { encoding: 'utf8' }).trim().split(' ').map(Number);
-/// The 3D view's size: the window's below the 72-pixel top bar.
-const viewSize = () => { const [w, h] = windowSize(); return [w, h - 72]; };
+/// The 3D view's size: the window's below the 72-pixel top bar and right of the 48-pixel sidebar
+/// (collapsed, as it starts with fresh settings).
+const viewSize = () => { const [w, h] = windowSize(); return [w - 48, h - 72]; };
 
 /// The X window of the unsaved-changes question, or ''.
 const questionBox = () => {
