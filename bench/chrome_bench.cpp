@@ -3,7 +3,8 @@
 //   documents (every mode and size, and only the distinct ones the set draws);
 // - a cached icon, beside a QHash lookup of a ready key;
 // - the command palette's filter over 400 actions, one keystroke at a time;
-// - laying out a tool strip of 30 items for a new width, beside a QHBoxLayout of the same widgets.
+// - laying out a tool strip of 30 items for a new width, beside a QHBoxLayout of the same widgets,
+//   with all of them fitting and with a third hidden.
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_chrome
 // (first use is measured once per process: run the program a few times).
 #include <benchmark/benchmark.h>
@@ -53,8 +54,15 @@ QPixmap bareRender(const QString& document, int size)
     return pixmap;
 }
 
+/// Loads the SVG module and warms the painter before anything is timed.
+void warmUp()
+{
+    bareRender(iconDocument(QStringLiteral("<path d=\"M1 1h2\"/>"), Qt::white), 16);
+}
+
 void BM_IconSetFirstUse(benchmark::State& state)
 {
+    warmUp();
     for (auto _ : state) {
         for (const QString& name : iconNames()) {
             benchmark::DoNotOptimize(icon(name));
@@ -68,6 +76,7 @@ BENCHMARK(BM_IconSetFirstUse)->Iterations(1)->Unit(benchmark::kMillisecond);
 /// Every mode and state of every size: 48 documents a name.
 void BM_IconSetBareSvgEveryMode_Baseline(benchmark::State& state)
 {
+    warmUp();
     for (auto _ : state) {
         for (const QString& name : iconNames()) {
             const QString fragment = iconTable().value(name);
@@ -90,6 +99,7 @@ void BM_IconSetBareSvgDistinct_Baseline(benchmark::State& state)
     const std::array<QColor, 4> normal{QColor("#b8c2cc"), QColor("#e6edf3"), QColor("#05aa3d"),
                                        QColor("#4b5563")};
     const std::array<QColor, 3> flat{QColor("#b8c2cc"), QColor("#e6edf3"), QColor("#4b5563")};
+    warmUp();
     for (auto _ : state) {
         for (const QString& name : iconNames()) {
             const QString fragment = iconTable().value(name);
@@ -105,6 +115,31 @@ void BM_IconSetBareSvgDistinct_Baseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IconSetBareSvgDistinct_Baseline)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The distinct documents again, each pixmap kept as the cache keeps it.
+void BM_IconSetBareSvgDistinctKept_Baseline(benchmark::State& state)
+{
+    const std::array<QColor, 4> normal{QColor("#b8c2cc"), QColor("#e6edf3"), QColor("#05aa3d"),
+                                       QColor("#4b5563")};
+    const std::array<QColor, 3> flat{QColor("#b8c2cc"), QColor("#e6edf3"), QColor("#4b5563")};
+    warmUp();
+    std::vector<QPixmap> kept;
+    for (auto _ : state) {
+        for (const QString& name : iconNames()) {
+            const QString fragment = iconTable().value(name);
+            for (const int size : kSizes) {
+                for (const QColor& colour : normal) {
+                    kept.push_back(bareRender(iconDocument(fragment, colour), size));
+                }
+                for (const QColor& colour : flat) {
+                    kept.push_back(bareRender(iconDocument(fragment, colour), size));
+                }
+            }
+        }
+    }
+    state.counters["pixmaps"] = static_cast<double>(kept.size());
+}
+BENCHMARK(BM_IconSetBareSvgDistinctKept_Baseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CachedIcon(benchmark::State& state)
 {
@@ -185,6 +220,13 @@ std::vector<QWidget*> thirtyButtons(QWidget* parent)
     return buttons;
 }
 
+// The widths a strip is given in turn: both hold all 30 items (Arg 0), or the second hides a
+// third of them (Arg 1).
+int benchWidth(int step, bool overflow)
+{
+    return step % 2 == 0 ? 1100 : (overflow ? 700 : 1050);
+}
+
 void BM_ToolStripRelayout30(benchmark::State& state)
 {
     QWidget window;
@@ -193,13 +235,13 @@ void BM_ToolStripRelayout30(benchmark::State& state)
         strip->addGroup(button);
     }
     window.show();
+    QApplication::processEvents();
     int step = 0;
     for (auto _ : state) {
-        // Alternately wide enough for all and narrow enough to hide a third.
-        strip->resize(step++ % 2 == 0 ? 1100 : 700, 40);
+        strip->resize(benchWidth(step++, state.range(0) != 0), 40);
     }
 }
-BENCHMARK(BM_ToolStripRelayout30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolStripRelayout30)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_HBoxLayout30_Baseline(benchmark::State& state)
 {
@@ -213,12 +255,13 @@ void BM_HBoxLayout30_Baseline(benchmark::State& state)
     }
     layout->addStretch(1);
     window.show();
+    QApplication::processEvents();
     int step = 0;
     for (auto _ : state) {
-        row->resize(step++ % 2 == 0 ? 1100 : 700, 40);
+        row->resize(benchWidth(step++, state.range(0) != 0), 40);
     }
 }
-BENCHMARK(BM_HBoxLayout30_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HBoxLayout30_Baseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

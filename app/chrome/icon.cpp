@@ -38,11 +38,13 @@ constexpr std::array<ModeColour, 8> kModes{{
 }};
 constexpr std::array<int, 3> kSizes{16, 18, 20};
 
-/// Rendered icons by name followed by "|on" (normal variant) or "|flat". GUI thread only.
-QHash<QString, QIcon>& iconCache()
+/// Rendered icons, one hash per variant, by name: together the cache keyed by the name followed
+/// by "|on" (normal variant) or "|flat", without joining the texts at every look-up. GUI thread only.
+QHash<QString, QIcon>& iconCache(bool normal)
 {
-    static QHash<QString, QIcon> cache;
-    return cache;
+    static QHash<QString, QIcon> normalIcons;
+    static QHash<QString, QIcon> flatIcons;
+    return normal ? normalIcons : flatIcons;
 }
 
 double renderRatio()
@@ -80,9 +82,8 @@ QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double 
 
 QIcon renderIcon(const QString& name, bool normal)
 {
-    const QString key = name + (normal ? QStringLiteral("|on") : QStringLiteral("|flat"));
-    QHash<QString, QIcon>& cache = iconCache();
-    if (const auto found = cache.constFind(key); found != cache.constEnd()) {
+    QHash<QString, QIcon>& cache = iconCache(normal);
+    if (const auto found = cache.constFind(name); found != cache.constEnd()) {
         return found.value();
     }
     const auto fragment = iconTable().constFind(name);
@@ -104,7 +105,7 @@ QIcon renderIcon(const QString& name, bool normal)
             made.addPixmap(pixmap.value(), entry.mode, entry.state);
         }
     }
-    cache.insert(key, made);
+    cache.insert(name, made);
     return made;
 }
 
@@ -120,7 +121,7 @@ QIcon flatIcon(const QString& name)
 
 qsizetype cachedIconCount()
 {
-    return iconCache().size();
+    return iconCache(true).size() + iconCache(false).size();
 }
 
 }  // namespace cad::ui

@@ -23,15 +23,14 @@ bool isDivider(const QWidget* item)
 }
 
 /// The size an item is given, as a layout would give it: its size hint within its minimum and
-/// maximum sizes (a tool button of fixed size hints smaller than it is); an item without a height
-/// of its own (a divider) takes `height`.
-QSize itemSize(const QWidget* item, int height)
+/// maximum sizes (a tool button of fixed size hints smaller than it is). An item without a height
+/// of its own (a divider) has height 0 here and takes the strip's height when placed.
+QSize itemSize(const QWidget* item)
 {
-    QSize size = item->sizeHint().expandedTo(QSize(0, 0));
-    if (size.height() == 0) {
-        size.setHeight(height);
-    }
-    return size.expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+    return item->sizeHint()
+        .expandedTo(QSize(0, 0))
+        .expandedTo(item->minimumSize())
+        .boundedTo(item->maximumSize());
 }
 
 }  // namespace
@@ -56,18 +55,31 @@ void ToolStrip::addGroup(QWidget* item)
 {
     item->setParent(this);
     items_.push_back(item);
+    sizesValid_ = false;
     updateGeometry();
     relayout();
+}
+
+const std::vector<QSize>& ToolStrip::itemSizes() const
+{
+    if (!sizesValid_) {
+        itemSizes_.clear();
+        for (const QWidget* item : items_) {
+            itemSizes_.push_back(itemSize(item));
+        }
+        sizesValid_ = true;
+    }
+    return itemSizes_;
 }
 
 QSize ToolStrip::sizeHint() const
 {
     int width = 0;
     int height = overflowButton_->sizeHint().height();
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const QSize hint = itemSize(items_[i], 0);
-        width += hint.width() + (i > 0 ? kGap : 0);
-        height = std::max(height, hint.height());
+    const std::vector<QSize>& sizes = itemSizes();
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        width += sizes[i].width() + (i > 0 ? kGap : 0);
+        height = std::max(height, sizes[i].height());
     }
     return {width, height};
 }
@@ -96,8 +108,10 @@ void ToolStrip::relayout()
     overflowed_.clear();
     int x = 0;
     bool overflowing = false;
-    for (QWidget* item : items_) {
-        const QSize size = itemSize(item, height());
+    const std::vector<QSize>& sizes = itemSizes();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        QWidget* item = items_[i];
+        const QSize size(sizes[i].width(), sizes[i].height() > 0 ? sizes[i].height() : height());
         if (!overflowing && x + size.width() > available) {
             overflowing = true;
         }
@@ -162,6 +176,8 @@ void ToolStrip::fillOverflowMenu()
 bool ToolStrip::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest) {
+        // An item's size may have changed: ask them all again.
+        sizesValid_ = false;
         updateGeometry();
         relayout();
     }
@@ -177,6 +193,7 @@ void ToolStrip::resizeEvent(QResizeEvent* event)
 void ToolStrip::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    sizesValid_ = false;
     updateGeometry();
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }

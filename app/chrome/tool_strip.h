@@ -38,8 +38,13 @@ protected:
 
 private:
     void fillOverflowMenu();
+    /// Each item's size, asked once and kept until an item asks for a new layout: a resize alone
+    /// does not change them.
+    const std::vector<QSize>& itemSizes() const;
 
     std::vector<QWidget*> items_;
+    mutable std::vector<QSize> itemSizes_;
+    mutable bool sizesValid_ = false;
     std::vector<QWidget*> overflowed_;
     bool layingOut_ = false;
     QSize cachedHint_;
