@@ -13,6 +13,7 @@
 #include "core/commands/object_names.h"
 #include "core/document/cam_objects.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
@@ -58,6 +59,17 @@ Result<std::unique_ptr<Command>> makeEdit(const CommandRecord& record, std::int3
     }
     return std::unique_ptr<Command>(
         std::make_unique<CamCommand>(record, kind, name, std::move(changes).value(), true));
+}
+
+/// The reference texts of a definition that name geometry: the setup's orientation and the
+/// operation's picks.
+std::vector<std::string> geometryTexts(const Json& definition)
+{
+    std::vector<std::string> texts = definitionTexts(definition, "geometry");
+    if (std::string orientation = cam::definitionText(definition, "orientation"); !orientation.empty()) {
+        texts.push_back(std::move(orientation));
+    }
+    return texts;
 }
 
 /// "Created <name>." or "Changed <name>." with the notes after it.
@@ -132,6 +144,7 @@ CommandResult CamCommand::addSetup(Document& document)
         record_.set("name", name_);
     }
     std::unique_ptr<CamSetup> setup = CamSetup::create(name_, definition_);
+    setup->setEntityPins(repinned(document, {}, geometryTexts(definition_)));
     setup->update(document);
     document.addObject(std::move(setup), -1);
     return CommandResult::success("Created " + text::excerpt(name_) + ".");
@@ -172,6 +185,7 @@ CommandResult CamCommand::addOperation(Document& document)
     // The evaluation just made is the object's first update: the same definition against the same
     // document gives the same result, so it is kept rather than computed twice.
     std::unique_ptr<CamOperation> operation = CamOperation::create(name_, definition_);
+    operation->setEntityPins(repinned(document, {}, geometryTexts(definition_)));
     const std::string message = withNotes("Created " + text::excerpt(name_) + ".", evaluated->notes);
     operation->output = std::move(evaluated->output);
     operation->notes = std::move(evaluated->notes);
@@ -196,10 +210,15 @@ CommandResult CamCommand::edit(Document& document)
     Json merged = object->params();
     setObjectExpressions(merged, definition_);
     std::vector<std::string> notes;
+    // Geometry picked now is picked again; the rest keeps the entities it was made on.
+    EntityPins pins = repinned(document, object->entityPins(), geometryTexts(definition_));
     // The evaluation that checks the new definition is also the object's update: the same
     // definition against the same document gives the same result, so it is kept.
     if (auto* setup = dynamic_cast<CamSetup*>(object)) {
-        Result<cam::SetupOutput> evaluated = evaluateCamSetup(document, merged);
+        Result<cam::SetupOutput> evaluated = [&] {
+            const PinnedResolution pinned(document, pins);
+            return evaluateCamSetup(document, merged);
+        }();
         if (!evaluated.ok()) {
             return CommandResult::failure(text::excerpt(name) + ": " + evaluated.error());
         }
@@ -210,7 +229,10 @@ CommandResult CamCommand::edit(Document& document)
         ++setup->updateCount;
     } else {
         auto* operation = dynamic_cast<CamOperation*>(object);
-        Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name, merged);
+        Result<cam::EvaluatedOperation> evaluated = [&] {
+            const PinnedResolution pinned(document, pins);
+            return evaluateCamOperation(document, name, merged);
+        }();
         if (!evaluated.ok()) {
             return CommandResult::failure(text::excerpt(name) + ": " + evaluated.error());
         }
@@ -222,6 +244,8 @@ CommandResult CamCommand::edit(Document& document)
         operation->error.clear();
         ++operation->updateCount;
     }
+    previousPins_ = object->entityPins();
+    object->setEntityPins(std::move(pins));
     name_ = name;  // undo and redo find this very object again
     document.notifyChanged(*object);
     return CommandResult::success(withNotes("Changed " + text::excerpt(name) + ".", notes));
@@ -245,6 +269,7 @@ void CamCommand::undo(Document& document)
         return;
     }
     setObjectDefinition(*object, *previous_);
+    object->setEntityPins(previousPins_);
     object->update(document);
     document.notifyChanged(*object);
 }

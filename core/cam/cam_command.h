@@ -45,6 +45,7 @@ private:
     Json definition_;
     bool editing_;
     std::optional<Json> previous_;
+    EntityPins previousPins_;
     std::unique_ptr<DocumentObject> kept_;
 };
 

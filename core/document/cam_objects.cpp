@@ -7,6 +7,7 @@
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/setup_evaluation.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/references.h"
 
 namespace cad {
@@ -73,6 +74,7 @@ std::vector<std::string> CamSetup::dependencies() const
 
 bool CamSetup::update(const Document& document)
 {
+    const PinnedResolution pinned(document, entityPins());
     ++updateCount;
     Result<cam::SetupOutput> evaluated = evaluateCamSetup(document, params());
     const bool wasFailing = !error.empty();
@@ -123,6 +125,7 @@ std::vector<std::string> CamOperation::dependencies() const
 
 bool CamOperation::update(const Document& document)
 {
+    const PinnedResolution pinned(document, entityPins());
     ++updateCount;
     Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name(), params());
     const bool wasFailing = !error.empty();

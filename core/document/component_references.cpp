@@ -10,6 +10,7 @@
 
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/reference_resolution.h"
 #include "core/document/text_utils.h"
@@ -64,7 +65,9 @@ Result<ResolvedReference> resolveInComponentWithin(const Document& document, std
             out.kind = ReferenceKind::Body;
             return out;
         }
-        const TopoDS_Shape element = body.names->element(std::string(rest));
+        const TopoDS_Shape element = namesAnotherPinnedEntity(document, rest)
+                                         ? TopoDS_Shape()
+                                         : body.names->element(std::string(rest));
         if (element.IsNull()) {
             return Error{"'" + quoted + "': " + text::excerpt(head) +
                          " has no element with that name now."};
@@ -77,10 +80,7 @@ Result<ResolvedReference> resolveInComponentWithin(const Document& document, std
     if (!component->link()) {
         const DocumentObject* object = document.objectNamed(referencedObjectName(trimmed));
         if (object != nullptr && object->component() == component->name()) {
-            Result<ResolvedReference> resolved = resolveReferenceWithin(document, trimmed, chain);
-            if (resolved.ok()) {
-                return resolved;
-            }
+            return resolveReferenceWithin(document, trimmed, chain);
         }
     }
     return Error{"'" + quoted + "' isn't part of " + text::toValidUtf8(component->displayName()) + "."};

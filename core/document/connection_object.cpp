@@ -9,6 +9,7 @@
 #include "core/document/assembly_objects.h"
 #include "core/document/component_references.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
 #include "core/document/text_utils.h"
 #include "core/features/kernel_error.h"
@@ -182,6 +183,7 @@ bool ConnectionObject::fail(std::string message)
 
 bool ConnectionObject::update(const Document& document)
 {
+    const PinnedResolution pinned(document, entityPins());
     const auto* firstOne = dynamic_cast<const InstanceObject*>(document.objectNamed(firstInstance()));
     const auto* secondOne = dynamic_cast<const InstanceObject*>(document.objectNamed(secondInstance()));
     if (firstOne == nullptr || secondOne == nullptr) {

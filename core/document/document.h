@@ -219,6 +219,9 @@ public:
     void noteOnBuild(const std::string& text) const;
     /// The feature whose build is running now (the innermost); null outside every build.
     const FeatureObject* featureInBuild() const;
+    /// The entity pins the references resolved now keep to: those of the innermost feature being
+    /// built or object being updated (see PinnedResolution); null when none are in force.
+    const EntityPins* pinsInForce() const;
     /// While that body is being rebuilt, its state built so far; else null.
     const geometry::NamedShape* stateInProgress(std::string_view bodyName) const;
     /// The body state the feature was built on at the last rebuild that reached it; null when
@@ -262,6 +265,7 @@ public:
 private:
     struct Caches;
     friend class GeometryObject;
+    friend class PinnedResolution;
     friend const geometry::NamedShape* featureStateAt(const Document& document, std::string_view featureName);
 
     template <class T>

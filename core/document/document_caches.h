@@ -50,6 +50,8 @@ struct Document::Caches {
     std::vector<std::pair<std::string, const geometry::NamedShape*>> rebuildStack;
     /// The features whose builds are running, innermost last.
     std::vector<const FeatureObject*> building;
+    /// The entity pins of the features being built and objects being updated, innermost last.
+    std::vector<const EntityPins*> pinsInForce;
 };
 
 /// Removes one occurrence of `object` from the index entry for `key`.

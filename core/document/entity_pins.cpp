@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
@@ -76,10 +77,17 @@ void sideFaceEntities(const Document& document, std::string_view text, std::vect
 std::vector<NamedEntity> namedEntities(const Document& document, std::string_view text)
 {
     std::vector<NamedEntity> out;
-    const ReferenceParts parts = splitReferenceParts(trimReference(text));
-    if (const auto* sketch = dynamic_cast<const SketchObject*>(document.objectNamed(parts.object))) {
-        if (!parts.element.empty()) sketchEntities(*sketch, parts.element, out);
-        return out;
+    std::string path(trimReference(text));
+    while (true) {
+        ReferenceParts parts = splitReferenceParts(path);
+        const DocumentObject* object = document.objectNamed(parts.object);
+        if (const auto* sketch = dynamic_cast<const SketchObject*>(object)) {
+            if (!parts.element.empty()) sketchEntities(*sketch, parts.element, out);
+            return out;
+        }
+        // A path through a placed instance names what the rest of it names inside the component.
+        if (dynamic_cast<const InstanceObject*>(object) == nullptr || parts.element.empty()) break;
+        path = std::string(trimReference(parts.element));
     }
     sideFaceEntities(document, text, out);
     return out;
@@ -103,10 +111,28 @@ std::optional<std::string> entityNamedAnew(const Document& document, const Entit
     return std::nullopt;
 }
 
-bool namesAnotherEntityInBuild(const Document& document, std::string_view text)
+bool namesAnotherPinnedEntity(const Document& document, std::string_view text)
 {
-    const FeatureObject* building = document.featureInBuild();
-    return building != nullptr && entityNamedAnew(document, building->entityPins(), text).has_value();
+    const EntityPins* pins = document.pinsInForce();
+    return pins != nullptr && entityNamedAnew(document, *pins, text).has_value();
+}
+
+PinnedResolution::PinnedResolution(const Document& document, const EntityPins& pins)
+    : document_(document), depth_(document.caches_->pinsInForce.size())
+{
+    document.caches_->pinsInForce.push_back(&pins);
+}
+
+PinnedResolution::~PinnedResolution()
+{
+    // Down to the depth it was opened at: also drops a scope a kernel fault may have jumped past.
+    document_.caches_->pinsInForce.resize(depth_);
+}
+
+EntityPins repinned(const Document& document, EntityPins pins, const std::vector<std::string>& texts)
+{
+    pinEntities(document, texts, pins);
+    return pins;
 }
 
 Result<void> checkPinnedNames(const Document& document, const DocumentObject& object,

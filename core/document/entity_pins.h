@@ -3,6 +3,7 @@
 // identities of the entities its names stand for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +38,32 @@ void pinEntities(const Document& document, const std::vector<std::string>& texts
 std::optional<std::string> entityNamedAnew(const Document& document, const EntityPins& pins,
                                            std::string_view text);
 
-/// Whether the feature being built now was made on another entity than one that bears a name of
-/// the text now (entityNamedAnew with its pins); false outside every build.
-bool namesAnotherEntityInBuild(const Document& document, std::string_view text);
+/// Whether the pins in force (those of the feature being built or the object being updated now)
+/// pin a name of the text to another entity than the one that bears it now; false when no pins
+/// are in force. Reference resolution then answers as if that entity were gone.
+bool namesAnotherPinnedEntity(const Document& document, std::string_view text);
+
+/// While it lives, the references resolved in `document` keep to `pins` (see
+/// namesAnotherPinnedEntity). A feature's build and the update of every object that stores
+/// references open one with the object's own pins; a command that checks a definition before it
+/// changes an object opens one with the pins the object is to have. Scopes nest; the innermost
+/// holds. `pins` must outlive the scope.
+class PinnedResolution {
+public:
+    PinnedResolution(const Document& document, const EntityPins& pins);
+    ~PinnedResolution();
+    PinnedResolution(const PinnedResolution&) = delete;
+    PinnedResolution& operator=(const PinnedResolution&) = delete;
+
+private:
+    const Document& document_;
+    std::size_t depth_;
+};
+
+/// The pins an object is to have after a command gives it the reference texts: its pins before,
+/// with the entities the texts name now pinned afresh (picking a name again takes the entity that
+/// bears it now).
+EntityPins repinned(const Document& document, EntityPins pins, const std::vector<std::string>& texts);
 
 /// Success, or for the first name that names another entity than the one `object` was made
 /// on: "<name> no longer exists: the geometry it was on has changed.".

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
 #include "core/document/text_utils.h"
 #include "core/features/kernel_error.h"
@@ -418,6 +419,7 @@ Result<PlaneGeometry> PlaneObject::evaluate(const Document& document, const Json
 
 bool PlaneObject::update(const Document& document)
 {
+    const PinnedResolution pinned(document, entityPins());
     Result<PlaneGeometry> result = evaluate(document, params());
     if (!result) {
         const bool changed = result.error() != error;

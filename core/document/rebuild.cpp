@@ -6,6 +6,7 @@
 
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
+#include "core/document/entity_pins.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
@@ -61,7 +62,10 @@ Result<geometry::NamedShape> runBuild(const Document& document, RebuildStack& st
     feature.setNote({});
     stack.emplace_back(bodyName, &before);
     building.push_back(&feature);
-    Result<geometry::NamedShape> built = guardedBuild(document, feature, before);
+    Result<geometry::NamedShape> built = [&] {
+        const PinnedResolution pinned(document, feature.entityPins());
+        return guardedBuild(document, feature, before);
+    }();
     building.pop_back();
     stack.pop_back();
     if (built.ok()) {
@@ -294,6 +298,11 @@ void Document::noteOnBuild(const std::string& text) const
 const FeatureObject* Document::featureInBuild() const
 {
     return caches_->building.empty() ? nullptr : caches_->building.back();
+}
+
+const EntityPins* Document::pinsInForce() const
+{
+    return caches_->pinsInForce.empty() ? nullptr : caches_->pinsInForce.back();
 }
 
 const geometry::NamedShape* Document::stateInProgress(std::string_view bodyName) const

@@ -143,8 +143,9 @@ Result<ResolvedReference> resolveBody(const Document& document, const GeometryOb
         return Error{name + " is empty."};
     }
     if (!parts.element.empty()) {
-        const TopoDS_Shape element =
-            namesAnotherEntityInBuild(document, parts.element) ? TopoDS_Shape() : state->names.element(parts.element);
+        const TopoDS_Shape element = namesAnotherPinnedEntity(document, parts.element)
+                                         ? TopoDS_Shape()
+                                         : state->names.element(parts.element);
         if (element.IsNull()) {
             return Error{"'" + quoted + "': " + name + " has no element with that name now."};
         }
@@ -189,7 +190,7 @@ Result<ResolvedReference> resolveReferenceWithin(const Document& document, std::
         if (parts.element.empty()) {
             return wholeSketch(*sketch);
         }
-        if (namesAnotherEntityInBuild(document, trimmed)) {
+        if (namesAnotherPinnedEntity(document, trimmed)) {
             const bool region = parts.element.rfind("Region(", 0) == 0;
             const std::optional<sketch::Reference> reference = sketch::splitReference(parts.element);
             return Error{"'" + quoted + "': " + sketch->name() +

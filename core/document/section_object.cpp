@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
 #include "core/features/kernel_error.h"
 
@@ -95,6 +96,7 @@ Result<gp_Ax3> SectionObject::evaluate(const Document& document, const Json& def
 
 bool SectionObject::update(const Document& document)
 {
+    const PinnedResolution pinned(document, entityPins());
     Result<gp_Ax3> result = evaluate(document, params());
     if (!result) {
         const bool changed = result.error() != error;

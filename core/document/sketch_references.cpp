@@ -153,8 +153,9 @@ Result<geometry::ProfileRegions> resolveProfile(const Document& document,
             }
             // A region bounded by curves that now bear other curves' names is gone too.
             std::optional<geometry::ProfileRegions> region =
-                namesAnotherEntityInBuild(document, item) ? std::nullopt
-                                                          : geometry::findRegion(*regions, item.substr(slash + 1));
+                namesAnotherPinnedEntity(document, item)
+                    ? std::nullopt
+                    : geometry::findRegion(*regions, item.substr(slash + 1));
             if (!region) {
                 return Error{"'" + quoted + "': " + text::toValidUtf8(sketchName) +
                              " has no region bounded by those curves now."};

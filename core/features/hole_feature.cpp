@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/keyed_expressions.h"
 #include "core/document/sketch_object.h"
@@ -118,7 +119,10 @@ Result<std::vector<HolePlacement>> holePlacements(const Document& document, cons
     if (!spec.flip) direction.Reverse();
 
     const std::unordered_set<std::string> wanted(spec.points.begin(), spec.points.end());
-    const auto listed = [&wanted](const std::string& name) { return wanted.count(name) != 0; };
+    // A point picked by name that now names another entity than the one picked counts as gone.
+    const auto listed = [&](const std::string& name) {
+        return wanted.count(name) != 0 && !namesAnotherPinnedEntity(document, sketch->name() + "/" + name);
+    };
     std::vector<HolePlacement> found;
     for (const sketch::Entity& entity : sketch->entities()) {
         if (const auto* point = std::get_if<sketch::Point>(&entity.geometry)) {
@@ -157,7 +161,10 @@ std::vector<CosmeticThread> holeCosmeticThreads(const Document& document, const 
     const HoleSpec spec = holeSpecOf(feature.params());
     const Result<ResolvedHole> hole = resolveHoleSpec(spec);
     if (!hole.ok() || !hole->threaded || hole->modeled) return {};
-    const Result<std::vector<HolePlacement>> found = holePlacements(document, spec);
+    const Result<std::vector<HolePlacement>> found = [&] {
+        const PinnedResolution pinned(document, feature.entityPins());
+        return holePlacements(document, spec);
+    }();
     if (!found.ok()) return {};
     const GeometryObject* body = document.bodyOfFeature(feature.name());
 

@@ -144,6 +144,7 @@ void AssemblyCommand::undo(Document& document)
         case Kind::EditConnection:
             if (auto* connection = document.findAs<ConnectionObject>(target_); connection && savedParams_) {
                 setObjectDefinition(*connection, *savedParams_);
+                connection->setEntityPins(savedPins_);
                 connection->update(document);
                 document.notifyChanged(*connection);
             }

@@ -14,6 +14,7 @@
 #include <gp_Trsf.hxx>
 
 #include "core/commands/command.h"
+#include "core/document/document_object.h"
 #include "core/document/json.h"
 #include "core/document/result.h"
 
@@ -72,6 +73,7 @@ private:
     std::optional<bool> savedGrounded_;
     std::optional<std::string> savedActiveComponent_;
     std::optional<Json> savedParams_;
+    EntityPins savedPins_;
     /// The instance or connection changed; make_component's new component.
     std::string target_;
 };

@@ -9,6 +9,7 @@
 #include "core/commands/object_names.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/references.h"
 #include "core/document/text_utils.h"
@@ -148,6 +149,7 @@ CommandResult AssemblyCommand::addConnection(Document& document)
         name = document.uniqueName("Connection");
     }
     auto connection = std::make_unique<ConnectionObject>(name, params);
+    connection->setEntityPins(repinned(document, {}, {connection->first(), connection->second()}));
     connection->update(document);
     if (!connection->error.empty()) {
         return CommandResult::failure(connection->error);
@@ -188,15 +190,23 @@ CommandResult AssemblyCommand::editConnection(Document& document)
         return CommandResult::failure(*loop);
     }
 
+    // The ends given now are picked again; the others keep the entities they were made on.
+    std::vector<std::string> picked;
+    for (const char* end : {"first", "second"}) {
+        if (record_.find(end) != nullptr) picked.push_back(textIn(params, end));
+    }
     const std::optional<gp_Trsf> oldPlacement = connection->placement;
     const std::string oldError = connection->error;
     savedParams_ = connection->params();
+    savedPins_ = connection->entityPins();
     target_ = connection->name();
     setObjectDefinition(*connection, std::move(params));
+    connection->setEntityPins(repinned(document, savedPins_, picked));
     connection->update(document);
     if (!connection->error.empty()) {
         std::string message = connection->error;
         setObjectDefinition(*connection, std::move(*savedParams_));
+        connection->setEntityPins(savedPins_);
         connection->placement = oldPlacement;
         connection->error = oldError;
         savedParams_.reset();

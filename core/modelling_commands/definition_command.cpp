@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
@@ -76,6 +77,7 @@ CommandResult DefinitionCommand::add(Document& document)
         record_.set("name", name_);
     }
     std::unique_ptr<DefinitionObject> object = family_.makeObject(name_, definition_);
+    object->setEntityPins(repinned(document, {}, definitionReferences(definition_)));
     (*evaluated)(*object);
     document.addObject(std::move(object), -1);
     return CommandResult::success("Created " + text::excerpt(name_) + ".");
@@ -95,13 +97,20 @@ CommandResult DefinitionCommand::edit(Document& document)
         return CommandResult::failure(text::excerpt(name) + " can't be defined from '" +
                                       text::excerpt(*back) + "': that would make it depend on itself.");
     }
-    Result<GeometrySetter> evaluated = family_.evaluate(document, merged);
+    // References given now are picked again; the others keep the entities they were made on.
+    EntityPins pins = repinned(document, object->entityPins(), definitionReferences(definition_));
+    Result<GeometrySetter> evaluated = [&] {
+        const PinnedResolution pinned(document, pins);
+        return family_.evaluate(document, merged);
+    }();
     if (!evaluated) {
         return CommandResult::failure(text::excerpt(name) + ": " + evaluated.error());
     }
     oldDefinition_ = object->params();
+    oldPins_ = object->entityPins();
     restoreGeometry_ = family_.keepGeometry(*object);
     setObjectDefinition(*object, std::move(merged));
+    object->setEntityPins(std::move(pins));
     (*evaluated)(*object);
     name_ = name;  // undo and redo find this very object again
     document.notifyChanged(*object);
@@ -121,6 +130,7 @@ void DefinitionCommand::undo(Document& document)
         return;
     }
     setObjectDefinition(*object, *oldDefinition_);
+    object->setEntityPins(oldPins_);
     restoreGeometry_(*object);
     document.notifyChanged(*object);
 }

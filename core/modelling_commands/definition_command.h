@@ -74,6 +74,7 @@ private:
     Json definition_;
     bool editing_;
     std::optional<Json> oldDefinition_;
+    EntityPins oldPins_;
     GeometrySetter restoreGeometry_;
     std::unique_ptr<DocumentObject> keptObject_;
 };

@@ -15,8 +15,9 @@
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
-#include "core/document/references.h"
+#include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
+#include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/text_utils.h"
 #include "core/features/hole_cutting.h"
@@ -67,6 +68,14 @@ const geometry::NamedShape& stateAfter(const Document& document, const GeometryO
         if (const geometry::NamedShape* state = document.recordedFeatureState(*at)) return *state;
     }
     return body.shape();
+}
+
+/// The points a hole picks by name, as references "<sketch>/<point>" whose entities are pinned.
+std::vector<std::string> pickedPoints(const HoleSpec& spec)
+{
+    std::vector<std::string> texts;
+    for (const std::string& point : spec.points) texts.push_back(spec.sketch + "/" + point);
+    return texts;
 }
 
 /// The refusal of a hole that would cut nothing.
@@ -232,6 +241,7 @@ CommandResult HoleCommand::create(Document& document)
         return CommandResult::failure(*missed);
     }
     std::unique_ptr<ParamFeature> feature = makeHoleFeature(feature_, spec);
+    feature->setEntityPins(repinned(document, {}, pickedPoints(spec)));
     const ParamFeature& made = *feature;
     if (Result<void> added = addFeatureToBody(document, *body, std::move(feature), previousFeatures_);
         !added.ok()) {
@@ -263,21 +273,35 @@ CommandResult HoleCommand::edit(Document& document)
     if (!params.ok()) {
         return CommandResult::failure(params.error());
     }
+    // Points given now are picked again; the others keep the entities they were made on.
+    const EntityPins pinsBefore = feature->entityPins();
+    feature->setEntityPins(repinned(
+        document, pinsBefore,
+        hasArgument(record_, "points") ? pickedPoints(holeSpecOf(*params)) : std::vector<std::string>()));
     std::optional<Json> kept = previousParams_;
     CommandResult edited = editParamFeature(document, *feature, std::move(params).value(), previousParams_);
+    if (!edited.ok) {
+        feature->setEntityPins(pinsBefore);
+        return edited;
+    }
     const GeometryObject* body = document.bodyOfFeature(feature_);
-    if (edited.ok && body != nullptr) {
+    if (body != nullptr) {
         if (const std::optional<std::string> missed = holeCuttingNothing(document, *feature, *body)) {
+            feature->setEntityPins(pinsBefore);
             undoParamEdit(document, feature_, previousParams_);
             previousParams_ = std::move(kept);
             return CommandResult::failure(*missed);
         }
     }
+    previousPins_ = pinsBefore;
     return edited;
 }
 
 void HoleCommand::undoEdit(Document& document)
 {
+    if (auto* feature = findFeatureOfKind(document, feature_, kHoleKind)) {
+        feature->setEntityPins(previousPins_);
+    }
     undoParamEdit(document, feature_, previousParams_);
 }
 

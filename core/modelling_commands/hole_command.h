@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/commands/command.h"
+#include "core/document/document_object.h"
 #include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/features/hole_spec.h"
@@ -46,6 +47,7 @@ private:
     void undoEdit(Document& document) override;
 
     std::optional<Json> previousParams_;
+    EntityPins previousPins_;
 };
 
 /// The factory of hole: a sketch, a usable name and arguments that make sound settings.

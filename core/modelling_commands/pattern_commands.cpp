@@ -9,6 +9,7 @@
 #include "core/commands/command_registry.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
@@ -136,6 +137,8 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
     definition["sources"] = textArray(sources);
     definition["copies"] = Json::array();
     auto set = std::make_unique<PatternSetObject>(setName, std::move(definition));
+    const EntityPins pins = repinned(document, {}, patternReferenceTexts(params));
+    set->setEntityPins(pins);
     const std::string kind = kindWord(params);
     const char* word = kind == "rectangular" ? "Rectangular" : kind == "circular" ? "Circular" : "Path";
     const DocumentObject* first = document.objectNamed(sources.front());
@@ -167,7 +170,8 @@ CommandResult PatternCopiesCommand::firstExecute(Document& document)
             const GeometryObject* source = document.findAs<GeometryObject>(item);
             if (source == nullptr) return fail("'" + text::excerpt(item) + "' isn't a body.");
             for (std::int32_t index = 2; index <= *copies; ++index) {
-                Result<Json> entry = addPatternBodyCopy(document, *source, params, index, setName, added_);
+                Result<Json> entry =
+                    addPatternBodyCopy(document, *source, params, index, setName, pins, added_);
                 if (!entry) return fail(entry.error());
                 entries.push_back(std::move(entry).value());
             }
@@ -225,6 +229,9 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     Result<std::int32_t> copies = checkedCopyCount(params);
     if (!copies) return CommandResult::failure(copies.error());
     const std::int32_t count = *copies;
+    // References given now are picked again; the others keep the entities they were made on.
+    const EntityPins pins = repinned(document, set->entityPins(), patternReferenceTexts(*parsed));
+    const PinnedResolution pinned(document, pins);
 
     const bool instances = set->patternsInstances();
     std::vector<std::string> sources;
@@ -254,6 +261,8 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
 
     const auto counters = document.nameCounters();
     oldDefinition_ = set->params();
+    oldSetPins_ = set->entityPins();
+    newSetPins_ = oldSetPins_;
     Json entries = Json::array();
     std::set<std::pair<std::string, std::int64_t>> present;
     const auto oldCopies = oldDefinition_.find("copies");
@@ -288,6 +297,7 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
                 after.erase("expressions");
                 for (const auto& [key, value] : params.items()) after[key] = value;
                 featureParams_[feature->name()] = {feature->params(), std::move(after)};
+                featurePins_[feature->name()] = {feature->entityPins(), pins};
             }
         } else {
             const std::vector<std::string> leaving =
@@ -324,9 +334,9 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
                 continue;
             }
             const GeometryObject* body = document.findAs<GeometryObject>(source);
-            Result<Json> entry = body != nullptr
-                                     ? addPatternBodyCopy(document, *body, params, index, setName_, added_)
-                                     : Result<Json>(Error{"The pattern's body " + source + " is gone."});
+            Result<Json> entry =
+                body != nullptr ? addPatternBodyCopy(document, *body, params, index, setName_, pins, added_)
+                                : Result<Json>(Error{"The pattern's body " + source + " is gone."});
             if (!entry) {
                 // Nothing of the edit may stay: the copies made so far leave, the removed ones and
                 // the old parameters come back.
@@ -335,6 +345,7 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
                 added_.clear();
                 removedPositions_.clear();
                 featureParams_.clear();
+                featurePins_.clear();
                 instancePlacements_.clear();
                 document.setNameCounters(counters);
                 return CommandResult::failure(entry.error());
@@ -348,8 +359,10 @@ CommandResult EditPatternCommand::firstExecute(Document& document)
     newDefinition_.erase("expressions");
     for (const auto& [key, value] : params.items()) newDefinition_[key] = value;
     newDefinition_["copies"] = entries;
+    newSetPins_ = pins;
     if (PatternSetObject* edited = document.findAs<PatternSetObject>(setName_)) {
         setObjectDefinition(*edited, newDefinition_);
+        edited->setEntityPins(newSetPins_);
         document.notifyChanged(*edited);
     }
     executed_ = true;
@@ -388,6 +401,9 @@ void EditPatternCommand::apply(Document& document, bool redo)
         auto* feature = dynamic_cast<ParamFeature*>(document.objectNamed(name));
         if (feature == nullptr) continue;
         feature->setParams(redo ? pair.second : pair.first);
+        if (const auto pins = featurePins_.find(name); pins != featurePins_.end()) {
+            feature->setEntityPins(redo ? pins->second.second : pins->second.first);
+        }
         if (GeometryObject* body = document.bodyOfFeature(name)) {
             (void)body->rebuild(document);
             document.notifyChanged(*body);
@@ -402,6 +418,7 @@ void EditPatternCommand::apply(Document& document, bool redo)
     }
     if (auto* set = dynamic_cast<PatternSetObject*>(document.objectNamed(setName_))) {
         setObjectDefinition(*set, redo ? newDefinition_ : oldDefinition_);
+        set->setEntityPins(redo ? newSetPins_ : oldSetPins_);
         document.notifyChanged(*set);
     }
 }

@@ -64,6 +64,10 @@ private:
     Json oldDefinition_;
     Json newDefinition_;
     std::map<std::string, std::pair<Json, Json>> featureParams_;
+    /// Each kept copy's pins before and after the edit.
+    std::map<std::string, std::pair<EntityPins, EntityPins>> featurePins_;
+    EntityPins oldSetPins_;
+    EntityPins newSetPins_;
     std::map<std::string, std::pair<gp_Trsf, gp_Trsf>> instancePlacements_;
     std::vector<std::string> added_;
     std::vector<std::unique_ptr<DocumentObject>> kept_;

@@ -112,6 +112,22 @@ void writePatternReferences(CommandRecord& record, const Json& params)
     }
 }
 
+std::vector<std::string> patternReferenceTexts(const Json& params)
+{
+    std::vector<std::string> texts;
+    for (const std::string_view key : {"direction", "direction2", "axis"}) {
+        const auto found = params.find(key);
+        if (found != params.end() && found->is_string()) texts.push_back(found->get<std::string>());
+    }
+    const auto path = params.find("path");
+    if (path != params.end() && path->is_array()) {
+        for (const Json& item : *path) {
+            if (item.is_string()) texts.push_back(item.get<std::string>());
+        }
+    }
+    return texts;
+}
+
 Json patternParameters(const Json& definition)
 {
     Json picked = Json::object();
@@ -127,7 +143,7 @@ Json patternParameters(const Json& definition)
 }
 
 Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source, const Json& params,
-                                std::int32_t index, const std::string& setName,
+                                std::int32_t index, const std::string& setName, const EntityPins& pins,
                                 std::vector<std::string>& added)
 {
     Json featureParams = params;
@@ -135,8 +151,9 @@ Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source
     featureParams["index"] = index;
     featureParams["set"] = setName;
     const std::string featureName = document.uniqueName("Pattern");
-    DocumentObject* feature = document.addObject(
-        std::make_unique<ParamFeature>(featureName, "PatternBody", std::move(featureParams)));
+    auto made = std::make_unique<ParamFeature>(featureName, "PatternBody", std::move(featureParams));
+    made->setEntityPins(pins);
+    DocumentObject* feature = document.addObject(std::move(made));
     const ObjectId featureId = feature->id();
 
     auto body = std::make_unique<GeometryObject>(document.uniqueName("Body"));

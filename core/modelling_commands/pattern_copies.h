@@ -12,6 +12,7 @@
 #include <gp_Trsf.hxx>
 
 #include "core/commands/command_record.h"
+#include "core/document/document_object.h"
 #include "core/document/json.h"
 #include "core/document/result.h"
 #include "core/features/pattern_params.h"
@@ -43,16 +44,19 @@ void dropUnusedPatternReferences(Json& params, CommandRecord& record);
 /// Sets the record's "direction", "direction2", "axis" and "path" to the texts `params` holds.
 void writePatternReferences(CommandRecord& record, const Json& params);
 
+/// The reference texts `params` holds under "direction", "direction2", "axis" and "path".
+std::vector<std::string> patternReferenceTexts(const Json& params);
+
 /// The pattern parameter keys the definition holds, in key order, values copied, then the
 /// expressions that drive them ("expressions").
 Json patternParameters(const Json& definition);
 
 /// Adds the copy numbered `index` of `source`: a PatternBody feature, then a body holding it
 /// alone, labelled "<source's label> (<index>)" with the source's material and appearance; their
-/// names are appended to `added`. A copy whose rebuild fails is taken out again and its message
-/// returned. Answers the copy's "copies" entry.
+/// names are appended to `added`. The feature keeps to `pins` (the pattern set's). A copy whose
+/// rebuild fails is taken out again and its message returned. Answers the copy's "copies" entry.
 Result<Json> addPatternBodyCopy(Document& document, const GeometryObject& source, const Json& params,
-                                std::int32_t index, const std::string& setName,
+                                std::int32_t index, const std::string& setName, const EntityPins& pins,
                                 std::vector<std::string>& added);
 
 /// Adds an instance of the source's component at `placement`, named after the component, and

@@ -2,6 +2,7 @@
 #include "core/project/object_json.h"
 
 #include <cctype>
+#include <cmath>
 
 #include <Standard_Failure.hxx>
 #include <gp_Ax3.hxx>
@@ -104,8 +105,16 @@ void writeKindKeys(const DocumentObject& object, Json& element, ProjectBlobs& bl
         writeSketchJson(*sketch, element);
     } else if (const auto* plane = dynamic_cast<const PlaneObject*>(&object)) {
         element["params"] = plane->params();
+        // A plane whose references fail keeps its last good place, also in the file.
+        if (!plane->error.empty()) {
+            element["keptFrame"] = writablePlaneFrame(plane->frame, "plane " + plane->name());
+            element["keptSize"] = writableNumber(plane->size, "plane " + plane->name(), "keptSize");
+        }
     } else if (const auto* section = dynamic_cast<const SectionObject*>(&object)) {
         element["params"] = section->params();
+        if (!section->error.empty()) {
+            element["keptFrame"] = writablePlaneFrame(section->frame, "section " + section->name());
+        }
     } else if (const auto* scan = dynamic_cast<const ScanObject*>(&object)) {
         writeScanJson(*scan, element, blobs, names);
     } else if (const auto* patternSet = dynamic_cast<const PatternSetObject*>(&object)) {
@@ -253,6 +262,17 @@ std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::strin
     return canvas;
 }
 
+/// The display size a failed plane kept: a positive finite number, else the default.
+double readKeptSize(const Json& element, const std::string& context)
+{
+    const auto found = element.find("keptSize");
+    if (found == element.end()) return 25.0;
+    if (!found->is_number() || !(found->get<double>() > 0.0) || !std::isfinite(found->get<double>())) {
+        throwReadError(context + ": \"keptSize\" must be a positive number");
+    }
+    return found->get<double>();
+}
+
 std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string& name, const std::string& type,
                                          ZipReader& archive)
 {
@@ -269,7 +289,14 @@ std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string&
     if (type == "Setup") return CamSetup::create(name, readParams(element, type + " " + name));
     if (type == "Operation") return CamOperation::create(name, readParams(element, type + " " + name));
     if (type == "Canvas") return readCanvas(element, name, archive);
-    if (type == "Plane") return std::make_unique<PlaneObject>(name, readParams(element, "plane " + name));
+    if (type == "Plane") {
+        auto plane = std::make_unique<PlaneObject>(name, readParams(element, "plane " + name));
+        if (element.contains("keptFrame")) {
+            plane->frame = readPlaneFrame(element, "keptFrame", "plane " + name);
+            plane->size = readKeptSize(element, "plane " + name);
+        }
+        return plane;
+    }
     if (type == "Scan") return readScanJson(element, name, archive);
     if (type == "PatternSet") {
         return std::make_unique<PatternSetObject>(name, readParams(element, "pattern " + name));
@@ -278,7 +305,12 @@ std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string&
         return std::make_unique<FitObject>(name, readParams(element, type + " " + name));
     }
     if (type == "Deviation") return DeviationObject::create(name, readParams(element, type + " " + name));
-    if (type == "Section") return std::make_unique<SectionObject>(name, readParams(element, "section " + name));
+    if (type == "Section") {
+        auto section = std::make_unique<SectionObject>(name, readParams(element, "section " + name));
+        if (element.contains("keptFrame"))
+            section->frame = readPlaneFrame(element, "keptFrame", "section " + name);
+        return section;
+    }
     if (type != "Body" && findFeatureKind(type) != nullptr) {
         return std::make_unique<ParamFeature>(name, type, readParams(element, type + " " + name));
     }
