@@ -21,8 +21,8 @@
 #include "core/features/kernel_error.h"
 #include "core/project/json_format.h"
 #include "core/project/json_text.h"
-#include "core/project/program_version.h"
 #include "core/project/zip_archive.h"
+#include "kcad/build_identity.h"
 
 namespace cad {
 namespace {
@@ -47,7 +47,7 @@ Json keyJson(std::string_view documentKey)
     key["format"] = std::string(kBuiltFormat);
     key["formatVersion"] = kBuiltFormatVersion;
     key["kernel"] = std::string(OCC_VERSION_COMPLETE);
-    key["program"] = std::string(kProgramVersion);
+    key["build"] = std::string(kBuildIdentity);
     key["document"] = std::string(documentKey);
     return key;
 }

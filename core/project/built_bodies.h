@@ -32,7 +32,8 @@ std::string inputsKey(std::string_view documentKey, const ProjectBlobs& entries)
 
 /// Adds "built/bodies.json" and one "built/<body>.brep" per body that qualifies, keyed by the
 /// inputsKey of `documentText` (the text of "document.json" as written) and the base shapes in
-/// `blobs`, by the kernel's and the program's versions and by the format of the entries. A body is
+/// `blobs`, by the kernel's version, this build's identity (kBuildIdentity: a hash of the feature
+/// code's sources, made at build time) and the format of the entries. A body is
 /// kept when its state has a shape named part by part in the kernel's order, and when everything
 /// it is built from lies in the file: its features, the bodies, sketches without texts (their
 /// letters come from the fonts installed), planes and features they read, and nothing else.
@@ -40,8 +41,8 @@ std::string inputsKey(std::string_view documentKey, const ProjectBlobs& entries)
 void addBuiltBodies(const Document& document, std::string_view documentText, ProjectBlobs& blobs);
 
 /// The kept results whose key is the inputsKey of `documentKey` (documentTextKey of the
-/// "document.json" read) and the archive's base shapes, with this kernel's and this program's
-/// versions and this format; a body whose entries are missing, damaged, too large, for another
+/// "document.json" read) and the archive's base shapes, with this kernel's version, this build's
+/// identity and this format; a body whose entries are missing, damaged, too large, for another
 /// body or unreadable is left out, so it is rebuilt. Reads leave `keepBytes` of the archive's read
 /// allowance for the reads that come after. Never throws.
 BuiltBodies readBuiltBodies(ZipReader& archive, std::string_view documentKey, std::uint64_t keepBytes);

@@ -1,5 +1,5 @@
-// The program's version: shown by the desktop program, and part of the key of the built results a
-// project file keeps (a result built by another version of the features is built again).
+// The program's version, which the desktop program shows. (The built results a project file keeps
+// are keyed by the build's identity, which changes with the feature code: kcad/build_identity.h.)
 #pragma once
 
 #include <string_view>

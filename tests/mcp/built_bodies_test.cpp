@@ -343,6 +343,17 @@ TEST_F(KeptResults, AnOpenTakesTheResultsKeptForTheVeryTextItReads)
         {"the listing damaged", [](Entries& e) { e[std::string(kBuiltBodiesEntry)].resize(40); }},
         {"another kernel",
          [](Entries& e) { changeListing(e, [](Json& listing) { listing["kernel"] = "6.9.1"; }); }},
+        {"another build of the feature code",
+         [](Entries& e) {
+             changeListing(e, [](Json& listing) { listing["build"] = std::string(64, 'a'); });
+         }},
+        {"a file from a build that keyed by the program's version",
+         [](Entries& e) {
+             changeListing(e, [](Json& listing) {
+                 listing.erase("build");
+                 listing["program"] = "0.9.4";
+             });
+         }},
         {"another format version",
          [](Entries& e) { changeListing(e, [](Json& listing) { listing["formatVersion"] = 2; }); }},
         {"the record of another body",

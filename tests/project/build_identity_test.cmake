@@ -1,0 +1,42 @@
+# The build identity script: the same sources give the same identity, and one changed byte in a
+# listed source, or another version, gives another. Run with -DSCRIPT=<WriteBuildIdentity.cmake>
+# -DWORK=<a scratch folder>.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/core/features")
+file(WRITE "${WORK}/core/features/a.cpp" "int a() { return 1; }\n")
+file(WRITE "${WORK}/core/features/b.h" "int a();\n")
+file(WRITE "${WORK}/listing.txt" "core/features/a.cpp\ncore/features/b.h\n")
+
+function(identity version out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -DLISTING=${WORK}/listing.txt -DVERSION=${version}
+                          -DOUTPUT=${WORK}/identity.h -P ${SCRIPT}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "the script failed")
+  endif()
+  file(READ "${WORK}/identity.h" header)
+  if(NOT header MATCHES "kBuildIdentity = \"([0-9a-f]+)\"")
+    message(FATAL_ERROR "no identity in:\n${header}")
+  endif()
+  string(LENGTH "${CMAKE_MATCH_1}" length)
+  if(NOT length EQUAL 64)
+    message(FATAL_ERROR "not a SHA-256: ${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+identity(1.0 first)
+identity(1.0 again)
+if(NOT first STREQUAL again)
+  message(FATAL_ERROR "the same sources gave ${first} and ${again}")
+endif()
+file(WRITE "${WORK}/core/features/a.cpp" "int a() { return 2; }\n")
+identity(1.0 changed)
+if(changed STREQUAL first)
+  message(FATAL_ERROR "a changed source kept the identity ${first}")
+endif()
+identity(1.1 versioned)
+if(versioned STREQUAL changed)
+  message(FATAL_ERROR "another version kept the identity ${changed}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
