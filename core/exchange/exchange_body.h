@@ -2,12 +2,13 @@
 // model file, with its name and the colours the file gave it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <Quantity_Color.hxx>
 #include <TopoDS_Shape.hxx>
-
-class Quantity_Color;
 
 namespace cad {
 
@@ -26,14 +27,18 @@ struct ExchangeBody {
     std::string name;
     /// The shape placed in model coordinates, lengths in millimetres.
     TopoDS_Shape shape;
-    /// Colour text, empty when the body has none. Only import fills it.
+    /// Colour text, empty when the body has none: on import the file's, on export the body's look.
     std::string colour;
-    /// Faces whose colour differs from `colour`, in the order they were met. Only import fills it.
+    /// Faces whose colour differs from `colour`, in the order they were met (on export, in the
+    /// order of the body's face names).
     std::vector<FaceColour> faceColours;
 };
 
 /// "#rrggbb" in lower case from the colour's sRGB components (each clamped to 0..1, times 255,
 /// rounded half away from zero).
 std::string colourText(const Quantity_Color& colour);
+
+/// The kernel colour of a colour text "#rrggbb" (sRGB components), or nothing for another text.
+std::optional<Quantity_Color> kernelColour(std::string_view text);
 
 }  // namespace cad

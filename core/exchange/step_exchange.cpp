@@ -6,13 +6,15 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <TCollection_ExtendedString.hxx>
-#include <TDataStd_Name.hxx>
 #include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
 #include <XCAFApp_Application.hxx>
+#include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "core/document/appearance.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/text_utils.h"
@@ -50,9 +52,21 @@ private:
     Handle(TDocStd_Document) document_;
 };
 
-ExchangeBody exportBody(const GeometryObject& body)
+/// The body with the colour of its look (its own, its component's or its material's) and the
+/// colours of the faces whose own look differs.
+ExchangeBody exportBody(const Document& document, const GeometryObject& body)
 {
-    return {body.label().empty() ? body.name() : body.label(), body.shape().shape, {}, {}};
+    ExchangeBody out{body.label().empty() ? body.name() : body.label(), body.shape().shape, {}, {}};
+    if (const std::optional<Appearance> look = document.appearanceOf(body)) {
+        out.colour = colorText(look->color, Finish::Matte);
+    }
+    for (const auto& [name, face] : body.shape().names.ofKind(TopAbs_FACE)) {
+        const std::optional<Appearance> look = parseAppearance(body.faceAppearance(name));
+        if (!look) continue;
+        std::string colour = colorText(look->color, Finish::Matte);
+        if (colour != out.colour) out.faceColours.push_back({face, std::move(colour)});
+    }
+    return out;
 }
 
 }  // namespace
@@ -64,7 +78,7 @@ Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, 
         for (const auto& object : document.objects()) {
             const auto* body = dynamic_cast<const GeometryObject*>(object.get());
             if (body != nullptr && body->visible() && body->component().empty() && !body->shape().shape.IsNull()) {
-                bodies.push_back(exportBody(*body));
+                bodies.push_back(exportBody(document, *body));
             }
         }
         if (bodies.empty()) return Error{"There are no visible bodies to export."};
@@ -74,7 +88,7 @@ Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, 
         const auto* body = document.findAs<GeometryObject>(name);
         if (body == nullptr) return Error{document.lookupError(text::excerpt(name))};
         if (body->shape().shape.IsNull()) return Error{text::excerpt(name) + " has no shape."};
-        bodies.push_back(exportBody(*body));
+        bodies.push_back(exportBody(document, *body));
     }
     return bodies;
 }
@@ -89,12 +103,22 @@ Result<bool> writeStepFile(const std::vector<ExchangeBody>& bodies, const std::s
     STEPCAFControl_Writer writer;
     Result<bool> transferred = callTranslator<bool>(notWritten, [&]() -> Result<bool> {
         const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document.main());
+        const Handle(XCAFDoc_ColorTool) colours = XCAFDoc_DocumentTool::ColorTool(document.main());
         for (const ExchangeBody& body : bodies) {
             if (body.shape.IsNull()) continue;
             const TDF_Label label = shapes->AddShape(body.shape, Standard_False, Standard_True);
             TDataStd_Name::Set(label, TCollection_ExtendedString(text::toValidUtf8(body.name).c_str(), Standard_True));
+            if (const std::optional<Quantity_Color> colour = kernelColour(body.colour)) {
+                colours->SetColor(label, *colour, XCAFDoc_ColorSurf);
+            }
+            for (const FaceColour& face : body.faceColours) {
+                const std::optional<Quantity_Color> colour = kernelColour(face.colour);
+                const TDF_Label faceLabel = colour ? shapes->AddSubShape(label, face.face) : TDF_Label();
+                if (!faceLabel.IsNull()) colours->SetColor(faceLabel, *colour, XCAFDoc_ColorSurf);
+            }
         }
         writer.SetNameMode(Standard_True);
+        writer.SetColorMode(Standard_True);
         const bool done = writer.Transfer(document.handle(), STEPControl_AsIs, nullptr, deadline->Start());
         if (deadline->passed()) return Error{"Writing the STEP file took too long " + limitText(limit) + "."};
         if (!done) return Error{notWritten};

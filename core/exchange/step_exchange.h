@@ -17,15 +17,16 @@ class Document;
 /// With no names: every visible body outside components that has a shape, in document order.
 /// With names: those bodies in that order (looked up as a client's text; hidden bodies and bodies
 /// in components too; a name given twice gives the body twice). Each is named after its label,
-/// else its object name; no colours. Fails "There are no visible bodies to export.", the
+/// else its object name, and carries the colour of its look and those of its faces' own looks
+/// that differ from it. Fails "There are no visible bodies to export.", the
 /// document's lookup message for a name, or "<name> has no shape.".
 Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, const std::vector<std::string>& names);
 
 /// Writes the bodies with a shape as the top-level parts of one STEP file at `path` (UTF-8), each
-/// named after its body; lengths in millimetres. The file is written beside `path` and moved over
-/// it once complete. Fails "Nothing to export.", "The shapes couldn't be written as STEP.",
-/// "Couldn't write <path>." or, past the time limit, "Writing the STEP file took too long (more
-/// than 30 s).".
+/// named after its body and with its colour and its faces' colours; lengths in millimetres. The
+/// file is written beside `path` and moved over it once complete. Fails "Nothing to export.", "The
+/// shapes couldn't be written as STEP.", "Couldn't write <path>." or, past the time limit,
+/// "Writing the STEP file took too long (more than 30 s).".
 Result<bool> writeStepFile(const std::vector<ExchangeBody>& bodies, const std::string& path,
                            std::chrono::nanoseconds limit = geometry::kKernelStepLimit);
 

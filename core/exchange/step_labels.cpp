@@ -186,6 +186,13 @@ std::string colourText(const Quantity_Color& colour)
     return colorText({red, green, blue}, Finish::Matte);
 }
 
+std::optional<Quantity_Color> kernelColour(std::string_view text)
+{
+    const std::optional<Appearance> look = text.size() == 7 ? parseAppearance(text) : std::nullopt;
+    if (!look) return std::nullopt;
+    return Quantity_Color(look->color[0], look->color[1], look->color[2], Quantity_TOC_sRGB);
+}
+
 std::string labelName(const TDF_Label& label)
 {
     Handle(TDataStd_Name) name;

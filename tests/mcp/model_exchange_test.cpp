@@ -13,9 +13,25 @@
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
+#include <TCollection_AsciiString.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
 #include <TopExp_Explorer.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
 
+#include <array>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "core/exchange/exchange_body.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/support/test_pictures.h"
@@ -195,6 +211,95 @@ TEST_F(ModelExchange, ExportsStepAndStlForOtherReaders)
     const ProgramRun admesh = runProgram({"admesh", stl});
     EXPECT_NE(admesh.output.find("Total disconnected facets        :     0"), std::string::npos) << admesh.output;
     EXPECT_EQ(fileBytes(ascii).rfind("solid", 0), 0u);
+}
+
+// A body's look and its faces' own looks are written to STEP: the kernel's colour layer reads them
+// back from the file, and import_model gives the bodies those colours again.
+TEST_F(ModelExchange, ColoursSurviveExportAndImport)
+{
+    ok("create_box", {{"width", 20}, {"depth", 10}, {"height", 5}});
+    ok("create_box", {{"width", 4}, {"depth", 4}, {"height", 4}, {"x", 30}});
+    ok("create_box", {{"width", 2}, {"depth", 2}, {"height", 2}, {"x", 40}});
+    ok("set_appearance", {{"targets", "Box1"}, {"appearance", "#3a7bd5/glossy"}});
+    ok("set_appearance", {{"targets", "Box1/Box1.top"}, {"appearance", "#ff8000"}});
+    // A face whose look is the body's colour is no face colour of its own.
+    ok("set_appearance", {{"targets", "Box1/Box1.front"}, {"appearance", "#3a7bd5"}});
+    ok("set_appearance", {{"targets", "Box2/Box2.left"}, {"appearance", "#00ff00"}});
+    const std::string step = path("looks.step");
+    ok("export_model", {{"path", step}});
+
+    // The file's styles as the kernel's colour layer reads them, by part name.
+    std::map<std::string, std::string> partColours;
+    int colouredFaces = 0;
+    {
+        Handle(TDocStd_Document) document;
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+        STEPCAFControl_Reader reader;
+        reader.SetColorMode(true);
+        reader.SetNameMode(true);
+        ASSERT_EQ(reader.ReadFile(step.c_str()), IFSelect_RetDone);
+        ASSERT_TRUE(reader.Transfer(document));
+        const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+        const Handle(XCAFDoc_ColorTool) colours = XCAFDoc_DocumentTool::ColorTool(document->Main());
+        TDF_LabelSequence free;
+        shapes->GetFreeShapes(free);
+        for (int i = 1; i <= free.Length(); ++i) {
+            Handle(TDataStd_Name) name;
+            ASSERT_TRUE(free(i).FindAttribute(TDataStd_Name::GetID(), name));
+            Quantity_Color colour;
+            std::string text;
+            if (colours->GetColor(free(i), XCAFDoc_ColorSurf, colour)) text = colourText(colour);
+            partColours[TCollection_AsciiString(name->Get()).ToCString()] = text;
+            TDF_LabelSequence subShapes;
+            shapes->GetSubShapes(free(i), subShapes);
+            for (int k = 1; k <= subShapes.Length(); ++k) {
+                if (colours->GetColor(subShapes(k), XCAFDoc_ColorSurf, colour)) ++colouredFaces;
+            }
+        }
+        XCAFApp_Application::GetApplication()->Close(document);
+    }
+    EXPECT_EQ(partColours,
+              (std::map<std::string, std::string>{{"Box1", "#3a7bd5"}, {"Box2", ""}, {"Box3", ""}}));
+    EXPECT_EQ(colouredFaces, 2);
+    // The file's own colour entities, read as text: red, green and blue from 0 to 1, which times
+    // 255 give back the looks' bytes, or one of the standard's named colours.
+    std::multiset<std::array<long, 3>> written;
+    const std::regex colourEntity(R"(COLOUR_RGB\('[^']*',([0-9.Ee+-]+),([0-9.Ee+-]+),([0-9.Ee+-]+)\))");
+    const std::string stepText = fileBytes(step);
+    for (auto at = std::sregex_iterator(stepText.begin(), stepText.end(), colourEntity);
+         at != std::sregex_iterator(); ++at) {
+        std::array<long, 3> bytes{};
+        for (int k = 0; k < 3; ++k)
+            bytes[static_cast<std::size_t>(k)] = std::lround(std::stod((*at)[k + 1]) * 255.0);
+        written.insert(bytes);
+    }
+    const std::map<std::string, std::array<long, 3>> named = {
+        {"red", {255, 0, 0}},      {"green", {0, 255, 0}},     {"blue", {0, 0, 255}},
+        {"yellow", {255, 255, 0}}, {"magenta", {255, 0, 255}}, {"cyan", {0, 255, 255}},
+        {"black", {0, 0, 0}},      {"white", {255, 255, 255}}};
+    const std::regex namedEntity(R"(DRAUGHTING_PRE_DEFINED_COLOUR\('([a-z]+)'\))");
+    for (auto at = std::sregex_iterator(stepText.begin(), stepText.end(), namedEntity);
+         at != std::sregex_iterator(); ++at) {
+        ASSERT_TRUE(named.contains((*at)[1])) << (*at)[1];
+        written.insert(named.at((*at)[1]));
+    }
+    EXPECT_EQ(written, (std::multiset<std::array<long, 3>>{
+                           {0x3a, 0x7b, 0xd5}, {0xff, 0x80, 0x00}, {0x00, 0xff, 0x00}}));
+
+    EXPECT_EQ(ok("import_model", {{"path", step}}), "Imported 3 bodies.");
+    const auto faceLooks = [&](const std::string& name) {
+        std::map<std::string, std::string> looks;
+        const Json report = bodyReport(name);
+        for (const Json& face : report["faces"]) {
+            if (face.contains("appearance")) looks[face["name"]] = face["appearance"];
+        }
+        return looks;
+    };
+    EXPECT_EQ(bodyReport("Body1")["appearance"]["color"], "#3a7bd5");
+    EXPECT_EQ(faceLooks("Body1"), (std::map<std::string, std::string>{{"Body1.top", "#ff8000"}}));
+    EXPECT_FALSE(bodyReport("Body2").contains("appearance"));
+    EXPECT_EQ(faceLooks("Body2"), (std::map<std::string, std::string>{{"Body2.left", "#00ff00"}}));
+    EXPECT_EQ(faceLooks("Body3"), (std::map<std::string, std::string>{}));
 }
 
 TEST_F(ModelExchange, Refusals)
