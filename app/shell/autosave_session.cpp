@@ -2,8 +2,11 @@
 #include "app/shell/autosave_session.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,34 +198,49 @@ void AutosaveSession::backupFile(const QString& path, int keep) const
     if (!file.isFile()) {
         return;
     }
-    const QString base = file.completeBaseName();
-    const QString suffix = file.suffix();
-    // A name of only dots and the suffix would otherwise name the backups folder or its parent.
-    const bool plainBase = !base.isEmpty() && base != QStringLiteral(".") && base != QStringLiteral("..");
-    const QString folder = backupsFolder() + '/' + (plainBase ? base : QStringLiteral("_"));
+    const QString folder = backupFolderOf(path);
     if (!QDir().mkpath(folder)) {
         return;
     }
-    const QString ending = suffix.isEmpty() ? QString() : '.' + suffix;
+    const QString base = file.completeBaseName();
+    const QString ending = file.suffix().isEmpty() ? QString() : '.' + file.suffix();
     const QString stamp = file.lastModified().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString target = folder + '/' + base + '-' + stamp + ending;
-    if (!QFileInfo::exists(target)) {
-        QFile::copy(path, target);
+    // A second save within the same second of modification time gets a copy of its own.
+    QString target = folder + '/' + base + '-' + stamp + ending;
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = folder + '/' + base + '-' + stamp + '_' + QString::number(n) + ending;
     }
+    QFile::copy(path, target);
 
-    // Only this base's backups count; any other file in the folder stays.
-    const QRegularExpression backupName('^' + QRegularExpression::escape(base) + QStringLiteral("-\\d{8}-\\d{6}") +
+    // Only this file's backups count, oldest first; any other file in the folder stays.
+    const QRegularExpression backupName('^' + QRegularExpression::escape(base) +
+                                        QStringLiteral("-(\\d{8}-\\d{6})(?:_(\\d{1,9}))?") +
                                         QRegularExpression::escape(ending) + '$');
-    QStringList backups;
+    std::vector<std::tuple<QString, int, QString>> backups;  // stamp, n, file name
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (backupName.match(entry.fileName()).hasMatch()) {
-            backups.append(entry.fileName());
+        const QRegularExpressionMatch match = backupName.match(entry.fileName());
+        if (match.hasMatch()) {
+            const int n = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+            backups.emplace_back(match.captured(1), n, entry.fileName());
         }
     }
     std::sort(backups.begin(), backups.end());
-    for (qsizetype i = 0; i + std::max(keep, 0) < backups.size(); ++i) {
-        QFile::remove(folder + '/' + backups.at(i));
+    for (std::size_t i = 0; i + static_cast<std::size_t>(std::max(keep, 0)) < backups.size(); ++i) {
+        QFile::remove(folder + '/' + std::get<2>(backups[i]));
     }
+}
+
+QString AutosaveSession::backupFolderOf(const QString& path) const
+{
+    const QFileInfo file(path);
+    const QString base = file.completeBaseName();
+    // A name of only dots and the suffix would otherwise name the backups folder or its parent.
+    const bool plainBase = !base.isEmpty() && base != QStringLiteral(".") && base != QStringLiteral("..");
+    const QString canonical = file.canonicalFilePath();
+    const QString full = canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+    const QByteArray key =
+        QCryptographicHash::hash(full.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return backupsFolder() + '/' + (plainBase ? base : QStringLiteral("_")) + '-' + QString::fromLatin1(key);
 }
 
 QString AutosaveSession::backupsFolder() const

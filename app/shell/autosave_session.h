@@ -79,11 +79,16 @@ public:
     /// Deletes the candidate's folder with everything in it.
     void removeRecovery(const RecoveryCandidate& candidate) const;
 
-    /// Before `path` is overwritten: copies it to "<backups>/<base>/<base>-<yyyyMMdd-HHmmss>.<suffix>"
-    /// (its modification time, local) unless that copy exists, then deletes the oldest backups
-    /// of that base beyond `keep`. Nothing for a path that is not an existing file; failures are
-    /// silent. Bases "", "." and ".." use the folder "_".
+    /// Before `path` is overwritten: copies it into backupFolderOf(path) as
+    /// "<base>-<yyyyMMdd-HHmmss>.<suffix>" (its modification time, local), or, when a copy of that
+    /// second is there already, as "<base>-<stamp>_<n>.<suffix>" with the first free n from 2;
+    /// then deletes that file's oldest backups beyond `keep` (by stamp, then n). Nothing for a path
+    /// that is not an existing file; failures are silent.
     void backupFile(const QString& path, int keep) const;
+    /// The folder of the backups of the file at `path`: "<backups>/<base>-<key>", the key being
+    /// the first 16 hexadecimal digits of the SHA-256 of the file's full path (links resolved), so
+    /// files of one base name in two folders keep apart. Bases "", "." and ".." read "_".
+    QString backupFolderOf(const QString& path) const;
     /// The data folder + "/backups".
     QString backupsFolder() const;
 

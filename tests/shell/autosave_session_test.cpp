@@ -246,14 +246,17 @@ TEST(AutosaveSession, ScanOffersDeadRunsNewestFirstAndLeavesLiveOnes)
     EXPECT_EQ(own.recoveries().size(), 2u) << "an offered but kept candidate is offered again";
 }
 
-TEST(AutosaveSession, BackupsKeepTheTenNewestOfOneBaseName)
+TEST(AutosaveSession, BackupsKeepTheTenNewestOfEachFile)
 {
     QTemporaryDir data;
     QTemporaryDir projects;
     AutosaveSession session(data.path());
     const QString plate = projects.filePath("plate.ksd");
     const QDateTime first = QDateTime::currentDateTime().addDays(-1);
-    const QString backups = data.path() + "/backups/plate";
+    const QString backups = session.backupFolderOf(plate);
+    const auto backupOf = [&](int second, const QString& more = QString()) {
+        return "plate-" + first.addSecs(second).toString("yyyyMMdd-HHmmss") + more + ".ksd";
+    };
     // A file in the backups folder that is no backup of plate.ksd.
     QDir().mkpath(backups);
     writeFile(backups + "/plate-notes.ksd", "mine");
@@ -268,34 +271,76 @@ TEST(AutosaveSession, BackupsKeepTheTenNewestOfOneBaseName)
     }
     QStringList expected;
     for (int save = 1; save <= 10; ++save) {
-        expected.append("plate-" + first.addSecs(save).toString("yyyyMMdd-HHmmss") + ".ksd");
+        expected.append(backupOf(save));
     }
     expected.append("plate-notes.ksd");
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(namesIn(backups), expected);
-    QFile oldest(backups + "/" + expected.first());
+    QFile oldest(backups + "/" + backupOf(1));
     ASSERT_TRUE(oldest.open(QIODevice::ReadOnly));
     EXPECT_EQ(oldest.readAll(), "1") << "the copy holds the replaced file";
 
-    // A second save within the same second of modification time keeps the first copy.
+    // Saves within one second of modification time each keep their copy: none is skipped, and
+    // they count as newer than the copies of earlier seconds.
     session.backupFile(plate, kBackupsKept);
     writeFile(plate, "changed");
     setModified(plate, first.addSecs(11));
     session.backupFile(plate, kBackupsKept);
-    QFile same(backups + "/plate-" + first.addSecs(11).toString("yyyyMMdd-HHmmss") + ".ksd");
-    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
-    EXPECT_EQ(same.readAll(), "11");
-
-    // The same base name in another folder shares the folder and the count.
-    QTemporaryDir other;
-    writeFile(other.filePath("plate.ksd"), "other");
-    setModified(other.filePath("plate.ksd"), first.addSecs(100));
-    session.backupFile(other.filePath("plate.ksd"), kBackupsKept);
+    writeFile(plate, "again");
+    setModified(plate, first.addSecs(11));
+    session.backupFile(plate, kBackupsKept);
+    const struct {
+        QString name;
+        QByteArray bytes;
+    } sameSecond[] = {{backupOf(11), "11"}, {backupOf(11, "_2"), "changed"}, {backupOf(11, "_3"), "again"}};
+    for (const auto& copy : sameSecond) {
+        QFile file(backups + "/" + copy.name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << copy.name.toStdString();
+        EXPECT_EQ(file.readAll(), copy.bytes);
+    }
     EXPECT_EQ(namesIn(backups).size(), 11);
-    EXPECT_TRUE(QFileInfo::exists(backups + "/plate-" + first.addSecs(100).toString("yyyyMMdd-HHmmss") + ".ksd"));
-    EXPECT_FALSE(QFileInfo::exists(backups + "/plate-" + first.addSecs(2).toString("yyyyMMdd-HHmmss") + ".ksd"))
-        << "the oldest went";
+    for (int gone : {1, 2, 3}) {
+        EXPECT_FALSE(QFileInfo::exists(backups + "/" + backupOf(gone))) << "the oldest went: " << gone;
+    }
+    EXPECT_TRUE(QFileInfo::exists(backups + "/" + backupOf(4)));
     EXPECT_TRUE(QFileInfo::exists(backups + "/plate-notes.ksd"));
+}
+
+// Two projects of one base name in two folders keep their own backups and their own count.
+TEST(AutosaveSession, BackupsAreKeptPerFileNotPerBaseName)
+{
+    QTemporaryDir data;
+    QTemporaryDir here;
+    QTemporaryDir there;
+    AutosaveSession session(data.path());
+    const QString mine = here.filePath("bracket.ksd");
+    const QString theirs = there.filePath("bracket.ksd");
+    const QDateTime first = QDateTime::currentDateTime().addDays(-3);
+    ASSERT_NE(session.backupFolderOf(mine), session.backupFolderOf(theirs));
+    const QRegularExpression folderName("^bracket-[0-9a-f]{16}$");
+    EXPECT_TRUE(folderName.match(QFileInfo(session.backupFolderOf(mine)).fileName()).hasMatch());
+    EXPECT_EQ(QFileInfo(session.backupFolderOf(mine)).path(), session.backupsFolder());
+    // The same file named through another path (a link to its folder) is the same file.
+    const QString link = data.filePath("link");
+    ASSERT_TRUE(QFile::link(here.path(), link));
+    writeFile(mine, "0");
+    EXPECT_EQ(session.backupFolderOf(link + "/bracket.ksd"), session.backupFolderOf(mine));
+
+    for (int save = 0; save < 12; ++save) {
+        writeFile(mine, "mine " + QByteArray::number(save));
+        setModified(mine, first.addSecs(save));
+        session.backupFile(mine, kBackupsKept);
+    }
+    writeFile(theirs, "theirs");
+    setModified(theirs, first.addSecs(5));
+    session.backupFile(theirs, kBackupsKept);
+    EXPECT_EQ(namesIn(session.backupFolderOf(mine)).size(), 10);
+    EXPECT_EQ(namesIn(session.backupFolderOf(theirs)),
+              QStringList{"bracket-" + first.addSecs(5).toString("yyyyMMdd-HHmmss") + ".ksd"});
+    QFile kept(session.backupFolderOf(mine) + "/bracket-" + first.addSecs(5).toString("yyyyMMdd-HHmmss") +
+               ".ksd");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine 5") << "the other file's backup of the same second is its own";
 }
 
 TEST(AutosaveSession, BackupFolderIsNamedByTheBaseAndDotNamesUseUnderscore)
@@ -307,30 +352,35 @@ TEST(AutosaveSession, BackupFolderIsNamedByTheBaseAndDotNamesUseUnderscore)
     const QString stamp = time.toString("yyyyMMdd-HHmmss");
     const struct {
         const char* file;
-        const char* backup;  // relative to the backups folder
-    } cases[] = {{"bracket.left.ksd", "bracket.left/bracket.left-%1.ksd"},
-                 {".ksd", "_/-%1.ksd"},
-                 {"..ksd", "_/.-%1.ksd"},
-                 {"...ksd", "_/..-%1.ksd"},
-                 {"plain", "plain/plain-%1"}};
+        const char* folderBase;
+        const char* backup;
+    } cases[] = {{"bracket.left.ksd", "bracket.left", "bracket.left-%1.ksd"},
+                 {".ksd", "_", "-%1.ksd"},
+                 {"..ksd", "_", ".-%1.ksd"},
+                 {"...ksd", "_", "..-%1.ksd"},
+                 {"plain", "plain", "plain-%1"}};
+    QStringList folders;
     for (const auto& c : cases) {
         const QString path = projects.filePath(c.file);
         writeFile(path, c.file);
         setModified(path, time);
         session.backupFile(path, kBackupsKept);
-        const QString backup = session.backupsFolder() + "/" + QString(c.backup).arg(stamp);
-        QFile copy(backup);
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << c.file << " -> " << backup.toStdString();
+        const QString folder = session.backupFolderOf(path);
+        EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QString(c.folderBase) + "-"))
+            << folder.toStdString();
+        folders.append(QFileInfo(folder).fileName());
+        QFile copy(folder + "/" + QString(c.backup).arg(stamp));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << c.file << " -> " << copy.fileName().toStdString();
         EXPECT_EQ(copy.readAll(), QByteArray(c.file));
     }
-    EXPECT_EQ(namesIn(session.backupsFolder()), (QStringList{"_", "bracket.left", "plain"}))
-        << "nothing lands in the backups folder itself";
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(namesIn(session.backupsFolder()), folders) << "nothing lands in the backups folder itself";
     EXPECT_EQ(namesIn(data.path()), QStringList{"backups"});
 
     // Missing files and folders are no files: nothing happens.
     session.backupFile(projects.filePath("missing.ksd"), kBackupsKept);
     session.backupFile(projects.path(), kBackupsKept);
-    EXPECT_EQ(namesIn(session.backupsFolder()).size(), 3);
+    EXPECT_EQ(namesIn(session.backupsFolder()).size(), 5);
 }
 
 }  // namespace

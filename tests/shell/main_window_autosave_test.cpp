@@ -158,7 +158,7 @@ TEST_F(MainWindowAutosave, SavesBackUpTheFileTheyReplace)
 {
     box();
     ASSERT_EQ(window().writeProject(file("plate.ksd")), "");
-    const QString backups = dataFolder() + "/backups/plate";
+    const QString backups = window().autosaveSession().backupFolderOf(file("plate.ksd"));
     EXPECT_FALSE(QFileInfo::exists(backups)) << "the first save has nothing to back up";
     QFile saved(file("plate.ksd"));
     ASSERT_TRUE(saved.open(QIODevice::ReadWrite));

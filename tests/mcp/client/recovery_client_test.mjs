@@ -4,6 +4,7 @@
 // Usage: node recovery_client_test.mjs <kestravacad> <x_close_window>
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -249,7 +250,15 @@ async function leftoversOneAtATime(D) {
   assert.deepEqual(recoveryFolders(dataDir), []);
 }
 
-/// Twelve saves at distinct modification seconds leave ten backups; "..ksd" backs up into "_".
+/// The backups folder of a project file: its base name and the first 16 hexadecimal digits of the
+/// SHA-256 of its full path with links resolved.
+function backupFolder(dataDir, file, base) {
+  const key = crypto.createHash('sha256').update(fs.realpathSync(file)).digest('hex').slice(0, 16);
+  return path.join(dataDir, 'backups', `${base}-${key}`);
+}
+
+/// Twelve saves at distinct modification seconds leave ten backups; two saves in one second leave
+/// two; a plate.ksd in another folder keeps its own; "..ksd" backs up into "_".
 async function backups(D) {
   const dataDir = path.join(D, 'k');
   const run = start(D);
@@ -263,17 +272,32 @@ async function backups(D) {
     execFileSync('touch', ['-d', time, plate]);
     stamps.push(`20260102-0304${10 + save}`);
   }
-  const folder = path.join(dataDir, 'backups', 'plate');
+  const folder = backupFolder(dataDir, plate, 'plate');
   const names = files(folder);
   assert.deepEqual(names, stamps.slice(1, 11).map((stamp) => `plate-${stamp}.ksd`));
   for (const name of names) assert.equal(generatorOf(path.join(folder, name)), 'KestravaCAD 0.9.4');
+  // Two saves within one second of modification time: both replaced files are kept.
+  await client.call('save_project', { path: plate });
+  execFileSync('touch', ['-d', '2026-01-02 03:04:21', plate]);
+  await client.call('save_project', { path: plate });
+  assert.deepEqual(files(folder).slice(-2), ['plate-20260102-030421.ksd', 'plate-20260102-030421_2.ksd']);
+
+  fs.mkdirSync(path.join(D, 'other'));
+  const otherPlate = path.join(D, 'other', 'plate.ksd');
+  await client.call('save_project', { path: otherPlate });
+  execFileSync('touch', ['-d', '2026-01-03 00:00:00', otherPlate]);
+  await client.call('save_project', { path: otherPlate });
+  assert.deepEqual(files(backupFolder(dataDir, otherPlate, 'plate')), ['plate-20260103-000000.ksd']);
+  assert.equal(files(folder).length, 10, "the other plate's backup counts apart");
 
   const dots = path.join(D, '..ksd');
   await client.call('save_project', { path: dots });
   execFileSync('touch', ['-d', '2026-01-02 03:05:00', dots]);
   await client.call('save_project', { path: dots });
-  assert.deepEqual(files(path.join(dataDir, 'backups', '_')), ['.-20260102-030500.ksd']);
-  assert.deepEqual(files(path.join(dataDir, 'backups')), ['_', 'plate']);
+  assert.deepEqual(files(backupFolder(dataDir, dots, '_')), ['.-20260102-030500.ksd']);
+  assert.deepEqual(files(path.join(dataDir, 'backups')),
+    [backupFolder(dataDir, dots, '_'), folder, backupFolder(dataDir, otherPlate, 'plate')]
+      .map((f) => path.basename(f)).sort());
   client.close();
   await kill(run);
 }
