@@ -144,6 +144,7 @@ void MainWindow::runResponsive(const std::function<void()>& work)
         return;
     }
     RunningCommand running;
+    running.acceptDropsOn(viewport_);
     running_ = &running;
     struct Reset {
         RunningCommand*& running;
@@ -154,6 +155,24 @@ void MainWindow::runResponsive(const std::function<void()>& work)
         closeAfterCommand_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
+    if (!idleWork_.empty()) {
+        QTimer::singleShot(0, this, [this] {
+            std::vector<std::function<void()>> waiting;
+            waiting.swap(idleWork_);
+            for (std::function<void()>& next : waiting) {
+                runWhenIdle(std::move(next));
+            }
+        });
+    }
+}
+
+void MainWindow::runWhenIdle(std::function<void()> work)
+{
+    if (commandRunning()) {
+        idleWork_.push_back(std::move(work));
+        return;
+    }
+    work();
 }
 
 MainWindow::~MainWindow()

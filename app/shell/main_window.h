@@ -26,6 +26,7 @@
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPointF;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -44,6 +45,7 @@ class CamPresenter;
 class Sidebar;
 class ToolStrip;
 struct RecoveryCandidate;
+struct DroppedFile;
 class MainWindowMcpHost;
 class McpBridge;
 class RunningCommand;
@@ -85,6 +87,9 @@ public:
     void runResponsive(const std::function<void()>& work);
     /// Whether a command run by `runResponsive` has not ended yet.
     bool commandRunning() const { return running_ != nullptr; }
+    /// Runs `work` now when no command runs; else once the running command has ended, on a later
+    /// turn of the event loop (a project dropped meanwhile opens after the command, not inside it).
+    void runWhenIdle(std::function<void()> work);
 
     /// Whether the document differs from its last saved state.
     bool isModified() const;
@@ -260,6 +265,8 @@ private:
     void buildUnitMenu(QToolButton* button);
     /// Drag and drop on the view: true when the event was taken.
     bool handleDragEvent(QEvent* event);
+    /// Opens, imports or offers for import a file that was dropped on the view at `at`.
+    void takeDrop(const DroppedFile& dropped, const QPointF& at);
     /// A grey comment line in the command log, when there is one.
     void logComment(const QString& text);
     /// The first feature that failed to build, as a toast "<name>: <error>".
@@ -283,6 +290,8 @@ private:
     RunningCommand* running_ = nullptr;
     /// Set by a close asked for while a command ran.
     bool closeAfterCommand_ = false;
+    /// What runWhenIdle holds back until the running command has ended, in order.
+    std::vector<std::function<void()>> idleWork_;
     Hooks hooks_;
     WindowActions actions_;
     /// Set while the browser's selection only mirrors the view's.

@@ -129,43 +129,49 @@ bool MainWindow::handleDragEvent(QEvent* event)
         return true;
     }
     // The work waits for the next turn of the event loop: the drag source must not wait on a
-    // dialog, and the drop event has returned by then.
+    // dialog, and the drop event has returned by then. A file dropped during a command waits
+    // until the command has ended.
     const QPointF at = drag->position();
-    QTimer::singleShot(0, this, [this, dropped, at] {
-        switch (dropped.kind) {
-            case DroppedFile::Kind::Project:
-                if (maybeSave()) {
-                    openFile(dropped.path);
-                }
-                break;
-            case DroppedFile::Kind::Model:
-                if (hooks_.importModel) {
-                    hooks_.importModel(dropped.path);
-                }
-                break;
-            case DroppedFile::Kind::Drawing: {
-                if (!hooks_.openImportForm) {
-                    break;
-                }
-                const SketchObject* sketch =
-                    isEditingSketch() ? document_.findAs<SketchObject>(hooks_.sketchName().toStdString()) : nullptr;
-                const std::optional<gp_Pnt> point =
-                    sketch != nullptr ? viewport_->pointOnPlane(at, sketch->frame()) : std::nullopt;
-                if (point) {
-                    const gp_Ax3& frame = sketch->frame();
-                    const gp_Vec offset(frame.Location(), *point);
-                    hooks_.openImportForm(dropped.path, offset.Dot(gp_Vec(frame.XDirection())),
-                                          offset.Dot(gp_Vec(frame.YDirection())), true);
-                } else {
-                    hooks_.openImportForm(dropped.path, 0.0, 0.0, false);
-                }
+    QTimer::singleShot(0, this,
+                       [this, dropped, at] { runWhenIdle([this, dropped, at] { takeDrop(dropped, at); }); });
+    return true;
+}
+
+void MainWindow::takeDrop(const DroppedFile& dropped, const QPointF& at)
+{
+    switch (dropped.kind) {
+        case DroppedFile::Kind::Project:
+            if (maybeSave()) {
+                openFile(dropped.path);
+            }
+            break;
+        case DroppedFile::Kind::Model:
+            if (hooks_.importModel) {
+                hooks_.importModel(dropped.path);
+            }
+            break;
+        case DroppedFile::Kind::Drawing: {
+            if (!hooks_.openImportForm) {
                 break;
             }
-            case DroppedFile::Kind::None:
-                break;
+            const SketchObject* sketch =
+                isEditingSketch() ? document_.findAs<SketchObject>(hooks_.sketchName().toStdString())
+                                  : nullptr;
+            const std::optional<gp_Pnt> point =
+                sketch != nullptr ? viewport_->pointOnPlane(at, sketch->frame()) : std::nullopt;
+            if (point) {
+                const gp_Ax3& frame = sketch->frame();
+                const gp_Vec offset(frame.Location(), *point);
+                hooks_.openImportForm(dropped.path, offset.Dot(gp_Vec(frame.XDirection())),
+                                      offset.Dot(gp_Vec(frame.YDirection())), true);
+            } else {
+                hooks_.openImportForm(dropped.path, 0.0, 0.0, false);
+            }
+            break;
         }
-    });
-    return true;
+        case DroppedFile::Kind::None:
+            break;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

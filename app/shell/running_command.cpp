@@ -80,7 +80,13 @@ bool RunningCommand::poll()
 
 bool RunningCommand::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isUserInput(event->type())) {
+    const QEvent::Type type = event->type();
+    const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
+                      type == QEvent::Drop;
+    if (drag && watched == dropTarget_ && dropTarget_ != nullptr) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (isUserInput(type)) {
         return true;
     }
     return QObject::eventFilter(watched, event);

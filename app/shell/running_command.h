@@ -24,6 +24,9 @@ public:
     bool poll() override;
     /// Abandons the command's kernel work at the kernel's next poll.
     void abandon() { abandoned_ = true; }
+    /// Lets files dragged onto `target` reach it while the command runs (its owner then holds
+    /// what was dropped until the command has ended); other drags wait like all input.
+    void acceptDropsOn(QObject* target) { dropTarget_ = target; }
     bool abandoned() const { return abandoned_; }
 
 protected:
@@ -36,6 +39,7 @@ private:
     bool inTurn_ = false;
     bool busyShown_ = false;
     bool abandoned_ = false;
+    QObject* dropTarget_ = nullptr;
 };
 
 }  // namespace cad::ui

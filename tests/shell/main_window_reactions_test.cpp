@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -28,6 +30,7 @@
 #include <gp_Pnt.hxx>
 
 #include "core/document/feature_object.h"
+#include "core/features/deadline.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/document_snapshot.h"
 
@@ -95,6 +98,44 @@ TEST_F(MainWindowDrops, OneProjectOpensOnTheNextTurnOfTheEventLoop)
     EXPECT_TRUE(window().currentPath().isEmpty()) << "not while the drop is handled";
     EXPECT_TRUE(QTest::qWaitFor([&] { return window().currentPath() == project_; }, 10000));
     EXPECT_EQ(window().document().objects().size(), 1u);
+}
+
+// A project dropped while a command runs (the kernel busy, the window painting from its polls)
+// opens once the command has ended, never in the middle of it; so does one whose drop came just
+// before the command and whose opening turn would fall inside it.
+TEST_F(MainWindowDrops, AProjectDroppedDuringACommandOpensAfterIt)
+{
+    const QList<QUrl> urls{QUrl::fromLocalFile(project_)};
+    for (const bool dropFirst : {false, true}) {
+        SCOPED_TRACE(dropFirst ? "dropped just before" : "dropped during");
+        window().newDocument();
+        if (dropFirst) {
+            EXPECT_TRUE(dragEnter(urls));
+            EXPECT_TRUE(drop(urls));
+        }
+        bool dropTaken = false;
+        bool openedInside = false;
+        window().runResponsive([&] {
+            run(box(30.0));
+            if (!dropFirst) {
+                QTimer::singleShot(50, &window(), [&] { dropTaken = dragEnter(urls) && drop(urls); });
+            }
+            geometry::Deadline deadline(std::chrono::milliseconds(600));
+            while (!deadline.UserBreak()) {
+                openedInside = openedInside || !window().currentPath().isEmpty();
+                QTest::qSleep(2);
+            }
+            openedInside = openedInside || !window().currentPath().isEmpty();
+            EXPECT_EQ(window().document().objects().size(), 1u) << "the document changed under the command";
+        });
+        EXPECT_TRUE(dropFirst || dropTaken) << "the view refused the drop during the command";
+        EXPECT_FALSE(openedInside) << "the project opened inside the command";
+        // The box the command made is unsaved: the open asks first, and the test says discard.
+        auto question = answerNextBox("Discard", "drop-after-command");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window().currentPath() == project_; }, 10000));
+        EXPECT_TRUE(question->shown);
+        EXPECT_EQ(window().document().objects().size(), 1u);
+    }
 }
 
 TEST_F(MainWindowDrops, OtherDropsChangeNothing)
