@@ -192,11 +192,14 @@ Result<void> McpSocketServer::start(const std::string& path)
         ::close(wake[1]);
         return Error{std::string("Cannot create the MCP socket: ") + std::strerror(errno)};
     }
-    // The socket file is made with mode 0600 from the start: no moment with a wider mode.
-    const mode_t previousMask = ::umask(0177);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // The socket file is made with mode 0600 from the start: no moment with a wider mode. Linux
+    // gives the file the socket's own mode less the umask, so the socket's mode is narrowed first;
+    // the process-wide umask, which other threads' files depend on, stays as it is.
+    int bound = ::fchmod(fd, 0600);
+    if (bound == 0) {
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
     const int bindError = errno;
-    ::umask(previousMask);
     if (bound != 0 || ::listen(fd, 16) != 0) {
         const std::string reason = std::strerror(bound != 0 ? bindError : errno);
         if (bound == 0) {

@@ -137,6 +137,9 @@ public:
     const Rotation& frontRotation() const { return front_; }
     void setPerspective(bool perspective);
     bool isPerspective() const;
+    /// Whether the kernel's view is bound to the widget's OpenGL surface: false until the view is
+    /// first shown, and when the surface could not be bound. Camera moves and captures need it.
+    bool isBound() const { return bound_; }
     /// Where the view cube is drawn: its centre and size in logical pixels.
     QPointF viewCubeCenter() const;
     double viewCubeSize() const;

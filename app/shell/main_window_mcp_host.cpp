@@ -2,6 +2,10 @@
 // screenshots of the 3D view and the named views.
 #include "app/shell/main_window_mcp_host.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +86,7 @@ std::string MainWindowMcpHost::documentPath()
 std::optional<std::string> MainWindowMcpHost::screenshot()
 {
     rendering::Viewport* viewport = window_->viewport();
-    if (viewport == nullptr) {
+    if (viewport == nullptr || !viewport->isBound()) {
         return std::nullopt;
     }
     const QImage picture = viewport->grabFramebuffer();
@@ -100,7 +104,14 @@ std::optional<std::string> MainWindowMcpHost::screenshot()
 
 Result<void> MainWindowMcpHost::setView(const std::string& name)
 {
+    static constexpr std::string_view kNames[] = {"top", "front", "right", "iso", "fit"};
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
+        return Error{"Unknown view '" + name + "'. Expected top, front, right, iso or fit."};
+    }
     rendering::Viewport* viewport = window_->viewport();
+    if (viewport == nullptr || !viewport->isBound()) {
+        return Error{"The 3D view isn't on screen yet, so it can't be turned; show the window first."};
+    }
     if (name == "top") {
         viewport->setStandardView(V3d_Zpos);
     } else if (name == "front") {
@@ -109,10 +120,8 @@ Result<void> MainWindowMcpHost::setView(const std::string& name)
         viewport->setStandardView(V3d_Xpos);
     } else if (name == "iso") {
         viewport->setStandardView(V3d_XposYnegZpos);
-    } else if (name == "fit") {
-        viewport->fitAll();
     } else {
-        return Error{"Unknown view '" + name + "'. Expected top, front, right, iso or fit."};
+        viewport->fitAll();
     }
     return {};
 }

@@ -290,6 +290,33 @@ TEST_F(MainWindowSession, HostSaveNeedsAPathAndAddsTheSuffix)
     EXPECT_NE(QFileInfo(file("model.step.ksd")).size(), stamp);
 }
 
+// A window whose view has never been on screen has no view to turn or capture: set_view and
+// screenshot say so, and the window and its view take no harm.
+TEST_F(MainWindowSession, HostViewWithoutAViewOnScreenAnswersCleanly)
+{
+    MainWindow hidden;
+    MainWindowMcpHost hiddenHost(hidden);
+    ASSERT_FALSE(hidden.viewport()->isBound());
+    for (const char* name : {"top", "front", "right", "iso", "fit"}) {
+        const Result<void> refused = hiddenHost.setView(name);
+        ASSERT_FALSE(refused.ok()) << name;
+        EXPECT_EQ(refused.error(),
+                  "The 3D view isn't on screen yet, so it can't be turned; show the window first.");
+    }
+    EXPECT_EQ(hiddenHost.setView("Top").error(),
+              "Unknown view 'Top'. Expected top, front, right, iso or fit.");
+    EXPECT_FALSE(hiddenHost.screenshot().has_value());
+    // Once shown, the same window turns its view.
+    hidden.resize(320, 240);
+    hidden.show();
+    for (int i = 0; i < 50 && !hidden.viewport()->isBound(); ++i) {
+        QApplication::processEvents();
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(hidden.viewport()->isBound());
+    EXPECT_TRUE(hiddenHost.setView("top").ok());
+}
+
 TEST_F(MainWindowSession, HostViewNamesAreExact)
 {
     model();

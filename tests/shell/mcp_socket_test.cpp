@@ -1,5 +1,6 @@
 // Tests of the desktop program's MCP socket: which paths it takes over, the peers and the number
 // of clients it serves, and its line framing over a real socket.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -135,6 +137,49 @@ TEST(McpSocket, ServesLinesWithMode0600AndLeavesALiveServerAlone)
 
     server.stop();
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+}
+
+// The socket file is 0600 whatever the umask, and starting the server never changes the umask of
+// the process: files other threads create meanwhile keep the mode the umask gives them.
+TEST(McpSocket, TheSocketIs0600WithoutTouchingTheProcessUmask)
+{
+    TempFolder folder;
+    const std::string path = folder.path + "/s";
+    const mode_t before = ::umask(0);
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0777}}) {
+        ::umask(mask);
+        McpSocketServer server(echo());
+        ASSERT_TRUE(server.start(path).ok()) << mask;
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << "umask " << mask;
+        EXPECT_EQ(::umask(mask), mask) << "the umask is as it was";
+        server.stop();
+    }
+
+    ::umask(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> narrowed{0};
+    std::thread files([&] {
+        const std::string file = folder.path + "/f";
+        while (!done) {
+            const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+            if (fd < 0) continue;
+            struct stat status {};
+            if (::fstat(fd, &status) == 0 && (status.st_mode & 0777) != 0666) ++narrowed;
+            ::close(fd);
+            ::unlink(file.c_str());
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        McpSocketServer server(echo());
+        ASSERT_TRUE(server.start(path).ok());
+        server.stop();
+    }
+    done = true;
+    files.join();
+    ::umask(before);
+    EXPECT_EQ(narrowed, 0) << "files made while the server started took another umask";
 }
 
 TEST(McpSocket, TheClientPastTheLimitGetsAnErrorLineAndIsClosed)
