@@ -211,7 +211,8 @@ TEST(StdioServer, StoredReferencesKeepTheirEntityThroughUndoSaveAndOpen)
     }
     for (const int id : {20, 28}) EXPECT_EQ(sketchOrigin(id), Json::array({10, 25, 20})) << id;
     EXPECT_TRUE(failed(21)) << "posted a failed operation: " << reply(21);
-    for (const Json& object : Json::parse(reply(29))["objects"]) {
+    const Json inspected = Json::parse(reply(29));
+    for (const Json& object : inspected["objects"]) {
         if (object["name"] == "Plane2") {
             EXPECT_EQ(object["error"], "'Sketch2/Line1': Sketch2 has no Line1.");
         }
