@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json_text.h"
 #include "core/cam/tool_library.h"
-#include "core/project/json_text.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <stdlib.h>
 
 #include "bench/bench_support.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/pocket.h"
 #include "core/cam/selection.h"
 #include "core/cam/setup_evaluation.h"
 #include "core/cam/tool_library.h"
-#include "core/document/cam_objects.h"
 #include "core/mcp/line_framing.h"
 #include "core/mcp/request_handler.h"
 

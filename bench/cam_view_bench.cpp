@@ -20,8 +20,8 @@
 #include "app/rendering/toolpath_wires.h"
 #include "app/rendering/viewport.h"
 #include "bench/gui_bench_support.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/toolpath_building.h"
-#include "core/document/cam_objects.h"
 #include "core/document/document.h"
 
 namespace {

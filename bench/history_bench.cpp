@@ -19,12 +19,12 @@
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/deletion.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
+#include "core/modelling_commands/deletion.h"
 #include "core/modelling_commands/history_commands.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/project/json_text.h"
+#include "core/base/json_text.h"
 #include "core/project/sketch_json.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "core/base/json_reader.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
-#include "core/document/json_reader.h"
 #include "core/mcp/line_framing.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/request_handler.h"

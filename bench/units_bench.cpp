@@ -1,7 +1,7 @@
 // Parsing and formatting throughput of unit expressions.
 #include <benchmark/benchmark.h>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QString>
 
-#include "core/document/result.h"
-#include "core/document/units.h"
+#include "core/base/result.h"
+#include "core/base/units.h"
 
 namespace cad::ui {
 

@@ -13,10 +13,10 @@
 #include "app/forms/reference_picker.h"
 #include "app/forms/reference_picker_caches.h"
 #include "app/rendering/viewport.h"
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
-#include "core/features/kernel_error.h"
 #include "core/sketch/connected_chain.h"
 
 namespace cad::ui {

@@ -17,8 +17,8 @@
 #include "app/panels/origin_planes.h"
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
-#include "core/features/kernel_error.h"
 
 Q_LOGGING_CATEGORY(pickerLog, "kestravacad.picker")
 

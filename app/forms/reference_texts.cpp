@@ -19,10 +19,10 @@
 #include "app/forms/reference_picker.h"
 #include "app/forms/reference_picker_caches.h"
 #include "app/rendering/viewport.h"
+#include "core/base/kernel_error.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/references.h"
-#include "core/features/kernel_error.h"
 #include "core/scan/fit.h"
 #include "core/scan/scan_object.h"
 

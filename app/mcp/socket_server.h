@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/mcp/line_framing.h"
 
 namespace cad::ui {

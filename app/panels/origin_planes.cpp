@@ -20,9 +20,9 @@
 #include <gp_Pln.hxx>
 
 #include "app/rendering/looks.h"
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/features/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::ui {

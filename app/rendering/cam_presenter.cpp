@@ -19,10 +19,10 @@
 #include "app/rendering/looks.h"
 #include "app/rendering/toolpath_wires.h"
 #include "app/rendering/viewport.h"
-#include "core/document/cam_objects.h"
+#include "core/base/kernel_error.h"
+#include "core/cam/cam_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/features/kernel_error.h"
 
 namespace cad::ui {
 namespace {

@@ -13,9 +13,9 @@
 #include "app/rendering/cam_presenter.h"
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
-#include "core/document/cam_objects.h"
+#include "core/base/kernel_error.h"
+#include "core/cam/cam_objects.h"
 #include "core/document/document.h"
-#include "core/features/kernel_error.h"
 
 namespace cad::ui {
 namespace {

@@ -18,7 +18,7 @@
 #include <gp_Ax3.hxx>
 #include <gp_Pln.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad::ui {
 namespace {

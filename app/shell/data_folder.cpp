@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "core/project/data_folder.h"
+#include "core/base/data_folder.h"
 
 namespace cad::ui {
 namespace {

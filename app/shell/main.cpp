@@ -10,7 +10,7 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/kernel_log.h"
 #include "core/project/program_version.h"
 #include "core/sketch/fonts.h"

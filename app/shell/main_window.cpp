@@ -30,8 +30,8 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "app/shell/running_command.h"
+#include "core/base/units.h"
 #include "core/commands/core_commands.h"
-#include "core/document/units.h"
 #include "core/project/project_archive.h"
 
 namespace cad::ui {

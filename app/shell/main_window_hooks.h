@@ -11,9 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/base/units.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document_object.h"
-#include "core/document/units.h"
 
 namespace cad::ui {
 

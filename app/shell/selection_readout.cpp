@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 
 #include "app/panels/describe_pick.h"
+#include "core/base/units.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/units.h"
 #include "core/features/measurement.h"
 
 namespace cad::ui {

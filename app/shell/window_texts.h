@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 class QMimeData;
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <numbers>
 
+#include "core/base/units.h"
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
-#include "core/document/units.h"
 
 namespace cad::cam {
 namespace {

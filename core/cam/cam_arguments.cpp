@@ -7,14 +7,14 @@
 #include <limits>
 #include <variant>
 
+#include "core/base/text_utils.h"
+#include "core/base/utf8_path.h"
 #include "core/cam/cam_params.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
 #include "core/document/file_names.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
-#include "core/project/utf8_path.h"
 
 namespace cad {
 namespace {

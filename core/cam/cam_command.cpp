@@ -4,21 +4,21 @@
 
 #include <algorithm>
 
+#include "core/base/text_utils.h"
 #include "core/cam/cam_arguments.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/cam_params.h"
 #include "core/cam/definition_reading.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/setup_evaluation.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
-#include "core/document/cam_objects.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/param_spec.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

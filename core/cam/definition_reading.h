@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad::cam {
 

@@ -2,10 +2,10 @@
 // holes of equal depth and retract plane sharing one cycle.
 #pragma once
 
+#include "core/base/result.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
 #include "core/cam/toolpath.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

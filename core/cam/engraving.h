@@ -2,10 +2,10 @@
 // a given width), and V-carving regions by offset rings at the depth the bit's cone reaches.
 #pragma once
 
+#include "core/base/result.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
 #include "core/cam/toolpath.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

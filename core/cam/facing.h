@@ -2,10 +2,10 @@
 // middle pass, or with parallel passes (zigzag or one way), at every depth level.
 #pragma once
 
+#include "core/base/result.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
 #include "core/cam/toolpath.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

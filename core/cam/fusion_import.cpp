@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/json_text.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/library_files.h"
-#include "core/project/json_text.h"
 
 namespace cad::cam {
 namespace {

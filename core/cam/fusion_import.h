@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/cam/tool_library.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/base/text_utils.h"
 #include "core/cam/gcode_text.h"
-#include "core/document/text_utils.h"
 
 namespace cad::cam {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/cam/cam_outputs.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/units.h"
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/toolpath_building.h"
-#include "core/document/units.h"
 
 namespace cad::cam {
 

@@ -2,10 +2,10 @@
 // passes, and the helix of arcs both are made of.
 #pragma once
 
+#include "core/base/result.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
 #include "core/cam/toolpath.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

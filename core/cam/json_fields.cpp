@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad::cam {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad::cam {
 

@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/atomic_file.h"
+#include "core/base/data_folder.h"
+#include "core/base/json_text.h"
+#include "core/base/text_utils.h"
+#include "core/base/utf8_path.h"
 #include "core/document/regular_file.h"
-#include "core/document/text_utils.h"
-#include "core/project/atomic_file.h"
-#include "core/project/data_folder.h"
-#include "core/project/json_text.h"
-#include "core/project/utf8_path.h"
 
 namespace cad::cam {
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/json.h"
-#include "core/document/result.h"
-#include "core/project/utf8_path.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
+#include "core/base/utf8_path.h"
 
 namespace cad::cam {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/cam/tool.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

@@ -2,9 +2,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/machine.h"
-#include "core/document/text_utils.h"
 
 namespace cad::cam {
 namespace {

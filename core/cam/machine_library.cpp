@@ -2,9 +2,9 @@
 // saving a machine as its file.
 #include <filesystem>
 
+#include "core/base/utf8_path.h"
 #include "core/cam/library_files.h"
 #include "core/cam/machine.h"
-#include "core/project/utf8_path.h"
 
 namespace cad::cam {
 

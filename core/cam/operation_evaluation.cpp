@@ -7,18 +7,18 @@
 #include <limits>
 #include <set>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/cutting_data.h"
 #include "core/cam/definition_reading.h"
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/strategy_run.h"
-#include "core/document/cam_objects.h"
 #include "core/document/definition_object.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/features/deadline.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace cam {

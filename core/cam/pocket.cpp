@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/units.h"
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/ring_tree.h"
 #include "core/cam/toolpath_building.h"
 #include "core/cam/wall_index.h"
-#include "core/document/units.h"
 
 namespace cad::cam {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cam/cam_objects.h"
 #include "core/cam/definition_reading.h"
 #include "core/cam/json_fields.h"
-#include "core/document/cam_objects.h"
 
 namespace cad {
 

@@ -2,8 +2,8 @@
 // post, failed operations turned into notes. The document never changes.
 #pragma once
 
+#include "core/base/result.h"
 #include "core/cam/gcode_writer.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/base/units.h"
 #include "core/cam/pocket.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
-#include "core/document/units.h"
 
 namespace cad::cam {
 

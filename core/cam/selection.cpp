@@ -16,9 +16,9 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/document/references.h"
 #include "core/document/sketch_references.h"
-#include "core/document/text_utils.h"
 
 namespace cad::cam {
 namespace {

@@ -13,10 +13,10 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/result.h"
 #include "core/cam/cam_outputs.h"
 #include "core/cam/ring.h"
 #include "core/cam/strategy_inputs.h"
-#include "core/document/result.h"
 
 namespace cad {
 class Document;

@@ -10,14 +10,14 @@
 #include <TopoDS.hxx>
 #include <gp_Ax3.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/cam/definition_reading.h"
 #include "core/cam/json_fields.h"
 #include "core/document/definition_object.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/cam/cam_outputs.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/text_utils.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/definition_reading.h"
 #include "core/cam/drilling.h"
 #include "core/cam/helix_milling.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/pocket.h"
-#include "core/document/cam_objects.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 
 namespace cad::cam {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/cam/cam_outputs.h"
 #include "core/cam/selection.h"
 #include "core/cam/strategy_inputs.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 class Document;

@@ -2,9 +2,9 @@
 // where a wrong type can fall back to a default and with a fault where it cannot.
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/tool.h"
-#include "core/document/text_utils.h"
 
 namespace cad::cam {
 namespace {

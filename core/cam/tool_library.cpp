@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/text_utils.h"
+#include "core/base/utf8_path.h"
 #include "core/cam/fusion_import.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/library_files.h"
-#include "core/document/text_utils.h"
-#include "core/project/utf8_path.h"
 
 namespace cad::cam {
 namespace {

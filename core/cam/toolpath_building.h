@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/cam/ring.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
 #include "core/cam/toolpath.h"
-#include "core/document/result.h"
 
 namespace cad::cam {
 

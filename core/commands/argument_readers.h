@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad {
 namespace {

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/result.h"
+#include "core/base/units.h"
 #include "core/document/command_value.h"
 #include "core/document/expression.h"
-#include "core/document/result.h"
-#include "core/document/units.h"
 
 namespace cad {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

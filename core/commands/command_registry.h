@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/commands/param_spec.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/release_memory.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/features/deadline.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

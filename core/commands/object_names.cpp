@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "core/base/text_utils.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gp_Mat.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/references.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

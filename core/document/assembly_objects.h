@@ -12,9 +12,9 @@
 #include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
 
+#include "core/base/result.h"
 #include "core/document/definition_object.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad {
 

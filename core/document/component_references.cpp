@@ -8,12 +8,12 @@
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/reference_resolution.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

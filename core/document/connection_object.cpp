@@ -6,13 +6,13 @@
 #include <gp.hxx>
 #include <gp_Vec.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/component_references.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

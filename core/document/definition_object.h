@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
 
 namespace cad {
 

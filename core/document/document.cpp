@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/base/text_utils.h"
 #include "core/document/document_caches.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

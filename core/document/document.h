@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/result.h"
+#include "core/base/units.h"
 #include "core/document/appearance.h"
 #include "core/document/document_object.h"
 #include "core/document/expression.h"
 #include "core/document/material.h"
-#include "core/document/result.h"
-#include "core/document/units.h"
 
 namespace cad {
 

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

@@ -3,8 +3,8 @@
 // worked out once, so parameters used many times by the next evaluate in linear time.
 #include <algorithm>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 namespace {

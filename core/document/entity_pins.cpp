@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/constraint.h"
 
 namespace cad {

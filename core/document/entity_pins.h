@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 
 namespace cad {
 

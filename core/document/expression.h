@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
-#include "core/document/result.h"
-#include "core/document/units.h"
+#include "core/base/result.h"
+#include "core/base/units.h"
 
 namespace cad {
 

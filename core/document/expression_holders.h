@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/document/document_object.h"
 #include "core/document/expression.h"
-#include "core/document/json.h"
 
 namespace cad {
 

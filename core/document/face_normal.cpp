@@ -5,7 +5,7 @@
 #include <TopAbs_Orientation.hxx>
 #include <gp_Pln.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad::geometry {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/document/document_object.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad {
 

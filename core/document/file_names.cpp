@@ -1,7 +1,7 @@
 // File name parts by the one extension rule.
 #include "core/document/file_names.h"
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad {
 namespace {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/document/document_object.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad {
 

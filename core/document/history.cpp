@@ -2,12 +2,12 @@
 // goes in a body's list, and which bodies are used up as Combine tools.
 #include <algorithm>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/document_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 
 namespace cad {
 namespace {

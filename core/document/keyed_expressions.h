@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/document/expression.h"
-#include "core/document/json.h"
 
 namespace cad {
 

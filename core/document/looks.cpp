@@ -6,10 +6,10 @@
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

@@ -2,8 +2,8 @@
 // they had, and new faces take suffixes never held before.
 #include <algorithm>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad::geometry {
 namespace {

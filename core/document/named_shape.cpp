@@ -2,9 +2,9 @@
 // from the faces that meet there, their canonical form, lookup, and side names for bare shapes.
 #include "core/document/named_shape.h"
 
+#include "core/base/kernel_error.h"
+#include "core/base/result.h"
 #include "core/document/face_normal.h"
-#include "core/document/result.h"
-#include "core/features/kernel_error.h"
 
 #include <algorithm>
 #include <array>

@@ -10,8 +10,8 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include "core/base/json.h"
 #include "core/document/feature_object.h"
-#include "core/document/json.h"
 
 namespace cad {
 

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

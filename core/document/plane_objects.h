@@ -14,9 +14,9 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/result.h"
 #include "core/document/definition_object.h"
 #include "core/document/references.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -7,11 +7,11 @@
 #include <unordered_set>
 
 
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 

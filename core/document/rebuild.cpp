@@ -4,13 +4,13 @@
 #include <exception>
 #include <unordered_map>
 
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/entity_pins.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

@@ -14,7 +14,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad {
 

@@ -8,6 +8,8 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
@@ -16,8 +18,6 @@
 #include "core/document/reference_resolution.h"
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/scan/fit_object.h"
 #include "core/sketch/entity_edges.h"
 #include "core/sketch/sketch_plane.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "core/base/kernel_error.h"
 #include "core/document/entity_pins.h"
 #include "core/document/plane_objects.h"
-#include "core/features/kernel_error.h"
 
 namespace cad {
 namespace {

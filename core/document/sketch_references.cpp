@@ -9,13 +9,13 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/entity_edges.h"
-#include "core/sketch/sketch_plane.h"
 #include "core/sketch/named_points.h"
+#include "core/sketch/sketch_plane.h"
 
 namespace cad {
 

@@ -8,8 +8,8 @@
 
 #include <TopoDS_Shape.hxx>
 
-#include "core/document/result.h"
-#include "core/exchange/cut_drawing.h"
+#include "core/base/result.h"
+#include "core/sheetmetal/cut_drawing.h"
 
 namespace cad {
 

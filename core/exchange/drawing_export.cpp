@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <variant>
 
+#include "core/base/atomic_file.h"
+#include "core/base/text_utils.h"
 #include "core/document/file_names.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/exchange/dxf_writer.h"
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/svg_writer.h"
-#include "core/project/atomic_file.h"
 #include "core/sketch/discretize.h"
 
 namespace cad {

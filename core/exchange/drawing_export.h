@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document/result.h"
-#include "core/exchange/cut_drawing.h"
+#include "core/base/result.h"
+#include "core/sheetmetal/cut_drawing.h"
 #include "core/sketch/entity.h"
 
 namespace cad {

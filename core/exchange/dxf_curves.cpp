@@ -9,8 +9,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/exchange/dxf_curves.h"
-#include "core/features/kernel_error.h"
 
 namespace cad::dxf {
 namespace {

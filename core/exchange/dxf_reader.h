@@ -11,7 +11,7 @@
 
 #include <gp_Pnt2d.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/imported_drawing.h"
 
 namespace cad {

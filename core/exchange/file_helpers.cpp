@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/document/text_utils.h"
-#include "core/project/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/text_utils.h"
 
 namespace cad {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/result.h"
 #include "core/document/file_names.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <map>
 
+#include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/units.h"
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/stl_reader.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/utf8_path.h"
 #include "core/document/regular_file.h"
-#include "core/project/utf8_path.h"
 
 namespace cad {
 

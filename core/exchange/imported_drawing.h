@@ -8,7 +8,7 @@
 
 #include <gp_Pnt2d.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad {
 

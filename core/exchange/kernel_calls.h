@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "core/document/result.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
+#include "core/base/result.h"
 
 namespace cad {
 

@@ -10,7 +10,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/features/deadline.h"
 
 namespace cad {

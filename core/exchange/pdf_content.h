@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/imported_drawing.h"
 #include "core/exchange/pdf_file.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/imported_drawing.h"
 
 namespace cad {

@@ -14,10 +14,10 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/document/appearance.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/step_labels.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/exchange_body.h"
 #include "core/features/deadline.h"
 

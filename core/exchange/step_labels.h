@@ -10,7 +10,7 @@
 #include <TopLoc_Location.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/exchange_body.h"
 
 namespace cad {

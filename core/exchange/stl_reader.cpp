@@ -8,7 +8,7 @@
 #include <Poly_Triangulation.hxx>
 #include <RWStl.hxx>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/mesh_to_solid.h"

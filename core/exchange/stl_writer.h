@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document/result.h"
-#include "core/document/units.h"
+#include "core/base/result.h"
+#include "core/base/units.h"
 #include "core/exchange/exchange_body.h"
 #include "core/features/deadline.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/imported_drawing.h"
 
 namespace cad {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exchange/cut_drawing.h"
+#include "core/sheetmetal/cut_drawing.h"
 
 namespace cad {
 

@@ -19,11 +19,11 @@
 #include <gp_Ax2.hxx>
 #include <gp_Vec.hxx>
 
-#include "core/document/text_utils.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/features/boolean_step.h"
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
-#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {

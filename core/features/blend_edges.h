@@ -10,8 +10,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 class BRepFilletAPI_MakeFillet;
 class BRepFilletAPI_MakeChamfer;

@@ -7,13 +7,13 @@
 
 #include <unordered_set>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/features/boolean_step.h"
 #include "core/features/brep_text.h"
-#include "core/features/kernel_error.h"
 #include "core/features/mirror_frozen.h"
 #include "core/features/remove_faces.h"
 #include "core/features/shape_info.h"

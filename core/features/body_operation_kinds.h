@@ -12,9 +12,9 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {

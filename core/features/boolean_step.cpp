@@ -17,9 +17,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
-#include "core/features/kernel_error.h"
 #include "core/features/result_checks.h"
 #include "core/features/shape_info.h"
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/deadline.h"
 
 namespace cad::geometry {

@@ -6,8 +6,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Message_ProgressRange.hxx>
 
-#include "core/document/units.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
+#include "core/base/units.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {

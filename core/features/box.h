@@ -4,7 +4,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad::geometry {
 

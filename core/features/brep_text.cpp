@@ -21,7 +21,7 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad::geometry {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <TopoDS_Shape.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad::geometry {
 

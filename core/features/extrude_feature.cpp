@@ -9,14 +9,14 @@
 #include <GProp_GProps.hxx>
 #include <TopoDS_Face.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/face_normal.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
-#include "core/document/text_utils.h"
 #include "core/features/extrusion.h"
-#include "core/features/kernel_error.h"
 #include "core/features/thin_wall.h"
 
 namespace cad {

@@ -15,11 +15,11 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/expression.h"
-#include "core/document/json.h"
 #include "core/document/named_shape.h"
 #include "core/document/param_feature.h"
-#include "core/document/result.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {

@@ -24,8 +24,8 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Trsf.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/face_history.h"
-#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {

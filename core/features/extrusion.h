@@ -7,8 +7,8 @@
 #include <gp_Dir.hxx>
 #include <gp_Vec.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/profile_regions.h"
 
 namespace cad::geometry {

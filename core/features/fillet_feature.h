@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/document/expression.h"
-#include "core/document/json.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {

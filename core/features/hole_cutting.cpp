@@ -31,10 +31,10 @@
 #include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/boolean_step.h"
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
-#include "core/features/kernel_error.h"
 #include "core/features/thread_tool.h"
 
 namespace cad::geometry {

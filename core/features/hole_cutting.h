@@ -12,8 +12,8 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/hole_spec.h"
 
 namespace cad {

@@ -6,13 +6,13 @@
 #include <unordered_set>
 #include <variant>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/keyed_expressions.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad {

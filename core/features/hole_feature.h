@@ -11,9 +11,9 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/param_feature.h"
-#include "core/document/result.h"
 #include "core/features/hole_cutting.h"
 #include "core/features/hole_spec.h"
 #include "core/features/param_feature_kinds.h"

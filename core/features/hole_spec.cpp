@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/features/thread_table.h"
 
 namespace cad {

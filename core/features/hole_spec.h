@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/document/keyed_expressions.h"
-#include "core/document/result.h"
 
 namespace cad {
 

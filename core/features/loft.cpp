@@ -9,9 +9,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/boolean_step.h"
 #include "core/features/deadline.h"
-#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 #include "core/features/swept_solid.h"
 

@@ -4,12 +4,12 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/features/loft.h"
 #include "core/features/sweep_kinds.h"
 

@@ -23,8 +23,8 @@
 #include <gp_Pln.hxx>
 #include <gp_Sphere.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/face_normal.h"
-#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {

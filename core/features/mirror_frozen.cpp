@@ -4,7 +4,7 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <gp_Trsf.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad::geometry {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/features/body_operation_kinds.h"
 #include "core/features/boolean_step.h"
 #include "core/features/extrude_feature.h"

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/feature_object.h"
-#include "core/document/json.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad {
 

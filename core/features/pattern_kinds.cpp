@@ -8,13 +8,13 @@
 #include <BRepBndLib.hxx>
 #include <gp_Ax2.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/features/hole_feature.h"
-#include "core/features/kernel_error.h"
 #include "core/features/pattern_params.h"
 
 namespace cad {

@@ -9,9 +9,9 @@
 #include <Bnd_Box.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/param_feature_kinds.h"
 #include "core/features/pattern_transforms.h"
 

@@ -10,11 +10,11 @@
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
-#include "core/features/kernel_error.h"
 #include "core/features/param_feature_kinds.h"
 
 namespace cad {

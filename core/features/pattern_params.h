@@ -11,8 +11,8 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
-#include "core/document/json.h"
-#include "core/document/result.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/features/pattern_transforms.h"
 
 namespace cad {

@@ -14,8 +14,8 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Quaternion.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/boolean_step.h"
-#include "core/features/kernel_error.h"
 #include "core/features/pipe_sweep.h"
 
 namespace cad::geometry {

@@ -19,8 +19,8 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/boolean_step.h"
 
 namespace cad {

@@ -22,9 +22,9 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
-#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 #include "core/features/swept_solid.h"
 

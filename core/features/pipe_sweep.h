@@ -9,8 +9,8 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/profile_regions.h"
 
 namespace cad::geometry {

@@ -13,7 +13,7 @@
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/shape_info.h"
 #include "core/sketch/sketch_plane.h"
 

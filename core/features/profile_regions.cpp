@@ -29,7 +29,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/planar_tools.h"
 #include "core/features/shape_info.h"
 #include "core/sketch/sketch_plane.h"

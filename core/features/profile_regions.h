@@ -11,7 +11,7 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/entity_edges.h"
 

@@ -14,7 +14,7 @@
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 
 namespace cad::geometry {

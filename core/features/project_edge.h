@@ -5,7 +5,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax3.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/entity.h"
 
 namespace cad::geometry {

@@ -6,7 +6,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad::geometry {
 

@@ -10,7 +10,7 @@
 
 #include <BRepBuilderAPI_Copy.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad::geometry {
 namespace {

@@ -14,7 +14,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Trsf.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/swept_solid.h"
 
 namespace cad::geometry {

@@ -6,8 +6,8 @@
 
 #include <gp_Ax1.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/profile_regions.h"
 
 namespace cad::geometry {

@@ -19,9 +19,9 @@
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
-#include "core/document/text_utils.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/features/deadline.h"
-#include "core/features/kernel_error.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {

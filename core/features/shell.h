@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad::geometry {
 

@@ -25,7 +25,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/remove_faces.h"
 
 namespace cad::geometry {

@@ -9,8 +9,8 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 
 namespace cad::geometry {
 

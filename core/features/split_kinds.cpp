@@ -12,13 +12,13 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Pln.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/features/body_operation_kinds.h"
 #include "core/features/boolean_step.h"
-#include "core/features/kernel_error.h"
 #include "core/features/split_body.h"
 
 namespace cad {

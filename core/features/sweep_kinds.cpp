@@ -2,9 +2,9 @@
 // profile, axis and path references and handing them to the geometry.
 #include "core/features/sweep_kinds.h"
 
+#include "core/base/text_utils.h"
 #include "core/document/references.h"
 #include "core/document/sketch_references.h"
-#include "core/document/text_utils.h"
 #include "core/features/pipe_sweep.h"
 #include "core/features/revolution.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/param_feature_kinds.h"
 #include "core/features/profile_regions.h"
 

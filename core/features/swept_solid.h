@@ -11,8 +11,8 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/profile_regions.h"
 
 class TopoDS_TShape;

@@ -26,7 +26,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/planar_tools.h"
 #include "core/features/shape_info.h"
 

@@ -10,7 +10,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/features/profile_regions.h"
 
 namespace cad::geometry {

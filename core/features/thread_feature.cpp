@@ -23,12 +23,12 @@
 #include <gp_Cylinder.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 #include "core/features/boolean_step.h"
-#include "core/features/kernel_error.h"
 #include "core/features/thread_tool.h"
 
 namespace cad {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad::geometry {
 namespace {

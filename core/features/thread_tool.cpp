@@ -24,8 +24,8 @@
 #include <gp_Lin2d.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
-#include "core/features/kernel_error.h"
 
 namespace cad::geometry {
 namespace {

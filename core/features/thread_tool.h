@@ -5,7 +5,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax1.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad::geometry {
 

@@ -19,7 +19,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Solid.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {

@@ -7,7 +7,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Dir.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad::geometry {
 

@@ -9,7 +9,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/document/material.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/host_tools.h"

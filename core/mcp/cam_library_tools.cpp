@@ -7,16 +7,16 @@
 #include <system_error>
 #include <utility>
 
+#include "core/base/json_text.h"
+#include "core/base/text_utils.h"
+#include "core/base/utf8_path.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/library_files.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
 #include "core/commands/argument_readers.h"
-#include "core/document/text_utils.h"
 #include "core/mcp/report_json.h"
-#include "core/project/json_text.h"
-#include "core/project/utf8_path.h"
 
 namespace cad::mcp {
 namespace {

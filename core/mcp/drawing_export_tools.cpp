@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/exchange/body_cut_drawing.h"
 #include "core/exchange/drawing_export.h"
 #include "core/mcp/mcp_host.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/argument_readers.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/stl_writer.h"

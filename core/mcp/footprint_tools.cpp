@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/report_json.h"
 #include "core/project/footprint_library.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/commands/param_spec.h"
-#include "core/document/json.h"
 
 namespace cad::mcp {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad::mcp::jsonrpc {
 

@@ -2,7 +2,7 @@
 // face can be given.
 #pragma once
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/mcp/host_tools.h"
 
 namespace cad::mcp {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad {
 class Document;

@@ -14,10 +14,10 @@
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
-#include "core/features/kernel_error.h"
 #include "core/features/measurement.h"
 #include "core/features/shape_info.h"
 #include "core/mcp/mcp_host.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/document/json.h"
-#include "core/document/result.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/mcp/host_tools.h"
 #include "core/mcp/report_json.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/cam/cam_objects.h"
 #include "core/cam/toolpath_stats.h"
-#include "core/document/cam_objects.h"
 #include "core/document/document.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/report_json.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/commands/param_spec.h"
-#include "core/document/json.h"
 
 namespace cad::mcp {
 

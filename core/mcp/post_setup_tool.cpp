@@ -6,11 +6,11 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "core/base/text_utils.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/post_setup.h"
 #include "core/commands/argument_readers.h"
-#include "core/document/cam_objects.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 #include "core/exchange/file_helpers.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/report_json.h"

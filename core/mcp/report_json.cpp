@@ -6,7 +6,7 @@
 #include <limits>
 #include <variant>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad::mcp {
 namespace {

@@ -11,10 +11,10 @@
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
+#include "core/base/units.h"
 #include "core/commands/command_record.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
-#include "core/document/units.h"
 #include "core/features/measurement.h"
 
 namespace cad::mcp {

@@ -8,11 +8,11 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/json_reader.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
-#include "core/document/json_reader.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/mcp/json_rpc.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/param_specs_to_schema.h"

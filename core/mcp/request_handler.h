@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 #include "core/mcp/host_tools.h"
 #include "core/mcp/line_framing.h"
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/report_json.h"
 #include "core/scan/mesh_writer.h"

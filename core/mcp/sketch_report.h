@@ -2,7 +2,7 @@
 // points, constraints, patterns and how free it still is.
 #pragma once
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/mcp/host_tools.h"
 #include "core/mcp/report_json.h"
 

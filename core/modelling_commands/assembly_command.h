@@ -13,10 +13,10 @@
 
 #include <gp_Trsf.hxx>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

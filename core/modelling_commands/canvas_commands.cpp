@@ -6,13 +6,13 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/picture_size.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/picture_file.h"
 #include "core/sketch/sketch_plane.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/canvas_object.h"
-#include "core/document/result.h"
 
 namespace cad {
 

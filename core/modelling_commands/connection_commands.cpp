@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/object_names.h"
 #include "core/document/assembly_objects.h"
@@ -12,7 +13,6 @@
 #include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/assembly_command.h"
 
 namespace cad {

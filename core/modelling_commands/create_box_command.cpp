@@ -3,13 +3,13 @@
 
 #include <array>
 
+#include "core/base/text_utils.h"
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 #include "core/features/box.h"
-#include "core/commands/argument_readers.h"
-#include "core/commands/object_names.h"
 
 namespace cad {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 
 namespace cad {
 

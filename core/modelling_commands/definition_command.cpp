@@ -5,14 +5,14 @@
 #include <unordered_set>
 #include <variant>
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/definition_object.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/deletion.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
+#include "core/modelling_commands/deletion.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -4,15 +4,15 @@
 
 #include <cmath>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
-#include "core/document/text_utils.h"
-#include "core/modelling_commands/body_state.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
+#include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_params.h"
 
 namespace cad {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/expression.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 #include "core/features/extrude_feature.h"
 #include "core/modelling_commands/feature_specs.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 #include "core/features/extrude_feature.h"
 
 namespace cad {

@@ -9,16 +9,16 @@
 #include <optional>
 #include <variant>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/features/body_operation_kinds.h"
 #include "core/modelling_commands/feature_params.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <map>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
-#include "core/document/text_utils.h"
 #include "core/features/param_feature_kinds.h"
 #include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_arguments.h"

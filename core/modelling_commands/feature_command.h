@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
 #include "core/modelling_commands/feature_specs.h"
 
 namespace cad {

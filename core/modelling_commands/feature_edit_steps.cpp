@@ -2,10 +2,10 @@
 // rebuild taken back on failure.
 #include "core/modelling_commands/feature_edit_steps.h"
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_params.h"
 

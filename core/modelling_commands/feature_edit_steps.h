@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
 #include "core/document/expression.h"
 #include "core/document/keyed_expressions.h"
-#include "core/document/result.h"
 #include "core/features/extrude_words.h"
 
 namespace cad {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
 #include "core/commands/param_spec.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

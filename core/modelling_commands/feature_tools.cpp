@@ -5,8 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/base/text_utils.h"
 #include "core/commands/object_names.h"
-#include "core/document/text_utils.h"
 #include "core/features/param_feature_kinds.h"
 #include "core/modelling_commands/feature_arguments.h"
 #include "core/modelling_commands/feature_command.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/param_spec.h"
-#include "core/document/result.h"
 #include "core/modelling_commands/feature_specs.h"
 
 namespace cad {

@@ -5,19 +5,19 @@
 #include <array>
 #include <string_view>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
-#include "core/document/references.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
-#include "core/document/text_utils.h"
+#include "core/document/references.h"
 #include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
 #include "core/modelling_commands/body_state.h"
 #include "core/modelling_commands/feature_params.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

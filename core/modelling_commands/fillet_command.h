@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
 #include "core/document/expression.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 namespace {

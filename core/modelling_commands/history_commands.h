@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -11,21 +11,21 @@
 #include <unordered_set>
 #include <string_view>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/features/hole_cutting.h"
 #include "core/features/hole_feature.h"
-#include "core/features/kernel_error.h"
 #include "core/modelling_commands/feature_params.h"
 #include "core/modelling_commands/feature_specs.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

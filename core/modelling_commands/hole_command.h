@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 #include "core/features/hole_spec.h"
 #include "core/modelling_commands/feature_edit_steps.h"
 

@@ -5,12 +5,12 @@
 
 #include <gp_Vec.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/assembly_command.h"
 
 namespace cad {

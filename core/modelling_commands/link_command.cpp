@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/feature_object.h"
 #include "core/document/file_hash.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/assembly_command.h"
 #include "core/project/linked_part.h"
 #include "core/project/project_archive.h"

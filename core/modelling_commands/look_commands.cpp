@@ -7,15 +7,15 @@
 
 #include <TopAbs_ShapeEnum.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/appearance.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/material.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <set>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
@@ -15,10 +17,8 @@
 #include "core/document/param_feature.h"
 #include "core/document/pattern_set_object.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/features/pattern_params.h"
 #include "core/modelling_commands/pattern_copies.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

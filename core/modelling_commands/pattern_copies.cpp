@@ -2,16 +2,16 @@
 // pattern_instances and edit_pattern.
 #include "core/modelling_commands/pattern_copies.h"
 
+#include "core/base/kernel_error.h"
 #include "core/commands/argument_readers.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
 #include "core/document/expression.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
-#include "core/features/kernel_error.h"
 #include "core/features/pattern_params.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad {
 namespace {

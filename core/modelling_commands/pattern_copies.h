@@ -11,10 +11,10 @@
 
 #include <gp_Trsf.hxx>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 #include "core/features/pattern_params.h"
 
 namespace cad {

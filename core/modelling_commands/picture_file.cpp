@@ -2,8 +2,8 @@
 // device or a directory named as a picture is refused instead of blocking or filling memory.
 #include "core/modelling_commands/picture_file.h"
 
+#include "core/base/text_utils.h"
 #include "core/document/regular_file.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/result.h"
 #include "core/document/picture_size.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
-#include "core/document/json.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -2,12 +2,12 @@
 // part of the definition command.
 #include "core/modelling_commands/section_command.h"
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
-#include "core/document/text_utils.h"
 #include "core/modelling_commands/definition_command.h"
 
 namespace cad {

@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "core/base/result.h"
+#include "core/base/units.h"
 #include "core/commands/command.h"
-#include "core/document/result.h"
-#include "core/document/units.h"
 
 namespace cad {
 

@@ -1,9 +1,9 @@
 // set_visibility: finding the object and flipping its visibility back and forth.
 #include "core/modelling_commands/set_visibility_command.h"
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 

@@ -15,12 +15,12 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include "core/base/json_text.h"
+#include "core/base/kernel_error.h"
 #include "core/document/feature_object.h"
 #include "core/document/sketch_object.h"
 #include "core/features/brep_text.h"
-#include "core/features/kernel_error.h"
 #include "core/project/json_format.h"
-#include "core/project/json_text.h"
 #include "core/project/zip_archive.h"
 #include "kcad/build_identity.h"
 

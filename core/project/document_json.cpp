@@ -7,11 +7,11 @@
 #include <optional>
 #include <set>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/features/result_checks.h"
 #include "core/project/built_bodies.h"
 #include "core/project/json_values.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/json.h"
 #include "core/document/document.h"
-#include "core/document/json.h"
 #include "core/project/object_json.h"
 
 namespace cad {

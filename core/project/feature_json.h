@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/document/param_feature.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <utility>
 
-#include "core/document/json.h"
+#include "core/base/atomic_file.h"
+#include "core/base/data_folder.h"
+#include "core/base/json.h"
+#include "core/base/text_utils.h"
 #include "core/document/regular_file.h"
-#include "core/document/text_utils.h"
-#include "core/project/atomic_file.h"
-#include "core/project/data_folder.h"
 #include "core/project/sketch_object_json.h"
 
 namespace cad {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/result.h"
-#include "core/project/utf8_path.h"
+#include "core/base/result.h"
+#include "core/base/utf8_path.h"
 #include "core/sketch/footprint.h"
 
 namespace cad {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad {
 

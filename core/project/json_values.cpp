@@ -5,7 +5,7 @@
 
 #include <gp_Dir.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 namespace cad {
 namespace {

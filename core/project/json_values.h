@@ -14,8 +14,8 @@
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include "core/base/json.h"
 #include "core/document/expression.h"
-#include "core/document/json.h"
 
 namespace cad {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "core/base/json.h"
 #include "core/document/feature_object.h"
-#include "core/document/json.h"
 
 namespace cad {
 

@@ -8,8 +8,8 @@
 #include <gp_Ax3.hxx>
 #include <gp_Dir.hxx>
 
+#include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/cam_objects.h"
 #include "core/document/canvas_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
@@ -22,9 +22,9 @@
 #include "core/project/feature_json.h"
 #include "core/project/json_values.h"
 #include "core/project/name_memory_json.h"
+#include "core/project/scan_json.h"
 #include "core/project/sketch_object_json.h"
 #include "core/project/zip_archive.h"
-#include "core/project/scan_json.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
 #include "core/scan/scan_object.h"

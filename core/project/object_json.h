@@ -10,8 +10,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/base/json.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
 
 namespace cad {
 

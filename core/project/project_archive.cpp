@@ -4,12 +4,12 @@
 
 #include <exception>
 
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
-#include "core/project/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/json_text.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/project/built_bodies.h"
 #include "core/project/json_format.h"
-#include "core/project/json_text.h"
 #include "core/project/json_values.h"
 #include "core/project/zip_archive.h"
 

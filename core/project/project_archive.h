@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/result.h"
 #include "core/document/document.h"
-#include "core/document/result.h"
 #include "core/project/document_json.h"
 
 namespace cad {

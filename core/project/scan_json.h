@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/base/json.h"
 #include "core/document/document_object.h"
-#include "core/document/json.h"
 #include "core/project/object_json.h"
 
 namespace cad {

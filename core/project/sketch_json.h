@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
 

@@ -8,8 +8,8 @@
 #include <gp_Ax3.hxx>
 #include <gp_Dir.hxx>
 
+#include "core/base/json_text.h"
 #include "core/project/json_format.h"
-#include "core/project/json_text.h"
 #include "core/project/json_values.h"
 #include "core/project/sketch_json.h"
 

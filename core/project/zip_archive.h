@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad {
 

@@ -11,10 +11,10 @@
 #include <gp_Quaternion.hxx>
 #include <gp_Vec.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/scan/scan_arguments.h"
 #include "core/scan/scan_object.h"
 #include "core/scan/vec3.h"

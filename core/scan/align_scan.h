@@ -9,8 +9,8 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 #include "core/scan/mesh.h"
 
 namespace cad {

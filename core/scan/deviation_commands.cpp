@@ -3,9 +3,9 @@
 
 #include <optional>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/scan_arguments.h"
 #include "core/scan/scan_object.h"

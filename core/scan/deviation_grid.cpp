@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/scan/deviation.h"
 #include "core/scan/vec3.h"
 

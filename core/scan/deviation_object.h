@@ -11,8 +11,8 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include "core/base/result.h"
 #include "core/document/definition_object.h"
-#include "core/document/result.h"
 #include "core/features/deadline.h"
 #include "core/scan/deviation.h"
 #include "core/scan/mesh.h"

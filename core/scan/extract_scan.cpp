@@ -8,14 +8,14 @@
 #include <limits>
 #include <vector>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 #include "core/features/deadline.h"
 #include "core/scan/adjacency.h"
-#include "core/scan/parallel_ranges.h"
 #include "core/scan/fit_json.h"
 #include "core/scan/fit_object.h"
+#include "core/scan/parallel_ranges.h"
 #include "core/scan/primitive_fit.h"
 #include "core/scan/scan_arguments.h"
 #include "core/scan/scan_object.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/scan/fit.h"
 
 namespace cad::scan {

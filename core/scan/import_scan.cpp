@@ -4,10 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/document/file_names.h"
-#include "core/document/units.h"
 #include "core/scan/mesh_readers.h"
 #include "core/scan/scan_add_command.h"
 #include "core/scan/scan_arguments.h"

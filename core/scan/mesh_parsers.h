@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/scan/mesh.h"
 
 namespace cad::scan {

@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
+#include "core/base/text_utils.h"
 #include "core/document/file_names.h"
 #include "core/document/regular_file.h"
-#include "core/document/text_utils.h"
 #include "core/scan/mesh_parsers.h"
 
 namespace cad::scan {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/scan/mesh.h"
 
 namespace cad::scan {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/atomic_file.h"
+#include "core/base/text_utils.h"
 #include "core/document/file_names.h"
-#include "core/document/text_utils.h"
-#include "core/project/atomic_file.h"
 
 namespace cad::scan {
 namespace {

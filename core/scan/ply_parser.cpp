@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/scan/mesh_parsers.h"
 #include "core/scan/mesh_readers.h"
 #include "core/scan/scan_text.h"

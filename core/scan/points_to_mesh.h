@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/scan/cell_key.h"
 #include "core/scan/mesh.h"
 

@@ -9,7 +9,7 @@
 
 #include <Eigen/Core>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/scan/fit.h"
 #include "core/scan/mesh.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 #include "core/scan/scan_object.h"
 
 namespace cad {

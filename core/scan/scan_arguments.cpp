@@ -1,10 +1,10 @@
 // The argument readers, the new-name reader and the scan lookup of the scan commands.
 #include "core/scan/scan_arguments.h"
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/scan/scan_object.h"
 
 namespace cad {

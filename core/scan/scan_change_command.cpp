@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/scan/align_scan.h"
 #include "core/scan/repair_scan.h"

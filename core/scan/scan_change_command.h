@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
-#include "core/document/result.h"
 #include "core/features/deadline.h"
 #include "core/scan/scan_object.h"
 

@@ -3,7 +3,7 @@
 
 #include <Standard_Failure.hxx>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 namespace cad {
 

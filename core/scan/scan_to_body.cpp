@@ -6,9 +6,9 @@
 
 #include <TopAbs_ShapeEnum.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/mesh_to_solid.h"
 #include "core/scan/repair_deadline.h"

@@ -8,11 +8,11 @@
 
 #include <gp_Ax3.hxx>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/scan/adjacency.h"
 #include "core/scan/curve_fit.h"
 #include "core/scan/fit_object.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 #include "core/scan/mesh.h"
 
 namespace cad {

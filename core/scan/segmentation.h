@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/scan/adjacency.h"
 #include "core/scan/fit.h"
 #include "core/scan/mesh.h"

@@ -10,7 +10,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/scan/deviation_object.h"
 
 namespace cad::scan {

@@ -18,13 +18,13 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/face_normal.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
-#include "core/document/text_utils.h"
 #include "core/features/boolean_step.h"
-#include "core/features/kernel_error.h"
 #include "core/sheetmetal/face_outline.h"
 #include "core/sheetmetal/sheet_rules.h"
 #include "core/sheetmetal/sheet_values.h"

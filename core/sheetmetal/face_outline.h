@@ -12,7 +12,7 @@
 #include <gp_Ax3.hxx>
 #include <gp_Pnt2d.hxx>
 
-#include "core/exchange/cut_drawing.h"
+#include "core/sheetmetal/cut_drawing.h"
 
 namespace cad::sheet {
 

@@ -13,8 +13,8 @@
 #include <gp_Pln.hxx>
 #include <TopoDS.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/face_normal.h"
-#include "core/features/kernel_error.h"
 #include "core/sheetmetal/face_outline.h"
 #include "core/sheetmetal/unfold.h"
 

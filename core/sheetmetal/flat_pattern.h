@@ -9,9 +9,9 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt2d.hxx>
 
-#include "core/document/result.h"
-#include "core/exchange/cut_drawing.h"
+#include "core/base/result.h"
 #include "core/features/deadline.h"
+#include "core/sheetmetal/cut_drawing.h"
 #include "core/sheetmetal/sheet_rules.h"
 
 namespace cad::geometry {

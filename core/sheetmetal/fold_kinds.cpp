@@ -24,12 +24,12 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/face_normal.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/features/boolean_step.h"
-#include "core/features/kernel_error.h"
 #include "core/sheetmetal/sheet_metal_kinds.h"
 #include "core/sheetmetal/sheet_values.h"
 #include "core/sheetmetal/unfold.h"

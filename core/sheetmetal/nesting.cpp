@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sheetmetal/face_outline.h"
 
 namespace cad::geometry {

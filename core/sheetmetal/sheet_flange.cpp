@@ -17,14 +17,14 @@
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/face_normal.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
 #include "core/document/sketch_references.h"
-#include "core/document/text_utils.h"
 #include "core/features/extrusion.h"
-#include "core/features/kernel_error.h"
 #include "core/features/param_feature_kinds.h"
 #include "core/sheetmetal/sheet_rules.h"
 #include "core/sheetmetal/sheet_values.h"

@@ -7,9 +7,9 @@
 
 #include <gp_Ax3.hxx>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/document/named_shape.h"
-#include "core/document/result.h"
 #include "core/features/profile_regions.h"
 
 namespace cad {

@@ -8,11 +8,11 @@
 #include <numbers>
 #include <string>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/material.h"
 #include "core/document/param_feature.h"
-#include "core/document/text_utils.h"
 #include "core/sheetmetal/sheet_values.h"
 
 namespace cad {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/document/json.h"
-#include "core/document/result.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 
 namespace cad::sheet {
 

@@ -37,8 +37,8 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
+#include "core/base/kernel_error.h"
 #include "core/document/face_normal.h"
-#include "core/features/kernel_error.h"
 #include "core/sheetmetal/face_outline.h"
 
 namespace cad::sheet {

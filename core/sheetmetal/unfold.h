@@ -14,7 +14,7 @@
 #include <gp_Cylinder.hxx>
 #include <gp_Trsf.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/features/deadline.h"
 #include "core/sheetmetal/sheet_rules.h"
 

@@ -13,8 +13,8 @@
 
 #include <gp_Pnt2d.hxx>
 
+#include "core/base/result.h"
 #include "core/document/expression.h"
-#include "core/document/result.h"
 #include "core/sketch/entity.h"
 
 namespace cad::sketch {

@@ -10,7 +10,7 @@
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/spline_curve.h"
 #include "core/sketch/text_outlines.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/spline_curve.h"

@@ -14,7 +14,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/sketch/sketch_plane.h"
 #include "core/sketch/spline_curve.h"
 #include "core/sketch/text_outlines.h"

@@ -9,8 +9,8 @@
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/edit_steps.h"
 #include "core/sketch/sketch_curves.h"
 

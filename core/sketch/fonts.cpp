@@ -18,8 +18,8 @@
 #include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 
 namespace cad::geometry {
 

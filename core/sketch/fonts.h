@@ -15,7 +15,7 @@
 #include <StdPrs_BRepFont.hxx>
 #include <TopoDS_Shape.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad::geometry {
 

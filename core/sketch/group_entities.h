@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/entity.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/named_points.h"
 
 namespace cad::sketch {

@@ -7,7 +7,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/solve.h"
 

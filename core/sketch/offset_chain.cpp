@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/offset_entities.h"
 #include "core/sketch/sketch_curves.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad::sketch {
 

@@ -11,7 +11,7 @@
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/connected_chain.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/edit_result.h"

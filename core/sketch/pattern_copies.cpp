@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/move_entities.h"
 
 namespace cad::sketch {

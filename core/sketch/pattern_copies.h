@@ -8,7 +8,7 @@
 
 #include <gp_Trsf.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/entity.h"

@@ -18,7 +18,7 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <gp_Ax2d.hxx>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/named_points.h"
 #include "core/sketch/spline_curve.h"

@@ -1,8 +1,8 @@
 // Sketch plane frames and the mappings between sketch and world coordinates.
 #include "core/sketch/sketch_plane.h"
 
+#include "core/base/kernel_error.h"
 #include "core/document/face_normal.h"
-#include "core/features/kernel_error.h"
 
 namespace cad::sketch {
 

@@ -8,7 +8,7 @@
 
 #include <Eigen/Core>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/levenberg_marquardt.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/solver_system.h"

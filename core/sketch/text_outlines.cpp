@@ -17,8 +17,8 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/fonts.h"
 
 namespace cad::geometry {

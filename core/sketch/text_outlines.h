@@ -10,7 +10,7 @@
 #include <TopoDS_Edge.hxx>
 #include <gp_Trsf.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/sketch/entity.h"
 
 namespace cad::geometry {

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/move_entities.h"
 #include "core/sketch/point_grid.h"
 #include "core/sketch/text_outlines.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/sketch/edit_steps.h"
 #include "core/sketch/explode_entity.h"
 #include "core/sketch/sketch_curves.h"

@@ -4,9 +4,9 @@
 
 #include <array>
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/sketch/freedom.h"
 
 namespace cad {

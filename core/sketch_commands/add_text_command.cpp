@@ -1,7 +1,7 @@
 // add_text: reading a text entity from its arguments into an entity-adding command.
 #include "core/sketch_commands/add_text_command.h"
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 #include "core/sketch/fonts.h"
 #include "core/sketch/text_outlines.h"
 #include "core/sketch_commands/entity_factories.h"

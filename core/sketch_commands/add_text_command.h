@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 
 namespace cad {
 

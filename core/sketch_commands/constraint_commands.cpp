@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/sketch/solve.h"
 #include "core/sketch_commands/add_constraint_command.h"
 

@@ -10,6 +10,9 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
 #include "core/document/document.h"
@@ -17,11 +20,8 @@
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/scan/fit_object.h"
 #include "core/sketch/sketch_plane.h"
-#include "core/commands/argument_readers.h"
 
 namespace cad {
 namespace {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
 #include "core/sketch_commands/add_constraint_command.h"
 
 namespace cad::sketch {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/text_to_curves.h"

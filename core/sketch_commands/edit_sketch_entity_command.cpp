@@ -9,10 +9,10 @@
 #include <utility>
 #include <variant>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/overloaded.h"
 #include "core/sketch/solve.h"
 #include "core/sketch/text_outlines.h"

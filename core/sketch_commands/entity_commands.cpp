@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <system_error>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/text_outlines.h"
 #include "core/sketch_commands/entity_arguments.h"
 

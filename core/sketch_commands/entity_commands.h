@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
-#include "core/document/result.h"
 #include "core/sketch/entity.h"
 
 namespace cad {

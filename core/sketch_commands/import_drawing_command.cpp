@@ -4,10 +4,10 @@
 
 #include <utility>
 
+#include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/file_names.h"
-#include "core/document/units.h"
 #include "core/exchange/drawing_reader.h"
 #include "core/sketch/group_entities.h"
 

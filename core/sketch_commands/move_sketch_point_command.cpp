@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/solve.h"
 #include "core/sketch_commands/add_constraint_command.h"
 #include "core/sketch_commands/constraint_commands.h"

@@ -7,8 +7,8 @@
 
 #include <gp_Pnt2d.hxx>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch_commands/sketch_snapshot_command.h"
 

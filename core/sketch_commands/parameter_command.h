@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/document/expression_holders.h"
-#include "core/document/result.h"
 
 namespace cad {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 #include "core/sketch_commands/sketch_snapshot_command.h"
 
 namespace cad {

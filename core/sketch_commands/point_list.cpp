@@ -5,8 +5,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/sketch/entity.h"
 
 namespace cad::sketch {

@@ -7,7 +7,7 @@
 
 #include <gp_Pnt2d.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 namespace cad::sketch {
 

@@ -11,17 +11,17 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include "core/base/kernel_error.h"
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
-#include "core/features/kernel_error.h"
 #include "core/features/project_edge.h"
-#include "core/modelling_commands/reference_lists.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity_edges.h"
 

@@ -10,10 +10,10 @@
 
 #include <gp_Ax3.hxx>
 
+#include "core/base/result.h"
 #include "core/commands/command.h"
 #include "core/commands/command_record.h"
 #include "core/document/document_object.h"
-#include "core/document/result.h"
 #include "core/sketch/entity.h"
 
 namespace cad {

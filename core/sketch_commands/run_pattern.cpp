@@ -10,7 +10,7 @@
 
 #include <gp_Ax3.hxx>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/features/pattern_transforms.h"
 #include "core/sketch/discretize.h"
 #include "core/sketch/entity_edges.h"

@@ -3,12 +3,12 @@
 
 #include <utility>
 
+#include "core/base/text_utils.h"
+#include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/sketch_commands/add_constraint_command.h"
-#include "core/commands/argument_readers.h"
 #include "core/sketch_commands/sketch_snapshot_command.h"
 
 namespace cad {

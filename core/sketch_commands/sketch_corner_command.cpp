@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/solve.h"
 #include "core/sketch_commands/sketch_corners.h"

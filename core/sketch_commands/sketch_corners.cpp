@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/named_points.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
-#include "core/modelling_commands/reference_lists.h"
+#include "core/commands/reference_lists.h"
 #include "core/sketch/edit_result.h"
 #include "core/sketch/explode_entity.h"
 #include "core/sketch/extend_entity.h"

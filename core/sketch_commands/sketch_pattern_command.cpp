@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
 #include "core/sketch_commands/run_pattern.h"
 #include "core/sketch_commands/sketch_operation_command.h"
 

@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <variant>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/sketch/exact_equal.h"
 
 namespace cad {

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 
 namespace cad {
 namespace {

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 #include "core/sketch/entity.h"
 
 namespace cad {

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/data_folder.h"
+#include "core/base/utf8_path.h"
 #include "core/cam/library_files.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
-#include "core/project/data_folder.h"
-#include "core/project/utf8_path.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/support/test_pictures.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/utf8_path.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/machine.h"
-#include "core/project/utf8_path.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/support/test_pictures.h"
 

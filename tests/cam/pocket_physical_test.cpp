@@ -8,9 +8,9 @@
 #include <numbers>
 #include <random>
 
+#include "core/base/json.h"
 #include "core/cam/pocket.h"
 #include "core/cam/polygon_clipping.h"
-#include "core/document/json.h"
 #include "tests/cam/cam_toolpath_support.h"
 #include "tests/cam/shapely_check.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/utf8_path.h"
 #include "core/cam/post.h"
-#include "core/project/utf8_path.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/support/test_pictures.h"
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/json.h"
 #include "core/cam/ring.h"
-#include "core/document/json.h"
 #include "tests/support/program_folder.h"
 
 namespace cad::cam::test {

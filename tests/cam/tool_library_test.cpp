@@ -2,8 +2,8 @@
 // refusals of bad files.
 #include <gtest/gtest.h>
 
+#include "core/base/utf8_path.h"
 #include "core/cam/tool_library.h"
-#include "core/project/utf8_path.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/support/test_pictures.h"
 

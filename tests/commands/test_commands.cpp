@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "core/base/text_utils.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
-#include "core/document/text_utils.h"
 #include "tests/support/test_features.h"
 
 namespace cad::test {

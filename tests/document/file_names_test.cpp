@@ -3,8 +3,8 @@
 // ASCII lower-casing that leaves every other byte alone.
 #include <gtest/gtest.h>
 
+#include "core/base/text_utils.h"
 #include "core/document/file_names.h"
-#include "core/document/text_utils.h"
 
 namespace cad {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <initializer_list>
 
-#include "core/exchange/cut_drawing.h"
 #include "core/exchange/drawing_export.h"
 #include "core/exchange/dxf_writer.h"
 #include "core/exchange/svg_writer.h"
+#include "core/sheetmetal/cut_drawing.h"
 #include "tests/exchange/drawing_readers.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/test_pictures.h"

@@ -13,7 +13,7 @@
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 #include "core/exchange/exchange_body.h"
 #include "core/exchange/mesh_to_solid.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/shape_info.h"
 #include "tests/features/feature_fixtures.h"

@@ -14,7 +14,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/kernel_log.h"
 
 namespace cad::geometry {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/json.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/json.h"
 #include "core/document/sketch_object.h"
 #include "core/features/param_feature_kinds.h"
 #include "tests/features/feature_fixtures.h"

@@ -18,7 +18,7 @@
 #include "app/forms/reference_picker.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad::ui::test {
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/json_text.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/features/brep_text.h"
 #include "core/project/built_bodies.h"
-#include "core/project/json_text.h"
 #include "core/project/zip_archive.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"

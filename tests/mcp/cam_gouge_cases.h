@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/mcp/request_handler.h"
 #include "tests/mcp/host/test_host.h"
 

@@ -9,11 +9,11 @@
 
 #include <gp_Pnt.hxx>
 
+#include "core/cam/cam_objects.h"
 #include "core/cam/cam_params.h"
 #include "core/cam/machine.h"
 #include "core/cam/tool_library.h"
 #include "core/commands/object_names.h"
-#include "core/document/cam_objects.h"
 #include "tests/mcp/cam_fixture.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cam/cam_objects.h"
 #include "core/cam/gcode_reader.h"
-#include "core/document/cam_objects.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/mcp/cam_fixture.h"
 #include "tests/mcp/project_edits.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cam/cam_objects.h"
 #include "core/cam/stock_grid.h"
 #include "core/commands/command_stack.h"
-#include "core/document/cam_objects.h"
 #include "tests/mcp/cam_fixture.h"
 
 namespace cad::test {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/project/zip_archive.h"
 
 namespace cad::test {

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
+#include "core/base/text_utils.h"
 #include "core/commands/command_stack.h"
-#include "core/document/text_utils.h"
 #include "core/mcp/json_rpc.h"
 #include "core/mcp/param_specs_to_schema.h"
 #include "tests/mcp/handler_fixture.h"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/cam/tool_library.h"
-#include "core/document/json.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shop_tools.h"

@@ -8,8 +8,8 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 
+#include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/cam_objects.h"
 #include "tests/modelling_commands/assembly_fixture.h"
 #include "tests/support/command_checks.h"
 #include "tests/support/document_snapshot.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/units.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/sketch_object.h"
-#include "core/document/units.h"
 #include "core/modelling_commands/feature_arguments.h"
 #include "core/sketch/sketch_plane.h"
 #include "tests/sketch_commands/sketch_command_fixture.h"

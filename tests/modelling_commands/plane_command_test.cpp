@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/units.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
 #include "core/document/expression.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
-#include "core/document/units.h"
 #include "tests/document/plane_fixture.h"
 #include "tests/sketch_commands/sketch_command_fixture.h"
 #include "tests/support/command_checks.h"

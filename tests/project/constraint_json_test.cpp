@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "core/project/json_text.h"
+#include "core/base/json_text.h"
 #include "core/project/sketch_json.h"
 #include "tests/project/json_checks.h"
 #include "tests/sketch/solver_fixtures.h"

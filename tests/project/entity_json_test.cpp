@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/project/json_text.h"
+#include "core/base/json_text.h"
 #include "core/project/sketch_json.h"
 #include "tests/project/json_checks.h"
 

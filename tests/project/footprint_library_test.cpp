@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/document/json.h"
-#include "core/project/data_folder.h"
+#include "core/base/data_folder.h"
+#include "core/base/json.h"
+#include "core/base/utf8_path.h"
 #include "core/project/footprint_library.h"
-#include "core/project/utf8_path.h"
 #include "tests/project/archive_test_support.h"
 #include "tests/support/scoped_environment.h"
 

@@ -5,8 +5,8 @@
 
 #include <limits>
 
+#include "core/base/json_text.h"
 #include "core/project/feature_json.h"
-#include "core/project/json_text.h"
 #include "tests/project/json_checks.h"
 
 namespace cad {

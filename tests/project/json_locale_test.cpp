@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/base/json_text.h"
 #include "core/project/feature_json.h"
-#include "core/project/json_text.h"
 #include "core/project/json_values.h"
 #include "core/project/sketch_json.h"
 #include "tests/support/comma_locale.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "core/project/json_text.h"
+#include "core/base/json_text.h"
 #include "core/project/json_values.h"
 #include "tests/project/json_checks.h"
 

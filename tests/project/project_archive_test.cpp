@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/document/cam_objects.h"
+#include "core/cam/cam_objects.h"
 #include "core/document/file_hash.h"
 #include "core/document/geometry_object.h"
 #include "core/document/pattern_set_object.h"

@@ -13,9 +13,9 @@
 #include <TColStd_ListOfInteger.hxx>
 
 #include "app/rendering/cam_presenter.h"
+#include "core/cam/cam_objects.h"
 #include "core/cam/tool_library.h"
 #include "core/cam/toolpath_building.h"
-#include "core/document/cam_objects.h"
 #include "tests/rendering/support/presenter_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shop_tools.h"

@@ -3,7 +3,7 @@
 #include <AIS_InteractiveContext.hxx>
 
 #include "app/rendering/cam_presenter.h"
-#include "core/document/cam_objects.h"
+#include "core/cam/cam_objects.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace cad::ui::test {

@@ -2,8 +2,8 @@
 // work zero and boxes of a setup, and an operation's toolpath whole or as its bounds.
 #pragma once
 
+#include "core/base/json.h"
 #include "core/cam/cam_outputs.h"
-#include "core/document/json.h"
 
 namespace cad::test {
 

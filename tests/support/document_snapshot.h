@@ -11,8 +11,8 @@
 #include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
 
+#include "core/base/json.h"
 #include "core/document/document.h"
-#include "core/document/json.h"
 #include "core/document/named_shape.h"
 
 namespace cad::test {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/cam_objects.h"
 #include "core/document/canvas_object.h"
 #include "core/document/definition_object.h"
 #include "core/document/feature_object.h"

@@ -2,7 +2,7 @@
 // field a command can change, numbers rounded so that re-solving the same values compares equal.
 #pragma once
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
 #include "core/sketch/sketch_pattern.h"

@@ -9,8 +9,9 @@
 #include <Bnd_Box.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 
+#include "core/base/text_utils.h"
+#include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/cam_objects.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
@@ -18,7 +19,6 @@
 #include "core/document/pattern_set_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
-#include "core/document/text_utils.h"
 #include "core/features/hole_feature.h"
 #include "core/features/shape_info.h"
 #include "core/features/thread_feature.h"

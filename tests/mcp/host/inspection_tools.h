@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/json.h"
-#include "core/document/result.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 #include "core/mcp/host_tools.h"
 
 namespace cad {

@@ -1,7 +1,7 @@
 // What the inspection report tells of looks, materials, masses and canvases.
 #pragma once
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad {
 class Document;

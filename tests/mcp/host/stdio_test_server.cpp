@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 #include "core/features/kernel_log.h"
 #include "core/mcp/line_framing.h"
 #include "core/mcp/request_handler.h"

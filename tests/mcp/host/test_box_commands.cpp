@@ -10,11 +10,11 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Standard_Failure.hxx>
 
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
 #include "core/mcp/mcp_host.h"
 
 namespace cad::test {

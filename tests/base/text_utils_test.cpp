@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad::text {
 namespace {

@@ -1,5 +1,5 @@
 // The layer table, the layer order, bounds, the number format and unit scaling of cut drawings.
-#include "core/exchange/cut_drawing.h"
+#include "core/sheetmetal/cut_drawing.h"
 
 #include <charconv>
 #include <cmath>

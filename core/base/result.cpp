@@ -1,5 +1,5 @@
 // Always-on invariant failure reporting.
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // What CAM setups and operations read, read from their definitions without ever throwing, and
 // their updates.
-#include "core/document/cam_objects.h"
+#include "core/cam/cam_objects.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Writing a file through "<file>.saving": write, fsync, rename, fsync the folder.
-#include "core/project/atomic_file.h"
+#include "core/base/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

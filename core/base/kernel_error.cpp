@@ -7,7 +7,7 @@
 #ifndef OCC_CONVERT_SIGNALS
 #define OCC_CONVERT_SIGNALS
 #endif
-#include "core/features/kernel_error.h"
+#include "core/base/kernel_error.h"
 
 #include <signal.h>
 
@@ -23,7 +23,7 @@
 #include <Standard_Failure.hxx>
 #include <Standard_Type.hxx>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad::geometry {
 namespace {

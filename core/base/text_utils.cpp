@@ -1,5 +1,5 @@
 // Locale-independent text helpers.
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,10 +10,10 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 
+#include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/cam_objects.h"
-#include "core/document/deletion.h"
 #include "core/document/document.h"
+#include "core/modelling_commands/deletion.h"
 #include "tests/support/test_features.h"
 
 namespace cad {

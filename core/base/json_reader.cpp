@@ -1,7 +1,7 @@
 // A JSON reader over the library's event parser: it builds the insertion-ordered value itself,
 // appending members without the linear key search of the ordered map's own insert (which makes
 // an object of n keys cost n² steps), and settles repeated keys once per object at its end.
-#include "core/document/json_reader.h"
+#include "core/base/json_reader.h"
 
 #include <charconv>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/text_utils.h"
+#include "core/base/text_utils.h"
 
 namespace cad {
 namespace {

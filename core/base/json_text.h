@@ -1,13 +1,13 @@
 // The one parse function for JSON texts that come from files (project documents, footprints), over
-// the reader of all outside JSON (core/document/json_reader.h): bounded in size and nesting depth,
+// the reader of all outside JSON (core/base/json_reader.h): bounded in size and nesting depth,
 // linear in the number of members of any object, and never throwing.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "core/document/json.h"
-#include "core/document/result.h"
+#include "core/base/json.h"
+#include "core/base/result.h"
 
 namespace cad {
 

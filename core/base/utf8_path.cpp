@@ -1,5 +1,5 @@
 // UTF-8 texts and file-system paths: on this platform a path is the bytes of its UTF-8 text.
-#include "core/project/utf8_path.h"
+#include "core/base/utf8_path.h"
 
 namespace cad {
 

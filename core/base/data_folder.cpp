@@ -1,5 +1,5 @@
 // The data folder from KESTRAVACAD_DATA_DIR, XDG_DATA_HOME, HOME or the account's home folder.
-#include "core/project/data_folder.h"
+#include "core/base/data_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/project/utf8_path.h"
+#include "core/base/utf8_path.h"
 
 namespace cad {
 namespace {

@@ -2,15 +2,15 @@
 // each name, the body of each feature, the members of components, the operations of setups and
 // the connections of instances. Each walk keeps how far it has got, so a deletion that grows over
 // many rounds looks at each name a bounded number of times.
-#include "core/document/deletion.h"
+#include "core/modelling_commands/deletion.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
-#include "core/document/cam_objects.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/feature_object.h"

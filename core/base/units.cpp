@@ -1,5 +1,5 @@
 // Length units and locale-independent number formatting.
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 #include <array>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/modelling_commands/reference_lists.h"
+#include "core/commands/reference_lists.h"
 
 namespace cad {
 namespace {

@@ -1,5 +1,5 @@
 // Splitting and joining the ";"-separated list arguments of the modelling commands.
-#include "core/modelling_commands/reference_lists.h"
+#include "core/commands/reference_lists.h"
 
 #include "core/document/references.h"
 

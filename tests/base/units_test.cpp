@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 namespace cad::units {
 namespace {

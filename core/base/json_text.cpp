@@ -1,11 +1,11 @@
 // Parsing JSON texts from files: the size bound, then the one reader of outside JSON (which
 // bounds nesting, appends members without the library's linear search of the object for each new
 // key, and refuses NUL bytes), with its failures worded as files report them.
-#include "core/project/json_text.h"
+#include "core/base/json_text.h"
 
 #include <string>
 
-#include "core/document/json_reader.h"
+#include "core/base/json_reader.h"
 
 namespace cad {
 

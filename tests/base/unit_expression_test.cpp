@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 namespace cad::units {
 namespace {

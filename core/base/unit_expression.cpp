@@ -4,8 +4,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/document/text_utils.h"
-#include "core/document/units.h"
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 
 namespace cad::units {
 namespace {

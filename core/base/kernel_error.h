@@ -11,7 +11,7 @@
 
 #include <Standard_Failure.hxx>
 
-#include "core/document/result.h"
+#include "core/base/result.h"
 
 class BRepAlgoAPI_Algo;
 

@@ -2,7 +2,7 @@
 // environment on Linux.
 #include <gtest/gtest.h>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 #include "tests/support/comma_locale.h"
 
 namespace cad::units {

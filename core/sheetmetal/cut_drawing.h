@@ -9,7 +9,7 @@
 
 #include <gp_Pnt2d.hxx>
 
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 namespace cad {
 

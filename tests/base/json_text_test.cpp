@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "core/project/json_text.h"
+#include "core/base/json_text.h"
 
 namespace cad {
 namespace {
