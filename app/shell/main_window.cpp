@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/chrome/command_palette.h"
+#include "app/chrome/history_panel.h"
 #include "app/chrome/icon.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/chrome/sidebar.h"
@@ -183,6 +184,8 @@ MainWindow::~MainWindow()
     installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
     // Every observer and user of the document and the view goes before them.
     stack_.removeListener(listener_);
+    delete historyPanel_;
+    historyPanel_ = nullptr;
     autosaveTimer_->stop();
     autosaveSession_->end();
     camPresenter_->setActive(false);

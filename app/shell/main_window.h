@@ -38,10 +38,13 @@ class Viewport;
 namespace cad::ui {
 
 class AutosaveSession;
+class CommandLog;
 class CommandPalette;
 class DocumentPresenter;
 class DragHandle;
 class CamPresenter;
+class HistoryPanel;
+class OverlayPanel;
 class Sidebar;
 class ToolStrip;
 struct RecoveryCandidate;
@@ -213,8 +216,25 @@ public:
     /// Saves a PNG picture of the whole window into the screenshots folder and returns its path;
     /// when it cannot be written, toasts so and returns an empty text.
     QString captureWindow();
-    /// Shows the readout of the view's selection in the status line.
+    /// Shows the readout of the view's selection in the status line, and marks in the history
+    /// the steps that made and changed one picked face, edge or vertex.
     void updateSelectionFromView();
+
+    // ---- Command log, history and object operations -------------------------------------------
+
+    /// The console of every command run, undone, redone or failed, and of the window's remarks.
+    CommandLog* commandLog() const { return commandLog_; }
+    /// The card the command log sits in, at the bottom left of the view.
+    OverlayPanel* commandLogCard() const { return commandLogCard_; }
+    /// The feature history along the right edge of the view.
+    HistoryPanel* historyPanel() const { return historyPanel_; }
+    /// Runs the records of one user action as one undo step, in order, stopping at the first
+    /// failure, whose message is toasted; true when all succeeded.
+    bool runCommands(const std::vector<CommandRecord>& records);
+    /// Deletes the objects, the bodies, features and instances a pattern set made before the set
+    /// itself, as one undo step; an object that others use is deleted with them only when the user
+    /// agrees ("Delete All"), and is otherwise left. Unknown ids are passed over.
+    void deleteObjects(const std::vector<ObjectId>& ids);
 
     /// Derives every action's enabled state and the undo and redo tooltips again from the command
     /// stack, the sketch session, the document and the selection; shows the origin again at its
@@ -254,6 +274,8 @@ public:
 private:
     void buildActions();
     void buildOverlays();
+    /// The command log in its card and the history panel, wired to the window.
+    void buildLogAndHistory();
     void buildViewCubeControls();
     QWidget* buildTopBar();
     QMenu* buildMainMenu();
@@ -303,6 +325,9 @@ private:
     std::vector<std::pair<QWidget*, std::function<bool()>>> hookedWidgets_;
 
     // Overlays over the view, in their stacking order (each a child of the view).
+    OverlayPanel* commandLogCard_ = nullptr;
+    CommandLog* commandLog_ = nullptr;
+    HistoryPanel* historyPanel_ = nullptr;
     QLabel* hud_ = nullptr;
     QLabel* hint_ = nullptr;
     DragHandle* dragHandle_ = nullptr;

@@ -1,14 +1,20 @@
 // The main window's overlays over the 3D view: building them, laying them out whenever the view
 // or an overlay changes, the status line, and the readout of the view's selection in it.
+#include <QAction>
 #include <QLabel>
 #include <QToolButton>
 
+#include "app/chrome/command_log.h"
 #include "app/chrome/drag_handle.h"
+#include "app/chrome/history_panel.h"
+#include "app/chrome/overlay_panel.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/overlay_layout.h"
 #include "app/shell/selection_readout.h"
+#include "core/document/element_history.h"
+#include "core/document/geometry_object.h"
 
 namespace cad::ui {
 namespace {
@@ -20,11 +26,45 @@ QLabel* makeOverlayLabel(QWidget* view, const QString& objectName, const QString
     return label;
 }
 
+QStringList nameList(const std::vector<std::string>& names)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) {
+        list.append(QString::fromStdString(name));
+    }
+    return list;
+}
+
 }  // namespace
+
+void MainWindow::buildLogAndHistory()
+{
+    commandLog_ = new CommandLog();
+    commandLogCard_ = new OverlayPanel(tr("Command Log"), QStringLiteral("terminal"), commandLog_, viewport_);
+    commandLogCard_->setCollapsed(true);
+    connect(commandLogCard_, &OverlayPanel::collapsedChanged, this, &MainWindow::layoutOverlays);
+    hooks_.appendLogEntry = [this](const CommandEvent& event) { commandLog_->appendEntry(event); };
+    hooks_.appendLogComment = [this](const QString& text) { commandLog_->appendComment(text); };
+    actions_.commandLog->setEnabled(true);
+    connect(actions_.commandLog, &QAction::toggled, this, [this](bool on) {
+        commandLogCard_->setVisible(on);
+        layoutOverlays();
+    });
+
+    historyPanel_ = new HistoryPanel(document_, viewport_);
+    historyPanel_->runCommands = [this](const std::vector<CommandRecord>& records) {
+        return runCommands(records);
+    };
+    connect(historyPanel_, &HistoryPanel::deleteRequested, this,
+            [this](ObjectId id) { deleteObjects({id}); });
+    connect(historyPanel_, &HistoryPanel::expandedChanged, this, &MainWindow::layoutOverlays);
+}
 
 void MainWindow::buildOverlays()
 {
     // Later siblings are drawn above earlier ones: the order of creation is the stacking order.
+    buildLogAndHistory();
     hud_ = makeOverlayLabel(viewport_, "hud");
     hud_->hide();
 
@@ -63,6 +103,11 @@ void MainWindow::layoutOverlays()
             input.cubeControls.push_back({control.widget->size(), control.dx, control.dy});
         }
     }
+    input.commandLog.visible = commandLogCard_->isVisibleTo(viewport_);
+    input.commandLog.collapsed = commandLogCard_->isCollapsed();
+    if (historyPanel_ != nullptr) {
+        input.historyExpanded = historyPanel_->isExpanded();
+    }
     hud_->adjustSize();
     input.hud = hud_->size();
     hint_->adjustSize();
@@ -82,12 +127,20 @@ void MainWindow::layoutOverlays()
         viewCubeControls_[i].widget->move(placed.cubeControls[i]);
         viewCubeControls_[i].widget->raise();
     }
+    if (input.commandLog.visible) {
+        commandLogCard_->setCardGeometry(placed.commandLog);
+    }
+    if (historyPanel_ != nullptr) {
+        historyPanel_->setGeometry(placed.history);
+        historyPanel_->raise();
+    }
     hud_->move(placed.hud);
     hint_->move(placed.hint);
     hint_->setVisible(placed.hintVisible);
     if (groupLabel_ != nullptr) {
         groupLabel_->setVisible(!placed.narrow);
-        const Qt::ToolButtonStyle finishStyle = placed.narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+        const Qt::ToolButtonStyle finishStyle =
+            placed.narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
         finishSketchButton_->setToolButtonStyle(finishStyle);
         finishComponentButton_->setToolButtonStyle(finishStyle);
     }
@@ -110,6 +163,20 @@ void MainWindow::updateSelectionFromView()
 {
     const std::vector<SelectionEntry> entries = presenter_->selection();
     presenter_->setHighlighted({});
+    // One picked element of a body marks the steps that made it (first) and changed it (second).
+    QStringList made;
+    QStringList changed;
+    if (entries.size() == 1 && !entries.front().element.IsNull()) {
+        if (const auto* body =
+                dynamic_cast<const GeometryObject*>(document_.findById(entries.front().objectId))) {
+            const ElementHistory history = elementHistory(document_, *body, entries.front().element);
+            made = nameList(history.creators);
+            changed = nameList(history.modifiers);
+        }
+    }
+    if (historyPanel_ != nullptr) {
+        historyPanel_->highlightSteps(made, changed);
+    }
     setHudText(selectionReadout(document_, entries));
     refreshActionStates();
 }

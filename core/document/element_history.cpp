@@ -13,25 +13,41 @@ namespace cad {
 
 namespace {
 
-/// The face names an element name stands on: the list inside "Edge(A, B)" or "Vertex(A, B, C)",
-/// else the name itself.
+/// The face names an element name stands on: the list inside "Edge(A, B)" or "Vertex(A, B, C)"
+/// (commas inside a face's own parentheses do not count), else the name itself, which a face
+/// such as "Fillet1.round(Edge(A, B))" is too.
 std::vector<std::string> faceNamesOf(const std::string& name)
 {
-    const std::size_t open = name.find('(');
-    if (open == std::string::npos || name.back() != ')') {
+    const bool listsFaces = (name.starts_with("Edge(") || name.starts_with("Vertex(")) && name.back() == ')';
+    if (!listsFaces) {
         return {name};
     }
     std::vector<std::string> names;
-    const std::string inside = name.substr(open + 1, name.size() - open - 2);
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = inside.find(", ", start);
-        names.push_back(inside.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return names;
+    const auto addTrimmed = [&names](std::string_view part) {
+        while (!part.empty() && part.front() == ' ') {
+            part.remove_prefix(1);
         }
-        start = comma + 2;
+        while (!part.empty() && part.back() == ' ') {
+            part.remove_suffix(1);
+        }
+        names.emplace_back(part);
+    };
+    const std::string_view inside =
+        std::string_view(name).substr(name.find('(') + 1, name.size() - name.find('(') - 2);
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        if (inside[i] == '(') {
+            ++depth;
+        } else if (inside[i] == ')') {
+            --depth;
+        } else if (inside[i] == ',' && depth == 0) {
+            addTrimmed(inside.substr(start, i - start));
+            start = i + 1;
+        }
     }
+    addTrimmed(inside.substr(start));
+    return names;
 }
 
 /// The history step a face name begins with: the text before the first "." cut before any "[".
@@ -87,6 +103,21 @@ bool changesAny(const std::vector<std::string>& faceNames, const geometry::Named
 }
 
 }  // namespace
+
+std::vector<std::string> stepsOfElement(std::string_view elementName)
+{
+    std::vector<std::string> steps;
+    if (elementName.empty()) {
+        return steps;
+    }
+    for (const std::string& faceName : faceNamesOf(std::string(elementName))) {
+        const std::string step = stepNameOf(faceName);
+        if (!step.empty()) {
+            addOnce(steps, step);
+        }
+    }
+    return steps;
+}
 
 ElementHistory elementHistory(const Document& document, const GeometryObject& body,
                               const TopoDS_Shape& element)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
@@ -19,6 +20,11 @@ struct ElementHistory {
     /// The active features of the body, not among the creators, that changed one of its faces.
     std::vector<std::string> modifiers;
 };
+
+/// The history steps an element name stands on ("Edge(Extrude1.end, Fillet1.round(...))" stands
+/// on Extrude1 and Fillet1): the text before the first "." of each face name it is made of, cut
+/// before any "[", each once, in order. A plain object name stands on itself.
+std::vector<std::string> stepsOfElement(std::string_view elementName);
 
 /// The history of `element`, a sub-shape of the body's current state; both lists are empty when
 /// it is not one. Features without a recorded state are never listed as modifiers.

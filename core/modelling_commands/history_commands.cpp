@@ -9,11 +9,36 @@
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
 #include "core/document/document.h"
+#include "core/document/element_history.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
+#include "core/document/param_feature.h"
+#include "core/document/references.h"
 
 namespace cad {
 namespace {
+
+/// Adds the names the reference texts in `value` (a parameter value, at any depth) point into:
+/// their feature parts and the steps their faces, edges and vertices were made by, so a fillet
+/// of "Edge(Extrude1.end, Extrude1.side.Line1)" uses Extrude1.
+void addReferencedSteps(const Json& value, std::vector<std::string>& names)
+{
+    if (value.is_string()) {
+        for (const std::string& item : splitReferences(value.get_ref<const std::string&>())) {
+            const ReferenceParts parts = splitReferenceParts(item);
+            if (!parts.feature.empty()) {
+                names.push_back(parts.feature);
+            }
+            for (std::string& step : stepsOfElement(parts.element.empty() ? parts.object : parts.element)) {
+                names.push_back(std::move(step));
+            }
+        }
+    } else if (value.is_structured()) {
+        for (const Json& item : value) {
+            addReferencedSteps(item, names);
+        }
+    }
+}
 
 GeometryObject* bodyListing(Document& document, const DocumentObject& object)
 {
@@ -219,7 +244,11 @@ void MoveStepCommand::undo(Document& document)
 std::vector<std::string> usedSteps(const Document& document, const DocumentObject& object)
 {
     std::vector<std::string> steps;
-    for (std::string& name : namesUsedBy(object)) {
+    std::vector<std::string> names = namesUsedBy(object);
+    if (const auto* feature = dynamic_cast<const ParamFeature*>(&object)) {
+        addReferencedSteps(feature->params(), names);
+    }
+    for (std::string& name : names) {
         const DocumentObject* used = document.objectNamed(name);
         if (used != nullptr && used != &object && isHistoryStep(*used) &&
             dynamic_cast<const GeometryObject*>(used) == nullptr) {

@@ -92,8 +92,9 @@ private:
 std::string checkStepMove(const Document& document, std::string_view step, std::string_view before);
 
 /// The history steps `object` uses: the names among its inputs (a feature) or dependencies
-/// (any other object), in order, that name exactly another object which is a history step and
-/// not a body.
+/// (any other object), then for a parametric feature the steps that made the faces, edges and
+/// vertices its parameters name, in order, that name exactly another object which is a history
+/// step and not a body.
 std::vector<std::string> usedSteps(const Document& document, const DocumentObject& object);
 
 /// Brings a moved step's body up to date: a feature's body takes the document's order for its

@@ -135,6 +135,38 @@ TEST_F(ElementHistoryTest, ACreatorIsNeverAModifier)
     EXPECT_TRUE(edge.modifiers.empty());
 }
 
+TEST_F(ElementHistoryTest, AFaceNamedAfterAnEdgeIsMadeByItsOwnFeature)
+{
+    // A round's face is named after the edge it replaced; the faces of that edge did not make it.
+    const std::string round = "Round1.round(Edge(Box1.left, Box1.top))";
+    add<ReworkFaceFeature>(document, "Round1", Renames{{"Box1.left", round}});
+    body->setFeatures({"Box1", "Round1", "Fillet1", "Hole1"});
+    ASSERT_TRUE(body->rebuild(document).ok());
+    const ElementHistory face = historyOf(round);
+    EXPECT_EQ(face.creators, Names{"Round1"});
+    EXPECT_TRUE(face.modifiers.empty());
+    const ElementHistory edge = historyOf("Edge(Box1.front, " + round + ")");
+    EXPECT_EQ(edge.creators, (Names{"Sketch1", "Box1", "Round1"}));
+}
+
+TEST(ElementHistory, TheStepsAnElementNameStandsOn)
+{
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {"Extrude1.end", {"Extrude1"}},
+        {"Edge(Extrude1.end, Extrude1.side.Line1)", {"Extrude1"}},
+        {"Vertex(Box1.top, Fillet1.round(Edge(Box1.top, Box1.left)), Cut2.side[3])",
+         {"Box1", "Fillet1", "Cut2"}},
+        {"Fillet1.round(Edge(Extrude1.end, Extrude1.side.Rectangle1.right))", {"Fillet1"}},
+        {"Edge(Chamfer1.bevel(Edge(A.x, B.y)),Hole2.wall)", {"Chamfer1", "Hole2"}},
+        {"Body1.face[3]", {"Body1"}},
+        {"Sketch1", {"Sketch1"}},
+        {"", {}},
+    };
+    for (const auto& [name, steps] : cases) {
+        EXPECT_EQ(stepsOfElement(name), steps) << name;
+    }
+}
+
 TEST(ElementHistory, BaseShapeFacesUnhintedFacesAndStrangers)
 {
     Document document;

@@ -167,6 +167,37 @@ TEST_F(HistoryCommands, MovesAreRefusedWhenAStepWouldComeBeforeWhatItUses)
     EXPECT_EQ(checkStepMove(document, "Sketch2", "Box1"), "");
 }
 
+TEST_F(HistoryCommands, AFeatureUsesTheStepsWhoseElementsItsParametersName)
+{
+    // Rounds made on Box2's and Box1's faces, named as clients and the program write them.
+    add<TestParamFeature>(document, "Round1", "TestRound",
+                          Json{{"edges", Json::array({"Edge(Box2.top, Box2.front)",
+                                                      "Body1/Vertex(Box1.top, Box1.left, Box1.front)"})},
+                               {"radius", 2.0},
+                               {"expressions", {{"radius", "r"}}}});
+    add<TestParamFeature>(document, "Round2", "TestRound",
+                          Json{{"faces", "Body1@Join1/Face1; Round1.round(Edge(Box2.top, Box2.front))[2]"}});
+    addBody(document, "Body2", {"Round1", "Round2"});
+    document.recomputeAll();
+    EXPECT_EQ(usedSteps(document, *document.objectNamed("Round1")), (Names{"Box2", "Box1"}));
+    EXPECT_EQ(usedSteps(document, *document.objectNamed("Round2")), (Names{"Join1", "Round1"}));
+
+    const std::vector<std::pair<CommandRecord, std::string>> cases = {
+        {rec("move_step", {{"step", "Round1"}, {"before", "Box2"}}),
+         "Round1 uses Box2, which would come after it."},
+        {rec("move_step", {{"step", "Box1"}}), "Round1 uses Box1, which would come after it."},
+        {rec("move_step", {{"step", "Round2"}, {"before", "Round1"}}),
+         "Round2 uses Round1, which would come after it."},
+        {rec("move_step", {{"step", "Join1"}, {"before", "Body2"}}),
+         "Round2 uses Join1, which would come after it."},
+    };
+    for (const auto& [record, message] : cases) {
+        EXPECT_TRUE(failsWithoutChange(stack, record, message)) << record.toText();
+    }
+    EXPECT_TRUE(runUndoRedo(stack, rec("move_step", {{"step", "Round1"}, {"before", "Body1"}})))
+        << "after everything it uses";
+}
+
 TEST_F(HistoryCommands, AStepBeforeItselfStaysAndItsUndoMovesNothing)
 {
     const DocumentSnapshot start = takeSnapshot(document);

@@ -1,6 +1,9 @@
 // The main window's GUI test fixture.
 #include "tests/shell/main_window_fixture.h"
 
+#include <chrono>
+#include <future>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -10,7 +13,9 @@
 #include <QTimer>
 
 #include "app/chrome/sidebar.h"
+#include "app/mcp/mcp_bridge.h"
 #include "app/shell/theme.h"
+#include "tests/shell/socket_line.h"
 
 namespace cad::ui::test {
 
@@ -64,8 +69,17 @@ void MainWindowTest::SetUpTestSuite()
 
 void MainWindowTest::SetUp()
 {
-    qputenv("KESTRAVACAD_MCP", "0");
+    if (serveMcp_) {
+        qunsetenv("KESTRAVACAD_MCP");
+        qputenv("KESTRAVACAD_MCP_PIPE", socketFolder_.filePath("s").toUtf8());
+    } else {
+        qputenv("KESTRAVACAD_MCP", "0");
+    }
     window_ = std::make_unique<MainWindow>();
+    if (serveMcp_) {
+        ASSERT_NE(window_->mcpBridge(), nullptr);
+        ASSERT_TRUE(window_->mcpBridge()->serving());
+    }
     window_->resize(1000, 700);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -75,7 +89,38 @@ void MainWindowTest::SetUp()
 void MainWindowTest::TearDown()
 {
     window_.reset();
+    qputenv("KESTRAVACAD_MCP", "0");
     QApplication::processEvents();
+}
+
+ToolReply MainWindowTest::callTool(const std::string& tool, const Json& arguments)
+{
+    const Json request = {{"jsonrpc", "2.0"},
+                          {"id", nextRequest_++},
+                          {"method", "tools/call"},
+                          {"params", {{"name", tool}, {"arguments", arguments}}}};
+    std::future<std::string> answer =
+        cad::test::sendLine(socketFolder_.filePath("s").toStdString(), request.dump() + "\n");
+    const bool answered = QTest::qWaitFor(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+    EXPECT_TRUE(answered) << tool << " got no answer";
+    ToolReply reply;
+    if (!answered) {
+        return reply;
+    }
+    const Json line = Json::parse(answer.get(), nullptr, false);
+    if (!line.is_object() || !line.contains("result")) {
+        ADD_FAILURE() << tool << ": " << line.dump();
+        return reply;
+    }
+    const Json& result = line["result"];
+    reply.isError = result.value("isError", false);
+    if (result.contains("content") && !result["content"].empty()) {
+        reply.text = result["content"][0].value("text", "");
+    }
+    // The window's reactions to the command (the history's rebuild among them) have run.
+    QApplication::processEvents();
+    return reply;
 }
 
 QLabel* MainWindowTest::label(const char* objectName)

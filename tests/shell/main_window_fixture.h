@@ -1,6 +1,6 @@
-// The fixture of the main window's GUI tests: a window without MCP on the virtual display, in the
-// program's theme, its view's frames rendered on demand, commands run on its stack, and real
-// clicks into the view.
+// The fixture of the main window's GUI tests: a window on the virtual display, in the program's
+// theme, without MCP or serving it on a socket of its own, its view's frames rendered on demand,
+// commands run on its stack or sent as an MCP client sends them, and real clicks into the view.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +16,13 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gp_Pnt.hxx>
 
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
+#include "core/base/json.h"
 #include "core/commands/command_record.h"
 
 /// Failures print texts as texts.
@@ -45,8 +47,20 @@ struct Shown {
 std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name,
                                      std::function<void()> whileOpen = {});
 
+/// The answer to one MCP tools/call.
+struct ToolReply {
+    std::string text;  ///< the first content text
+    bool isError = true;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
+    /// Set by a derived fixture's constructor: the window then serves MCP on a socket of its own.
+    bool serveMcp_ = false;
+    /// Sends `tools/call` of `tool` to the window's socket as a client does and waits (up to 60 s)
+    /// for the answer while the window works. Needs `serveMcp_`.
+    ToolReply callTool(const std::string& tool, const Json& arguments = Json::object());
+
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
@@ -78,6 +92,8 @@ protected:
     void screenshot(const char* name);
 
 private:
+    QTemporaryDir socketFolder_;
+    int nextRequest_ = 1;
     std::unique_ptr<MainWindow> window_;
 };
 
