@@ -8,6 +8,7 @@
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
 #include "core/document/named_shape.h"
+#include "core/document/references.h"
 
 namespace cad {
 
@@ -22,31 +23,12 @@ std::vector<std::string> faceNamesOf(const std::string& name)
     if (!listsFaces) {
         return {name};
     }
+    const std::size_t open = name.find('(');
     std::vector<std::string> names;
-    const auto addTrimmed = [&names](std::string_view part) {
-        while (!part.empty() && part.front() == ' ') {
-            part.remove_prefix(1);
-        }
-        while (!part.empty() && part.back() == ' ') {
-            part.remove_suffix(1);
-        }
-        names.emplace_back(part);
-    };
-    const std::string_view inside =
-        std::string_view(name).substr(name.find('(') + 1, name.size() - name.find('(') - 2);
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < inside.size(); ++i) {
-        if (inside[i] == '(') {
-            ++depth;
-        } else if (inside[i] == ')') {
-            --depth;
-        } else if (inside[i] == ',' && depth == 0) {
-            addTrimmed(inside.substr(start, i - start));
-            start = i + 1;
-        }
+    for (const std::string_view part :
+         splitOutsideParentheses(std::string_view(name).substr(open + 1, name.size() - open - 2), ',')) {
+        names.emplace_back(trimReference(part));
     }
-    addTrimmed(inside.substr(start));
     return names;
 }
 

@@ -118,15 +118,9 @@ ReferenceParts splitReferenceParts(std::string_view text)
     return parts;
 }
 
-std::vector<std::string> splitReferences(std::string_view text)
+std::vector<std::string_view> splitOutsideParentheses(std::string_view text, char separator)
 {
-    std::vector<std::string> items;
-    const auto take = [&items](std::string_view item) {
-        item = trimReference(item);
-        if (!item.empty()) {
-            items.emplace_back(item);
-        }
-    };
+    std::vector<std::string_view> parts;
     long depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -134,12 +128,24 @@ std::vector<std::string> splitReferences(std::string_view text)
             ++depth;
         } else if (text[i] == ')') {
             --depth;
-        } else if (text[i] == ';' && depth == 0) {
-            take(text.substr(start, i - start));
+        } else if (text[i] == separator && depth == 0) {
+            parts.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    take(text.substr(start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::vector<std::string> splitReferences(std::string_view text)
+{
+    std::vector<std::string> items;
+    for (std::string_view item : splitOutsideParentheses(text, ';')) {
+        item = trimReference(item);
+        if (!item.empty()) {
+            items.emplace_back(item);
+        }
+    }
     foldRepeats(items);
     return items;
 }

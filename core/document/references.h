@@ -76,6 +76,10 @@ ReferenceParts splitReferenceParts(std::string_view text);
 /// The most items a reference list may name once its repeats are folded.
 inline constexpr std::size_t kMaxReferenceListItems = 10000;
 
+/// The parts of `text` between the `separator`s that stand outside every parenthesis, untrimmed
+/// and empty ones kept; the whole text when there is none.
+std::vector<std::string_view> splitOutsideParentheses(std::string_view text, char separator);
+
 /// The items of a ";"-separated list: separators inside parentheses do not count; items are
 /// trimmed, empty ones dropped and repeats folded into their first place, so a list names each
 /// reference once.

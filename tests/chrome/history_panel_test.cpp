@@ -27,6 +27,7 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
+#include "tests/support/popup_menu.h"
 #include "tests/support/test_features.h"
 
 namespace cad::ui {
@@ -162,34 +163,9 @@ protected:
     /// menu when no entry has that name. Empty when no menu opened.
     QStringList menuAt(const QPoint& position, const QString& choice = {})
     {
-        QStringList entries;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr || !menu->isVisible()) {
-                return;
-            }
-            poll.stop();
-            EXPECT_EQ(menu->parent(), panel_) << "the menu is the panel's child";
-            QAction* chosen = nullptr;
-            for (QAction* action : menu->actions()) {
-                entries.append(action->isSeparator() ? QStringLiteral("-")
-                                                     : action->objectName() + "=" + action->text());
-                if (!choice.isEmpty() && action->objectName() == choice) {
-                    chosen = action;
-                }
-            }
-            if (chosen != nullptr) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-            } else {
-                menu->close();
-            }
-        });
-        poll.start();
-        click(position, Qt::RightButton);
-        poll.stop();
-        return entries;
+        return test::chooseInMenu(
+            [&] { click(position, Qt::RightButton); }, choice,
+            [this](QMenu& menu) { EXPECT_EQ(menu.parent(), panel_) << "the panel's child"; });
     }
 
     /// Moves a row as a drop in the list does, then lets the panel handle it.

@@ -28,6 +28,7 @@
 #include "app/chrome/history_panel.h"
 #include "app/chrome/overlay_panel.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/popup_menu.h"
 
 namespace cad::ui::test {
 namespace {
@@ -114,35 +115,9 @@ protected:
     /// closes the menu when none has that name. Empty when no menu opened.
     QStringList menuOn(QListWidgetItem* item, const QString& choice = {})
     {
-        QStringList entries;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr || !menu->isVisible()) {
-                return;
-            }
-            poll.stop();
-            QAction* chosen = nullptr;
-            for (QAction* action : menu->actions()) {
-                entries.append(action->isSeparator() ? QStringLiteral("-")
-                                                     : action->objectName() + "=" + action->text());
-                if (!choice.isEmpty() && action->objectName() == choice) {
-                    chosen = action;
-                }
-            }
-            if (chosen != nullptr) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-            } else {
-                menu->close();
-            }
-        });
-        poll.start();
         const QPoint at = list()->viewport()->mapTo(&window(), rectOf(item).center());
-        QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        poll.stop();
-        return entries;
+        return cad::test::chooseInMenu(
+            [&] { QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, at); }, choice);
     }
 
     /// Drags with the left button held from `from` to `to` (points of the list's viewport), with
@@ -513,9 +488,11 @@ TEST_F(MainWindowDelete, AskingBeforeDeletingWhatOthersUse)
 TEST_F(MainWindowDelete, APatternGoesAfterItsCopiesInOneStep)
 {
     expectDone(callTool("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}, {"name", "Body1"}}));
-    expectDone(callTool(
-        "pattern_bodies",
-        {{"bodies", "Body1"}, {"pattern", "rectangular"}, {"direction", "X"}, {"count", 3}, {"spacing", 20}}));
+    expectDone(callTool("pattern_bodies", {{"bodies", "Body1"},
+                                           {"pattern", "rectangular"},
+                                           {"direction", "X"},
+                                           {"count", 3},
+                                           {"spacing", 20}}));
     ASSERT_NE(window().document().objectNamed("Body2"), nullptr);
     ASSERT_NE(window().document().objectNamed("Body3"), nullptr);
     const std::size_t objects = window().document().objects().size();
