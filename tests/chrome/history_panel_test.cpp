@@ -27,26 +27,18 @@
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
+#include "tests/chrome/history_rows.h"
 #include "tests/support/popup_menu.h"
 #include "tests/support/test_features.h"
+#include "tests/support/wheel_counter.h"
 
 namespace cad::ui {
 namespace {
 
 const char* const kExpandedKey = "ui/historyExpanded";
 
-/// The window the panel floats in; counts the wheel events that reach it.
-class Host : public QWidget {
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
+/// The window the panel floats in.
+using Host = test::WheelCounter;
 
 /// What the panel handed to its runner, one text per record.
 using Sent = std::vector<QStringList>;
@@ -99,31 +91,8 @@ protected:
 
     QListWidget* list() const { return panel_->list(); }
 
-    /// The rows top to bottom: step names, "|" for the marker.
-    QStringList rows() const
-    {
-        QStringList names;
-        for (int row = 0; row < list()->count(); ++row) {
-            const QListWidgetItem* item = list()->item(row);
-            names.append(item->data(HistoryPanel::MarkerRole).toBool()
-                             ? QStringLiteral("|")
-                             : item->data(HistoryPanel::NameRole).toString());
-        }
-        return names;
-    }
-
-    QListWidgetItem* row(const QString& name) const
-    {
-        for (int index = 0; index < list()->count(); ++index) {
-            QListWidgetItem* item = list()->item(index);
-            if (!item->data(HistoryPanel::MarkerRole).toBool() &&
-                item->data(HistoryPanel::NameRole) == name) {
-                return item;
-            }
-        }
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return nullptr;
-    }
+    QStringList rows() const { return test::historyRows(*list()); }
+    QListWidgetItem* row(const QString& name) const { return test::historyRow(*list(), name); }
 
     int markerRow() const { return static_cast<int>(rows().indexOf(QStringLiteral("|"))); }
 

@@ -14,22 +14,13 @@
 
 #include "app/chrome/overlay_panel.h"
 #include "app/shell/theme.h"
+#include "tests/support/wheel_counter.h"
 
 namespace cad::ui {
 namespace {
 
-/// A dark window standing in for the 3D view; it counts the wheel events that reach it.
-class ViewStandIn : public QWidget {
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
+/// A dark window standing in for the 3D view.
+using ViewStandIn = test::WheelCounter;
 
 class OverlayPanelTest : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include "app/chrome/command_log.h"
 #include "app/chrome/history_panel.h"
 #include "app/chrome/overlay_panel.h"
+#include "tests/chrome/history_rows.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/popup_menu.h"
 
@@ -66,28 +67,8 @@ protected:
 
     HistoryPanel& history() { return *window().historyPanel(); }
     QListWidget* list() { return history().list(); }
-    QStringList rows()
-    {
-        QStringList names;
-        for (int index = 0; index < list()->count(); ++index) {
-            const QListWidgetItem* item = list()->item(index);
-            names.append(item->data(HistoryPanel::MarkerRole).toBool()
-                             ? QStringLiteral("|")
-                             : item->data(HistoryPanel::NameRole).toString());
-        }
-        return names;
-    }
-    QListWidgetItem* row(const QString& name)
-    {
-        for (int index = 0; index < list()->count(); ++index) {
-            QListWidgetItem* item = list()->item(index);
-            if (item->data(HistoryPanel::NameRole).toString() == name) {
-                return item;
-            }
-        }
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return nullptr;
-    }
+    QStringList rows() { return cad::test::historyRows(*list()); }
+    QListWidgetItem* row(const QString& name) { return cad::test::historyRow(*list(), name); }
     QListWidgetItem* markerRow()
     {
         return list()->item(static_cast<int>(rows().indexOf(QStringLiteral("|"))));
@@ -409,6 +390,7 @@ TEST_F(MainWindowHistory, APickedFaceMarksTheStepsThatMadeAndChangedIt)
     isoView();
     struct Case {
         const char* face;
+        const char* shot;
         gp_Pnt point;
         QStringList made;
         QStringList changed;
@@ -417,8 +399,8 @@ TEST_F(MainWindowHistory, APickedFaceMarksTheStepsThatMadeAndChangedIt)
     // extrusion, and the fillet cut it back.
     const double s = 3.0 * std::sqrt(0.5);
     const Case cases[] = {
-        {"the round", gp_Pnt(37.0 + s, 10.0, 7.0 + s), {"Fillet1"}, {}},
-        {"the top", gp_Pnt(15.0, 10.0, 10.0), {"Sketch1", "Extrude1"}, {"Fillet1"}},
+        {"the round", "history_marks_for_the_round", gp_Pnt(37.0 + s, 10.0, 7.0 + s), {"Fillet1"}, {}},
+        {"the top", "history_marks_for_the_top", gp_Pnt(15.0, 10.0, 10.0), {"Sketch1", "Extrude1"}, {"Fillet1"}},
     };
     for (const Case& face : cases) {
         SCOPED_TRACE(face.face);
@@ -435,8 +417,8 @@ TEST_F(MainWindowHistory, APickedFaceMarksTheStepsThatMadeAndChangedIt)
         }
         EXPECT_EQ(made, face.made);
         EXPECT_EQ(changed, face.changed);
+        screenshot(face.shot);
     }
-    screenshot("history_marks_for_a_face");
     key(Qt::Key_Escape);
     for (const QString name : {"Box1", "Sketch1", "Extrude1", "Fillet1"}) {
         EXPECT_EQ(row(name)->data(HistoryPanel::HighlightRole).toInt(), 0) << "cleared with the selection";
