@@ -130,11 +130,17 @@ def zip_members(path):
 
 def comparable(path):
     """What of a file must stay the same: a project's members (names and bytes, not the archive's
-    times), a STEP file without the time it was written, any other file's bytes."""
+    times nor the build that kept its results), a STEP file without the time it was written, any
+    other file's bytes."""
     data = open(path, "rb").read()
     if path.endswith(".ksd"):
         members = zip_members(path)
         if members is not None:
+            # Kept results name the build that made them (a hash of the core's sources), which
+            # any change to a source changes by design.
+            if "built/bodies.json" in members:
+                members["built/bodies.json"] = re.sub(rb'"build":\s*"[0-9a-f]*"', b'"build":""',
+                                                      members["built/bodies.json"])
             return members
     if path.endswith((".step", ".stp")):
         return re.sub(rb"(FILE_NAME\('[^']*',)'[^']*'", rb"\1''", data, count=1)
