@@ -5,7 +5,6 @@
 #include "core/commands/assembly_catalogue.h"
 #include "core/commands/constraint_catalogue.h"
 #include "core/commands/feature_catalogue.h"
-#include "core/commands/hole_catalogue.h"
 #include "core/commands/link_catalogue.h"
 #include "core/commands/look_catalogue.h"
 #include "core/commands/object_catalogue.h"
@@ -117,13 +116,13 @@ CommandRegistry registerCoreCommands()
 
     registerEditFeature(registry);
 
-    registerFillet(registry);
+    registerOwnFeatureTool(registry, "fillet");
 
-    registerChamfer(registry);
+    registerOwnFeatureTool(registry, "chamfer");
 
-    registerHole(registry);
+    registerOwnFeatureTool(registry, "hole");
 
-    registerEditHole(registry);
+    registerOwnFeatureTool(registry, "edit_hole");
 
     registerTrim(registry);
 
@@ -151,13 +150,13 @@ CommandRegistry registerCoreCommands()
 
     registerPlaceFootprint(registry);
 
-    registerThread(registry);
+    registerOwnFeatureTool(registry, "thread");
 
-    registerEditThread(registry);
+    registerOwnFeatureTool(registry, "edit_thread");
 
-    registerShell(registry);
+    registerOwnFeatureTool(registry, "shell");
 
-    registerExtrude(registry);
+    registerOwnFeatureTool(registry, "extrude");
 
     registerSetVisibility(registry);
 

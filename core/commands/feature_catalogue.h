@@ -1,4 +1,4 @@
-// Catalogue entries of the commands that create solid bodies and features and edit features.
+// Catalogue entries of the box and of edit_feature.
 #pragma once
 
 #include "core/commands/command_registry.h"
@@ -6,10 +6,6 @@
 namespace cad {
 
 void registerCreateBox(CommandRegistry& registry);
-void registerExtrude(CommandRegistry& registry);
 void registerEditFeature(CommandRegistry& registry);
-void registerFillet(CommandRegistry& registry);
-void registerChamfer(CommandRegistry& registry);
-void registerShell(CommandRegistry& registry);
 
 }  // namespace cad

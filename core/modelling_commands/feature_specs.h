@@ -11,6 +11,7 @@
 #include "core/base/json.h"
 #include "core/base/result.h"
 #include "core/commands/command_record.h"
+#include "core/commands/command_registry.h"
 #include "core/commands/param_spec.h"
 
 namespace cad {
@@ -25,6 +26,15 @@ using FeatureEditRule = Result<Json> (*)(const FeatureEdit& edit, const Json& cu
 /// How a kind's own edit tool (edit_hole, edit_thread) changes a feature: its new parameters from
 /// the tool's record and its current parameters, or the message that refuses the edit.
 using FeatureToolEditRule = Result<Json> (*)(const CommandRecord& record, const Json& current);
+
+/// A tool a kind declares with arguments and messages of its own: what the catalogue lists of it
+/// and the factory that checks a record and makes its command.
+struct OwnFeatureTool {
+    std::string description;
+    std::vector<ParamSpec> params;
+    /// Empty for a kind without such a tool.
+    CommandFactory factory;
+};
 
 /// One parameter of a row: the argument of both tools and its key in the feature's parameters.
 struct FeatureParam {
@@ -79,6 +89,11 @@ struct FeatureSpec {
     /// which its own edit tool changes a feature. Such a row gets no generic tools, and its
     /// `params` are the parameters its features keep. Null for the other kinds.
     FeatureToolEditRule toolEditRule = nullptr;
+    /// For a kind with tools of its own: its create tool, named `command`.
+    OwnFeatureTool createTool;
+    /// For a kind whose own tool edits it (edit_hole, edit_thread): that tool, named "edit_" +
+    /// `command`. Empty for the kinds edit_feature changes.
+    OwnFeatureTool editTool;
 };
 
 /// Whether the row's kind has tools the command catalogue declares (it has one of the two rules).
@@ -94,6 +109,9 @@ const std::vector<FeatureSpec>& featureSpecs();
 /// The rows of the kinds whose tools the command catalogue declares (shell, chamfer, fillet,
 /// extrude, hole, thread), as featureSpecs ends with them.
 std::vector<FeatureSpec> makeOwnToolFeatureSpecs();
+
+/// The fifteen hole options, in the order hole and edit_hole list them after their own.
+std::vector<ParamSpec> holeParams();
 
 /// The first row whose type, command or "edit_" + command equals `name` exactly, in the table and
 /// then among the declared rows; null for none.

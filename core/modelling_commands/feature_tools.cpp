@@ -153,6 +153,15 @@ void registerFeatureTools(CommandRegistry& registry, const FeatureSpec& spec)
 
 }  // namespace
 
+void registerOwnFeatureTool(CommandRegistry& registry, std::string_view tool)
+{
+    const FeatureSpec* spec = findFeatureSpec(tool);
+    CAD_ASSERT(spec != nullptr && hasOwnTools(*spec));
+    const OwnFeatureTool& declared = tool == spec->command ? spec->createTool : spec->editTool;
+    CAD_ASSERT(declared.factory != nullptr);
+    registry.add(std::string(tool), declared.description, declared.factory, declared.params);
+}
+
 void registerFeatureCommands(CommandRegistry& registry)
 {
     for (const FeatureSpec& spec : featureSpecs()) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/result.h"
@@ -19,6 +20,10 @@ namespace cad {
 /// registry knows (rows of kinds that cannot be built yet, and rows whose tools the catalogue
 /// declares, get none), then those of the declared rows in declaration order.
 void registerFeatureCommands(CommandRegistry& registry);
+
+/// Adds the tool named `tool` that a row with tools of its own declares: its create tool (the
+/// row's command) or its edit tool ("edit_" + command). The row must exist.
+void registerOwnFeatureTool(CommandRegistry& registry, std::string_view tool);
 
 /// The registry's form of a feature parameter; required only for the create tool (`forEdit` false).
 ParamSpec toCommandParamSpec(const FeatureParam& param, bool forEdit);

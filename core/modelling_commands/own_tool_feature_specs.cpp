@@ -1,8 +1,11 @@
-// The rows of the feature kinds whose create tools the command catalogue declares with arguments
-// and messages of their own: the parameters their features keep and the rule by which
-// edit_feature changes them.
+// The rows of the feature kinds whose tools have arguments and messages of their own: the
+// parameters their features keep, the rule by which edit_feature or their own edit tool changes
+// them, and their tools as the catalogue lists them.
+#include "core/commands/core_commands.h"
 #include "core/modelling_commands/edit_feature_command.h"
+#include "core/modelling_commands/extrude_command.h"
 #include "core/modelling_commands/feature_specs.h"
+#include "core/modelling_commands/fillet_command.h"
 #include "core/modelling_commands/hole_command.h"
 #include "core/modelling_commands/thread_command.h"
 
@@ -37,7 +40,59 @@ std::vector<FeatureParam> blendParams(const char* size, const char* label, const
     };
 }
 
+ParamSpec bodyParam()
+{
+    return objectParam("body", true, "The body, e.g. \"Body1\".", "body");
+}
+
+ParamSpec edgesParam()
+{
+    return textParam("edges", true, "Edge names separated by ';' (\"Body1/\" prefixes are fine).", {});
+}
+
+/// `first` followed by the hole options.
+std::vector<ParamSpec> withHoleParams(std::vector<ParamSpec> first)
+{
+    std::vector<ParamSpec> params = holeParams();
+    first.insert(first.end(), params.begin(), params.end());
+    return first;
+}
+
+/// The factory of fillet, chamfer or shell.
+CommandFactory blendFactory(FilletCommand::Kind kind)
+{
+    return [kind](const CommandRecord& record) { return makeFilletCommand(record, kind); };
+}
+
 }  // namespace
+
+std::vector<ParamSpec> holeParams()
+{
+    return {
+        textParam("size", false,
+                  "A thread standard: M1-M64 (M6), metric fine (M10x1.25), UNC/UNF (1/4-20 UNC, #10-32 UNF). "
+                  "Sizes the hole, counterbore and countersink.",
+                  {}),
+        textParam("fit", false,
+                  "With a size: tapped (tap drill, threaded) or a clearance fit. Default tapped.",
+                  {"tapped", "close", "normal", "loose"}),
+        lengthParam("diameter", false, "A custom diameter instead of a size."),
+        textParam("kind", false, "Default simple.", {"simple", "counterbore", "countersink"}),
+        lengthParam("depth", false, "To the end of the full diameter (default 10 mm)."),
+        boolParam("through", false, "Through everything along the axis."),
+        numberParam("tip_angle", false, "Drill point, included degrees (default 118; 0 = flat bottom)."),
+        lengthParam("counterbore_diameter", false, "Default from the size."),
+        lengthParam("counterbore_depth", false, "Default from the size."),
+        lengthParam("countersink_diameter", false, "Default from the size."),
+        numberParam("countersink_angle", false,
+                    "Included degrees (default from the size: 90 metric, 82 inch)."),
+        lengthParam("thread_length", false, "Tapped holes (default the full depth)."),
+        boolParam("modeled", false, "Tapped holes: cut a real helical thread instead of a cosmetic one."),
+        textParam("points", false,
+                  "Which sketch points (or circles) get holes, separated by ';' (default every point).", {}),
+        boolParam("flip", false, "Drill along the sketch normal instead of into the face."),
+    };
+}
 
 std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
 {
@@ -66,6 +121,22 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .label = "Outward"},
                 },
             .editRule = editShellParams,
+            .createTool =
+                {
+                    "Hollow a body into walls of one thickness, open where the given faces were (at least "
+                    "one), e.g. a box open at the top. Faces are persistent names from get_body, separated by "
+                    "';'.",
+                    {
+                        bodyParam(),
+                        textParam("faces", true,
+                                  "Faces to remove (the openings), separated by ';', e.g. \"Extrude1.end\".", {}),
+                        lengthParam("thickness", true, "Wall thickness."),
+                        textParam("direction", false, "Walls grow into the body (default) or out of it.",
+                                  {"inside", "outside"}),
+                        textParam("name", false, "Feature name (default ShellN).", {}),
+                    },
+                    blendFactory(FilletCommand::Kind::Shell),
+                },
         },
         {
             .command = "chamfer",
@@ -73,6 +144,19 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
             .description = "Bevel edges of a body by an equal distance on both faces.",
             .params = blendParams("distance", "Distance", "Along each face."),
             .editRule = editChamferParams,
+            .createTool =
+                {
+                    "Bevel edges of a body by an equal distance on both faces (added to the end of its "
+                    "history). Edges as for fillet: persistent names from get_body, separated by ';'.",
+                    {
+                        bodyParam(),
+                        edgesParam(),
+                        lengthParam("distance", true, "Along each face."),
+                        textParam("name", false, "Feature name (default ChamferN).", {}),
+                        boolParam("tangent_chain", false, "As for fillet: false bevels only these edges."),
+                    },
+                    blendFactory(FilletCommand::Kind::Chamfer),
+                },
         },
         {
             .command = "fillet",
@@ -80,6 +164,23 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
             .description = "Round edges of a body.",
             .params = blendParams("radius", "Radius", "The rounds' radius."),
             .editRule = editFilletParams,
+            .createTool =
+                {
+                    "Round edges of a body (added to the end of its history). Edges are the persistent names "
+                    "get_body lists, separated by ';', e.g. \"Edge(Extrude1.end, Extrude1.side.Line1); "
+                    "Edge(Extrude1.end, Extrude1.side.Line2)\". The fillet follows those edges through later "
+                    "edits.",
+                    {
+                        bodyParam(),
+                        edgesParam(),
+                        lengthParam("radius", true, ""),
+                        textParam("name", false, "Feature name (default FilletN).", {}),
+                        boolParam("tangent_chain", false,
+                                  "Also round the edges continuing these smoothly (default true); false: only "
+                                  "these edges, the fillet ending square where they end."),
+                    },
+                    blendFactory(FilletCommand::Kind::Fillet),
+                },
         },
         {
             .command = "extrude",
@@ -123,6 +224,33 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .label = "Distance 2"},
                 },
             .editRule = editExtrudeParams,
+            .createTool =
+                {
+                    "Extrude a sketch's closed regions along its normal (negative distance: the other way) "
+                    "into a new body, or join/cut an existing body. Regions fill even-odd: a shape inside "
+                    "another is a hole.",
+                    {
+                        sketchParam(),
+                        lengthParam("distance", true, ""),
+                        textParam("operation", false, "Default new_body.", {"new_body", "join", "cut"}),
+                        objectParam("target", false,
+                                    "Body to join or cut (default: the body the sketch sits on).", "body"),
+                        textParam("name", false, "Feature name (default ExtrudeN).", {}),
+                        textParam("body", false, "New body's name (default BodyN).", {}),
+                        lengthParam("thickness", false,
+                                    "Thin wall: a band this thick along the profile's edges (open curves too) "
+                                    "instead of solid regions."),
+                        textParam("thin_side", false,
+                                  "Thin wall: inside the regions (default), outside, or centered on the curves.",
+                                  {"inside", "outside", "center"}),
+                        textParam("extent", false,
+                                  "One side (default: distance from the profile), two sides (distance one way, "
+                                  "distance2 the other) or symmetric (distance in all, half each way).",
+                                  {"one_side", "two_sides", "symmetric"}),
+                        lengthParam("distance2", false, "Two sides: the distance the other way."),
+                    },
+                    makeExtrudeCommand,
+                },
         },
         {
             .command = "hole",
@@ -181,6 +309,25 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                     {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
                 },
             .toolEditRule = editHoleParams,
+            .createTool =
+                {
+                    "Drill holes at a sketch's points (or circle centers) into a body: simple, counterbore or "
+                    "countersink; blind or through; sized by a thread standard and fit (M6 tapped, M6 close "
+                    "clearance, 1/4-20 UNC tapped) or a diameter. Tapped holes get a cosmetic thread, or a "
+                    "modeled one with modeled=true. Sketch on the face, add points, then hole.",
+                    withHoleParams({
+                        sketchParam(),
+                        objectParam("target", false, "The body (default: the one the sketch is on).", "body"),
+                        textParam("name", false, "Feature name (default HoleN).", {}),
+                    }),
+                    makeHoleCommand,
+                },
+            .editTool =
+                {
+                    "Change a hole feature's options; only those given change.",
+                    withHoleParams({objectParam("feature", true, "e.g. \"Hole1\".", "feature")}),
+                    makeEditHoleCommand,
+                },
         },
         {
             .command = "thread",
@@ -205,6 +352,34 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                     {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
                 },
             .toolEditRule = editThreadParams,
+            .createTool =
+                {
+                    "Thread a cylindrical face: outside a bolt or boss, or inside a hole. Cosmetic by default "
+                    "(marked, shape unchanged); modeled=true cuts a real helical thread. The size defaults to "
+                    "the standard matching the face's diameter.",
+                    {
+                        objectParam("body", true, "The body, e.g. \"Body1\".", "body"),
+                        textParam("face", true, "The cylindrical face's name (from get_body).", {}),
+                        textParam("size", false,
+                                  "Thread standard, e.g. M8 or 5/16-18 UNC (default: matched to the diameter).",
+                                  {}),
+                        lengthParam("length", false, "From the free end (default the whole face)."),
+                        boolParam("modeled", false, "Cut a real thread."),
+                        textParam("name", false, "Feature name (default ThreadN).", {}),
+                    },
+                    makeThreadCommand,
+                },
+            .editTool =
+                {
+                    "Change a thread feature's size, length or modeled setting.",
+                    {
+                        objectParam("feature", true, "e.g. \"Thread1\".", "feature"),
+                        textParam("size", false, "", {}),
+                        lengthParam("length", false, ""),
+                        boolParam("modeled", false, ""),
+                    },
+                    makeEditThreadCommand,
+                },
         },
     };
 }

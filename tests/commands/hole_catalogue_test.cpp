@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/commands/core_commands.h"
-#include "core/commands/hole_catalogue.h"
+#include "core/modelling_commands/feature_specs.h"
 
 #include "tests/commands/catalogue_checks.h"
 
