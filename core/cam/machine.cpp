@@ -2,6 +2,9 @@
 #include "core/cam/machine.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace cad::cam {
 namespace {
@@ -68,34 +71,36 @@ Machine tormach8L()
     return machine;
 }
 
-Machine linuxCncMill()
+/// A three-axis machine of no vendor with one spindle range, its ranges changed by the program.
+Machine genericMachine(std::string id, std::string name, std::vector<MachineAxis> axes, SpindleRange spindle,
+                       std::vector<Coolant> coolants, std::string post)
 {
     Machine machine;
-    machine.id = "generic-linuxcnc-mill";
-    machine.name = "Generic 3-axis mill (LinuxCNC)";
-    machine.axes = {linearAxis('X', 0, 508, 5080), linearAxis('Y', 0, 304.8, 5080),
-                    linearAxis('Z', -304.8, 0, 3810)};
-    machine.spindleRanges = {{"spindle", 100, 10000}};
+    machine.id = std::move(id);
+    machine.name = std::move(name);
+    machine.axes = std::move(axes);
+    machine.spindleRanges = {std::move(spindle)};
     machine.manualRangeChange = false;
-    machine.coolants = {Coolant::Flood, Coolant::Mist};
-    machine.post = "linuxcnc-mill";
+    machine.coolants = std::move(coolants);
+    machine.post = std::move(post);
     machine.programUnit = "mm";
     return machine;
 }
 
+Machine linuxCncMill()
+{
+    return genericMachine(
+        "generic-linuxcnc-mill", "Generic 3-axis mill (LinuxCNC)",
+        {linearAxis('X', 0, 508, 5080), linearAxis('Y', 0, 304.8, 5080), linearAxis('Z', -304.8, 0, 3810)},
+        {"spindle", 100, 10000}, {Coolant::Flood, Coolant::Mist}, "linuxcnc-mill");
+}
+
 Machine grblRouter()
 {
-    Machine machine;
-    machine.id = "generic-grbl-router";
-    machine.name = "Generic router (GRBL)";
-    machine.axes = {linearAxis('X', 0, 762, 7620), linearAxis('Y', 0, 762, 7620),
-                    linearAxis('Z', -101.6, 0, 2540)};
-    machine.spindleRanges = {{"spindle", 5000, 24000}};
-    machine.manualRangeChange = false;
-    machine.coolants = {Coolant::Air};
-    machine.post = "grbl";
-    machine.programUnit = "mm";
-    return machine;
+    return genericMachine(
+        "generic-grbl-router", "Generic router (GRBL)",
+        {linearAxis('X', 0, 762, 7620), linearAxis('Y', 0, 762, 7620), linearAxis('Z', -101.6, 0, 2540)},
+        {"spindle", 5000, 24000}, {Coolant::Air}, "grbl");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The descriptions and parameter lists of the plane and section commands.
 #include "core/commands/plane_catalogue.h"
 
-#include "core/modelling_commands/plane_command.h"
-#include "core/modelling_commands/section_command.h"
+#include "core/modelling_commands/plane_section_commands.h"
 
 namespace cad {
 

@@ -9,6 +9,15 @@
 #include "core/features/revolution.h"
 
 namespace cad {
+namespace {
+
+/// The closed regions the "sketch" parameter names: sketches, single regions or flat faces.
+Result<geometry::ProfileRegions> profileOf(const Document& document, const Json& params)
+{
+    return resolveProfile(document, jsonReferenceList(params, "sketch"));
+}
+
+}  // namespace
 
 void registerSweepKinds(std::vector<ParamFeatureKind>& kinds)
 {
@@ -29,8 +38,7 @@ Result<geometry::NamedShape> buildRevolve(const Document& document, const Json& 
                                           const std::string& featureName,
                                           const geometry::NameMemorySource& memories)
 {
-    const Result<geometry::ProfileRegions> profile =
-        resolveProfile(document, jsonReferenceList(params, "sketch"));
+    const Result<geometry::ProfileRegions> profile = profileOf(document, params);
     if (!profile.ok()) {
         return Error{profile.error()};
     }
@@ -65,8 +73,7 @@ Result<geometry::NamedShape> buildSweep(const Document& document, const Json& pa
                                         const std::string& featureName,
                                         const geometry::NameMemorySource& memories)
 {
-    const Result<geometry::ProfileRegions> profile =
-        resolveProfile(document, jsonReferenceList(params, "sketch"));
+    const Result<geometry::ProfileRegions> profile = profileOf(document, params);
     if (!profile.ok()) {
         return Error{profile.error()};
     }

@@ -7,6 +7,8 @@
 
 #include "core/base/text_utils.h"
 #include "core/base/units.h"
+#include "core/commands/command_registry.h"
+#include "core/commands/object_names.h"
 #include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
@@ -250,6 +252,55 @@ Result<void> applyFlipArgument(const CommandRecord& record, Json& definition)
     }
     definition["flip"] = *flip;
     return {};
+}
+
+Result<std::unique_ptr<Command>> makeAddDefinitionCommand(const CommandRecord& record,
+                                                          std::initializer_list<std::string_view> names,
+                                                          std::string_view missingReferences, Json start,
+                                                          DefinitionArgumentReader read,
+                                                          const DefinitionFamily& family)
+{
+    std::vector<std::string_view> allowed(names);
+    allowed.push_back("name");
+    if (Result<void> checked = checkArgumentNames(record, allowed); !checked) {
+        return Error{checked.error()};
+    }
+    if (!record.find("references")) {
+        return Error{std::string(missingReferences)};
+    }
+    Result<Json> definition = read(record, std::move(start));
+    if (!definition) {
+        return Error{definition.error()};
+    }
+    Result<std::string> name = readNewObjectName(record);
+    if (!name) {
+        return Error{name.error()};
+    }
+    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
+        record, std::move(name).value(), std::move(definition).value(), false, family));
+}
+
+Result<std::unique_ptr<Command>> makeEditDefinitionCommand(const CommandRecord& record,
+                                                           std::string_view objectKey,
+                                                           std::initializer_list<std::string_view> names,
+                                                           DefinitionArgumentReader read,
+                                                           const DefinitionFamily& family)
+{
+    std::vector<std::string_view> allowed{objectKey};
+    allowed.insert(allowed.end(), names.begin(), names.end());
+    if (Result<void> checked = checkArgumentNames(record, allowed); !checked) {
+        return Error{checked.error()};
+    }
+    std::string object = record.string(objectKey).value_or(std::string());
+    if (object.empty()) {
+        return Error{record.name + ": missing '" + std::string(objectKey) + "'."};
+    }
+    Result<Json> definition = read(record, Json::object());
+    if (!definition) {
+        return Error{definition.error()};
+    }
+    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
+        record, std::move(object), std::move(definition).value(), true, family));
 }
 
 }  // namespace cad

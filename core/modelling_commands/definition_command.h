@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/base/json.h"
 #include "core/base/result.h"
 #include "core/commands/command.h"
+#include "core/commands/command_record.h"
 #include "core/document/definition_object.h"
 
 namespace cad {
@@ -104,5 +106,26 @@ Result<void> applyLengthArgument(const CommandRecord& record, std::string_view k
                                  bool keepExpression);
 /// "flip": true or false only.
 Result<void> applyFlipArgument(const CommandRecord& record, Json& definition);
+
+/// Reads a family's own arguments from a record over `definition` (applyPlaneArguments and the
+/// like); messages begin with the record's command name.
+using DefinitionArgumentReader = Result<Json> (*)(const CommandRecord& record, Json definition);
+
+/// The factory of a family's add tool: `names` and "name" are its arguments, "references" is
+/// required (else `missingReferences`), the family's arguments are read over `start`, and the
+/// name must be free.
+Result<std::unique_ptr<Command>> makeAddDefinitionCommand(const CommandRecord& record,
+                                                          std::initializer_list<std::string_view> names,
+                                                          std::string_view missingReferences, Json start,
+                                                          DefinitionArgumentReader read,
+                                                          const DefinitionFamily& family);
+
+/// The factory of a family's edit tool: `objectKey` (required, the object to change) and `names`
+/// are its arguments.
+Result<std::unique_ptr<Command>> makeEditDefinitionCommand(const CommandRecord& record,
+                                                           std::string_view objectKey,
+                                                           std::initializer_list<std::string_view> names,
+                                                           DefinitionArgumentReader read,
+                                                           const DefinitionFamily& family);
 
 }  // namespace cad

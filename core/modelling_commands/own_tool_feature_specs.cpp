@@ -124,12 +124,13 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
             .createTool =
                 {
                     "Hollow a body into walls of one thickness, open where the given faces were (at least "
-                    "one), e.g. a box open at the top. Faces are persistent names from get_body, separated by "
-                    "';'.",
+                    "one), e.g. a box open at the top. Faces are persistent names from get_body, separated "
+                    "by ';'.",
                     {
                         bodyParam(),
                         textParam("faces", true,
-                                  "Faces to remove (the openings), separated by ';', e.g. \"Extrude1.end\".", {}),
+                                  "Faces to remove (the openings), separated by ';', e.g. \"Extrude1.end\".",
+                                  {}),
                         lengthParam("thickness", true, "Wall thickness."),
                         textParam("direction", false, "Walls grow into the body (default) or out of it.",
                                   {"inside", "outside"}),

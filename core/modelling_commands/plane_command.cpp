@@ -1,11 +1,9 @@
 // add_plane and edit_plane: their factories, the plane arguments, and the plane family's part of
 // the definition command.
-#include "core/modelling_commands/plane_command.h"
+#include "core/modelling_commands/plane_section_commands.h"
 
 #include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
-#include "core/commands/command_registry.h"
-#include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/modelling_commands/definition_command.h"
@@ -103,44 +101,17 @@ Result<Json> applyPlaneArguments(const CommandRecord& record, Json definition)
 
 Result<std::unique_ptr<Command>> makeAddPlaneCommand(const CommandRecord& record)
 {
-    Result<void> names = checkArgumentNames(
-        record, {"kind", "references", "distance", "angle", "position", "flip", "size", "name"});
-    if (!names) {
-        return Error{names.error()};
-    }
-    if (!record.find("references")) {
-        return Error{
-            "add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\"."};
-    }
-    Result<Json> definition = applyPlaneArguments(record, Json{{"kind", "offset"}});
-    if (!definition) {
-        return Error{definition.error()};
-    }
-    Result<std::string> name = readNewObjectName(record);
-    if (!name) {
-        return Error{name.error()};
-    }
-    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
-        record, std::move(name).value(), std::move(definition).value(), false, kPlaneFamily));
+    return makeAddDefinitionCommand(
+        record, {"kind", "references", "distance", "angle", "position", "flip", "size"},
+        "add_plane: give the references it's defined from, e.g. \"XY\" or \"Body1/Extrude1.end\".",
+        Json{{"kind", "offset"}}, applyPlaneArguments, kPlaneFamily);
 }
 
 Result<std::unique_ptr<Command>> makeEditPlaneCommand(const CommandRecord& record)
 {
-    Result<void> names = checkArgumentNames(
-        record, {"plane", "kind", "references", "distance", "angle", "position", "flip", "size"});
-    if (!names) {
-        return Error{names.error()};
-    }
-    std::string plane = record.string("plane").value_or(std::string());
-    if (plane.empty()) {
-        return Error{"edit_plane: missing 'plane'."};
-    }
-    Result<Json> definition = applyPlaneArguments(record, Json::object());
-    if (!definition) {
-        return Error{definition.error()};
-    }
-    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
-        record, std::move(plane), std::move(definition).value(), true, kPlaneFamily));
+    return makeEditDefinitionCommand(record, "plane",
+                                     {"kind", "references", "distance", "angle", "position", "flip", "size"},
+                                     applyPlaneArguments, kPlaneFamily);
 }
 
 }  // namespace cad

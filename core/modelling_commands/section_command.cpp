@@ -1,11 +1,9 @@
 // add_section and edit_section: their factories, the section arguments, and the section family's
 // part of the definition command.
-#include "core/modelling_commands/section_command.h"
+#include "core/modelling_commands/plane_section_commands.h"
 
 #include "core/base/text_utils.h"
 #include "core/commands/argument_readers.h"
-#include "core/commands/command_registry.h"
-#include "core/commands/object_names.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/modelling_commands/definition_command.h"
@@ -87,44 +85,16 @@ Result<Json> applySectionArguments(const CommandRecord& record, Json definition)
 
 Result<std::unique_ptr<Command>> makeAddSectionCommand(const CommandRecord& record)
 {
-    Result<void> names =
-        checkArgumentNames(record, {"references", "distance", "tilt", "turn", "flip", "name"});
-    if (!names) {
-        return Error{names.error()};
-    }
-    if (!record.find("references")) {
-        return Error{
-            "add_section: give the plane or flat face to cut along, e.g. \"XZ\" or \"Body1/Extrude1.end\"."};
-    }
-    Result<Json> definition = applySectionArguments(record, Json::object());
-    if (!definition) {
-        return Error{definition.error()};
-    }
-    Result<std::string> name = readNewObjectName(record);
-    if (!name) {
-        return Error{name.error()};
-    }
-    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
-        record, std::move(name).value(), std::move(definition).value(), false, kSectionFamily));
+    return makeAddDefinitionCommand(
+        record, {"references", "distance", "tilt", "turn", "flip"},
+        "add_section: give the plane or flat face to cut along, e.g. \"XZ\" or \"Body1/Extrude1.end\".",
+        Json::object(), applySectionArguments, kSectionFamily);
 }
 
 Result<std::unique_ptr<Command>> makeEditSectionCommand(const CommandRecord& record)
 {
-    Result<void> names =
-        checkArgumentNames(record, {"section", "references", "distance", "tilt", "turn", "flip"});
-    if (!names) {
-        return Error{names.error()};
-    }
-    std::string section = record.string("section").value_or(std::string());
-    if (section.empty()) {
-        return Error{"edit_section: missing 'section'."};
-    }
-    Result<Json> definition = applySectionArguments(record, Json::object());
-    if (!definition) {
-        return Error{definition.error()};
-    }
-    return std::unique_ptr<Command>(std::make_unique<DefinitionCommand>(
-        record, std::move(section), std::move(definition).value(), true, kSectionFamily));
+    return makeEditDefinitionCommand(record, "section", {"references", "distance", "tilt", "turn", "flip"},
+                                     applySectionArguments, kSectionFamily);
 }
 
 }  // namespace cad
