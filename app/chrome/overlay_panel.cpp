@@ -49,6 +49,8 @@ OverlayPanel::OverlayPanel(const QString& title, const QString& iconName, QWidge
     iconLabel_ = new QLabel(header_);
     titleLabel_ = new QLabel(header_);
     titleLabel_->setObjectName(QStringLiteral("panelTitle"));
+    // Titles carry object labels from clients and files: never read as markup.
+    titleLabel_->setTextFormat(Qt::PlainText);
     headerLayout_->addWidget(iconLabel_);
     headerLayout_->addWidget(titleLabel_);
     headerLayout_->addStretch(1);

@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(central);
     buildOverlays();
     buildWorkspaces();
+    setupForms();
     // Inactive until the Machine workspace shows it.
     camPresenter_ = std::make_unique<CamPresenter>(document_, *viewport_);
 
@@ -184,6 +185,8 @@ MainWindow::~MainWindow()
     installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
     // Every observer and user of the document and the view goes before them.
     stack_.removeListener(listener_);
+    // The open form's onClose still finds the presenter; picker and form go before it.
+    formCard_.reset();
     delete historyPanel_;
     historyPanel_ = nullptr;
     autosaveTimer_->stop();

@@ -16,6 +16,7 @@
 
 #include <AIS_InteractiveObject.hxx>
 
+#include "app/forms/form_card.h"
 #include "app/panels/origin_planes.h"
 #include "app/shell/main_window_hooks.h"
 #include "app/shell/window_actions.h"
@@ -266,6 +267,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
+    // ---- The form card -------------------------------------------------------------------------
+
+    /// What an open form does: its record, preview, drag handle, change, OK and close callbacks.
+    using FormSession = cad::ui::FormSession;
+
+    /// Makes the form card, its form and the shared reference picker, and wires them; once.
+    void setupForms();
+    /// Opens the card for a new form, closing what else is open; `init` loads its values.
+    void showForm(const FeatureForm::Spec& spec, FormSession session,
+                  const std::function<void(FeatureForm&)>& init = {});
+    /// Runs the open form's callbacks again (record, highlight, preview, drag handle, message).
+    void refreshForm();
+    /// OK: the form's record run through the command stack after the card has closed.
+    void acceptForm();
+    /// Closes the card, running the form's `onClose`; nothing while it is closed.
+    void closeForm();
+    bool isFormOpen() const;
+    /// The form card; null before `setupForms`.
+    FormCard* formCard() const { return formCard_.get(); }
+    /// Runs a record through the command stack with the window painting; whether it succeeded.
+    /// A failure is shown by the command event's toast.
+    bool runCommand(const CommandRecord& record);
+    /// The forms the window's actions and the object browser open (an empty name: a new object).
+    void openProjectForm();
+    void openPlaneForm(const std::string& name);
+    void openSectionForm(const std::string& name);
+
     /// The command stack's listener: the command log, the title and save button, the autosave
     /// hook, a failure's toast, the cards' previews, the unit, the sketch session and the action
     /// states, in that order.
@@ -366,6 +394,9 @@ private:
     bool machineWorkspace_ = false;
     bool scanWorkspace_ = false;
     bool shownOnce_ = false;
+
+    /// The form card with its form and picker; deleted before the presenter.
+    std::unique_ptr<FormCard> formCard_;
 
     std::vector<Handle(AIS_InteractiveObject)> origin_;
     double originSize_ = 0.0;

@@ -96,6 +96,8 @@ struct MainWindowHooks {
     std::function<QString()> sketchSelectedConstraint;
     /// Whether a click on a sketch curve selects its connected chain.
     std::function<void(bool on)> setSketchChainSelection;
+    /// Gives the view back to the sketch session after a form or card that took it has closed.
+    std::function<void()> resumeSketchTool;
     /// The session draws the edited sketch again from the document.
     std::function<void()> refreshSketch;
 

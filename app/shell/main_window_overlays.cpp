@@ -19,6 +19,9 @@
 namespace cad::ui {
 namespace {
 
+/// The form card's width, logical pixels.
+constexpr int kFormCardWidth = 300;
+
 QLabel* makeOverlayLabel(QWidget* view, const QString& objectName, const QString& text = {})
 {
     auto* label = new QLabel(text, view);
@@ -122,7 +125,28 @@ void MainWindow::layoutOverlays()
         input.toast = toast_->size();
     }
 
+    // The right-hand cards share the top-right spot; the form card's fields fit its height first.
+    std::vector<OverlayPanel*> rightCards;
+    if (formCard_ != nullptr && formCard_->card()->isVisibleTo(viewport_)) {
+        formCard_->form().fitHeight(overlay::layOut(input).formHeight);
+        rightCards.push_back(formCard_->card());
+    }
+    for (OverlayPanel* card : rightCards) {
+        overlay::RightCardInput right;
+        right.preferredWidth = kFormCardWidth;
+        right.minimumHintWidth = card->minimumSizeHint().width();
+        right.hintHeight = card->sizeHint().height();
+        if (card->hasHeightForWidth()) {
+            right.heightForWidth = [card](int outer) { return card->heightForWidth(outer); };
+        }
+        input.rightCards.push_back(std::move(right));
+    }
+
     const overlay::LayoutResult placed = overlay::layOut(input);
+    for (std::size_t i = 0; i < rightCards.size(); ++i) {
+        rightCards[i]->setCardGeometry(placed.rightCards[i]);
+        rightCards[i]->raise();
+    }
     for (std::size_t i = 0; i < viewCubeControls_.size(); ++i) {
         viewCubeControls_[i].widget->move(placed.cubeControls[i]);
         viewCubeControls_[i].widget->raise();
