@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #include "app/forms/reference_picker.h"
-#include "core/document/units.h"
+#include "core/base/units.h"
 
 class QGridLayout;
 class QLabel;

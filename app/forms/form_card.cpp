@@ -13,8 +13,8 @@
 #include "app/forms/reference_picker.h"
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
+#include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
-#include "core/features/kernel_error.h"
 
 namespace cad::ui {
 namespace {

@@ -21,8 +21,8 @@
 
 #include "app/chrome/overlay_panel.h"
 #include "app/forms/feature_form.h"
+#include "core/base/result.h"
 #include "core/commands/command_record.h"
-#include "core/document/result.h"
 
 namespace cad {
 class Document;

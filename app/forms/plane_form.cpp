@@ -10,10 +10,10 @@
 
 #include "app/forms/form_card.h"
 #include "app/forms/window_forms.h"
+#include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
 #include "core/document/references.h"
-#include "core/modelling_commands/reference_lists.h"
 
 namespace cad::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/forms/form_card.h"
 #include "app/forms/reference_picker.h"
 #include "app/forms/window_forms.h"
-#include "core/modelling_commands/reference_lists.h"
+#include "core/commands/reference_lists.h"
 
 namespace cad::ui {
 namespace {

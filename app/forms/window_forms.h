@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad::ui {
 
