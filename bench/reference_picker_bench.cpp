@@ -158,23 +158,7 @@ std::vector<QPointF> positionsOver(const cad::rendering::Viewport& view,
 void BM_PlateOf400Holes(benchmark::State& state)
 {
     auto window = cad::bench::shownWindow();
-    run(*window, CommandRecord("create_box").set("width", 200.0).set("depth", 200.0).set("height", 10.0));
-    // On the top face, whose sketch origin is the face's middle (100, 100, 10).
-    run(*window, CommandRecord("create_sketch").set("on", std::string("Box1/Box1.top")));
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
-            run(*window, CommandRecord("add_point")
-                             .set("sketch", std::string("Sketch1"))
-                             .set("x", -95.0 + 10.0 * i)
-                             .set("y", -95.0 + 10.0 * j));
-        }
-    }
-    run(*window, CommandRecord("hole")
-                     .set("sketch", std::string("Sketch1"))
-                     .set("target", std::string("Box1"))
-                     .set("diameter", 4.0)
-                     .set("through", true));
-    run(*window, CommandRecord("set_visibility").set("object", std::string("Sketch1")).set("visible", false));
+    cad::bench::addPlateOf400Holes(*window);
     showScene(*window, V3d_XposYnegZpos);
     std::vector<gp_Pnt> rims;
     for (int k = 0; k < 200; ++k) {

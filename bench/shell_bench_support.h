@@ -1,5 +1,6 @@
-// What the benchmark programs of the main window share: a shown window, 500 boxes in it, and the
-// program's main with the application object made as the desktop program makes it.
+// What the benchmark programs of the main window share: a shown window, 500 boxes or a plate of
+// 400 holes in it, and the program's main with the application object made as the desktop
+// program makes it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,33 @@ inline void add500Boxes(ui::MainWindow& window)
         box.set("width", 10.0 + i).set("depth", 10.0).set("height", 10.0).set("y", 20.0 * i);
         if (!window.commandStack().run(box).ok) std::fprintf(stderr, "create_box failed\n");
     }
+}
+
+/// A 200 x 200 x 10 mm plate, Box1, with 400 through holes of 4 mm on a 10 mm grid drilled from
+/// its top face; the holes' sketch is hidden.
+inline void addPlateOf400Holes(ui::MainWindow& window)
+{
+    const auto run = [&](const CommandRecord& record) {
+        const CommandResult result = window.commandStack().run(record);
+        if (!result.ok) std::fprintf(stderr, "%s failed: %s\n", record.name.c_str(), result.message.c_str());
+    };
+    run(CommandRecord("create_box").set("width", 200.0).set("depth", 200.0).set("height", 10.0));
+    // On the top face, whose sketch origin is the face's middle (100, 100, 10).
+    run(CommandRecord("create_sketch").set("on", std::string("Box1/Box1.top")));
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            run(CommandRecord("add_point")
+                    .set("sketch", std::string("Sketch1"))
+                    .set("x", -95.0 + 10.0 * i)
+                    .set("y", -95.0 + 10.0 * j));
+        }
+    }
+    run(CommandRecord("hole")
+            .set("sketch", std::string("Sketch1"))
+            .set("target", std::string("Box1"))
+            .set("diameter", 4.0)
+            .set("through", true));
+    run(CommandRecord("set_visibility").set("object", std::string("Sketch1")).set("visible", false));
 }
 
 /// The main of a main-window benchmark program: no MCP, the application object named and themed,

@@ -63,7 +63,6 @@ FeatureForm::FeatureForm(QWidget* parent) : QWidget(parent)
     column->setSpacing(8);
 
     fields_ = new QWidget();
-    fields_->setAutoFillBackground(false);
     grid_ = new QGridLayout(fields_);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(10);
@@ -76,6 +75,8 @@ FeatureForm::FeatureForm(QWidget* parent) : QWidget(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(fields_);
+    // The card paints behind the fields (setWidget asks the widget to fill its background).
+    fields_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll_);
 
@@ -130,6 +131,7 @@ void FeatureForm::build(const Spec& spec)
             header->setAccessibleName(field.section);
             header->setCursor(Qt::PointingHandCursor);
             grid_->addWidget(header, gridRow++, 0, 1, 2);
+            header->show();
             const QString section = field.section;
             connect(header, &QPushButton::clicked, this, [this, section] { toggleSection(section); });
             sections_.emplace_back(section, header);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -74,6 +75,8 @@ void FeatureForm::updateVisibility()
         header->setText((collapsedSections_.contains(name) ? QStringLiteral("\u25b8  ") : QStringLiteral("\u25be  ")) +
                         name);
     }
+    // The grid's cached size goes with the rows it hid or showed.
+    grid_->invalidate();
     fields_->adjustSize();
     scroll_->updateGeometry();
     if (!activePick_.isEmpty() && !isShown(activePick_)) {

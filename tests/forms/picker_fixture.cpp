@@ -1,4 +1,4 @@
-// The reference picker's GUI test fixture.
+// The fixtures of the forms' GUI tests.
 #include "tests/forms/picker_fixture.h"
 
 #include <chrono>
@@ -27,9 +27,9 @@ std::string socketPath()
 
 }  // namespace
 
-std::unique_ptr<MainWindow> PickerTest::window_;
+std::unique_ptr<MainWindow> FormsWindowTest::window_;
 
-void PickerTest::SetUpTestSuite()
+void FormsWindowTest::SetUpTestSuite()
 {
     applyTheme(*qApp);
     socketFolder = std::make_unique<cad::test::TemporaryFolder>("kcad-picker");
@@ -41,7 +41,7 @@ void PickerTest::SetUpTestSuite()
     ASSERT_NE(window_->mcpBridge(), nullptr) << "the window serves MCP";
 }
 
-void PickerTest::TearDownTestSuite()
+void FormsWindowTest::TearDownTestSuite()
 {
     window_.reset();
     QApplication::processEvents();
@@ -49,13 +49,25 @@ void PickerTest::TearDownTestSuite()
     socketFolder.reset();
 }
 
-void PickerTest::SetUp()
+void FormsWindowTest::SetUp()
 {
     ASSERT_NE(window_, nullptr);
     window().newDocument();
     window().resize(QSize(900, 640) + QSize(0, window().topBar()->height()));
     QApplication::processEvents();
     render();
+}
+
+void FormsWindowTest::TearDown()
+{
+    window().showHoverText(QString());
+    QApplication::processEvents();
+}
+
+void PickerTest::SetUp()
+{
+    FormsWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     picker_ = std::make_unique<ReferencePicker>(&document(), &view(), window().presenter());
     QObject::connect(picker_.get(), &ReferencePicker::hoverTextChanged, [this](const QString& text) {
         hoverTexts.push_back(text);
@@ -71,11 +83,10 @@ void PickerTest::SetUp()
 void PickerTest::TearDown()
 {
     picker_.reset();
-    window().showHoverText(QString());
-    QApplication::processEvents();
+    FormsWindowTest::TearDown();
 }
 
-std::string PickerTest::call(const std::string& tool, const Json& arguments, bool mayFail)
+std::string FormsWindowTest::call(const std::string& tool, const Json& arguments, bool mayFail)
 {
     static int id = 0;
     const Json request = {{"jsonrpc", "2.0"},
@@ -99,17 +110,17 @@ std::string PickerTest::call(const std::string& tool, const Json& arguments, boo
     return text;
 }
 
-Json PickerTest::callJson(const std::string& tool, const Json& arguments)
+Json FormsWindowTest::callJson(const std::string& tool, const Json& arguments)
 {
     return Json::parse(call(tool, arguments), nullptr, false);
 }
 
-QImage PickerTest::render()
+QImage FormsWindowTest::render()
 {
     return view().grabFramebuffer();
 }
 
-gp_Pnt PickerTest::onPlaneZ(const QPointF& position, double z)
+gp_Pnt FormsWindowTest::onPlaneZ(const QPointF& position, double z)
 {
     const std::optional<gp_Pnt> point =
         view().pointOnPlane(position, gp_Ax3(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)));
@@ -117,7 +128,7 @@ gp_Pnt PickerTest::onPlaneZ(const QPointF& position, double z)
     return point.value_or(gp_Pnt());
 }
 
-void PickerTest::move(const QPointF& position, Qt::KeyboardModifiers modifiers)
+void FormsWindowTest::move(const QPointF& position, Qt::KeyboardModifiers modifiers)
 {
     QMouseEvent event(QEvent::MouseMove, position, view().mapToGlobal(position), Qt::NoButton, Qt::NoButton,
                       modifiers);
@@ -125,7 +136,7 @@ void PickerTest::move(const QPointF& position, Qt::KeyboardModifiers modifiers)
     render();
 }
 
-void PickerTest::click(const QPointF& position, Qt::KeyboardModifiers modifiers)
+void FormsWindowTest::click(const QPointF& position, Qt::KeyboardModifiers modifiers)
 {
     const QPointF global = view().mapToGlobal(position);
     QMouseEvent press(QEvent::MouseButtonPress, position, global, Qt::LeftButton, Qt::LeftButton, modifiers);
@@ -151,14 +162,14 @@ std::string PickerTest::pickAtClick(const QPointF& position, Qt::KeyboardModifie
     return "nothing";
 }
 
-void PickerTest::leaveView()
+void FormsWindowTest::leaveView()
 {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view(), &leave);
     render();
 }
 
-void PickerTest::screenshot(const char* name)
+void FormsWindowTest::screenshot(const char* name)
 {
     const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS");
     if (folder.isEmpty()) return;
@@ -167,7 +178,7 @@ void PickerTest::screenshot(const char* name)
     window().grab().save(folder + "/" + name + ".png");
 }
 
-QColor PickerTest::colorAt(const QImage& frame, const QPointF& position)
+QColor FormsWindowTest::colorAt(const QImage& frame, const QPointF& position)
 {
     const double ratio = frame.devicePixelRatio();
     const int cx = static_cast<int>(position.x() * ratio);

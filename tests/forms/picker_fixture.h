@@ -1,6 +1,7 @@
-// The fixture of the reference picker's GUI tests: one main window per suite on the virtual display,
-// serving MCP on a socket of its own through which each test builds its document, a picker on the
-// window's view and presenter, mouse and key events sent to the view, and what the picker emitted.
+// The fixtures of the forms' GUI tests: one main window per suite on the virtual display, serving
+// MCP on a socket of its own through which each test builds its document, mouse and key events
+// sent to the view; for the reference picker's tests also a picker on the window's view and
+// presenter and what it emitted.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,19 +23,18 @@
 
 namespace cad::ui::test {
 
-class PickerTest : public ::testing::Test {
+class FormsWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
-    /// A new document in the window, the view 900 x 640, a picker made and its signals recorded.
+    /// A new document in the window, the view 900 x 640.
     void SetUp() override;
-    /// Deletes the picker (deactivating it first).
+    /// Hides the hover text.
     void TearDown() override;
 
     MainWindow& window() { return *window_; }
     rendering::Viewport& view() { return *window_->viewport(); }
     Document& document() { return window_->document(); }
-    ReferencePicker& picker() { return *picker_; }
 
     /// Calls an MCP tool through the window's socket and waits for the answer, letting the window
     /// work meanwhile; the answer's text. A failed call fails the test unless `mayFail`.
@@ -52,9 +52,6 @@ protected:
     void move(const QPointF& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     /// A left click at `position` in the view, then the frame and the queued events.
     void click(const QPointF& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    /// What a click at `position` made the picker emit: the single pick, or the chain joined by "; "
-    /// in brackets, or "nothing".
-    std::string pickAtClick(const QPointF& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     /// The cursor leaves the view.
     void leaveView();
     /// Saves the window as `name`.png in the folder KCAD_TEST_SCREENSHOTS names, if any.
@@ -62,13 +59,28 @@ protected:
     /// The average colour of the view's last frame over a square of side 5 around the point.
     QColor colorAt(const QImage& frame, const QPointF& position);
 
+private:
+    static std::unique_ptr<MainWindow> window_;
+};
+
+class PickerTest : public FormsWindowTest {
+protected:
+    /// A new document, a picker made and its signals recorded.
+    void SetUp() override;
+    /// Deletes the picker (deactivating it first).
+    void TearDown() override;
+
+    ReferencePicker& picker() { return *picker_; }
+    /// What a click at `position` made the picker emit: the single pick, or the chain joined by "; "
+    /// in brackets, or "nothing".
+    std::string pickAtClick(const QPointF& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     std::vector<QString> hoverTexts;
     std::vector<std::string> picks;
     std::vector<std::vector<std::string>> chains;
     int escapes = 0;
 
 private:
-    static std::unique_ptr<MainWindow> window_;
     std::unique_ptr<ReferencePicker> picker_;
 };
 
