@@ -110,6 +110,7 @@ void FormCard::refresh()
     if (!isOpen()) {
         return;
     }
+    ++refreshCount_;
     // One guard around every callback: a form's own fault is its message, never an escape.
     const auto guarded = [this](auto&& work, auto&& onFailure) {
         using Value = decltype(work());
@@ -270,6 +271,8 @@ void FormCard::accept()
     if (!session_.command) {
         return;
     }
+    // The record is built afresh, not from what the last refresh evaluated.
+    ++refreshCount_;
     // OK with a number that does not read refuses as the refresh does.
     if (const QString numbers = form_->numberError(); !numbers.isEmpty()) {
         form_->setMessage(numbers, true);

@@ -3,6 +3,7 @@
 // clicks routed into the form, and OK, which runs one record through the window's command stack.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "app/chrome/overlay_panel.h"
 #include "app/forms/feature_form.h"
+#include "core/base/json.h"
 #include "core/base/result.h"
 #include "core/commands/command_record.h"
 
@@ -72,6 +74,28 @@ struct FormSession {
     /// 0 opaque, 1 invisible.
     double previewTransparency = 0.55;
     bool previewOnTop = false;
+};
+
+/// A definition's evaluation kept for the rest of one refresh of the card: the record, the drag
+/// handle and the preview of a form then evaluate it once.
+template <class Value>
+class RefreshMemo {
+public:
+    template <class Evaluate>
+    const Value& get(std::uint64_t refresh, const Json& definition, Evaluate&& evaluate)
+    {
+        if (!value_ || refresh != refresh_ || definition != definition_) {
+            value_.emplace(evaluate());
+            refresh_ = refresh;
+            definition_ = definition;
+        }
+        return *value_;
+    }
+
+private:
+    std::optional<Value> value_;
+    std::uint64_t refresh_ = 0;
+    Json definition_;
 };
 
 class FormCard : public QObject {
@@ -133,6 +157,8 @@ public:
     Host& host() { return host_; }
     /// The field the drag handle writes; empty when it drives no field of the form.
     const QString& dragHandleKey() const { return dragHandleKey_; }
+    /// Counts the refreshes; callbacks that share work within one refresh compare it.
+    std::uint64_t refreshCount() const { return refreshCount_; }
     /// The preview presentation; null before the first preview of a form.
     const opencascade::handle<AIS_Shape>& previewPresentation() const { return preview_; }
 
@@ -160,6 +186,7 @@ private:
     opencascade::handle<AIS_Shape> preview_;
     QString dragHandleKey_;
     bool inOnChange_ = false;
+    std::uint64_t refreshCount_ = 0;
 };
 
 }  // namespace cad::ui

@@ -13,7 +13,6 @@
 #include "core/commands/reference_lists.h"
 #include "core/document/document.h"
 #include "core/document/plane_objects.h"
-#include "core/document/references.h"
 
 namespace cad::ui {
 namespace {
@@ -205,15 +204,7 @@ void loadStoredPlane(FeatureForm& form, const Json& stored)
             form.setLength(key, value->get<double>());
         }
     }
-    if (const auto expressions = stored.find("expressions");
-        expressions != stored.end() && expressions->is_object()) {
-        for (const auto& [key, entry] : expressions->items()) {
-            const auto text = entry.is_object() ? entry.find("text") : entry.end();
-            const bool hasText = entry.is_object() && text != entry.end() && text->is_string();
-            form.setExpression(QString::fromStdString(key),
-                               hasText ? QString::fromStdString(text->get<std::string>()) : QString());
-        }
-    }
+    loadStoredExpressions(form, stored);
     const bool flip = booleanOr(stored, "flip", false) ||
                       (kind == "offset" && numberOr(stored, "distance", 0.0) < 0.0) ||
                       (kind == "angle" && numberOr(stored, "angle", 0.0) < 0.0);
@@ -222,27 +213,6 @@ void loadStoredPlane(FeatureForm& form, const Json& stored)
 }
 
 }  // namespace
-
-QString negatedExpression(const QString& expression)
-{
-    const QString text = expression.trimmed();
-    if (text.startsWith("-(") && text.endsWith(')')) {
-        // Only when the outer parentheses enclose the whole rest: "-(a)*(b)" is not "-(...)".
-        int depth = 0;
-        bool encloses = true;
-        for (qsizetype i = 1; i < text.size(); ++i) {
-            depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
-            if (depth == 0 && i != text.size() - 1) {
-                encloses = false;
-                break;
-            }
-        }
-        if (encloses) {
-            return text.mid(2, text.size() - 3);
-        }
-    }
-    return QStringLiteral("-(%1)").arg(text);
-}
 
 Json planeFormDefinition(const FeatureForm& form)
 {
@@ -275,21 +245,26 @@ Json planeFormDefinition(const FeatureForm& form)
 
 void openPlaneForm(FormCard& card, const std::string& name)
 {
-    Document& document = card.document();
-    const PlaneObject* edited = nullptr;
-    if (!name.empty()) {
-        edited = document.findAs<PlaneObject>(name);
-        if (edited == nullptr) {
-            return;
-        }
+    const Document* doc = &card.document();
+    const std::optional<const PlaneObject*> found = editedObject<PlaneObject>(*doc, name);
+    if (!found) {
+        return;
     }
+    const PlaneObject* edited = *found;
     const std::string editedName = edited != nullptr ? edited->name() : std::string();
-    const Document* doc = &document;
+
+    // The record, the handle and the preview evaluate the form's definition once per refresh.
+    const FormCard* shown = &card;
+    auto memo = std::make_shared<RefreshMemo<Result<PlaneGeometry>>>();
+    const auto evaluate = [doc, shown, memo](const Json& definition) -> const Result<PlaneGeometry>& {
+        return memo->get(shown->refreshCount(), definition,
+                         [&] { return PlaneObject::evaluate(*doc, definition); });
+    };
 
     FormSession session;
-    session.command = [doc, editedName](const FeatureForm& form) -> Result<CommandRecord> {
+    session.command = [evaluate, editedName](const FeatureForm& form) -> Result<CommandRecord> {
         const Json definition = planeFormDefinition(form);
-        if (Result<PlaneGeometry> evaluated = PlaneObject::evaluate(*doc, definition); !evaluated.ok()) {
+        if (const Result<PlaneGeometry>& evaluated = evaluate(definition); !evaluated.ok()) {
             return Error{evaluated.error()};
         }
         CommandRecord record(editedName.empty() ? "add_plane" : "edit_plane");
@@ -297,11 +272,7 @@ void openPlaneForm(FormCard& card, const std::string& name)
             record.set("plane", editedName);
         }
         record.set("kind", definition["kind"].get<std::string>());
-        std::vector<std::string> references;
-        for (const Json& reference : definition["references"]) {
-            references.push_back(reference.get<std::string>());
-        }
-        record.set("references", joinReferences(references));
+        record.set("references", joinReferences(definitionReferences(definition)));
         for (const char* key : {"distance", "angle"}) {
             if (!definition.contains(key)) {
                 continue;
@@ -319,8 +290,8 @@ void openPlaneForm(FormCard& card, const std::string& name)
         record.set("flip", definition.value("flip", false));
         return record;
     };
-    session.preview = [doc](const FeatureForm& form) -> TopoDS_Shape {
-        const Result<PlaneGeometry> evaluated = PlaneObject::evaluate(*doc, planeFormDefinition(form));
+    session.preview = [evaluate](const FeatureForm& form) -> TopoDS_Shape {
+        const Result<PlaneGeometry>& evaluated = evaluate(planeFormDefinition(form));
         if (!evaluated.ok()) {
             return {};
         }
@@ -329,26 +300,23 @@ void openPlaneForm(FormCard& card, const std::string& name)
     };
     auto remembered = std::make_shared<std::optional<bool>>();
     session.onChange = [remembered](FeatureForm& form) { keepFlipInStep(form, *remembered); };
-    session.handle = [doc](const FeatureForm& form) -> std::optional<FormSession::Handle> {
-        if (form.choice("kind") != "offset") {
+    session.handle = [evaluate](const FeatureForm& form) -> std::optional<FormSession::Handle> {
+        if (form.choice("kind") != "offset" || form.picks("off_ref").empty()) {
             return std::nullopt;
         }
-        const std::vector<std::string> from = form.picks("off_ref");
-        if (from.empty()) {
+        // An offset plane is its reference's plane moved along the normal by the distance: the
+        // arrow starts at the reference's origin (a face's centre of mass).
+        const Json definition = planeFormDefinition(form);
+        const Result<PlaneGeometry>& evaluated = evaluate(definition);
+        if (!evaluated.ok()) {
             return std::nullopt;
         }
-        const Result<ResolvedReference> resolved = resolveReference(*doc, from.front());
-        if (!resolved.ok()) {
-            return std::nullopt;
-        }
-        const std::optional<gp_Ax3> plane = referencePlane(resolved.value());
-        if (!plane) {
-            return std::nullopt;
-        }
+        const gp_Ax3& frame = evaluated.value().frame;
+        const double distance = definition["distance"].get<double>();
         FormSession::Handle place;
         place.key = "distance";
-        place.origin = plane->Location();
-        place.direction = plane->Direction();
+        place.origin = gp_Pnt(frame.Location().XYZ() - frame.Direction().XYZ() * distance);
+        place.direction = frame.Direction();
         place.value = form.length("distance");
         return place;
     };
@@ -356,8 +324,7 @@ void openPlaneForm(FormCard& card, const std::string& name)
     QString title = formText("Reference Plane");
     std::function<void(FeatureForm&)> init;
     if (edited != nullptr) {
-        const QString shown = QString::fromStdString(edited->label().empty() ? edited->name() : edited->label());
-        title = formText("Edit %1").arg(shown);
+        title = editTitle(*edited);
         init = [stored = edited->params()](FeatureForm& form) { loadStoredPlane(form, stored); };
     }
     card.show(planeSpec(title), std::move(session), init);

@@ -1,7 +1,5 @@
 // The Project form: edges, faces, points and curves of other sketches clicked in the view are
 // projected onto the plane of the sketch being edited, as one `project` record.
-#include <QCoreApplication>
-
 #include "app/forms/form_card.h"
 #include "app/forms/reference_picker.h"
 #include "app/forms/window_forms.h"
@@ -43,11 +41,6 @@ FeatureForm::Spec projectSpec()
 }
 
 }  // namespace
-
-QString formText(const char* text)
-{
-    return QCoreApplication::translate("cad::ui::MainWindow", text);
-}
 
 void openProjectForm(FormCard& card)
 {

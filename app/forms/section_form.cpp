@@ -2,6 +2,7 @@
 // and a flip; the view shows the form's cut while it is open, the distance has a drag arrow, and
 // OK runs `add_section`, or `edit_section` for an edit.
 #include <cmath>
+#include <memory>
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -88,15 +89,7 @@ void loadStoredSection(FeatureForm& form, const Json& stored)
         form.setLength(key, numberOr(stored, key, 0.0));
     }
     // A distance kept as an expression stays one, so OK does not write the number over it.
-    if (const auto expressions = stored.is_object() ? stored.find("expressions") : stored.end();
-        stored.is_object() && expressions != stored.end() && expressions->is_object()) {
-        for (const auto& [key, entry] : expressions->items()) {
-            const auto text = entry.is_object() ? entry.find("text") : entry.end();
-            if (entry.is_object() && text != entry.end() && text->is_string()) {
-                form.setExpression(QString::fromStdString(key), QString::fromStdString(text->get<std::string>()));
-            }
-        }
-    }
+    loadStoredExpressions(form, stored);
     form.setFlag("flip", booleanOr(stored, "flip", false));
     form.setActivePick(QString());
 }
@@ -118,23 +111,28 @@ Json sectionFormDefinition(const FeatureForm& form)
 
 void openSectionForm(FormCard& card, const std::string& name)
 {
-    Document& document = card.document();
-    const SectionObject* edited = nullptr;
-    if (!name.empty()) {
-        edited = document.findAs<SectionObject>(name);
-        if (edited == nullptr) {
-            return;
-        }
+    const Document* doc = &card.document();
+    const std::optional<const SectionObject*> found = editedObject<SectionObject>(*doc, name);
+    if (!found) {
+        return;
     }
+    const SectionObject* edited = *found;
     const std::string editedName = edited != nullptr ? edited->name() : std::string();
     const ObjectId editedId = edited != nullptr ? edited->id() : ObjectId{};
-    const Document* doc = &document;
     DocumentPresenter* presenter = card.presenter();
 
+    // The record and the preview evaluate the form's definition once per refresh.
+    const FormCard* shown = &card;
+    auto memo = std::make_shared<RefreshMemo<Result<gp_Ax3>>>();
+    const auto evaluate = [doc, shown, memo](const Json& definition) -> const Result<gp_Ax3>& {
+        return memo->get(shown->refreshCount(), definition,
+                         [&] { return SectionObject::evaluate(*doc, definition); });
+    };
+
     FormSession session;
-    session.command = [doc, editedName](const FeatureForm& form) -> Result<CommandRecord> {
+    session.command = [evaluate, editedName](const FeatureForm& form) -> Result<CommandRecord> {
         const Json definition = sectionFormDefinition(form);
-        if (Result<gp_Ax3> evaluated = SectionObject::evaluate(*doc, definition); !evaluated.ok()) {
+        if (const Result<gp_Ax3>& evaluated = evaluate(definition); !evaluated.ok()) {
             return Error{evaluated.error()};
         }
         CommandRecord record(editedName.empty() ? "add_section" : "edit_section");
@@ -152,8 +150,8 @@ void openSectionForm(FormCard& card, const std::string& name)
         record.set("flip", definition["flip"].get<bool>());
         return record;
     };
-    session.preview = [doc, presenter, editedId](const FeatureForm& form) -> TopoDS_Shape {
-        const Result<gp_Ax3> evaluated = SectionObject::evaluate(*doc, sectionFormDefinition(form));
+    session.preview = [doc, evaluate, presenter, editedId](const FeatureForm& form) -> TopoDS_Shape {
+        const Result<gp_Ax3>& evaluated = evaluate(sectionFormDefinition(form));
         if (presenter != nullptr) {
             presenter->setSectionPlane(evaluated.ok() ? std::optional<gp_Pln>(gp_Pln(evaluated.value()))
                                                       : std::nullopt,
@@ -192,8 +190,7 @@ void openSectionForm(FormCard& card, const std::string& name)
     QString title = formText("Section Analysis");
     std::function<void(FeatureForm&)> init;
     if (edited != nullptr) {
-        const QString shown = QString::fromStdString(edited->label().empty() ? edited->name() : edited->label());
-        title = formText("Edit %1").arg(shown);
+        title = editTitle(*edited);
         init = [stored = edited->params()](FeatureForm& form) { loadStoredSection(form, stored); };
     }
     card.show(sectionSpec(title), std::move(session), init);

@@ -2,11 +2,13 @@
 // sketch, reference planes and section analyses. Each builds the record an MCP client would send.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QString>
 
 #include "core/base/json.h"
+#include "core/document/document.h"
 
 namespace cad::ui {
 
@@ -30,6 +32,25 @@ Json sectionFormDefinition(const FeatureForm& form);
 
 /// A text of the window's forms, translated in the main window's context.
 QString formText(const char* text);
+
+/// The object an edit form edits: null for an empty name (a new object), nothing when no object
+/// of that type has the name (the form then does not open).
+template <class T>
+std::optional<const T*> editedObject(const Document& document, const std::string& name)
+{
+    if (name.empty()) {
+        return static_cast<const T*>(nullptr);
+    }
+    const T* found = document.findAs<T>(name);
+    return found != nullptr ? std::optional<const T*>(found) : std::nullopt;
+}
+
+/// "Edit <label>", or with the object's name when it has no label.
+QString editTitle(const DocumentObject& object);
+
+/// Shows each stored parameter expression ("expressions": key -> {"text": ...}) in the field
+/// of its key, so OK sends the expression rather than its number.
+void loadStoredExpressions(FeatureForm& form, const Json& stored);
 
 /// A parameter expression turned over: "-(e)" gives "e" back, anything else "e" gives "-(e)".
 QString negatedExpression(const QString& expression);
