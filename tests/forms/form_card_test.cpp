@@ -23,6 +23,7 @@
 #include <Bnd_Box.hxx>
 #include <Standard_Failure.hxx>
 
+#include "app/chrome/command_log.h"
 #include "app/chrome/drag_handle.h"
 #include "app/chrome/length_edit.h"
 #include "app/chrome/overlay_panel.h"
@@ -178,6 +179,12 @@ TEST_F(ProjectForm, TwoEdgesClickedBecomeOneProjectStepAsAClientSendsIt)
     const Json arguments = {{"sketch", "Sketch1"}, {"references", picked[0] + "; " + picked[1]}};
     EXPECT_EQ(executed[0], mcpRecord("project", arguments)) << executed[0].toText();
     ASSERT_EQ(logged.size(), 1u);
+    const auto lastLogLine = [this] {
+        const QStringList lines = window().findChild<CommandLog*>()->toPlainText().split('\n', Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    };
+    const QString guiLine = lastLogLine();
+    EXPECT_TRUE(guiLine.startsWith("> project(")) << guiLine.toStdString();
     const Json after = callJson("get_sketch", {{"sketch", "Sketch1"}});
     std::vector<std::string> sources;
     for (const Json& entity : after.value("entities", Json::array())) {
@@ -190,6 +197,7 @@ TEST_F(ProjectForm, TwoEdgesClickedBecomeOneProjectStepAsAClientSendsIt)
     call("project", arguments);
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[1], logged[0]) << "the log shows the same call either way";
+    EXPECT_EQ(lastLogLine(), guiLine);
     EXPECT_EQ(callJson("get_sketch", {{"sketch", "Sketch1"}}), after) << "the client's call makes the same sketch";
 }
 
