@@ -120,8 +120,18 @@ TEST_F(MainWindowDrops, AProjectDroppedDuringACommandOpensAfterIt)
             if (!dropFirst) {
                 QTimer::singleShot(50, &window(), [&] { dropTaken = dragEnter(urls) && drop(urls); });
             }
+            // The command polls for 600 ms, and on a loaded machine for as long as the drop takes to
+            // come (10 s at most) and 200 ms after it, so that the opening turn falls inside.
             geometry::Deadline deadline(std::chrono::milliseconds(600));
-            while (!deadline.UserBreak()) {
+            geometry::Deadline longest(std::chrono::seconds(10));
+            std::optional<geometry::Deadline> afterDrop;
+            const auto waiting = [&] {
+                if (dropFirst) return false;
+                if (!dropTaken) return !longest.UserBreak();
+                if (!afterDrop) afterDrop.emplace(std::chrono::milliseconds(200));
+                return !afterDrop->UserBreak();
+            };
+            while (!deadline.UserBreak() || waiting()) {
                 openedInside = openedInside || !window().currentPath().isEmpty();
                 QTest::qSleep(2);
             }
