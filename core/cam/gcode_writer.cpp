@@ -3,6 +3,7 @@
 #include "core/cam/gcode_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -48,7 +49,44 @@ void writeStop(ProgramWriter& out, RunState& state, const OperationOutput& outpu
     out.line(output.optionalStop ? "M1" : "M0");
 }
 
-void changeTool(ProgramWriter& out, RunState& state, const OperationOutput& output)
+/// Whether the lines make the controller use the new tool's length: a length offset word (G43,
+/// G43.1, G43.2) or a program stop (M0, M1) at which the operator sets it. Comments are skipped.
+bool setsToolLength(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        std::size_t at = 0;
+        int depth = 0;
+        while (at < line.size()) {
+            const char c = line[at];
+            if (c == '(' || c == ')') {
+                depth += c == '(' ? 1 : -1;
+                ++at;
+                continue;
+            }
+            if (c == ';' && depth == 0) {
+                break;
+            }
+            const char letter = static_cast<char>(c & ~0x20);
+            if (depth > 0 || (letter != 'G' && letter != 'M')) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at + 1;
+            while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == '.')) {
+                ++end;
+            }
+            double value = -1.0;
+            std::from_chars(line.data() + at + 1, line.data() + end, value);
+            if ((letter == 'G' && value >= 43.0 && value < 44.0) || (letter == 'M' && (value == 0.0 || value == 1.0))) {
+                return true;
+            }
+            at = end;
+        }
+    }
+    return false;
+}
+
+void changeTool(ProgramWriter& out, RunState& state, MotionRun& run, const OperationOutput& output)
 {
     const Tool& tool = output.tool;
     stopSpindleAndCoolant(out, state);
@@ -56,6 +94,18 @@ void changeTool(ProgramWriter& out, RunState& state, const OperationOutput& outp
     state.variables["lengthOffset"] = std::to_string(tool.lengthOffset);
     state.variables["diameterOffset"] = std::to_string(tool.diameterOffset);
     state.variables["toolDescription"] = commentText(tool.description);
+    if (state.lastTool != nullptr) {
+        // The first tool is set up by the operator before the start; every later one must have
+        // its length taken into account, or its first moves run at the old tool's length.
+        std::vector<std::string> lines;
+        for (const std::string& line : out.post->toolChange) {
+            lines.push_back(expandTemplate(line, state.variables));
+        }
+        if (!setsToolLength(lines)) {
+            run.note(0, "The post's tool change neither applies the new tool's length (G43) nor stops for the "
+                        "operator to set it: the new tool would run at the old one's length.");
+        }
+    }
     out.templateLines(out.post->toolChange, state.variables);
     out.comment("T" + std::to_string(tool.number) + " D=" + out.lengthWord(tool.diameter) + " " + tool.description);
     out.forgetModal();
@@ -160,7 +210,7 @@ void writeOperation(ProgramWriter& out, RunState& state, MotionRun& run, const M
     }
     if (state.lastTool == nullptr || state.lastTool->number != output.tool.number ||
         state.lastTool->id != output.tool.id) {
-        changeTool(out, state, output);
+        changeTool(out, state, run, output);
     }
     writeSpindle(out, state, run, machine, output);
     writeCoolant(out, state, run, machine, output);

@@ -48,7 +48,11 @@ Post grbl()
     post.percentLines = false;
     post.decimalsMm = 3;
     post.header = {"{unitCode} G90 G17 G94", "{workOffset}"};
-    post.toolChange = {"(MSG, Change to T{tool}: {toolDescription})", "M0"};
+    // GRBL has no tool table and no M6: the spindle rises to the top of its travel for room, and
+    // the stop asks the operator to change the tool and set its length before going on.
+    post.toolChange = {"G53 G0 Z0",
+                       "(MSG, Change to T{tool}: {toolDescription}, then set Z zero for its length and resume)",
+                       "M0"};
     post.end = {"M30"};
     post.coolant = {{"air", "M8"}, {"flood", "M8"}, {"mist", "M7"}};
     post.cutterCompensation = false;

@@ -18,6 +18,7 @@
 #include "tests/cam/cam_test_support.h"
 #include "tests/cam/cam_toolpath_support.h"
 #include "tests/cam/gcode_support.h"
+#include "tests/cam/outside_reader.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::cam {
@@ -25,79 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kInterpreter = "/usr/bin/rs274";
 const fs::path kSamples = "/usr/share/linuxcnc/ncfiles";
 
-/// One motion the interpreter reports: its end point and, for arcs, the centre, in program units.
-struct Motion {
-    bool arc = false;
-    Point3 end;
-    double cx = 0.0;
-    double cy = 0.0;
-};
-
-std::vector<double> numbersIn(std::string_view text)
-{
-    std::vector<double> numbers;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && text[at] != '-' && !(text[at] >= '0' && text[at] <= '9')) {
-            ++at;
-        }
-        double value = 0.0;
-        const auto parsed = std::from_chars(text.data() + at, text.data() + text.size(), value);
-        if (parsed.ec != std::errc()) {
-            ++at;
-            continue;
-        }
-        numbers.push_back(value);
-        at = static_cast<std::size_t>(parsed.ptr - text.data());
-    }
-    return numbers;
-}
-
-/// Runs the interpreter on `program` with a tool table of tools 1 to 20, each 6 mm across; answers
-/// its motions, or fails the test when it doesn't finish with status 0.
-std::vector<Motion> interpret(const cad::test::ScratchFolder& folder, const std::string& program)
-{
-    // The interpreter reads its tool table in inches, whatever units the program uses.
-    std::string table;
-    for (int tool = 1; tool <= 20; ++tool) {
-        table += "T" + std::to_string(tool) + " P" + std::to_string(tool) + " D0.23622 Z0 ;\n";
-    }
-    folder.write("tool.tbl", table);
-    const std::string in = folder.write("in.ngc", program);
-    const fs::path out = folder.path() / "out.txt";
-    // The interpreter shares its tool table through a file in the home folder: a home of its own.
-    const std::string command = "cd '" + folder.path().string() + "' && HOME='" + folder.path().string() +
-                                "' LC_ALL=C timeout 120 " + kInterpreter.string() + " -t tool.tbl -g '" + in + "' '" +
-                                out.string() + "' < /dev/null > log.txt 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << cad::test::readBytes(folder.path() / "log.txt") << "\n" << program;
-    std::vector<Motion> motions;
-    std::ifstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        for (const char* call : {"STRAIGHT_TRAVERSE(", "STRAIGHT_FEED(", "ARC_FEED("}) {
-            const std::size_t at = line.find(call);
-            if (at == std::string::npos) {
-                continue;
-            }
-            const std::vector<double> n = numbersIn(std::string_view(line).substr(at + std::strlen(call)));
-            Motion motion;
-            motion.arc = call[0] == 'A';
-            if (motion.arc && n.size() >= 6) {
-                motion.end = {n[0], n[1], n[5]};
-                motion.cx = n[2];
-                motion.cy = n[3];
-            } else if (n.size() >= 3) {
-                motion.end = {n[0], n[1], n[2]};
-            }
-            motions.push_back(motion);
-        }
-    }
-    return motions;
-}
+using test::canonicalCalls;
+using test::interpret;
+using test::Motion;
+using test::numbersIn;
 
 /// Our reading as the interpreter would report it: move ends and arc centres, and the bottom of
 /// each drilled hole, in program units (`scale` mm per unit).
@@ -151,7 +85,7 @@ class OutsideReader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(kInterpreter)) {
+        if (!test::haveInterpreter()) {
             GTEST_SKIP() << "LinuxCNC's rs274 is not installed (Debian package linuxcnc-uspace; scripts/setup.sh "
                             "installs it): the independent reading is not checked.";
         }
@@ -270,6 +204,75 @@ TEST_F(OutsideReader, EveryProgramOfTheBuiltInPostsReadsAlike)
                 }
             }
         }
+    }
+}
+
+TEST_F(OutsideReader, EveryToolChangeRisesAndSetsTheNewToolsLength)
+{
+    // The second tool starts beside where the first one ended, below the first tool's clearance.
+    OperationOutput second = operation("Pocket2", 3, {test::rapid(50, 40, 5), test::feedTo(50, 40, -1, 300),
+                                                      test::rapid(50, 40, 20)});
+    second.clearance = 20;
+    const Machine machine = test::builtInMachine("generic-linuxcnc-mill");
+    for (const Post& post : builtInPosts()) {
+        SCOPED_TRACE(post.id);
+        PostOptions options;
+        const Result<PostResult> program = writeProgram({test::examplePocket(), second}, machine, post, options);
+        ASSERT_TRUE(program.ok()) << program.error();
+        EXPECT_TRUE(program->isClean());
+        interpret(folder, program->code);
+        const std::vector<std::string> calls = canonicalCalls(folder);
+        const auto isTraverse = [](const std::string& call) { return call.rfind("STRAIGHT_TRAVERSE(", 0) == 0; };
+        const auto isMotion = [](const std::string& call) {
+            return call.rfind("STRAIGHT_", 0) == 0 || call.rfind("ARC_FEED(", 0) == 0;
+        };
+        std::size_t changes = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const bool change = calls[i].rfind("CHANGE_TOOL(", 0) == 0;
+            const bool stop = calls[i].rfind("PROGRAM_STOP(", 0) == 0;
+            if (!change && !stop) {
+                continue;
+            }
+            ++changes;
+            // Before it: the last motion is a rapid straight up or down, X and Y as they were.
+            std::vector<std::size_t> before;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (isMotion(calls[j])) {
+                    before.push_back(j);
+                }
+            }
+            if (before.size() >= 2) {
+                const std::vector<double> last = numbersIn(calls[before.back()]);
+                const std::vector<double> previous = numbersIn(calls[before[before.size() - 2]]);
+                EXPECT_TRUE(isTraverse(calls[before.back()])) << calls[before.back()];
+                EXPECT_EQ(last[0], previous[0]);
+                EXPECT_EQ(last[1], previous[1]);
+            }
+            // Between it and the next motion the new length is applied, or the stop's message asks
+            // the operator to set it.
+            std::size_t next = i + 1;
+            bool lengthSet = false;
+            while (next < calls.size() && !isMotion(calls[next])) {
+                lengthSet = lengthSet || calls[next].rfind("USE_TOOL_LENGTH_OFFSET(", 0) == 0;
+                ++next;
+            }
+            if (stop) {
+                ASSERT_GT(i, 0u);
+                lengthSet = calls[i - 1].rfind("MESSAGE(", 0) == 0 && calls[i - 1].find("Z zero for its length") != std::string::npos;
+            }
+            EXPECT_TRUE(lengthSet) << calls[i];
+            // After it: the first motion goes straight up or down to the new tool's clearance.
+            ASSERT_LT(next, calls.size());
+            EXPECT_TRUE(isTraverse(calls[next])) << calls[next];
+            if (!before.empty()) {
+                const std::vector<double> was = numbersIn(calls[before.back()]);
+                const std::vector<double> now = numbersIn(calls[next]);
+                EXPECT_EQ(now[0], was[0]);
+                EXPECT_EQ(now[1], was[1]);
+                EXPECT_TRUE(now[2] == 15.0 || now[2] == 20.0) << calls[next];
+            }
+        }
+        EXPECT_EQ(changes, 2u);
     }
 }
 

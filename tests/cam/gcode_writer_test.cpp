@@ -395,6 +395,72 @@ TEST(GcodeWriter, AfterEveryToolChangeTheToolRisesBeforeMovingSideways)
     }
 }
 
+TEST(GcodeWriter, TheGrblToolChangeRisesAndAsksForTheNewToolsLength)
+{
+    OperationOutput second = examplePocket();
+    second.name = "Pocket2";
+    second.tool.id = "t3";
+    second.tool.number = 3;
+    second.tool.description = "3 mm (ball)";
+    second.clearance = 20;
+    second.toolpath = {test::rapid(50, 40, 5), test::feedTo(50, 40, -1, 300), test::rapid(50, 40, 20)};
+    const PostResult result = post({examplePocket(), second}, builtInMachine("generic-grbl-router"), builtInPost("grbl"));
+    EXPECT_TRUE(result.isClean()) << noteTexts(result).front();
+    const std::vector<std::string> lines = linesOf(result.code);
+    const auto change = std::find(lines.begin(), lines.end(), "(Pocket2)");
+    ASSERT_NE(change, lines.end());
+    // Spindle off, up to the top of the machine's travel, the message, the stop; then the new
+    // tool's first move is straight up (or down) to its clearance before anything moves sideways.
+    const std::vector<std::string> expected = {
+        "(Pocket2)", "M5", "G53 G0 Z0",
+        "(MSG, Change to T3: 3 mm [ball], then set Z zero for its length and resume)", "M0",
+        "(T3 D=6 3 mm [ball])", "S8000 M3", "G0 Z20", "X50 Y40", "Z5"};
+    ASSERT_GE(lines.end() - change, static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(std::vector<std::string>(change, change + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    // The program's first tool is set up the same way before anything moves.
+    const auto first = std::find(lines.begin(), lines.end(), "(Pocket1)");
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(*(first + 1), "G53 G0 Z0");
+    EXPECT_EQ(*(first + 3), "M0");
+}
+
+TEST(GcodeWriter, AToolChangeThatLeavesTheNewLengthUnsetIsAnError)
+{
+    OperationOutput second = examplePocket();
+    second.name = "Pocket2";
+    second.tool.id = "t3";
+    second.tool.number = 3;
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    const std::string unset =
+        "The post's tool change neither applies the new tool's length (G43) nor stops for the operator to set it: "
+        "the new tool would run at the old one's length.";
+    const struct {
+        std::vector<std::string> lines;
+        bool setsLength;
+    } cases[] = {
+        {{}, false},
+        {{"T{tool} M6"}, false},
+        {{"T{tool} M06 (M0 in a comment)"}, false},
+        {{"G53 G0 Z0 ; M0 after a semicolon"}, false},
+        {{"M03 M05"}, false},
+        {{"T{tool} M6", "G43 H{lengthOffset}"}, true},
+        {{"T{tool} M6 G43.1 Z12"}, true},
+        {{"(MSG, change the tool)", "M00"}, true},
+        {{"m1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.lines));
+        Post custom = builtInPost("linuxcnc-mill");
+        custom.toolChange = c.lines;
+        const PostResult result = post({examplePocket(), second}, mill, custom);
+        const std::vector<PostNote> expected =
+            c.setsLength ? std::vector<PostNote>{} : std::vector<PostNote>{{0, "Pocket2", unset}};
+        EXPECT_EQ(result.notes, expected);
+        // The first tool is loaded by the operator before the start: no note for it alone.
+        EXPECT_TRUE(post({examplePocket()}, mill, custom).notes.empty());
+    }
+}
+
 TEST(GcodeWriter, ValuesThatCantBeWrittenAreLeftOutOrBounded)
 {
     const Machine mill = builtInMachine("generic-linuxcnc-mill");
