@@ -169,6 +169,11 @@ void writeMove(MotionRun& run, const Move& move)
 void writeCanned(MotionRun& run, const DrillCycle& cycle)
 {
     ProgramWriter& out = run.out;
+    if (run.watch != nullptr) {
+        // The controller's own moves: over each hole at the height it has, down to R, the hole,
+        // back up to R (G99), and on to the next hole at R.
+        run.watch->cannedCycle(out.position, out.xyKnown, cycle.holes, cycle.retract, cycle.bottom);
+    }
     const Point3& first = cycle.holes.front();
     std::string content = "G99 ";
     content += cannedWord(cycle.kind);
@@ -285,6 +290,14 @@ void ProgramBounds::add(const Point3& point)
 MotionRun::MotionRun(ProgramWriter& out, const Machine& machine, const PostOptions& options)
     : out(out), machine(machine), options(options)
 {
+    if (options.material != nullptr) {
+        watch = std::make_unique<MaterialWatch>(options.material, [this](const MaterialHit& hit) {
+            rapidNoted = true;
+            note(0, std::string("A rapid move goes through the ") + (hit.part ? "part" : "stock") + " at " +
+                        pointText(this->out, hit.at) + ".");
+        });
+        out.observer = watch.get();
+    }
     for (const MachineAxis& axis : machine.axes) {
         if (axis.rotary) {
             if (rotary == nullptr) {
@@ -311,6 +324,19 @@ void MotionRun::startOperation(const OperationOutput& output)
     rotaryNoted = false;
     compensationNoted = false;
     positionNoted = false;
+    if (watch != nullptr) {
+        watch->startOperation(output.tool);
+    }
+}
+
+void MotionRun::finish()
+{
+    if (watch != nullptr && watch->gaveUp()) {
+        where.clear();
+        note(0, "The rapids couldn't all be checked against the stock and the part in the time allowed: check "
+                "the program in a simulator.");
+    }
+    out.observer = nullptr;
 }
 
 std::string_view cycleName(CycleKind kind)
@@ -382,7 +408,8 @@ void checkFeed(MotionRun& run, double feed)
     if (run.feedNoted) {
         return;
     }
-    if (feed <= 0.0) {
+    // A feed too slow for the post's feed decimals is written as F0, which controllers refuse.
+    if (feed <= 0.0 || run.out.feedWord(feed) == "0") {
         run.note(0, "A cutting move has no feed.");
         run.feedNoted = true;
     } else if (run.feedLimit > 0.0 && feed > run.feedLimit + 1e-6) {
@@ -395,7 +422,7 @@ void checkFeed(MotionRun& run, double feed)
 
 void checkRapid(MotionRun& run, const Point3& from, const Point3& to)
 {
-    if (!run.options.stockBox || run.rapidNoted) {
+    if (!run.options.stockBox || run.rapidNoted || run.watch != nullptr) {
         return;
     }
     const Point3 delta{to.x - from.x, to.y - from.y, to.z - from.z};

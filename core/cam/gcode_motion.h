@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/cam/gcode_writer.h"
+#include "core/cam/program_material.h"
 #include "core/cam/program_writer.h"
 
 namespace cad::cam {
@@ -25,6 +26,8 @@ struct ProgramBounds {
 /// What the steps of one program read and change besides the line state.
 struct MotionRun {
     MotionRun(ProgramWriter& out, const Machine& machine, const PostOptions& options);
+    MotionRun(const MotionRun&) = delete;
+    MotionRun& operator=(const MotionRun&) = delete;
 
     ProgramWriter& out;
     const Machine& machine;
@@ -33,6 +36,8 @@ struct MotionRun {
     ProgramBounds bounds;
     double feedLimit = 0.0;                ///< the smallest positive maxFeed of linear axes, mm/min; 0: none
     const MachineAxis* rotary = nullptr;   ///< the machine's first rotary axis
+    /// Follows the program through the stock and the part when the options hold them.
+    std::unique_ptr<MaterialWatch> watch;
 
     // The operation being written.
     std::string where;                ///< its name, for notes
@@ -46,8 +51,10 @@ struct MotionRun {
 
     /// Adds a note about the operation being written.
     void note(std::int32_t level, std::string text);
-    /// Clears the per-operation flags and takes the operation's name, offset and clearance.
+    /// Clears the per-operation flags and takes the operation's name, offset, clearance and tool.
     void startOperation(const OperationOutput& output);
+    /// After the last operation: a note when the stock and the part couldn't be followed to the end.
+    void finish();
 };
 
 /// The post's name of a cycle kind ("drill" ... "boredwell"); kinds outside the list are "drill".
@@ -59,9 +66,11 @@ void writeStep(MotionRun& run, const ToolpathStep& step);
 
 /// A rapid or straight feed: XY then Z for the first rapid after a tool change, else one line.
 void writeLinearMove(MotionRun& run, const Move& move);
-/// The operation's first feed note: "A cutting move has no feed." or the machine's feed limit.
+/// The operation's first feed note: "A cutting move has no feed." (also for a feed written as F0)
+/// or the machine's feed limit.
 void checkFeed(MotionRun& run, double feed);
-/// The operation's first note of a rapid from `from` to `to` (mm) through the stock box.
+/// The operation's first note of a rapid from `from` to `to` (mm) through the stock box, when
+/// the options give a box and no material to follow.
 void checkRapid(MotionRun& run, const Point3& from, const Point3& to);
 /// The point at fraction `t` of an arc from `start` that sweeps `sweep` radians (positive),
 /// at the start's radius, z linear in the angle.

@@ -147,7 +147,7 @@ void writeSpindle(ProgramWriter& out, RunState& state, MotionRun& run, const Mac
                   const OperationOutput& output)
 {
     const double speed = output.rpm;
-    if (!(speed > 0.0) || !std::isfinite(speed)) {
+    if (!(speed > 0.0) || !std::isfinite(speed) || wholeNumber(speed) == "0") {
         run.note(0, "No spindle speed.");
         return;
     }
@@ -293,6 +293,7 @@ Result<PostResult> writeProgram(const std::vector<OperationOutput>& outputs, con
     for (const OperationOutput& output : outputs) {
         writeOperation(out, state, run, machine, output);
     }
+    run.finish();
     stopSpindleAndCoolant(out, state);
     out.templateLines(post.end, state.variables);
     if (post.percentLines) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "core/cam/post.h"
 
 namespace cad::cam {
+
+struct MaterialModel;
 
 /// One remark on a posted program.
 struct PostNote {
@@ -43,6 +46,10 @@ struct PostOptions {
     std::optional<std::array<double, 6>> stockBox;
     /// Index (from 0) of the spindle range the machine starts in; -1 when not said.
     std::int32_t startRange = -1;
+    /// The stock and the part. When given, rapids (those of drilling cycles and the first moves
+    /// after a tool change among them) are tested against the stock as the program's cuts leave
+    /// it and against the part, instead of against the stock box.
+    std::shared_ptr<const MaterialModel> material;
 };
 
 /// The work offsets a program may select.

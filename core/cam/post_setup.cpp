@@ -1,17 +1,22 @@
 // postSetup: the post found in the library, the setup's operations gathered, the program options
-// taken from the setup's definition, and the writer run.
+// taken from the setup's definition, the stock and the part for the rapids' check, and the writer
+// run.
 #include "core/cam/post_setup.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/cam/cam_objects.h"
 #include "core/cam/definition_reading.h"
+#include "core/cam/evaluation_clock.h"
 #include "core/cam/json_fields.h"
+#include "core/cam/setup_material.h"
+#include "core/features/deadline.h"
 
 namespace cad {
 
@@ -59,6 +64,14 @@ Result<cam::PostResult> postSetup(const Document& document, const CamSetup& setu
     options.startRange = std::isfinite(range) ? static_cast<std::int32_t>(std::clamp(std::trunc(range), -limit, limit)) - 1
                                               : -1;
 
+    // The rapids are checked against the stock as the program's own cuts leave it and against
+    // the part, within the time one kernel step may take.
+    const cam::EvaluationTimeLimit checkTime(geometry::kKernelStepLimit);
+    Result<cam::MaterialModel> material = setupMaterial(document, setup);
+    if (!material.ok()) {
+        return Error{material.error()};
+    }
+    options.material = std::make_shared<const cam::MaterialModel>(std::move(material).value());
     Result<cam::PostResult> program = cam::writeProgram(outputs, setup.output.machine, *post, options);
     if (!program.ok()) {
         return program;

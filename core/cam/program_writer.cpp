@@ -133,6 +133,11 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
     }
     lastMotion = motion;
     line(!content.empty() && content.front() == ' ' ? std::string_view(content).substr(1) : std::string_view(content));
+    if (observer != nullptr) {
+        const Point3 end{writeXY ? target.x : position.x, writeXY ? target.y : position.y,
+                         writeZ ? target.z : position.z};
+        observer->straight(motion == "G0", position, xyKnown, zKnown, end);
+    }
     if (writeXY) {
         position.x = target.x;
         position.y = target.y;
@@ -165,6 +170,9 @@ void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy,
     content += words_;
     lastMotion = motion;
     line(content.front() == ' ' ? std::string_view(content).substr(1) : std::string_view(content));
+    if (observer != nullptr) {
+        observer->arc(clockwise, position, end, cx, cy);
+    }
     position = end;
 }
 

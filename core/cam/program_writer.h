@@ -15,6 +15,17 @@
 
 namespace cad::cam {
 
+/// Told of each motion a written G0, G1, G2 or G3 line asks of the machine.
+class MotionObserver {
+public:
+    virtual ~MotionObserver() = default;
+    /// A G0 (`rapid`) or G1 line from `from` to `to` (mm). `xyKnown` and `zKnown` tell whether the
+    /// tool's X and Y, and its Z, were known before the line (after a tool change they are not).
+    virtual void straight(bool rapid, const Point3& from, bool xyKnown, bool zKnown, const Point3& to) = 0;
+    /// A G2 or G3 line from `from` to `to` about (cx, cy), mm.
+    virtual void arc(bool clockwise, const Point3& from, const Point3& to, double cx, double cy) = 0;
+};
+
 /// Writes lines of one program through one post. Lengths arrive in millimetres and feeds in
 /// mm/min; in an inch program they are divided by 25.4 as they are written.
 class ProgramWriter {
@@ -36,6 +47,7 @@ public:
     Point3 position;                  ///< where the tool is after the last line written, mm
     bool xyKnown = false;
     bool zKnown = false;
+    MotionObserver* observer = nullptr;  ///< told of every motion line written; not owned
 
     /// Decimals of coordinates and lengths in this program's unit.
     int coordinateDecimals() const;

@@ -1,0 +1,227 @@
+// Testing a program's rapids against the stock and the part, and cutting the stock with its feeds,
+// as the program is written.
+#include "core/cam/program_material.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "core/cam/evaluation_clock.h"
+
+namespace cad::cam {
+namespace {
+
+constexpr float kNoPart = -std::numeric_limits<float>::infinity();
+/// The most samples one rapid is tested at; a longer rapid is sampled more sparsely.
+constexpr double kMaxSamples = 4e6;
+
+/// What a tool whose tip is at `tip` meets: none, the stock (false) or the part (true).
+std::optional<bool> meets(const StockGrid& stock, const std::vector<float>& part, const Tool& tool,
+                          const Point3& tip)
+{
+    const double cell = stock.cell;
+    const double radius = tool.diameter / 2.0;
+    const double reach = std::max(0.0, radius - cell);
+    const auto column = [&](double x) { return static_cast<std::int64_t>(std::floor((x - stock.x0) / cell)); };
+    const auto row = [&](double y) { return static_cast<std::int64_t>(std::floor((y - stock.y0) / cell)); };
+    const std::int64_t i0 = std::max<std::int64_t>(0, column(tip.x - reach));
+    const std::int64_t i1 = std::min<std::int64_t>(stock.nx - 1, column(tip.x + reach));
+    const std::int64_t j0 = std::max<std::int64_t>(0, row(tip.y - reach));
+    const std::int64_t j1 = std::min<std::int64_t>(stock.ny - 1, row(tip.y + reach));
+    const std::int64_t tipColumn = column(tip.x);
+    const std::int64_t tipRow = row(tip.y);
+    for (std::int64_t j = j0; j <= j1; ++j) {
+        const double cy = stock.y0 + (static_cast<double>(j) + 0.5) * cell;
+        for (std::int64_t i = i0; i <= i1; ++i) {
+            const double cx = stock.x0 + (static_cast<double>(i) + 0.5) * cell;
+            const double distance = std::hypot(cx - tip.x, cy - tip.y);
+            // The cell under the tip always counts: a tool narrower than a cell still meets it.
+            if (distance > reach && !(i == tipColumn && j == tipRow)) {
+                continue;
+            }
+            const double surface = distance > radius ? 0.0 : toolSurfaceHeight(tool, distance);
+            const double limit = tip.z + surface + kMaterialTolerance;
+            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock.nx) + static_cast<std::size_t>(i);
+            if (!part.empty() && part[k] > limit) {
+                return true;
+            }
+            if (stock.heights[k] > limit) {
+                return false;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+double highestOf(const StockGrid& stock, const std::vector<float>& part)
+{
+    double highest = stock.top;
+    for (const float height : part) {
+        highest = std::max(highest, static_cast<double>(height));
+    }
+    return highest;
+}
+
+std::optional<MaterialHit> firstHit(const StockGrid& stock, const std::vector<float>& part, double highest,
+                                    const Tool& tool, const Point3& from, const Point3& to)
+{
+    const Point3 delta{to.x - from.x, to.y - from.y, to.z - from.z};
+    if (std::hypot(delta.x, delta.y) < 1e-9 && delta.z >= 0.0) {
+        return std::nullopt;
+    }
+    if (std::min(from.z, to.z) >= highest + kMaterialTolerance) {
+        return std::nullopt;
+    }
+    const double length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+    const double samples = std::clamp(std::ceil(length / (stock.cell / 2.0)), 1.0, kMaxSamples);
+    const auto n = static_cast<std::int64_t>(samples);
+    for (std::int64_t i = 0; i <= n; ++i) {
+        const double t = static_cast<double>(i) / samples;
+        const Point3 tip{from.x + delta.x * t, from.y + delta.y * t, from.z + delta.z * t};
+        if (tip.z >= highest + kMaterialTolerance) {
+            continue;
+        }
+        if (const std::optional<bool> inPart = meets(stock, part, tool, tip)) {
+            return MaterialHit{tip, *inPart};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<MaterialHit> hitAnywhere(const StockGrid& stock, const std::vector<float>& part, double z)
+{
+    std::optional<MaterialHit> hit;
+    double worst = z + kMaterialTolerance;
+    for (std::int32_t j = 0; j < stock.ny; ++j) {
+        for (std::int32_t i = 0; i < stock.nx; ++i) {
+            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock.nx) + static_cast<std::size_t>(i);
+            const bool inPart = !part.empty() && part[k] > stock.heights[k];
+            const double height = inPart ? part[k] : stock.heights[k];
+            if (height > worst) {
+                worst = height;
+                hit = MaterialHit{{stock.x0 + (i + 0.5) * stock.cell, stock.y0 + (j + 0.5) * stock.cell, z}, inPart};
+            }
+        }
+    }
+    return hit;
+}
+
+}  // namespace
+
+double MaterialModel::highest() const
+{
+    return highestOf(stock, part);
+}
+
+std::optional<MaterialHit> rapidHit(const MaterialModel& model, const Tool& tool, const Point3& from,
+                                    const Point3& to)
+{
+    return firstHit(model.stock, model.part, model.highest(), tool, from, to);
+}
+
+std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z)
+{
+    if (z >= model.highest() + kMaterialTolerance) {
+        return std::nullopt;
+    }
+    return hitAnywhere(model.stock, model.part, z);
+}
+
+MaterialWatch::MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit)
+    : model_(std::move(model)), stock_(model_->stock), highest_(model_->highest()), onHit_(std::move(onHit))
+{
+}
+
+void MaterialWatch::startOperation(const Tool& tool)
+{
+    tool_ = tool;
+    reported_ = false;
+}
+
+void MaterialWatch::cannedCycle(const Point3& from, bool xyKnown, const std::vector<Point3>& holes, double retract,
+                                double bottom)
+{
+    Point3 at = from;
+    bool known = xyKnown;
+    for (const Point3& hole : holes) {
+        const Point3 over{hole.x, hole.y, at.z};
+        const Point3 plane{hole.x, hole.y, retract};
+        const Point3 down{hole.x, hole.y, bottom};
+        straight(true, at, known, true, over);
+        straight(true, over, true, true, plane);
+        straight(false, plane, true, true, down);
+        at = plane;
+        known = true;
+    }
+}
+
+void MaterialWatch::straight(bool rapid, const Point3& from, bool xyKnown, bool zKnown, const Point3& to)
+{
+    if (outOfTime()) {
+        return;
+    }
+    if (!rapid) {
+        if (xyKnown && zKnown) {
+            stock_.cutSegment(tool_, from, to);
+        }
+        return;
+    }
+    if (reported_) {
+        return;
+    }
+    if (!xyKnown || !zKnown) {
+        // Coming from a place the program doesn't know (a tool change): safe only above everything.
+        if (to.z < highest_ + kMaterialTolerance) {
+            report(hitAnywhere(stock_, model_->part, to.z));
+        }
+        return;
+    }
+    report(firstHit(stock_, model_->part, highest_, tool_, from, to));
+}
+
+void MaterialWatch::arc(bool clockwise, const Point3& from, const Point3& to, double cx, double cy)
+{
+    if (outOfTime()) {
+        return;
+    }
+    // As the stock simulation cuts arcs: chords about one cell long, the z linear in the angle.
+    const double radius = std::hypot(from.x - cx, from.y - cy);
+    const double a0 = std::atan2(from.y - cy, from.x - cx);
+    double a1 = std::atan2(to.y - cy, to.x - cx);
+    const double turn = 2.0 * std::numbers::pi;
+    if (clockwise) {
+        while (a1 >= a0 - 1e-9) a1 -= turn;
+    } else {
+        while (a1 <= a0 + 1e-9) a1 += turn;
+    }
+    const double sweep = a1 - a0;
+    const double pieces = std::clamp(std::floor(std::abs(sweep) * std::max(stock_.cell, radius) / stock_.cell), 2.0, 4000.0);
+    Point3 at = from;
+    for (int k = 1; k <= static_cast<int>(pieces); ++k) {
+        const double t = k / pieces;
+        const double angle = a0 + sweep * t;
+        const Point3 next{cx + radius * std::cos(angle), cy + radius * std::sin(angle), from.z + (to.z - from.z) * t};
+        stock_.cutSegment(tool_, at, next);
+        at = next;
+    }
+}
+
+void MaterialWatch::report(const std::optional<MaterialHit>& hit)
+{
+    if (hit && !reported_) {
+        reported_ = true;
+        onHit_(*hit);
+    }
+}
+
+bool MaterialWatch::outOfTime()
+{
+    if (!gaveUp_ && evaluationTimeIsUp()) {
+        gaveUp_ = true;
+    }
+    return gaveUp_;
+}
+
+}  // namespace cad::cam

@@ -1,0 +1,79 @@
+// The material a posted program's rapids must miss: the setup's stock as the program's own cuts
+// leave it, and the part seen from above, both as heights over one grid in work coordinates.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cam/program_writer.h"
+#include "core/cam/stock_grid.h"
+
+namespace cad::cam {
+
+/// The stock before the program and the part, over the same cells (mm, work coordinates).
+struct MaterialModel {
+    StockGrid stock;
+    /// The part's top over each cell of `stock` (same order), mm; minus infinity where there is none.
+    std::vector<float> part;
+    /// The highest point of either, mm: above it a tool meets nothing.
+    double highest() const;
+};
+
+/// Where a rapid first meets material: the tool's tip then, and whether it is the part's.
+struct MaterialHit {
+    Point3 at;
+    bool part = false;
+};
+
+/// How far inside its rim the tool is tested against material: one cell, the simulation's own
+/// uncertainty, so that a tool beside a wall cut by another tool is not taken for one in it.
+/// A rapid meets material where some cell whose centre lies within (radius - one cell) of its
+/// axis stands more than kMaterialTolerance above the tool's cutting surface.
+inline constexpr double kMaterialTolerance = 0.01;
+
+/// The first sample (every half cell) of the straight rapid `from` -> `to` (mm) at which `tool`
+/// meets the stock or the part; none when it misses both. A rapid straight up meets nothing.
+std::optional<MaterialHit> rapidHit(const MaterialModel& model, const Tool& tool, const Point3& from,
+                                    const Point3& to);
+
+/// Whether `tool` at height `z` (mm) may stand anywhere over the grid: none when it is above all
+/// material, else the highest material cell's centre at `z`.
+std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z);
+
+/// Follows a program as it is written: its feeds and arcs cut the stock with the operation's tool,
+/// its rapids are tested against the stock and the part, and the first hit of each operation is
+/// handed to `onHit`. Gives up (see `gaveUp`) once the thread's evaluation time is up.
+class MaterialWatch : public MotionObserver {
+public:
+    MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit);
+
+    /// The operation about to be written: its tool cuts from now on; its first hit is reported.
+    void startOperation(const Tool& tool);
+    /// A canned drilling cycle over `holes` (x, y) from `from` (not below `retract`; its X and Y
+    /// known or not), returning to `retract` after each hole, down to `bottom` (mm).
+    void cannedCycle(const Point3& from, bool xyKnown, const std::vector<Point3>& holes, double retract,
+                     double bottom);
+
+    void straight(bool rapid, const Point3& from, bool xyKnown, bool zKnown, const Point3& to) override;
+    void arc(bool clockwise, const Point3& from, const Point3& to, double cx, double cy) override;
+
+    /// True once the checks stopped for lack of time; what followed was not checked.
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    void report(const std::optional<MaterialHit>& hit);
+    bool outOfTime();
+
+    std::shared_ptr<const MaterialModel> model_;  ///< the part, read as it is
+    StockGrid stock_;                             ///< the stock, cut as the program goes
+    double highest_ = 0.0;
+    std::function<void(const MaterialHit&)> onHit_;
+    Tool tool_;
+    bool reported_ = false;
+    bool gaveUp_ = false;
+};
+
+}  // namespace cad::cam
