@@ -1,16 +1,22 @@
 // post_setup: finds the setup, posts it and answers the program (or its file's size) and the
-// notes as JSON; a failed posting or a program with serious notes is an error reply.
+// notes as JSON; a failed posting or a program with serious notes is an error reply. A program with
+// serious notes is written to a file only when the client asks for it, a file only with the post's
+// extension, through a temporary file, and replacing only a program of ours unless asked.
 #include "core/mcp/post_setup_tool.h"
 
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 
+#include "core/base/atomic_file.h"
 #include "core/base/text_utils.h"
+#include "core/base/utf8_path.h"
 #include "core/cam/cam_objects.h"
+#include "core/cam/post.h"
 #include "core/cam/post_setup.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
+#include "core/document/file_names.h"
 #include "core/exchange/file_helpers.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/report_json.h"
@@ -21,6 +27,15 @@ namespace {
 constexpr const char* kToolName = "post_setup";
 /// How much of a refusal the reply quotes; a posted program's report is answered whole.
 constexpr std::size_t kMaxRefusalCharacters = 2000;
+/// How much of an existing file is read to tell whether it is a program of ours.
+constexpr std::streamsize kOwnProgramProbe = 4096;
+/// A comment every program the writer makes carries near its start, whatever the post.
+constexpr std::string_view kOwnProgramMark = "KestravaCAD CAM is experimental";
+
+std::string refusal(std::string_view text)
+{
+    return std::string(kToolName) + ": " + std::string(text);
+}
 
 Json notesJson(const std::vector<cam::PostNote>& notes)
 {
@@ -38,14 +53,36 @@ bool holdsOtherThanAFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-Result<void> writeProgramFile(const std::string& path, const std::string& code)
+/// Whether a file at the path would be replaced although it is not a program of ours: it exists,
+/// is not empty, and its start lacks the comment every program we post carries.
+bool holdsAnotherFile(const std::string& path)
 {
-    return writeThroughTemporaryFile(path, [&code](const std::string& temporary) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(code.data(), static_cast<std::streamsize>(code.size()));
-        out.close();
-        return !out.fail();
-    });
+    std::ifstream in(utf8ToPath(path), std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::string start(static_cast<std::size_t>(kOwnProgramProbe), '\0');
+    in.read(start.data(), kOwnProgramProbe);
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    return !start.empty() && start.find(kOwnProgramMark) == std::string::npos;
+}
+
+/// The path's checks that need the setup's post: its extension, and what it would replace.
+Result<void> checkTarget(const std::string& path, const CamSetup& setup, bool replace)
+{
+    const std::vector<cam::Post> posts = cam::postLibrary();
+    if (const cam::Post* post = cam::findPost(posts, setup.output.post)) {
+        const std::string wanted = "." + toLowerAscii(post->fileExtension);
+        if (fileExtensionLower(path) != wanted) {
+            return Error{refusal("'path' must end in " + text::excerpt(wanted) + ", the extension of the " +
+                                 text::excerpt(post->name) + " post's programs.")};
+        }
+    }
+    if (!replace && holdsAnotherFile(path)) {
+        return Error{refusal(text::excerpt(path) +
+                             " isn't a program posted by KestravaCAD: pass 'replace' true to replace it.")};
+    }
+    return {};
 }
 
 /// The call's result; `report` tells whether its text is the JSON report (answered whole even
@@ -56,7 +93,7 @@ CommandResult postSetupCall(McpHost& host, const CommandRecord& arguments, bool&
     const Result<std::optional<std::string>> name = readText(arguments, "setup");
     if (!name) return CommandResult::failure(name.error());
     if (!*name || (*name)->empty()) {
-        return CommandResult::failure(std::string(kToolName) + ": give the setup to post ('setup').");
+        return CommandResult::failure(refusal("give the setup to post ('setup')."));
     }
     const Result<std::optional<std::string>> path = readText(arguments, "path");
     if (!path) return CommandResult::failure(path.error());
@@ -65,13 +102,22 @@ CommandResult postSetupCall(McpHost& host, const CommandRecord& arguments, bool&
             return CommandResult::failure(usable.error());
         }
         if ((*path)->empty() || holdsOtherThanAFile(**path)) {
-            return CommandResult::failure(std::string(kToolName) + ": 'path' must name a regular file.");
+            return CommandResult::failure(refusal("'path' must name a regular file."));
         }
     }
+    const Result<bool> writeWithErrors = readBoolean(arguments, "write_with_errors", false);
+    if (!writeWithErrors) return CommandResult::failure(writeWithErrors.error());
+    const Result<bool> replace = readBoolean(arguments, "replace", false);
+    if (!replace) return CommandResult::failure(replace.error());
     const Document& document = host.document();
     const CamSetup* setup = document.findAs<CamSetup>(**name);
     if (setup == nullptr) {
         return CommandResult::failure("No setup named '" + text::excerpt(**name) + "'.");
+    }
+    if (*path && setup->error.empty()) {
+        if (Result<void> target = checkTarget(**path, *setup, *replace); !target) {
+            return CommandResult::failure(target.error());
+        }
     }
     const Result<cam::PostResult> program = postSetup(document, *setup);
     if (!program) return CommandResult::failure(program.error());
@@ -80,11 +126,25 @@ CommandResult postSetupCall(McpHost& host, const CommandRecord& arguments, bool&
     report["setup"] = setup->name();
     report["clean"] = program->isClean();
     if (*path) {
-        if (Result<void> written = writeProgramFile(**path, program->code); !written) {
-            return CommandResult::failure(written.error());
+        // A program the checks call unsafe reaches a machine only when the client says so.
+        const bool write = program->isClean() || *writeWithErrors;
+        if (write) {
+            const AtomicWriteStatus written = writeFileAtomically(utf8ToPath(**path), program->code);
+            if (written != AtomicWriteStatus::Written) {
+                return CommandResult::failure("Couldn't write " + text::excerpt(**path) + ".");
+            }
         }
         report["path"] = **path;
-        report["bytes"] = program->code.size();
+        report["written"] = write;
+        if (write) {
+            report["bytes"] = program->code.size();
+        }
+        if (!program->isClean()) {
+            report["message"] = write ? "Written with its errors, as 'write_with_errors' asked: read the notes "
+                                        "before running it."
+                                      : "The program has errors (see the notes): no file was written. Pass "
+                                        "'write_with_errors' true to write it all the same.";
+        }
     } else {
         report["program"] = program->code;
     }
@@ -114,15 +174,24 @@ Tool postSetupTool(McpHost& host)
     return {
         kToolName,
         "Posts a CAM setup: its operations, in document order, written as one G-code program through the "
-        "setup's post. The answer is JSON: 'setup', 'clean' (false when a note is serious), 'program' (the "
-        "program text; or, with 'path', 'path' and 'bytes', the size of the file written) and 'notes', each "
-        "with level (0 an error, 1 a warning), where (the operation's name, empty for the whole program) and "
-        "text. The reply is an error when posting fails or a note is serious. Changes nothing in the document.",
+        "setup's post, its rapids checked against the stock as the earlier moves leave it and against the "
+        "part. The answer is JSON: 'setup', 'clean' (false when a note is serious), 'program' (the program "
+        "text; or, with 'path', 'path', 'written', 'bytes' (the size of the file written) and a 'message' when "
+        "the program has errors) and 'notes', each with level (0 an error, 1 a warning), where (the "
+        "operation's name, empty for the whole program) and text. The reply is an error when posting fails "
+        "or a note is serious. Changes nothing in the document.",
         {textParam("setup", true, "The setup to post: its name or label.", {}),
          textParam("path", false,
-                   "A file to write the program to instead of answering it; an existing file is replaced "
-                   "whole once the new one is complete.",
-                   {})},
+                   "A file to write the program to instead of answering it; it must end in the extension of "
+                   "the setup's post (.nc, .gcode). It is written whole through a temporary file. A program "
+                   "with errors is not written unless 'write_with_errors' is true.",
+                   {}),
+         boolParam("write_with_errors", false,
+                   "Write the program to 'path' even when a note is an error (default false: such a program "
+                   "is not written)."),
+         boolParam("replace", false,
+                   "Replace a file at 'path' that isn't a program posted by this program (default false: "
+                   "such a file is kept and the call refused).")},
         nullptr,
         [&host](const CommandRecord& arguments) { return postSetupReply(host, arguments); },
     };

@@ -62,14 +62,32 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     const auto& pocket = dynamic_cast<const CamOperation&>(*host.document().objectNamed("Pocket1"));
     EXPECT_GE(reading.blocks[0].toolpath.size(), pocket.output.toolpath.size());
 
-    // To a file: replaced whole, its size answered; a folder or a pipe is refused.
+    // To a file: replaced whole, its size answered; a folder or a pipe is refused. A file that
+    // isn't a program of ours is replaced only when asked.
     const std::filesystem::path file = data.path() / "Setup1.nc";
     data.write("Setup1.nc", std::string(program.size() * 2, 'x'));
-    const Json written = post({{"setup", "Setup1"}, {"path", file.string()}});
+    refused("post_setup", {{"setup", "Setup1"}, {"path", file.string()}},
+            "post_setup: " + file.string() + " isn't a program posted by KestravaCAD: pass 'replace' true to replace it.");
+    EXPECT_EQ(readBytes(file), std::string(program.size() * 2, 'x'));
+    const Json written = post({{"setup", "Setup1"}, {"path", file.string()}, {"replace", true}});
     EXPECT_EQ(written["path"], file.string());
+    EXPECT_EQ(written["written"], true);
     EXPECT_EQ(written["bytes"], program.size());
     EXPECT_FALSE(written.contains("program"));
     EXPECT_EQ(readBytes(file), program);
+    // A program of ours is replaced as it is, and no temporary file is left beside it.
+    EXPECT_EQ(post({{"setup", "Setup1"}, {"path", file.string()}})["written"], true);
+    EXPECT_EQ(readBytes(file), program);
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+        EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+    }
+    // Only the post's extension.
+    for (const char* name : {"Setup1.txt", "Setup1.gcode", "Setup1", "Setup1.nc.bak"}) {
+        refused("post_setup", {{"setup", "Setup1"}, {"path", (data.path() / name).string()}},
+                "post_setup: 'path' must end in .nc, the extension of the LinuxCNC mill post's programs.");
+        EXPECT_FALSE(std::filesystem::exists(data.path() / name));
+    }
+    EXPECT_EQ(post({{"setup", "Setup1"}, {"path", (data.path() / "Upper.NC").string()}})["written"], true);
     refused("post_setup", {{"setup", "Setup1"}, {"path", data.path().string()}},
             "post_setup: 'path' must name a regular file.");
     refused("post_setup", {{"setup", "Setup1"}, {"path", "/dev/null"}}, "post_setup: 'path' must name a regular file.");
@@ -92,6 +110,46 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     }
     unsetenv("LC_ALL");
     std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(CamPosting, AProgramWithRapidsThroughTheStockIsWrittenOnlyWhenAsked)
+{
+    // 5 mm of stock above the plate; a pocket measured from the plate's top whose retract, 2 mm
+    // above it, is 3 mm inside the stock: unfaced, its rapids between cuts run through it.
+    ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}, {"stock_top", 5}});
+    Json pocket = pocketArguments();
+    pocket.update({{"top_from", "model_top"}, {"retract", 2}});
+    ok("add_operation", pocket);
+    const Json answered = post({{"setup", "Setup1"}}, false);
+    EXPECT_EQ(answered["clean"], false);
+    ASSERT_EQ(answered["notes"].size(), 1u) << answered["notes"].dump();
+    EXPECT_EQ(answered["notes"][0]["where"], "Pocket1");
+    EXPECT_EQ(answered["notes"][0]["text"].get<std::string>().rfind("A rapid move goes through the stock at ", 0), 0u);
+
+    const std::filesystem::path file = data.path() / "Setup1.nc";
+    const Json kept = post({{"setup", "Setup1"}, {"path", file.string()}}, false);
+    EXPECT_EQ(kept["written"], false);
+    EXPECT_EQ(kept["message"], "The program has errors (see the notes): no file was written. Pass "
+                               "'write_with_errors' true to write it all the same.");
+    EXPECT_EQ(kept["notes"], answered["notes"]);
+    EXPECT_FALSE(kept.contains("bytes"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    const Json forced = post({{"setup", "Setup1"}, {"path", file.string()}, {"write_with_errors", true}}, false);
+    EXPECT_EQ(forced["written"], true);
+    EXPECT_EQ(forced["message"], "Written with its errors, as 'write_with_errors' asked: read the notes before running it.");
+    EXPECT_EQ(readBytes(file), answered["program"].get<std::string>());
+    EXPECT_EQ(forced["bytes"], answered["program"].get<std::string>().size());
+
+    // Faced down to the plate's top first, the same pocket's rapids are clear and it is written.
+    ok("undo", Json::object());
+    ok("add_operation", {{"strategy", "facing"}, {"library", "Shop"}, {"tool", 5}});
+    ok("add_operation", pocket);
+    const Json faced = post({{"setup", "Setup1"}, {"path", file.string()}});
+    EXPECT_EQ(faced["clean"], true);
+    EXPECT_EQ(faced["notes"], Json::array());
+    EXPECT_EQ(faced["written"], true);
+    EXPECT_NE(readBytes(file).find("(Facing1)"), std::string::npos);
 }
 
 TEST_F(CamPosting, FailedOperationsAndSetupsThatCantBePosted)
