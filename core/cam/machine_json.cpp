@@ -1,10 +1,12 @@
 // The JSON form of a machine (a machine file, and the machine copy in a setup's definition).
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/base/text_utils.h"
 #include "core/cam/json_fields.h"
 #include "core/cam/machine.h"
+#include "core/cam/operation_limits.h"
 
 namespace cad::cam {
 namespace {
@@ -29,6 +31,23 @@ char readLetter(const Json& object, std::string_view key, FieldReader& reader)
     return text.front();
 }
 
+/// The largest travel, feed or rapid an axis may state (mm, degrees, per minute).
+constexpr double kMaxAxisValue = 1e6;
+
+std::string numberText(double value)
+{
+    return Json(value).dump();
+}
+
+/// Refuses `value` of member `key` outside [low, high]: no machine has it.
+void refuseOutside(FieldReader& reader, std::string_view key, double value, double low, double high,
+                   std::string_view what)
+{
+    if (!(value >= low && value <= high)) {
+        reader.refuse(key, numberText(value) + " is not " + std::string(what));
+    }
+}
+
 MachineAxis readAxis(const Json& object, FieldReader& reader)
 {
     MachineAxis axis;
@@ -41,7 +60,22 @@ MachineAxis readAxis(const Json& object, FieldReader& reader)
     axis.continuous = reader.boolean(object, "continuous", false);
     axis.about = readLetter(object, "about", reader);
     axis.onTable = reader.boolean(object, "onTable", true);
+    refuseOutside(reader, "min", axis.min, -kMaxAxisValue, kMaxAxisValue, "a travel limit from -1000000 to 1000000");
+    refuseOutside(reader, "max", axis.max, axis.min, kMaxAxisValue,
+                  "a travel limit from the axis's min (" + numberText(axis.min) + ") to 1000000");
+    refuseOutside(reader, "maxFeed", axis.maxFeed, 0.0, kMaxAxisValue, "a feed from 0 to 1000000");
+    refuseOutside(reader, "rapid", axis.rapid, 0.0, kMaxAxisValue, "a rapid rate from 0 to 1000000");
     return axis;
+}
+
+SpindleRange readRange(const Json& object, FieldReader& reader)
+{
+    SpindleRange range{reader.string(object, "name", {}), reader.number(object, "minRpm", 0.0),
+                       reader.number(object, "maxRpm", 0.0)};
+    refuseOutside(reader, "minRpm", range.minRpm, 0.0, kMaxRpm, "a speed from 0 to 500000 rpm");
+    refuseOutside(reader, "maxRpm", range.maxRpm, range.minRpm, kMaxRpm,
+                  "a speed from the range's minRpm (" + numberText(range.minRpm) + ") to 500000 rpm");
+    return range;
 }
 
 Json axisToJson(const MachineAxis& axis)
@@ -83,10 +117,8 @@ Result<Machine> machineFromJson(const Json& value, FieldReader& reader)
     machine.kind = reader.string(value, "kind", "mill") == "lathe" ? MachineKind::Lathe : MachineKind::Mill;
     machine.axes =
         readObjects<MachineAxis>(reader, value, "axes", [&reader](const Json& axis) { return readAxis(axis, reader); });
-    machine.spindleRanges = readObjects<SpindleRange>(reader, value, "spindleRanges", [&reader](const Json& range) {
-        return SpindleRange{reader.string(range, "name", {}), reader.number(range, "minRpm", 0.0),
-                            reader.number(range, "maxRpm", 0.0)};
-    });
+    machine.spindleRanges = readObjects<SpindleRange>(reader, value, "spindleRanges",
+                                                      [&reader](const Json& range) { return readRange(range, reader); });
     machine.manualRangeChange = reader.boolean(value, "manualRangeChange", true);
     machine.spindlePower = reader.number(value, "spindlePower", 0.0);
     machine.toolPockets = reader.int32(value, "toolPockets", 0);
@@ -103,6 +135,9 @@ Result<Machine> machineFromJson(const Json& value, FieldReader& reader)
     machine.programUnit = reader.string(value, "programUnit", "mm");
     machine.pathTolerance = reader.number(value, "pathTolerance", 0.01);
     machine.notes = reader.string(value, "notes", {});
+    refuseOutside(reader, "spindlePower", machine.spindlePower, 0.0, 10000.0, "a power from 0 to 10000 kW");
+    refuseOutside(reader, "toolPockets", machine.toolPockets, 0.0, 10000.0, "a count from 0 to 10000");
+    refuseOutside(reader, "pathTolerance", machine.pathTolerance, 0.0, 10.0, "a path tolerance from 0 to 10 mm");
     if (!reader.ok()) {
         return Error{reader.faultText()};
     }

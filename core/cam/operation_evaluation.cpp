@@ -15,6 +15,7 @@
 #include "core/cam/definition_reading.h"
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/json_fields.h"
+#include "core/cam/operation_limits.h"
 #include "core/cam/strategy_run.h"
 #include "core/document/definition_object.h"
 #include "core/document/document.h"
@@ -197,6 +198,11 @@ Result<Heights> workOutHeights(const Json& definition, const std::string& strate
                      units::formatFixed(heights.top, 6) + ", bottom " +
                      units::formatFixed(heights.bottom, 6) + " mm)."};
     }
+    if (!perHoleBottoms) {
+        if (Result<void> deep = checkBottom(heights.bottom, setup.stockMin.z - setup.workZero.z); !deep.ok()) {
+            return Error{deep.error()};
+        }
+    }
     return heights;
 }
 
@@ -230,6 +236,9 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     if (Result<void> chain = checkRestChain(document, name, definition); !chain.ok()) {
         return Error{chain.error()};
     }
+    if (Result<void> values = checkOperationValues(definition); !values.ok()) {
+        return Error{values.error()};
+    }
     if (strategy == "stop") {
         return stopOperation(name, definition, setupOutput);
     }
@@ -243,6 +252,9 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     }
     StrategyRun run{document, definition, strategy, *tool, setupOutput, *data, data->notes, {}, {}, {}, false};
     run.feeds = {data->feed, data->plungeFeed, data->rampFeed, data->leadInFeed, data->leadOutFeed};
+    if (Result<void> cutting = checkCuttingValues(run.feeds, data->rpm, strategy == "drilling"); !cutting.ok()) {
+        return Error{cutting.error()};
+    }
     HeightRange range;
     if (Result<void> picked =
             collectSelection(document, definition, strategy, setupOutput, run.selection, range);
@@ -257,6 +269,9 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     Result<Toolpath> toolpath = runStrategy(run);
     if (!toolpath.ok()) {
         return Error{toolpath.error()};
+    }
+    if (Result<void> size = checkToolpathSize(*toolpath); !size.ok()) {
+        return Error{size.error()};
     }
     EvaluatedOperation out;
     OperationOutput& output = out.output;

@@ -10,6 +10,7 @@
 #include "core/cam/drilling.h"
 #include "core/cam/helix_milling.h"
 #include "core/cam/operation_evaluation.h"
+#include "core/cam/operation_limits.h"
 #include "core/cam/pocket.h"
 #include "core/document/document.h"
 
@@ -84,6 +85,10 @@ Result<std::vector<DrillHole>> finalHoles(const StrategyRun& run, const char* to
         hole.bottom = run.perHoleBottoms ? hole.bottom + bottomOffset : run.heights.bottom;
         if (!(hole.bottom < hole.top - 1e-9)) {
             return Error{tooShallow};
+        }
+        if (Result<void> deep = checkBottom(hole.bottom, run.setup.stockMin.z - run.setup.workZero.z);
+            !deep.ok()) {
+            return Error{deep.error()};
         }
     }
     return holes;
