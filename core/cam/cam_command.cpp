@@ -238,6 +238,7 @@ CommandResult CamCommand::edit(Document& document)
         }
         notes = evaluated->notes;
         previous_ = object->params();
+        operation->journalComputedState();
         setObjectDefinition(*object, std::move(merged));
         operation->output = std::move(evaluated->output);
         operation->notes = std::move(evaluated->notes);

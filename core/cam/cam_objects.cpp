@@ -9,6 +9,7 @@
 #include "core/document/document.h"
 #include "core/document/entity_pins.h"
 #include "core/document/references.h"
+#include "core/document/update_journal.h"
 
 namespace cad {
 namespace {
@@ -125,6 +126,10 @@ std::vector<std::string> CamOperation::dependencies() const
 
 bool CamOperation::update(const Document& document)
 {
+    if (const UpdateJournal* journal = UpdateJournal::active(); journal != nullptr && journal->replay(*this)) {
+        return true;
+    }
+    journalComputedState();
     const PinnedResolution pinned(document, entityPins());
     ++updateCount;
     Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name(), params());
@@ -142,6 +147,22 @@ bool CamOperation::update(const Document& document)
     notes.clear();
     error = evaluated.error();
     return !same;
+}
+
+void CamOperation::journalComputedState() const
+{
+    UpdateJournal* journal = UpdateJournal::active();
+    if (journal == nullptr || journal->replaying() || journal->remembers(*this)) {
+        return;
+    }
+    // Computing a toolpath may take long: a command taken back gives this state back as it is.
+    journal->remember(*this, [output = output, notes = notes, error = error, count = updateCount](DocumentObject& object) {
+        auto& operation = static_cast<CamOperation&>(object);
+        operation.output = output;
+        operation.notes = notes;
+        operation.error = error;
+        operation.updateCount = count;
+    });
 }
 
 std::string CamOperation::setupName() const

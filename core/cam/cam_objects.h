@@ -69,6 +69,10 @@ public:
     /// failure resets `output`, empties `notes` and sets `error`. Counts the update. True when the
     /// output, the notes or the error changed.
     bool update(const Document& document) override;
+    /// Keeps the computed state in the running command's update journal (when there is one), so
+    /// that taking the command back gives it back without evaluating again. Call before the state
+    /// changes; update does it itself.
+    void journalComputedState() const;
 
     cam::OperationOutput output;     ///< the result of the last successful update
     std::vector<std::string> notes;  ///< the remarks of the last successful update

@@ -1,29 +1,33 @@
 // The thread's toolpath time limit.
 #include "core/cam/evaluation_clock.h"
 
+#include <algorithm>
+
 namespace cad::cam {
 namespace {
 
-thread_local std::optional<std::chrono::steady_clock::time_point> deadline;
+thread_local const geometry::Deadline* current = nullptr;
 
 }  // namespace
 
-EvaluationTimeLimit::EvaluationTimeLimit(std::chrono::nanoseconds limit) : previous_(deadline)
+EvaluationTimeLimit::EvaluationTimeLimit(std::chrono::nanoseconds limit) : previous_(current)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    if (!deadline || end < *deadline) {
-        deadline = end;
+    if (previous_ != nullptr) {
+        limit = std::min(limit, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    previous_->end() - geometry::Deadline::Clock::now()));
     }
+    deadline_ = new geometry::Deadline(limit);
+    current = deadline_.get();
 }
 
 EvaluationTimeLimit::~EvaluationTimeLimit()
 {
-    deadline = previous_;
+    current = previous_;
 }
 
 bool evaluationTimeIsUp()
 {
-    return deadline && std::chrono::steady_clock::now() > *deadline;
+    return current != nullptr && current->passed();
 }
 
 }  // namespace cad::cam

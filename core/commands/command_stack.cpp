@@ -2,6 +2,7 @@
 #include "core/commands/command_stack.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
 #include "core/document/release_memory.h"
+#include "core/document/update_journal.h"
 #include "core/features/deadline.h"
 
 namespace cad {
@@ -28,7 +30,7 @@ units::ScopedLookup expressionContext(const Document& document)
 }  // namespace
 
 CommandStack::CommandStack(Document& document, const CommandRegistry& registry)
-    : document_(document), registry_(registry)
+    : document_(document), registry_(registry), timeLimit_(geometry::kCommandKernelLimit)
 {
 }
 
@@ -67,25 +69,38 @@ CommandResult CommandStack::executeGuarded(Command& command)
 {
     const std::map<std::string, std::int32_t> counters = document_.nameCounters();
     std::optional<std::string> thrown;
+    // What the objects computed before the command updated them, for taking it back quickly.
+    UpdateJournal journal;
+    bool timeIsUp = false;
     CommandResult result = [&] {
         // All the kernel work of one command shares one deadline. It is set outside the kernel
         // guard: a fault of the kernel jumps to the guard past every frame within it, and a
         // deadline set there would stay in force on the thread for every later command.
-        const geometry::CommandDeadline limit(geometry::kCommandKernelLimit);
-        return geometry::withKernelGuard([&] { return command.execute(document_); },
-                                         [&thrown](const std::string& text) {
-                                             thrown = text;
-                                             return CommandResult::failure(text);
-                                         });
+        const geometry::CommandDeadline limit(timeLimit_);
+        CommandResult done = geometry::withKernelGuard([&] { return command.execute(document_); },
+                                                       [&thrown](const std::string& text) {
+                                                           thrown = text;
+                                                           return CommandResult::failure(text);
+                                                       });
+        timeIsUp = geometry::CommandDeadline::timeIsUp();
+        return done;
     }();
-    if (!thrown) {
+    if (!thrown && !(timeIsUp && result.ok)) {
         return result;
     }
-    // The command stopped part-way: its own undo takes back what it did, and the names it used
-    // are free again.
+    // The command stopped part-way, or finished with work its time limit cut off (objects left
+    // uncomputed): its own undo takes back what it did, the objects get back what they had
+    // computed, and the names it used are free again.
+    journal.startReplay();
     geometry::withKernelGuard([&] { command.undo(document_); }, [](const std::string&) {});
     document_.setNameCounters(counters);
-    return CommandResult::failure(text::excerpt(command.record().name) + " failed: " + *thrown);
+    const std::string name = text::excerpt(command.record().name);
+    if (thrown) {
+        return CommandResult::failure(name + " failed: " + *thrown);
+    }
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeLimit_).count();
+    return CommandResult::failure(name + " took too long (more than " + std::to_string(seconds) +
+                                  " s): nothing was changed.");
 }
 
 void CommandStack::record(std::unique_ptr<Command> command, CommandRecord done,

@@ -3,6 +3,7 @@
 // failure. Its sequence stamps let the owner tell unsaved changes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,6 +118,12 @@ public:
     Document& document() const { return document_; }
     const CommandRegistry& registry() const { return registry_; }
 
+    /// How long one command may run, all its kernel and toolpath work together; a command that
+    /// runs past it is taken back and fails with "<command> took too long (more than N s): nothing
+    /// was changed.". Also the limit of each redone command.
+    std::chrono::nanoseconds timeLimit() const { return timeLimit_; }
+    void setTimeLimit(std::chrono::nanoseconds limit) { timeLimit_ = limit; }
+
 private:
     struct ListenerSlot {
         ListenerId id = 0;
@@ -145,6 +152,7 @@ private:
     std::int64_t savedSequence_ = 0;
     std::int32_t groupDepth_ = 0;
     bool groupHasStep_ = false;
+    std::chrono::nanoseconds timeLimit_;
 };
 
 }  // namespace cad

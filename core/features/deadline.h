@@ -26,17 +26,29 @@ class CommandDeadline {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit CommandDeadline(std::chrono::nanoseconds limit) : previous_(current())
+    explicit CommandDeadline(std::chrono::nanoseconds limit) : previous_(current()), previousAbandoned_(abandoned())
     {
         const Clock::time_point end = Clock::now() + limit;
         current() = previous_ ? std::min(*previous_, end) : end;
+        abandoned() = false;
     }
-    ~CommandDeadline() { current() = previous_; }
+    ~CommandDeadline()
+    {
+        current() = previous_;
+        abandoned() = previousAbandoned_ || abandoned();
+    }
     CommandDeadline(const CommandDeadline&) = delete;
     CommandDeadline& operator=(const CommandDeadline&) = delete;
 
     /// The running command's deadline on this thread, if a scope is open.
     static std::optional<Clock::time_point> running() { return current(); }
+
+    /// Whether the running command's time is up: its deadline has passed, or the thread's poll
+    /// abandoned some of its work (see `KernelPoll`). False when no command runs.
+    static bool timeIsUp() { return current() && (abandoned() || Clock::now() > *current()); }
+
+    /// Records that the thread's poll abandoned work of the running command.
+    static void noteAbandoned() { abandoned() = true; }
 
 private:
     static std::optional<Clock::time_point>& current()
@@ -44,8 +56,14 @@ private:
         thread_local std::optional<Clock::time_point> deadline;
         return deadline;
     }
+    static bool& abandoned()
+    {
+        thread_local bool flag = false;
+        return flag;
+    }
 
     std::optional<Clock::time_point> previous_;
+    bool previousAbandoned_;
 };
 
 /// What the thread that runs a command does while the kernel works for it, such as keeping a
@@ -89,6 +107,7 @@ public:
     {
         if (KernelPoll* poll = KernelPoll::onThisThread(); poll != nullptr && poll->poll()) {
             abandoned_ = true;
+            CommandDeadline::noteAbandoned();
         }
         return abandoned_ || Clock::now() > deadline_;
     }

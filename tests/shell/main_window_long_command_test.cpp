@@ -1,6 +1,6 @@
 // The window during a long command: the kernel's polls keep the view painting, a close asked for
 // meanwhile stops the kernel work and closes the window after it, MCP requests and user input
-// wait, and the busy cursor shows.
+// wait, the busy cursor shows, and toolpaths that take too long end at the command's time limit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,8 +19,11 @@
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
+#include "core/cam/tool_library.h"
 #include "core/features/deadline.h"
 #include "tests/shell/socket_line.h"
+#include "tests/support/document_snapshot.h"
+#include "tests/support/shop_tools.h"
 
 namespace cad::ui {
 namespace {
@@ -133,6 +137,91 @@ TEST(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
     QTest::keyClick(window.viewport(), Qt::Key_Escape);
     EXPECT_EQ(keys.count, 1) << "input after the command did not reach the view";
     window.viewport()->removeEventFilter(&keys);
+}
+
+TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPaints)
+{
+    QTemporaryDir folder;
+    qputenv("KESTRAVACAD_DATA_DIR", folder.filePath("data").toUtf8());
+    ASSERT_TRUE(cam::saveToolLibrary(test::shopLibrary(), folder.filePath("data/tools/Shop.json").toStdString()).ok());
+    qunsetenv("KESTRAVACAD_MCP");
+    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
+    MainWindow window;
+    qputenv("KESTRAVACAD_MCP", "0");
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A plate with a pocket as deep as the parameter d, and eight fine pockets on its floor: quick
+    // at 0.2 mm deep, seconds each at 8 mm.
+    const auto run = [&window](CommandRecord record) {
+        const CommandResult result = window.commandStack().run(record);
+        ASSERT_TRUE(result.ok) << record.toText() << ": " << result.message;
+    };
+    run(CommandRecord("set_parameter").set("name", std::string("d")).set("expression", std::string("0.2 mm")));
+    run(CommandRecord("create_sketch").set("plane", std::string("XY")));
+    run(CommandRecord("add_rectangle").set("sketch", std::string("Sketch1")).set("x1", 0.0).set("y1", 0.0)
+            .set("x2", 80.0).set("y2", 60.0));
+    run(CommandRecord("extrude").set("sketch", std::string("Sketch1")).set("distance", 10.0));
+    run(CommandRecord("create_sketch").set("on", std::string("Body1/Extrude1.end")));
+    run(CommandRecord("add_rectangle").set("sketch", std::string("Sketch2")).set("x1", -35.0).set("y1", -25.0)
+            .set("x2", 35.0).set("y2", 25.0));
+    run(CommandRecord("extrude").set("sketch", std::string("Sketch2")).set("distance", std::string("-d"))
+            .set("operation", std::string("cut")));
+    run(CommandRecord("add_setup").set("machine", std::string("generic-linuxcnc-mill")).set("bodies", std::string("Body1")));
+    for (int i = 0; i < 8; ++i) {
+        run(CommandRecord("add_operation").set("strategy", std::string("pocket")).set("library", std::string("Shop"))
+                .set("tool", std::int64_t{7}).set("geometry", std::string("Body1/Extrude2.end")).set("stepover", 0.2)
+                .set("stepdown", 0.05));
+    }
+    window.commandStack().setTimeLimit(2s);
+    const test::DocumentSnapshot before = test::takeSnapshot(window.document());
+    const std::size_t steps = window.commandStack().undoSteps().size();
+
+    int frames = 0;
+    QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    int framesEarly = -1;
+    int framesLate = -1;
+    bool runningEarly = false;
+    bool runningLate = false;
+    QImage during;
+    QTimer::singleShot(300, &window, [&] {
+        framesEarly = frames;
+        runningEarly = window.commandRunning();
+        window.resize(1000, 650);
+        window.viewport()->requestRedraw();
+    });
+    QTimer::singleShot(1200, &window, [&] {
+        framesLate = frames;
+        runningLate = window.commandRunning();
+        during = window.grab().toImage();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    std::future<std::string> reply = test::sendLine(
+        folder.filePath("s").toStdString(),
+        R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_parameter",)"
+        R"("arguments":{"name":"d","expression":"8 mm"}}})"
+        "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, 30000));
+    const qint64 tookMs = clock.elapsed();
+    const std::string answer = reply.get();
+
+    EXPECT_NE(answer.find("set_parameter took too long (more than 2 s): nothing was changed."), std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos) << answer;
+    EXPECT_LT(tookMs, 8000) << "the toolpaths ran past the command's limit";
+    EXPECT_TRUE(runningEarly && runningLate) << "the command ended before the checks";
+    EXPECT_GT(framesLate, framesEarly) << "no frame was painted while the toolpaths were computed";
+    ASSERT_FALSE(during.isNull());
+    if (const QString shots = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        during.save(shots + "/long_toolpaths_during_command.png");
+    }
+    EXPECT_EQ(during.size(), QSize(1000, 650) * during.devicePixelRatio()) << "the window was not laid out anew";
+    EXPECT_TRUE(test::sameState(before, test::takeSnapshot(window.document())));
+    EXPECT_EQ(window.commandStack().undoSteps().size(), steps);
+    qunsetenv("KESTRAVACAD_DATA_DIR");
 }
 
 }  // namespace
