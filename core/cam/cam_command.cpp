@@ -189,6 +189,7 @@ CommandResult CamCommand::addOperation(Document& document)
     const std::string message = withNotes("Created " + text::excerpt(name_) + ".", evaluated->notes);
     operation->output = std::move(evaluated->output);
     operation->notes = std::move(evaluated->notes);
+    operation->plannedAround = std::move(evaluated->plannedAround);
     operation->updateCount = 1;
     document.addObject(std::move(operation), -1);
     return CommandResult::success(message);
@@ -242,6 +243,7 @@ CommandResult CamCommand::edit(Document& document)
         setObjectDefinition(*object, std::move(merged));
         operation->output = std::move(evaluated->output);
         operation->notes = std::move(evaluated->notes);
+        operation->plannedAround = std::move(evaluated->plannedAround);
         operation->error.clear();
         ++operation->updateCount;
     }

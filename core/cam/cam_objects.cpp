@@ -121,6 +121,9 @@ std::vector<std::string> CamOperation::dependencies() const
     if (std::string rest = textOf(params(), "rest_from"); !rest.empty()) {
         names.push_back(std::move(rest));
     }
+    for (const std::string& before : plannedAround) {
+        appendUnlisted(names, before);
+    }
     return names;
 }
 
@@ -139,6 +142,7 @@ bool CamOperation::update(const Document& document)
             !wasFailing && notes == evaluated->notes && sameOperationOutput(output, evaluated->output);
         output = std::move(evaluated->output);
         notes = std::move(evaluated->notes);
+        plannedAround = std::move(evaluated->plannedAround);
         error.clear();
         return !same;
     }
@@ -156,12 +160,14 @@ void CamOperation::journalComputedState() const
         return;
     }
     // Computing a toolpath may take long: a command taken back gives this state back as it is.
-    journal->remember(*this, [output = output, notes = notes, error = error, count = updateCount](DocumentObject& object) {
+    journal->remember(*this, [output = output, notes = notes, error = error, count = updateCount,
+                              around = plannedAround](DocumentObject& object) {
         auto& operation = static_cast<CamOperation&>(object);
         operation.output = output;
         operation.notes = notes;
         operation.error = error;
         operation.updateCount = count;
+        operation.plannedAround = around;
     });
 }
 

@@ -58,7 +58,8 @@ public:
 
     std::string_view typeName() const override { return "Operation"; }
     /// Its setup, then the objects the "geometry" references point into (each once), then
-    /// "rest_from" when it is a non-empty text.
+    /// "rest_from" when it is a non-empty text, then the operations its last evaluation was planned
+    /// around (`plannedAround`).
     std::vector<std::string> dependencies() const override;
 
     /// The definition's "setup" when it is a text, else empty.
@@ -78,6 +79,9 @@ public:
     std::vector<std::string> notes;  ///< the remarks of the last successful update
     std::string error;               ///< the message of the last update when it failed
     std::int32_t updateCount = 0;
+    /// The earlier operations of its setup whose cuts the last successful evaluation read (a
+    /// drilling's travel over the stock they leave): a change to one of them evaluates it again.
+    std::vector<std::string> plannedAround;
 };
 
 /// The operations whose "setup" equals `setup` byte for byte, in document order.

@@ -2,7 +2,9 @@
 // diameter, and cycles grouped by depth and retract plane.
 #include "core/cam/drilling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -118,14 +120,12 @@ double peckCount(double depth, double peck, double decrease, double minimum, dou
 }
 
 Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
-                         double drillingFeed, double spindleSpeed)
+                         double drillingFeed, double spindleSpeed, const MaterialHeight& material)
 {
     if (options.holes.empty()) {
         return Error{"Pick the holes to drill."};
     }
     const std::vector<const DrillHole*> order = visitingOrder(options.holes);
-    Toolpath path;
-    path.emplace_back(rapidMove(order.front()->x, order.front()->y, heights.clearance));
     const double pointAllowance = options.fullDiameter && tool.tipAngle > 0.0 && tool.tipAngle < 180.0
                                       ? tool.diameter / 2.0 / std::tan(tool.tipAngle / 2.0 * std::numbers::pi / 180.0)
                                       : 0.0;
@@ -145,6 +145,26 @@ Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, cons
         spotDepth = std::max(0.0, options.spotDiameter / 2.0 - std::max(0.0, tool.tipDiameter) / 2.0) /
                     std::tan(halfAngle * std::numbers::pi / 180.0);
     }
+    // Each hole's retract plane, and the height the tool must keep travelling to it from the hole
+    // before (minus infinity for the first, and wherever the material is not known).
+    const double distance = heights.retract - heights.top;
+    const double radius = tool.diameter / 2.0;
+    std::vector<double> planes(order.size());
+    std::vector<double> travels(order.size(), -std::numeric_limits<double>::infinity());
+    double highest = heights.clearance;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Point2 at{order[i]->x, order[i]->y};
+        planes[i] = order[i]->top + distance;
+        if (material) {
+            planes[i] = std::max(order[i]->top, material(at, at, radius)) + distance;
+            if (i > 0) {
+                travels[i] = material({order[i - 1]->x, order[i - 1]->y}, at, radius) + distance;
+            }
+        }
+        highest = std::max({highest, planes[i], travels[i]});
+    }
+    Toolpath path;
+    path.emplace_back(rapidMove(order.front()->x, order.front()->y, highest));
     DrillCycle cycle;
     const auto close = [&]() -> Result<void> {
         if (cycle.holes.empty()) {
@@ -157,14 +177,21 @@ Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, cons
         cycle = DrillCycle{};
         return {};
     };
-    for (const DrillHole* hole : order) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const DrillHole* hole = order[i];
         const double bottom = options.spotDiameter > 0.0 ? hole->top - spotDepth : hole->bottom - pointAllowance;
-        const double retract = hole->top + (heights.retract - heights.top);
+        const double retract = planes[i];
         const bool joins = !cycle.holes.empty() && std::abs(cycle.bottom - bottom) <= 1e-9 &&
-                           std::abs(cycle.retract - retract) <= 1e-9;
+                           std::abs(cycle.retract - retract) <= 1e-9 && travels[i] <= cycle.retract + 1e-6;
         if (!joins) {
+            // The tool waits at the last cycle's plane: it climbs first where the way is higher.
+            const double at = cycle.holes.empty() ? highest : cycle.retract;
             if (auto closed = close(); !closed) {
                 return Error{closed.error()};
+            }
+            if (i > 0 && travels[i] > at + 1e-6) {
+                path.emplace_back(rapidMove(order[i - 1]->x, order[i - 1]->y, travels[i]));
+                path.emplace_back(rapidMove(hole->x, hole->y, travels[i]));
             }
             cycle = openCycle(tool, options, bottom, retract, drillingFeed, spindleSpeed);
         }
@@ -173,7 +200,7 @@ Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, cons
     if (auto closed = close(); !closed) {
         return Error{closed.error()};
     }
-    path.emplace_back(rapidMove(order.back()->x, order.back()->y, heights.clearance));
+    path.emplace_back(rapidMove(order.back()->x, order.back()->y, highest));
     return path;
 }
 

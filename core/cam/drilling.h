@@ -2,6 +2,8 @@
 // holes of equal depth and retract plane sharing one cycle.
 #pragma once
 
+#include <functional>
+
 #include "core/base/result.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
@@ -9,11 +11,23 @@
 
 namespace cad::cam {
 
+/// The highest material (mm, work coordinates) a tool of `radius` mm meets anywhere over the
+/// straight line from `from` to `to` (a point when they are equal): the stock as the operations
+/// before leave it, and the part. Minus infinity where there is none.
+using MaterialHeight = std::function<double(Point2 from, Point2 to, double radius)>;
+
 /// The drilling toolpath: a rapid over the first hole at the clearance height, the cycles, a rapid
 /// over the last hole at the clearance height. `drillingFeed` in mm/min, `spindleSpeed` in
 /// revolutions per minute (a tap's feed is its pitch times the speed).
+///
+/// With `material`, no retract plane lies lower than the material over its hole plus the retract
+/// distance (`heights.retract - heights.top`), and the tool travels between two holes no lower
+/// than the material between them plus that distance: a hole whose travel from the one before
+/// would pass lower than the plane it returns to starts a cycle of its own, reached by a rapid up
+/// and across at that height. The clearance rapids rise above every plane. Without `material` each
+/// hole's plane is its own top plus the retract distance.
 Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
-                         double drillingFeed, double spindleSpeed);
+                         double drillingFeed, double spindleSpeed, const MaterialHeight& material = {});
 
 /// How many pecks drill `depth` mm when each is `decrease` mm shorter than the one before but
 /// never shorter than `minimum` (a constant `peck` when `decrease` is 0); counting stops past

@@ -250,7 +250,7 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     if (!data.ok()) {
         return Error{data.error()};
     }
-    StrategyRun run{document, definition, strategy, *tool, setupOutput, *data, data->notes, {}, {}, {}, false};
+    StrategyRun run{document, name, definition, strategy, *tool, setupOutput, *data, data->notes, {}, {}, {}, false, {}};
     run.feeds = {data->feed, data->plungeFeed, data->rampFeed, data->leadInFeed, data->leadOutFeed};
     if (Result<void> cutting = checkCuttingValues(run.feeds, data->rpm, strategy == "drilling"); !cutting.ok()) {
         return Error{cutting.error()};
@@ -285,6 +285,7 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     output.toolpath = std::move(toolpath).value();
     output.warnings = run.notes;
     out.notes = std::move(run.notes);
+    out.plannedAround = std::move(run.plannedAround);
     return out;
 }
 

@@ -23,6 +23,9 @@ namespace cam {
 struct EvaluatedOperation {
     OperationOutput output;
     std::vector<std::string> notes;
+    /// The operations of the setup whose cuts the toolpath was planned around (drilling's travel
+    /// over the stock they leave), in document order.
+    std::vector<std::string> plannedAround;
 };
 
 /// The 11 strategy words, in the order offered.

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/base/text_utils.h"
 #include "core/cam/cam_objects.h"
 #include "core/cam/definition_reading.h"
 #include "core/cam/drilling.h"
 #include "core/cam/helix_milling.h"
+#include "core/cam/material_before.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/operation_limits.h"
 #include "core/cam/pocket.h"
@@ -66,6 +68,28 @@ Result<Toolpath> pocketPath(StrategyRun& run)
         options.restDiameter = before->output.tool.diameter;
     }
     return pocket(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+}
+
+/// What the drill must clear between and over the holes: the stock as the setup's operations before
+/// this one leave it, and the part; the stock's top everywhere when the part can't be meshed.
+MaterialHeight materialHeight(StrategyRun& run)
+{
+    const auto* setup = dynamic_cast<const CamSetup*>(run.document.objectNamed(definitionText(run.definition, "setup")));
+    Result<MaterialBefore> model = setup != nullptr ? materialBefore(run.document, *setup, run.operation)
+                                                    : Result<MaterialBefore>(Error{"No setup."});
+    for (const CamOperation* before : operationsOfSetup(run.document, definitionText(run.definition, "setup"))) {
+        if (before->name() == run.operation) {
+            break;
+        }
+        run.plannedAround.push_back(before->name());
+    }
+    if (!model) {
+        const double stockTop = run.setup.stockMax.z - run.setup.workZero.z;
+        run.notes.push_back("The part couldn't be meshed: the drill travels above the stock's top.");
+        return [stockTop](Point2, Point2, double) { return stockTop; };
+    }
+    auto shared = std::make_shared<const MaterialBefore>(std::move(model).value());
+    return [shared](Point2 from, Point2 to, double radius) { return highestMaterial(*shared, from, to, radius); };
 }
 
 /// Each hole's top and bottom: its own where the selection gives them, else the heights'.
@@ -133,7 +157,12 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     run.heights.retract = definitionNumber(json, "retract", 5.0) + highest;
     run.heights.clearance = std::max(run.heights.clearance, run.heights.retract);
     const double feed = run.feeds.plungeFeed > 0.0 ? run.feeds.plungeFeed : run.feeds.feed;
-    return drilling(run.tool, options, run.heights, feed, run.data.rpm);
+    Result<Toolpath> path = drilling(run.tool, options, run.heights, feed, run.data.rpm, materialHeight(run));
+    if (path && !path->empty()) {
+        // The opening rapid rises above every retract plane and every travel between holes.
+        run.heights.clearance = std::max(run.heights.clearance, std::get<Move>(path->front()).z);
+    }
+    return path;
 }
 
 /// The picked holes as helix holes, each with a size.

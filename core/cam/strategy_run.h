@@ -27,6 +27,7 @@ struct StrategySelection {
 /// One operation's evaluation state on its way into the generator.
 struct StrategyRun {
     const Document& document;
+    const std::string& operation;  ///< the operation's name
     const Json& definition;
     const std::string& strategy;
     const Tool& tool;
@@ -37,6 +38,7 @@ struct StrategyRun {
     Heights heights;  ///< drilling raises the top, retract and clearance to the holes'
     StrategySelection selection;
     bool perHoleBottoms = false;  ///< holes keep their own bottoms
+    std::vector<std::string> plannedAround;  ///< the operations whose cuts the toolpath reads
 };
 
 /// The path tolerance every milling generator gets: arc fitting and round offsets, mm.

@@ -2,8 +2,13 @@
 // cycle parameters per kind, grouping into cycles, and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/cam/drilling.h"
 #include "tests/cam/cam_toolpath_support.h"
@@ -166,6 +171,86 @@ TEST(Drilling, PecksPastTenThousandPerHoleAreRefused)
     EXPECT_EQ(peckCount(10, 4, 1, 1, 10000), 4.0);  // 4 + 3 + 2 + 1
     EXPECT_EQ(peckCount(12, 4, 1, 1.5, 10000), 5.0);  // 4 + 3 + 2 + 1.5 + 1.5
     EXPECT_EQ(peckCount(0, 4, 1, 1, 10000), 0.0);
+}
+
+/// Material as boxes seen from above, each standing up to its height: what a tool meets over a
+/// straight line is the highest box within its radius of it, measured every 0.01 mm.
+struct Block {
+    double x0, y0, x1, y1, top;
+};
+
+MaterialHeight blocksOf(std::vector<Block> blocks)
+{
+    return [blocks](Point2 from, Point2 to, double radius) {
+        double highest = -std::numeric_limits<double>::infinity();
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / 0.01)));
+        for (const Block& b : blocks) {
+            for (int k = 0; k <= steps; ++k) {
+                const double x = from.x + (to.x - from.x) * k / steps;
+                const double y = from.y + (to.y - from.y) * k / steps;
+                const double dx = std::max({b.x0 - x, 0.0, x - b.x1});
+                const double dy = std::max({b.y0 - y, 0.0, y - b.y1});
+                if (std::hypot(dx, dy) <= radius) {
+                    highest = std::max(highest, b.top);
+                    break;
+                }
+            }
+        }
+        return highest;
+    };
+}
+
+/// The toolpath in short: "rapid x y z" and "cycle R: x y, x y".
+std::string outline(const Toolpath& path)
+{
+    std::ostringstream out;
+    for (const ToolpathStep& step : path) {
+        if (const auto* move = std::get_if<Move>(&step)) {
+            out << "rapid " << move->x << " " << move->y << " " << move->z << "; ";
+        } else {
+            const auto& cycle = std::get<DrillCycle>(step);
+            out << "cycle " << cycle.retract << ":";
+            for (const Point3& hole : cycle.holes) {
+                out << " " << hole.x << " " << hole.y;
+            }
+            out << "; ";
+        }
+    }
+    return out.str();
+}
+
+TEST(Drilling, TheToolKeepsTheRetractDistanceAboveTheMaterialOverAndBetweenHoles)
+{
+    // A 6 mm drill, 3 mm of retract distance, clearance 20; holes 10 deep from their tops.
+    const std::vector<Block> floor{{-10, -10, 50, 10, -10}};
+    const Block wall{15, -10, 25, 10, 0};
+    struct Case {
+        const char* what;
+        std::vector<DrillHole> holes;
+        std::vector<Block> material;
+        const char* path;
+    } cases[] = {
+        {"two holes on one floor share a cycle", {hole(0, 0, -10, -20), hole(40, 0, -10, -20)}, floor,
+         "rapid 0 0 20; cycle -7: 0 0 40 0; rapid 40 0 20; "},
+        {"a wall between them: over it between two cycles", {hole(0, 0, -10, -20), hole(40, 0, -10, -20)},
+         {floor[0], wall}, "rapid 0 0 20; cycle -7: 0 0; rapid 0 0 3; rapid 40 0 3; cycle -7: 40 0; rapid 40 0 20; "},
+        {"stock 8 above their tops: the plane above it", {hole(0, 0), hole(40, 0)}, {{-10, -10, 50, 10, 8}},
+         "rapid 0 0 20; cycle 11: 0 0 40 0; rapid 40 0 20; "},
+        {"stock above the clearance: the clearance above it", {hole(0, 0), hole(40, 0)}, {{-10, -10, 50, 10, 30}},
+         "rapid 0 0 33; cycle 33: 0 0 40 0; rapid 40 0 33; "},
+        {"a wall 2 from the hole, within the drill's reach", {hole(0, 0, -10, -20)},
+         {floor[0], {2, -10, 10, 10, 0}}, "rapid 0 0 20; cycle 3: 0 0; rapid 0 0 20; "},
+        {"a deeper floor first, then up to a higher one", {hole(0, 0, -10, -20), hole(40, 0, -4, -20)},
+         {floor[0], {30, -10, 50, 10, -4}}, "rapid 0 0 20; cycle -7: 0 0; rapid 0 0 -1; rapid 40 0 -1; cycle -1: 40 0; rapid 40 0 20; "},
+    };
+    for (const Case& one : cases) {
+        DrillCase c;
+        c.options.holes = one.holes;
+        const auto path = drilling(c.tool, c.options, c.heights, 200, 500, blocksOf(one.material));
+        ASSERT_TRUE(path.ok()) << one.what << ": " << path.error();
+        EXPECT_EQ(outline(*path), one.path) << one.what;
+    }
 }
 
 }  // namespace

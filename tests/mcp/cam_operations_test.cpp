@@ -84,6 +84,30 @@ TEST_F(CamOperations, SetupAndPocketsRegenerateWithTheSetup)
     EXPECT_EQ(lowestZ("Pocket2"), -7.0);
 }
 
+TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
+{
+    // A 3 mm hole through the pocket's floor (model z 5), drilled after the pocket: the drill's
+    // travel is planned over the stock the pocket leaves, so a change to the pocket plans it again
+    // and the pocket can't be deleted from under it.
+    addSetupAndPocket();
+    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
+                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
+    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
+    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    EXPECT_EQ(ok("add_operation", {{"strategy", "drilling"},
+                                   {"library", "Shop"},
+                                   {"tool", 7},
+                                   {"geometry", "Body1/Extrude3.side.Circle1"}}),
+              "Created Drilling1.");
+    const int before = updates("Drilling1");
+    EXPECT_EQ(ok("edit_operation", {{"operation", "Pocket1"}, {"allowance", 0.5}}), "Changed Pocket1.");
+    EXPECT_GT(updates("Drilling1"), before);
+    refused("delete_object", {{"object", "Pocket1"}},
+            "Pocket1 is used by Drilling1; delete that first, or delete with its dependents.");
+    EXPECT_EQ(text(call("undo")), "Undid edit_operation.");
+    EXPECT_EQ(reportOf("Drilling1")["error"], "");
+}
+
 TEST_F(CamOperations, UndoAndRedoOfAnAddKeepTheVeryObject)
 {
     addSetupAndPocket();

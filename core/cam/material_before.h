@@ -1,0 +1,41 @@
+// The material an operation starts from: the part, and the setup's stock as the operations before
+// it leave it, with the highest of either along a tool's straight travel.
+#pragma once
+
+#include <string_view>
+
+#include "core/base/result.h"
+#include "core/cam/program_material.h"
+#include "core/cam/ring.h"
+
+namespace cad {
+
+class CamSetup;
+class Document;
+
+namespace cam {
+
+/// The part over the setup's own grid, and the stock, cut by the earlier operations, over a
+/// coarser one (mm, work coordinates).
+struct MaterialBefore {
+    MaterialModel setup;  ///< its `part` is read; its stock is the uncut stock
+    StockGrid stock;      ///< the stock after the earlier operations
+};
+
+/// The cell of the cut stock: half a millimetre, or coarser on stocks wider than 200 mm.
+double cutStockCell(const Point3& lower, const Point3& upper);
+
+/// The highest stock or part (mm) over the cells whose centres lie within `radius` of the straight
+/// line from `from` to `to`, widened by a cell and a half of each grid for its coarseness; minus
+/// infinity where there is none.
+double highestMaterial(const MaterialBefore& material, Point2 from, Point2 to, double radius);
+
+}  // namespace cam
+
+/// The setup's part, and its stock cut by the toolpaths of its operations before the one named
+/// `operation` in document order (by all of them when no operation has that name). Fails as
+/// setupMaterial does.
+Result<cam::MaterialBefore> materialBefore(const Document& document, const CamSetup& setup,
+                                           std::string_view operation);
+
+}  // namespace cad
