@@ -2,6 +2,7 @@
 // checker over them.
 #include "tests/mcp/cam_gouge_cases.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "core/cam/tool_library.h"
 #include "core/mcp/line_framing.h"
+#include "tests/cam/cam_test_support.h"
 #include "tests/support/program_folder.h"
 
 namespace cad::test::gouge {
@@ -211,60 +213,67 @@ void postAndExport(Workbench& bench, const Shop& shop, CheckCase& out)
     out.problem = bench.problem();
 }
 
-Json checkerInput(const std::vector<CheckCase>& cases)
+Checker::Checker(const std::filesystem::path& folder) : answers_(folder / "answers.txt")
 {
-    Json list = Json::array();
-    for (const CheckCase& one : cases) {
-        if (one.program.empty()) {
-            continue;
-        }
-        Json tools = Json::object();
-        for (const int number : one.tools) {
-            for (const CheckTool& tool : checkTools()) {
-                if (tool.number == number) {
-                    tools[std::to_string(number)] = {
-                        {"diameter", tool.diameter}, {"shape", tool.shape}, {"tip_angle", tool.tipAngle}};
-                }
-            }
-        }
-        list.push_back({{"name", one.name},
-                        {"program", one.program.string()},
-                        {"part", one.part.string()},
-                        {"to_work", {0, 0, 0}},
-                        {"stock", one.stock},
-                        {"tools", tools},
-                        {"layout", one.layout}});
-    }
-    return {{"cases", list}};
+    // A checker that stops early must not take the test down with a broken pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string command = "/usr/bin/python3 " + besideProgram(KCAD_CAM_TEST_SCRIPTS) +
+                                "/gouge_check.py - > '" + answers_.string() + "' 2>&1";
+    pipe_ = ::popen(command.c_str(), "w");
+    EXPECT_NE(pipe_, nullptr) << "python3 could not be started";
 }
 
-std::map<std::string, std::string> runChecker(const std::filesystem::path& folder,
-                                              const std::vector<CheckCase>& cases)
+Checker::~Checker()
 {
-    const std::filesystem::path input = folder / "cases.json";
-    std::ofstream(input) << checkerInput(cases).dump();
-    const std::string command = "/usr/bin/python3 " + besideProgram(KCAD_CAM_TEST_SCRIPTS) +
-                                "/gouge_check.py '" + input.string() + "' 2>&1";
+    if (pipe_ != nullptr) {
+        ::pclose(pipe_);
+    }
+}
+
+void Checker::add(const CheckCase& one)
+{
+    if (pipe_ == nullptr || one.program.empty()) {
+        return;
+    }
+    Json tools = Json::object();
+    for (const int number : one.tools) {
+        for (const CheckTool& tool : checkTools()) {
+            if (tool.number == number) {
+                tools[std::to_string(number)] = {
+                    {"diameter", tool.diameter}, {"shape", tool.shape}, {"tip_angle", tool.tipAngle}};
+            }
+        }
+    }
+    const Json line = {{"name", one.name},          {"program", one.program.string()},
+                       {"part", one.part.string()}, {"to_work", {0, 0, 0}},
+                       {"stock", one.stock},        {"tools", tools},
+                       {"layout", one.layout}};
+    const std::string text = line.dump() + "\n";
+    std::fputs(text.c_str(), pipe_);
+    std::fflush(pipe_);
+}
+
+std::map<std::string, std::string> Checker::finish()
+{
     std::map<std::string, std::string> answers;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "python3 could not be started";
+    if (pipe_ == nullptr) {
         return answers;
     }
+    const int status = ::pclose(pipe_);
+    pipe_ = nullptr;
+    EXPECT_EQ(status, 0) << "the checker failed: " << readBytes(answers_);
+    std::ifstream lines(answers_);
     std::string current;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        const std::string text(line);
+    std::string text;
+    while (std::getline(lines, text)) {
         if (text.rfind("  ", 0) == 0 && !current.empty()) {
-            answers[current] += text;
+            answers[current] += text + "\n";
             continue;
         }
         const std::size_t blank = text.find(' ');
         current = text.substr(0, blank);
-        answers[current] = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+        answers[current] = blank == std::string::npos ? std::string() : text.substr(blank + 1) + "\n";
     }
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << "the checker failed";
     return answers;
 }
 

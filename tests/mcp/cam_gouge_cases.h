@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -104,11 +105,25 @@ std::array<double, 6> addSetup(Workbench& bench, const Plate& plate, const char*
 /// Posts Setup1 and exports Body1, finishing `out` (its program, part and problem).
 void postAndExport(Workbench& bench, const Shop& shop, CheckCase& out);
 
-/// The checker's input for the cases that have a program.
-Json checkerInput(const std::vector<CheckCase>& cases);
+/// The checker (tests/cam/scripts/gouge_check.py) running beside the test: each case handed to it
+/// is checked while the next ones are made.
+class Checker {
+public:
+    /// Starts the checker; its answers go to a file in `folder`.
+    explicit Checker(const std::filesystem::path& folder);
+    ~Checker();
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
 
-/// What the checker answered, by case name: "ok ..." or the failure with its following lines.
-std::map<std::string, std::string> runChecker(const std::filesystem::path& folder,
-                                              const std::vector<CheckCase>& cases);
+    /// Hands the case over when it has a program.
+    void add(const CheckCase& one);
+    /// Waits for the checker to finish; its answers by case name: "ok ..." or the failure with its
+    /// following lines.
+    std::map<std::string, std::string> finish();
+
+private:
+    FILE* pipe_ = nullptr;
+    std::filesystem::path answers_;
+};
 
 }  // namespace cad::test::gouge

@@ -1,8 +1,9 @@
 // Programs posted as a client posts them, read by a gouge checker written apart from the toolpath
 // code (tests/cam/scripts/gouge_check.py: LinuxCNC's rs274 gives the moves, numpy the part's
-// heights from its STL file, a grid the stock): hand-made faults the checker must see, and pockets
-// round islands through the LinuxCNC and GRBL posts. No feed move may cut into the part and no
-// rapid may meet material. The cases are seeded; a failure prints its seed and layout.
+// heights from its STL file, a grid the stock): hand-made faults the checker must see, pockets round
+// islands, drilling between floors and under stock, and whole setups through the LinuxCNC and GRBL
+// posts. No feed move may cut into the part and no rapid may meet material. The cases are seeded;
+// a failure prints its seed and layout.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,88 @@ CheckCase randomPocket(const Shop& shop, unsigned seed)
     });
 }
 
+/// Two or three pockets side by side with walls between them, holes drilled from each floor, the
+/// stock above the part; before the drilling nothing, a facing, or a facing and the pockets.
+CheckCase randomDrilling(const Shop& shop, unsigned seed)
+{
+    Dice dice(seed);
+    const int drill = dice.pick<int>({3, 4, 5, 6, 8});
+    Plate plate;
+    plate.size = {dice.uniform(70, 110), dice.uniform(40, 70), dice.uniform(14, 24)};
+    const int count = dice.chance(0.5) ? 2 : 3;
+    const double edge = dice.uniform(4, 8);
+    const double wall = dice.uniform(3, 8);
+    const double width = (plate.size[0] - 2 * edge - (count - 1) * wall) / count;
+    const bool sameFloors = dice.chance(0.3);
+    const double firstDepth = dice.uniform(2, plate.size[2] - 6);
+    for (int i = 0; i < count; ++i) {
+        Plate::Pocket pocket;
+        const double x0 = edge + i * (width + wall);
+        pocket.box = {x0, dice.uniform(4, 10), x0 + width, plate.size[1] - dice.uniform(4, 10)};
+        pocket.depth = sameFloors ? firstDepth : dice.uniform(2, plate.size[2] - 6);
+        Plate::Holes holes;
+        holes.floor = plate.size[2] - pocket.depth;
+        holes.depth = dice.chance(0.5) ? holes.floor : dice.uniform(1, holes.floor - 1);
+        holes.diameter = drill;
+        const double inset = drill / 2.0 + 2;
+        const int wanted = 1 + static_cast<int>(dice.uniform(0, 3));
+        for (int attempt = 0; attempt < 50 && static_cast<int>(holes.centres.size()) < wanted; ++attempt) {
+            const std::array<double, 2> c{dice.uniform(pocket.box[0] + inset, pocket.box[2] - inset),
+                                          dice.uniform(pocket.box[1] + inset, pocket.box[3] - inset)};
+            if (std::all_of(holes.centres.begin(), holes.centres.end(), [&](const auto& other) {
+                    return std::hypot(c[0] - other[0], c[1] - other[1]) > drill + 2;
+                })) {
+                holes.centres.push_back(c);
+            }
+        }
+        plate.pockets.push_back(pocket);
+        plate.holes.push_back(holes);
+    }
+    const int before = static_cast<int>(seed % 3);  // 0 nothing, 1 facing, 2 facing and pockets
+    const int pocketTool = dice.pick<int>({4, 5, 6});
+    std::string walls;
+    for (std::size_t g = 0; g < plate.holes.size(); ++g) {
+        walls += (walls.empty() ? "" : "; ") + holeWalls(plate, g);
+    }
+    Json drilling = {{"strategy", "drilling"},
+                     {"tool", 20 + drill},
+                     {"geometry", walls},
+                     {"cycle", dice.pick<std::string>({"drill", "peck", "chip_break", "dwell"})},
+                     {"retract", dice.uniform(1, 6)},
+                     {"dwell", dice.uniform(0.1, 1)},
+                     {"peck", dice.uniform(1, 4)}};
+    const char* machine = seed % 2 == 0 ? kLinuxCnc : kGrbl;
+    const double side = dice.uniform(0, 3);
+    const double top = dice.uniform(2, 10);
+    const Json layout = {{"seed", seed},     {"plate", plate.json()}, {"machine", machine},
+                         {"before", before}, {"stock_top", top},      {"operation", drilling}};
+    std::vector<int> tools{20 + drill};
+    if (before >= 1) {
+        tools.push_back(12);
+    }
+    if (before == 2) {
+        tools.push_back(pocketTool);
+    }
+    return makeCase(shop, "drilling" + std::to_string(seed), layout, tools, [&](Workbench& bench) {
+        modelPlate(bench, plate);
+        const auto stock = addSetup(bench, plate, machine, side, top, 0);
+        if (before >= 1) {
+            bench.call("add_operation",
+                       operation(shop, {{"strategy", "facing"}, {"tool", 12}, {"stepdown", 5}}));
+        }
+        if (before == 2) {
+            for (std::size_t i = 0; i < plate.pockets.size(); ++i) {
+                bench.call("add_operation", operation(shop, {{"strategy", "pocket"},
+                                                             {"tool", pocketTool},
+                                                             {"geometry", pocketFloor(i)},
+                                                             {"stepdown", 4}}));
+            }
+        }
+        bench.call("add_operation", operation(shop, drilling));
+        return stock;
+    });
+}
+
 /// The pocket of a 100 x 80 plate, 80 x 60 and 12 deep, round a boss 16 across and a 10 x 40
 /// island, cut with a 6 mm end mill two millimetres at a time with the default helix.
 CheckCase bossAndIsland(const Shop& shop)
@@ -145,6 +228,76 @@ CheckCase bossAndIsland(const Shop& shop)
         modelPlate(bench, plate);
         const auto stock = addSetup(bench, plate, kLinuxCnc, 1, 0, 0);
         bench.call("add_operation", operation(shop, pocket));
+        return stock;
+    });
+}
+
+/// Two pockets 10 deep beside each other, a wall 8 thick between them, a 5 mm hole through each
+/// floor, the pockets cut first.
+CheckCase holesBesideAWall(const Shop& shop)
+{
+    Plate plate;
+    plate.size = {100, 60, 20};
+    plate.pockets = {{{8, 8, 46, 52}, 10, {}, {}}, {{54, 8, 92, 52}, 10, {}, {}}};
+    plate.holes = {{10, 10, 5, {{{27, 30}}}}, {10, 10, 5, {{{77, 32}}}}};
+    const Json drilling = {{"strategy", "drilling"},
+                           {"tool", 25},
+                           {"geometry", holeWalls(plate, 0) + "; " + holeWalls(plate, 1)}};
+    return makeCase(shop, "holes_beside_a_wall", plate.json(), {25, 8}, [&](Workbench& bench) {
+        modelPlate(bench, plate);
+        const auto stock = addSetup(bench, plate, kLinuxCnc, 0, 0, 0);
+        for (std::size_t i = 0; i < 2; ++i) {
+            bench.call("add_operation",
+                       operation(shop, {{"strategy", "pocket"}, {"tool", 8}, {"geometry", pocketFloor(i)}}));
+        }
+        bench.call("add_operation", operation(shop, drilling));
+        return stock;
+    });
+}
+
+/// Two 5 mm holes through a 20 mm plate from its top, under stock 8 mm above it, drilled first.
+CheckCase holesUnderStock(const Shop& shop)
+{
+    Plate plate;
+    plate.size = {100, 60, 20};
+    plate.holes = {{20, 20, 5, {{{27, 30}, {77, 32}}}}};
+    const Json drilling = {{"strategy", "drilling"}, {"tool", 25}, {"geometry", holeWalls(plate, 0)}};
+    return makeCase(shop, "holes_under_stock", plate.json(), {25}, [&](Workbench& bench) {
+        modelPlate(bench, plate);
+        const auto stock = addSetup(bench, plate, kLinuxCnc, 0, 8, 0);
+        bench.call("add_operation", operation(shop, drilling));
+        return stock;
+    });
+}
+
+/// A plate 100 x 70 x 18 with its top edges chamfered 1 mm, a pocket round a boss, holes through
+/// the pocket's floor and the top: faced from stock 2 mm above, pocketed, chamfered, drilled.
+CheckCase wholeSetup(const Shop& shop, const char* machine)
+{
+    Plate plate;
+    plate.size = {100, 70, 18};
+    plate.chamfer = 1;
+    plate.pockets = {{{20, 15, 80, 55}, 8, {{50, 35, 7}}, {}}};
+    plate.holes = {{10, 10, 5, {{{30, 25}, {70, 45}}}}, {18, 18, 5, {{{8, 8}, {92, 62}}}}};
+    const std::vector<Json> operations = {
+        {{"strategy", "facing"}, {"tool", 12}},
+        {{"strategy", "pocket"}, {"tool", 6}, {"geometry", pocketFloor(0)}, {"stepdown", 3}},
+        {{"strategy", "chamfer"},
+         {"tool", 40},
+         {"geometry", "Sketch1"},
+         {"top_from", "model_top"},
+         {"chamfer_width", 1},
+         {"side", "outside"}},
+        {{"strategy", "drilling"},
+         {"tool", 25},
+         {"geometry", holeWalls(plate, 0) + "; " + holeWalls(plate, 1)}}};
+    Json layout = {{"plate", plate.json()}, {"machine", machine}, {"operations", operations}};
+    return makeCase(shop, std::string("setup_") + machine, layout, {12, 6, 40, 25}, [&](Workbench& bench) {
+        modelPlate(bench, plate);
+        const auto stock = addSetup(bench, plate, machine, 2, 2, 0);
+        for (const Json& one : operations) {
+            bench.call("add_operation", operation(shop, one));
+        }
         return stock;
     });
 }
@@ -195,6 +348,7 @@ CheckCase handMade(const Shop& shop, const HandMade& program)
 }
 
 constexpr unsigned kPocketSeeds = 200;
+constexpr unsigned kDrillingSeeds = 50;
 
 class CamGougeChecks : public ::testing::Test {
 protected:
@@ -203,14 +357,27 @@ protected:
         folder_ = new TemporaryFolder("kcad-gouge");
         const Shop shop = openShop(folder_->path());
         cases_ = new std::vector<CheckCase>();
+        // Each case goes to the checker as soon as it is made, and is checked while the next are.
+        Checker checker(folder_->path());
+        const auto keep = [&](CheckCase one) {
+            checker.add(one);
+            cases_->push_back(std::move(one));
+        };
         for (const HandMade& program : kHandMade) {
-            cases_->push_back(handMade(shop, program));
+            keep(handMade(shop, program));
         }
-        cases_->push_back(bossAndIsland(shop));
+        keep(bossAndIsland(shop));
+        keep(holesBesideAWall(shop));
+        keep(holesUnderStock(shop));
+        keep(wholeSetup(shop, kLinuxCnc));
+        keep(wholeSetup(shop, kGrbl));
         for (unsigned seed = 1; seed <= kPocketSeeds; ++seed) {
-            cases_->push_back(randomPocket(shop, seed));
+            keep(randomPocket(shop, seed));
         }
-        answers_ = new std::map<std::string, std::string>(runChecker(folder_->path(), *cases_));
+        for (unsigned seed = 1; seed <= kDrillingSeeds; ++seed) {
+            keep(randomDrilling(shop, seed));
+        }
+        answers_ = new std::map<std::string, std::string>(checker.finish());
     }
 
     static void TearDownTestSuite()
@@ -273,9 +440,24 @@ TEST_F(CamGougeChecks, APocketRoundABossAndAnIslandCutsNeither)
     EXPECT_EQ(expectClean("boss_and_island"), 1);
 }
 
+TEST_F(CamGougeChecks, HolesOnFloorsBesideAWallOrUnderStockAreReachedOverThem)
+{
+    EXPECT_EQ(expectClean("holes_"), 2);
+}
+
+TEST_F(CamGougeChecks, WholeSetupsThroughTheLinuxCncAndGrblPosts)
+{
+    EXPECT_EQ(expectClean("setup_"), 2);
+}
+
 TEST_F(CamGougeChecks, RandomPocketsRoundIslands)
 {
     EXPECT_EQ(expectClean("pocket"), static_cast<int>(kPocketSeeds));
+}
+
+TEST_F(CamGougeChecks, RandomDrillingOnSeveralFloorsUnderStock)
+{
+    EXPECT_EQ(expectClean("drilling"), static_cast<int>(kDrillingSeeds));
 }
 
 }  // namespace

@@ -7,8 +7,9 @@ that every feed move lowers. A feed or rapid position whose tool has part materi
 radius higher than its cutting surface fails, and so does a rapid whose tool meets stock that
 the moves before it have left (0.01 mm of tolerance, across and in height).
 
-Input: a JSON file {"cases": [case, ...]}. A case: "name"; "program" (the G-code file); "part"
-(an STL file); "to_work" ([dx, dy, dz] added to the STL's points to give work coordinates);
+Input: a JSON file {"cases": [case, ...]}, or "-" for one case per line of standard input, each
+checked as soon as it comes (the cases can be made while the first are checked). A case: "name";
+"program" (the G-code file); "part" (an STL file); "to_work" ([dx, dy, dz] added to the STL's points to give work coordinates);
 "stock" ([x0, y0, z0, x1, y1, z1], the stock box in work coordinates); "tools" ({"<number>":
 {"diameter", "shape": "flat" | "ball" | "bull" | "cone", "corner_radius", "tip_angle",
 "tip_diameter"}}, millimetres and degrees); optionally "layout" (anything: printed with a failure).
@@ -511,12 +512,22 @@ HEAP = {"MALLOC_MMAP_THRESHOLD_": "33554432", "MALLOC_TRIM_THRESHOLD_": "1073741
         "MALLOC_TOP_PAD_": "268435456"}
 
 
+def cases_from(argument):
+    """The cases of the input file, or, for "-", one case per line of standard input as it comes."""
+    if argument != "-":
+        with open(argument, encoding="utf-8") as source:
+            yield from json.load(source)["cases"]
+        return
+    for line in sys.stdin:
+        if line.strip():
+            yield json.loads(line)
+
+
 def main():
     if any(os.environ.get(key) != value for key, value in HEAP.items()):
         os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, **HEAP))
-    with open(sys.argv[1], encoding="utf-8") as source:
-        cases = json.load(source)["cases"]
-    workers = max(1, min(4, len(os.sched_getaffinity(0)), len(cases)))
+    cases = cases_from(sys.argv[1])
+    workers = max(1, min(4, len(os.sched_getaffinity(0))))
     with tempfile.TemporaryDirectory(prefix="kcad-gouge-") as root:
         if workers == 1:
             start_worker(root)
