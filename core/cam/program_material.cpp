@@ -130,13 +130,21 @@ std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z)
 }
 
 MaterialWatch::MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit)
-    : model_(std::move(model)), stock_(model_->stock), highest_(model_->highest()), onHit_(std::move(onHit))
+    : model_(std::move(model)), stock_(model_->stock), highest_(model_->highest()), onHit_(std::move(onHit)),
+      tools_(1)
 {
+    // About 64 buckets along the stock's longer side, none smaller than a cell.
+    const double width = stock_.nx * stock_.cell;
+    const double depth = stock_.ny * stock_.cell;
+    bucketSize_ = std::max(stock_.cell, std::max(width, depth) / 64.0);
+    bucketsX_ = std::clamp(static_cast<std::int32_t>(std::ceil(width / bucketSize_)), 1, 64);
+    bucketsY_ = std::clamp(static_cast<std::int32_t>(std::ceil(depth / bucketSize_)), 1, 64);
+    buckets_.resize(static_cast<std::size_t>(bucketsX_) * static_cast<std::size_t>(bucketsY_));
 }
 
 void MaterialWatch::startOperation(const Tool& tool)
 {
-    tool_ = tool;
+    tools_.push_back(tool);
     reported_ = false;
 }
 
@@ -157,6 +165,88 @@ void MaterialWatch::cannedCycle(const Point3& from, bool xyKnown, const std::vec
     }
 }
 
+std::int32_t MaterialWatch::column(double x) const
+{
+    return static_cast<std::int32_t>(std::clamp(std::floor((x - stock_.x0) / bucketSize_), 0.0, bucketsX_ - 1.0));
+}
+
+std::int32_t MaterialWatch::row(double y) const
+{
+    return static_cast<std::int32_t>(std::clamp(std::floor((y - stock_.y0) / bucketSize_), 0.0, bucketsY_ - 1.0));
+}
+
+void MaterialWatch::keep(Cut cut, double lowX, double lowY, double highX, double highY)
+{
+    if (!(std::min(cut.from.z, cut.to.z) < stock_.top)) {
+        return;  // wholly above the stock: it cuts nothing
+    }
+    const double reach = tools_.back().diameter / 2.0 + 2.0 * stock_.cell;
+    if (!std::isfinite(reach) || !std::isfinite(lowX) || !std::isfinite(lowY) || !std::isfinite(highX) ||
+        !std::isfinite(highY)) {
+        return;  // the stock cuts nothing of a move that is not a number, either
+    }
+    cut.tool = tools_.size() - 1;
+    cut.i0 = column(lowX - reach);
+    cut.i1 = column(highX + reach);
+    cut.j0 = row(lowY - reach);
+    cut.j1 = row(highY + reach);
+    const std::size_t index = cuts_.size();
+    cuts_.push_back(cut);
+    for (std::int32_t j = cut.j0; j <= cut.j1; ++j) {
+        for (std::int32_t i = cut.i0; i <= cut.i1; ++i) {
+            buckets_[static_cast<std::size_t>(j) * static_cast<std::size_t>(bucketsX_) + static_cast<std::size_t>(i)]
+                .push_back(index);
+        }
+    }
+}
+
+void MaterialWatch::makeCuts(const std::optional<std::array<double, 4>>& box)
+{
+    std::int32_t i0 = 0;
+    std::int32_t j0 = 0;
+    std::int32_t i1 = bucketsX_ - 1;
+    std::int32_t j1 = bucketsY_ - 1;
+    if (box) {
+        i0 = column((*box)[0]);
+        j0 = row((*box)[1]);
+        i1 = column((*box)[2]);
+        j1 = row((*box)[3]);
+    }
+    std::vector<std::size_t> due;
+    for (std::int32_t j = j0; j <= j1; ++j) {
+        for (std::int32_t i = i0; i <= i1; ++i) {
+            std::vector<std::size_t>& bucket =
+                buckets_[static_cast<std::size_t>(j) * static_cast<std::size_t>(bucketsX_) + static_cast<std::size_t>(i)];
+            for (const std::size_t index : bucket) {
+                if (!cuts_[index].made) {
+                    cuts_[index].made = true;
+                    due.push_back(index);
+                }
+            }
+            // What is made is made for every bucket: forget it here.
+            bucket.clear();
+        }
+    }
+    // Lowering takes the least height, so the order doesn't matter: by tool, to make each tool's
+    // footprint once.
+    std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+        return std::pair(cuts_[a].tool, a) < std::pair(cuts_[b].tool, b);
+    });
+    for (const std::size_t index : due) {
+        const Cut& cut = cuts_[index];
+        const Tool& tool = tools_[cut.tool];
+        if (cut.arc) {
+            cutArc(tool, cut.clockwise, cut.from, cut.to, cut.cx, cut.cy);
+        } else {
+            stock_.cutSegment(tool, cut.from, cut.to);
+        }
+        ++made_;
+        if (outOfTime()) {
+            return;
+        }
+    }
+}
+
 void MaterialWatch::straight(bool rapid, const Point3& from, bool xyKnown, bool zKnown, const Point3& to)
 {
     if (outOfTime()) {
@@ -164,7 +254,10 @@ void MaterialWatch::straight(bool rapid, const Point3& from, bool xyKnown, bool 
     }
     if (!rapid) {
         if (xyKnown && zKnown) {
-            stock_.cutSegment(tool_, from, to);
+            Cut cut;
+            cut.from = from;
+            cut.to = to;
+            keep(cut, std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y));
         }
         return;
     }
@@ -173,12 +266,23 @@ void MaterialWatch::straight(bool rapid, const Point3& from, bool xyKnown, bool 
     }
     if (!xyKnown || !zKnown) {
         // Coming from a place the program doesn't know (a tool change): safe only above everything.
-        if (to.z < highest_ + kMaterialTolerance) {
+        if (to.z < highest_ + kMaterialTolerance && hitAnywhere(stock_, model_->part, to.z)) {
+            makeCuts(std::nullopt);
             report(hitAnywhere(stock_, model_->part, to.z));
         }
         return;
     }
-    report(firstHit(stock_, model_->part, highest_, tool_, from, to));
+    const Tool& tool = tools_.back();
+    if (!firstHit(stock_, model_->part, highest_, tool, from, to)) {
+        return;
+    }
+    // The cells it is tested against lie within its radius (and the tip's own cell) of its line.
+    const double reach = tool.diameter / 2.0 + 2.0 * stock_.cell;
+    makeCuts(std::array<double, 4>{std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
+                                   std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach});
+    if (!outOfTime()) {
+        report(firstHit(stock_, model_->part, highest_, tool, from, to));
+    }
 }
 
 void MaterialWatch::arc(bool clockwise, const Point3& from, const Point3& to, double cx, double cy)
@@ -186,6 +290,20 @@ void MaterialWatch::arc(bool clockwise, const Point3& from, const Point3& to, do
     if (outOfTime()) {
         return;
     }
+    const double radius = std::hypot(from.x - cx, from.y - cy);
+    Cut cut;
+    cut.arc = true;
+    cut.clockwise = clockwise;
+    cut.from = from;
+    cut.to = to;
+    cut.cx = cx;
+    cut.cy = cy;
+    keep(cut, cx - radius, cy - radius, cx + radius, cy + radius);
+}
+
+void MaterialWatch::cutArc(const Tool& tool, bool clockwise, const Point3& from, const Point3& to, double cx,
+                           double cy)
+{
     // As the stock simulation cuts arcs: chords about one cell long, the z linear in the angle.
     const double radius = std::hypot(from.x - cx, from.y - cy);
     const double a0 = std::atan2(from.y - cy, from.x - cx);
@@ -203,7 +321,7 @@ void MaterialWatch::arc(bool clockwise, const Point3& from, const Point3& to, do
         const double t = k / pieces;
         const double angle = a0 + sweep * t;
         const Point3 next{cx + radius * std::cos(angle), cy + radius * std::sin(angle), from.z + (to.z - from.z) * t};
-        stock_.cutSegment(tool_, at, next);
+        stock_.cutSegment(tool, at, next);
         at = next;
     }
 }

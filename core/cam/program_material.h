@@ -2,6 +2,8 @@
 // leave it, and the part seen from above, both as heights over one grid in work coordinates.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +48,11 @@ std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z);
 /// Follows a program as it is written: its feeds and arcs cut the stock with the operation's tool,
 /// its rapids are tested against the stock and the part, and the first hit of each operation is
 /// handed to `onHit`. Gives up (see `gaveUp`) once the thread's evaluation time is up.
+///
+/// The cuts are kept aside and made only where a rapid seems to meet the stock: a rapid that
+/// misses the stock with fewer cuts made misses it with all of them (cutting only lowers the
+/// stock), and before a rapid is taken to hit, every kept cut that could reach the cells it is
+/// tested against is made. The answers are those of cutting every move at once.
 class MaterialWatch : public MotionObserver {
 public:
     MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit);
@@ -62,16 +69,45 @@ public:
 
     /// True once the checks stopped for lack of time; what followed was not checked.
     bool gaveUp() const { return gaveUp_; }
+    /// How many of the program's cutting moves have been cut into the stock so far.
+    std::size_t cutsMade() const { return made_; }
 
 private:
+    /// A feed move or arc kept aside, and the cells it can lower (its box widened by its tool).
+    struct Cut {
+        std::size_t tool = 0;  ///< into tools_
+        Point3 from;
+        Point3 to;
+        bool arc = false;
+        bool clockwise = false;
+        double cx = 0.0;
+        double cy = 0.0;
+        std::int32_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;  ///< buckets covered, inclusive
+        bool made = false;
+    };
+
+    /// The bucket column of `x`, the bucket row of `y` (mm), clamped to the buckets.
+    std::int32_t column(double x) const;
+    std::int32_t row(double y) const;
+    void keep(Cut cut, double lowX, double lowY, double highX, double highY);
+    /// Makes every kept cut that could lower a cell within the box (mm); all of them for none.
+    void makeCuts(const std::optional<std::array<double, 4>>& box);
+    void cutArc(const Tool& tool, bool clockwise, const Point3& from, const Point3& to, double cx, double cy);
     void report(const std::optional<MaterialHit>& hit);
     bool outOfTime();
 
     std::shared_ptr<const MaterialModel> model_;  ///< the part, read as it is
-    StockGrid stock_;                             ///< the stock, cut as the program goes
+    StockGrid stock_;                             ///< the stock, cut as far as the checks needed
     double highest_ = 0.0;
     std::function<void(const MaterialHit&)> onHit_;
-    Tool tool_;
+    std::vector<Tool> tools_;  ///< none (before the first operation), then one per operation
+    std::vector<Cut> cuts_;    ///< the program's cutting moves in order
+    /// The kept cuts (indexes into cuts_) over a coarse grid of buckets over the stock.
+    std::vector<std::vector<std::size_t>> buckets_;
+    std::int32_t bucketsX_ = 1;
+    std::int32_t bucketsY_ = 1;
+    double bucketSize_ = 1.0;
+    std::size_t made_ = 0;
     bool reported_ = false;
     bool gaveUp_ = false;
 };

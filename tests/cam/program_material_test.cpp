@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,63 @@ TEST(ProgramMaterial, RapidsAreTestedAgainstThePart)
     across.toolpath = {test::rapid(0, 10, 15), test::rapid(0, 10, -1.5), test::rapid(30, 10, -1.5),
                        test::rapid(30, 10, 15)};
     EXPECT_TRUE(posted({across}, withMaterial(model)).notes.empty());
+}
+
+TEST(ProgramMaterial, CutsAreMadeOnlyWhereARapidNeedsThemWithTheAnswersOfMakingThemAll)
+{
+    // Slots 1.5 mm deep, 2 mm apart, over the left half of the stock with a 3 mm tool, then rapids
+    // at heights in and above the stock: each answer is the one the stock cut by every slot gives.
+    Tool tool = test::examplePocket().tool;
+    tool.diameter = 3.0;
+    std::vector<std::pair<Point3, Point3>> slots;
+    for (int row = 0; row <= 10; ++row) {
+        slots.push_back({{1, row * 2.0, -1.5}, {19, row * 2.0, -1.5}});
+    }
+    const std::shared_ptr<const MaterialModel> model = plainStock();
+    MaterialModel cutAll = *model;
+    for (const auto& [from, to] : slots) {
+        cutAll.stock.cutSegment(tool, from, to);
+    }
+    const struct {
+        Point3 from;
+        Point3 to;
+    } rapids[] = {
+        {{5, 5, 15}, {30, 15, 15}},  // above everything
+        {{5, 5, 15}, {5, 5, -1}},    // down into the slots' stretch
+        {{2, 4, -1}, {18, 4, -1}},   // along a slot, below the top
+        {{2, 4, -1}, {2, 16, -1}},   // across the ridges between slots
+        {{10, 10, -1}, {30, 10, -1}},  // out of the slots into uncut stock
+        {{25, 5, 15}, {25, 5, -0.5}},  // down into uncut stock
+    };
+    for (const auto& rapid : rapids) {
+        SCOPED_TRACE(std::to_string(rapid.to.x) + " " + std::to_string(rapid.to.y) + " " + std::to_string(rapid.to.z));
+        std::optional<MaterialHit> seen;
+        MaterialWatch watch(model, [&](const MaterialHit& hit) { seen = hit; });
+        watch.startOperation(tool);
+        for (const auto& [from, to] : slots) {
+            watch.straight(false, from, true, true, to);
+        }
+        watch.straight(true, rapid.from, true, true, rapid.to);
+        const std::optional<MaterialHit> expected = rapidHit(cutAll, tool, rapid.from, rapid.to);
+        ASSERT_EQ(seen.has_value(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(seen->at.x, expected->at.x);
+            EXPECT_EQ(seen->at.y, expected->at.y);
+            EXPECT_EQ(seen->at.z, expected->at.z);
+        }
+        if (rapid.to.z > 0) {
+            EXPECT_EQ(watch.cutsMade(), 0u) << "a rapid above the stock needs no cut";
+        }
+    }
+    // A rapid down beside one end of the slots makes only the slots that reach its cells.
+    MaterialWatch watch(model, [](const MaterialHit&) {});
+    watch.startOperation(tool);
+    for (const auto& [from, to] : slots) {
+        watch.straight(false, from, true, true, to);
+    }
+    watch.straight(true, {3, 0, 15}, true, true, {3, 0, -1});
+    EXPECT_GE(watch.cutsMade(), 1u);
+    EXPECT_LE(watch.cutsMade(), 4u);
 }
 
 TEST(ProgramMaterial, AProgramNotCheckedInTimeIsNotClean)
