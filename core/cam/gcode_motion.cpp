@@ -44,11 +44,13 @@ bool hasCycle(const Post& post, CycleKind kind)
     return std::find(post.cycles.begin(), post.cycles.end(), cycleName(kind)) != post.cycles.end();
 }
 
-const char* cannedWord(CycleKind kind)
+/// The cycle's G word. Without a dwell time the dwelling cycles are the plain ones: controllers
+/// refuse G82 and G89 without a P word.
+const char* cannedWord(const DrillCycle& cycle)
 {
-    switch (kind) {
+    switch (cycle.kind) {
         case CycleKind::Dwell:
-            return "G82";
+            return hasDwell(cycle.dwell) ? "G82" : "G81";
         case CycleKind::Peck:
             return "G83";
         case CycleKind::ChipBreak:
@@ -58,7 +60,7 @@ const char* cannedWord(CycleKind kind)
         case CycleKind::Bore:
             return "G85";
         case CycleKind::BoreDwell:
-            return "G89";
+            return hasDwell(cycle.dwell) ? "G89" : "G85";
         case CycleKind::Drill:
             break;
     }
@@ -176,14 +178,14 @@ void writeCanned(MotionRun& run, const DrillCycle& cycle)
     }
     const Point3& first = cycle.holes.front();
     std::string content = "G99 ";
-    content += cannedWord(cycle.kind);
+    content += cannedWord(cycle);
     content += " X" + out.lengthWord(first.x) + " Y" + out.lengthWord(first.y) + " Z" + out.lengthWord(cycle.bottom) +
                " R" + out.lengthWord(cycle.retract);
     if (cycle.kind == CycleKind::Peck || cycle.kind == CycleKind::ChipBreak) {
         content += " Q" + out.lengthWord(cycle.peck);
     }
     if ((cycle.kind == CycleKind::Dwell || cycle.kind == CycleKind::Tap || cycle.kind == CycleKind::BoreDwell) &&
-        cycle.dwell > 0.0) {
+        hasDwell(cycle.dwell)) {
         content += " P" + formatNumber(cycle.dwell, 2);
     }
     content += " F" + out.feedWord(cycle.feed);
@@ -237,7 +239,7 @@ void writeExpanded(MotionRun& run, const DrillCycle& cycle)
         } else {
             feedToDepth(run, cycle, hole, cycle.bottom);
         }
-        if ((cycle.kind == CycleKind::Dwell || cycle.kind == CycleKind::BoreDwell) && cycle.dwell > 0.0) {
+        if ((cycle.kind == CycleKind::Dwell || cycle.kind == CycleKind::BoreDwell) && hasDwell(cycle.dwell)) {
             out.line("G4 P" + formatNumber(cycle.dwell, 2));
         }
         if (cycle.kind == CycleKind::Bore || cycle.kind == CycleKind::BoreDwell) {

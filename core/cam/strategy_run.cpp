@@ -143,6 +143,13 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     options.cycle = static_cast<CycleKind>(*cycle);
     options.peck = definitionNumber(json, "peck", 0.0);
     options.dwell = definitionNumber(json, "dwell", 0.0);
+    if ((options.cycle == CycleKind::Dwell || options.cycle == CycleKind::BoreDwell) && !hasDwell(options.dwell)) {
+        // A controller refuses the dwelling cycles without a dwell time: they drill as the plain ones.
+        const bool bore = options.cycle == CycleKind::BoreDwell;
+        options.cycle = bore ? CycleKind::Bore : CycleKind::Drill;
+        run.notes.push_back(std::string("No 'dwell' is given: the holes are ") + (bore ? "bored" : "drilled") +
+                            " without a pause at the bottom.");
+    }
     options.fullDiameter = definitionBool(json, "full_diameter", false);
     options.spotDiameter = definitionNumber(json, "spot_diameter", 0.0);
     options.peckDecrease = definitionNumber(json, "peck_decrease", 0.0);

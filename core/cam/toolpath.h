@@ -91,6 +91,13 @@ struct DrillCycle {
     bool operator==(const DrillCycle&) const = default;
 };
 
+/// Whether a dwell of `seconds` is one at all: programs give dwells to a hundredth of a second,
+/// so a shorter one is written as none.
+inline bool hasDwell(double seconds)
+{
+    return seconds >= 0.005;
+}
+
 /// One step of a toolpath: a move or a drilling cycle.
 using ToolpathStep = std::variant<Move, DrillCycle>;
 

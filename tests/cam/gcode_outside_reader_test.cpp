@@ -161,6 +161,16 @@ Toolpath drillingPath()
         cycle.feed = 120;
         path.push_back(cycle);
     }
+    // The dwelling cycles with no dwell time (the controller refuses G82 and G89 without P).
+    for (const CycleKind kind : {CycleKind::Dwell, CycleKind::BoreDwell}) {
+        DrillCycle cycle;
+        cycle.kind = kind;
+        cycle.holes = {{50, 30, 0}};
+        cycle.bottom = -4;
+        cycle.retract = 2;
+        cycle.feed = 120;
+        path.push_back(cycle);
+    }
     DrillCycle breakthrough;
     breakthrough.holes = {{50, 10, 0}};
     breakthrough.bottom = -12;

@@ -340,6 +340,24 @@ TEST(GcodeWriter, DrillingCannedAndExpanded)
     EXPECT_EQ(*(first + 2), "G80");
     EXPECT_EQ(*(first + 3), "G0 Z15");  // the motion word again; X and Y equal the last hole's
 
+    // A dwell cycle writes its dwell; without one it is the plain cycle of its kind, as a dwell
+    // cycle without P is refused by the controller.
+    const struct {
+        CycleKind kind;
+        double dwell;
+        const char* line;
+    } dwells[] = {{CycleKind::Dwell, 0.5, "G99 G82 X10 Y10 Z-5 R2 P0.5 F100"},
+                  {CycleKind::Dwell, 0.0, "G99 G81 X10 Y10 Z-5 R2 F100"},
+                  {CycleKind::Dwell, 0.004, "G99 G81 X10 Y10 Z-5 R2 F100"},
+                  {CycleKind::BoreDwell, 1.25, "G99 G89 X10 Y10 Z-5 R2 P1.25 F100"},
+                  {CycleKind::BoreDwell, 0.0, "G99 G85 X10 Y10 Z-5 R2 F100"}};
+    for (const auto& one : dwells) {
+        OperationOutput dwell = drillingOperation(one.kind, {{10, 10, 0}}, -5, 2, 0);
+        std::get<DrillCycle>(dwell.toolpath[1]).dwell = one.dwell;
+        const std::vector<std::string> lines = linesOf(post({dwell}, mill, builtInPost("pathpilot-mill")).code);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), one.line), lines.end()) << one.line;
+    }
+
     // A peck cycle on a post without canned cycles feeds to -3, -6, -9, -10, rising to R and back
     // down to 0.5 above the last depth between pecks.
     const OperationOutput peck = drillingOperation(CycleKind::Peck, {{10, 10, 0}}, -10, 2, 3);

@@ -184,6 +184,9 @@ CheckCase randomDrilling(const Shop& shop, unsigned seed)
                      {"retract", dice.uniform(1, 6)},
                      {"dwell", dice.uniform(0.1, 1)},
                      {"peck", dice.uniform(1, 4)}};
+    if (seed % 5 == 0) {
+        drilling["dwell"] = 0;  // a dwell cycle without its dwell, as a client may ask for it
+    }
     const char* machine = seed % 2 == 0 ? kLinuxCnc : kGrbl;
     const double side = dice.uniform(0, 3);
     const double top = dice.uniform(2, 10);

@@ -108,6 +108,40 @@ TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
     EXPECT_EQ(reportOf("Drilling1")["error"], "");
 }
 
+TEST_F(CamOperations, ADwellCycleWithoutADwellDrillsAsThePlainCycleAndSaysSo)
+{
+    addSetupAndPocket();
+    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
+                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
+    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
+    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    const Json hole = {{"strategy", "drilling"}, {"library", "Shop"}, {"tool", 7},
+                       {"geometry", "Body1/Extrude3.side.Circle1"}};
+    Json dwelling = hole;
+    dwelling["cycle"] = "dwell";
+    EXPECT_EQ(ok("add_operation", dwelling),
+              "Created Drilling1. No 'dwell' is given: the holes are drilled without a pause at the bottom.");
+    dwelling["cycle"] = "bore_dwell";
+    EXPECT_EQ(ok("add_operation", dwelling),
+              "Created Drilling2. No 'dwell' is given: the holes are bored without a pause at the bottom.");
+    dwelling["cycle"] = "dwell";
+    dwelling["dwell"] = 0.5;
+    EXPECT_EQ(ok("add_operation", dwelling), "Created Drilling3.");
+    const Json program = call("post_setup", {{"setup", "Setup1"}});
+    const std::string code = Json::parse(text(program))["program"].get<std::string>();
+    EXPECT_NE(code.find("G82 X"), std::string::npos);
+    EXPECT_NE(code.find(" P0.5 "), std::string::npos);
+    for (const char* word : {"G82", "G89"}) {
+        std::size_t at = 0;
+        while ((at = code.find(word, at)) != std::string::npos) {
+            const std::size_t end = code.find('\n', at);
+            EXPECT_NE(code.substr(at, end - at).find(" P"), std::string::npos) << code.substr(at, end - at);
+            at = end;
+        }
+    }
+    EXPECT_NE(code.find("G85 X"), std::string::npos);
+}
+
 TEST_F(CamOperations, UndoAndRedoOfAnAddKeepTheVeryObject)
 {
     addSetupAndPocket();
