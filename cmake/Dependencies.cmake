@@ -15,6 +15,10 @@ if(KCAD_BUILD_APP)
   find_package(Qt6 REQUIRED COMPONENTS Gui Widgets OpenGL OpenGLWidgets Svg)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
   find_package(X11 REQUIRED)
+  # The update checker: asynchronous HTTPS, installer checks on a worker thread, and OpenSSL's
+  # SHA-256 and Ed25519 for the installer's digest and signature.
+  find_package(Qt6 REQUIRED COMPONENTS Network Concurrent)
+  find_package(OpenSSL REQUIRED)
   if(KCAD_BUILD_TESTS)
     find_package(Qt6 REQUIRED COMPONENTS Test)
   endif()

@@ -28,6 +28,9 @@ packages=(
   librsvg2-bin
   # PDF drawings written and read by another program (PyMuPDF), and rewritten with object streams.
   python3-fitz qpdf
+  # OpenSSL checks downloaded installers (SHA-256, Ed25519); the update tests make throw-away
+  # signing keys and signatures with python3-cryptography.
+  libssl-dev python3-cryptography
   # LinuxCNC's G-code interpreter (rs274) and sample programs read the programs we post.
   linuxcnc-uspace
 )

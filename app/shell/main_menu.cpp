@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/rendering/viewport.h"
+#include "app/services/update_checker.h"
 #include "app/shell/autosave_session.h"
 #include "app/shell/crash_reports.h"
 #include "app/shell/main_window.h"
@@ -17,9 +18,6 @@
 
 namespace cad::ui {
 namespace {
-
-/// The maker's web site, where the release notes are when no update service names another.
-constexpr const char* kMakerSite = "https://kestravacad.com";
 
 /// Creates `folder` with its parents when missing, then hands it to the desktop's file browser.
 void showFolder(const QString& folder)

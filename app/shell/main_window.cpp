@@ -100,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildOverlays();
     buildWorkspaces();
     setupForms();
+    setupUpdates();
     // Inactive until the Machine workspace shows it.
     camPresenter_ = std::make_unique<CamPresenter>(document_, *viewport_);
 

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <AIS_InteractiveObject.hxx>
@@ -53,6 +56,8 @@ struct DroppedFile;
 class MainWindowMcpHost;
 class McpBridge;
 class RunningCommand;
+class UpdateChecker;
+class UpdateDialog;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -183,8 +188,23 @@ public:
     /// candidate's path), writes it into this window's session and only then deletes the
     /// candidate. False, after a "Restore" warning with the reader's message, when it cannot be read.
     bool restoreAutosave(const RecoveryCandidate& candidate);
-    /// Starts the update checks' schedule; the window has no update checker, so nothing happens.
+    // ---- Software updates ---------------------------------------------------------------------
+
+    /// Starts the update checker's automatic checks; the program calls it once, after the window
+    /// is shown.
     void startUpdateChecks();
+    /// Opens the Software Update dialog, made on first use; with `check` it first starts a check.
+    void showUpdateDialog(bool check);
+    /// Hands over to the downloaded installer at `path`: after the unsaved-changes question the
+    /// installer is checked again; when it passes it is started and the window closes, the
+    /// document counting as saved.
+    void installUpdate(const QString& path);
+    /// Shows the sidebar's "Update Available" button (object name "updateButton") exactly while
+    /// the checker holds a release newer than this program; nothing while there is no such button.
+    void refreshUpdateButton();
+    UpdateChecker* updateChecker() const { return updateChecker_; }
+    /// The Software Update dialog; null until first shown.
+    UpdateDialog* updateDialog() const { return updateDialog_; }
     /// The window's recovery session folder, its autosave and the backups.
     AutosaveSession& autosaveSession() { return *autosaveSession_; }
     /// The single-shot autosave timer.
@@ -313,6 +333,12 @@ private:
     /// Enables `widget` exactly while `hooked` answers true, from now on at every action refresh.
     void enableWhenHooked(QWidget* widget, std::function<bool()> hooked);
     void buildUnitMenu(QToolButton* button);
+    /// Makes the update checker (service address from `KESTRAVACAD_UPDATE_URL`, else the maker's;
+    /// installers into the data folder's "updates") and lends the update hooks.
+    void setupUpdates();
+    /// The checker found the installer fit to run: starts it and closes, or asks again when the
+    /// document changed since the question.
+    void handOverToInstaller(const QString& path);
     /// Drag and drop on the view: true when the event was taken.
     bool handleDragEvent(QEvent* event);
     /// Opens, imports or offers for import a file that was dropped on the view at `at`.
@@ -402,6 +428,14 @@ private:
     double originSize_ = 0.0;
     OriginSizeCache originSizes_;
     bool planePickerActive_ = false;
+
+    UpdateChecker* updateChecker_ = nullptr;
+    UpdateDialog* updateDialog_ = nullptr;
+    /// The sidebar's "Update Available" button, found once it exists.
+    QPointer<QWidget> updateButton_;
+    /// The command stack's position when the user last agreed to install; empty when no hand-off
+    /// waits for the installer check.
+    std::optional<std::int64_t> handOffSequence_;
 };
 
 }  // namespace cad::ui

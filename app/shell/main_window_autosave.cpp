@@ -128,6 +128,5 @@ bool MainWindow::restoreAutosave(const RecoveryCandidate& candidate)
     return true;
 }
 
-void MainWindow::startUpdateChecks() {}
 
 }  // namespace cad::ui

@@ -85,6 +85,8 @@ void MainWindow::buildOverlays()
 
     toast_ = makeOverlayLabel(viewport_, "toast");
     toast_->setWordWrap(true);
+    // Toasts carry names and messages from files, clients and services: never read as markup.
+    toast_->setTextFormat(Qt::PlainText);
     toast_->hide();
 
     viewport_->installEventFilter(this);

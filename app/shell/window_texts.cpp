@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include "app/services/secure_url.h"
 #include "app/shell/main_window.h"
 #include "core/exchange/file_helpers.h"
 
@@ -48,21 +49,10 @@ QString recentEntryText(int number, const QString& path)
 std::optional<QUrl> releaseNotesUrl(const QString& base)
 {
     const QUrl url(base + QStringLiteral("/releases"), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+    if (!isSecureServiceUrl(url)) {
         return std::nullopt;
     }
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) {
-        return url;
-    }
-    if (scheme != QLatin1String("http")) {
-        return std::nullopt;
-    }
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")) {
-        return url;
-    }
-    return std::nullopt;
+    return url;
 }
 
 bool isDrawingFile(const QString& path)

@@ -148,7 +148,7 @@ TEST_F(MainWindowMenu, ImportAndExportWaitForTheirHandlers)
     for (const char* text : {"Import 3D Model...", "Export STEP...", "Export STL..."}) {
         EXPECT_FALSE(entry(file, text)->isEnabled()) << text;
     }
-    EXPECT_FALSE(entry(help, "Check for Updates...")->isEnabled());
+    EXPECT_TRUE(entry(help, "Check for Updates...")->isEnabled()) << "the window's update checker lends it";
 
     QStringList calls;
     window().hooks().importModel = [&calls](const QString& path) { calls << "import " + path; };

@@ -1,0 +1,172 @@
+// The download watcher on a real folder: a file another process writes for 3 s is handed on one
+// poll after its size settles; empty, old, hidden, linked and unwanted files never; two files newest
+// first; the deadline and stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/services/download_watcher.h"
+#include "tests/services/release_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace cad::ui::test {
+namespace {
+
+const QStringList kStepSuffixes{"step", "stp", "STEP", "STP"};
+
+/// Sets a file's modification time `seconds` before now.
+void age(const std::filesystem::path& path, double seconds)
+{
+    const double when = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - seconds;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(when);
+    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((when - static_cast<double>(times[0].tv_sec)) * 1e9);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+/// The modification time of a file, ms since the epoch.
+qint64 modifiedMs(const std::filesystem::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+TEST(DownloadWatcher, HandsOnAFileOnePollAfterItsSizeSettles)
+{
+    cad::test::TemporaryFolder folder;
+    DownloadWatcher watcher;
+    QSignalSpy ready(&watcher, &DownloadWatcher::fileReady);
+    std::vector<qint64> readyAt;
+    QObject::connect(&watcher, &DownloadWatcher::fileReady,
+                     [&] { readyAt.push_back(QDateTime::currentMSecsSinceEpoch()); });
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+
+    // Another process writes the file in 16 pieces over 3 s, as a browser would.
+    const auto file = folder / "bracket.step";
+    QProcess writer;
+    writer.start("/bin/sh", {"-c", QString("for i in $(seq 16); do printf '%0500d' 0 >> '%1'; sleep 0.2; done")
+                                       .arg(QString::fromStdString(file.string()))});
+    ASSERT_TRUE(writer.waitForStarted());
+    while (writer.state() != QProcess::NotRunning) {
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(ready.isEmpty()) << "not while it grows";
+    EXPECT_EQ(std::filesystem::file_size(file), 16u * 500u);
+    const qint64 lastWrite = modifiedMs(file);
+    ASSERT_TRUE(ready.wait(4000));
+    ASSERT_EQ(readyAt.size(), 1u);
+    // The first poll after the last write sees the final size, the next one sees it again.
+    EXPECT_GT(readyAt[0] - lastWrite, 900) << "two polls saw the final size";
+    EXPECT_LE(readyAt[0] - lastWrite, 2300) << "handed on at the second of them";
+    EXPECT_EQ(ready.first().at(0).toString(), QString::fromStdString(file.string()));
+    QTest::qWait(1200);
+    EXPECT_EQ(ready.size(), 1) << "handed on once";
+    EXPECT_TRUE(watcher.isWatching()) << "later downloads are handed on too";
+}
+
+TEST(DownloadWatcher, PassesOverEmptyOldHiddenLinkedAndUnwantedFiles)
+{
+    cad::test::TemporaryFolder folder;
+    writeFile(folder / "empty.step", "");
+    writeFile(folder / "old.step", "solid");
+    age(folder / "old.step", 3.0);
+    writeFile(folder / "recent.STP", "solid");
+    age(folder / "recent.STP", 1.0);
+    writeFile(folder / "notes.txt", "text");
+    writeFile(folder / ".hidden.step", "solid");
+    std::filesystem::create_symlink(folder / "recent.STP", folder / "link.step");
+    std::filesystem::create_directory(folder / "folder.step");
+
+    DownloadWatcher watcher;
+    QSignalSpy ready(&watcher, &DownloadWatcher::fileReady);
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+    watcher.poll();
+    EXPECT_TRUE(ready.isEmpty()) << "never at the first sight";
+    for (int i = 0; i < 5; ++i) {
+        watcher.poll();
+    }
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready.first().at(0).toString(), QString::fromStdString((folder / "recent.STP").string()))
+        << "modified within 2 s before the start counts; older, empty, hidden, linked and other files never";
+
+    // Starting again forgets what was handed on.
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+    watcher.poll();
+    watcher.poll();
+    EXPECT_EQ(ready.size(), 2);
+    watcher.stop();
+}
+
+TEST(DownloadWatcher, HandsOnTwoFilesNewestFirst)
+{
+    cad::test::TemporaryFolder folder;
+    DownloadWatcher watcher;
+    QSignalSpy ready(&watcher, &DownloadWatcher::fileReady);
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+    writeFile(folder / "first.step", "a");
+    age(folder / "first.step", 0.5);
+    writeFile(folder / "second.stp", "b");
+    watcher.poll();
+    watcher.poll();
+    ASSERT_EQ(ready.size(), 2);
+    EXPECT_TRUE(ready.at(0).at(0).toString().endsWith("second.stp"));
+    EXPECT_TRUE(ready.at(1).at(0).toString().endsWith("first.step"));
+
+    // A receiver that stops watching ends the poll there.
+    DownloadWatcher stopping;
+    QSignalSpy handed(&stopping, &DownloadWatcher::fileReady);
+    QObject::connect(&stopping, &DownloadWatcher::fileReady, &stopping, &DownloadWatcher::stop);
+    stopping.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+    stopping.poll();
+    stopping.poll();
+    EXPECT_EQ(handed.size(), 1);
+}
+
+TEST(DownloadWatcher, EndsAtTheDeadlineOrOnStop)
+{
+    cad::test::TemporaryFolder folder;
+    writeFile(folder / "part.step", "solid");
+    DownloadWatcher watcher;
+    QSignalSpy ready(&watcher, &DownloadWatcher::fileReady);
+    QSignalSpy stopped(&watcher, &DownloadWatcher::stopped);
+
+    watcher.stop();
+    EXPECT_TRUE(stopped.isEmpty()) << "stop while idle: nothing";
+
+    // 0 minutes: the first poll, a second after the start, ends the watch.
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 0);
+    EXPECT_TRUE(watcher.isWatching());
+    ASSERT_TRUE(stopped.wait(3000));
+    EXPECT_EQ(stopped.size(), 1);
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_TRUE(ready.isEmpty());
+    watcher.poll();
+    EXPECT_EQ(stopped.size(), 1) << "once";
+
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+    watcher.stop();
+    watcher.stop();
+    EXPECT_EQ(stopped.size(), 2);
+
+    // A folder that isn't there lists nothing until the deadline.
+    watcher.start(QString::fromStdString((folder / "missing").string()), kStepSuffixes, 30);
+    watcher.poll();
+    watcher.poll();
+    EXPECT_TRUE(ready.isEmpty());
+    watcher.stop();
+}
+
+}  // namespace
+}  // namespace cad::ui::test
