@@ -4,6 +4,7 @@
 // two polls. Watching ends at a deadline or on `stop`.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -24,6 +25,7 @@ public:
 
     /// Sets the poll timer up; does not start it.
     explicit DownloadWatcher(QObject* parent = nullptr);
+    ~DownloadWatcher() override;
 
     /// Begins, or begins again, to watch `folder` for regular files ending in "." and one of
     /// `suffixes` (any letter case; hidden files and links are passed over) for `minutes` (0 or
@@ -44,10 +46,20 @@ signals:
     void stopped();
 
 private:
+    /// Whether a name is a wanted file name (not hidden, with a wanted ending).
+    bool wanted(const char* name) const;
+    /// The wanted names to look at this poll: every one in the folder on a full pass, else the
+    /// recent ones and those the system reported changed.
+    QSet<QByteArray> namesToLook();
+    /// Reads the system's change reports; false when they can't be trusted for this poll.
+    bool readChanges(QSet<QByteArray>& changed);
+    void openChangeReports();
+    void closeChangeReports();
+
     QTimer timer_;
     QString folder_;
-    /// Each wanted suffix with its leading dot, lower case.
-    QStringList endings_;
+    /// Each wanted ending (a dot and a suffix), lower case, in the file system's encoding.
+    QList<QByteArray> endings_;
     /// Times in milliseconds since the epoch (UTC): files modified before `startTime_` are
     /// passed over; watching ends after `deadline_`.
     qint64 startTime_ = 0;
@@ -58,6 +70,15 @@ private:
     QSet<QString> reported_;
     /// Counts the starts.
     quint64 generation_ = 0;
+
+    // The folder's change reports (inotify) spare a poll a stat of each old file: a name is looked
+    // at again only when it is recent or reported changed. Without reports, every poll is a full
+    // pass over the folder.
+    int notifier_ = -1;
+    int watch_ = -1;
+    bool fullPass_ = true;
+    /// Wanted names modified at or after `startTime_` when last looked at.
+    QSet<QByteArray> recent_;
 };
 
 }  // namespace cad::ui

@@ -109,6 +109,47 @@ TEST(DownloadWatcher, PassesOverEmptyOldHiddenLinkedAndUnwantedFiles)
     watcher.stop();
 }
 
+TEST(DownloadWatcher, SeesOldFilesRewrittenAndFoldersMadeLater)
+{
+    cad::test::TemporaryFolder folder;
+    writeFile(folder / "old.step", "solid");
+    age(folder / "old.step", 60.0);
+    const auto later = folder / "later";
+    DownloadWatcher watcher;
+    QSignalSpy ready(&watcher, &DownloadWatcher::fileReady);
+    watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
+    DownloadWatcher waiting;
+    QSignalSpy readyLater(&waiting, &DownloadWatcher::fileReady);
+    waiting.start(QString::fromStdString(later.string()), kStepSuffixes, 30);
+    for (int i = 0; i < 3; ++i) {
+        watcher.poll();
+        waiting.poll();
+    }
+    EXPECT_TRUE(ready.isEmpty());
+
+    // Written again in place (the same file, not a new one): it counts from now on.
+    std::ofstream(folder / "old.step", std::ios::app) << " again";
+    watcher.poll();
+    EXPECT_TRUE(ready.isEmpty()) << "seen once so far";
+    watcher.poll();
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_TRUE(ready.first().at(0).toString().endsWith("/old.step"));
+
+    // A folder that appears after the start is watched once it exists; a file renamed into it counts.
+    std::filesystem::create_directory(later);
+    writeFile(folder / "moved.step.part", "solid");
+    std::filesystem::rename(folder / "moved.step.part", later / "moved.step");
+    for (int i = 0; i < 3; ++i) {
+        waiting.poll();
+    }
+    ASSERT_EQ(readyLater.size(), 1);
+    EXPECT_EQ(readyLater.first().at(0).toString(), QString::fromStdString((later / "moved.step").string()));
+    writeFile(later / "second.stp", "solid");
+    waiting.poll();
+    waiting.poll();
+    EXPECT_EQ(readyLater.size(), 2);
+}
+
 TEST(DownloadWatcher, HandsOnTwoFilesNewestFirst)
 {
     cad::test::TemporaryFolder folder;

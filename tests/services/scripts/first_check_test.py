@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""The desktop program's first automatic update check, timed on the real clock.
+
+usage: first_check_test.py KESTRAVACAD X_CLOSE_WINDOW   (on an X display: run_gui_test.sh)
+
+Starts a local update service (update_server.py) and the program with KESTRAVACAD_UPDATE_URL at
+it and automatic checks on (the default), and measures when the first request arrives: about
+15 s after the window shows, with the user agent "KestravaCAD/<version> update-check". Then closes
+the window and expects a clean exit.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIRST_CHECK_S = 15.0
+# The window's start under the sanitizers and a busy machine, at most.
+START_ALLOWANCE_S = 20.0
+
+
+def main():
+    program, close_tool = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="kcad-first-check-") as folder:
+        server = subprocess.Popen([sys.executable, os.path.join(HERE, "update_server.py"), folder],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            port = server.stdout.readline().split()[1]
+            environment = dict(os.environ, KESTRAVACAD_UPDATE_URL=f"http://127.0.0.1:{port}",
+                               KESTRAVACAD_MCP="0", KESTRAVACAD_DATA_DIR=os.path.join(folder, "data"))
+            started = time.time()
+            app = subprocess.Popen([program], env=environment)
+            try:
+                return measure(folder, started, app, close_tool)
+            finally:
+                if app.poll() is None:
+                    app.kill()
+                    app.wait()
+        finally:
+            server.stdin.close()
+            server.wait(timeout=10)
+
+
+def measure(folder, started, app, close_tool):
+    log = os.path.join(folder, "requests.jsonl")
+    deadline = started + FIRST_CHECK_S + START_ALLOWANCE_S + 10
+    while not os.path.exists(log) and time.time() < deadline and app.poll() is None:
+        time.sleep(0.05)
+    if not os.path.exists(log):
+        print(f"FAIL: no update check within {deadline - started:.0f} s (program exit: {app.poll()})")
+        return 1
+    with open(log, encoding="utf-8") as handle:
+        first = json.loads(handle.readline())
+    after = first["time"] - started
+    print(f"first check {after:.2f} s after the program started: {first['path']} ({first['agent']})")
+    failures = []
+    if not FIRST_CHECK_S <= after <= FIRST_CHECK_S + START_ALLOWANCE_S:
+        failures.append(f"the first check came {after:.2f} s after start")
+    if first["path"] != "/api/releases/latest":
+        failures.append(f"asked for {first['path']}")
+    if first["agent"] != "KestravaCAD/0.9.4 update-check":
+        failures.append(f"user agent {first['agent']!r}")
+    subprocess.run([close_tool, "close", "KestravaCAD"], check=False)
+    try:
+        status = app.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        status = None
+    if status != 0:
+        failures.append(f"the program ended with {status} after its window was closed")
+    for failure in failures:
+        print("FAIL:", failure)
+    print(f"{0 if failures else 1} passed, {len(failures) and 1} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
