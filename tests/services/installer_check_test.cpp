@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,16 +24,6 @@
 namespace cad::ui::test {
 namespace {
 
-std::string randomBytes(std::size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator() & 0xff);
-    }
-    return bytes;
-}
-
 TEST(InstallerCheck, DigestMatchesAnotherImplementation)
 {
     cad::test::TemporaryFolder folder;
@@ -42,7 +31,7 @@ TEST(InstallerCheck, DigestMatchesAnotherImplementation)
     // Empty, shorter than a read piece, and across several pieces with a ragged end.
     for (const std::size_t size : {std::size_t{0}, std::size_t{1000}, (std::size_t{3} << 20) + 17}) {
         const auto path = folder / ("f" + std::to_string(size));
-        writeFile(path, randomBytes(size, static_cast<unsigned>(size)));
+        writeFile(path, randomBytes(static_cast<int>(size), static_cast<unsigned>(size)).toStdString());
         const std::optional<Sha256Digest> digest = fileSha256(path.string());
         ASSERT_TRUE(digest) << size;
         EXPECT_EQ(hexText(*digest), key.sign(path.string()).sha256) << size;
@@ -56,7 +45,7 @@ TEST(InstallerCheck, RefusesEveryMismatchAndPassesTheSignedFile)
     cad::test::TemporaryFolder folder;
     const ReleaseKey key;
     const ReleaseKey other;
-    const std::string bytes = randomBytes(200000, 7);
+    const std::string bytes = randomBytes(200000, 7).toStdString();
     const auto installer = folder / "KestravaCAD-1.0.AppImage";
     writeFile(installer, bytes);
     const SignedFile good = key.sign(installer.string());

@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 
+#include <QSettings>
+
+#include "app/services/update_checker.h"
 #include "tests/support/program_folder.h"
 
 namespace cad::ui::test {
@@ -140,6 +144,36 @@ void UpdateServer::forgetRequests()
 Json releaseJson(const std::string& version, const std::string& url)
 {
     return Json{{"version", version}, {"date", "2026-11-02"}, {"url", url}};
+}
+
+QByteArray randomBytes(int size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator() & 0xff);
+    }
+    return bytes;
+}
+
+void ReleaseService::reset()
+{
+    server.answer(404, "");
+    server.pace(0, 0);
+    server.forgetRequests();
+    QSettings().remove("updates");
+    QSettings().setValue(kUpdateKeySetting, QString::fromStdString(key.publicKey()));
+}
+
+Json ReleaseService::signedRelease(const std::string& version, const QByteArray& bytes, const std::string& name)
+{
+    const std::string url = server.serve(name, bytes);
+    const SignedFile signedFile = key.sign(server.filesFolder() + "/" + name);
+    Json release = releaseJson(version, url);
+    release["size"] = bytes.size();
+    release["sha256"] = signedFile.sha256;
+    release["signature"] = signedFile.signature;
+    return release;
 }
 
 }  // namespace cad::ui::test

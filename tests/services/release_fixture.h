@@ -73,4 +73,21 @@ private:
 /// A release record for `version` with the installer at `url`.
 Json releaseJson(const std::string& version, const std::string& url = "https://example.org/x.AppImage");
 
+/// `size` pseudo-random bytes from `seed`.
+QByteArray randomBytes(int size, unsigned seed);
+
+/// The stand-in service and a signing key whose public half the program's settings hold: one per
+/// test suite.
+struct ReleaseService {
+    UpdateServer server;
+    ReleaseKey key;
+
+    /// Before each test: "none published" answers, files sent whole, no requests logged, and of the
+    /// "updates" settings only the key.
+    void reset();
+    /// Serves `bytes` as the installer `name` and gives release `version`'s record for it with its
+    /// size, digest and signature by the key (nothing is answered yet).
+    Json signedRelease(const std::string& version, const QByteArray& bytes, const std::string& name);
+};
+
 }  // namespace cad::ui::test

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include <QDir>
 #include <QSettings>
@@ -19,36 +18,15 @@
 namespace cad::ui::test {
 namespace {
 
-QByteArray installerBytes(int size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator() & 0xff);
-    }
-    return bytes;
-}
-
 class UpdateCheckerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new UpdateServer();
-        key_ = new ReleaseKey();
+        service_ = new ReleaseService();
+        server_ = &service_->server;
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        delete key_;
-    }
-    void SetUp() override
-    {
-        server_->answer(404, "");
-        server_->pace(0, 0);
-        server_->forgetRequests();
-        QSettings().remove("updates");
-        QSettings().setValue(kUpdateKeySetting, QString::fromStdString(key_->publicKey()));
-    }
+    static void TearDownTestSuite() { delete service_; }
+    void SetUp() override { service_->reset(); }
     void TearDown() override { QSettings().remove("updates"); }
 
     std::unique_ptr<UpdateChecker> makeChecker(const QString& base = server_->base())
@@ -77,25 +55,19 @@ protected:
         EXPECT_EQ(finished.size(), 1);
         return {finished.first().at(0).toBool(), finished.first().at(1).toString()};
     }
-    /// Serves a signed installer as release `version`; `change` may edit the record.
-    Json servedRelease(const std::string& version, const QByteArray& bytes, const std::string& name = "k.AppImage")
+    /// Serves a signed installer "k.AppImage" as release `version`.
+    Json servedRelease(const std::string& version, const QByteArray& bytes)
     {
-        const std::string url = server_->serve(name, bytes);
-        const SignedFile signedFile = key_->sign(server_->filesFolder() + "/" + name);
-        Json release = releaseJson(version, url);
-        release["size"] = bytes.size();
-        release["sha256"] = signedFile.sha256;
-        release["signature"] = signedFile.signature;
-        return release;
+        return service_->signedRelease(version, bytes, "k.AppImage");
     }
 
+    static ReleaseService* service_;
     static UpdateServer* server_;
-    static ReleaseKey* key_;
     cad::test::TemporaryFolder folder_{"kcad-updates"};
 };
 
+ReleaseService* UpdateCheckerTest::service_ = nullptr;
 UpdateServer* UpdateCheckerTest::server_ = nullptr;
-ReleaseKey* UpdateCheckerTest::key_ = nullptr;
 
 TEST_F(UpdateCheckerTest, AnswersSetTheReleaseAndTheSignals)
 {
@@ -203,7 +175,7 @@ TEST_F(UpdateCheckerTest, FetchesOnlyFromSecureAddresses)
 TEST_F(UpdateCheckerTest, StopsADownloadThatRunsPastItsSize)
 {
     auto checker = makeChecker();
-    const QByteArray bytes = installerBytes(4 << 20, 1);
+    const QByteArray bytes = randomBytes(4 << 20, 1);
     Json release = servedRelease("1.0", bytes);
     release["size"] = 100000;
     release.erase("sha256");
@@ -226,7 +198,7 @@ TEST_F(UpdateCheckerTest, StopsADownloadThatRunsPastItsSize)
 TEST_F(UpdateCheckerTest, AcceptsASignatureAloneAndChecksAKeptFileAgain)
 {
     auto checker = makeChecker();
-    const QByteArray bytes = installerBytes(300000, 2);
+    const QByteArray bytes = randomBytes(300000, 2);
     Json release = servedRelease("1.0", bytes);
     release.erase("size");
     release.erase("sha256");
@@ -267,7 +239,7 @@ TEST_F(UpdateCheckerTest, AcceptsASignatureAloneAndChecksAKeptFileAgain)
 TEST_F(UpdateCheckerTest, ConfirmsTheInstallerJustBeforeItRuns)
 {
     auto checker = makeChecker();
-    const QByteArray bytes = installerBytes(200000, 3);
+    const QByteArray bytes = randomBytes(200000, 3);
     server_->answer(200, servedRelease("1.0", bytes).dump());
     checkNow(*checker);
     ASSERT_TRUE(downloadNow(*checker).first);

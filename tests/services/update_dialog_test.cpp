@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <random>
 
 #include <QAction>
 #include <QApplication>
@@ -39,16 +38,6 @@ constexpr char kBadSignature[] =
     "The downloaded installer isn't validly signed, so it wasn't run. Download it again, or get it from "
     "https://kestravacad.com.";
 
-QByteArray randomBytes(int size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator() & 0xff);
-    }
-    return bytes;
-}
-
 QAction* helpEntry(MainWindow& window, const QString& text)
 {
     for (QAction* menu : window.mainMenu()->actions()) {
@@ -69,21 +58,13 @@ protected:
     static void SetUpTestSuite()
     {
         MainWindowTest::SetUpTestSuite();
-        server_ = new UpdateServer();
-        key_ = new ReleaseKey();
+        service_ = new ReleaseService();
+        server_ = &service_->server;
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        delete key_;
-    }
+    static void TearDownTestSuite() { delete service_; }
     void SetUp() override
     {
-        server_->answer(404, "");
-        server_->pace(0, 0);
-        server_->forgetRequests();
-        QSettings().remove("updates");
-        QSettings().setValue(kUpdateKeySetting, QString::fromStdString(key_->publicKey()));
+        service_->reset();
         qputenv("KESTRAVACAD_UPDATE_URL", server_->base().toUtf8());
         qputenv("KESTRAVACAD_DATA_DIR", QByteArray::fromStdString(data_.path().string()));
         MainWindowTest::SetUp();
@@ -127,22 +108,21 @@ protected:
         clickPrimary();
         ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
     }
-    /// Serves `bytes` as a signed installer of release `version` and answers with the record.
-    Json serveRelease(const std::string& version, const QByteArray& bytes, const ReleaseKey& key)
+    /// Serves `bytes` as the signed installer of release `version` and answers with its record.
+    Json serveRelease(const std::string& version, const QByteArray& bytes)
     {
-        const std::string url = server_->serve("KestravaCAD-" + version + ".AppImage", bytes);
-        const SignedFile signedFile = key.sign(server_->filesFolder() + "/KestravaCAD-" + version + ".AppImage");
-        Json release = releaseJson(version, url);
-        release["size"] = bytes.size();
-        release["sha256"] = signedFile.sha256;
-        release["signature"] = signedFile.signature;
+        const Json release = service_->signedRelease(version, bytes, "KestravaCAD-" + version + ".AppImage");
         server_->answer(200, release.dump());
         return release;
     }
-    /// A served installer that writes "ran" into `marker` when started.
-    void serveInstallerScript(const std::filesystem::path& marker)
+    /// Downloads, through the dialog, a served installer that writes "ran" into `marker` when
+    /// started, and expects "Install Now".
+    void downloadInstallerScript(const std::filesystem::path& marker)
     {
-        serveRelease("1.0", QByteArray::fromStdString("#!/bin/sh\necho ran > '" + marker.string() + "'\n"), *key_);
+        serveRelease("1.0", QByteArray::fromStdString("#!/bin/sh\necho ran > '" + marker.string() + "'\n"));
+        checkFromMenu();
+        downloadFromDialog();
+        ASSERT_EQ(primary()->text(), "Install Now");
     }
     void dialogShot(const char* name)
     {
@@ -152,13 +132,13 @@ protected:
         }
     }
 
+    static ReleaseService* service_;
     static UpdateServer* server_;
-    static ReleaseKey* key_;
     cad::test::TemporaryFolder data_{"kcad-update-data"};
 };
 
+ReleaseService* UpdateWindow::service_ = nullptr;
 UpdateServer* UpdateWindow::server_ = nullptr;
-ReleaseKey* UpdateWindow::key_ = nullptr;
 
 TEST_F(UpdateWindow, ShowsEachAnswerAsItsReleaseRanks)
 {
@@ -266,7 +246,7 @@ TEST_F(UpdateWindow, AnnouncesANewReleaseOncePerRun)
 TEST_F(UpdateWindow, DownloadsWithAMovingBarThenOffersInstallNow)
 {
     const QByteArray bytes = randomBytes(3 << 20, 11);
-    serveRelease("1.0", bytes, *key_);
+    serveRelease("1.0", bytes);
     server_->pace(65536, 0.012);
     checkFromMenu();
 
@@ -314,7 +294,7 @@ TEST_F(UpdateWindow, DownloadsWithAMovingBarThenOffersInstallNow)
 TEST_F(UpdateWindow, RefusesEveryBadDownloadAndLeavesNoFile)
 {
     const QByteArray bytes = randomBytes(300000, 12);
-    const Json good = serveRelease("1.0", bytes, *key_);
+    const Json good = serveRelease("1.0", bytes);
     const ReleaseKey other;
     const std::string foreign = other.sign(server_->filesFolder() + "/KestravaCAD-1.0.AppImage").signature;
     struct Case {
@@ -333,7 +313,7 @@ TEST_F(UpdateWindow, RefusesEveryBadDownloadAndLeavesNoFile)
         {"a malformed key", [](Json&) { QSettings().setValue(kUpdateKeySetting, "c2hvcnQ="); }, kBadSignature},
     };
     for (const Case& each : cases) {
-        QSettings().setValue(kUpdateKeySetting, QString::fromStdString(key_->publicKey()));
+        QSettings().setValue(kUpdateKeySetting, QString::fromStdString(service_->key.publicKey()));
         Json release = good;
         each.change(release);
         server_->answer(200, release.dump());
@@ -350,10 +330,7 @@ TEST_F(UpdateWindow, RefusesEveryBadDownloadAndLeavesNoFile)
 TEST_F(UpdateWindow, InstallNowAsksThenRunsTheInstallerAndCloses)
 {
     const auto marker = data_ / "installer-ran";
-    serveInstallerScript(marker);
-    checkFromMenu();
-    downloadFromDialog();
-    ASSERT_EQ(primary()->text(), "Install Now");
+    ASSERT_NO_FATAL_FAILURE(downloadInstallerScript(marker));
     CommandRecord box("create_box");
     box.set("width", 10.0).set("depth", 10.0).set("height", 10.0);
     run(box);
@@ -386,10 +363,7 @@ TEST_F(UpdateWindow, InstallNowAsksThenRunsTheInstallerAndCloses)
 TEST_F(UpdateWindow, RefusesAnInstallerChangedAfterDownload)
 {
     const auto marker = data_ / "installer-ran";
-    serveInstallerScript(marker);
-    checkFromMenu();
-    downloadFromDialog();
-    ASSERT_EQ(primary()->text(), "Install Now");
+    ASSERT_NO_FATAL_FAILURE(downloadInstallerScript(marker));
     const auto installer = data_ / "updates" / "KestravaCAD-1.0.AppImage";
     std::string changed = readFile(installer);
     changed.replace(changed.find("ran"), 3, "RAN");
@@ -407,7 +381,7 @@ TEST_F(UpdateWindow, RefusesAnInstallerChangedAfterDownload)
 
 TEST_F(UpdateWindow, AnInstallerThatDoesNotStartLeavesTheWindowOpen)
 {
-    serveRelease("1.0", QByteArray("\x7f" "ELF", 4) + QByteArray(200, '\0'), *key_);
+    serveRelease("1.0", QByteArray("\x7f" "ELF", 4) + QByteArray(200, '\0'));
     checkFromMenu();
     downloadFromDialog();
     clickPrimary();

@@ -4,9 +4,9 @@
 usage: first_check_test.py KESTRAVACAD X_CLOSE_WINDOW   (on an X display: run_gui_test.sh)
 
 Starts a local update service (update_server.py) and the program with KESTRAVACAD_UPDATE_URL at
-it and automatic checks on (the default), and measures when the first request arrives: about
-15 s after the window shows, with the user agent "KestravaCAD/<version> update-check". Then closes
-the window and expects a clean exit.
+it and automatic checks on (the default), and measures when the first request arrives: 15 s after
+the window shows (its event loop may be busy a little longer), with the user agent
+"KestravaCAD/<version> update-check". Then closes the window and expects a clean exit.
 """
 import json
 import os
@@ -17,8 +17,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIRST_CHECK_S = 15.0
-# The window's start under the sanitizers and a busy machine, at most.
-START_ALLOWANCE_S = 20.0
+# How late the check may come after the window showed, on a busy machine or under the sanitizers.
+LATE_ALLOWANCE_S = 8.0
+# How long the window may take to show.
+START_LIMIT_S = 120.0
 
 
 def main():
@@ -43,21 +45,38 @@ def main():
             server.wait(timeout=10)
 
 
+def window_shown(close_tool):
+    """Whether the program's window is on the display."""
+    found = subprocess.run([close_tool, "title", "KestravaCAD"], capture_output=True, text=True, check=False)
+    return found.returncode == 0 and found.stdout.startswith("KestravaCAD")
+
+
 def measure(folder, started, app, close_tool):
     log = os.path.join(folder, "requests.jsonl")
-    deadline = started + FIRST_CHECK_S + START_ALLOWANCE_S + 10
+    while not window_shown(close_tool) and time.time() < started + START_LIMIT_S and app.poll() is None:
+        time.sleep(0.1)
+    shown = time.time()
+    if not window_shown(close_tool):
+        print(f"FAIL: the window did not show (program exit: {app.poll()})")
+        return 1
+    if os.path.exists(log):
+        print(f"FAIL: a check came before the window showed, {shown - started:.2f} s after start")
+        return 1
+    deadline = shown + FIRST_CHECK_S + LATE_ALLOWANCE_S + 10
     while not os.path.exists(log) and time.time() < deadline and app.poll() is None:
         time.sleep(0.05)
     if not os.path.exists(log):
-        print(f"FAIL: no update check within {deadline - started:.0f} s (program exit: {app.poll()})")
+        print(f"FAIL: no update check within {deadline - shown:.0f} s of the window showing")
         return 1
     with open(log, encoding="utf-8") as handle:
         first = json.loads(handle.readline())
-    after = first["time"] - started
-    print(f"first check {after:.2f} s after the program started: {first['path']} ({first['agent']})")
+    after = first["time"] - shown
+    print(f"window shown {shown - started:.2f} s after the start; first check {after:.2f} s after that: "
+          f"{first['path']} ({first['agent']})")
     failures = []
-    if not FIRST_CHECK_S <= after <= FIRST_CHECK_S + START_ALLOWANCE_S:
-        failures.append(f"the first check came {after:.2f} s after start")
+    # The window is seen up to 0.1 s after it showed.
+    if not FIRST_CHECK_S - 0.2 <= after <= FIRST_CHECK_S + LATE_ALLOWANCE_S:
+        failures.append(f"the first check came {after:.2f} s after the window showed")
     if first["path"] != "/api/releases/latest":
         failures.append(f"asked for {first['path']}")
     if first["agent"] != "KestravaCAD/0.9.4 update-check":
