@@ -5,8 +5,8 @@
 // the actions with their states.
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -199,8 +199,8 @@ public:
     /// installer is checked again; when it passes it is started and the window closes, the
     /// document counting as saved.
     void installUpdate(const QString& path);
-    /// Shows the sidebar's "Update Available" button (object name "updateButton") exactly while
-    /// the checker holds a release newer than this program; nothing while there is no such button.
+    /// Shows the sidebar's "Update Available" button exactly while the checker holds a release
+    /// newer than this program.
     void refreshUpdateButton();
     UpdateChecker* updateChecker() const { return updateChecker_; }
     /// The Software Update dialog; null until first shown.
@@ -431,7 +431,7 @@ private:
 
     UpdateChecker* updateChecker_ = nullptr;
     UpdateDialog* updateDialog_ = nullptr;
-    /// The sidebar's "Update Available" button, found once it exists.
+    /// The sidebar's "Update Available" button (object name "updateButton"), made hidden.
     QPointer<QWidget> updateButton_;
     /// The command stack's position when the user last agreed to install; empty when no hand-off
     /// waits for the installer check.

@@ -43,10 +43,7 @@ void MainWindow::startUpdateChecks()
 void MainWindow::refreshUpdateButton()
 {
     if (updateButton_.isNull()) {
-        updateButton_ = findChild<QWidget*>(QStringLiteral("updateButton"));
-        if (updateButton_.isNull()) {
-            return;
-        }
+        return;
     }
     updateButton_->setVisible(updateChecker_->release().has_value() && updateChecker_->releaseStatus() != 0);
 }

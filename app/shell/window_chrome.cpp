@@ -223,6 +223,7 @@ void MainWindow::buildWorkspaces()
                                               QStringLiteral("import"), true, {});
     update->setProperty("highlight", true);
     update->hide();
+    updateButton_ = update;
     connect(update, &QPushButton::clicked, this, [showUpdates] { showUpdates(false); });
     enableWhenHooked(update, hooked(hooks_.showUpdateDialog));
 

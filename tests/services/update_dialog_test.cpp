@@ -194,26 +194,35 @@ TEST_F(UpdateWindow, ShowsEachAnswerAsItsReleaseRanks)
     dialogShot("update_not_understood");
     EXPECT_EQ(server_->requests().size(), cases.size()) << "one request per check";
 
-    // From the sidebar's "Update Available" button the dialog opens without a new check.
+    // From the sidebar's "Update Available" button the dialog opens without a new check; from the
+    // version button with one.
     dialog()->hide();
-    window().showUpdateDialog(false);
+    QPushButton* update = window().findChild<QPushButton*>("updateButton");
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(update->isVisible()) << "a newer release is stored";
+    QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_TRUE(dialog()->isVisible());
     EXPECT_FALSE(checker().checking());
     EXPECT_EQ(server_->requests().size(), cases.size());
+    dialog()->hide();
+    QTest::mouseClick(window().findChild<QPushButton*>("versionButton"), Qt::LeftButton);
+    EXPECT_TRUE(dialog()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().checking(); }, 20000));
+    EXPECT_EQ(server_->requests().size(), cases.size() + 1);
 }
 
 TEST_F(UpdateWindow, AnnouncesANewReleaseOncePerRun)
 {
     QLabel* toast = label("toast");
     QWidget* button = window().findChild<QWidget*>("updateButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isVisible());
     server_->answer(200, releaseJson("1.0").dump());
     checkFromMenu();
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->text(), "KestravaCAD 1.0 is available: Update Available in the sidebar.");
     screenshot("update_toast");
-    if (button != nullptr) {
-        EXPECT_TRUE(button->isVisible()) << "the sidebar offers the update";
-    }
+    EXPECT_TRUE(button->isVisible()) << "the sidebar offers the update";
 
     toast->clear();
     toast->hide();
@@ -225,9 +234,7 @@ TEST_F(UpdateWindow, AnnouncesANewReleaseOncePerRun)
 
     server_->answer(200, releaseJson("0.9.4").dump());
     checkFromMenu();
-    if (button != nullptr) {
-        EXPECT_FALSE(button->isVisible()) << "gone once the release isn't newer";
-    }
+    EXPECT_FALSE(button->isVisible()) << "gone once the release isn't newer";
 
     // Texts from the service are shown as they are, never as markup.
     Json marked = releaseJson("2.0");

@@ -143,7 +143,7 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
     struct Expected {
         const char* name;
         const char* label;
-        bool enabled;  // before any handler is lent
+        bool enabled;  // before the forms, workspaces and reports lend their handlers
     };
     const Expected buttons[] = {
         {"designWorkspace", "Design", false},
@@ -152,7 +152,7 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
         {"documentation", "Documentation", true},
         {"tutorials", "Tutorials", true},
         {"reportIssue", "Report an Issue", false},
-        {"updateButton", "Update Available", false},
+        {"updateButton", "Update Available", true},  // the window's update checker lends its handler
     };
     for (const Expected& expected : buttons) {
         QPushButton* button = sidebarButton(expected.name);
@@ -169,7 +169,7 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
     QPushButton* version = sidebarButton("versionButton");
     EXPECT_EQ(version->text(), "v0.9.4");
     EXPECT_EQ(version->toolTip(), "<b>Check for Updates</b>");
-    EXPECT_FALSE(version->isEnabled());
+    EXPECT_TRUE(version->isEnabled());
 
     std::vector<QString> calls;
     MainWindow::Hooks& hooks = window().hooks();
