@@ -218,6 +218,8 @@ void UpdateChecker::download()
         startVerification(installerPath_, Purpose::AlreadyThere);
         return;
     }
+    // A kept installer that has gone is not offered any more, whatever becomes of this download.
+    installerPath_.clear();
     const QUrl url(QString::fromStdString(release_->url), QUrl::StrictMode);
     if (!isSecureServiceUrl(url)) {
         failDownload({}, tr("The update couldn't be downloaded: %1")

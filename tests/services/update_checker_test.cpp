@@ -216,6 +216,13 @@ TEST_F(UpdateCheckerTest, AcceptsASignatureAloneAndChecksAKeptFileAgain)
     EXPECT_TRUE(again);
     EXPECT_EQ(samePath, path);
     EXPECT_TRUE(server_->requests().empty());
+    // Deleted meanwhile: fetched again.
+    ASSERT_TRUE(QFile::remove(path));
+    const auto [fetched, newPath] = downloadNow(*checker);
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(newPath, path);
+    ASSERT_EQ(server_->requests().size(), 1u);
+    EXPECT_EQ(server_->requests()[0]["path"], "/files/k.AppImage");
 
     // The same version from a later check keeps the download; a changed file is refused and goes.
     checkNow(*checker);
