@@ -17,7 +17,7 @@
 #include "app/services/installer_launch.h"
 #include "app/services/secure_url.h"
 #include "app/services/version.h"
-#include "core/document/json_reader.h"
+#include "core/base/json_reader.h"
 
 namespace cad::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 
 namespace cad::ui {
 

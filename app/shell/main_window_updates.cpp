@@ -9,7 +9,7 @@
 #include "app/services/update_checker.h"
 #include "app/services/update_dialog.h"
 #include "app/shell/main_window.h"
-#include "core/project/data_folder.h"
+#include "core/base/data_folder.h"
 
 namespace cad::ui {
 

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QString>
 
-#include "core/document/json.h"
+#include "core/base/json.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
