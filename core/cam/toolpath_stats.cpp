@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <variant>
 
 namespace cad::cam {
@@ -32,9 +33,7 @@ public:
         }
         const double length = moveLength(current_, move);
         if (arc) {
-            const double r = arcRadius(current_, move);
-            take({move.cx - r, move.cy - r, end.z});
-            take({move.cx + r, move.cy + r, end.z});
+            takeArcExtremes(move);
         }
         if (move.kind == MoveKind::Rapid) {
             rapid(length);
@@ -100,6 +99,31 @@ private:
         stats_.maxY = std::max(stats_.maxY, p.y);
         stats_.minZ = std::min(stats_.minZ, p.z);
         stats_.maxZ = std::max(stats_.maxZ, p.z);
+    }
+
+    /// The points of the arc from the current point where it is furthest along +X, +Y, -X or -Y
+    /// from its centre, each one its sweep passes, at the height the arc has there (its ends are
+    /// taken as any move's end).
+    void takeArcExtremes(const Move& move)
+    {
+        constexpr double kQuarter = std::numbers::pi / 2.0;
+        constexpr double kTurn = 2.0 * std::numbers::pi;
+        const double r = arcRadius(current_, move);
+        const double sweep = arcSweep(current_, move);
+        const double from = std::atan2(current_.y - move.cy, current_.x - move.cx);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const double towards = quarter * kQuarter;
+            // How far the arc turns, in its own sense, from its start to that direction.
+            double turn = sweep > 0.0 ? towards - from : from - towards;
+            turn = std::fmod(turn, kTurn);
+            if (turn < 0.0) {
+                turn += kTurn;
+            }
+            if (turn <= std::abs(sweep)) {
+                const double z = current_.z + turn / std::abs(sweep) * (move.z - current_.z);
+                take({move.cx + r * std::cos(towards), move.cy + r * std::sin(towards), z});
+            }
+        }
     }
 
     Point3 current_;

@@ -21,8 +21,9 @@ struct ToolpathStats {
 };
 
 /// The measures of the output's toolpath from `start` (mm), rapids timed at `rapidRate` (mm/min;
-/// none when not above 0) and feeds at their own feed. An arc puts its whole circle's square into
-/// the box; the box stays zero without steps and never holds `start` itself. Steps with
+/// none when not above 0) and feeds at their own feed. An arc puts into the box what it really
+/// reaches: its end and each point furthest along +X, +Y, -X or -Y that its sweep passes; the box
+/// stays zero without steps and never holds `start` itself. Steps with
 /// coordinates that are not finite are left out.
 ToolpathStats toolpathStats(const OperationOutput& output, const Point3& start, double rapidRate);
 

@@ -2,11 +2,15 @@
 // runs a program the way the controller's interpreter does and reports its canonical moves.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +30,14 @@ inline bool haveInterpreter()
     return std::filesystem::exists(kInterpreter);
 }
 
-/// One motion the interpreter reports: its end point and, for arcs, the centre, in program units.
+/// One motion the interpreter reports: its end point and, for arcs, the centre and the turn count
+/// (positive anticlockwise, negative clockwise), in program units.
 struct Motion {
     bool arc = false;
     Point3 end;
     double cx = 0.0;
     double cy = 0.0;
+    int rotation = 0;
 };
 
 /// The numbers in a text, in order ("-" and digits start one).
@@ -96,6 +102,7 @@ inline Interpretation runInterpreter(const cad::test::ScratchFolder& folder, con
                 motion.end = {n[0], n[1], n[5]};
                 motion.cx = n[2];
                 motion.cy = n[3];
+                motion.rotation = static_cast<int>(n[4]);
             } else if (n.size() >= 3) {
                 motion.end = {n[0], n[1], n[2]};
             }
@@ -127,6 +134,54 @@ inline std::vector<std::string> canonicalCalls(const cad::test::ScratchFolder& f
         }
     }
     return calls;
+}
+
+/// The box of what the motions sweep after the first one (whose start the interpreter doesn't
+/// tell): straight moves by their ends, arcs walked in steps of a tenth of a degree.
+struct SweptBox {
+    Point3 low{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::infinity()};
+    Point3 high{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity()};
+
+    void take(const Point3& p)
+    {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+};
+
+inline SweptBox sweptBox(const std::vector<Motion>& motions)
+{
+    SweptBox box;
+    for (std::size_t i = 1; i < motions.size(); ++i) {
+        const Point3& from = motions[i - 1].end;
+        const Motion& motion = motions[i];
+        box.take(motion.end);
+        if (!motion.arc || motion.rotation == 0) {
+            continue;
+        }
+        const double radius = std::hypot(from.x - motion.cx, from.y - motion.cy);
+        const double a0 = std::atan2(from.y - motion.cy, from.x - motion.cx);
+        double a1 = std::atan2(motion.end.y - motion.cy, motion.end.x - motion.cx);
+        constexpr double kTurn = 2.0 * std::numbers::pi;
+        // The interpreter's turn count: one means up to a whole turn, each more adds one.
+        if (motion.rotation > 0) {
+            while (a1 <= a0) a1 += kTurn;
+            a1 += (motion.rotation - 1) * kTurn;
+        } else {
+            while (a1 >= a0) a1 -= kTurn;
+            a1 -= (-motion.rotation - 1) * kTurn;
+        }
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(a1 - a0) / (kTurn / 3600.0))));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / steps;
+            const double a = a0 + t * (a1 - a0);
+            box.take({motion.cx + radius * std::cos(a), motion.cy + radius * std::sin(a),
+                      from.z + t * (motion.end.z - from.z)});
+        }
+    }
+    return box;
 }
 
 }  // namespace cad::cam::test

@@ -275,6 +275,44 @@ TEST(ToolpathStats, LengthsTimesAndBoxes)
     EXPECT_EQ(circle.minZ, -1.0);
     EXPECT_EQ(circle.maxZ, 3.0);  // the start point (z 10) is not in the box
 
+    // An arc adds what it reaches: its ends and the points furthest along X or Y that it passes.
+    struct ArcCase {
+        const char* what;
+        Point3 from;
+        Move arc;
+        double minX, maxX, minY, maxY, minZ, maxZ;
+    };
+    const double h = std::sqrt(0.5) * 10.0;  // 45 degrees on radius 10 about (0, 0)
+    const std::vector<ArcCase> arcs{
+        {"a quarter anticlockwise from +X to +Y", {10, 0, 0}, arc(MoveKind::CounterClockwiseArc, 0, 10, 0, 0, 0),
+         0, 10, 0, 10, 0, 0},
+        {"the other three quarters, clockwise", {10, 0, 0}, arc(MoveKind::ClockwiseArc, 0, 10, 0, 0, 0),
+         -10, 10, -10, 10, 0, 0},
+        {"from 45 to 135 degrees, over +Y", {h, h, 0}, arc(MoveKind::CounterClockwiseArc, -h, h, 0, 0, 0),
+         -h, h, h, 10, 0, 0},
+        {"from 135 to 45 degrees clockwise, over +Y", {-h, h, 0}, arc(MoveKind::ClockwiseArc, h, h, 0, 0, 0),
+         -h, h, h, 10, 0, 0},
+        {"from 45 to 135 degrees clockwise, round the other three", {h, h, 0},
+         arc(MoveKind::ClockwiseArc, -h, h, 0, 0, 0), -10, 10, -10, h, 0, 0},
+        {"a helix down half a turn from +X over +Y", {10, 0, 0}, arc(MoveKind::CounterClockwiseArc, -10, 0, -4, 0, 0),
+         -10, 10, 0, 10, -4, 0},
+        // A nearly straight arc of radius 9,900 mm, as a fitted facing pass makes: 10 mm long.
+        {"a flat arc far from its centre", {0, 0, 0}, arc(MoveKind::CounterClockwiseArc, 10, 0.00505, 0, 0, 9900),
+         0, 10, 0, 0.00505, 0, 0},
+    };
+    for (const ArcCase& c : arcs) {
+        SCOPED_TRACE(c.what);
+        // A rapid to the start puts it into the box first.
+        const ToolpathStats stats =
+            toolpathStats(outputOf(test::toolOf(6), {rapid(c.from.x, c.from.y, c.from.z), c.arc}), {0, 0, 50}, 1000);
+        EXPECT_NEAR(stats.minX, c.minX, 1e-6);
+        EXPECT_NEAR(stats.maxX, c.maxX, 1e-6);
+        EXPECT_NEAR(stats.minY, c.minY, 1e-6);
+        EXPECT_NEAR(stats.maxY, c.maxY, 1e-6);
+        EXPECT_NEAR(stats.minZ, c.minZ, 1e-6);
+        EXPECT_NEAR(stats.maxZ, c.maxZ, 1e-6);
+    }
+
     // Two holes, R 2, bottom -8: 20 at feed, 20 back up at rapid plus the two approaches.
     DrillCycle cycle;
     cycle.holes = {{0, 0, 0}, {30, 40, 0}};

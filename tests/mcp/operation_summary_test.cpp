@@ -1,15 +1,20 @@
 // The operation summary a client reads with get_operation, and the pocket of the CAM fixture cut
 // into its stock: the volume it takes away, its floor and its outline.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <numbers>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/cam/cam_objects.h"
 #include "core/cam/stock_grid.h"
 #include "core/commands/command_stack.h"
+#include "tests/cam/outside_reader.h"
 #include "tests/mcp/cam_fixture.h"
 
 namespace cad::test {
@@ -58,6 +63,41 @@ TEST_F(OperationSummary, ReportsToolSpeedsAndTheToolpathsMeasures)
 
     EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
     EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
+}
+
+TEST_F(OperationSummary, TheToolpathBoxIsWhatAnotherReaderFindsInThePostedProgram)
+{
+    if (!std::filesystem::exists(cam::test::kInterpreter)) {
+        GTEST_SKIP() << "LinuxCNC's rs274 is not installed (scripts/setup.sh installs linuxcnc-uspace).";
+    }
+    // A facing pass fitted into arcs beside the pocket: the boxes take each arc's true extent,
+    // not its whole circle's square, and together they are the box of the program.
+    ASSERT_EQ(ok("add_operation", {{"strategy", "facing"}, {"library", "Shop"}, {"tool", 5}}), "Created Facing1.");
+    double low[3] = {1e300, 1e300, 1e300};
+    double high[3] = {-1e300, -1e300, -1e300};
+    for (const char* operation : {"Pocket1", "Facing1"}) {
+        const Json box = Json::parse(ok("get_operation", {{"operation", operation}}))["toolpath"]["box"];
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], box["min"][axis].get<double>());
+            high[axis] = std::max(high[axis], box["max"][axis].get<double>());
+        }
+    }
+    // The program without its machine-coordinate moves (home), which are outside any toolpath.
+    std::string program;
+    std::istringstream lines(Json::parse(ok("post_setup", {{"setup", "Setup1"}}))["program"].get<std::string>());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("G53", 0) != 0) {
+            program += line + "\n";
+        }
+    }
+    const ScratchFolder scratch;
+    const cam::test::SweptBox swept = cam::test::sweptBox(cam::test::interpret(scratch, program));
+    const double theirLow[3] = {swept.low.x, swept.low.y, swept.low.z};
+    const double theirHigh[3] = {swept.high.x, swept.high.y, swept.high.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(low[axis], theirLow[axis], 1.0) << "axis " << axis;
+        EXPECT_NEAR(high[axis], theirHigh[axis], 1.0) << "axis " << axis;
+    }
 }
 
 TEST_F(OperationSummary, NamesThatAreNoOperationAreRefused)
