@@ -10,6 +10,7 @@
 #include "core/base/text_utils.h"
 #include "core/base/utf8_path.h"
 #include "core/cam/cam_params.h"
+#include "core/cam/library_files.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
@@ -125,11 +126,17 @@ Result<cam::ToolLibrary> findLibrary(const CommandRecord& record, const std::str
     if (fileExtensionLower(library) == ".json" &&
         std::filesystem::is_regular_file(utf8ToPath(library), error)) {
         Result<cam::ToolLibrary> loaded = cam::loadToolLibrary(library);
-        if (!loaded.ok()) {
+        if (loaded.ok()) {
+            return loaded;
+        }
+        // The loader's own message ("Not an KestravaCAD tool library.", a tool's unknown type)
+        // once the file reads as JSON; a syntax error's text can quote the file's bytes, so a
+        // file that isn't JSON is refused without it.
+        if (!cam::readLibraryFile(library).ok()) {
             return Error{text::excerpt(record.name) + ": " + text::excerpt(library) +
                          " can't be read as a tool library."};
         }
-        return loaded;
+        return Error{loaded.error()};
     }
     const std::string wanted = toLowerAscii(library);
     std::vector<std::string> names;

@@ -51,19 +51,12 @@ Result<void> readLength(const CommandRecord& record, const FeatureParam& param, 
 
 Result<void> readNumber(const CommandRecord& record, const FeatureParam& param, Json& params)
 {
-    const CommandValue& value = *record.find(param.name);
-    double number = 0.0;
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        const Result<double> parsed = units::parseNumber(*text);
-        if (!parsed.ok()) {
-            return Error{subject(record, param) + " must be a number: " + parsed.error()};
-        }
-        number = *parsed;
-    } else if (const std::optional<double> plain = record.number(param.name)) {
-        number = *plain;
-    } else {
-        return Error{subject(record, param) + " must be a number."};
+    // The record's own reading, as every tool reads a number; its message follows the subject.
+    const std::optional<Result<double>> read = record.requireNumber(param.name);
+    if (!read->ok()) {
+        return Error{subject(record, param) + " must be a number: " + read->error()};
     }
+    const double number = **read;
     if (param.kind == ParamKind::Angle) {
         if (Result<void> inRange = checkAngle(record.name, param.name, number); !inRange) {
             return inRange;

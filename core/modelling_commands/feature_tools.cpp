@@ -86,16 +86,17 @@ Result<std::unique_ptr<Command>> makeCreateFeatureCommand(const FeatureSpec& spe
     if (!params.ok()) {
         return Error{params.error()};
     }
-    Result<std::string> name = readNewObjectName(record, "name");
-    if (!name.ok()) {
-        return Error{name.error()};
+    // A name or body that isn't text counts as not given: the next free name is used.
+    const std::string name = record.string("name").value_or(std::string());
+    if (Result<void> usable = checkNewObjectName(record.name, "name", name); !usable.ok()) {
+        return Error{usable.error()};
     }
-    Result<std::string> body = readNewObjectName(record, "body");
-    if (!body.ok()) {
-        return Error{body.error()};
+    if (Result<void> usable = checkNewObjectName(record.name, "body", record.string("body").value_or(std::string()));
+        !usable.ok()) {
+        return Error{usable.error()};
     }
     return std::unique_ptr<Command>(
-        std::make_unique<FeatureCommand>(record, &spec, std::move(params).value(), std::move(*name), false));
+        std::make_unique<FeatureCommand>(record, &spec, std::move(params).value(), name, false));
 }
 
 Result<std::unique_ptr<Command>> makeEditFeatureCommand(const FeatureSpec& spec,

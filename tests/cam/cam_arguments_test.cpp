@@ -5,6 +5,8 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,19 @@ TEST_F(ToolSelection, LibraryFilesByPathOnlyWhenTheyAreJson)
     const std::string message = select(std::int64_t{8}, broken.string()).error();
     EXPECT_EQ(message, "add_operation: " + broken.string() + " can't be read as a tool library.");
     EXPECT_EQ(message.find("hunter2"), std::string::npos);
+    // A JSON file that reads is refused with the loader's own words.
+    const std::vector<std::pair<std::string, std::string>> refusals{
+        {R"({"format":"kestravacad-machine","name":"Mill"})", "Not an KestravaCAD tool library."},
+        {R"([1, 2])", "Not an KestravaCAD tool library."},
+        {R"({"format":"kestravacad-tools","name":"Lasers","tools":[{"type":"flat end mill","number":1},)"
+         R"({"type":"laser cutter","number":2}]})",
+         "Unknown tool type 'laser cutter'."},
+    };
+    for (const auto& [content, refusal] : refusals) {
+        const std::filesystem::path wrong = data.path() / "wrong.json";
+        std::ofstream(wrong) << content;
+        EXPECT_EQ(select(std::int64_t{8}, wrong.string()).error(), refusal) << content;
+    }
 }
 
 TEST_F(ToolSelection, MergingAnOperationCopiesTheTool)

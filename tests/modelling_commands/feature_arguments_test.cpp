@@ -114,8 +114,15 @@ TEST_F(FeatureArguments, Messages)
          "pattern_rectangular: 'count2' must be a whole number."},
         {rec("revolve", {{"symmetric", std::int64_t{1}}}), "revolve: 'symmetric' must be true or false."},
         {rec("revolve", {{"symmetric", "true"}}), "revolve: 'symmetric' must be true or false."},
-        {rec("revolve", {{"angle", true}}), "revolve: 'angle' must be a number."},
+        // A number's refusal is the subject, " must be a number: " and the record's own reading.
+        {rec("revolve", {{"angle", true}}), "revolve: 'angle' must be a number: revolve: 'angle' must be a number."},
         {rec("revolve", {{"angle", "1 +"}}), nullptr},
+        {rec("sheet_flange", {{"k_factor", "0.4mm"}}),
+         "sheet_flange: 'k_factor' must be a number: sheet_flange: 'k_factor': Enter a plain number here (no units)."},
+        {rec("sheet_rules", {{"k_factor", "0.4mm"}}),
+         "sheet_rules: 'k_factor' must be a number: sheet_rules: 'k_factor': Enter a plain number here (no units)."},
+        {rec("edge_flange", {{"angle", "90 mm"}}),
+         "edge_flange: 'angle' must be a number: edge_flange: 'angle': Enter a plain number here (no units)."},
         {rec("revolve", {{"operation", "Cut"}}),
          "revolve: 'operation' must be one of new_body, join, cut, intersect."},
         {rec("edge_flange", {{"relief", "Round"}}),
@@ -138,7 +145,7 @@ TEST_F(FeatureArguments, Messages)
     }
     // The first argument of the wrong form, in parameter order, is the one reported.
     EXPECT_EQ(params(rec("revolve", {{"symmetric", 1.0}, {"angle", false}})).error(),
-              "revolve: 'angle' must be a number.");
+              "revolve: 'angle' must be a number: revolve: 'angle' must be a number.");
 }
 
 /// Sketch1 on XY; Sketch2 on a face of Body1; Body1 holds Revolve1.

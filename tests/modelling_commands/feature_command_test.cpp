@@ -135,7 +135,6 @@ TEST_F(FeatureCommandTest, RefusalsChangeNothing)
         {revolve({{"body", "Part\n"}}),
          "revolve: 'body' can't contain '/', '@', ';' or control characters: references use the name."},
         {revolve({{"name", "xy"}}), "revolve: 'xy' is the name of a datum; pick another name."},
-        {revolve({{"name", std::int64_t{5}}}), "revolve: 'name' must be text."},
         {revolve({{"angle", 0.0}}), "Revolve2: The angle must not be zero."},
         {rec("edit_revolve", {{"feature", "Revolve1"}, {"angle", 0.0}}),
          "Revolve1: The angle must not be zero."},
@@ -154,6 +153,8 @@ TEST_F(FeatureCommandTest, RefusalsChangeNothing)
     }
     // Nothing was used up: the next revolve is the second.
     EXPECT_EQ(run(revolve()), "Created Body2 with Revolve2.");
+    // A name or body that isn't text counts as none given.
+    EXPECT_EQ(run(revolve({{"name", std::int64_t{5}}, {"body", false}})), "Created Body3 with Revolve3.");
 }
 
 // Joined to the body the sketch sits on, which is stored as the target; undo gives back the exact
