@@ -14,6 +14,7 @@
 #include <Graphic3d_ZLayerId.hxx>
 #include <Prs3d_LineAspect.hxx>
 #include <Prs3d_PointAspect.hxx>
+#include <TColStd_ListOfInteger.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
@@ -27,6 +28,8 @@
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
+#include "core/features/hole_feature.h"
+#include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
 #include "core/scan/scan_object.h"
@@ -120,7 +123,7 @@ DocumentPresenter::DocumentPresenter(Document& document, rendering::Viewport& vi
 {
     document_.addObserver(this);
     for (const auto& object : document_.objects()) {
-        objectAdded(*object);
+        DocumentPresenter::objectAdded(*object);
     }
 }
 
@@ -145,7 +148,7 @@ void DocumentPresenter::applyVisibilityToAll()
     }
 }
 
-void DocumentPresenter::objectAdded(const DocumentObject& object)
+void DocumentPresenter::addObject(const DocumentObject& object)
 {
     if (dynamic_cast<const SectionObject*>(&object) != nullptr) {
         updateClipPlanes(0);
@@ -192,6 +195,9 @@ void DocumentPresenter::objectAdded(const DocumentObject& object)
         updateDeviation(*deviation);
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         addBody(*body);
+    } else if (asHoleFeature(&object) != nullptr || asThreadFeature(&object) != nullptr) {
+        // A project opens its bodies before their features: the outline comes with the feature.
+        updateThreadsOfFeature(object);
     }
     redraw();
 }
@@ -211,7 +217,7 @@ void DocumentPresenter::addBody(const GeometryObject& body)
     applyVisibility(body);
 }
 
-void DocumentPresenter::objectRemoved(const DocumentObject& object)
+void DocumentPresenter::removeObject(const DocumentObject& object)
 {
     if (dynamic_cast<const SectionObject*>(&object) != nullptr) {
         updateClipPlanes(object.id());
@@ -272,7 +278,7 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
     redraw();
 }
 
-void DocumentPresenter::objectChanged(const DocumentObject& object)
+void DocumentPresenter::changeObject(const DocumentObject& object)
 {
     if (dynamic_cast<const SectionObject*>(&object) != nullptr) {
         updateClipPlanes(0);
@@ -284,6 +290,10 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
     if (touchesAssembly(object) || dynamic_cast<const GeometryObject*>(&object) != nullptr) {
         refreshAssembly();
         applyVisibility(object);
+    }
+    if (asHoleFeature(&object) != nullptr || asThreadFeature(&object) != nullptr) {
+        // A cosmetic thread changes its outline and not its body's shape.
+        updateThreadsOfFeature(object);
     }
     if (const auto* component = dynamic_cast<const ComponentObject*>(&object)) {
         // Its bodies take the component's look.
@@ -299,9 +309,7 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
     if (scans_.count(object.id()) != 0) {
         updateScan(static_cast<const ScanObject&>(object));
     } else if (auto fit = fits_.find(object.id()); fit != fits_.end()) {
-        updateFit(fit->second, static_cast<const FitObject&>(object));
-        viewport_.context()->Redisplay(fit->second, Standard_False);
-        viewport_.context()->RecomputeSelectionOnly(fit->second);
+        recompute(fit->second, [&] { updateFit(fit->second, static_cast<const FitObject&>(object)); });
     } else if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
         updateDeviation(*deviation);
         return;
@@ -309,9 +317,7 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
         updateCanvas(canvas->second, static_cast<const CanvasObject&>(object));
         viewport_.context()->Redisplay(canvas->second, Standard_False);
     } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
-        updatePlane(plane->second, static_cast<const PlaneObject&>(object));
-        viewport_.context()->Redisplay(plane->second, Standard_False);
-        viewport_.context()->RecomputeSelectionOnly(plane->second);
+        recompute(plane->second, [&] { updatePlane(plane->second, static_cast<const PlaneObject&>(object)); });
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         auto shown = bodies_.find(object.id());
         if (shown == bodies_.end()) {
@@ -334,19 +340,39 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
 
 void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
 {
-    const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    context->ClearSelected(Standard_False);
-    const TopoDS_Shape shape = displayableShape(body.shape().shape);
-    shown->SetShape(shape);
-    setMeshQuality(shown, shape);
-    applyBodyLook(body, shown);
-    context->Redisplay(shown, Standard_False);
-    context->RecomputeSelectionOnly(shown);
+    viewport_.context()->ClearSelected(Standard_False);
+    recompute(shown, [&] {
+        const TopoDS_Shape shape = displayableShape(body.shape().shape);
+        shown->SetShape(shape);
+        setMeshQuality(shown, shape);
+        applyBodyLook(body, shown);
+    });
     applyPickModes(shown);
 }
 
-void DocumentPresenter::settingsChanged()
+void DocumentPresenter::recompute(const Handle(AIS_InteractiveObject) & shown, const std::function<void()>& change)
 {
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
+    TColStd_ListOfInteger modes;
+    context->ActivatedModes(shown, modes);
+    for (const int mode : modes) {
+        context->SetSelectionModeActive(shown, mode, Standard_False);
+    }
+    change();
+    context->Redisplay(shown, Standard_False);
+    for (const int mode : modes) {
+        context->SetSelectionModeActive(shown, mode, Standard_True, AIS_SelectionModesConcurrency_Multiple);
+    }
+}
+
+void DocumentPresenter::changeSettings()
+{
+    // Also sent once a whole document was adopted: the outlines see every feature by now.
+    for (const auto& [id, shown] : bodies_) {
+        if (const auto* body = dynamic_cast<const GeometryObject*>(document_.findById(id))) {
+            updateCosmeticThreads(*body);
+        }
+    }
     applyVisibilityToAll();
     refreshAssembly();
 }

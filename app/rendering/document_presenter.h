@@ -7,10 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QObject>
@@ -65,6 +68,17 @@ struct PickModes {
     bool operator==(const PickModes&) const = default;
 };
 
+/// One thing selected in the view, by name, so it can be found again after the document changed:
+/// the object's name and the element's persistent name in its body (empty for a whole object);
+/// for a body of an assembly instance, the instance path and the body's name as well.
+struct SelectionName {
+    std::string object;
+    std::string element;
+    std::string instancePath;
+    std::string body;
+    bool operator==(const SelectionName&) const = default;
+};
+
 /// Where a displayed body of an assembly instance comes from.
 struct InstanceInfo {
     /// The names of the instances from the top-level one down to the one that placed the body,
@@ -110,6 +124,8 @@ public:
         /// The instance at the top of the chain, which picks and highlights stand for.
         ObjectId topLevelId = 0;
         InstanceDressing dressing;
+        /// The outline of the body's cosmetic threads at the copy's placement; null without threads.
+        Handle(AIS_Shape) threads;
     };
 
     /// The most instance bodies one assembly refresh draws (copies of copies multiply fast).
@@ -122,13 +138,26 @@ public:
     DocumentPresenter(const DocumentPresenter&) = delete;
     DocumentPresenter& operator=(const DocumentPresenter&) = delete;
 
+    /// The observer operations never let a fault out: a kernel or viewer fault while presenting
+    /// one object is logged and reported (`reportFault`), and that object's presentations are
+    /// made again from the document, or left out when that fails too. The change stays applied.
     void objectAdded(const DocumentObject& object) override;
     void objectRemoved(const DocumentObject& object) override;
     void objectChanged(const DocumentObject& object) override;
     void settingsChanged() override;
 
+    /// Called at the start of each observer operation's work on an object, inside its guard,
+    /// with the operation's name ("objectChanged"): tests throw from it to see a fault contained.
+    using UpdateProbe = std::function<void(std::string_view operation, const DocumentObject& object)>;
+    void setUpdateProbe(UpdateProbe probe) { probe_ = std::move(probe); }
+
     /// What the view's context has selected, as objects and elements.
     std::vector<SelectionEntry> selection() const;
+    /// The view's selection by name, in its order; an element without a persistent name is left out.
+    std::vector<SelectionName> selectionNames() const;
+    /// Selects again, in the presentations as they are now, what the names find in the document
+    /// (nothing else stays selected); what no longer exists is dropped.
+    void reselect(const std::vector<SelectionName>& names);
     /// The object a displayed object stands for; 0 when none.
     ObjectId objectIdOf(const Handle(AIS_InteractiveObject) & shown) const;
     /// Where a displayed instance body comes from; empty for any other displayed object.
@@ -173,6 +202,26 @@ public:
     void setScanColors(ObjectId scanId, const std::vector<std::uint32_t>& triangles);
 
 private:
+    // The observer operations' work (document_presenter.cpp); the public ones contain its faults.
+    void addObject(const DocumentObject& object);
+    void removeObject(const DocumentObject& object);
+    void changeObject(const DocumentObject& object);
+    void changeSettings();
+    /// Runs `work` for `object` (null: for the whole document) under the kernel guard; a fault is
+    /// logged as "<operation> of <name>" and reported. True when the work ended normally.
+    bool contain(const char* operation, const DocumentObject* object, const std::function<void()>& work);
+    /// Takes every presentation of the object out of the view and out of the tables; each removal
+    /// is guarded on its own, so a presentation the viewer cannot remove is still forgotten.
+    void dropPresentations(ObjectId id);
+    /// After a contained fault: the object's presentations made again from the document once,
+    /// or dropped when that fails too (or the object is gone) until its next change.
+    void representAfterFault(ObjectId id);
+    /// Runs `change` (a new shape or look of `shown`) and computes the presentation and its
+    /// selection again. The view's selector counts the pick sensitivity of every active mode, and
+    /// a new shape can change it (an empty shape picks with another than a face and a line): the
+    /// modes are switched off around the change and on again, so the count stays right and
+    /// removing the presentation later cannot fail on it.
+    void recompute(const Handle(AIS_InteractiveObject) & shown, const std::function<void()>& change);
     void addBody(const GeometryObject& body);
     void updateBody(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
     void applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
@@ -184,7 +233,7 @@ private:
     /// Gives the scan's presentation its mesh, colouring (the last visible measured deviation of
     /// it, else its shown regions) and placement.
     void updateScan(const ScanObject& scan);
-    /// Colours the deviation's scan again and dresses its body again.
+    /// Colours the deviation's scan again and dresses its body again, and those it compared before.
     void updateDeviation(const DeviationObject& deviation);
     /// Gives the fit presentation its primitive's shape, or an empty one while the fit has an error.
     void updateFit(const Handle(AIS_Shape) & shown, const FitObject& fit);
@@ -194,6 +243,8 @@ private:
     void updateCanvas(const Handle(AIS_TexturedShape) & shown, const CanvasObject& canvas);
     /// Creates, updates or removes the outline of the body's cosmetic threads.
     void updateCosmeticThreads(const GeometryObject& body);
+    /// The outline of the body whose history holds the hole or thread feature, when it is drawn.
+    void updateThreadsOfFeature(const DocumentObject& feature);
     /// Gathers the clipping planes again (leaving out the section `excluded`, 0 for none) and
     /// gives them to every body, thread outline and instance body.
     void updateClipPlanes(ObjectId excluded);
@@ -218,10 +269,10 @@ private:
     struct AssemblyWalk;
     void drawInstance(AssemblyWalk& walk, const InstanceObject& instance, const gp_Trsf& parentPlacement,
                       const std::string& parentPath, int depth);
-    /// Logs that an instance body could not be drawn and takes its presentation, if made, out of
-    /// the view's context.
-    void skipInstanceBody(const Handle(AIS_InteractiveObject) & shown, const std::string& what,
-                          const char* why);
+    /// Logs that an instance body could not be drawn and takes its presentation and its threads'
+    /// outline, if made, out of the view's context.
+    void skipInstanceBody(const Handle(AIS_InteractiveObject) & shown, const Handle(AIS_InteractiveObject) & threads,
+                          const std::string& what, const char* why);
     /// Every displayed object presenting the ID, for highlighting.
     std::vector<Handle(AIS_InteractiveObject)> presentationsOf(ObjectId id) const;
     void applyPickModes(const Handle(AIS_ColoredShape) & shown);
@@ -259,9 +310,18 @@ private:
     std::string ignoredCombine_;
     /// The deviation being removed: it no longer colours its scan or dresses its body.
     ObjectId removedDeviation_ = 0;
+    /// The scan and body each deviation last compared (0: none), dressed again when it changes.
+    struct DeviationTargets {
+        ObjectId scan = 0;
+        ObjectId body = 0;
+    };
+    std::map<ObjectId, DeviationTargets> deviationTargets_;
     /// The highlighted IDs as last given, and the displayed objects lit for them.
     std::vector<ObjectId> highlightedIds_;
     std::vector<Handle(AIS_InteractiveObject)> highlighted_;
+    UpdateProbe probe_;
+    /// Objects a fault left undrawn: presented afresh at their next change.
+    std::set<ObjectId> undrawn_;
 };
 
 }  // namespace cad::ui

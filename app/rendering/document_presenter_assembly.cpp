@@ -1,5 +1,6 @@
 // The document presenter's assembly refresh: every placed copy of a component drawn as displayed
-// bodies of their own, moved by the chain of instance placements down from a top-level instance.
+// bodies of their own (with their cosmetic threads' outlines), moved by the chain of instance
+// placements down from a top-level instance.
 // A refresh keeps the presentations of copies whose shape, placement and dressing are unchanged,
 // so an edit redraws only the copies it changed.
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <QTimer>
 
 #include <Graphic3d_MaterialAspect.hxx>
+#include <Graphic3d_ZLayerId.hxx>
 #include <Standard_Failure.hxx>
 #include <TopLoc_Location.hxx>
 
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/looks.h"
+#include "app/rendering/thread_outlines.h"
 #include "app/rendering/viewport.h"
 #include "app/rendering/viewport_internal.h"
 #include "core/document/assembly_objects.h"
@@ -43,6 +46,8 @@ struct WalkBody {
     const DocumentObject* object = nullptr;
     std::optional<Appearance> look;
     double deviation = 0.0;
+    /// The outline of its cosmetic threads, in the body's coordinates; null without threads.
+    TopoDS_Shape threads;
 };
 
 std::string entryKey(const std::string& path, const std::string& body)
@@ -75,6 +80,9 @@ void DocumentPresenter::parkInstancePresentations()
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (InstanceEntry& entry : instances_) {
         context->Erase(entry.presentation, Standard_False);
+        if (!entry.threads.IsNull()) {
+            context->Erase(entry.threads, Standard_False);
+        }
         parked_.push_back(std::move(entry));
     }
     instances_.clear();
@@ -88,7 +96,7 @@ void DocumentPresenter::scheduleAssemblyRefresh()
     assemblyStale_ = true;
     QTimer::singleShot(0, deferred_.get(), [this] {
         if (assemblyStale_) {
-            refreshAssembly();
+            contain("refreshAssembly", nullptr, [this] { refreshAssembly(); });
         }
     });
 }
@@ -102,6 +110,9 @@ void DocumentPresenter::removeInstancesOfBody(const GeometryObject& body)
             const bool ofBody = entry.bodyName == body.name() && entry.presentation->Shape().IsSame(shape);
             if (ofBody) {
                 context->Remove(entry.presentation, Standard_False);
+                if (!entry.threads.IsNull()) {
+                    context->Remove(entry.threads, Standard_False);
+                }
             }
             return ofBody;
         });
@@ -114,8 +125,14 @@ void DocumentPresenter::refreshAssembly()
     assemblyStale_ = false;
     AssemblyWalk walk;
     walk.active = document_.activeComponent();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (std::vector<InstanceEntry>* list : {&instances_, &parked_}) {
         for (InstanceEntry& entry : *list) {
+            // Thread outlines are drawn anew: a cosmetic thread changes without its body's shape.
+            if (!entry.threads.IsNull()) {
+                context->Remove(entry.threads, Standard_False);
+                entry.threads.Nullify();
+            }
             walk.previous.emplace(entryKey(entry.path, entry.bodyName), std::move(entry));
         }
         list->clear();
@@ -140,7 +157,6 @@ void DocumentPresenter::refreshAssembly()
             drawInstance(walk, *instance, gp_Trsf(), {}, 0);
         }
     }
-    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (const auto& [key, entry] : walk.previous) {
         context->Remove(entry.presentation, Standard_False);
     }
@@ -185,8 +201,14 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
                 continue;
             }
             const DocumentObject& dressedBy = object != nullptr ? *object : *component;
+            TopoDS_Shape threads;
+            if (const auto* geometry = dynamic_cast<const GeometryObject*>(object)) {
+                if (const std::vector<CosmeticThread> found = bodyThreads(document_, *geometry); !found.empty()) {
+                    threads = threadOutlineShape(found);
+                }
+            }
             cached->second.push_back(
-                {body, object, document_.appearanceOf(dressedBy), meshDeviation(*body.shape)});
+                {body, object, document_.appearanceOf(dressedBy), meshDeviation(*body.shape), threads});
         }
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
@@ -206,6 +228,7 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
         }
         const std::string label = entryKey(path, drawn.body.name);
         Handle(AIS_ColoredShape) shown;
+        Handle(AIS_Shape) threads;
         try {
             // The copy drawn last time, when it still shows this shape.
             auto [first, last] = walk.previous.equal_range(label);
@@ -240,12 +263,19 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
             }
             applyClipPlanes(shown);
             applyPickModes(shown);
-            instances_.push_back({shown, path, drawn.body.name, walk.topLevelId, std::move(dressing)});
+            if (!drawn.threads.IsNull()) {
+                threads = makeThreadOutline(drawn.threads);
+                threads->SetLocalTransformation(placement);
+                applyClipPlanes(threads);
+                context->Display(threads, 0, -1, Standard_False);
+                context->SetZLayer(threads, Graphic3d_ZLayerId_Topmost);
+            }
+            instances_.push_back({shown, path, drawn.body.name, walk.topLevelId, std::move(dressing), threads});
         } catch (const Standard_Failure& failure) {
             // The body is left out; the command that changed the document never hears of it.
-            skipInstanceBody(shown, path + "/" + drawn.body.name, failure.GetMessageString());
+            skipInstanceBody(shown, threads, path + "/" + drawn.body.name, failure.GetMessageString());
         } catch (const std::exception& failure) {
-            skipInstanceBody(shown, path + "/" + drawn.body.name, failure.what());
+            skipInstanceBody(shown, threads, path + "/" + drawn.body.name, failure.what());
         }
     }
     if (const auto children = walk.inside.find(component->name()); children != walk.inside.end()) {
@@ -293,17 +323,20 @@ void DocumentPresenter::relightInstances()
     }
 }
 
-void DocumentPresenter::skipInstanceBody(const Handle(AIS_InteractiveObject) & shown, const std::string& what,
+void DocumentPresenter::skipInstanceBody(const Handle(AIS_InteractiveObject) & shown,
+                                         const Handle(AIS_InteractiveObject) & threads, const std::string& what,
                                          const char* why)
 {
     qCWarning(rendering::detail::viewportLog).noquote()
         << QString::fromStdString("assembly: skipped " + what + ": " + why);
-    if (shown.IsNull()) {
-        return;
-    }
-    try {
-        viewport_.context()->Remove(shown, Standard_False);
-    } catch (const Standard_Failure&) {
+    for (const Handle(AIS_InteractiveObject) & made : {shown, threads}) {
+        if (made.IsNull()) {
+            continue;
+        }
+        try {
+            viewport_.context()->Remove(made, Standard_False);
+        } catch (const Standard_Failure&) {
+        }
     }
 }
 

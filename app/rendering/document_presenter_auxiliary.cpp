@@ -19,45 +19,8 @@
 #include "core/document/canvas_object.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/features/hole_feature.h"
-#include "core/features/thread_feature.h"
 
 namespace cad::ui {
-namespace {
-
-/// The colour of thread outlines, (224, 150, 60) in 8-bit sRGB.
-constexpr std::array<double, 3> kThreadColor{224.0 / 255.0, 150.0 / 255.0, 60.0 / 255.0};
-
-/// The cosmetic threads of the features the body's history runs, in history order; a feature
-/// that fails to tell its threads adds none.
-std::vector<CosmeticThread> bodyThreads(const Document& document, const GeometryObject& body)
-{
-    std::vector<CosmeticThread> threads;
-    for (const std::string& name : body.features()) {
-        const DocumentObject* feature = document.findByNameExact(name);
-        if (feature == nullptr || !document.isFeatureActive(*feature)) {
-            continue;
-        }
-        try {
-            std::vector<CosmeticThread> found;
-            if (const ParamFeature* hole = asHoleFeature(feature)) {
-                found = holeCosmeticThreads(document, *hole);
-            } else if (const ParamFeature* thread = asThreadFeature(feature)) {
-                found = threadCosmeticThreads(document, *thread);
-            }
-            for (CosmeticThread& one : found) {
-                if (isOutlinable(one)) {
-                    threads.push_back(std::move(one));
-                }
-            }
-        } catch (const Standard_Failure&) {
-        } catch (const std::exception&) {
-        }
-    }
-    return threads;
-}
-
-}  // namespace
 
 void DocumentPresenter::addCanvas(const CanvasObject& canvas)
 {
@@ -111,10 +74,7 @@ void DocumentPresenter::updateCosmeticThreads(const GeometryObject& body)
     }
     const TopoDS_Compound shape = threadOutlineShape(threads);
     if (outline == threadOutlines_.end()) {
-        Handle(AIS_Shape) shown = new AIS_Shape(shape);
-        const Quantity_Color color = srgbColor(kThreadColor);
-        shown->SetColor(color);
-        shown->Attributes()->SetWireAspect(new Prs3d_LineAspect(color, Aspect_TOL_DASH, 1.4));
+        Handle(AIS_Shape) shown = makeThreadOutline(shape);
         applyClipPlanes(shown);
         context->Display(shown, 0, -1, Standard_False);
         context->SetZLayer(shown, Graphic3d_ZLayerId_Topmost);
@@ -125,6 +85,15 @@ void DocumentPresenter::updateCosmeticThreads(const GeometryObject& body)
     }
     if (!body.visible() && body.id() != focus_) {
         context->Erase(outline->second, Standard_False);
+    }
+}
+
+void DocumentPresenter::updateThreadsOfFeature(const DocumentObject& feature)
+{
+    if (const GeometryObject* body = document_.bodyOfFeature(feature.name());
+        body != nullptr && bodies_.count(body->id()) != 0) {
+        updateCosmeticThreads(*body);
+        applyVisibility(*body);
     }
 }
 

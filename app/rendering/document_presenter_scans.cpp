@@ -70,15 +70,34 @@ void DocumentPresenter::updateScan(const ScanObject& scan)
 
 void DocumentPresenter::updateDeviation(const DeviationObject& deviation)
 {
+    // What it compared before and what it compares now are both dressed again, so a scan or body
+    // it no longer compares (a changed "scan" or "body", a removal) loses its colours.
+    const DeviationTargets before = deviationTargets_[deviation.id()];
+    DeviationTargets now;
     if (const auto* scan = dynamic_cast<const ScanObject*>(document_.objectNamed(deviation.scanName()))) {
-        updateScan(*scan);
+        now.scan = scan->id();
     }
-    const DocumentObject* body = document_.objectNamed(deviation.bodyName());
-    const auto shown = body != nullptr ? bodies_.find(body->id()) : bodies_.end();
-    if (shown == bodies_.end()) return;
-    viewport_.context()->UnsetTransparency(shown->second, Standard_False);
-    if (const auto* geometry = dynamic_cast<const GeometryObject*>(body)) applyBodyLook(*geometry, shown->second);
-    viewport_.context()->Redisplay(shown->second, Standard_False);
+    if (const auto* body = dynamic_cast<const GeometryObject*>(document_.objectNamed(deviation.bodyName()))) {
+        now.body = body->id();
+    }
+    if (deviation.id() == removedDeviation_) {
+        deviationTargets_.erase(deviation.id());
+    } else {
+        deviationTargets_[deviation.id()] = now;
+    }
+    for (const ObjectId id : {before.scan, now.scan}) {
+        if (const auto* scan = dynamic_cast<const ScanObject*>(document_.findById(id))) {
+            updateScan(*scan);
+        }
+    }
+    for (const ObjectId id : {before.body, now.body}) {
+        const auto* body = dynamic_cast<const GeometryObject*>(document_.findById(id));
+        const auto shown = body != nullptr ? bodies_.find(id) : bodies_.end();
+        if (shown == bodies_.end()) continue;
+        viewport_.context()->UnsetTransparency(shown->second, Standard_False);
+        applyBodyLook(*body, shown->second);
+        viewport_.context()->Redisplay(shown->second, Standard_False);
+    }
     redraw();
 }
 

@@ -56,11 +56,11 @@ void DocumentPresenter::updateClipPlanes(ObjectId excluded)
     for (const auto& [id, shown] : threadOutlines_) {
         applyClipPlanes(shown);
     }
-    for (const InstanceEntry& entry : instances_) {
-        applyClipPlanes(entry.presentation);
-    }
-    for (const InstanceEntry& entry : parked_) {
-        applyClipPlanes(entry.presentation);
+    for (const std::vector<InstanceEntry>* list : {&instances_, &parked_}) {
+        for (const InstanceEntry& entry : *list) {
+            applyClipPlanes(entry.presentation);
+            applyClipPlanes(entry.threads);
+        }
     }
     redraw();
 }

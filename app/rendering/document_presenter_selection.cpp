@@ -1,13 +1,17 @@
-// The document presenter's selection services: the view's selection as objects and elements,
-// the object a displayed object stands for, pick modes and highlighting.
+// The document presenter's selection services: the view's selection as objects and elements, and
+// by name to select it again after a change, the object a displayed object stands for, pick modes
+// and highlighting.
 #include <algorithm>
 
 #include <SelectMgr_EntityOwner.hxx>
+#include <SelectMgr_Selection.hxx>
+#include <SelectMgr_SensitiveEntity.hxx>
 #include <StdSelect_BRepOwner.hxx>
 
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "core/document/document.h"
+#include "core/document/geometry_object.h"
 
 namespace cad::ui {
 
@@ -62,6 +66,99 @@ std::vector<SelectionEntry> DocumentPresenter::selection() const
         entries.push_back(entry);
     }
     return entries;
+}
+
+std::vector<SelectionName> DocumentPresenter::selectionNames() const
+{
+    std::vector<SelectionName> names;
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
+    for (context->InitSelected(); context->MoreSelected(); context->NextSelected()) {
+        const Handle(SelectMgr_EntityOwner) owner = context->SelectedOwner();
+        if (owner.IsNull()) {
+            continue;
+        }
+        const Handle(AIS_InteractiveObject) shown = Handle(AIS_InteractiveObject)::DownCast(owner->Selectable());
+        const DocumentObject* object = document_.findById(objectIdOf(shown));
+        if (object == nullptr) {
+            continue;
+        }
+        SelectionName name{object->name(), {}, {}, {}};
+        const GeometryObject* body = dynamic_cast<const GeometryObject*>(object);
+        if (const std::optional<InstanceInfo> instance = instanceInfo(shown)) {
+            name.instancePath = instance->path;
+            name.body = instance->body;
+            body = dynamic_cast<const GeometryObject*>(document_.objectNamed(instance->body));
+        }
+        const Handle(StdSelect_BRepOwner) picked = Handle(StdSelect_BRepOwner)::DownCast(owner);
+        if (!picked.IsNull() && picked->HasShape() && picked->ComesFromDecomposition()) {
+            name.element = body != nullptr ? body->shape().names.nameOf(picked->Shape()) : std::string();
+            if (name.element.empty()) {
+                continue;
+            }
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void DocumentPresenter::reselect(const std::vector<SelectionName>& names)
+{
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
+    context->ClearSelected(Standard_False);
+    for (const SelectionName& name : names) {
+        const DocumentObject* object = document_.objectNamed(name.object);
+        if (object == nullptr) {
+            continue;
+        }
+        Handle(AIS_InteractiveObject) shown;
+        const GeometryObject* body = dynamic_cast<const GeometryObject*>(object);
+        if (!name.instancePath.empty()) {
+            for (const InstanceEntry& entry : instances_) {
+                if (entry.path == name.instancePath && entry.bodyName == name.body) {
+                    shown = entry.presentation;
+                }
+            }
+            body = dynamic_cast<const GeometryObject*>(document_.objectNamed(name.body));
+        } else {
+            const std::vector<Handle(AIS_InteractiveObject)> all = presentationsOf(object->id());
+            if (!all.empty()) {
+                shown = all.front();
+            }
+        }
+        if (shown.IsNull() || !context->IsDisplayed(shown)) {
+            continue;
+        }
+        if (name.element.empty()) {
+            context->AddOrRemoveSelected(shown, Standard_False);
+            continue;
+        }
+        const TopoDS_Shape element = body != nullptr ? body->shape().names.element(name.element) : TopoDS_Shape();
+        if (element.IsNull()) {
+            continue;
+        }
+        // The owner of that element among the modes the presentation picks with now.
+        for (const Handle(SelectMgr_Selection) & modeSelection : shown->Selections()) {
+            if (modeSelection->GetSelectionState() != SelectMgr_SOS_Activated) {
+                continue;
+            }
+            Handle(StdSelect_BRepOwner) found;
+            for (const Handle(SelectMgr_SensitiveEntity) & sensitive : modeSelection->Entities()) {
+                const Handle(StdSelect_BRepOwner) owner =
+                    Handle(StdSelect_BRepOwner)::DownCast(sensitive->BaseSensitive()->OwnerId());
+                if (!owner.IsNull() && owner->HasShape() && owner->Shape().IsSame(element)) {
+                    found = owner;
+                    break;
+                }
+            }
+            if (!found.IsNull()) {
+                if (!found->IsSelected()) {
+                    context->AddOrRemoveSelected(found, Standard_False);
+                }
+                break;
+            }
+        }
+    }
+    redraw();
 }
 
 ObjectId DocumentPresenter::objectIdOf(const Handle(AIS_InteractiveObject) & shown) const

@@ -7,11 +7,17 @@
 #include <exception>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <Prs3d_LineAspect.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+
+#include "app/rendering/looks.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/features/thread_feature.h"
 
 namespace cad::ui {
 namespace {
@@ -21,7 +27,46 @@ bool isFinite(const gp_XYZ& xyz)
     return std::isfinite(xyz.X()) && std::isfinite(xyz.Y()) && std::isfinite(xyz.Z());
 }
 
+/// The colour of thread outlines, (224, 150, 60) in 8-bit sRGB.
+constexpr std::array<double, 3> kThreadColor{224.0 / 255.0, 150.0 / 255.0, 60.0 / 255.0};
+
 }  // namespace
+
+std::vector<CosmeticThread> bodyThreads(const Document& document, const GeometryObject& body)
+{
+    std::vector<CosmeticThread> threads;
+    for (const std::string& name : body.features()) {
+        const DocumentObject* feature = document.findByNameExact(name);
+        if (feature == nullptr || !document.isFeatureActive(*feature)) {
+            continue;
+        }
+        try {
+            std::vector<CosmeticThread> found;
+            if (const ParamFeature* hole = asHoleFeature(feature)) {
+                found = holeCosmeticThreads(document, *hole);
+            } else if (const ParamFeature* thread = asThreadFeature(feature)) {
+                found = threadCosmeticThreads(document, *thread);
+            }
+            for (CosmeticThread& one : found) {
+                if (isOutlinable(one)) {
+                    threads.push_back(std::move(one));
+                }
+            }
+        } catch (const Standard_Failure&) {
+        } catch (const std::exception&) {
+        }
+    }
+    return threads;
+}
+
+Handle(AIS_Shape) makeThreadOutline(const TopoDS_Shape& outline)
+{
+    Handle(AIS_Shape) shown = new AIS_Shape(outline);
+    const Quantity_Color color = srgbColor(kThreadColor);
+    shown->SetColor(color);
+    shown->Attributes()->SetWireAspect(new Prs3d_LineAspect(color, Aspect_TOL_DASH, 1.4));
+    return shown;
+}
 
 bool isOutlinable(const CosmeticThread& thread)
 {

@@ -87,6 +87,10 @@ public:
     void setToolCursor(Qt::CursorShape shape);
     /// Clears the kernel selection and emits `selectionChanged` at once.
     void clearSelection();
+    /// After the scene changed: what the cursor points at is looked for again in the scene as it
+    /// is now (nothing while the cursor is outside the view or a tool has the input), so the hover
+    /// and a click that follows without a move find what is there now.
+    void refreshHover();
 
     /// Shows a rectangular line grid on `plane`: `step` and `size` in model units.
     void showGrid(const gp_Ax3& plane, double step, double size);

@@ -2,6 +2,7 @@
 // the kernel's view controller (hover, click selection, middle-button panning, wheel zoom).
 #include <cmath>
 
+#include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -187,6 +188,21 @@ void Viewport::keyPressEvent(QKeyEvent* event)
 {
     if (tool_ != nullptr && tool_->keyPress(event)) return;
     QOpenGLWidget::keyPressEvent(event);
+}
+
+void Viewport::refreshHover()
+{
+    ResetPreviousMoveTo();
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (tool_ != nullptr || orbit_.active || !rect().contains(cursor) || !underMouse()) {
+        if (context_->HasDetected()) {
+            context_->ClearDetected(Standard_False);
+        }
+    } else {
+        const Graphic3d_Vec2i point = devicePoint(QPointF(cursor));
+        context_->MoveTo(point.x(), point.y(), view_, Standard_False);
+    }
+    requestRedraw();
 }
 
 void Viewport::leaveEvent(QEvent* event)

@@ -212,6 +212,33 @@ const QLoggingCategory& crashLog()
     return category;
 }
 
+namespace {
+
+/// Writes `text` as "<kind>-<time>-<n>.txt" into the crash folder once for each distinct `key`, at
+/// most `kMaxReportsPerRun` reports a run.
+void writeReportOnce(const std::string& key, const char* kind, const std::string& text)
+{
+    std::lock_guard lock(gReportMutex);
+    if (!reportedKeys().insert(key).second) {
+        return;
+    }
+    const std::string folder = crashFolder();
+    if (folder.empty() || gReportsWritten.fetch_add(1) >= kMaxReportsPerRun) {
+        return;
+    }
+    const std::string path = folder + "/" + kind + "-" + timeStamp() + "-" +
+                             QTime::currentTime().toString("zzz").toStdString() + "-" +
+                             std::to_string(gReportCounter.fetch_add(1)) + ".txt";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+}  // namespace
+
 void reportEscapedException(std::string_view type, std::string_view message, std::string_view receiver,
                             int eventType)
 {
@@ -220,26 +247,21 @@ void reportEscapedException(std::string_view type, std::string_view message, std
                    type.data(), static_cast<int>(receiver.size()), receiver.data(), eventType,
                    static_cast<int>(message.size()), message.data());
     }
-    std::lock_guard lock(gReportMutex);
-    if (!reportedKeys().insert(std::string(type) + std::string(message)).second) {
-        return;
+    writeReportOnce(std::string(type) + std::string(message), "exception",
+                    "KestravaCAD caught an exception that escaped an event handler.\ntype:     " + std::string(type) +
+                        "\nmessage:  " + std::string(message) + "\nreceiver: " + std::string(receiver) +
+                        "\nevent:    " + std::to_string(eventType) + "\n");
+}
+
+void reportCaughtFault(std::string_view place, std::string_view message)
+{
+    if (crashLog().isCriticalEnabled()) {
+        qCCritical(crashLog(), "Caught a fault in %.*s and went on: %.*s", static_cast<int>(place.size()),
+                   place.data(), static_cast<int>(message.size()), message.data());
     }
-    const std::string folder = crashFolder();
-    if (folder.empty() || gReportsWritten.fetch_add(1) >= kMaxReportsPerRun) {
-        return;
-    }
-    const std::string path = folder + "/exception-" + timeStamp() + "-" +
-                             QTime::currentTime().toString("zzz").toStdString() + "-" +
-                             std::to_string(gReportCounter.fetch_add(1)) + ".txt";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return;
-    }
-    const std::string text = "KestravaCAD caught an exception that escaped an event handler.\ntype:     " +
-                             std::string(type) + "\nmessage:  " + std::string(message) + "\nreceiver: " +
-                             std::string(receiver) + "\nevent:    " + std::to_string(eventType) + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
-    ::close(fd);
+    writeReportOnce("fault\n" + std::string(place) + "\n" + std::string(message), "fault",
+                    "KestravaCAD caught a fault and went on.\nplace:    " + std::string(place) +
+                        "\nmessage:  " + std::string(message) + "\n");
 }
 
 bool installLogFile(const std::string& path)

@@ -29,6 +29,12 @@ const QLoggingCategory& crashLog();
 void reportEscapedException(std::string_view type, std::string_view message, std::string_view receiver,
                             int eventType);
 
+/// Logs a fault the program caught and went on from (a presentation that failed, a tool call
+/// that threw) as critical and, once for each distinct place and message and within the same
+/// limit, writes "fault-<time>-<n>.txt" into the crash folder. Safe from any thread; the
+/// program installs it as the core's fault reporter (`cad::setFaultReporter`).
+void reportCaughtFault(std::string_view place, std::string_view message);
+
 /// Opens the log file at `path` (truncated); on success every Qt message goes there as one line
 /// "hh:mm:ss.zzz <category>: <text>" and debug output of the program's categories is on.
 bool installLogFile(const std::string& path);

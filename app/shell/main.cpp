@@ -11,6 +11,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"
 #include "core/base/kernel_error.h"
+#include "core/document/fault_reports.h"
 #include "core/features/kernel_log.h"
 #include "core/project/program_version.h"
 #include "core/sketch/fonts.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv)
 {
     cad::app::installCrashHandler();
+    cad::setFaultReporter(cad::app::reportCaughtFault);
     // After the crash handler: a fault outside the kernel guard still reaches it.
     cad::geometry::installKernelSignals();
     cad::app::installLogFile(qEnvironmentVariable("KESTRAVACAD_LOG").toStdString());

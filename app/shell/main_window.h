@@ -21,6 +21,7 @@
 
 #include "app/forms/form_card.h"
 #include "app/panels/origin_planes.h"
+#include "app/rendering/document_presenter.h"
 #include "app/shell/main_window_hooks.h"
 #include "app/shell/window_actions.h"
 #include "core/commands/command_registry.h"
@@ -238,8 +239,12 @@ public:
     /// when it cannot be written, toasts so and returns an empty text.
     QString captureWindow();
     /// Shows the readout of the view's selection in the status line, and marks in the history
-    /// the steps that made and changed one picked face, edge or vertex.
+    /// the steps that made and changed one picked face, edge or vertex; keeps the selection's names.
     void updateSelectionFromView();
+    /// After a change of the document: the view's selection is selected again by name (what no
+    /// longer exists is dropped, what moved is drawn where it is), its readout follows, and the
+    /// hover is looked for again.
+    void reselectAfterChange();
 
     // ---- Command log, history and object operations -------------------------------------------
 
@@ -372,6 +377,8 @@ private:
     WindowActions actions_;
     /// Set while the browser's selection only mirrors the view's.
     bool viewDrivenSelection_ = false;
+    /// The view's selection by name, as last read; selected again after every change.
+    std::vector<SelectionName> selectionNames_;
 
     CommandPalette* palette_ = nullptr;
     Sidebar* sidebar_ = nullptr;

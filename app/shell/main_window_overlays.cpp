@@ -188,6 +188,7 @@ void MainWindow::setHudText(const QString& text)
 void MainWindow::updateSelectionFromView()
 {
     const std::vector<SelectionEntry> entries = presenter_->selection();
+    selectionNames_ = presenter_->selectionNames();
     presenter_->setHighlighted({});
     // One picked element of a body marks the steps that made it (first) and changed it (second).
     QStringList made;
@@ -205,6 +206,18 @@ void MainWindow::updateSelectionFromView()
     }
     setHudText(selectionReadout(document_, entries));
     refreshActionStates();
+}
+
+void MainWindow::reselectAfterChange()
+{
+    viewport_->refreshHover();
+    if (selectionNames_.empty() && presenter_->selection().empty()) {
+        return;
+    }
+    // By name: an element of a body changed by the command is found in its new shape, one that
+    // is gone is dropped, and the readout tells what is selected now.
+    presenter_->reselect(selectionNames_);
+    updateSelectionFromView();
 }
 
 }  // namespace cad::ui

@@ -45,6 +45,8 @@ void MainWindow::onCommandEvent(const CommandEvent& event)
     scheduleAutosave();
     if (failed) {
         showToast(QString::fromStdString(event.message));
+    } else {
+        reselectAfterChange();
     }
     const std::pair<QWidget*, const std::function<void()>*> previews[] = {
         {extrudeCard_, &hooks_.refreshExtrudePreview},

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
+
+#include <Standard_Failure.hxx>
 
 #include "core/base/text_utils.h"
+#include "core/base/text_utils.h"
 #include "core/document/document_caches.h"
+#include "core/document/fault_reports.h"
 
 namespace cad {
 
@@ -174,10 +179,7 @@ void Document::adopt(Document& other)
     nameCounters_ = other.nameCounters_;
     parameters_ = std::move(other.parameters_);
     other.parameters_.clear();
-    if (other.lengthUnit_ != lengthUnit_) {
-        lengthUnit_ = other.lengthUnit_;
-        tellObservers([](DocumentObserver& o) { o.settingsChanged(); });
-    }
+    lengthUnit_ = other.lengthUnit_;
     defaultMaterial_ = other.defaultMaterial_;
 
     // Taking the source's objects one by one would walk its marker off the end, so keep it.
@@ -192,6 +194,8 @@ void Document::adopt(Document& other)
     other.nameCounters_.clear();
     other.clearCaches();
     rollback_ = std::move(marker);
+    // The whole content changed: observers see the new settings with every object in place.
+    tellObservers([](DocumentObserver& o) { o.settingsChanged(); });
 }
 
 std::ptrdiff_t Document::indexOf(const DocumentObject* object) const
@@ -210,6 +214,20 @@ std::ptrdiff_t Document::indexOf(const DocumentObject* object) const
     }
     const auto it = caches.positions.find(object);
     return it == caches.positions.end() ? -1 : it->second;
+}
+
+void Document::callObserver(void (*call)(void*), void* work)
+{
+    try {
+        call(work);
+    } catch (const Standard_Failure& failure) {
+        const char* message = failure.GetMessageString();
+        reportFault("document observer", text::toValidUtf8(message != nullptr && *message != '\0'
+                                                               ? message
+                                                               : failure.DynamicType()->Name()));
+    } catch (const std::exception& failure) {
+        reportFault("document observer", text::toValidUtf8(failure.what()));
+    }
 }
 
 void Document::addObserver(DocumentObserver* observer)

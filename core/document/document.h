@@ -63,8 +63,9 @@ public:
     TakenObject takeObject(ObjectId id);
     /// Moves an object to another position; the rollback marker keeps naming the same object.
     void moveObject(ObjectId id, std::ptrdiff_t position);
-    /// Replaces this document's content with `other`'s, leaving `other` empty. Keeps the
-    /// observers and the active component; recomputes nothing. Adopting itself changes nothing.
+    /// Replaces this document's content with `other`'s, leaving `other` empty, and then tells the
+    /// observers that the settings changed. Keeps the observers and the active component;
+    /// recomputes nothing. Adopting itself changes nothing.
     void adopt(Document& other);
     /// The object's position in `objects()`, or -1.
     std::ptrdiff_t indexOf(const DocumentObject* object) const;
@@ -276,16 +277,21 @@ private:
 
     /// Calls `tell` for each observer in registration order. Observers that unregister during
     /// the round are not called afterwards; observers registered during it wait for the next.
+    /// An observer that lets a fault out is reported (`reportFault`) and the round goes on, so a
+    /// change of the document is never left half made by what mirrors it.
     template <class F>
     void tellObservers(F&& tell)
     {
         const std::vector<DocumentObserver*> round = observers_;
         for (DocumentObserver* observer : round) {
             if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
-                tell(*observer);
+                auto call = [&tell, observer] { tell(*observer); };
+                callObserver(+[](void* work) { (*static_cast<decltype(call)*>(work))(); }, &call);
             }
         }
     }
+    /// Runs `call(work)`, catching what the kernel or the standard library throws out of it.
+    static void callObserver(void (*call)(void*), void* work);
     /// objectChanged for every object in document order, then settingsChanged.
     void tellEverythingChanged();
     void countName(const std::string& name);

@@ -1,9 +1,11 @@
 // Tests of canvases and thread outlines on a real view, made by commands: a canvas's face,
 // texture, transparency and flips, pictures that don't decode or are too large to decode whole;
 // the dashed outline of a tapped hole's cosmetic thread, hidden with its body unless in focus,
-// clipped by sections and gone with the hole.
+// clipped by sections and gone with the hole, back with a reopened project and drawn on every
+// placed copy of a component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -23,12 +25,16 @@
 #include <Prs3d_LineAspect.hxx>
 #include <TColStd_ListOfInteger.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <V3d_TypeOfOrientation.hxx>
 
 #include "app/rendering/document_presenter.h"
+#include "app/rendering/thread_outlines.h"
 #include "core/document/canvas_object.h"
 #include "core/document/document.h"
+#include "core/document/geometry_object.h"
+#include "core/project/project_archive.h"
 #include "tests/rendering/support/presenter_fixture.h"
 
 namespace cad::ui {
@@ -267,6 +273,99 @@ TEST_F(CanvasesAndThreads, TappedHoleGetsADashedThreadOutlineOverItsBody)
     run(Step{"undo", {}});
     run(Step{"undo", {}});
     EXPECT_TRUE(presenter().threadOutline(idOf("Box1")).IsNull());
+}
+
+/// The circles' radii and the lines' lengths of a thread outline, and its edges' mean centre.
+struct OutlineMeasures {
+    std::vector<double> radii;
+    std::vector<double> lengths;
+    gp_XYZ centre;
+};
+
+OutlineMeasures measure(const TopoDS_Shape& outline, const gp_Trsf& placement = gp_Trsf())
+{
+    OutlineMeasures out;
+    int edges = 0;
+    for (TopExp_Explorer it(outline.Moved(TopLoc_Location(placement)), TopAbs_EDGE); it.More(); it.Next()) {
+        const BRepAdaptor_Curve curve(TopoDS::Edge(it.Current()));
+        if (curve.GetType() == GeomAbs_Circle) {
+            out.radii.push_back(curve.Circle().Radius());
+        } else {
+            out.lengths.push_back(GCPnts_AbscissaPoint::Length(curve));
+        }
+        out.centre += curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())).XYZ();
+        ++edges;
+    }
+    if (edges > 0) {
+        out.centre /= edges;
+    }
+    return out;
+}
+
+TEST_F(CanvasesAndThreads, AReopenedProjectShowsItsThreadOutline)
+{
+    run(kTappedHole);
+    const OutlineMeasures made = measure(presenter().threadOutline(idOf("Box1"))->Shape());
+    ASSERT_TRUE(saveProject(document(), file("tapped.ksd"), "test").ok());
+    // Opened as the window opens a project: the whole document replaced by the one read.
+    startAgain();
+    EXPECT_TRUE(document().objects().empty());
+    Result<std::unique_ptr<Document>> opened = loadProject(file("tapped.ksd"));
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    document().adopt(*opened.value());
+    const Handle(AIS_Shape) outline = presenter().threadOutline(idOf("Box1"));
+    ASSERT_FALSE(outline.IsNull());
+    EXPECT_TRUE(context()->IsDisplayed(outline));
+    const OutlineMeasures reopened = measure(outline->Shape());
+    EXPECT_EQ(reopened.radii, made.radii);
+    EXPECT_EQ(reopened.lengths.size(), 4u);
+    EXPECT_TRUE(reopened.centre.IsEqual(made.centre, 1e-9));
+    viewport().fitAll();
+    shot("thread-reopened.png");
+}
+
+TEST_F(CanvasesAndThreads, EveryPlacedCopyOfAComponentShowsItsThreads)
+{
+    run(kTappedHole);
+    // The component's first copy stays where the body was; a second one goes 100 mm along X.
+    run({{"make_component", {{"bodies", std::string("Box1")}}},
+         {"add_instance", {{"component", std::string("Component1")}, {"x", 100.0}}}});
+    const OutlineMeasures own = measure(threadOutlineShape(bodyThreads(
+        document(), static_cast<const GeometryObject&>(*document().findByNameExact("Box1")))));
+    std::vector<double> offsets;
+    for (const DocumentPresenter::InstanceEntry& entry : presenter().instanceEntries()) {
+        SCOPED_TRACE(entry.path);
+        ASSERT_FALSE(entry.threads.IsNull());
+        EXPECT_TRUE(context()->IsDisplayed(entry.threads));
+        EXPECT_EQ(entry.threads->ZLayer(), Graphic3d_ZLayerId_Topmost);
+        EXPECT_FALSE(pickable(entry.threads));
+        // Where its copy of the body is.
+        const gp_Trsf placement = entry.presentation->LocalTransformation();
+        EXPECT_TRUE(entry.threads->LocalTransformation().TranslationPart().IsEqual(placement.TranslationPart(), 1e-9));
+        const OutlineMeasures drawn = measure(entry.threads->Shape(), entry.threads->LocalTransformation());
+        EXPECT_EQ(drawn.radii, own.radii);
+        offsets.push_back(drawn.centre.X() - own.centre.X());
+        EXPECT_NEAR(drawn.centre.Y(), own.centre.Y(), 1e-9);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_NEAR(offsets[0], 0.0, 1e-9);
+    EXPECT_NEAR(offsets[1], 100.0, 1e-9);
+    viewport().fitAll();
+    shot("thread-instances.png");
+
+    // A shorter thread redraws both copies' outlines; hidden copies take theirs along.
+    run(Step{"edit_hole", {{"feature", std::string("Hole1")}, {"thread_length", 6.0}}});
+    for (const DocumentPresenter::InstanceEntry& entry : presenter().instanceEntries()) {
+        ASSERT_FALSE(entry.threads.IsNull());
+        for (const double length : measure(entry.threads->Shape()).lengths) {
+            EXPECT_NEAR(length, 6.0, 1e-9);
+        }
+    }
+    const Handle(AIS_Shape) first = presenter().instanceEntries().front().threads;
+    run(Step{"set_visibility", {{"object", std::string("Box1")}, {"visible", false}}});
+    EXPECT_TRUE(presenter().instanceEntries().empty());
+    EXPECT_TRUE(first->GetContext().IsNull() || !context()->IsDisplayed(first));
 }
 
 }  // namespace

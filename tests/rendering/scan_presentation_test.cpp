@@ -276,16 +276,6 @@ class ScanPresentations : public gui_test::PresenterTest {
 public:
     std::string file(const char* name) { return QDir(folder_.path()).filePath(name).toStdString(); }
 
-    /// Renders and, when KCAD_SCREENSHOTS names a folder, saves the frame there as `name`.
-    QImage shot(const char* name)
-    {
-        const QImage frame = render();
-        if (const char* folder = std::getenv("KCAD_SCREENSHOTS")) {
-            frame.save(QDir(folder).filePath(name));
-        }
-        return frame;
-    }
-
     const ScanPresentation::Data& dataOf(const char* scan) { return presenter().scanPresentation(idOf(scan))->data(); }
 
 private:
@@ -389,9 +379,25 @@ TEST_F(ScanPresentations, ScansFitsAndDeviationsFollowTheDocument)
     shot("scan-after-delete.png");
     run(Step{"undo", {}});
     EXPECT_EQ(dataOf("Scan1").mode, 2);
+    EXPECT_NEAR(body->Transparency(), 0.85, 1e-6);
+
+    // Compared with another body, the first one gets its own look back; so does the other once
+    // the deviation is deleted.
+    run({{"create_box", {{"width", 20}, {"depth", 20}, {"height", 20}, {"x", 10}, {"y", 10}}},
+         {"edit_deviation", {{"deviation", "Deviation1"}, {"body", "Box2"}}}});
+    const Handle(AIS_ColoredShape) other = presenter().bodyPresentation(idOf("Box2"));
+    EXPECT_EQ(dataOf("Scan1").mode, 2);
+    EXPECT_NEAR(body->Transparency(), 0.0, 1e-6);
+    EXPECT_NEAR(other->Transparency(), 0.85, 1e-6);
+    run(Step{"undo", {}});
+    EXPECT_NEAR(body->Transparency(), 0.85, 1e-6);
+    EXPECT_NEAR(other->Transparency(), 0.0, 1e-6);
+    run(Step{"redo", {}});
+    EXPECT_NEAR(body->Transparency(), 0.0, 1e-6);
 
     // Hidden regions draw plain; a removed scan leaves the view.
     run({{"delete_object", {{"object", "Deviation1"}}}, {"scan_regions", {{"scan", "Scan1"}, {"show", false}}}});
+    EXPECT_NEAR(other->Transparency(), 0.0, 1e-6);
     EXPECT_EQ(dataOf("Scan1").mode, 0);
     const ObjectId scanId = idOf("Scan1");
     run({"delete_object", {{"object", "Scan1"}}});

@@ -1,8 +1,9 @@
-// Tests of the process services: escaped-exception reports (one file per distinct exception,
-// bounded per run) and the log file's line format.
+// Tests of the process services: escaped-exception and caught-fault reports (one file per
+// distinct exception or fault, bounded per run) and the log file's line format.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,16 +14,24 @@
 #include <QRegularExpression>
 
 #include "app/shell/crash_reports.h"
+#include "core/document/fault_reports.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int reportFiles(const std::string& folder)
+/// The reports in the folder whose names start with `kind` and "-"; with `text`, the last one's content.
+int reportFiles(const std::string& folder, const std::string& kind = "exception", std::string* text = nullptr)
 {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        count += entry.path().filename().string().rfind("exception-", 0) == 0 ? 1 : 0;
+        if (entry.path().filename().string().rfind(kind + "-", 0) == 0) {
+            ++count;
+            if (text != nullptr) {
+                std::ifstream in(entry.path());
+                text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
     }
     return count;
 }
@@ -46,10 +55,23 @@ TEST(CrashReports, OneFilePerDistinctExceptionAtMostTwentyAndLogLines)
     EXPECT_EQ(reportFiles(folder), 1);
     cad::app::reportEscapedException("Standard_Failure", "kernel", "?", -1);
     EXPECT_EQ(reportFiles(folder), 2);
+    // A fault the program caught and went on from, through the core's reporter: one file for
+    // one place and message.
+    cad::setFaultReporter(cad::app::reportCaughtFault);
+    cad::reportFault("presenter: objectRemoved of Extract1", "SelectMgr_ToleranceMap::Decrement() - internal error");
+    cad::reportFault("presenter: objectRemoved of Extract1", "SelectMgr_ToleranceMap::Decrement() - internal error");
+    cad::setFaultReporter({});
+    cad::reportFault("presenter: objectRemoved of Extract2", "not reported without a reporter");
+    std::string fault;
+    EXPECT_EQ(reportFiles(folder, "fault", &fault), 1);
+    EXPECT_EQ(fault,
+              "KestravaCAD caught a fault and went on.\n"
+              "place:    presenter: objectRemoved of Extract1\n"
+              "message:  SelectMgr_ToleranceMap::Decrement() - internal error\n");
     for (int i = 0; i < 40; ++i) {
         cad::app::reportEscapedException("std::logic_error", "case " + std::to_string(i), "?", -1);
     }
-    EXPECT_EQ(reportFiles(folder), cad::app::kMaxReportsPerRun);
+    EXPECT_EQ(reportFiles(folder) + reportFiles(folder, "fault"), cad::app::kMaxReportsPerRun);
 
     qDebug("no category");
     qCDebug(cad::app::crashLog(), "debug is on");

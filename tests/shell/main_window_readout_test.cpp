@@ -1,13 +1,22 @@
 // Tests of the selection readout in the status line, driven by real clicks into the main
 // window's 3D view: a face, a corner, circular edges, several faces with Shift, empty space, a
-// construction plane and a body deleted after it was picked.
+// construction plane and a body deleted after it was picked; after a change the selection is
+// found again by name, and what is gone leaves it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+
+#include <StdSelect_BRepOwner.hxx>
+
+#include "app/rendering/document_presenter.h"
 #include "core/document/document.h"
+#include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
 #include "tests/shell/main_window_fixture.h"
 
@@ -125,9 +134,71 @@ TEST_F(MainWindowReadout, PickedPlaneOrDeletedBodyReadsNothing)
     click(at(gp_Pnt(5, 5, 10)));
     ASSERT_TRUE(readoutShown());
     run(CommandRecord("delete_object").set("object", std::string("Box1")));
-    window().updateSelectionFromView();
     EXPECT_FALSE(readoutShown());
     EXPECT_EQ(readout(), "");
+    EXPECT_EQ(view().context()->NbSelected(), 0);
+}
+
+TEST_F(MainWindowReadout, AfterEveryChangeTheSelectionIsFoundAgainByName)
+{
+    // A 20 x 20 x 10 box with a 10 x 10 boss 5 high in the middle of its top (the sketch on the
+    // top face has its origin at the face's centre).
+    run(CommandRecord("create_box").set("width", 20.0).set("depth", 20.0).set("height", 10.0));
+    run(CommandRecord("create_sketch").set("on", std::string("Box1/Box1.top")));
+    run(CommandRecord("add_rectangle")
+            .set("sketch", std::string("Sketch1"))
+            .set("x1", -5.0)
+            .set("y1", -5.0)
+            .set("x2", 5.0)
+            .set("y2", 5.0));
+    run(CommandRecord("extrude")
+            .set("sketch", std::string("Sketch1"))
+            .set("distance", 5.0)
+            .set("operation", std::string("join")));
+    fit();
+    const QPointF bossTop = at(gp_Pnt(10, 10, 15));
+    click(bossTop);
+    ASSERT_TRUE(readout().startsWith("Box1 \u203a Extrude1.end" + kJoin + "Plane" + kJoin + "100 mm")) << readout().toStdString();
+
+    // The mouse rests over the boss while it grows: what it hovers is found again in the new shape.
+    QCursor::setPos(view().mapToGlobal(bossTop.toPoint()));
+    QTest::mouseMove(&view(), bossTop.toPoint());
+    render();
+    QApplication::processEvents();
+    const bool hovering = view().underMouse();
+    // The boss grows: its top is still selected, drawn where it is now, read from the new shape.
+    run(CommandRecord("edit_feature").set("feature", std::string("Extrude1")).set("distance", 8.0));
+    if (hovering) {
+        const auto* grown = dynamic_cast<const GeometryObject*>(window().document().findByNameExact("Box1"));
+        ASSERT_TRUE(view().context()->HasDetected());
+        const Handle(StdSelect_BRepOwner) hovered =
+            Handle(StdSelect_BRepOwner)::DownCast(view().context()->DetectedOwner());
+        ASSERT_FALSE(hovered.IsNull());
+        EXPECT_FALSE(grown->shape().names.nameOf(hovered->Shape()).empty()) << "the hover is on the grown body";
+    }
+    EXPECT_EQ(view().context()->NbSelected(), 1);
+    const std::vector<SelectionEntry> entries = window().presenter()->selection();
+    ASSERT_EQ(entries.size(), 1u);
+    const auto* box = dynamic_cast<const GeometryObject*>(window().document().findByNameExact("Box1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(entries[0].element.IsSame(box->shape().names.element("Extrude1.end")));
+    EXPECT_TRUE(readout().startsWith("Box1 \u203a Extrude1.end")) << readout().toStdString();
+    screenshot("readout_after_change");
+
+    // A click where the mouse already was picks what is there now, not the face before the change.
+    click(bossTop);
+    EXPECT_FALSE(readout().contains("\u203a ?")) << readout().toStdString();
+    EXPECT_TRUE(readout().startsWith("Box1 \u203a Extrude1.")) << readout().toStdString();
+    click(bossTop);
+    run(CommandRecord("edit_feature").set("feature", std::string("Extrude1")).set("distance", 5.0));
+
+    // The feature that made the selected face is deleted: the selection and its readout go.
+    ASSERT_TRUE(readoutShown());
+    run(CommandRecord("delete_object").set("object", std::string("Extrude1")));
+    EXPECT_EQ(view().context()->NbSelected(), 0);
+    EXPECT_FALSE(readoutShown());
+    EXPECT_EQ(readout(), "");
+    screenshot("readout_face_deleted");
 }
 
 }  // namespace

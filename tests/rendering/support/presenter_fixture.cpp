@@ -1,6 +1,10 @@
 // The document presenter's test fixture: commands run on a presented document.
 #include "tests/rendering/support/presenter_fixture.h"
 
+#include <cstdlib>
+
+#include <QDir>
+
 #include "core/commands/core_commands.h"
 
 namespace cad::ui::gui_test {
@@ -25,6 +29,11 @@ void PresenterTest::run(const Step& step)
     SCOPED_TRACE(step.command);
     if (step.command == "undo") {
         ASSERT_TRUE(stack_.undo());
+        return;
+    }
+    if (step.command == "redo") {
+        const CommandResult redone = stack_.redo();
+        ASSERT_TRUE(redone.ok) << redone.message;
         return;
     }
     CommandRecord record(step.command);
@@ -73,6 +82,15 @@ bool PresenterTest::drawn(const char* name)
         return all;
     }
     return false;
+}
+
+QImage PresenterTest::shot(const char* name)
+{
+    const QImage frame = render();
+    if (const char* folder = std::getenv("KCAD_SCREENSHOTS")) {
+        frame.save(QDir(folder).filePath(name));
+    }
+    return frame;
 }
 
 }  // namespace cad::ui::gui_test

@@ -19,7 +19,7 @@ namespace cad::ui::gui_test {
 
 using Arguments = std::vector<std::pair<std::string, CommandValue>>;
 
-/// One step of a case: a command record, or "undo".
+/// One step of a case: a command record, "undo" or "redo".
 struct Step {
     std::string command;
     Arguments arguments;
@@ -44,6 +44,8 @@ public:
     ObjectId idOf(const char* name);
     /// Whether every presentation of the object is displayed (false when it has none).
     bool drawn(const char* name);
+    /// Renders and, when KCAD_SCREENSHOTS names a folder, saves the frame there as `name`.
+    QImage shot(const char* name);
 
 private:
     Document document_;
