@@ -1,6 +1,7 @@
 // The MCP bridge: hands each request line from a client thread to the GUI thread as a queued
-// call carrying a promise; the client thread waits in 100 ms slices. A request that finds a modal
-// dialog open or a command of the window still running waits and is posted again.
+// call carrying a promise; the client thread waits in 100 ms slices. A request that finds a
+// command of the window still running waits and is posted again; one that finds a modal dialog
+// open is answered at once, a tool call with a refusal that names the dialog.
 #include "app/mcp/mcp_bridge.h"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/mcp/socket_server.h"
 #include "core/mcp/json_rpc.h"
@@ -20,9 +22,8 @@ Q_LOGGING_CATEGORY(mcpLog, "kestravacad.mcp")
 namespace cad::ui {
 namespace {
 
-/// Posts `line` to the bridge on the GUI thread and fulfils `reply` there. While a modal dialog
-/// runs its own event loop the request waits (posted again 50 ms later) so that no edit lands
-/// under an open question.
+/// Posts `line` to the bridge on the GUI thread and fulfils `reply` there. While a command of the
+/// window runs the request waits (posted again 50 ms later).
 void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::string>> reply,
                  std::shared_ptr<const mcp::Line> line,
                  std::function<std::optional<std::string>(const mcp::Line&)> answer)
@@ -42,6 +43,17 @@ void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::s
             });
         },
         Qt::QueuedConnection);
+}
+
+/// The refusal of a tool call while `dialog` waits for the user.
+QString dialogRefusal(const QWidget& dialog)
+{
+    const QString title = dialog.windowTitle().trimmed();
+    const QString named = title.isEmpty() ? McpBridge::tr("a dialog")
+                                          : McpBridge::tr("the dialog \u201c%1\u201d").arg(title);
+    return McpBridge::tr("KestravaCAD can't run tools now: %1 is open in its window and waits for the user. "
+                         "Ask the user to answer it there, then call again.")
+        .arg(named);
 }
 
 }  // namespace
@@ -101,7 +113,13 @@ std::string McpBridge::socketPath() const
 
 std::optional<std::string> McpBridge::answerNow(const mcp::Line& line)
 {
-    if (QApplication::activeModalWidget() != nullptr || (hooks_.busy && hooks_.busy())) {
+    // Under an open question nothing may change the document, but the client still hears why it
+    // waits: a tool call is refused at once, naming the dialog; initialize, ping and tools/list
+    // answer as ever.
+    if (const QWidget* dialog = QApplication::activeModalWidget()) {
+        return handler_.handleLineRefusingCalls(line, dialogRefusal(*dialog).toStdString());
+    }
+    if (hooks_.busy && hooks_.busy()) {
         return std::nullopt;
     }
     try {
@@ -111,7 +129,8 @@ std::optional<std::string> McpBridge::answerNow(const mcp::Line& line)
         return handler_.handleLine(line);
     } catch (const std::exception& error) {
         qCCritical(mcpLog).noquote() << "MCP request failed:" << error.what();
-        return mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError, error.what()));
+        return mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
+                                                         std::string("Internal error: ") + error.what()));
     }
 }
 

@@ -49,7 +49,8 @@ public:
     void setWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
 
 private:
-    /// Runs on the GUI thread: the reply to one line, or, while a modal dialog is open, nothing yet.
+    /// Runs on the GUI thread: the reply to one line, or nothing yet while a command of the window
+    /// runs. While a modal dialog is open a tool call is refused with a text naming the dialog.
     std::optional<std::string> answerNow(const mcp::Line& line);
 
     mcp::RequestHandler handler_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/base/json_reader.h"
@@ -13,6 +14,7 @@
 #include "core/base/text_utils.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
+#include "core/document/fault_reports.h"
 #include "core/mcp/json_rpc.h"
 #include "core/mcp/mcp_host.h"
 #include "core/mcp/param_specs_to_schema.h"
@@ -117,6 +119,21 @@ Result<CommandValue> toValue(std::string_view tool, const std::string& key, cons
     }
 }
 
+/// What the exception being handled says: a kernel or standard exception's own text, else that
+/// its kind is unknown. Called only inside a catch block.
+std::string currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const Standard_Failure& failure) {
+        return text::excerpt(geometry::kernelText(failure));
+    } catch (const std::exception& failure) {
+        return text::excerpt(geometry::kernelText(failure));
+    } catch (...) {
+        return "an exception of an unknown kind";
+    }
+}
+
 /// Success when every argument of the call is one of the tool's parameters.
 Result<void> checkToolArguments(const CommandRecord& record, const std::vector<ParamSpec>& params)
 {
@@ -175,22 +192,32 @@ void RequestHandler::addTool(Tool tool)
 std::string RequestHandler::handleLine(const Line& line)
 {
     // Nothing a client sends may end the server: whatever escapes below, a signal the kernel
-    // raised outside any narrower guard included, is answered as an internal error, and the next
-    // line is served as usual.
+    // raised outside any narrower guard included, is answered as an internal error naming what
+    // went wrong, reported, and the next line is served as usual.
     return geometry::withKernelGuard(
         [&] {
             try {
                 return answerLine(line);
-            } catch (const std::exception& error) {
-                return frameMessage(makeError(nullptr, ErrorCode::InternalError,
-                                              "Internal error: " + text::excerpt(error.what())));
             } catch (...) {
-                return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error."));
+                const std::string failure = currentExceptionText();
+                reportFault("MCP request", failure);
+                return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error: " + failure));
             }
         },
         [](const std::string& failure) {
+            reportFault("MCP request", failure);
             return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error: " + failure));
         });
+}
+
+std::string RequestHandler::handleLineRefusingCalls(const Line& line, const std::string& refusal)
+{
+    refusal_ = &refusal;
+    struct Reset {
+        const std::string*& refusal;
+        ~Reset() { refusal = nullptr; }
+    } reset{refusal_};
+    return handleLine(line);
 }
 
 std::string RequestHandler::answerLine(const Line& line)
@@ -243,10 +270,10 @@ std::optional<Json> RequestHandler::handleMessage(const Json& message)
         // By reference: a copy of a large message's params would cost as much as reading it.
         static const Json kNoParams = Json::object();
         return dispatch(id, method->get<std::string>(), params != message.end() ? *params : kNoParams);
-    } catch (const std::exception& error) {
-        return makeError(id, ErrorCode::InternalError, "Internal error: " + text::excerpt(error.what()));
     } catch (...) {
-        return makeError(id, ErrorCode::InternalError, "Internal error.");
+        const std::string failure = currentExceptionText();
+        reportFault("MCP " + text::excerpt(method->get<std::string>()), failure);
+        return makeError(id, ErrorCode::InternalError, "Internal error: " + failure);
     }
 }
 
@@ -321,6 +348,24 @@ Json RequestHandler::callTool(const Json& id, const Json& params)
     if (tool == nullptr && entry == nullptr) {
         return makeError(id, ErrorCode::InvalidParams, "Unknown tool '" + text::excerpt(toolName) + "'.");
     }
+    if (refusal_ != nullptr) {
+        return makeResult(id, toolReply(CommandResult::failure(*refusal_)));
+    }
+    // A fault that escapes the tool (the kernel's or the viewer's, outside any narrower guard) is
+    // the call's failure, "<tool>: <what went wrong>", and is reported.
+    std::optional<Json> reply;
+    std::optional<std::string> fault;
+    geometry::withKernelGuard([&] { reply = runTool(id, tool, toolName, arguments); },
+                              [&fault](const std::string& text) { fault = text; });
+    if (!fault) {
+        return std::move(*reply);
+    }
+    reportFault("MCP tool " + text::excerpt(toolName), *fault);
+    return makeResult(id, toolReply(CommandResult::failure(text::excerpt(toolName) + ": " + *fault)));
+}
+
+Json RequestHandler::runTool(const Json& id, const Tool* tool, const std::string& toolName, const Json& arguments)
+{
     static const std::vector<std::string> kNoObjectArguments;
     Result<CommandRecord> record =
         argumentsToRecord(toolName, arguments, tool != nullptr ? tool->objectArguments : kNoObjectArguments);

@@ -44,6 +44,10 @@ public:
     /// none (a notification or a blank line). Never throws: a line that cannot be read, and
     /// anything that goes wrong while answering it, is answered as a JSON-RPC error.
     std::string handleLine(const Line& line);
+    /// As `handleLine`, except that a `tools/call` runs nothing and is answered as a failed call
+    /// with `refusal` as its text: for a host that cannot run tools now (a dialog waits for the
+    /// user). `initialize`, `ping` and `tools/list` answer as ever.
+    std::string handleLineRefusingCalls(const Line& line, const std::string& refusal);
     /// The reply to one parsed message, or nothing for a notification.
     std::optional<Json> handleMessage(const Json& message);
 
@@ -57,11 +61,15 @@ private:
     std::string answerLine(const Line& line);
     Json dispatch(const Json& id, const std::string& method, const Json& params);
     Json callTool(const Json& id, const Json& params);
+    /// Runs a call of a host or added tool (`tool`), or else of the registry's command.
+    Json runTool(const Json& id, const Tool* tool, const std::string& toolName, const Json& arguments);
     const Tool* findTool(std::string_view name) const;
 
     McpHost& host_;
     std::string version_;
     std::vector<Tool> tools_;
+    /// Set while `handleLineRefusingCalls` answers: the text every tool call gets.
+    const std::string* refusal_ = nullptr;
 };
 
 /// The record of a call of `tool` with a JSON object of arguments, in their order: booleans,

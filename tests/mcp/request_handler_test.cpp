@@ -5,13 +5,18 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include <Standard_ProgramError.hxx>
+
 #include "core/base/text_utils.h"
 #include "core/commands/command_stack.h"
+#include "core/document/fault_reports.h"
 #include "core/mcp/json_rpc.h"
 #include "core/mcp/param_specs_to_schema.h"
 #include "tests/mcp/handler_fixture.h"
@@ -421,6 +426,70 @@ TEST_F(OwnRegistryTest, AnExceptionFromACommandIsItsFailureAndClosesTheGroup)
     EXPECT_EQ(reply["result"]["content"][0]["text"], "explode failed: out of memory");
     EXPECT_EQ(host.commandStack().groupDepth(), 0);
     EXPECT_TRUE(host.commandStack().undoSteps().empty());
+}
+
+TEST_F(OwnRegistryTest, AFaultEscapingAToolIsTheCallsFailureNamingItAndIsReported)
+{
+    std::vector<std::string> reports;
+    setFaultReporter([&reports](std::string_view place, std::string_view message) {
+        reports.push_back(std::string(place) + ": " + std::string(message));
+    });
+    handler.addTool({"kernel_fault", "", {}, [](const CommandRecord&) -> CommandResult {
+                         throw Standard_ProgramError("SelectMgr_ToleranceMap::Decrement() - internal error");
+                     }});
+    handler.addTool({"standard_fault", "", {}, [](const CommandRecord&) -> CommandResult {
+                         throw std::length_error("vector too long");
+                     }});
+    handler.addTool({"odd_fault", "", {}, [](const CommandRecord&) -> CommandResult { throw 42; }});
+    const struct {
+        const char* tool;
+        std::string answer;
+    } cases[] = {
+        {"kernel_fault", "kernel_fault: SelectMgr_ToleranceMap::Decrement() - internal error"},
+        {"standard_fault", "standard_fault: vector too long"},
+    };
+    for (const auto& c : cases) {
+        const Json reply = call(c.tool, Json::object());
+        EXPECT_EQ(reply["result"]["isError"], true) << c.tool;
+        EXPECT_EQ(reply["result"]["content"][0]["text"], c.answer);
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "MCP tool kernel_fault: SelectMgr_ToleranceMap::Decrement() - internal error",
+                           "MCP tool standard_fault: vector too long"}));
+    // Even a fault of a kind nobody knows gets an error that says so, never a bare "Internal error.".
+    const Json odd = call("odd_fault", Json::object());
+    EXPECT_EQ(odd["error"]["code"], -32603);
+    EXPECT_EQ(odd["error"]["message"], "Internal error: an exception of an unknown kind");
+    EXPECT_EQ(reports.size(), 3u);
+    setFaultReporter({});
+    // The next call is served as usual.
+    EXPECT_EQ(call("say", {{"message", "still here"}})["result"]["content"][0]["text"], "still here");
+}
+
+TEST_F(OwnRegistryTest, WhileCallsAreRefusedTheOtherMethodsStillAnswer)
+{
+    const std::string refusal = "A dialog waits for the user.";
+    const auto answer = [&](const std::string& line) {
+        return parseReplyLine(handler.handleLineRefusingCalls(mcp::Line{line}, refusal));
+    };
+    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})")["result"]["serverInfo"]["name"],
+              "kestravacad");
+    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":2,"method":"ping"})")["result"], Json::object());
+    EXPECT_FALSE(answer(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})")["result"]["tools"].empty());
+    const DocumentSnapshot before = takeSnapshot(host.document());
+    for (const char* tool : {"say", "undo", "new_project"}) {
+        const Json refused =
+            answer(std::string(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":")") + tool + R"("}})");
+        EXPECT_EQ(refused["result"]["isError"], true) << tool;
+        EXPECT_EQ(refused["result"]["content"][0]["text"], refusal) << tool;
+    }
+    // An unknown tool is still named as such.
+    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"nope"}})")["error"]["code"],
+              -32602);
+    EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
+    EXPECT_TRUE(host.commandStack().undoSteps().empty());
+    // Afterwards calls run again.
+    EXPECT_EQ(call("say", {{"message", "ran"}})["result"]["content"][0]["text"], "ran");
 }
 
 }  // namespace

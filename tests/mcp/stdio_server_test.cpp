@@ -1,5 +1,6 @@
 // The stdio test server as a client meets it, in a process of its own: its standard output holds
-// the JSON-RPC replies and nothing else, whatever the kernel has to say about what it reads.
+// the JSON-RPC replies and nothing else, whatever the kernel has to say about what it reads; a
+// cylinder fitted to a scan after a new document deletes and comes back, and new empties it all.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,9 +18,11 @@
 
 #include "core/base/json.h"
 #include "core/cam/tool_library.h"
+#include "tests/support/noisy_cylinder_scan.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shop_tools.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/test_pictures.h"
 
 extern char** environ;
@@ -230,6 +234,54 @@ TEST(StdioServer, StoredReferencesKeepTheirEntityThroughUndoSaveAndOpen)
         }
     }
     EXPECT_EQ(sketchOrigin(33), Json::array({45, 80, 20}));
+}
+
+/// The replies' texts, in order; a line that isn't a JSON-RPC reply fails the test.
+std::vector<std::string> replyTexts(const Session& session)
+{
+    std::vector<std::string> texts;
+    std::istringstream lines(session.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const Json reply = Json::parse(line, nullptr, false);
+        EXPECT_TRUE(reply.is_object() && reply.contains("result")) << line;
+        if (reply.is_object() && reply.contains("result")) {
+            texts.push_back(reply["result"]["content"][0].value("text", ""));
+        }
+    }
+    return texts;
+}
+
+TEST(StdioServer, AFittedCylinderDeletesAndANewDocumentEmptiesEverything)
+{
+    const TemporaryFolder folder("kcad-stdio-fit");
+    std::ofstream(folder / "tube.ply") << noisyCylinderPly();
+    const Session session = runServer({
+        call(1, "create_box", {{"width", 20}, {"depth", 20}, {"height", 20}}),
+        call(2, "save_project", {{"path", (folder / "box.ksd").string()}}),
+        call(3, "new_project", Json::object()),
+        call(4, "import_scan", {{"path", (folder / "tube.ply").string()}}),
+        call(5, "extract_scan", {{"scan", "Scan1"}, {"kind", "cylinder"}, {"triangle", 14000}}),
+        call(6, "delete_object", {{"object", "Extract1"}}),
+        call(7, "undo", Json::object()),
+        call(8, "delete_object", {{"object", "Extract1"}}),
+        call(9, "undo", Json::object()),
+        call(10, "save_project", {{"path", (folder / "fit.ksd").string()}}),
+        call(11, "new_project", Json::object()),
+        call(12, "undo", Json::object()),
+        call(13, "delete_object", {{"object", "Scan1"}}),
+    });
+    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0) << session.status;
+    const std::vector<std::string> texts = replyTexts(session);
+    ASSERT_EQ(texts.size(), 13u) << session.output;
+    EXPECT_EQ(texts[2], "Started a new document.");
+    EXPECT_EQ(texts[4].rfind("Extracted Cylinder1: ", 0), 0u) << texts[4];
+    EXPECT_EQ(texts[5], "Deleted Extract1.");
+    EXPECT_EQ(texts[6], "Undid delete_object.");
+    EXPECT_EQ(texts[7], "Deleted Extract1.");
+    EXPECT_EQ(texts[10], "Started a new document.");
+    EXPECT_EQ(texts[11], "Nothing to undo.");
+    EXPECT_NE(texts[12].find("Scan1"), std::string::npos) << "the scan is gone: " << texts[12];
 }
 
 }  // namespace

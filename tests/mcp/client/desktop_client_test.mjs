@@ -7,10 +7,9 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-import { freshFolder, sleep, start as startProgram, waitFor, windowTitle as titleOf } from './desktop_support.mjs';
+import { decodePng, freshFolder, noisyCylinderPly, sleep, start as startProgram, waitFor, windowTitle as titleOf } from './desktop_support.mjs';
 
 const [program, closeTool] = process.argv.slice(2);
 assert.ok(program && closeTool, 'usage: node desktop_client_test.mjs <kestravacad> <x_close_window>');
@@ -29,45 +28,6 @@ const questionBox = () => {
 };
 /// Answers the question box with keys: Escape cancels; Tab moves from the default Save to Discard.
 const answer = (box, keys) => execFileSync('xdotool', ['windowfocus', '--sync', box, 'key', '--clearmodifiers', ...keys]);
-
-/// The size and the pixel at the centre of an 8-bit RGB or RGBA PNG.
-function decodePng(bytes) {
-  assert.equal(bytes.subarray(0, 8).toString('latin1'), '\x89PNG\r\n\x1a\n');
-  let width = 0, height = 0, channels = 0;
-  const data = [];
-  for (let at = 8; at < bytes.length;) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.subarray(at + 4, at + 8).toString('latin1');
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'bit depth');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
-      assert.equal(body[12], 0, 'not interlaced');
-    } else if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const rows = [];
-  let previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= channels ? row[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      row[i] = (row[i] + predictor) & 0xff;
-    }
-    rows.push(row);
-    previous = row;
-  }
-  const pixel = (x, y) => [...rows[y].subarray(x * channels, x * channels + 3)];
-  const centre = pixel(Math.floor(width / 2), Math.floor(height / 2));
-  return { width, height, centre, pixel, bytes };
-}
 
 /// Whether a colour lies in the view's background gradient (#262E39 to #0B0E12, 3 either way).
 const isBackground = ([r, g, b]) =>
@@ -323,7 +283,7 @@ async function drawingSession() {
     await app.exited;
     fs.rmSync(D, { recursive: true, force: true });
   };
-  return { client, call, close };
+  return { client, call, close, D };
 }
 
 /// Components drawn by the program: a box made a component is drawn through its instance, a
@@ -423,9 +383,45 @@ async function sectionSession() {
   await close();
 }
 
+/// A cylinder fitted to a scan after a box was drawn, saved and replaced by a new document: it
+/// deletes and comes back with undo, and new_project then empties the document and its history.
+/// No fault is reported into the crash folder.
+async function fittedCylinderSession() {
+  const { client, call, close, D } = await drawingSession();
+  const tool = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    return { text: textOf(result), isError: result.isError === true };
+  };
+  assert.equal(await call('create_box', { width: 20, depth: 20, height: 20 }), 'Created Box1.');
+  await call('save_project', { path: path.join(D, 'box.ksd') });
+  assert.equal(await call('new_project'), 'Started a new document.');
+  fs.writeFileSync(path.join(D, 'tube.ply'), noisyCylinderPly());
+  assert.equal(await call('import_scan', { path: path.join(D, 'tube.ply') }), 'Imported tube (28,000 triangles).');
+  assert.match(await call('extract_scan', { scan: 'Scan1', kind: 'cylinder', triangle: 14000 }), /^Extracted Cylinder1: /);
+  await call('set_view', { name: 'fit' });
+  await screenshot(client, 'fit-drawn');
+  assert.deepEqual(await tool('delete_object', { object: 'Extract1' }), { text: 'Deleted Extract1.', isError: false });
+  assert.equal(await call('undo'), 'Undid delete_object.');
+  // Back: it deletes again.
+  assert.equal(await call('delete_object', { object: 'Extract1' }), 'Deleted Extract1.');
+  assert.equal(await call('undo'), 'Undid delete_object.');
+  await call('save_project', { path: path.join(D, 'fit.ksd') });
+  assert.equal(await call('new_project'), 'Started a new document.');
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the title of a new document');
+  assert.deepEqual(await tool('undo'), { text: 'Nothing to undo.', isError: true });
+  for (const object of ['Extract1', 'Scan1', 'Box1']) {
+    assert.equal((await tool('delete_object', { object })).isError, true, `${object} is gone`);
+  }
+  const crashes = path.join(D, 'data', 'KestravaCAD', 'crashes');
+  const reports = fs.existsSync(crashes) ? fs.readdirSync(crashes) : [];
+  assert.deepEqual(reports, [], 'no fault was caught');
+  await close();
+}
+
 if (process.env.KCAD_SCREENSHOT_DIR) fs.mkdirSync(process.env.KCAD_SCREENSHOT_DIR, { recursive: true });
 await openFromCommandLine(await mainSession());
 await assemblySession();
 await sectionSession();
+await fittedCylinderSession();
 await keptPaths();
 console.log('desktop client test passed');

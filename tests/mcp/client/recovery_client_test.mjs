@@ -1,6 +1,7 @@
 // End-to-end test of autosave, recovery and backups in the desktop program: kestravacad runs on
 // the test's X display and is edited through its MCP socket, killed with SIGKILL, started again
-// and answered with keys in its recovery box; Python's zipfile and json read what it wrote.
+// and answered with keys in its recovery box (clients hear why they wait meanwhile); Python's
+// zipfile and json read what it wrote.
 // Usage: node recovery_client_test.mjs <kestravacad> <x_close_window>
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -9,6 +10,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { decodePng } from './desktop_support.mjs';
 
 const [program, closeTool] = process.argv.slice(2);
 assert.ok(program && closeTool, 'usage: node recovery_client_test.mjs <kestravacad> <x_close_window>');
@@ -65,11 +67,16 @@ async function connect(socketPath) {
   });
   let id = 0;
   return {
-    send(name, args = {}) {
+    /// One JSON-RPC request; resolves with the whole reply.
+    request(method, params = {}) {
       return new Promise((resolve) => {
-        waiting.push((reply) => resolve({ text: reply.result.content.map((c) => c.text).join(''), isError: reply.result.isError }));
-        socket.write(JSON.stringify({ jsonrpc: '2.0', id: ++id, method: 'tools/call', params: { name, arguments: args } }) + '\n');
+        waiting.push(resolve);
+        socket.write(JSON.stringify({ jsonrpc: '2.0', id: ++id, method, params }) + '\n');
       });
+    },
+    async send(name, args = {}) {
+      const reply = await this.request('tools/call', { name, arguments: args });
+      return { text: reply.result.content.map((c) => c.text).join(''), isError: reply.result.isError };
     },
     async call(name, args = {}) {
       const reply = await this.send(name, args);
@@ -144,17 +151,31 @@ async function crashAndRestore(D) {
 
   const second = start(D);
   assert.match(await offered(second), unsavedOffer);
+  // While the box waits for the user, a client learns what the program is and why it can't work
+  // now: initialize, ping and tools/list answer; a tool call is refused at once, naming the box.
   const reader = await connect(second.socketPath);
-  const read = reader.send('get_body', { body: 'Box1' });
-  let answered = false;
-  read.then(() => { answered = true; });
-  await sleep(1500);
-  assert.equal(answered, false, 'no answer while the box is open');
+  const hello = await reader.request('initialize', { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 't', version: '1' } });
+  assert.equal(hello.result.serverInfo.name, 'kestravacad');
+  assert.deepEqual((await reader.request('ping')).result, {});
+  const listed = await reader.request('tools/list');
+  assert.ok(listed.result.tools.some((tool) => tool.name === 'create_box'));
+  const refusal = /^KestravaCAD can't run tools now: the dialog “Restore your work\?” is open in its window and waits for the user\. Ask the user to answer it there, then call again\.$/;
+  for (const [tool, args] of [['create_box', { width: 5, depth: 5, height: 5 }], ['get_body', { body: 'Box1' }]]) {
+    const asked = Date.now();
+    const refused = await reader.send(tool, args);
+    assert.ok(Date.now() - asked < 1000, `${tool} answered after ${Date.now() - asked} ms`);
+    assert.equal(refused.isError, true, tool);
+    assert.match(refused.text, refusal, tool);
+  }
+  assert.equal(windowTitle(), 'KestravaCAD — Untitled', 'nothing changed under the box');
   press(recoveryBox(), 'Return');
-  const body = await read;
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored title');
+  const body = await reader.send('get_body', { body: 'Box1' });
   assert.equal(body.isError, false, body.text);
   assert.match(body.text, /Box1/);
-  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored title');
+  const made = await reader.call('create_box', { width: 5, depth: 5, height: 5 });
+  assert.match(made, /^Created Box\d+\.$/);
+  assert.equal(await reader.call('undo'), 'Undid create_box.');
   assert.ok(!fs.existsSync(left), 'the old folder is gone');
   const [now] = recoveryFolders(dataDir);
   assert.deepEqual(files(now), ['autosave.ksd', 'info.json', 'session.lock'], 'the new session holds the copy');
@@ -366,9 +387,51 @@ async function failures(D) {
   await kill(restoring);
 }
 
+/// A tapped hole's thread outline is drawn again in a restored document, as the window shows it.
+async function threadsAfterRecovery(D) {
+  const dataDir = path.join(D, 'k');
+  const first = start(D);
+  const client = await connect(first.socketPath);
+  await client.call('create_box', { width: 40, depth: 40, height: 20, z: -20 });
+  await client.call('create_sketch', { plane: 'XY' });
+  await client.call('add_point', { sketch: 'Sketch1', x: 20, y: 20 });
+  await client.call('hole', { sketch: 'Sketch1', target: 'Box1', size: 'M6' });
+  // The autosave taken once the hole is in (a later change starts the timer again).
+  const folder = await autosaveOf(dataDir, '');
+  const holds = (file) => python('import json, sys, zipfile\nprint(json.dumps(b"Hole1" in zipfile.ZipFile(sys.argv[1]).read("document.json")))', file);
+  await waitFor(() => holds(path.join(folder, 'autosave.ksd')), 'the autosave of the hole', 20000);
+  await kill(first);
+
+  const second = start(D);
+  await offered(second);
+  press(recoveryBox(), 'Return');
+  await waitFor(() => windowTitle() === 'KestravaCAD — Untitled •', 'the restored document');
+  const reader = await connect(second.socketPath);
+  await reader.call('set_view', { name: 'iso' });
+  await reader.call('set_view', { name: 'fit' });
+  const shot = await reader.request('tools/call', { name: 'screenshot', arguments: {} });
+  const bytes = Buffer.from(shot.result.content[0].data, 'base64');
+  if (process.env.KCAD_SCREENSHOT_DIR) {
+    fs.mkdirSync(process.env.KCAD_SCREENSHOT_DIR, { recursive: true });
+    fs.writeFileSync(path.join(process.env.KCAD_SCREENSHOT_DIR, 'recovered-thread.png'), bytes);
+  }
+  // The outline's orange (224, 150, 60) is drawn; nothing else in the scene has that colour.
+  const picture = decodePng(bytes);
+  let orange = 0;
+  for (let y = 0; y < picture.height; ++y) {
+    for (let x = 0; x < picture.width; ++x) {
+      const [r, g, b] = picture.pixel(x, y);
+      if (Math.abs(r - 224) <= 40 && Math.abs(g - 150) <= 40 && Math.abs(b - 60) <= 40) ++orange;
+    }
+  }
+  assert.ok(orange >= 20, `${orange} pixels of the thread outline`);
+  reader.close();
+  await kill(second);
+}
+
 // KCAD_RECOVERY_ONLY=<scenario> runs one scenario alone.
 const only = process.env.KCAD_RECOVERY_ONLY;
-for (const scenario of [crashAndRestore, leftoversOneAtATime, backups, failures].filter((s) => !only || s.name === only)) {
+for (const scenario of [crashAndRestore, threadsAfterRecovery, leftoversOneAtATime, backups, failures].filter((s) => !only || s.name === only)) {
   const D = fs.mkdtempSync(path.join(os.tmpdir(), 'kcad-recovery-'));
   for (const sub of ['data', 'config']) fs.mkdirSync(path.join(D, sub), { mode: 0o700 });
   await scenario(D);
