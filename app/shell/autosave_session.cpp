@@ -2,6 +2,7 @@
 #include "app/shell/autosave_session.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace {
 const QString kLockName = QStringLiteral("session.lock");
 const QString kAutosaveName = QStringLiteral("autosave.ksd");
 const QString kInfoName = QStringLiteral("info.json");
+/// The new autosave while it is checked; it replaces the autosave only once it reads back.
+const QString kCheckedName = QStringLiteral("autosave.new.ksd");
 constexpr qint64 kMaxInfoBytes = 64 * 1024;
 
 /// A lock file as sessions use it: never stale by age, only when its owner is gone.
@@ -70,6 +73,28 @@ void readInfo(const QString& folder, RecoveryCandidate& candidate)
     if (savedAt.isValid()) {
         candidate.savedAt = savedAt.toLocalTime();
     }
+}
+
+/// Empty when the project file at `path` opens as `document` (the same document text); else why not.
+QString checkReadsBack(const QString& path, const Document& document)
+{
+    const Result<std::unique_ptr<Document>> reopened = loadProject(localFilePath(path));
+    if (!reopened.ok()) {
+        return QCoreApplication::translate("cad::ui::MainWindow", "The autosaved copy doesn't open: %1")
+            .arg(QString::fromStdString(reopened.error()));
+    }
+    if (documentToJsonText(*reopened.value()) != documentToJsonText(document)) {
+        return QCoreApplication::translate("cad::ui::MainWindow",
+                                           "The autosaved copy doesn't open as the same document; the last "
+                                           "autosave is kept.");
+    }
+    return {};
+}
+
+/// Puts `from` in the place of `to` in one step (same folder).
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 }  // namespace
@@ -123,9 +148,19 @@ QString AutosaveSession::write(const Document& document, const QString& original
         return QCoreApplication::translate("cad::ui::MainWindow", "Could not create the recovery folder in %1.")
             .arg(QDir::toNativeSeparators(dataFolder_));
     }
-    if (Result<void> saved = saveProject(document, localFilePath(autosavePath()), "KestravaCAD autosave");
-        !saved.ok()) {
+    const QString written = folder() + '/' + kCheckedName;
+    if (Result<void> saved = saveProject(document, localFilePath(written), "KestravaCAD autosave"); !saved.ok()) {
+        QFile::remove(written);
         return QString::fromStdString(saved.error());
+    }
+    if (QString refused = checkReadsBack(written, document); !refused.isEmpty()) {
+        QFile::remove(written);
+        return refused;
+    }
+    if (!replaceFile(written, autosavePath())) {
+        QFile::remove(written);
+        return QCoreApplication::translate("cad::ui::MainWindow", "Could not write the autosave in %1.")
+            .arg(QDir::toNativeSeparators(folder()));
     }
     const QJsonObject info{{"originalPath", originalPath},
                            {"savedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};

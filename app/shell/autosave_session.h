@@ -64,8 +64,10 @@ public:
     QString autosavePath() const;
     /// Writes the document as the session's autosave (generator "KestravaCAD autosave") and
     /// info.json recording `originalPath` and the time: an empty text on success, else
-    /// "Could not create the recovery folder in <data folder>." or the project writer's message.
-    /// An info.json that cannot be written is passed over.
+    /// "Could not create the recovery folder in <data folder>.", the project writer's message, or
+    /// the check's refusal. The copy is written beside the autosave and read back first; only a
+    /// copy that reads back as this very document replaces the autosave, so a recovery always
+    /// restores what was there. An info.json that cannot be written is passed over.
     QString write(const Document& document, const QString& originalPath);
     /// Deletes the autosave and info.json of the held session; the folder and lock stay.
     void discard();
