@@ -2,11 +2,18 @@
 // settings and adopting another document's content.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <Standard_ProgramError.hxx>
 #include <gp.hxx>
 #include <gp_Vec.hxx>
 
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
+#include "core/document/fault_reports.h"
 #include "core/document/plane_objects.h"
 #include "tests/support/test_features.h"
 
@@ -314,6 +321,36 @@ TEST(DocumentObservers, AnObserverMayUnregisterAnotherDuringARound)
     EXPECT_TRUE(later.events.empty());
 }
 
+TEST(DocumentObservers, AFaultInAnObserverIsReportedAndTheChangeStillFinishes)
+{
+    std::vector<std::string> reports;
+    setFaultReporter([&reports](std::string_view place, std::string_view message) {
+        reports.push_back(std::string(place) + ": " + std::string(message));
+    });
+    Document document;
+    struct Failing : DocumentObserver {
+        void objectAdded(const DocumentObject&) override { throw std::runtime_error("no room"); }
+        void objectRemoved(const DocumentObject&) override { throw Standard_ProgramError("lost count"); }
+    } failing;
+    RecordingObserver after;
+    document.addObserver(&failing);
+    document.addObserver(&after);
+    add<TestObject>(document, "Old1");
+    Document opened;
+    add<TestObject>(opened, "Sketch1");
+    add<TestObject>(opened, "Sketch2");
+    document.adopt(opened);
+    EXPECT_EQ(names(document), (std::vector<std::string>{"Sketch1", "Sketch2"}));
+    EXPECT_TRUE(opened.objects().empty());
+    EXPECT_EQ(after.events, (std::vector<std::string>{"added Old1", "removed Old1", "added Sketch1",
+                                                      "added Sketch2", "settings"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"document observer: no room", "document observer: lost count",
+                                                 "document observer: no room", "document observer: no room"}));
+    setFaultReporter({});
+    document.removeObserver(&failing);
+    document.removeObserver(&after);
+}
+
 TEST(DocumentAdopt, TakesOverTheOtherDocument)
 {
     Document document;
@@ -336,8 +373,8 @@ TEST(DocumentAdopt, TakesOverTheOtherDocument)
 
     document.adopt(opened);
     EXPECT_EQ(observer.events,
-              (std::vector<std::string>{"removed Old2", "removed Old1", "settings", "added Sketch3",
-                                        "added Extrude1", "added Extrude2"}));
+              (std::vector<std::string>{"removed Old2", "removed Old1", "added Sketch3", "added Extrude1",
+                                        "added Extrude2", "settings"}));
     EXPECT_EQ(names(document), (std::vector<std::string>{"Sketch3", "Extrude1", "Extrude2"}));
     EXPECT_EQ(document.objectNamed("Sketch3")->id(), 1);
     EXPECT_EQ(document.objectNamed("Sketch3")->component(), "");  // arrived with an id
@@ -356,13 +393,13 @@ TEST(DocumentAdopt, TakesOverTheOtherDocument)
     EXPECT_EQ(opened.nextId(), 1);
     EXPECT_EQ(opened.rollback(), "");
 
-    // Same unit: no settings event.
+    // The settings are told once the whole content is in place, also when the unit stays.
     observer.events.clear();
     Document same;
     same.setLengthUnit(units::Length::Inches);
     document.adopt(same);
     EXPECT_EQ(observer.events,
-              (std::vector<std::string>{"removed Extrude2", "removed Extrude1", "removed Sketch3"}));
+              (std::vector<std::string>{"removed Extrude2", "removed Extrude1", "removed Sketch3", "settings"}));
     document.removeObserver(&observer);
 }
 

@@ -9,10 +9,12 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "core/commands/command_record.h"
+#include "core/document/json.h"
 #include "tests/shell/socket_line.h"
 #include "tests/support/document_snapshot.h"
 
@@ -346,25 +349,7 @@ private:
     std::future<std::string> reply_;
 };
 
-/// Watches the MCP bridge on the GUI thread: every try of a client's request reaches it as one
-/// queued call, and `onTry` runs (with the try's number) before that call is delivered.
-class BridgeTries : public QObject {
-public:
-    explicit BridgeTries(std::function<void(int)> onTry) : onTry_(std::move(onTry)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MetaCall) {
-            onTry_(++tries_);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(int)> onTry_;
-    int tries_ = 0;
-};
-
-TEST(MainWindowBridge, RequestsWaitWhileAModalDialogIsOpen)
+TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRestAnswers)
 {
     QTemporaryDir folder;
     qunsetenv("KESTRAVACAD_MCP");
@@ -373,29 +358,59 @@ TEST(MainWindowBridge, RequestsWaitWhileAModalDialogIsOpen)
     ASSERT_NE(window.mcpBridge(), nullptr);
     ASSERT_TRUE(window.mcpBridge()->serving());
     window.show();
+    const std::string socket = folder.filePath("s").toStdString();
+    const std::string createSketch =
+        R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"create_sketch",)"
+        R"("arguments":{"plane":"XY"}}})"
+        "\n";
 
     QMessageBox question(QMessageBox::Question, "Unsaved changes", "Save changes to Untitled?",
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window);
-    LineClient client(folder.filePath("s").toStdString(),
-                      R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"create_sketch",)"
-                      R"("arguments":{"plane":"XY"}}})"
-                      "\n");
-    // The request's first try finds the question open and is put off; the question is answered
-    // when the request comes back for its second try.
-    bool waitedWhileOpen = false;
-    BridgeTries tries([&](int attempt) {
-        if (attempt == 2) {
-            waitedWhileOpen = !client.answered() && window.document().objects().empty();
+    std::vector<std::unique_ptr<LineClient>> clients;
+    QElapsedTimer asked;
+    qint64 refusedAfter = -1;
+    // Once the question is open: three requests; the question is answered once all have replies.
+    QTimer::singleShot(0, &question, [&] {
+        asked.start();
+        clients.push_back(std::make_unique<LineClient>(socket, createSketch));
+        clients.push_back(std::make_unique<LineClient>(
+            socket, R"({"jsonrpc":"2.0","id":8,"method":"initialize","params":{}})"
+                    "\n"));
+        clients.push_back(std::make_unique<LineClient>(socket, R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
+                                                               "\n"));
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &question, [&] {
+        if (clients.size() == 3 && refusedAfter < 0 && clients[0]->answered()) {
+            refusedAfter = asked.elapsed();
+        }
+        if (clients.size() == 3 && clients[0]->answered() && clients[1]->answered() && clients[2]->answered()) {
+            question.done(QMessageBox::Cancel);
+        }
+        if (asked.isValid() && asked.elapsed() > 20000) {
             question.done(QMessageBox::Cancel);
         }
     });
-    window.mcpBridge()->installEventFilter(&tries);
+    poll.start(10);
     question.exec();
-    EXPECT_TRUE(waitedWhileOpen) << "the request ran under the open question";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.answered(); }, 10000));
-    EXPECT_NE(client.reply().find("Created Sketch1."), std::string::npos);
+    poll.stop();
+    ASSERT_EQ(clients.size(), 3u);
+    ASSERT_TRUE(clients[0]->answered() && clients[1]->answered() && clients[2]->answered());
+    EXPECT_LT(refusedAfter, 1000) << "the refusal came after " << refusedAfter << " ms";
+    const Json refused = Json::parse(clients[0]->reply());
+    EXPECT_EQ(refused["result"]["isError"], true);
+    EXPECT_EQ(refused["result"]["content"][0]["text"],
+              "KestravaCAD can't run tools now: the dialog \u201cUnsaved changes\u201d is open in its window and "
+              "waits for the user. Ask the user to answer it there, then call again.");
+    EXPECT_TRUE(window.document().objects().empty());
+    EXPECT_EQ(Json::parse(clients[1]->reply())["result"]["serverInfo"]["name"], "kestravacad");
+    EXPECT_FALSE(Json::parse(clients[2]->reply())["result"]["tools"].empty());
+
+    // With the question answered the same call works.
+    LineClient again(socket, createSketch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.answered(); }, 10000));
+    EXPECT_NE(again.reply().find("Created Sketch1."), std::string::npos);
     EXPECT_NE(window.document().findByNameExact("Sketch1"), nullptr);
-    window.mcpBridge()->removeEventFilter(&tries);
     qputenv("KESTRAVACAD_MCP", "0");
 }
 

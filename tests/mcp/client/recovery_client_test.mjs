@@ -55,8 +55,20 @@ const windowTitle = () => {
 /// A connection to the socket that sends tool calls as JSON-RPC lines and reads one line back each.
 async function connect(socketPath) {
   await waitFor(() => fs.existsSync(socketPath), 'the socket');
-  const socket = net.createConnection(socketPath);
-  await new Promise((resolve, reject) => { socket.on('connect', resolve); socket.on('error', reject); });
+  // The socket's file appears a moment before the program listens on it: a refused connection is
+  // tried again.
+  let socket;
+  for (let attempt = 0; ; ++attempt) {
+    socket = net.createConnection(socketPath);
+    try {
+      await new Promise((resolve, reject) => { socket.on('connect', resolve); socket.on('error', reject); });
+      break;
+    } catch (error) {
+      socket.destroy();
+      if (error.code !== 'ECONNREFUSED' || attempt >= 100) throw error;
+      await sleep(100);
+    }
+  }
   let buffer = '';
   const waiting = [];
   socket.on('data', (chunk) => {
