@@ -27,8 +27,8 @@
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/main_window_mcp_host.h"
+#include "core/base/json.h"
 #include "core/commands/command_record.h"
-#include "core/document/json.h"
 #include "tests/shell/socket_line.h"
 #include "tests/support/document_snapshot.h"
 
