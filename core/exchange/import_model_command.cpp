@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <map>
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+
+#include "core/base/text_utils.h"
 #include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/commands/command_registry.h"
@@ -13,6 +17,7 @@
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/stl_reader.h"
+#include "core/features/validity_check.h"
 
 namespace cad {
 namespace {
@@ -33,6 +38,46 @@ std::unique_ptr<GeometryObject> bodyOf(const std::string& name, ExchangeBody exc
         body->setFaceAppearances(std::move(looks));
     }
     return body;
+}
+
+/// Whether the shape's bounding box lies within the model's range (an empty box does).
+bool withinModelRange(const TopoDS_Shape& shape)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box, false);
+    if (box.IsVoid()) return true;
+    if (box.IsOpen()) return false;
+    double lower[3];
+    double upper[3];
+    box.Get(lower[0], lower[1], lower[2], upper[0], upper[1], upper[2]);
+    for (int i = 0; i < 3; ++i) {
+        if (!units::withinModelRange(lower[i]) || !units::withinModelRange(upper[i])) return false;
+    }
+    return true;
+}
+
+/// " Body2 isn't valid: ..." naming the bodies the kernel's check finds faults in (a check that
+/// runs out of time counts as no fault); empty when there are none.
+std::string invalidBodiesText(const Document& document, const std::vector<std::string>& names)
+{
+    std::vector<std::string> invalid;
+    const geometry::Deadline deadline(geometry::kKernelStepLimit);
+    for (const std::string& name : names) {
+        const auto* body = dynamic_cast<const GeometryObject*>(document.objectNamed(name));
+        if (body == nullptr) continue;
+        if (geometry::checkValidity(body->shape().shape, deadline) == geometry::Validity::Invalid) {
+            invalid.push_back(name);
+        }
+    }
+    if (invalid.empty()) return {};
+    std::string listed;
+    for (std::size_t i = 0; i < invalid.size(); ++i) {
+        if (i > 0) listed += i + 1 == invalid.size() ? " and " : ", ";
+        listed += invalid[i];
+    }
+    return " " + listed + (invalid.size() == 1 ? " isn't" : " aren't") +
+           " valid: the kernel's check finds faults in the file's shapes, and operations on " +
+           (invalid.size() == 1 ? "it" : "them") + " may fail.";
 }
 
 }  // namespace
@@ -57,6 +102,13 @@ CommandResult ImportModelCommand::execute(Document& document)
                                                  ? readStlFile(path, unit, kMaxImportTriangles)
                                                  : readStepFile(path);
     if (!read) return CommandResult::failure(read.error());
+    for (const ExchangeBody& exchange : *read) {
+        if (!withinModelRange(exchange.shape)) {
+            return CommandResult::failure(std::string(kName) + ": " + text::excerpt(path) +
+                                          " holds shapes out of range: " +
+                                          std::string(units::kModelRangeText) + ".");
+        }
+    }
 
     added_.clear();
     for (ExchangeBody& exchange : *read) {
@@ -66,7 +118,8 @@ CommandResult ImportModelCommand::execute(Document& document)
     }
     executed_ = true;
     const std::size_t count = added_.size();
-    return CommandResult::success("Imported " + std::to_string(count) + (count == 1 ? " body." : " bodies."));
+    return CommandResult::success("Imported " + std::to_string(count) + (count == 1 ? " body." : " bodies.") +
+                                  invalidBodiesText(document, added_));
 }
 
 void ImportModelCommand::undo(Document& document)

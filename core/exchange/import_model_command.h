@@ -22,7 +22,8 @@ public:
 
     /// The record it was made from.
     CommandRecord record() const override;
-    /// First run: "Imported <n> body." / "Imported <n> bodies.", or the reader's message with the
+    /// First run: "Imported <n> body." / "Imported <n> bodies.", followed by " <names> isn't valid:
+    /// ..." when the kernel's check finds faults in some of them; or the reader's message with the
     /// document untouched. Redo: the bodies undo kept, with an empty message.
     CommandResult execute(Document& document) override;
     void undo(Document& document) override;

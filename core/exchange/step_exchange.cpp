@@ -14,13 +14,19 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include <istream>
+#include <streambuf>
+
 #include "core/base/text_utils.h"
+#include "core/base/utf8_path.h"
 #include "core/document/appearance.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
+#include "core/document/regular_file.h"
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/step_labels.h"
+#include "core/exchange/step_numbers.h"
 
 namespace cad {
 namespace {
@@ -50,6 +56,30 @@ public:
 
 private:
     Handle(TDocStd_Document) document_;
+};
+
+/// The bytes of a file handed to the kernel's reader a slice at a time, ending early once the
+/// deadline has passed: the reader has no poll of its own.
+class SlicedBuffer : public std::streambuf {
+public:
+    SlicedBuffer(std::string& bytes, const geometry::Deadline& deadline) : bytes_(bytes), deadline_(deadline) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (next_ >= bytes_.size() || deadline_.passed()) return traits_type::eof();
+        char* begin = bytes_.data() + next_;
+        next_ = std::min(bytes_.size(), next_ + kSliceBytes);
+        setg(begin, begin, bytes_.data() + next_);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+    std::string& bytes_;
+    const geometry::Deadline& deadline_;
+    std::size_t next_ = 0;
 };
 
 /// The body with the colour of its look (its own, its component's or its material's) and the
@@ -142,7 +172,20 @@ Result<std::vector<ExchangeBody>> readStepFile(const std::string& path, std::chr
     if (!isRegularFile(path)) return Error{"No file at " + shown + "."};
     const std::string unreadable = "Couldn't read " + shown + " as STEP.";
     const std::string nothing = shown + ": nothing in it could be turned into shapes.";
+    const std::string tooLong = shown + " took too long to read " + limitText(limit) + ".";
     const Handle(geometry::Deadline) deadline = new geometry::Deadline(limit);
+    FileRead file = readRegularFile(utf8ToPath(path), kMaxStepFileBytes);
+    if (file.status == FileReadStatus::TooLarge) {
+        return Error{shown + " is larger than " + std::to_string(kMaxStepFileBytes >> 20) + " MB; a STEP file can be " +
+                     std::to_string(kMaxStepFileBytes >> 20) + " MB at most."};
+    }
+    if (file.status != FileReadStatus::Read) return Error{"No file at " + shown + "."};
+    // The kernel's healing loops for ever on a coordinate that is not finite: such a file never
+    // reaches it.
+    if (const std::optional<NonFiniteStepNumber> number = findNonFiniteStepNumber(file.bytes)) {
+        return Error{shown + " has a number that isn't finite (" + number->text + " on line " +
+                     std::to_string(number->line) + "), so it can't be imported."};
+    }
     XcafDocument document;
 
     Result<bool> transferred = callTranslator<bool>(unreadable, [&]() -> Result<bool> {
@@ -150,11 +193,16 @@ Result<std::vector<ExchangeBody>> readStepFile(const std::string& path, std::chr
         reader.SetNameMode(Standard_True);
         reader.SetColorMode(Standard_True);
         reader.SetLayerMode(Standard_False);
-        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return Error{unreadable};
+        SlicedBuffer buffer(file.bytes, *deadline);
+        std::istream stream(&buffer);
+        const IFSelect_ReturnStatus read = reader.ChangeReader().ReadStream(path.c_str(), stream);
+        if (deadline->passed()) return Error{tooLong};
+        if (read != IFSelect_RetDone) return Error{unreadable};
+        file.bytes = std::string();  // the kernel holds the model now
         Result<bool> done = callTranslator<bool>(nothing, [&]() -> Result<bool> {
             return reader.Transfer(document.handle(), deadline->Start());
         });
-        if (deadline->passed()) return Error{shown + " took too long to read " + limitText(limit) + "."};
+        if (deadline->passed()) return Error{tooLong};
         if (!done || !*done) return Error{nothing};
         return true;
     });

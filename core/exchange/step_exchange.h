@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,18 @@ Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, 
 Result<bool> writeStepFile(const std::vector<ExchangeBody>& bodies, const std::string& path,
                            std::chrono::nanoseconds limit = geometry::kKernelStepLimit);
 
+/// The largest STEP file that is read, bytes: the kernel's reader, which cannot be stopped part-way,
+/// holds about fifteen times the file's size.
+inline constexpr std::uint64_t kMaxStepFileBytes = std::uint64_t{64} << 20;
+
 /// The bodies of the STEP file at `path` (UTF-8), assemblies flattened into placed parts, named
 /// after their parts (else after the file's stem), with the colours the file gives them, in
-/// millimetres. Fails "No file at <path>.", "Couldn't read <path> as STEP.", "<path>: nothing in
-/// it could be turned into shapes.", "<path> has no solids or surfaces.", "<path>: " and the
-/// assembly walk's message, or "<path> took too long to read (more than 30 s).".
+/// millimetres. Fails "No file at <path>.", "<path> is larger than 64 MB; ...", "<path> has a
+/// number that isn't finite (<number> on line <n>), so it can't be imported.", "Couldn't read
+/// <path> as STEP.", "<path>: nothing in it could be turned into shapes.", "<path> has no solids
+/// or surfaces.", "<path>: " and the assembly walk's message, or "<path> took too long to read
+/// (more than 30 s)." when reading the text, transferring it or healing the shapes passes the
+/// limit (or the running command's deadline).
 Result<std::vector<ExchangeBody>> readStepFile(const std::string& path,
                                                std::chrono::nanoseconds limit = geometry::kKernelStepLimit);
 

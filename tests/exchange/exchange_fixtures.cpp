@@ -1,6 +1,8 @@
 // Cubes, STL bytes, outside programs and shape summaries for the exchange tests.
 #include "tests/exchange/exchange_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +28,9 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include "core/exchange/kernel_calls.h"
+#include "core/exchange/step_exchange.h"
 #include "core/exchange/step_labels.h"
+#include "tests/support/temporary_folder.h"
 
 extern char** environ;
 
@@ -255,6 +259,25 @@ bool writeRedBoxWithBlueFace(const std::string& path)
     face.Next();
     file.colourFace(label, face.Current(), Quantity_Color(0.0, 0.0, 1.0, Quantity_TOC_sRGB));
     return file.write(path);
+}
+
+std::string boxStepText(const std::string& entity, const std::string& value)
+{
+    const TemporaryFolder folder;
+    const std::string path = (folder.path() / "box.step").string();
+    const bool written = writeStepFile({{"Box", BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape(), {}, {}}}, path).ok();
+    EXPECT_TRUE(written);
+    std::string text = fileBytes(path);
+    if (entity.empty()) return text;
+    const std::size_t at = text.find(entity + " = ");
+    const std::size_t open = at == std::string::npos ? at : text.find("',(", at);  // NAME('',(x,y,z))
+    if (open == std::string::npos) {
+        ADD_FAILURE() << "no point or direction " << entity;
+        return text;
+    }
+    const std::size_t comma = text.find_first_of(",)", open + 3);
+    text.replace(open + 3, comma - open - 3, value);
+    return text;
 }
 
 }  // namespace cad::test

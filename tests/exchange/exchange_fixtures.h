@@ -49,6 +49,10 @@ ProgramRun runPython(const std::string& script, const std::vector<std::string>& 
 /// answers whether numpy-stl succeeded.
 bool writeCubeWithNumpyStl(const std::string& path, bool binary);
 
+/// The STEP text the program writes for the 10 mm box at the origin; with `entity` ("#28"), the
+/// first number of that entity (a point or a direction) replaced by `value` ("1.E400").
+std::string boxStepText(const std::string& entity = {}, const std::string& value = {});
+
 /// Counts and volume of a shape.
 struct ShapeSummary {
     int solids = 0;

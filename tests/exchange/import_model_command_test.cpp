@@ -106,5 +106,20 @@ TEST_F(ImportModel, StlBodyNamedAfterTheFileInItsUnit)
     EXPECT_NEAR(summarize(body("Body1")->shape().shape).volume, 1e6, 1e-3);
 }
 
+TEST_F(ImportModel, StepShapesOutOfRangeOrInvalid)
+{
+    // A placement direction of 1e300 leaves a shape the kernel's check finds faults in; a point
+    // 1e18 mm away is beyond the model's range.
+    const std::string invalid = folder.write("invalid.step", boxStepText("#35", "1.E300"));
+    const std::string far = folder.write("far.step", boxStepText("#12", "1.E18"));
+    EXPECT_EQ(run(rec("import_model", {{"path", invalid}})),
+              "Imported 1 body. Body1 isn't valid: the kernel's check finds faults in the file's shapes, and "
+              "operations on it may fail.");
+    EXPECT_TRUE(failsWithoutChange(stack, rec("import_model", {{"path", far}}),
+                                   "import_model: " + far +
+                                       " holds shapes out of range: lengths and coordinates must stay within "
+                                       "\u00B11e7 mm (10 km), where the model keeps its precision."));
+}
+
 }  // namespace
 }  // namespace cad::test

@@ -27,6 +27,7 @@
 #include "core/document/geometry_object.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/step_labels.h"
+#include "core/exchange/step_numbers.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/support/test_pictures.h"
 
@@ -245,6 +246,51 @@ TEST(StepRead, Refusals)
         ASSERT_FALSE(refused.ok()) << path;
         EXPECT_EQ(refused.error(), message);
     }
+}
+
+TEST(StepRead, NumbersThatAreNotFiniteNeverReachTheKernel)
+{
+    // Each of these sends the kernel's healing into a loop that never ends (point #28 starts an
+    // edge of the box).
+    const ScratchFolder folder;
+    for (const std::string value : {"1.E400", "-1.E400", "NaN", "INF", "-inf"}) {
+        const std::string path = folder.write("bad.step", boxStepText("#28", value));
+        const Result<std::vector<ExchangeBody>> refused = readStepFile(path);
+        ASSERT_FALSE(refused.ok()) << value;
+        EXPECT_EQ(refused.error(), path + " has a number that isn't finite (" + value +
+                                       " on line 39), so it can't be imported.");
+    }
+    // A number too small for a double is 0, not infinite.
+    const std::string tiny = folder.write("tiny.step", boxStepText("#28", "1.E-400"));
+    EXPECT_TRUE(readStepFile(tiny).ok());
+}
+
+TEST(StepNumbers, OnlyNumbersOutsideStringsAndCommentsCount)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"#1=A('NaN',(1.E400));", "1.E400"},
+        {"#1=A('it''s 1E999',2.5,-3.E+5);", ""},
+        {"#1=A(\"1E999\");/* INF 1E999 */#2=B(.T.,.INF.,#99999999999999999999);", ""},
+        {"#1=A(+NaN);", "+NaN"},
+        {"#1=A(1.7976931348623157E308,-1.8E308);", "-1.8E308"},
+        {"#1=A(0.000E-99999, 1000000E-400, 1E-400);", ""},
+        {"#1=A(\n\n infinity);", "infinity"},
+    };
+    for (const auto& [text, number] : cases) {
+        const std::optional<NonFiniteStepNumber> found = findNonFiniteStepNumber(text);
+        EXPECT_EQ(found ? found->text : std::string(), number) << text;
+    }
+    EXPECT_EQ(findNonFiniteStepNumber("#1=A(\n'a\nb',\n/*\n*/ 1E999);")->line, 5u);
+}
+
+TEST(StepRead, ReadingStopsAtTheDeadline)
+{
+    const ScratchFolder folder;
+    const std::string path = folder.write("box.step", boxStepText());
+    ASSERT_TRUE(readStepFile(path).ok());
+    const Result<std::vector<ExchangeBody>> late = readStepFile(path, std::chrono::nanoseconds(0));
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error(), path + " took too long to read (more than 0 s).");
 }
 
 TEST(StepWrite, NamesRoundTripAndTheKernelFindsTheSolids)

@@ -1,0 +1,27 @@
+// The look over a STEP file's text before the kernel reads it: a number that is not finite (1.E400,
+// NaN, INF) sends the kernel's shape healing into a loop that never polls its deadline, so such a
+// file is refused here, where the scan is ours and cheap.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cad {
+
+/// A number of a STEP text that is infinite, not a number, or beyond a double's range.
+struct NonFiniteStepNumber {
+    /// The token as the file writes it, cut short when long.
+    std::string text;
+    /// Its line, counted from 1.
+    std::uint64_t line = 0;
+};
+
+/// The first number outside strings and comments that does not read as a finite double (a real
+/// beyond the double range, or a word NaN, INF or INFINITY in any letter case and with any sign);
+/// nothing when every number is finite. Instance names (#12) and strings ('...', "...") are not
+/// numbers.
+std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text);
+
+}  // namespace cad
