@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/base/units.h"
 
 namespace cad {
 namespace {
@@ -53,6 +54,46 @@ std::int64_t saturatingAdd(std::int64_t value, int step)
     if (step > 0 && value == std::numeric_limits<std::int64_t>::max()) return value;
     if (step < 0 && value == std::numeric_limits<std::int64_t>::min()) return value;
     return value + step;
+}
+
+bool inRange(const gp_Pnt2d& p)
+{
+    return units::withinModelRange(p.X()) && units::withinModelRange(p.Y());
+}
+
+/// Whether the circle about `centre` with `radius` lies within the model's range.
+bool circleInRange(const gp_Pnt2d& centre, double radius)
+{
+    return units::withinModelRange(radius) && units::withinModelRange(centre.X() - radius) &&
+           units::withinModelRange(centre.X() + radius) && units::withinModelRange(centre.Y() - radius) &&
+           units::withinModelRange(centre.Y() + radius);
+}
+
+/// Whether every point of an imported curve, a circle's or arc's extent and a text's height lie
+/// within the model's range.
+bool curveInRange(const ImportedCurve& curve)
+{
+    if (curve.kind == ImportedCurveKind::Circle || curve.kind == ImportedCurveKind::Arc) {
+        return !curve.points.empty() && circleInRange(curve.points[0], curve.radius);
+    }
+    if (!units::withinModelRange(curve.textHeight)) return false;
+    return std::all_of(curve.points.begin(), curve.points.end(), [](const gp_Pnt2d& p) { return inRange(p); });
+}
+
+/// The same test for a sketch entity's geometry.
+bool geometryInRange(const sketch::Geometry& geometry)
+{
+    if (const auto* line = std::get_if<sketch::Line>(&geometry)) return inRange(line->start) && inRange(line->end);
+    if (const auto* circle = std::get_if<sketch::Circle>(&geometry)) return circleInRange(circle->center, circle->radius);
+    if (const auto* arc = std::get_if<sketch::Arc>(&geometry)) return circleInRange(arc->center, arc->radius);
+    if (const auto* point = std::get_if<sketch::Point>(&geometry)) return inRange(point->position);
+    if (const auto* spline = std::get_if<sketch::Spline>(&geometry)) {
+        return std::all_of(spline->points.begin(), spline->points.end(), [](const gp_Pnt2d& p) { return inRange(p); });
+    }
+    if (const auto* text = std::get_if<sketch::Text>(&geometry)) {
+        return inRange(text->position) && units::withinModelRange(text->height);
+    }
+    return true;
 }
 
 /// The working state of one conversion.
@@ -155,6 +196,8 @@ public:
     }
 
     std::vector<sketch::Entity> entities;
+    /// Entities left out because scaling and placing took them out of the model's range.
+    std::uint64_t outOfRange = 0;
 
 private:
     void addLine(const gp_Pnt2d& a, const gp_Pnt2d& b)
@@ -203,6 +246,10 @@ private:
     /// a spline's first and last point) take part in joining, in that order.
     void add(sketch::Geometry geometry, bool joined)
     {
+        if (!geometryInRange(geometry)) {
+            ++outOfRange;
+            return;
+        }
         if (!sketch::checkEntity(geometry).ok()) return;
         sketch::Entity entity;
         entity.name = uniqueEntityName(std::string(sketch::entityKindName(geometry)));
@@ -279,9 +326,26 @@ Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, cons
                                             const std::vector<sketch::Entity>& entities,
                                             const std::vector<sketch::Constraint>& constraints)
 {
+    // Curves beyond the model's range are left out before the bounds are taken: one stray point
+    // far away would otherwise move every other curve out of range with it.
     DrawingBounds bounds;
-    for (const ImportedCurve& curve : drawing.curves) bounds.add(curve);
-    if (bounds.empty()) return Error{"The drawing is empty."};
+    std::vector<const ImportedCurve*> kept;
+    kept.reserve(drawing.curves.size());
+    std::uint64_t dropped = drawing.dropped;
+    for (const ImportedCurve& curve : drawing.curves) {
+        if (!isFiniteCurve(curve) || !curveInRange(curve)) {
+            ++dropped;
+            continue;
+        }
+        bounds.add(curve);
+        kept.push_back(&curve);
+    }
+    if (bounds.empty()) {
+        if (dropped > 0) {
+            return Error{"Every curve of the drawing is out of range: " + std::string(units::kModelRangeText) + "."};
+        }
+        return Error{"The drawing is empty."};
+    }
     const double w = bounds.maxX - bounds.minX;
     const double h = bounds.maxY - bounds.minY;
     double m = options.scale > 0.0 ? options.scale : 1.0;
@@ -302,13 +366,29 @@ Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, cons
 
     // Most curves give one entity, a polyline one a corner.
     std::size_t expected = 0;
-    for (const ImportedCurve& curve : drawing.curves) {
-        expected += curve.kind == ImportedCurveKind::Polyline ? curve.points.size() : 1;
+    for (const ImportedCurve* curve : kept) {
+        expected += curve->kind == ImportedCurveKind::Polyline ? curve->points.size() : 1;
     }
     Converter converter(options, entities, expected, m, ox, oy, tol);
-    for (const ImportedCurve& curve : drawing.curves) converter.convert(curve);
-    if (converter.entities.empty()) return Error{"Nothing in the drawing became sketch geometry."};
+    for (const ImportedCurve* curve : kept) converter.convert(*curve);
+    if (converter.entities.empty()) {
+        if (converter.outOfRange > 0) {
+            return Error{"Every curve of the drawing is out of range: " + std::string(units::kModelRangeText) + "."};
+        }
+        return Error{"Nothing in the drawing became sketch geometry."};
+    }
+    std::uint64_t weight = 0;
+    for (const sketch::Entity& entity : converter.entities) {
+        weight += std::holds_alternative<sketch::Spline>(entity.geometry) ? kSplineWeight : 1;
+    }
+    if (weight > kMaxImportedGeometry) {
+        return Error{"That drawing would put " + std::to_string(converter.entities.size()) +
+                     " curves into the sketch (" + std::to_string(weight) +
+                     " counting each spline as 4); one import puts at most " + std::to_string(kMaxImportedGeometry) +
+                     ". Simplify the drawing, or import it in parts."};
+    }
     DrawingImportResult result;
+    result.dropped = dropped + converter.outOfRange;
     result.constraints = converter.join(constraints);
     result.entities = std::move(converter.entities);
     result.width = m * w;

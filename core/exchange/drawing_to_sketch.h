@@ -31,13 +31,21 @@ struct DrawingImportOptions {
     bool construction = false;  ///< every new entity is construction geometry
 };
 
-/// The new entities and coincident constraints, in the order they were made, and the size of the
-/// drawing's bounds after scaling (millimetres).
+/// The most sketch geometry one import makes, what a sketch still solves and extrudes in good
+/// time: a line, arc, circle, point or text counts one, a spline (slower to solve and to build)
+/// kSplineWeight.
+inline constexpr std::uint64_t kMaxImportedGeometry = 5000;
+inline constexpr std::uint64_t kSplineWeight = 4;
+
+/// The new entities and coincident constraints, in the order they were made, the size of the
+/// drawing's bounds after scaling (millimetres), and how many curves were left out because a
+/// number of theirs was not finite or lay beyond the model's range (before or after scaling).
 struct DrawingImportResult {
     std::vector<sketch::Entity> entities;
     std::vector<sketch::Constraint> constraints;
     double width = 0.0;
     double height = 0.0;
+    std::uint64_t dropped = 0;
 };
 
 /// The bounds of a drawing: circles and arcs count as their full circle, every other curve by
@@ -57,9 +65,13 @@ struct DrawingBounds {
 double pointToLineDistance(const gp_Pnt2d& point, const gp_Pnt2d& a, const gp_Pnt2d& b);
 
 /// The drawing as new entities and constraints for a sketch that holds `entities` and
-/// `constraints` (read only: their names and ids are not reused). Fails "The drawing is
-/// empty.", "The drawing has no width to scale." or "Nothing in the drawing became sketch
-/// geometry.".
+/// `constraints` (read only: their names and ids are not reused). Curves that reach beyond
+/// units::kMaxModelLength are left out and counted, and the bounds are those of the curves kept;
+/// so are entities that scaling and placing take out of that range. Fails "The drawing is
+/// empty.", "Every curve of the drawing is out of range: ...", "The drawing has no width to
+/// scale.", "Nothing in the drawing became sketch geometry." or, past kMaxImportedGeometry,
+/// "That drawing would put <n> curves into the sketch (<m> counting each spline as 4); one
+/// import puts at most 5000. Simplify the drawing, or import it in parts.".
 Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, const DrawingImportOptions& options,
                                             const std::vector<sketch::Entity>& entities,
                                             const std::vector<sketch::Constraint>& constraints);

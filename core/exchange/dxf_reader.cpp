@@ -157,9 +157,9 @@ Result<ImportedDrawing> readDxfDrawing(const std::string& path)
     out.curves().reserve(std::min<std::size_t>(document->entities.size(), kMaxDrawingPieces));
     const double scale = document->unitScale;
     dxf::convertEntities(*document, document->entities, {scale, 0.0, 0.0, scale, 0.0, 0.0}, 0, out);
-    if (out.spent()) return Error{drawingTooLargeMessage(path)};
-    if (out.curves().empty()) return Error{path + " has no geometry I can import."};
-    return ImportedDrawing{std::move(out.curves()), "DXF"};
+    if (out.spent()) return Error{out.tooLargeMessage(path)};
+    if (out.curves().empty() && out.dropped() == 0) return Error{path + " has no geometry I can import."};
+    return out.drawing("DXF");
 }
 
 }  // namespace cad

@@ -36,6 +36,11 @@ std::string drawingTooLargeMessage(const std::string& path)
     return path + " is too large to import: its entities and curves pass 2,000,000.";
 }
 
+std::string tooManyCurvesMessage(const std::string& path)
+{
+    return path + " has more than 50,000 curves; an import puts at most 5,000 into a sketch.";
+}
+
 bool isFiniteCurve(const ImportedCurve& curve)
 {
     for (const gp_Pnt2d& point : curve.points) {
@@ -54,8 +59,27 @@ bool CurveCollector::spend(std::uint64_t pieces)
 bool CurveCollector::add(ImportedCurve curve)
 {
     if (!spend()) return false;
-    if (isFiniteCurve(curve)) curves_.push_back(std::move(curve));
+    keep(std::move(curve));
     return true;
+}
+
+void CurveCollector::keep(ImportedCurve curve)
+{
+    if (isFiniteCurve(curve)) {
+        curves_.push_back(std::move(curve));
+    } else {
+        ++dropped_;
+    }
+}
+
+std::string CurveCollector::tooLargeMessage(const std::string& path) const
+{
+    return curves_.size() > kMaxDrawingCurves ? tooManyCurvesMessage(path) : drawingTooLargeMessage(path);
+}
+
+ImportedDrawing CurveCollector::drawing(std::string format)
+{
+    return ImportedDrawing{std::move(curves_), std::move(format), dropped_};
 }
 
 }  // namespace cad

@@ -37,11 +37,13 @@ struct ImportedCurve {
     double textAngle = 0.0;    ///< degrees
 };
 
-/// The curves of one drawing file in the order the reader made them, and the format's display
-/// name ("DXF", "SVG", "PDF" or "Illustrator") for messages.
+/// The curves of one drawing file in the order the reader made them, the format's display name
+/// ("DXF", "SVG", "PDF" or "Illustrator") for messages, and how many curves the reader left out
+/// because a number of theirs was not finite.
 struct ImportedDrawing {
     std::vector<ImportedCurve> curves;
     std::string format;
+    std::uint64_t dropped = 0;
 };
 
 /// The plane map (x, y) -> (a x + c y + e, b x + d y + f).
@@ -65,6 +67,10 @@ inline constexpr std::uint64_t kMaxDrawingFileBytes = std::uint64_t{64} << 20;
 /// What one drawing may cost a reader: every entity read or expanded and every curve made counts
 /// one. Past it the reader stops and fails with drawingTooLargeMessage.
 inline constexpr std::uint64_t kMaxDrawingPieces = 2'000'000;
+/// The most curves a reader collects: ten times what one import can put into a sketch, so that
+/// curves which come to nothing (too short, repeated) still leave room. Past it the reader stops
+/// and fails with CurveCollector::tooLargeMessage.
+inline constexpr std::uint64_t kMaxDrawingCurves = 50'000;
 
 /// Every byte of the file at `path` (UTF-8). Only a regular file of at most kMaxDrawingFileBytes
 /// is read: anything else (missing, a folder, a FIFO, a device) gives "Couldn't open <path>.",
@@ -73,6 +79,9 @@ Result<std::string> readFileBytes(const std::string& path);
 
 /// "<path> is too large to import: its entities and curves pass 2,000,000." (blocks expanded).
 std::string drawingTooLargeMessage(const std::string& path);
+
+/// "<path> has more than 50,000 curves; an import puts at most 5,000 into a sketch."
+std::string tooManyCurvesMessage(const std::string& path);
 
 /// Whether every number of the curve (points, radius, angles, text height) is finite. Readers
 /// drop a curve that is not.
@@ -87,12 +96,23 @@ public:
     bool spend(std::uint64_t pieces = 1);
     /// Takes the curve unless it is not finite; counts one piece. False once spent.
     bool add(ImportedCurve curve);
-    bool spent() const { return pieces_ > kMaxDrawingPieces; }
+    /// Takes a curve whose piece was counted when it was made, unless it is not finite.
+    void keep(ImportedCurve curve);
+    /// True once the pieces are spent or more than kMaxDrawingCurves curves are taken.
+    bool spent() const { return pieces_ > kMaxDrawingPieces || curves_.size() > kMaxDrawingCurves; }
+    /// Why a spent collector stopped: drawingTooLargeMessage, or "<path> has more than 50,000
+    /// curves; an import puts at most 5,000 into a sketch." when the curves ran over.
+    std::string tooLargeMessage(const std::string& path) const;
     std::vector<ImportedCurve>& curves() { return curves_; }
+    /// The curves left out because they were not finite.
+    std::uint64_t dropped() const { return dropped_; }
+    /// The drawing collected: the curves (moved out) and the count of those left out.
+    ImportedDrawing drawing(std::string format);
 
 private:
     std::vector<ImportedCurve> curves_;
     std::uint64_t pieces_ = 0;
+    std::uint64_t dropped_ = 0;
 };
 
 }  // namespace cad

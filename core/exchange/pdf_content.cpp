@@ -189,9 +189,7 @@ void ContentState::closeSubpath()
 
 void ContentState::paintPath()
 {
-    for (ImportedCurve& curve : path) {
-        if (isFiniteCurve(curve)) output->curves().push_back(std::move(curve));
-    }
+    for (ImportedCurve& curve : path) output->keep(std::move(curve));
     path.clear();
     subpathOpen = false;
 }
@@ -293,9 +291,9 @@ Result<ImportedDrawing> readPdfDrawing(std::string data, const std::string& path
     state.file = &file;
     state.output = &out;
     pdf::runContent(state, content, *resources, Affine2d{pdf::kPointMillimetres, 0, 0, pdf::kPointMillimetres, 0, 0}, 0);
-    if (out.spent()) return Error{drawingTooLargeMessage(path)};
-    if (out.curves().empty()) return Error{path + " has no vector paths on its first page."};
-    return ImportedDrawing{std::move(out.curves()), format};
+    if (out.spent()) return Error{out.tooLargeMessage(path)};
+    if (out.curves().empty() && out.dropped() == 0) return Error{path + " has no vector paths on its first page."};
+    return out.drawing(format);
 }
 
 }  // namespace cad

@@ -42,9 +42,7 @@ struct PostScriptReader {
 
     void paint()
     {
-        for (ImportedCurve& curve : pending) {
-            if (isFiniteCurve(curve)) out.curves().push_back(std::move(curve));
-        }
+        for (ImportedCurve& curve : pending) out.keep(std::move(curve));
         pending.clear();
     }
 
@@ -116,14 +114,14 @@ Result<ImportedDrawing> readPostScriptDrawing(std::string_view data, const std::
             continue;
         }
         const bool more = token.size() != 1 || reader.apply(token[0]);
-        if (token.size() != 1 && !reader.out.spend()) return Error{drawingTooLargeMessage(path)};
+        if (token.size() != 1 && !reader.out.spend()) return Error{reader.out.tooLargeMessage(path)};
         reader.stack.clear();
-        if (!more) return Error{drawingTooLargeMessage(path)};
+        if (!more) return Error{reader.out.tooLargeMessage(path)};
     }
-    if (reader.out.curves().empty()) {
+    if (reader.out.curves().empty() && reader.out.dropped() == 0) {
         return Error{path + " has no paths I can read (save it from Illustrator with \"Create PDF Compatible File\")."};
     }
-    return ImportedDrawing{std::move(reader.out.curves()), "Illustrator"};
+    return reader.out.drawing("Illustrator");
 }
 
 }  // namespace cad

@@ -24,6 +24,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <svgpp/policy/xml/libxml2.hpp>
 #include <svgpp/svgpp.hpp>
+#include <svgpp/utility/arc_endpoint_to_center.hpp>
+#include <svgpp/utility/arc_to_bezier.hpp>
 
 #include "core/exchange/imported_drawing.h"
 
@@ -113,6 +115,55 @@ public:
         addPoint(x2, y2);
         addPoint(x, y);
     }
+    /// An elliptical arc as cubic segments of at most a quarter turn. Radii of 0 make a straight
+    /// piece and an arc back to its start is left out, as SVG says. An arc whose numbers, or whose
+    /// centre and angles, are not finite becomes one segment with control points that are not a
+    /// number, which the reader leaves out and counts: the library's own conversion would loop
+    /// on such an arc.
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x, double y,
+                                svgpp::tag::coordinate::absolute)
+    {
+        if (local_.empty()) addPoint(x, y);
+        const gp_Pnt2d from = local_.back();
+        const double notANumber = std::numeric_limits<double>::quiet_NaN();
+        const auto unusable = [&] { path_cubic_bezier_to(notANumber, notANumber, notANumber, notANumber, x, y, {}); };
+        if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation) || !std::isfinite(x) ||
+            !std::isfinite(y)) {
+            unusable();
+            return;
+        }
+        if (from.X() == x && from.Y() == y) return;
+        rx = std::abs(rx);
+        ry = std::abs(ry);
+        if (rx == 0.0 || ry == 0.0) {
+            path_line_to(x, y, svgpp::tag::coordinate::absolute());
+            return;
+        }
+        double phi = rotation * M_PI / 180.0;
+        double cx = 0.0;
+        double cy = 0.0;
+        double theta1 = 0.0;
+        double theta2 = 0.0;
+        svgpp::arc_endpoint_to_center(from.X(), from.Y(), x, y, rx, ry, phi, largeArc, sweep, cx, cy, theta1, theta2);
+        if (sweep && theta2 < theta1) theta2 += 2.0 * M_PI;
+        if (!sweep && theta2 > theta1) theta2 -= 2.0 * M_PI;
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry) ||
+            !std::isfinite(theta1) || !std::isfinite(theta2)) {
+            unusable();
+            return;
+        }
+        using Arc = svgpp::arc_to_bezier<double>;
+        const Arc arc(cx, cy, rx, ry, phi, Arc::circle_angle_tag(), theta1, theta2, Arc::max_angle_tag(), M_PI / 2.0);
+        for (Arc::iterator it(arc); !it.eof(); it.advance()) {
+            path_cubic_bezier_to(it.p1x(), it.p1y(), it.p2x(), it.p2y(), it.p3x(), it.p3y(), {});
+        }
+        // The last segment ends where the arc was asked to end, not a rounding error away.
+        if (local_.size() > 1) {
+            local_.back() = gp_Pnt2d(x, y);
+            points_.back() = matrix_.apply(gp_Pnt2d(x, y));
+        }
+    }
+
     void path_close_subpath()
     {
         if (local_.empty()) return;
@@ -208,6 +259,17 @@ struct Lenient {
     }
 };
 
+/// Absolute moves, lines and cubics as the minimal policy gives them, but arcs as arcs: the
+/// context converts them itself.
+struct PathEvents {
+    static const bool absolute_coordinates_only = true;
+    static const bool no_ortho_line_to = true;
+    static const bool no_quadratic_bezier_shorthand = true;
+    static const bool no_cubic_bezier_shorthand = true;
+    static const bool quadratic_bezier_as_cubic = true;
+    static const bool arc_as_cubic_bezier = false;
+};
+
 struct ChildContexts {
     template <class Parent, class ElementTag>
     struct apply {
@@ -239,7 +301,7 @@ using ProcessedAttributes = boost::mpl::fold<
 using Traversal = svgpp::document_traversal<
     svgpp::processed_elements<ProcessedElements>, svgpp::processed_attributes<ProcessedAttributes>,
     svgpp::viewport_policy<svgpp::policy::viewport::as_transform>, svgpp::context_factories<ChildContexts>,
-    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::path_policy<PathEvents>,
     svgpp::length_policy<svgpp::policy::length::forward_to_method<ElementContext>>,
     svgpp::attribute_traversal_policy<AttributeOrder>, svgpp::error_policy<Lenient>>;
 
@@ -320,12 +382,56 @@ void placeOnOwnBounds(Image& image, bool shiftX, bool shiftY)
     if (shiftY) image.height = maxY - minY;
 }
 
+/// Whether every start tag of the XML text has at most `most` attributes, counted as the equals
+/// signs outside quoted values; comments, CDATA sections, processing instructions and
+/// declarations are passed over.
+bool attributesWithinLimit(std::string_view text, std::size_t most)
+{
+    std::size_t at = 0;
+    const auto skipPast = [&](std::string_view end) {
+        const std::size_t found = text.find(end, at);
+        at = found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>");
+        } else if (rest.starts_with("<!") || rest.starts_with("</")) {
+            skipPast(">");
+        } else {
+            std::size_t attributes = 0;
+            char quote = '\0';
+            for (++at; at < text.size(); ++at) {
+                const char c = text[at];
+                if (quote != '\0') {
+                    if (c == quote) quote = '\0';
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > most) return false;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Parsed parseSvg(std::string_view text, std::uint64_t maxPoints)
 {
     Parsed parsed;
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return parsed;
+    if (!attributesWithinLimit(text, kMaxSvgAttributes)) {
+        parsed.status = ParseStatus::TooManyAttributes;
+        return parsed;
+    }
     static std::once_flag loaderSet;
     std::call_once(loaderSet, [] { xmlSetExternalEntityLoader(noExternalEntities); });
     // No network, no external DTD, entities left as references, no messages on standard error.

@@ -32,7 +32,7 @@ struct Image {
 };
 
 /// How parsing ended.
-enum class ParseStatus { Parsed, NotSvg, TooLarge };
+enum class ParseStatus { Parsed, NotSvg, TooLarge, TooManyAttributes };
 
 /// The outcome of parseSvg; `image` is filled when Parsed.
 struct Parsed {
@@ -42,11 +42,15 @@ struct Parsed {
 
 /// The most nested elements an SVG file may have.
 inline constexpr int kMaxSvgDepth = 128;
+/// The most attributes one element may have: the XML library compares each new attribute with
+/// every earlier one of its element, so thousands of them cost it minutes.
+inline constexpr std::size_t kMaxSvgAttributes = 256;
 
 /// The shapes of an SVG text. The XML is read without the network, without loading DTDs and
 /// without substituting entities; a text that is not well-formed, whose root is not an svg
 /// element, or whose elements nest deeper than kMaxSvgDepth is NotSvg; more than `maxPoints`
-/// path points in all is TooLarge.
+/// path points in all is TooLarge; a start tag with more than kMaxSvgAttributes attributes is
+/// TooManyAttributes, found by a look over the text before the XML library parses it.
 Parsed parseSvg(std::string_view text, std::uint64_t maxPoints);
 
 }  // namespace cad::svg

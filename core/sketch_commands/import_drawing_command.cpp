@@ -86,9 +86,15 @@ CommandResult ImportDrawingCommand::apply(std::vector<sketch::Entity>& entities,
                     std::make_move_iterator(result.entities.end()));
     constraints.insert(constraints.end(), std::make_move_iterator(result.constraints.begin()),
                        std::make_move_iterator(result.constraints.end()));
+    std::string left;
+    if (result.dropped > 0) {
+        left = " " + std::to_string(result.dropped) + (result.dropped == 1 ? " curve" : " curves") +
+               " out of range (beyond \u00B11e7 mm, or not finite) " + (result.dropped == 1 ? "was" : "were") +
+               " left out.";
+    }
     return CommandResult::success("Imported " + std::to_string(count) + " curves from the " + format + " file (" +
                                   units::formatFixed(result.width, 2) + " x " +
-                                  units::formatFixed(result.height, 2) + " mm).");
+                                  units::formatFixed(result.height, 2) + " mm)." + left);
 }
 
 Result<std::unique_ptr<Command>> makeImportDrawingCommand(const CommandRecord& record)

@@ -170,6 +170,61 @@ TEST(DrawingToSketch, BeziersBecomeLinesOrSplinesAndPolylinesJoinAllRound)
                                "Coincident3 Line4.end Line5.start", "Coincident4 Line2.start Line5.end"}));
 }
 
+TEST(DrawingToSketch, CurvesOutOfRangeAreLeftOutAndCounted)
+{
+    // A line to y = -1e20 among two that are fine: placed by its corner it would move the others
+    // out of range with it. It is left out, the bounds are the others', and it is counted with
+    // the one the reader already dropped.
+    ImportedDrawing drawing = drawingOf({line(0, 0, 10, 0), line(0, 0, 0, -1e20), line(10, 0, 10, 10)});
+    drawing.dropped = 1;
+    DrawingImportOptions options;
+    options.placement = DrawingPlacement::Corner;
+    options.x = 5.0;
+    Result<DrawingImportResult> result = drawingToSketch(drawing, options, {}, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(namesOf(result->entities), (std::vector<std::string>{"Line1", "Line2"}));
+    EXPECT_EQ(result->dropped, 2u);
+    EXPECT_DOUBLE_EQ(result->width, 10.0);
+    EXPECT_DOUBLE_EQ(result->height, 10.0);
+    EXPECT_DOUBLE_EQ(std::get<sketch::Line>(result->entities[0].geometry).start.X(), 5.0);
+
+    // A circle that reaches past the range by its radius; scaling that takes a curve out of range.
+    result = drawingToSketch(drawingOf({circle(0, 0, 9e6), circle(5e6, 0, 6e6), line(0, 0, 1e6, 0)}),
+                             DrawingImportOptions{5.0, 0.0, DrawingPlacement::File, 0, 0, false}, {}, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(namesOf(result->entities), (std::vector<std::string>{"Line1"}));
+    EXPECT_EQ(result->dropped, 2u);
+
+    const std::string outOfRange = "Every curve of the drawing is out of range: lengths and coordinates must stay "
+                                   "within \u00B11e7 mm (10 km), where the model keeps its precision.";
+    EXPECT_EQ(drawingToSketch(drawingOf({line(0, 0, 2e7, 0)}), {}, {}, {}).error(), outOfRange);
+    EXPECT_EQ(drawingToSketch(drawingOf({line(0, 0, 2e6, 0)}), DrawingImportOptions{10.0}, {}, {}).error(),
+              outOfRange);
+}
+
+TEST(DrawingToSketch, OneImportMakesAtMostWhatASketchHandles)
+{
+    // Lines count one, splines four: 5000 lines pass, 5001 do not; 1250 splines pass, 1251 not.
+    const auto lines = [](int count) {
+        std::vector<ImportedCurve> curves;
+        for (int i = 0; i < count; ++i) curves.push_back(line(i, 0, i, 1));
+        return drawingOf(std::move(curves));
+    };
+    const auto splines = [](int count) {
+        std::vector<ImportedCurve> curves;
+        for (int i = 0; i < count; ++i) curves.push_back(bezier({{10.0 * i, 0}, {10.0 * i, 4}, {10.0 * i + 4, 4}, {10.0 * i + 4, 0}}));
+        return drawingOf(std::move(curves));
+    };
+    EXPECT_TRUE(drawingToSketch(lines(5000), {}, {}, {}).ok());
+    EXPECT_TRUE(drawingToSketch(splines(1250), {}, {}, {}).ok());
+    EXPECT_EQ(drawingToSketch(lines(5001), {}, {}, {}).error(),
+              "That drawing would put 5001 curves into the sketch (5001 counting each spline as 4); one import "
+              "puts at most 5000. Simplify the drawing, or import it in parts.");
+    EXPECT_EQ(drawingToSketch(splines(1251), {}, {}, {}).error(),
+              "That drawing would put 1251 curves into the sketch (5004 counting each spline as 4); one import "
+              "puts at most 5000. Simplify the drawing, or import it in parts.");
+}
+
 TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
 {
     ScratchFolder folder;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -163,6 +165,53 @@ TEST_F(SvgReader, RefusesWhatIsNotSvgAndReadsNoOutsideFiles)
              "<title>&e;</title><line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" stroke=\"black\"/></svg>");
     ASSERT_TRUE(drawing.ok()) << drawing.error();
     EXPECT_EQ(curveKinds(*drawing), "Bezier 1");
+}
+
+TEST_F(SvgReader, ArcsThatAreNotFiniteAreLeftOutAndCounted)
+{
+    // A circle of radius 1e308 once cost seconds and hundreds of megabytes in the library's arc
+    // splitting: its arcs are left out and counted. An arc of radius 0 is a straight piece.
+    const Result<ImportedDrawing> big = read(svg("width=\"10\" height=\"10\"", "<circle cx=\"0\" cy=\"0\" r=\"1e308\"/>"));
+    ASSERT_TRUE(big.ok()) << big.error();
+    EXPECT_TRUE(big->curves.empty());
+    EXPECT_GE(big->dropped, 1u);
+    // An arc of radius 1e200 squares past a double too, but the library's centre is finite: its
+    // curves reach 1e200 mm, and the sketch leaves them out and counts them.
+    const Result<ImportedDrawing> arcs =
+        read(svg("width=\"96\" height=\"96\"", "<path d=\"M0 0 A0 0 0 0 1 96 0 A96 96 0 0 1 0 96 A1e200 1e200 0 0 1 5 5\"/>"));
+    ASSERT_TRUE(arcs.ok()) << arcs.error();
+    // The quarter circle from (96, 0) to (0, 96) px comes as two eighths; y points up in mm.
+    ASSERT_GE(arcs->curves.size(), 4u);
+    const double eighth = 25.4 * std::sqrt(0.5);
+    EXPECT_NEAR(arcs->curves[1].points[3].X(), eighth, 1e-9);
+    EXPECT_NEAR(arcs->curves[1].points[3].Y(), 25.4 - eighth, 1e-9);
+    EXPECT_NEAR(arcs->curves[2].points[3].X(), 0.0, 1e-9);
+    EXPECT_NEAR(arcs->curves[2].points[3].Y(), 0.0, 1e-9);
+    DrawingImportOptions options;
+    options.placement = DrawingPlacement::File;
+    const Result<DrawingImportResult> sketched = drawingToSketch(*arcs, options, {}, {});
+    ASSERT_TRUE(sketched.ok()) << sketched.error();
+    ASSERT_EQ(sketched->entities.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<sketch::Line>(sketched->entities[0].geometry));
+    EXPECT_EQ(sketched->dropped, arcs->curves.size() - 3);
+}
+
+TEST_F(SvgReader, ElementsWithThousandsOfAttributesAreRefusedBeforeParsing)
+{
+    // The XML library takes minutes over an element of 100,000 attributes; 256 still pass.
+    const auto rect = [](int attributes) {
+        std::string text = "<rect width=\"1\" height=\"1\"";
+        for (int i = 2; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+        return text + "/>";
+    };
+    EXPECT_TRUE(read(svg("width=\"10\" height=\"10\"", rect(254))).ok());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(read(svg("width=\"10\" height=\"10\"", rect(100000))).error(),
+              path() + " has an element with more than 256 attributes, more than a drawing needs.");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // Equals signs inside quoted values and comments are no attributes.
+    EXPECT_TRUE(read(svg("width=\"10\" height=\"10\"", "<!-- " + std::string(1000, '=') + " --><rect width=\"1\" height=\"1\" id=\"" +
+                                                          std::string(1000, '=') + "\"/>")).ok());
 }
 
 }  // namespace
