@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/base/text_utils.h"
 #include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
@@ -14,20 +15,33 @@
 #include "core/scan/scan_object.h"
 
 namespace cad {
+namespace {
+
+constexpr const char* kUnitMessage = "import_scan: 'unit' must be mm, cm, m, in or ft.";
+
+}  // namespace
 
 Result<std::unique_ptr<DocumentObject>> importScan(Document& document, CommandRecord& record, std::string& message)
 {
     const std::string path = record.string("path").value_or(std::string());
     Result<scan::Mesh> read = scan::readMeshFile(std::filesystem::path(path));
     if (!read) return Error{read.error()};
-    const std::optional<units::Length> unit = units::parseUnit(record.string("unit").value_or("mm"));
-    if (!unit) return Error{"import_scan: 'unit' must be mm, cm, m, in or ft."};
+    // A `unit` given as anything but a unit's name (true, -1, 1e308) is refused like a word that
+    // names no unit; only an absent one means millimetres.
+    const std::optional<units::Length> unit =
+        record.find("unit") == nullptr ? units::Length::Millimeters
+                                       : units::parseUnit(record.string("unit").value_or(std::string()));
+    if (!unit) return Error{kUnitMessage};
     scan::Mesh& mesh = read.value();
     const double factor = units::toMillimeters(*unit);
     if (std::abs(factor - 1.0) > 1e-12) {
         for (scan::Point3f& vertex : mesh.vertices) {
             for (float& c : vertex) c = static_cast<float>(static_cast<double>(c) * factor);
         }
+    }
+    if (!scan::placedWithinModelRange(mesh)) {
+        return Error{"import_scan: " + text::excerpt(fileName(path)) + " has points out of range: " +
+                     std::string(units::kModelRangeText) + "."};
     }
     const bool hadName = record.find("name") != nullptr;
     Result<std::string> name = takeObjectName(document, record, "Scan");
@@ -51,6 +65,7 @@ Result<std::unique_ptr<Command>> makeImportScanCommand(const CommandRecord& reco
     if (!scan::isScanFileExtension(std::filesystem::path(path))) {
         return Error{"import_scan: an .stl, .obj, .ply, .xyz, .asc, .txt or .csv file, please."};
     }
+
     return std::unique_ptr<Command>(std::make_unique<ScanAddCommand>(record, importScan));
 }
 

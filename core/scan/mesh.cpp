@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/units.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -187,6 +188,26 @@ Vec3 normalized(const Vec3& v)
     const double l = length(v);
     if (l > 1e-12) return {v[0] / l, v[1] / l, v[2] / l};
     return {0.0, 0.0, 1.0};
+}
+
+bool placedWithinModelRange(const Mesh& mesh, const RigidTransform& placement)
+{
+    const auto within = [](const Vec3& p) {
+        return units::withinModelRange(p[0]) && units::withinModelRange(p[1]) && units::withinModelRange(p[2]);
+    };
+    const Bounds box = mesh.bounds();
+    if (box.min[0] > box.max[0]) return true;
+    // The corners of the bounds placed hold every placed vertex between them: when they are within
+    // range, so is the mesh, without a pass over its vertices.
+    bool corners = true;
+    for (int k = 0; k < 8 && corners; ++k) {
+        const Vec3 corner{(k & 1) ? box.max[0] : box.min[0], (k & 2) ? box.max[1] : box.min[1],
+                          (k & 4) ? box.max[2] : box.min[2]};
+        corners = within(placement.apply(corner));
+    }
+    if (corners) return true;
+    return std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
+                       [&](const Point3f& v) { return within(placement.apply(toDouble(v))); });
 }
 
 }  // namespace cad::scan

@@ -118,4 +118,8 @@ struct Mesh {
 /// `v` divided by its length, or (0, 0, 1) when that length is at most 1e-12.
 Vec3 normalized(const Vec3& v);
 
+/// Whether every vertex of the mesh, placed by `placement`, lies within the model's range
+/// (units::kMaxModelLength either way on each axis): what scans hold to, like sketches and bodies.
+bool placedWithinModelRange(const Mesh& mesh, const RigidTransform& placement = {});
+
 }  // namespace cad::scan

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/document/document.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/scan/align_scan.h"
@@ -138,6 +139,10 @@ Result<ScanState> computeScanChange(const CommandRecord& record, const Document&
             record.name == "align_scan" ? alignScan(document, record) : moveScan(record);
         if (!change) return Error{change.error()};
         state.placement = state.placement.then(*change);
+        if (state.mesh && !scan::placedWithinModelRange(*state.mesh, state.placement)) {
+            return Error{record.name + ": that would take " + label + " out of range: " +
+                         std::string(units::kModelRangeText) + "."};
+        }
         message = (record.name == "align_scan" ? "Aligned " : "Moved ") + label + ".";
         return state;
     }

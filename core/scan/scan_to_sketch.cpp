@@ -19,6 +19,7 @@
 #include "core/scan/scan_arguments.h"
 #include "core/scan/scan_object.h"
 #include "core/scan/vec3.h"
+#include "core/sketch/entity.h"
 
 namespace cad {
 namespace {
@@ -101,7 +102,11 @@ public:
             }
             const gp_Pnt2d end(curve.x2, curve.y2);
             if (curve.kind == static_cast<std::uint32_t>(scan::OutlineCurveKind::Arc)) {
-                if (const std::optional<sketch::Arc> arc = sketch::circleThrough(start, gp_Pnt2d(curve.mx, curve.my), end)) {
+                // An arc through three nearly collinear points can have its centre beyond the
+                // model's range, where the sketch would never open again: it becomes a line, as a
+                // collinear one does.
+                const std::optional<sketch::Arc> arc = sketch::circleThrough(start, gp_Pnt2d(curve.mx, curve.my), end);
+                if (arc && sketch::checkEntity(*arc).ok()) {
                     const std::string name = "Arc" + std::to_string(++arcs);
                     add(name, *arc);
                     const bool reversed = arc->startPoint().Distance(start) > arc->endPoint().Distance(start);
@@ -125,9 +130,15 @@ public:
         if (closed && ends.size() >= 2) constrain(sketch::ConstraintKind::Coincident, {ends.back()[1], ends.front()[0]});
     }
 
+    /// The entity check's complaint about the first entity that failed it, empty when none did.
+    std::string failure;
+
 private:
     void add(std::string name, sketch::Geometry geometry)
     {
+        if (failure.empty()) {
+            if (Result<void> checked = sketch::checkEntity(geometry); !checked) failure = checked.error();
+        }
         sketch::Entity entity;
         entity.name = std::move(name);
         entity.geometry = std::move(geometry);
@@ -250,6 +261,8 @@ Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, Command
     }
     SketchBuilder builder;
     for (std::size_t i = 0; i < polylines.size(); ++i) builder.addPolyline(fitted[i], polylines[i].closed);
+    // What the sketch could not take back when the project is opened again is refused now.
+    if (!builder.failure.empty()) return Error{what + " can't be sketched: " + builder.failure};
     auto sketch = std::make_unique<SketchObject>(*name, frame, support);
     sketch->setEntities(std::move(builder.entities));
     sketch->setConstraints(std::move(builder.constraints));

@@ -1,7 +1,7 @@
 // End to end, as a prober with hostile files and arguments finds them: a STEP coordinate that is
 // not finite, drawings whose curves reach beyond the model or outnumber what a sketch handles,
-// SVG that makes its parser slow, and the refusals each of them now gets, with the document left as
-// it was.
+// SVG that makes its parser slow, scans beyond the model's range, and the refusals each of them now
+// gets, with the document left as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/mcp/scan_fixture.h"
+#include "tests/scan/fit_fixtures.h"
 
 namespace cad::test {
 namespace {
@@ -80,6 +81,36 @@ TEST_F(HostileFiles, DrawingsBeyondTheModelOrTooLargeForASketch)
         EXPECT_EQ(text(result), message);
         EXPECT_EQ(report(), before);
     }
+}
+
+TEST_F(HostileFiles, ScansStayWithinTheModelsRange)
+{
+    const std::string range = "lengths and coordinates must stay within \u00B11e7 mm (10 km), where the model keeps "
+                              "its precision.";
+    importMesh("box.stl", boxMesh({0.0, 0.0, 0.0}, {40.0, 30.0, 10.0}, 4));
+    // A scan moved a kilometre away is cut, and the sketch saves and opens again.
+    ok("move_scan", {{"scan", "Scan1"}, {"x", 1e6}});
+    EXPECT_EQ(ok("section_scan", {{"scan", "Scan1"}, {"plane", "XY"}, {"offset", 5}}),
+              "Created Sketch1 from the cut: 4 lines, 0 arcs, 0 circles (within 4.514 mm).");
+    const Json sketch = Json::parse(ok("get_sketch", {{"sketch", "Sketch1"}}));
+    const std::string saved = (folder.path() / "far.ksd").string();
+    ok("save_project", {{"path", saved}});
+    ok("new_project", Json::object());
+    EXPECT_EQ(ok("open_project", {{"path", saved}}), "Opened " + saved + ".");
+    EXPECT_EQ(Json::parse(ok("get_sketch", {{"sketch", "Sketch1"}}))["entities"], sketch["entities"]);
+
+    // Moves past the range, by one step or by several, are refused with the range's message; so
+    // is a file with a point far out, and one whose unit takes it out.
+    refusedAsBefore("move_scan", {{"scan", "Scan1"}, {"x", 9.5e6}}, "move_scan: that would take box out of range: " + range);
+    refusedAsBefore("move_scan", {{"scan", "Scan1"}, {"rotate_z", 180}, {"x", -9.5e6}},
+                    "move_scan: that would take box out of range: " + range);
+    scan::Mesh far = boxMesh({0.0, 0.0, 0.0}, {40.0, 30.0, 10.0}, 1);
+    far.vertices[0][2] = 1e30f;
+    const std::string farFile = folder.write("far.stl", stlOf(far));
+    refusedAsBefore("import_scan", {{"path", farFile}}, "import_scan: far.stl has points out of range: " + range);
+    const std::string metres = folder.write("metres.stl", stlOf(boxMesh({0.0, 0.0, 0.0}, {2e4, 1.0, 1.0}, 1)));
+    refusedAsBefore("import_scan", {{"path", metres}, {"unit", "m"}},
+                    "import_scan: metres.stl has points out of range: " + range);
 }
 
 }  // namespace
