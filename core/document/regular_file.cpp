@@ -31,6 +31,51 @@ private:
 
 }  // namespace
 
+RegularFileReader::RegularFileReader(const std::filesystem::path& path, std::uint64_t maxBytes)
+{
+    const std::string& native = path.native();
+    if (native.empty() || native.find('\0') != std::string::npos) return;
+    fd_ = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) return;
+    if (!S_ISREG(status.st_mode)) {
+        status_ = FileReadStatus::NotAFile;
+        return;
+    }
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    status_ = size_ > maxBytes ? FileReadStatus::TooLarge : FileReadStatus::Read;
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t RegularFileReader::read(char* into, std::size_t count)
+{
+    if (status_ != FileReadStatus::Read) return 0;
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::read(fd_, into + filled, count - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            status_ = FileReadStatus::CannotRead;
+            return 0;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+void RegularFileReader::readRest(std::string& bytes)
+{
+    const std::size_t start = bytes.size();
+    const std::uint64_t rest = size_ > start ? size_ - start : 0;
+    bytes.resize(start + static_cast<std::size_t>(rest));
+    bytes.resize(start + read(bytes.data() + start, static_cast<std::size_t>(rest)));
+}
+
 FileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes)
 {
     FileRead read;

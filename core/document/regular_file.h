@@ -27,4 +27,31 @@ struct FileRead {
 /// `maxBytes` bytes.
 FileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
+/// A regular file of at most a given size opened to be read in pieces, for readers that turn a
+/// large file into something else as they go instead of holding its bytes and the result at once.
+/// Refuses what readRegularFile refuses, with the same statuses.
+class RegularFileReader {
+public:
+    RegularFileReader(const std::filesystem::path& path, std::uint64_t maxBytes);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    /// Read when the file is open; otherwise why it could not be opened.
+    FileReadStatus status() const { return status_; }
+    /// The file's size when it was opened, bytes.
+    std::uint64_t size() const { return size_; }
+    /// Reads up to `count` bytes into `into`; the number read, 0 at the end. A failing read makes
+    /// status() CannotRead and answers 0.
+    std::size_t read(char* into, std::size_t count);
+    /// Every byte not read yet, appended to `bytes`, which holds the bytes read so far (CannotRead
+    /// when a read fails).
+    void readRest(std::string& bytes);
+
+private:
+    int fd_ = -1;
+    FileReadStatus status_ = FileReadStatus::CannotOpen;
+    std::uint64_t size_ = 0;
+};
+
 }  // namespace cad

@@ -17,7 +17,7 @@
 #include <Standard_Failure.hxx>
 
 #include "core/scan/repair.h"
-#include "core/scan/repair_deadline.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {

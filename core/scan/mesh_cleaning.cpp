@@ -7,7 +7,7 @@
 #include "core/scan/adjacency.h"
 #include "core/scan/cell_key.h"
 #include "core/scan/repair.h"
-#include "core/scan/repair_deadline.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {

@@ -14,12 +14,14 @@
 
 namespace cad::scan {
 
-/// The largest scan file that is read, bytes (4 GiB).
-inline constexpr std::uint64_t kMaxScanFileBytes = std::uint64_t{4} << 30;
+/// The largest scan file that is read, bytes (1 GiB).
+inline constexpr std::uint64_t kMaxScanFileBytes = std::uint64_t{1} << 30;
 
 /// The scan in the regular file at `path`, read by its extension. Messages name the file by its
 /// last path component: "Couldn't open <name>." (also for a folder, pipe or device), "<name> is
-/// larger than 4 GB, ...", or a reader's message.
+/// larger than 1 GB, ...", or a reader's message. A binary STL goes into the mesh a piece at a
+/// time, other files are read whole first; every reader polls the running command's deadline and
+/// stops past it ("Reading the scan took too long (more than 60 s); reduce it first.").
 Result<Mesh> readMeshFile(const std::filesystem::path& path);
 
 /// The scan held in `contents`, read by `extension` (with its dot, any letter case) alone: "KestravaCAD

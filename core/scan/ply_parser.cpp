@@ -12,6 +12,7 @@
 #include "core/base/text_utils.h"
 #include "core/scan/mesh_parsers.h"
 #include "core/scan/mesh_readers.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/scan_text.h"
 
 namespace cad::scan {
@@ -280,6 +281,7 @@ Result<bool> readElements(const Header& header, Values& values, Mesh& mesh)
         }
         std::vector<double> slots(propertyCount, 0.0);
         for (std::uint64_t item = 0; item < element.count; ++item) {
+            pollDeadline(item);
             for (std::size_t p = 0; p < propertyCount; ++p) {
                 const ResolvedProperty& r = resolved[p];
                 if (!r.isList) {
@@ -302,7 +304,10 @@ Result<bool> readElements(const Header& header, Values& values, Mesh& mesh)
                     undefinedCorner = undefinedCorner || corner >= mesh.vertices.size();
                     if (undefinedCorner) continue;
                     if (k == 0) first = corner;
-                    if (k >= 2) mesh.triangles.push_back({first, previous, corner});
+                    if (k >= 2) {
+                        if (!roomForMore(mesh)) return Error{kTooLargeMessage};
+                        mesh.triangles.push_back({first, previous, corner});
+                    }
                     previous = corner;
                 }
                 if (undefinedCorner) return Error{"The PLY file has a face with a corner it doesn't define."};
@@ -312,6 +317,7 @@ Result<bool> readElements(const Header& header, Values& values, Mesh& mesh)
             const double point[3] = {slots[static_cast<std::size_t>(x)], slots[static_cast<std::size_t>(y)],
                                      slots[static_cast<std::size_t>(z)]};
             if (!isStorablePoint(point)) return Error{kNotANumberMessage};
+            if (!roomForMore(mesh)) return Error{kTooLargeMessage};
             mesh.vertices.push_back(
                 {static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2])});
             if (!carriesNormals) continue;

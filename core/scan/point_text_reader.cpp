@@ -2,6 +2,7 @@
 // 6 when every point line has one.
 #include <cmath>
 
+#include "core/scan/mesh_parsers.h"
 #include "core/scan/mesh_readers.h"
 #include "core/scan/scan_text.h"
 
@@ -24,6 +25,7 @@ Result<Mesh> readPointText(const std::string& contents)
             storable = storable && std::isfinite(static_cast<float>(values[i]));
         }
         if (!storable) continue;
+        if (!roomForMore(mesh)) return Error{kTooLargeMessage};
         mesh.vertices.push_back(
             {static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2])});
         if (count < 6) {

@@ -13,7 +13,7 @@
 #include <Eigen/Eigenvalues>
 
 #include "core/scan/repair.h"
-#include "core/scan/repair_deadline.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {

@@ -9,7 +9,7 @@
 #include "core/exchange/kernel_calls.h"
 #include "core/scan/points_to_mesh.h"
 #include "core/scan/repair.h"
-#include "core/scan/repair_deadline.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/scan_arguments.h"
 
 namespace cad {
@@ -164,7 +164,7 @@ Result<ScanState> repairScan(const CommandRecord& record, ScanState start, const
     const std::string operation = record.string("operation").value_or(std::string());
     try {
         return runRepair(record, operation, std::move(start), label, message);
-    } catch (const scan::RepairTimeUp&) {
+    } catch (const scan::ScanTimeUp&) {
         // The operation worked on its own copy of the mesh: dropping it leaves the scan as it was.
         return Error{"repair_scan: " + operation + " took too long " + limitText(geometry::kCommandKernelLimit) +
                      "; work on a smaller scan."};

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/scan/scan_deadline.h"
+
 namespace cad::scan {
 namespace {
 
@@ -17,6 +19,7 @@ bool isSeparator(char c)
 std::optional<std::string_view> LineReader::next()
 {
     if (position_ >= text_.size()) return std::nullopt;
+    pollDeadline(lines_++);
     const std::size_t end = text_.find('\n', position_);
     std::string_view line;
     if (end == std::string_view::npos) {

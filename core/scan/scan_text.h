@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -16,7 +17,8 @@ public:
     /// Reads `text`, which must outlive the reader.
     explicit LineReader(std::string_view text) : text_(text) {}
 
-    /// The next line, or nothing once the end of the text is reached.
+    /// The next line, or nothing once the end of the text is reached. Polls the running command's
+    /// deadline every few thousand lines (scan_deadline.h): past it, throws ScanTimeUp.
     std::optional<std::string_view> next();
 
     /// Byte position of the start of the next line.
@@ -25,6 +27,7 @@ public:
 private:
     std::string_view text_;
     std::size_t position_ = 0;
+    std::uint64_t lines_ = 0;
 };
 
 /// Reads up to `maxCount` numbers from `line` into `out`, in order, and returns how many it

@@ -11,7 +11,7 @@
 #include "core/document/geometry_object.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/mesh_to_solid.h"
-#include "core/scan/repair_deadline.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/scan_arguments.h"
 #include "core/scan/scan_object.h"
 #include "core/scan/vec3.h"
@@ -54,7 +54,7 @@ Result<std::unique_ptr<DocumentObject>> makeBodyFromScan(Document& document, Com
         shape = meshToSolid(triangles, tolerance);
         // The kernel's sewing may finish a small mesh without asking: the command's limit holds.
         scan::stopPastDeadline();
-    } catch (const scan::RepairTimeUp&) {
+    } catch (const scan::ScanTimeUp&) {
         return Error{tooLong};
     }
     if (!shape) return Error{shape.error()};

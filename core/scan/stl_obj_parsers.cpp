@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/scan/mesh_parsers.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/scan_text.h"
 
 namespace cad::scan {
@@ -14,8 +15,6 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "binary STL records are copied as they lie in memory");
 
-constexpr std::size_t kStlHeaderBytes = 84;
-constexpr std::size_t kStlFacetBytes = 50;
 
 bool startsWith(std::string_view text, std::string_view word)
 {
@@ -45,12 +44,25 @@ bool isBinaryStl(std::string_view contents)
 Result<Mesh> parseBinaryStl(std::string_view contents)
 {
     const std::size_t count = (contents.size() - kStlHeaderBytes) / kStlFacetBytes;
+    if (count > kMaxScanTriangles) return Error{kTooLargeMessage};
     Mesh mesh;
     mesh.vertices.reserve(3 * count);
     mesh.triangles.reserve(count);
+    Result<void> added = appendStlFacets(contents.substr(kStlHeaderBytes), mesh);
+    if (!added) return Error{added.error()};
+    return mesh;
+}
+
+}  // namespace
+
+Result<void> appendStlFacets(std::string_view records, Mesh& mesh)
+{
+    const std::size_t count = records.size() / kStlFacetBytes;
     for (std::size_t f = 0; f < count; ++f) {
+        pollDeadline(f);
         // Skip the facet normal: the corners follow it, nine floats.
-        const char* corners = contents.data() + kStlHeaderBytes + kStlFacetBytes * f + 12;
+        const char* corners = records.data() + kStlFacetBytes * f + 12;
+        const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
         for (int i = 0; i < 3; ++i) {
             Point3f p;
             std::memcpy(&p, corners + i * sizeof(Point3f), sizeof p);
@@ -58,11 +70,12 @@ Result<Mesh> parseBinaryStl(std::string_view contents)
                 return Error{kNotANumberMessage};
             mesh.vertices.push_back(p);
         }
-        const auto first = static_cast<std::uint32_t>(3 * f);
         mesh.triangles.push_back({first, first + 1, first + 2});
     }
-    return mesh;
+    return {};
 }
+
+namespace {
 
 Result<Mesh> parseAsciiStl(std::string_view contents)
 {
@@ -76,10 +89,12 @@ Result<Mesh> parseAsciiStl(std::string_view contents)
             if (parseNumbers(text.substr(6), xyz, 3) < 3 || !isStorablePoint(xyz)) {
                 return Error{"The STL file has an unreadable vertex."};
             }
+            if (!roomForMore(mesh)) return Error{kTooLargeMessage};
             corners.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
             mesh.vertices.push_back(toPoint(xyz));
         } else if (startsWith(text, "endloop")) {
             for (std::size_t k = 2; k < corners.size(); ++k) {
+                if (!roomForMore(mesh)) return Error{kTooLargeMessage};
                 mesh.triangles.push_back({corners[0], corners[k - 1], corners[k]});
             }
             corners.clear();
@@ -138,6 +153,7 @@ Result<Mesh> parseObj(std::string_view contents)
             if (parseNumbers(rest, xyz, 3) < 3 || !isStorablePoint(xyz)) {
                 return Error{"The OBJ file has an unreadable vertex."};
             }
+            if (!roomForMore(mesh)) return Error{kTooLargeMessage};
             mesh.vertices.push_back(toPoint(xyz));
         } else if ((*line)[0] == 'f') {
             corners.clear();
@@ -153,6 +169,7 @@ Result<Mesh> parseObj(std::string_view contents)
                 i = end;
             }
             for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                if (!roomForMore(mesh)) return Error{kTooLargeMessage};
                 mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
             }
         }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "core/features/deadline.h"
 #include "core/scan/mesh_readers.h"
 #include "tests/scan/scan_test_support.h"
 #include "tests/support/test_pictures.h"
@@ -71,7 +73,7 @@ TEST(ScanFileSafety, OnlyRegularFilesAreOpened)
     const fs::path big = folder.path() / "big.stl";
     folder.write("big.stl", "");
     fs::resize_file(big, kMaxScanFileBytes + 1);
-    EXPECT_EQ(readMeshFile(big).error(), "big.stl is larger than 4 GB; a scan file can be 4 GB at most.");
+    EXPECT_EQ(readMeshFile(big).error(), "big.stl is larger than 1 GB; a scan file can be 1 GB at most.");
 }
 
 TEST(ScanFileSafety, CoordinatesThatAreNotNumbersAreRefused)
@@ -110,6 +112,50 @@ TEST(ScanFileSafety, CoordinatesThatAreNotNumbersAreRefused)
         EXPECT_EQ(readPly(faces).error(), "The PLY file has a face with a corner it doesn't define.")
             << corner;
     }
+}
+
+TEST(ScanFileSafety, EveryReaderStopsAtTheCommandsDeadline)
+{
+    // A file of many lines or facets once held the window for seconds with no deadline; past the
+    // command's time limit each reader stops (a limit of 0 has passed at once).
+    const test::ScratchFolder folder;
+    std::string lines;
+    for (int i = 0; i < 10000; ++i) lines += std::to_string(i) + " 0 0\n";
+    std::vector<test::Facet> facets(1000, test::twoFacets()[0]);
+    const std::string files[] = {
+        folder.write("points.xyz", lines),
+        folder.write("points.obj", "v " + lines),
+        folder.write("facets.stl", test::binaryStl(facets)),
+        folder.write("points.ply", "ply\nformat ascii 1.0\nelement vertex 10000\nproperty float x\nproperty float "
+                                   "y\nproperty float z\nend_header\n" + lines),
+    };
+    for (const std::string& file : files) {
+        EXPECT_TRUE(readMeshFile(file).ok()) << file;
+        const geometry::CommandDeadline limit(std::chrono::nanoseconds(0));
+        const Result<Mesh> late = readMeshFile(file);
+        ASSERT_FALSE(late.ok()) << file;
+        EXPECT_EQ(late.error(), "Reading the scan took too long (more than 60 s); reduce it first.");
+    }
+}
+
+TEST(ScanFileSafety, BinaryStlReadInPiecesIsTheWholeFileRead)
+{
+    // More facets than one piece holds, so that the reading crosses pieces.
+    std::vector<test::Facet> facets;
+    for (int i = 0; i < 70000; ++i) {
+        const float x = static_cast<float>(i % 300);
+        const float y = static_cast<float>(i / 300);
+        facets.push_back(test::Facet{{{x, y, 0}, {x + 1, y, 0}, {x, y + 1, (i % 2) ? 1.0f : 0.0f}}});
+    }
+    const test::ScratchFolder folder;
+    const std::string bytes = test::binaryStl(facets);
+    const Result<Mesh> streamed = readMeshFile(folder.write("many.stl", bytes));
+    const Result<Mesh> whole = readMeshData(bytes, ".stl");
+    ASSERT_TRUE(streamed.ok()) << streamed.error();
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    EXPECT_EQ(streamed->vertices, whole->vertices);
+    EXPECT_EQ(streamed->triangles, whole->triangles);
+    EXPECT_EQ(streamed->triangles.size(), 70000u);
 }
 
 }  // namespace
