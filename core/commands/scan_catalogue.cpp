@@ -2,12 +2,18 @@
 // factories run behind.
 #include "core/commands/scan_catalogue.h"
 
+#include <cmath>
 #include <string_view>
+#include <variant>
+
+#include "core/base/text_utils.h"
+#include "core/base/units.h"
 
 #include "core/scan/deviation_commands.h"
 #include "core/scan/extract_scan.h"
 #include "core/scan/import_scan.h"
 #include "core/scan/scan_add_command.h"
+#include "core/scan/scan_arguments.h"
 #include "core/scan/scan_change_command.h"
 #include "core/scan/scan_to_body.h"
 #include "core/scan/scan_to_sketch.h"
@@ -221,6 +227,41 @@ void registerEditDeviation(CommandRegistry& registry)
 
 }  // namespace
 
+Result<void> checkScanArgumentTypes(const CommandRecord& record, const std::vector<ParamSpec>& params)
+{
+    for (const ParamSpec& param : params) {
+        const CommandValue* value = record.find(param.name);
+        if (value == nullptr) continue;
+        const auto* text = std::get_if<std::string>(value);
+        // A number written with parameter names is read by the command itself, where the
+        // document's parameters are in reach.
+        if (text != nullptr && units::referencesParameters(*text)) continue;
+        const std::string subject = text::excerpt(record.name) + ": '" + text::excerpt(param.name) + "'";
+        std::string message;
+        switch (param.kind) {
+        case ParamKind::Text:
+            // Words from a list keep the command's own message, which names them.
+            if (param.allowed.empty() && text == nullptr) return Error{subject + " must be text."};
+            break;
+        case ParamKind::Length:
+            if (!readOptionalLength(record, param.name, message) && !message.empty()) return Error{message};
+            break;
+        case ParamKind::Number:
+            if (!readOptionalNumber(record, param.name, message) && !message.empty()) return Error{message};
+            break;
+        case ParamKind::Integer: {
+            const std::optional<double> number = readOptionalNumber(record, param.name, message);
+            if (!number || !std::isfinite(*number) || std::floor(*number) != *number) {
+                return Error{subject + " must be a whole number."};
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return {};
+}
+
 CommandFactory checkScanCommandArguments(std::vector<ParamSpec> params, CommandFactory factory)
 {
     return [params = std::move(params), factory = std::move(factory)](const CommandRecord& record)
@@ -229,6 +270,7 @@ CommandFactory checkScanCommandArguments(std::vector<ParamSpec> params, CommandF
         allowed.reserve(params.size());
         for (const ParamSpec& param : params) allowed.push_back(param.name);
         if (Result<void> names = checkArgumentNames(record, allowed); !names) return Error{names.error()};
+        if (Result<void> typed = checkScanArgumentTypes(record, params); !typed) return Error{typed.error()};
         return factory(record);
     };
 }

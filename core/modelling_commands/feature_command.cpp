@@ -135,6 +135,12 @@ CommandResult FeatureCommand::executeCreate(Document& document)
     const auto operation = params_.find("operation");
     newBody_ = spec_->makesBody &&
                (operation == params_.end() || (operation->is_string() && *operation == "new_body"));
+    // A new body joins, cuts or intersects nothing: a `target` given with it means nothing and is
+    // neither kept in the feature nor in the record, whatever text it held.
+    if (newBody_) {
+        params_.erase("target");
+        record_.erase("target");
+    }
 
     GeometryObject* target = nullptr;
     if (!newBody_) {

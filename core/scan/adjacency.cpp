@@ -4,8 +4,43 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace cad::scan {
+namespace {
+
+/// Triangles listed at a vertex beyond which their matches are tallied instead of searched.
+constexpr std::uint32_t kDenseFan = 64;
+
+/// For one vertex a and one vertex b: how many entries of a's triangle list hold b among their
+/// corners, and the first two distinct triangles among them.
+struct FanTally {
+    std::uint32_t entries = 0;
+    std::uint32_t first = noAdjacentTriangle;
+    std::uint32_t second = noAdjacentTriangle;
+};
+
+std::unordered_map<std::uint32_t, FanTally> tallyFan(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t a)
+{
+    std::unordered_map<std::uint32_t, FanTally> tally;
+    for (std::uint32_t i = adjacency.vertexOffsets[a]; i < adjacency.vertexOffsets[a + 1]; ++i) {
+        const std::uint32_t u = adjacency.vertexTriangles[i];
+        const Triangle& corners = mesh.triangles[u];
+        for (int c = 0; c < 3; ++c) {
+            if ((c > 0 && corners[c] == corners[0]) || (c > 1 && corners[c] == corners[1])) continue;
+            FanTally& entry = tally[corners[c]];
+            ++entry.entries;
+            if (entry.first == noAdjacentTriangle) {
+                entry.first = u;
+            } else if (entry.second == noAdjacentTriangle && entry.first != u) {
+                entry.second = u;
+            }
+        }
+    }
+    return tally;
+}
+
+}  // namespace
 
 Adjacency buildAdjacency(const Mesh& mesh)
 {
@@ -27,11 +62,23 @@ Adjacency buildAdjacency(const Mesh& mesh)
     }
     cursor = {};
 
+    // Around a vertex that many triangles share (repeated shells welded together) the walk of its
+    // list for every edge would cost the square of its length: there the matches are tallied once.
+    std::unordered_map<std::uint32_t, std::unordered_map<std::uint32_t, FanTally>> fans;
     for (std::size_t t = 0; t < triangleCount; ++t) {
         const Triangle& tri = mesh.triangles[t];
         for (int e = 0; e < 3; ++e) {
             const std::uint32_t a = tri[e];
             const std::uint32_t b = tri[(e + 1) % 3];
+            if (out.vertexOffsets[a + 1] - out.vertexOffsets[a] > kDenseFan) {
+                auto found = fans.find(a);
+                if (found == fans.end()) found = fans.emplace(a, tallyFan(mesh, out, a)).first;
+                const FanTally& tally = found->second.at(b);
+                // t is listed at a once for each of its corners there, and holds b.
+                const auto own = static_cast<std::uint32_t>((tri[0] == a) + (tri[1] == a) + (tri[2] == a));
+                if (tally.entries - own == 1) out.neighbours[t][e] = tally.first != t ? tally.first : tally.second;
+                continue;
+            }
             std::uint32_t match = noAdjacentTriangle;
             int matches = 0;
             for (std::uint32_t i = out.vertexOffsets[a]; i < out.vertexOffsets[a + 1]; ++i) {
@@ -55,6 +102,10 @@ std::vector<std::uint32_t> connectedComponents(const Mesh& mesh, const Adjacency
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     const std::size_t triangleCount = mesh.triangles.size();
     std::vector<std::uint32_t> labels(triangleCount, kNone);
+    // A vertex's list is walked once: a second walk would find every triangle there labelled, and
+    // around a vertex that thousands of triangles share, walking it for each of them costs the
+    // square of their number.
+    std::vector<std::uint8_t> walked(mesh.vertices.size(), 0);
     std::vector<std::size_t> sizes;
     std::vector<std::uint32_t> stack;
     for (std::size_t start = 0; start < triangleCount; ++start) {
@@ -68,6 +119,8 @@ std::vector<std::uint32_t> connectedComponents(const Mesh& mesh, const Adjacency
             stack.pop_back();
             ++size;
             for (const std::uint32_t v : mesh.triangles[t]) {
+                if (walked[v] != 0) continue;
+                walked[v] = 1;
                 for (std::uint32_t i = adjacency.vertexOffsets[v]; i < adjacency.vertexOffsets[v + 1]; ++i) {
                     const std::uint32_t other = adjacency.vertexTriangles[i];
                     if (labels[other] != kNone) continue;

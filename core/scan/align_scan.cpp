@@ -133,6 +133,15 @@ Result<AlignElement> resolveAlignElement(const Document& document, std::string_v
 
 Result<scan::RigidTransform> alignScan(const Document& document, const CommandRecord& record)
 {
+    // The target words are checked whenever they are given, also where the alignment would not
+    // use them: a word that names nothing is never taken silently.
+    if (record.find("primary_to") != nullptr && !parseAlignDirection(record.string("primary_to").value_or(""))) {
+        return Error{"align_scan: 'primary_to' must be XY, XZ, YZ, X, Y or Z."};
+    }
+    if (const CommandValue* side = record.find("secondary_to"); side != nullptr) {
+        const std::string word = record.string("secondary_to").value_or("");
+        if (word.size() > 2 || !parseAlignDirection(word)) return Error{"align_scan: 'secondary_to' must be X, Y or Z."};
+    }
     const std::string primaryText = textArgument(record, "primary");
     if (primaryText.empty()) return Error{"align_scan: give the 'primary' plane or axis."};
     Result<AlignElement> primary = resolveAlignElement(document, primaryText);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/text_utils.h"
+#include "core/base/units.h"
 #include "core/commands/argument_readers.h"
 #include "core/document/document.h"
 #include "core/features/deadline.h"
@@ -136,7 +137,10 @@ Result<Where> findWhere(const ScanObject& scanObject, CommandRecord& record, std
     const double triangleCount = static_cast<double>(mesh.triangles.size());
     Where where;
     // Every number is compared as it came, before any conversion to an integer.
-    if (const std::optional<double> region = readOptionalNumber(record, "region", readerError)) {
+    const std::optional<double> region = readOptionalNumber(record, "region", readerError);
+    const std::optional<double> triangle = readOptionalNumber(record, "triangle", readerError);
+    if (!readerError.empty()) return Error{readerError};
+    if (region) {
         const std::shared_ptr<const scan::Segmentation>& regions = scanObject.regions();
         if (!regions || !(*region >= 0.0) || !(*region < static_cast<double>(regions->regions.size()))) {
             return Error{"extract_scan: " + scanObject.displayName() + " has no region " +
@@ -149,7 +153,7 @@ Result<Where> findWhere(const ScanObject& scanObject, CommandRecord& record, std
         where.byRegion = true;
         return where;
     }
-    if (const std::optional<double> triangle = readOptionalNumber(record, "triangle", readerError)) {
+    if (triangle) {
         if (!(*triangle >= 0.0) || !(*triangle < triangleCount)) return Error{"extract_scan: there's no such triangle."};
         where.seeds.push_back(static_cast<std::uint32_t>(*triangle));
         return where;
@@ -174,6 +178,11 @@ Result<Where> findWhere(const ScanObject& scanObject, CommandRecord& record, std
     if (record.find("point") != nullptr) {
         const std::optional<scan::Vec3> point = readPoint(record.string("point").value_or(std::string()));
         if (!point) return Error{"extract_scan: 'point' is \"x y z\" in the model."};
+        for (const double c : *point) {
+            if (!units::withinModelRange(c)) {
+                return Error{"extract_scan: 'point' is out of range: " + std::string(units::kModelRangeText) + "."};
+            }
+        }
         const std::optional<std::uint32_t> seed =
             scan::nearestTriangle(mesh, scanObject.transform.inverse().apply(*point));
         if (!seed) return Error{"extract_scan: the scan is empty."};
@@ -194,7 +203,7 @@ Result<std::vector<std::uint32_t>> growFromSeeds(const ScanObject& scanObject, c
     double tolerance = readOptionalLength(record, "tolerance", readerError).value_or(0.0);
     const double angle = readOptionalNumber(record, "angle", readerError).value_or(20.0);
     if (!readerError.empty()) return Error{readerError};
-    if (Result<void> sane = checkAngle("extract_scan", "angle", angle); !sane) return Error{sane.error()};
+    if (!(angle > 0.0 && angle <= 180.0)) return Error{"extract_scan: 'angle' runs from 0 to 180 degrees."};
     const geometry::Deadline deadline(geometry::kKernelStepLimit);
     const scan::Adjacency adjacency = scan::buildAdjacency(mesh);
     if (!(tolerance > 0.0)) {
@@ -255,7 +264,8 @@ Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandR
     if (!scanObject->mesh() || scanObject->mesh()->triangles.empty()) {
         return Error{"Shapes are fitted to a mesh; this scan is a point cloud."};
     }
-    const std::optional<scan::FitKind> kind = scan::parseFitKind(record.string("kind").value_or("plane"));
+    const std::optional<scan::FitKind> kind = scan::parseFitKind(
+        record.find("kind") == nullptr ? std::string("plane") : record.string("kind").value_or(std::string()));
     if (!kind || *kind == scan::FitKind::Freeform) {
         return Error{"extract_scan: 'kind' must be plane, cylinder, cone or sphere."};
     }

@@ -2,6 +2,7 @@
 // them with least-area patches that are split, flipped and faired to the scan's own density.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "core/scan/adjacency.h"
@@ -238,6 +239,31 @@ double Mesh::loopSpan(const std::vector<std::uint32_t>& loop) const
     return span;
 }
 
+std::uint64_t estimateFillTriangles(const Mesh& mesh, const std::vector<std::vector<std::uint32_t>>& holes,
+                                    const std::vector<std::uint64_t>& chosen, bool flat)
+{
+    const double s = mesh.typicalSpacing();
+    // The triangle each patch is split down to: curved patches to about the scan's own triangle,
+    // flat caps to edges of 1.5 x the spacing.
+    const double piece = flat ? 0.43 * (1.5 * s) * (1.5 * s) : std::sqrt(3.0) * 0.25 * s * s;
+    std::vector<std::uint8_t> counted(holes.size(), 0);
+    double total = 0.0;
+    for (const std::uint64_t number : chosen) {
+        if (number >= holes.size() || counted[number] != 0) continue;
+        counted[number] = 1;
+        const std::vector<std::uint32_t>& loop = holes[number];
+        // The area the loop spans: half the length of the sum of its edges' cross products.
+        Vec3 sum{0.0, 0.0, 0.0};
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            sum = plus(sum, cross(toDouble(mesh.vertices[loop[k]]), toDouble(mesh.vertices[loop[(k + 1) % loop.size()]])));
+        }
+        double patch = 0.5 * length(sum) / piece;
+        if (!flat) patch = std::min(patch, static_cast<double>(kSplitLimit));
+        total += std::max(patch, static_cast<double>(loop.size() - 2));
+    }
+    return total >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(std::ceil(total));
+}
+
 RepairSummary fillHolesCurved(Mesh& mesh, double maxSpan, const std::vector<std::uint64_t>* holeNumbers)
 {
     RepairSummary summary;
@@ -245,10 +271,16 @@ RepairSummary fillHolesCurved(Mesh& mesh, double maxSpan, const std::vector<std:
     const double s = mesh.typicalSpacing();
     const double targetArea = std::sqrt(3.0) * 0.25 * s * s;
     const std::vector<std::vector<std::uint32_t>> holes = boundaryLoops(mesh);
+    std::vector<std::uint8_t> listed(holes.size(), 0);
+    if (holeNumbers != nullptr) {
+        for (const std::uint64_t number : *holeNumbers) {
+            if (number < holes.size()) listed[number] = 1;
+        }
+    }
     for (std::size_t i = 0; i < holes.size(); ++i) {
         stopPastDeadline();
         if (holeNumbers != nullptr) {
-            if (std::find(holeNumbers->begin(), holeNumbers->end(), i) == holeNumbers->end()) {
+            if (listed[i] == 0) {
                 ++summary.holesLeftOpen;
                 continue;
             }

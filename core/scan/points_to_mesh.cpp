@@ -13,11 +13,16 @@
 #include <Eigen/Eigenvalues>
 
 #include "core/scan/repair.h"
+#include "core/scan/scan_object.h"
 #include "core/scan/scan_deadline.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
 namespace {
+
+/// The most lattice cells meshing a cloud works through: each gives a few triangles, so about
+/// what a repair may make.
+constexpr std::uint64_t kMostMeshCells = 5'000'000;
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
@@ -340,12 +345,29 @@ Result<Mesh> meshPoints(const Mesh& cloud, double size)
             const Vec3 q = toDouble(p);
             occupied.insert({cellIndex(q[0], h), cellIndex(q[1], h), cellIndex(q[2], h)});
         }
+        // Each occupied cell brings its 26 neighbours: a detail far finer than the points' spacing
+        // leaves every point a cell of its own, and the cells to work through would outnumber
+        // what a repair may make. The count stops as soon as it passes the bound, with an estimate
+        // of where it was going from the share of occupied cells seen.
+        const auto tooMany = [](std::uint64_t cells) {
+            return Error{"Meshing at that detail would work through about " + groupThousands(cells) +
+                         " cells, more than " + groupThousands(kMostMeshCells) + "; choose a larger size."};
+        };
+        if (occupied.size() > kMostMeshCells) return tooMany(9 * occupied.size());
         active.reserve(2 * points.vertices.size());
+        std::uint64_t seen = 0;
         for (const CellKey& key : occupied) {
+            pollDeadline(seen);
+            ++seen;
             for (int dx = -1; dx <= 1; ++dx) {
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dz = -1; dz <= 1; ++dz) active.insert(PointGrid::offsetKey(key, dx, dy, dz));
                 }
+            }
+            if (active.size() > kMostMeshCells) {
+                return tooMany(static_cast<std::uint64_t>(static_cast<double>(active.size()) *
+                                                          static_cast<double>(occupied.size()) /
+                                                          static_cast<double>(seen)));
             }
         }
     }

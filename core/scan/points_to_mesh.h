@@ -85,8 +85,9 @@ void estimateNormals(Mesh& mesh, std::size_t k);
 
 /// A closed, outward triangle mesh over the cloud's points, its lattice spacing `size` mm
 /// (0 or less: 1.5 x the point spacing). Fails "Too few points to make a mesh from.",
-/// "That detail is too fine for a cloud this size; choose a larger size." or
-/// "No surface could be made from these points.".
+/// "That detail is too fine for a cloud this size; choose a larger size.", "Meshing at that
+/// detail would work through about <n> cells, more than 5,000,000; choose a larger size." (found
+/// before the surface is made) or "No surface could be made from these points.".
 Result<Mesh> meshPoints(const Mesh& cloud, double size);
 
 }  // namespace cad::scan

@@ -70,6 +70,12 @@ double triangleArea(const Vec3& a, const Vec3& b, const Vec3& c);
 /// `holeNumbers`, exactly those holes; else every hole up to `maxSpan` across (0 or less: all).
 RepairSummary fillHolesCurved(Mesh& mesh, double maxSpan, const std::vector<std::uint64_t>* holeNumbers);
 
+/// About how many triangles closing the chosen holes (numbers of `holes`, the mesh's boundary
+/// loops) adds, found before any work from each hole's area across its loop: curved patches split
+/// to the scan's spacing (at most 200,000 a hole), or flat caps refined to 1.5 times it.
+std::uint64_t estimateFillTriangles(const Mesh& mesh, const std::vector<std::vector<std::uint32_t>>& holes,
+                                    const std::vector<std::uint64_t>& chosen, bool flat);
+
 // --- Cleaning ---
 
 /// Removes empty triangles (area at most 1e-8 s^2), repeats of earlier triangles and triangles

@@ -3,8 +3,14 @@
 #include "core/scan/scan_to_body.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
 #include <TopAbs_ShapeEnum.hxx>
+#include <TopExp_Explorer.hxx>
 
 #include "core/base/text_utils.h"
 #include "core/document/document.h"
@@ -17,6 +23,24 @@
 #include "core/scan/vec3.h"
 
 namespace cad {
+namespace {
+
+/// Whether a solid's volume is below a billionth of its bounding box's (or the box is a point):
+/// what is left of a closed mesh folded flat once rounding has had its say.
+bool enclosesNoVolume(const TopoDS_Shape& solid)
+{
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(solid, properties);
+    Bnd_Box box;
+    BRepBndLib::Add(solid, box, false);
+    if (box.IsVoid()) return true;
+    double x0 = 0.0, y0 = 0.0, z0 = 0.0, x1 = 0.0, y1 = 0.0, z1 = 0.0;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double diagonal = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (z1 - z0) * (z1 - z0));
+    return !(std::abs(properties.Mass()) > 1e-9 * diagonal * diagonal * diagonal);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<DocumentObject>> makeBodyFromScan(Document& document, CommandRecord& record,
                                                          std::string& message)
@@ -58,13 +82,25 @@ Result<std::unique_ptr<DocumentObject>> makeBodyFromScan(Document& document, Com
         return Error{tooLong};
     }
     if (!shape) return Error{shape.error()};
+    // A closed mesh folded flat onto itself encloses nothing: its shell is kept as a surface, and
+    // the reply says so instead of calling it a solid.
+    bool flat = false;
+    if (shape->ShapeType() == TopAbs_SOLID && enclosesNoVolume(*shape)) {
+        TopExp_Explorer shells(*shape, TopAbs_SHELL);
+        if (shells.More()) {
+            shape = shells.Current();
+            flat = true;
+        }
+    }
     Result<std::string> name = takeObjectName(document, record, "Body");
     if (!name) return Error{name.error()};
     auto body = std::make_unique<GeometryObject>(*name, *shape);
     body->setLabel(label);
     const bool solid = shape->ShapeType() == TopAbs_SOLID;
     message = "Made " + *name + " from " + label +
-              (solid ? " (a solid)." : " (open: a surface; fill its holes for a solid).");
+              (solid  ? " (a solid)."
+               : flat ? " (closed but flat: it encloses no volume, so it is a surface)."
+                      : " (open: a surface; fill its holes for a solid).");
     return std::unique_ptr<DocumentObject>(std::move(body));
 }
 

@@ -1,7 +1,8 @@
 // End to end, as a prober with hostile files and arguments finds them: a STEP coordinate that is
 // not finite, drawings whose curves reach beyond the model or outnumber what a sketch handles,
-// SVG that makes its parser slow, scans beyond the model's range, and the refusals each of them now
-// gets, with the document left as it was.
+// SVG that makes its parser slow, scans beyond the model's range, repairs that would blow up,
+// and arguments that were taken silently; and the refusals each of them now gets, with the
+// document left as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,6 +112,120 @@ TEST_F(HostileFiles, ScansStayWithinTheModelsRange)
     const std::string metres = folder.write("metres.stl", stlOf(boxMesh({0.0, 0.0, 0.0}, {2e4, 1.0, 1.0}, 1)));
     refusedAsBefore("import_scan", {{"path", metres}, {"unit", "m"}},
                     "import_scan: metres.stl has points out of range: " + range);
+}
+
+/// A tetrahedron missing one face whose two short sides make the scan's spacing a thousandth of
+/// a millimetre while the hole spans 100 mm: once 183,945 triangles were added to close it.
+scan::Mesh needleTetrahedron()
+{
+    scan::Mesh mesh;
+    mesh.vertices = {{0, 0, 0}, {0.002f, 0, 0}, {0, 1e5f, 0}, {0.001f, 0.0005f, 0.001f}};
+    mesh.triangles = {{3, 0, 1}, {3, 1, 2}, {0, 3, 2}};
+    return mesh;
+}
+
+/// `copies` open boxes (a missing top) on top of one another, welded into one crowded mesh.
+scan::Mesh stackedCups(int copies)
+{
+    const scan::Mesh box = boxMesh({0.0, 0.0, 0.0}, {10.0, 10.0, 10.0}, 1);
+    scan::Mesh cups;
+    cups.vertices = box.vertices;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const scan::Triangle& t : box.triangles) {
+            bool top = true;
+            for (const std::uint32_t v : t) top = top && box.vertices[v][2] > 9.0f;
+            if (!top) cups.triangles.push_back(t);
+        }
+    }
+    return cups;
+}
+
+TEST_F(HostileFiles, RepairsAreBoundedBeforeTheWork)
+{
+    importMesh("box.stl", boxMesh({0.0, 0.0, 0.0}, {10.0, 10.0, 10.0}, 1));
+    importMesh("needle.stl", needleTetrahedron());
+    importMesh("cups.stl", stackedCups(4000));
+    // Refining 600 mm² to edges of 0.01 mm once ran for a minute into 4.6 GB.
+    const Json refine = timed("repair_scan", {{"scan", "Scan1"}, {"operation", "refine"}, {"size", 0.01}}, 2.0);
+    EXPECT_EQ(text(refine), "repair_scan: refining to 0.01 mm would make about 13,953,500 triangles, more than the "
+                            "5,000,000 a repair may make; choose a larger size.");
+    const Json needle = timed("repair_scan", {{"scan", "Scan2"}, {"operation", "fill_holes"}}, 2.0);
+    EXPECT_EQ(text(needle), "repair_scan: filling those holes would add about 200,000 triangles, more than the "
+                            "100,000 a fill may add to this scan; fill fewer holes, or give a 'size' that leaves the "
+                            "large ones open.");
+    // A flat cap is refined to the same spacing: refused as well, before the work.
+    EXPECT_TRUE(isError(timed("repair_scan", {{"scan", "Scan2"}, {"operation", "fill_holes"}, {"flat", true}}, 2.0)));
+    // Thousands of cups welded onto one rim: every edge is shared by thousands of triangles, which
+    // once made finding the holes quadratic.
+    const Json cups = timed("repair_scan", {{"scan", "Scan3"}, {"operation", "fill_holes"}}, 5.0);
+    EXPECT_FALSE(isError(cups)) << text(cups);
+}
+
+TEST_F(HostileFiles, ArgumentsAreCheckedAsTheCatalogueTypesThem)
+{
+    importMesh("box.stl", boxMesh({0.0, 0.0, 0.0}, {10.0, 10.0, 10.0}, 2));
+    const struct {
+        std::string tool;
+        Json arguments;
+        std::string message;
+    } cases[] = {
+        {"repair_scan", {{"operation", "decimate"}, {"share", -1}}, "repair_scan: 'share' runs from 0 to 100."},
+        {"repair_scan", {{"operation", "clean"}, {"share", 1e308}}, "repair_scan: 'share' runs from 0 to 100."},
+        {"repair_scan", {{"operation", "decimate"}, {"triangles", -1}},
+         "repair_scan: 'triangles' must be a whole number, 0 or more."},
+        {"repair_scan", {{"operation", "decimate"}, {"triangles", 2.5}},
+         "repair_scan: 'triangles' must be a whole number, 0 or more."},
+        {"repair_scan", {{"operation", "smooth"}, {"strength", -1e308}}, "repair_scan: 'strength' runs from 0 to 100."},
+        {"repair_scan", {{"operation", "smooth"}, {"share", true}}, "repair_scan: 'share' must be a number."},
+        {"repair_scan", {{"operation", "fill_holes"}, {"holes", "nan"}},
+         "repair_scan: 'holes' is a list of hole numbers, \"0; 3\"."},
+        {"repair_scan", {{"operation", "fill_holes"}, {"size", 1e308}},
+         "repair_scan: 'size' must be a length: repair_scan: 'size' is out of range: lengths and coordinates must "
+         "stay within \u00B11e7 mm (10 km), where the model keeps its precision."},
+        {"extract_scan", {{"kind", true}, {"triangle", 0}}, "extract_scan: 'kind' must be plane, cylinder, cone or sphere."},
+        {"extract_scan", {{"kind", "plane"}, {"triangle", true}}, "extract_scan: 'triangle' must be a whole number."},
+        {"extract_scan", {{"kind", "plane"}, {"triangle", "nan"}}, "extract_scan: 'triangle' must be a number."},
+        {"extract_scan", {{"kind", "plane"}, {"triangle", 2.5}}, "extract_scan: 'triangle' must be a whole number."},
+        {"extract_scan", {{"kind", "plane"}, {"triangle", 0}, {"angle", 1e308}},
+         "extract_scan: 'angle' runs from 0 to 180 degrees."},
+        {"extract_scan", {{"kind", "plane"}, {"point", "1e308 0 0"}},
+         "extract_scan: 'point' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), where "
+         "the model keeps its precision."},
+        {"extract_scan", {{"kind", "plane"}, {"triangle", 0}, {"name", 5}}, "extract_scan: 'name' must be text."},
+        {"align_scan", {{"primary", "XY"}, {"primary_to", true}}, "align_scan: 'primary_to' must be XY, XZ, YZ, X, Y or Z."},
+        {"align_scan", {{"primary", "XY"}, {"secondary_to", "nan"}}, "align_scan: 'secondary_to' must be X, Y or Z."},
+        {"align_scan", {{"primary", 1e308}}, "align_scan: 'primary' must be text."},
+        {"align_scan", {{"primary", "XY"}, {"origin", true}}, "align_scan: 'origin' must be text."},
+        {"scan_regions", {{"sensitivity", "nan"}}, "scan_regions: 'sensitivity' must be a number."},
+        {"outline_scan", {{"plane", true}}, "outline_scan: 'plane' must be text."},
+        {"scan_to_body", {{"name", 1e308}}, "scan_to_body: 'name' must be text."},
+    };
+    for (const auto& c : cases) {
+        Json arguments = c.arguments;
+        arguments["scan"] = "Scan1";
+        refusedAsBefore(c.tool, arguments, c.message);
+    }
+
+    // A new sheet-metal body joins nothing: a target given with it is kept nowhere.
+    ok("create_sketch", {{"plane", "XY"}});
+    ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 30}});
+    for (const std::string& target : std::vector<std::string>{"a/b", std::string(1, '\0'), ".."}) {
+        ok("sheet_flange", {{"sketch", "Sketch1"}, {"target", target}});
+        EXPECT_EQ(lastRecord().find("target"), nullptr);
+        const Json flange = reportOf(lastRecord().string("name").value_or(""));
+        EXPECT_FALSE(flange["params"].contains("target")) << flange.dump();
+        ok("undo", Json::object());
+    }
+}
+
+TEST_F(HostileFiles, AClosedScanFoldedFlatIsNoSolid)
+{
+    // Two triangles back to back close on themselves and enclose nothing: once "a solid" of
+    // 6.6e-16 mm³.
+    ok("import_scan", {{"path", folder.write("folded.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\nf 1 3 2\n")}});
+    const std::string made = ok("scan_to_body", {{"scan", "Scan1"}});
+    EXPECT_EQ(made, "Made Body1 from folded (closed but flat: it encloses no volume, so it is a surface).");
+    EXPECT_EQ(reportOf("Body1").value("volume", -1.0), 0.0);
 }
 
 }  // namespace

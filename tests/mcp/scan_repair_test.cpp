@@ -70,17 +70,21 @@ TEST_F(ScanRepair, RemovesDefectsAndSmallPieces)
     import("cube.stl", cube);
     doneAndUndoable("repair_scan", {{"scan", "cube"}, {"operation", "defects"}}, "cube: 1 triangles removed.");
 
-    // A small box beside it: a share above 100 is held to 100, which keeps the largest piece.
+    // A small box beside it: a share of 100 keeps only the largest piece; a share beyond 0 to 100
+    // means nothing and is refused.
     scan::Mesh two = boxMesh({0, 0, 0}, {10, 10, 10}, 2);
     const scan::Mesh small = boxMesh({20, 0, 0}, {21, 1, 1}, 1);
     const auto offset = static_cast<std::uint32_t>(two.vertices.size());
     two.vertices.insert(two.vertices.end(), small.vertices.begin(), small.vertices.end());
     for (const scan::Triangle& t : small.triangles) two.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
     import("two.stl", two);
-    doneAndUndoable("repair_scan", {{"scan", "two"}, {"operation", "small_pieces"}, {"share", 150}},
+    refusedAsBefore("repair_scan", {{"scan", "two"}, {"operation", "small_pieces"}, {"share", 150}},
+                    "repair_scan: 'share' runs from 0 to 100.");
+    doneAndUndoable("repair_scan", {{"scan", "two"}, {"operation", "small_pieces"}, {"share", 100}},
                     "two: 12 triangles removed, 8 points removed.");
     EXPECT_EQ(meshOf("Scan2").triangles.size(), 48u);
-    EXPECT_EQ(ok("repair_scan", {{"scan", "two"}, {"operation", "clean"}, {"share", 1e300}}), "two: Nothing to change.");
+    refusedAsBefore("repair_scan", {{"scan", "two"}, {"operation", "clean"}, {"share", 1e300}},
+                    "repair_scan: 'share' runs from 0 to 100.");
     // Outliers on a mesh keep every point its triangles use.
     EXPECT_GT(meshOf("Scan1").vertices.size(), 10u);
     EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "outliers"}}), "cube: Nothing to change.");
@@ -98,7 +102,8 @@ TEST_F(ScanRepair, RefusesBadRepairs)
         {{{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 101}}, "repair_scan: smooth 'iterations' from 1 to 100."},
         {{{"scan", "cube"}, {"operation", "refine"}}, "repair_scan: refine needs 'size', the longest edge to leave."},
         {{{"scan", "cube"}, {"operation", "refine"}, {"size", 0.0001}},
-         "That would make far too many triangles; choose a larger size."},
+         "repair_scan: refining to 0.0001 mm would make about 139,534,883,732 triangles, more than the 5,000,000 a "
+         "repair may make; choose a larger size."},
         {{{"scan", "cube"}, {"operation", "mesh"}}, "cube is a mesh already."},
         {{{"scan", "cube"}, {"operation", "fill_holes"}, {"holes", "a"}},
          "repair_scan: 'holes' is a list of hole numbers, \"0; 3\"."},

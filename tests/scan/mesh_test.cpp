@@ -284,6 +284,53 @@ TEST(ScanAdjacency, NeighboursAcrossManifoldEdgesOnly)
     EXPECT_TRUE(none.vertexTriangles.empty());
 }
 
+TEST(ScanAdjacency, CrowdedVerticesGiveTheNeighboursOfTheListWalk)
+{
+    // Shells welded onto one another put hundreds of triangles at one vertex, where the walk of
+    // its list for every edge once cost the square of its length. Random meshes over few vertices
+    // (with triangles that touch a vertex twice) against the rule walked out here: an entry of a's
+    // list other than t that holds b is a match, and exactly one match is the neighbour.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        const std::uint32_t vertexCount = 4 + round % 5;
+        Mesh mesh;
+        for (std::uint32_t v = 0; v < vertexCount; ++v) mesh.vertices.push_back({static_cast<float>(v), 0, 0});
+        const int triangleCount = round < 10 ? 300 : 40 + round;
+        for (int t = 0; t < triangleCount; ++t) {
+            mesh.triangles.push_back({static_cast<std::uint32_t>(random() % vertexCount),
+                                      static_cast<std::uint32_t>(random() % vertexCount),
+                                      static_cast<std::uint32_t>(random() % vertexCount)});
+        }
+        // A pair that is each other's only neighbour across one edge, amid the crowd.
+        mesh.vertices.push_back({0, 1, 0});
+        mesh.vertices.push_back({0, 2, 0});
+        mesh.triangles.push_back({0, vertexCount, vertexCount + 1});
+        mesh.triangles.push_back({vertexCount + 1, vertexCount, 1});
+        const Adjacency adjacency = buildAdjacency(mesh);
+        for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+            for (int e = 0; e < 3; ++e) {
+                const std::uint32_t a = mesh.triangles[t][e];
+                const std::uint32_t b = mesh.triangles[t][(e + 1) % 3];
+                int matches = 0;
+                std::uint32_t match = noAdjacentTriangle;
+                for (std::size_t u = 0; u < mesh.triangles.size(); ++u) {
+                    if (u == t) continue;
+                    const Triangle& o = mesh.triangles[u];
+                    const int listed = (o[0] == a) + (o[1] == a) + (o[2] == a);
+                    if (o[0] == b || o[1] == b || o[2] == b) {
+                        matches += listed;
+                        if (listed > 0) match = static_cast<std::uint32_t>(u);
+                    }
+                }
+                ASSERT_EQ(adjacency.neighbours[t][e], matches == 1 ? match : noAdjacentTriangle)
+                    << "round " << round << " triangle " << t << " edge " << e;
+            }
+        }
+        const std::size_t last = mesh.triangles.size() - 1;
+        EXPECT_EQ(adjacency.neighbours[last][0], last - 1);
+    }
+}
+
 TEST(ScanAdjacency, PiecesAreNumberedLargestFirst)
 {
     Mesh mesh;
