@@ -156,9 +156,6 @@ public:
     bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& error)
     {
-        if (result_.failure == JsonFailure::None) {
-            result_.libraryMessage = text::excerpt(error.what(), kMaxExplanation);
-        }
         if (error.id == 406) {  // a number beyond the range of a double; `position` is just past it
             const std::size_t start = position >= lastToken.size() ? position - lastToken.size() : 0;
             return fail(JsonFailure::Syntax, where(text_, start) + ": the number " +
@@ -244,6 +241,40 @@ private:
 };
 
 }  // namespace
+
+std::string jsonKindText(std::string_view kind, bool wanted)
+{
+    if (kind == "string") return "a string";
+    if (kind == "number") return "a number";
+    if (kind == "boolean") return wanted ? "true or false" : "a boolean";
+    if (kind == "object") return "an object";
+    if (kind == "array") return "an array";
+    return std::string(kind);
+}
+
+std::string jsonFaultText(const Json::exception& error)
+{
+    // The library's type errors read "type must be <kind>, but is <kind>" (302) or "cannot use
+    // <operation> with <kind>" (an object was wanted); the kinds are all this takes from them.
+    const std::string_view text = error.what();
+    const std::string_view must = "type must be ";
+    const std::string_view but = ", but is ";
+    if (const std::size_t at = text.find(must); at != std::string_view::npos) {
+        const std::size_t split = text.find(but, at);
+        if (split != std::string_view::npos) {
+            const std::string_view wanted = text.substr(at + must.size(), split - at - must.size());
+            const std::string_view found = text.substr(split + but.size());
+            return jsonKindText(wanted) + " was expected where there is " + jsonKindText(found, false);
+        }
+    }
+    const std::string_view with = " with ";
+    if (text.find("cannot use ") != std::string_view::npos) {
+        if (const std::size_t at = text.rfind(with); at != std::string_view::npos) {
+            return "an object was expected where there is " + jsonKindText(text.substr(at + with.size()), false);
+        }
+    }
+    return "a value is not of the kind expected";
+}
 
 JsonReadResult readJson(std::string_view text, const JsonLimits& limits)
 {

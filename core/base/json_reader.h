@@ -32,13 +32,19 @@ struct JsonReadResult {
     /// For a syntax error, where and what: "at line 1, column 23: the number 1e400 is too large
     /// for a double." Valid UTF-8, a few hundred characters at most. Empty otherwise.
     std::string message;
-    /// For a syntax error the JSON library raised: its own text ("[json.exception.parse_error.101]
-    /// parse error at line 1, ..."), cut to a few hundred characters. Empty for a NUL byte and for
-    /// every other failure.
-    std::string libraryMessage;
 
     bool ok() const { return failure == JsonFailure::None; }
 };
+
+/// A JSON kind as messages name it, from the JSON library's type names (Json::type_name):
+/// "string" -> "a string", "number" -> "a number", "object" -> "an object", "array" -> "an array",
+/// "null" -> "null"; "boolean" -> "true or false" for a kind `wanted`, "a boolean" for one found.
+std::string jsonKindText(std::string_view kind, bool wanted = true);
+
+/// What a type error of the JSON library (a value read as a kind it is not) means, in the
+/// program's words and without the library's own text: "a string was expected where there is a
+/// number". A reader that knows the member names it itself; this is for what slips past.
+std::string jsonFaultText(const Json::exception& error);
 
 /// Parses one JSON text (RFC 8259, no comments). Objects keep their members in the order of the
 /// text; a key given twice keeps its first place and takes its last value. A NUL byte anywhere

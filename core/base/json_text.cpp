@@ -25,9 +25,6 @@ Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits)
         case JsonFailure::Syntax:
             break;
     }
-    if (!read.libraryMessage.empty()) {
-        return Error{read.libraryMessage};
-    }
     return Error{"The JSON text could not be read: " + read.message};
 }
 

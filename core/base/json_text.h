@@ -24,12 +24,10 @@ struct JsonTextLimits {
 
 /// The JSON value of `text` (strict: one value, nothing but white space after it), objects keeping
 /// their members in text order; a key given twice keeps its first place and its last value. On
-/// failure the message: the JSON library's own for a syntax error or a number out of range
-/// ("[json.exception.parse_error.101] ...", cut to a few hundred characters), "The JSON text is
-/// larger than <n> bytes.", "The JSON text is nested more than <n> levels deep.", "The JSON text
-/// holds more than <n> values." or, for a NUL byte
-/// (which the library would take for the end of the text), "The JSON text could not be read: at
-/// line <l>, column <c>: a NUL byte is not allowed.".
+/// failure the message: "The JSON text could not be read: at line <l>, column <c>: <what>" for a
+/// syntax error, a number beyond a double or a NUL byte (which the library would take for the end
+/// of the text), "The JSON text is larger than <n> bytes.", "The JSON text is nested more than <n>
+/// levels deep." or "The JSON text holds more than <n> values.".
 Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits = {});
 
 }  // namespace cad

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/json_reader.h"
 #include "core/base/text_utils.h"
 
 namespace cad::cam {
@@ -96,11 +97,8 @@ void FieldReader::wrongType(std::string_view key, std::string_view expected, con
     }
     fault_ = FieldFault::WrongType;
     const std::string where = pointer(key);
-    faultText_ = "[json.exception.type_error.302] ";
-    if (!where.empty()) {
-        faultText_ += "(" + where + ") ";
-    }
-    faultText_ += "type must be " + std::string(expected) + ", but is " + found.type_name();
+    faultText_ = (where.empty() ? std::string("the JSON text") : "\"" + where + "\"") + " must be " +
+                 jsonKindText(expected) + ", not " + jsonKindText(found.type_name(), false);
 }
 
 void FieldReader::outOfRange(std::string_view key, std::string_view what)
@@ -109,7 +107,7 @@ void FieldReader::outOfRange(std::string_view key, std::string_view what)
         return;
     }
     fault_ = FieldFault::OutOfRange;
-    faultText_ = "(" + pointer(key) + ") " + std::string(what);
+    faultText_ = "\"" + pointer(key) + "\": " + std::string(what);
 }
 
 std::string FieldReader::lenientString(const Json& object, std::string_view key)

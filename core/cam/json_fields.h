@@ -1,6 +1,6 @@
 // Reading the members of tool, machine and post JSON without ever throwing: lenient readers that
-// fall back to a default, and typed readers that keep the first fault of JSON type or range, worded
-// as the JSON library words its type errors, with the member's JSON pointer.
+// fall back to a default, and typed readers that keep the first fault of JSON type or range,
+// naming the member by its JSON pointer and what it must be.
 #pragma once
 
 #include <cstddef>
@@ -73,8 +73,8 @@ public:
 
     bool ok() const { return fault_ == FieldFault::None; }
     FieldFault fault() const { return fault_; }
-    /// "[json.exception.type_error.302] (/tools/1/number) type must be number, but is string", or
-    /// "(/number) 1e+12 is not a whole number from -2147483648 to 2147483647"; empty while ok.
+    /// "\"/tools/1/number\" must be a number, not a string", or "\"/number\": 1e+12 is not a whole
+    /// number from -2147483648 to 2147483647"; empty while ok.
     const std::string& faultText() const { return faultText_; }
 
 private:

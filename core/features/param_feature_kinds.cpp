@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/json_reader.h"
 #include "core/base/text_utils.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -24,15 +25,6 @@
 
 namespace cad {
 namespace {
-
-/// The JSON library's message without its "[json.exception.type_error.302] " tag.
-std::string jsonErrorText(const Json::exception& failure)
-{
-    const std::string_view text = failure.what();
-    const std::size_t tag = text.find("] ");
-    const bool tagged = !text.empty() && text.front() == '[' && tag != std::string_view::npos;
-    return std::string(text.substr(tagged ? tag + 2 : 0));
-}
 
 Result<geometry::NamedShape> combineByOperation(const Json& params, const geometry::NamedShape& before,
                                                 geometry::NamedShape tool,
@@ -166,7 +158,7 @@ Result<geometry::NamedShape> buildKind(const Document& document, std::string_vie
         }
         return combineByOperation(params, before, std::move(built).value(), memories);
     } catch (const Json::exception& failure) {
-        return Error{jsonErrorText(failure)};
+        return Error{jsonFaultText(failure)};
     }
 }
 
@@ -196,7 +188,7 @@ Result<geometry::NamedShape> buildFeatureTool(const Document& document, std::str
     try {
         return kind->build(document, params, before, featureName, source);
     } catch (const Json::exception& failure) {
-        return Error{jsonErrorText(failure)};
+        return Error{jsonFaultText(failure)};
     }
 }
 

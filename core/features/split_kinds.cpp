@@ -12,6 +12,7 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Pln.hxx>
 
+#include "core/base/json_reader.h"
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
 #include "core/document/document.h"
@@ -226,7 +227,7 @@ Result<std::vector<PieceInfo>> splitPieces(const Document& document, const Json&
     try {
         settings = splitSettings(document, params);
     } catch (const Json::exception& failure) {
-        return Error{geometry::kernelText(failure)};
+        return Error{jsonFaultText(failure)};
     }
     if (!settings.ok()) return Error{settings.error()};
     const Result<std::vector<geometry::NamedShape>> pieces =

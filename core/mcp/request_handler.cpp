@@ -127,6 +127,9 @@ std::string currentExceptionText()
         throw;
     } catch (const Standard_Failure& failure) {
         return text::excerpt(geometry::kernelText(failure));
+    } catch (const Json::exception& failure) {
+        // A value some reader took for a kind it is not: said without the JSON library's own text.
+        return jsonFaultText(failure) + ".";
     } catch (const std::exception& failure) {
         return text::excerpt(geometry::kernelText(failure));
     } catch (...) {

@@ -50,11 +50,11 @@ void readSettings(Document& document, const Json& top)
 {
     const auto settingsJson = top.find("settings");
     const Json settings = settingsJson != top.end() ? *settingsJson : Json::object();
-    const std::string unitText = settings.value("lengthUnit", std::string("mm"));
+    const std::string unitText = readStringOr(settings, "lengthUnit", "mm", "settings");
     const std::optional<units::Length> unit = units::parseUnit(unitText);
     if (!unit) throwReadError("unknown length unit \"" + unitText + "\"");
     document.setLengthUnit(*unit);
-    document.setDefaultMaterial(settings.value("defaultMaterial", std::string()));
+    document.setDefaultMaterial(readStringOr(settings, "defaultMaterial", std::string(), "settings"));
 
     const auto parameters = top.find("parameters");
     if (parameters != top.end() && parameters->is_array()) {
@@ -64,8 +64,9 @@ void readSettings(Document& document, const Json& top)
             if (!expression || !element.is_object() || !element.contains("name")) {
                 throwReadError("a parameter needs a name and an expression");
             }
-            list.push_back(Parameter{element.at("name").get<std::string>(), std::move(*expression),
-                                     element.value("comment", std::string())});
+            const std::string name = readString(element, "name", "a parameter");
+            list.push_back(Parameter{name, std::move(*expression),
+                                     readStringOr(element, "comment", std::string(), "parameter " + name)});
         }
         document.setParameters(std::move(list));
     }
@@ -93,10 +94,8 @@ void applyCommonKeys(DocumentObject& object, const Json& element)
         if (!visible->is_boolean()) throwReadError(name + ": \"visible\" must be true or false");
         object.setVisible(visible->get<bool>());
     }
-    if (const auto component = element.find("component"); component != element.end()) {
-        object.setComponent(component->get<std::string>());
-    }
-    if (element.value("suppressed", false)) {
+    if (element.contains("component")) object.setComponent(readString(element, "component", name));
+    if (readFlagOr(element, "suppressed", false, name)) {
         if (auto* feature = dynamic_cast<FeatureObject*>(&object)) feature->setSuppressed(true);
     }
     if (element.contains("label")) object.setLabel(readString(element, "label", name));
@@ -298,7 +297,8 @@ std::map<std::string, std::string> clashRenames(const Json& objects, const NameT
     std::set<std::string> names;
     std::set<std::string> inFile;
     for (const Json& element : objects) {
-        const std::string name = element.is_object() ? element.value("name", std::string()) : std::string();
+        const auto found = element.is_object() ? element.find("name") : element.end();
+        const std::string name = found != element.end() && found->is_string() ? found->get<std::string>() : std::string();
         names.insert(name);
         inFile.insert(text::toLower(name));
     }

@@ -236,7 +236,7 @@ sketch::Spline readSpline(const Json& json, std::string_view context)
         }
         g.points.emplace_back(p[0].get<double>(), p[1].get<double>());
     }
-    g.closed = json.value("closed", false);
+    g.closed = readFlagOr(json, "closed", false, context);
     return g;
 }
 
@@ -260,28 +260,28 @@ sketch::Text readText(const Json& json, std::string_view context)
 {
     sketch::Text g;
     g.text = readString(json, "text", context);
-    g.font = json.value("font", std::string("Arial"));
+    g.font = readStringOr(json, "font", std::string("Arial"), context);
     g.height = readNumber(json, "height", context);
     g.position = readPoint2(json, "position", context);
-    g.angle = json.value("angle", 0.0);
-    g.align = alignOf(json.value("align", std::string("left")));
-    g.bold = json.value("bold", false);
-    g.italic = json.value("italic", false);
-    g.valign = valignOf(json.value("valign", std::string("baseline")));
-    g.sizeIs = json.value("sizeIs", std::string()) == "font";
-    g.lineSpacing = json.value("lineSpacing", 1.2);
-    g.tracking = json.value("tracking", 0.0);
-    g.kerning = json.value("kerning", true);
-    g.widthScale = json.value("widthScale", 1.0);
-    g.heightScale = json.value("heightScale", 1.0);
-    g.baselineShift = json.value("baselineShift", 0.0);
-    g.charRotation = json.value("charRotation", 0.0);
-    g.vertical = json.value("vertical", false);
-    g.allCaps = json.value("allCaps", false);
-    g.path = json.value("path", std::string());
-    g.pathOffset = json.value("pathOffset", 0.0);
-    g.pathFlip = json.value("pathFlip", false);
-    g.sizeUnit = json.value("sizeUnit", std::string());
+    g.angle = readNumberOr(json, "angle", 0.0, context);
+    g.align = alignOf(readStringOr(json, "align", std::string("left"), context));
+    g.bold = readFlagOr(json, "bold", false, context);
+    g.italic = readFlagOr(json, "italic", false, context);
+    g.valign = valignOf(readStringOr(json, "valign", std::string("baseline"), context));
+    g.sizeIs = readStringOr(json, "sizeIs", std::string(), context) == "font";
+    g.lineSpacing = readNumberOr(json, "lineSpacing", 1.2, context);
+    g.tracking = readNumberOr(json, "tracking", 0.0, context);
+    g.kerning = readFlagOr(json, "kerning", true, context);
+    g.widthScale = readNumberOr(json, "widthScale", 1.0, context);
+    g.heightScale = readNumberOr(json, "heightScale", 1.0, context);
+    g.baselineShift = readNumberOr(json, "baselineShift", 0.0, context);
+    g.charRotation = readNumberOr(json, "charRotation", 0.0, context);
+    g.vertical = readFlagOr(json, "vertical", false, context);
+    g.allCaps = readFlagOr(json, "allCaps", false, context);
+    g.path = readStringOr(json, "path", std::string(), context);
+    g.pathOffset = readNumberOr(json, "pathOffset", 0.0, context);
+    g.pathFlip = readFlagOr(json, "pathFlip", false, context);
+    g.sizeUnit = readStringOr(json, "sizeUnit", std::string(), context);
     return g;
 }
 
@@ -375,9 +375,9 @@ Entity entityFromJson(const Json& json, std::string_view context)
     if (Result<void> check = sketch::checkEntity(entity.geometry); !check.ok()) {
         fail(entityContext, check.error());
     }
-    entity.construction = json.value("construction", false);
-    entity.source = json.value("source", std::string());
-    entity.group = json.value("group", std::string());
+    entity.construction = readFlagOr(json, "construction", false, entityContext);
+    entity.source = readStringOr(json, "source", std::string(), entityContext);
+    entity.group = readStringOr(json, "group", std::string(), entityContext);
     return entity;
 }
 

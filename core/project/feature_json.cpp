@@ -72,15 +72,15 @@ std::unique_ptr<ParamFeature> extrudeFromJson(const Json& object, const std::str
     ExtrudeParams p;
     p.sketch = readString(object, "sketch", context);
     p.distance = readNumber(object, "distance", context);
-    p.thickness = object.value("thickness", 0.0);
-    p.thinSide = object.value("thin_side", std::string(kThinSides[0]));
+    p.thickness = readNumberOr(object, "thickness", 0.0, context);
+    p.thinSide = readStringOr(object, "thin_side", std::string(kThinSides[0]), context);
     p.distanceExpression = readExpression(object, "distance");
     p.thicknessExpression = readExpression(object, "thickness");
-    p.extent = object.value("extent", std::string(kExtents[0]));
+    p.extent = readStringOr(object, "extent", std::string(kExtents[0]), context);
     if (!isOneOf(p.extent, kExtents)) {
         failWord(context, "extent", p.extent);
     }
-    p.distance2 = object.value("distance2", 0.0);
+    p.distance2 = readNumberOr(object, "distance2", 0.0, context);
     p.distance2Expression = readExpression(object, "distance2");
     const std::string operation = readString(object, "operation", context);
     const std::optional<FeatureOperation> parsed = parseOperation(operation);
@@ -100,7 +100,7 @@ EdgeFeatureParams edgeFeatureFromJson(const Json& object, const char* sizeKey, c
     p.edges = readNames(object, "edges", context);
     p.size = readNumber(object, sizeKey, context);
     p.sizeExpression = readExpression(object, sizeKey);
-    p.tangentChain = object.value("tangent_chain", true);
+    p.tangentChain = readFlagOr(object, "tangent_chain", true, context);
     return p;
 }
 
@@ -151,7 +151,7 @@ std::unique_ptr<ParamFeature> shellFromJson(const Json& object, const std::strin
     ShellParams p;
     p.faces = readNames(object, "faces", context);
     p.thickness = readNumber(object, "thickness", context);
-    p.outward = object.value("outward", false);
+    p.outward = readFlagOr(object, "outward", false, context);
     p.thicknessExpression = readExpression(object, "thickness");
     return std::make_unique<ParamFeature>(name, "Shell", shellParamsJson(p));
 }
@@ -237,20 +237,20 @@ std::unique_ptr<ParamFeature> holeFromJson(const Json& object, const std::string
     if (object.contains("points")) {
         s.points = readNames(object, "points", context);
     }
-    s.flip = object.value("flip", s.flip);
+    s.flip = readFlagOr(object, "flip", s.flip, context);
     s.kind = readString(object, "kind", context);
-    s.size = object.value("size", s.size);
-    s.fit = object.value("fit", s.fit);
-    s.diameter = object.value("diameter", s.diameter);
-    s.through = object.value("through", s.through);
-    s.depth = object.value("depth", s.depth);
-    s.tipAngle = object.value("tipAngle", s.tipAngle);
-    s.counterboreDiameter = object.value("counterboreDiameter", s.counterboreDiameter);
-    s.counterboreDepth = object.value("counterboreDepth", s.counterboreDepth);
-    s.countersinkDiameter = object.value("countersinkDiameter", s.countersinkDiameter);
-    s.countersinkAngle = object.value("countersinkAngle", s.countersinkAngle);
-    s.threadLength = object.value("threadLength", s.threadLength);
-    s.modeled = object.value("modeled", s.modeled);
+    s.size = readStringOr(object, "size", s.size, context);
+    s.fit = readStringOr(object, "fit", s.fit, context);
+    s.diameter = readNumberOr(object, "diameter", s.diameter, context);
+    s.through = readFlagOr(object, "through", s.through, context);
+    s.depth = readNumberOr(object, "depth", s.depth, context);
+    s.tipAngle = readNumberOr(object, "tipAngle", s.tipAngle, context);
+    s.counterboreDiameter = readNumberOr(object, "counterboreDiameter", s.counterboreDiameter, context);
+    s.counterboreDepth = readNumberOr(object, "counterboreDepth", s.counterboreDepth, context);
+    s.countersinkDiameter = readNumberOr(object, "countersinkDiameter", s.countersinkDiameter, context);
+    s.countersinkAngle = readNumberOr(object, "countersinkAngle", s.countersinkAngle, context);
+    s.threadLength = readNumberOr(object, "threadLength", s.threadLength, context);
+    s.modeled = readFlagOr(object, "modeled", s.modeled, context);
     std::vector<std::string_view> keys;
     for (const HoleLength& length : holeLengths()) keys.push_back(length.key);
     s.expressions = keyedFromJson(object, keys);
@@ -280,9 +280,9 @@ std::unique_ptr<ParamFeature> threadFromJson(const Json& object, const std::stri
     const std::string context = "thread " + name;
     ThreadSpec s;
     s.face = readString(object, "face", context);
-    s.size = object.value("size", s.size);
-    s.length = object.value("length", s.length);
-    s.modeled = object.value("modeled", s.modeled);
+    s.size = readStringOr(object, "size", s.size, context);
+    s.length = readNumberOr(object, "length", s.length, context);
+    s.modeled = readFlagOr(object, "modeled", s.modeled, context);
     constexpr std::string_view kThreadKeys[] = {"length"};
     s.expressions = keyedFromJson(object, kThreadKeys);
     return makeThreadFeature(name, s);

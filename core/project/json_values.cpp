@@ -60,6 +60,43 @@ double readNumber(const Json& object, std::string_view key, std::string_view con
     return value.get<double>();
 }
 
+namespace {
+
+/// The member `key` of `object`, or null when it has none; refuses an `object` that is no object.
+const Json* optionalMember(const Json& object, std::string_view key, std::string_view context)
+{
+    if (!object.is_object()) throwReadError(std::string(context) + " must be a JSON object");
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+double readNumberOr(const Json& object, std::string_view key, double fallback, std::string_view context)
+{
+    const Json* value = optionalMember(object, key, context);
+    if (value == nullptr) return fallback;
+    if (!value->is_number()) throwReadError(keyMessage(context, key, "must be a number"));
+    return value->get<double>();
+}
+
+bool readFlagOr(const Json& object, std::string_view key, bool fallback, std::string_view context)
+{
+    const Json* value = optionalMember(object, key, context);
+    if (value == nullptr) return fallback;
+    if (!value->is_boolean()) throwReadError(keyMessage(context, key, "must be true or false"));
+    return value->get<bool>();
+}
+
+std::string readStringOr(const Json& object, std::string_view key, const std::string& fallback,
+                         std::string_view context)
+{
+    const Json* value = optionalMember(object, key, context);
+    if (value == nullptr) return fallback;
+    if (!value->is_string()) throwReadError(keyMessage(context, key, "must be a string"));
+    return value->get<std::string>();
+}
+
 std::vector<double> readNumbers(const Json& object, std::string_view key, std::size_t count,
                                 std::string_view context)
 {

@@ -63,6 +63,16 @@ gp_Ax3 readPlaneFrame(const Json& object, std::string_view key, std::string_view
 /// A JSON string; "<context>: \"<key>\" must be a string" otherwise.
 std::string readString(const Json& object, std::string_view key, std::string_view context);
 
+/// The member `key` of an optional setting: `fallback` when `object` has no such member, its value
+/// when it holds the fallback's JSON kind (a number for a double, true or false for a bool, a
+/// string for a text); "<context>: \"<key>\" must be a number" (", true or false", ", a string")
+/// when it holds another, and "<context> must be a JSON object" when `object` is none. What the
+/// JSON library's value() does, with the program's own message in place of the library's.
+double readNumberOr(const Json& object, std::string_view key, double fallback, std::string_view context);
+bool readFlagOr(const Json& object, std::string_view key, bool fallback, std::string_view context);
+std::string readStringOr(const Json& object, std::string_view key, const std::string& fallback,
+                         std::string_view context);
+
 /// An array of strings, possibly empty; "<context>: \"<key>\" must be a list of names" when not
 /// an array, "<context>: names must be strings" at the first element that is not a string.
 std::vector<std::string> readNames(const Json& object, std::string_view key, std::string_view context);

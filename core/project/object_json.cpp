@@ -188,20 +188,21 @@ std::unique_ptr<DocumentObject> readComponent(const Json& element, const std::st
     auto component = std::make_unique<ComponentObject>(name);
     const auto linkJson = element.find("link");
     if (linkJson == element.end()) return component;
+    const std::string context = "component " + name;
     ComponentLink link;
-    link.path = linkJson->value("path", std::string());
-    link.hash = linkJson->value("hash", std::string());
+    link.path = readStringOr(*linkJson, "path", std::string(), context);
+    link.hash = readStringOr(*linkJson, "hash", std::string(), context);
     std::vector<LinkedBody> bodies;
     const Json none = Json::array();
     const auto bodiesJson = linkJson->find("bodies");
     for (const Json& body : bodiesJson != linkJson->end() ? *bodiesJson : none) {
-        Result<std::string> bytes = archive.read(body.value("shape", std::string()), geometry::kMaxBrepText);
+        Result<std::string> bytes = archive.read(readStringOr(body, "shape", std::string(), context), geometry::kMaxBrepText);
         if (!bytes.ok()) continue;  // a missing cached body is skipped
         Result<TopoDS_Shape> read = geometry::readBrepText(bytes.value());
         if (!read.ok()) continue;  // so is one that can't be read
         const TopoDS_Shape shape = std::move(read).value();
         LinkedBody linked;
-        linked.name = body.value("name", std::string());
+        linked.name = readStringOr(body, "name", std::string(), context);
         linked.body = geometry::NamedShape{shape, geometry::nameFacesBySide(linked.name, shape)};
         bodies.push_back(std::move(linked));
     }
@@ -221,13 +222,14 @@ std::unique_ptr<DocumentObject> readInstance(const Json& element, const std::str
         throwReadError(context + ": \"placement\" must be 12 numbers");
     }
     for (const Json& number : placementJson != element.end() ? *placementJson : none) {
+        if (!number.is_number()) throwReadError(context + ": \"placement\" must be 12 numbers");
         numbers.push_back(number.get<double>());
     }
     Result<gp_Trsf> placement = placementFromArray(numbers);
     if (!placement.ok()) throwReadError(context + ": " + placement.error());
     const std::string component = readString(element, "componentId", context);
     auto instance = std::make_unique<InstanceObject>(name, component, placement.value());
-    instance->grounded = element.value("grounded", false);
+    instance->grounded = readFlagOr(element, "grounded", false, context);
     return instance;
 }
 
@@ -235,14 +237,15 @@ std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::strin
 {
     const std::string context = "canvas " + name;
     const gp_Ax3 plane = readPlaneFrame(element, "plane", context);
-    Result<std::string> picture = archive.read(element.value("image", std::string()), kMaxPictureFileBytes);
+    Result<std::string> picture = archive.read(readStringOr(element, "image", std::string(), context), kMaxPictureFileBytes);
     if (!picture.ok()) throwReadError(context + ": its picture is missing from the file");
     const std::optional<PictureSize> size = imageSize(picture.value());
     if (!size) throwReadError(context + ": its picture can't be read");
     auto canvas = std::make_unique<CanvasObject>(name, plane, std::make_shared<const std::string>(std::move(picture).value()),
-                                                 element.value("file", std::string()), size->width, size->height);
+                                                 readStringOr(element, "file", std::string(), context), size->width,
+                                                 size->height);
     CanvasPlacement at;
-    at.width = element.value("width", 100.0);
+    at.width = readNumberOr(element, "width", 100.0, context);
     if (!(at.width > 0.0)) throwReadError(context + ": the width must be greater than zero");
     if (element.contains("center")) {
         const Json& center = element.at("center");
@@ -252,10 +255,10 @@ std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::strin
         at.centerX = center[0].get<double>();
         at.centerY = center[1].get<double>();
     }
-    at.angle = element.value("angle", 0.0);
-    at.opacity = std::clamp(element.value("opacity", 0.6), 0.0, 1.0);
-    at.flipHorizontal = element.value("flip_horizontal", false);
-    at.flipVertical = element.value("flip_vertical", false);
+    at.angle = readNumberOr(element, "angle", 0.0, context);
+    at.opacity = std::clamp(readNumberOr(element, "opacity", 0.6, context), 0.0, 1.0);
+    at.flipHorizontal = readFlagOr(element, "flip_horizontal", false, context);
+    at.flipVertical = readFlagOr(element, "flip_vertical", false, context);
     constexpr std::string_view kCanvasKeys[] = {"width", "x", "y", "angle", "opacity"};
     at.expressions = keyedFromJson(element, kCanvasKeys);
     canvas->placement = at;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/base/atomic_file.h"
+#include "core/base/json_reader.h"
 #include "core/base/json_text.h"
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
@@ -42,7 +43,8 @@ std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& 
     Result<std::string> manifestText = archive.read("manifest.json", kMaxManifestBytes);
     if (!manifestText.ok()) throwReadError("not a project file (" + manifestText.error() + ")");
     const Json manifest = parseOrDamaged(manifestText.value());
-    if (!manifest.is_object() || manifest.value("format", std::string()) != kProjectFormat) {
+    const auto format = manifest.is_object() ? manifest.find("format") : manifest.end();
+    if (format == manifest.end() || !format->is_string() || format->get<std::string>() != kProjectFormat) {
         throwReadError("not a project file");
     }
     const Json version = manifest.value("formatVersion", Json(0));
@@ -158,7 +160,7 @@ Result<std::unique_ptr<Document>> readProjectTrapped(const std::filesystem::path
     } catch (const DamagedFile& error) {
         return Error{shown + " is damaged: " + error.what()};
     } catch (const Json::exception& error) {
-        return Error{shown + " is damaged: " + error.what()};
+        return Error{shown + " is damaged: " + jsonFaultText(error) + "."};
     } catch (const std::exception& error) {
         return Error{shown + ": " + error.what()};
     }

@@ -69,6 +69,9 @@ scan::RigidTransform readPlacement(const Json& placementJson, const std::string&
     if (!placementJson.is_array() || placementJson.size() != 12) {
         throwReadError(context + ": \"placement\" must be 12 numbers");
     }
+    for (const Json& number : placementJson) {
+        if (!number.is_number()) throwReadError(context + ": \"placement\" must be 12 numbers");
+    }
     scan::RigidTransform placement;
     for (std::size_t i = 0; i < 9; ++i) placement.rotation[i] = placementJson[i].get<double>();
     for (std::size_t i = 0; i < 3; ++i) placement.translation[i] = placementJson[9 + i].get<double>();
@@ -136,14 +139,14 @@ void writeScanJson(const ScanObject& scan, Json& element, ProjectBlobs& blobs, E
 std::unique_ptr<DocumentObject> readScanJson(const Json& element, const std::string& name, ZipReader& archive)
 {
     const std::string context = "scan " + name;
-    Result<std::string> blob = archive.read(element.value("mesh", std::string()));
+    Result<std::string> blob = archive.read(readStringOr(element, "mesh", std::string(), context));
     if (!blob.ok()) throwReadError(context + ": its mesh is missing from the file");
     Result<scan::Mesh> mesh = scan::readMeshBlob(blob.value());
     if (!mesh.ok()) throwReadError(context + ": " + mesh.error());
     std::string().swap(blob.value());  // the blob is not needed once decoded
     auto shared = std::make_shared<const scan::Mesh>(std::move(mesh).value());
 
-    auto scan = std::make_unique<ScanObject>(name, shared, element.value("file", std::string()));
+    auto scan = std::make_unique<ScanObject>(name, shared, readStringOr(element, "file", std::string(), context));
     if (const auto placement = element.find("placement"); placement != element.end()) {
         scan->transform = readPlacement(*placement, context);
     }

@@ -41,8 +41,8 @@ Json patternToJson(const sketch::Pattern& pattern)
 sketch::Pattern patternFromJson(const Json& json)
 {
     sketch::Pattern pattern;
-    pattern.id = json.value("id", std::string());
-    pattern.command = json.value("command", std::string());
+    pattern.id = readStringOr(json, "id", std::string(), "a sketch pattern");
+    pattern.command = readStringOr(json, "command", std::string(), "sketch pattern " + pattern.id);
     const auto arguments = json.find("arguments");
     if (arguments != json.end() && arguments->is_object()) {
         for (const auto& [key, value] : arguments->items()) {

@@ -95,36 +95,30 @@ TEST(JsonTextParse, OversizedTextIsRefusedBeforeParsing)
     EXPECT_EQ(JsonTextLimits{}.maxBytes, std::size_t{256} << 20);
 }
 
-TEST(JsonTextParse, BadTextGivesTheLibraryMessage)
+TEST(JsonTextParse, BadTextSaysWhereAndWhatWithoutTheLibrarysTag)
 {
+    const std::string huge = "[1" + std::string(400, '0') + "]";
     const struct {
-        const char* text;
-        const char* contains;
+        std::string text;
+        const char* message;
     } cases[] = {
-        {"1e400", "number overflow parsing '1e400'"},
-        {R"({"id": -1E+400})", "number overflow parsing '-1E+400'"},
-        {"[1.8e308]", "number overflow"},
-        {"[10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-         "00"
-         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-         "0"
-         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-         "0"
-         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-         "00]",
-         "number overflow"},
-        {"", "parse error"},
-        {"{\"a\": 1,}", "parse error"},
-        {"[1, 2] x", "parse error"},
-        {"{\"a\": \"\xff\"}", "parse error"},
-        {"[nan]", "parse error"},
-        {"{\"a\" 1}", "parse error"},
+        {"1e400", "at line 1, column 1: the number 1e400 is too large for a double."},
+        {R"({"id": -1E+400})", "at line 1, column 8: the number -1E+400 is too large for a double."},
+        {"[1.8e308]", "at line 1, column 2: the number 1.8e308 is too large for a double."},
+        {huge, "at line 1, column 2: the number 1000000000"},
+        {"", "at line 1, column 1: "},
+        {"{\"a\": 1,}", "at line 1, column 9: "},
+        {"[1, 2] x", "at line 1, column 8: "},
+        {"{\"a\": \"\xff\"}", "at line 1, column "},
+        {"[nan]", "at line 1, column 2: "},
+        {"{\"a\" 1}", "at line 1, column 6: "},
     };
     for (const auto& c : cases) {
         const Result<Json> parsed = parseJsonText(c.text);
         ASSERT_FALSE(parsed.ok()) << c.text;
-        EXPECT_NE(parsed.error().find(c.contains), std::string::npos) << c.text << " -> " << parsed.error();
-        EXPECT_EQ(parsed.error().rfind("[json.exception.", 0), 0u) << parsed.error();
+        const std::string lead = std::string("The JSON text could not be read: ") + c.message;
+        EXPECT_EQ(parsed.error().rfind(lead, 0), 0u) << c.text << " -> " << parsed.error();
+        EXPECT_EQ(parsed.error().find("json.exception"), std::string::npos) << parsed.error();
     }
 }
 

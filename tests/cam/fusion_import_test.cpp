@@ -84,7 +84,7 @@ TEST(FusionImport, NumbersOffsetsAndFlutes)
     const Result<ToolLibrary> huge =
         importFusionToolLibrary(R"({"data":[{"type":"drill","post-process":{"number":1e12}}]})", "x");
     EXPECT_EQ(huge.error(),
-              "(/data/0/post-process/number) 1000000000000.0 is not a whole number from -2147483648 to 2147483647");
+              "\"/data/0/post-process/number\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647");
 }
 
 TEST(FusionImport, Presets)
@@ -179,18 +179,17 @@ TEST(FusionImport, Refusals)
     EXPECT_TRUE(empty->tools.empty());
     EXPECT_TRUE(empty->warnings.empty());
     const std::pair<const char*, const char*> faults[] = {
-        {R"({"data":[3]})", "[json.exception.type_error.302] (/data/0) type must be object, but is number"},
+        {R"({"data":[3]})", "\"/data/0\" must be an object, not a number"},
         {R"({"data":[{"type":"drill","geometry":[]}]})",
-         "[json.exception.type_error.302] (/data/0/geometry) type must be object, but is array"},
+         "\"/data/0/geometry\" must be an object, not an array"},
         {R"({"data":[{"type":"turning general","holder":"x"}]})",
-         "[json.exception.type_error.302] (/data/0/holder) type must be object, but is string"},
+         "\"/data/0/holder\" must be an object, not a string"},
         {R"({"data":[{"type":"turning general","holder":{"HAND":1}}]})",
-         "[json.exception.type_error.302] (/data/0/holder/HAND) type must be string, but is number"},
+         "\"/data/0/holder/HAND\" must be a string, not a number"},
         {R"({"data":[{"type":"drill","start-values":{"presets":[1]}}]})",
-         "[json.exception.type_error.302] (/data/0/start-values/presets/0) type must be object, but is number"},
+         "\"/data/0/start-values/presets/0\" must be an object, not a number"},
         {R"({"data":[{"type":"drill","start-values":{"presets":[{"use-stepover":1}]}}]})",
-         "[json.exception.type_error.302] (/data/0/start-values/presets/0/use-stepover) type must be boolean, but "
-         "is number"},
+         "\"/data/0/start-values/presets/0/use-stepover\" must be true or false, not a number"},
     };
     for (const auto& [text, message] : faults) {
         EXPECT_EQ(importFusionToolLibrary(text, "x").error(), message);

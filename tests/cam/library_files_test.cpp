@@ -127,7 +127,7 @@ TEST(LibraryFiles, ReadingIsBounded)
     const std::string deep = folder.write("deep.json", std::string(10'000, '[') + std::string(10'000, ']'));
     EXPECT_EQ(readLibraryFile(deep).error(), deep + ": The JSON text is nested more than 64 levels deep.");
     const std::string bad = folder.write("bad.json", "{\"a\":}");
-    EXPECT_EQ(readLibraryFile(bad).error().rfind(bad + ": [json.exception.parse_error.101]", 0), 0u)
+    EXPECT_EQ(readLibraryFile(bad).error().rfind(bad + ": The JSON text could not be read: at line 1, column 6: ", 0), 0u)
         << readLibraryFile(bad).error();
     const std::string missing = pathToUtf8(folder.path() / "missing.json");
     EXPECT_EQ(readLibraryFile(missing).error(), "Couldn't read " + missing + ".");

@@ -127,17 +127,17 @@ TEST(MachineJson, Refusals)
         {R"({"format":"kestravacad-machine "})", "Not an KestravaCAD machine."},
         {R"({"format":"kestravacad-machine"})", "A machine needs an id."},
         {R"({"format":"kestravacad-machine","id":""})", "A machine needs an id."},
-        {R"({"format":3,"id":"m"})", "[json.exception.type_error.302] (/format) type must be string, but is number"},
+        {R"({"format":3,"id":"m"})", "\"/format\" must be a string, not a number"},
         {R"({"format":"kestravacad-machine","id":"m","axes":[{"min":"0"}]})",
-         "[json.exception.type_error.302] (/axes/0/min) type must be number, but is string"},
+         "\"/axes/0/min\" must be a number, not a string"},
         {R"({"format":"kestravacad-machine","id":"m","spindleRanges":[1]})",
-         "[json.exception.type_error.302] (/spindleRanges/0) type must be object, but is number"},
+         "\"/spindleRanges/0\" must be an object, not a number"},
         {R"({"format":"kestravacad-machine","id":"m","coolants":"flood"})",
-         "[json.exception.type_error.302] (/coolants) type must be array, but is string"},
+         "\"/coolants\" must be an array, not a string"},
         {R"({"format":"kestravacad-machine","id":"m","toolPockets":1e12})",
-         "(/toolPockets) 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
+         "\"/toolPockets\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
         {R"({"format":"kestravacad-machine","id":"m","axes":[{"letter":"Ä"}]})",
-         "(/axes/0/letter) an axis letter must be an ASCII character, not \"Ä\""},
+         "\"/axes/0/letter\": an axis letter must be an ASCII character, not \"Ä\""},
     };
     for (const auto& [text, message] : cases) {
         const Result<Machine> machine = machineFromJson(Json::parse(text));

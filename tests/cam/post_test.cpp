@@ -82,22 +82,17 @@ TEST(PostJson, Refusals)
         {R"({"format":"kestravacad-post ","id":"p"})", "Not an KestravaCAD post."},
         {R"({"format":"kestravacad-post"})", "A post needs an id."},
         {R"({"format":"kestravacad-post","id":"p","decimalsIn":"4"})",
-         "The post has a field of the wrong type: [json.exception.type_error.302] (/decimalsIn) type must be "
-         "number, but is string"},
+         "The post has a field of the wrong type: \"/decimalsIn\" must be a number, not a string"},
         {R"({"format":"kestravacad-post","id":"p","header":["a",2]})",
-         "The post has a field of the wrong type: [json.exception.type_error.302] (/header/1) type must be "
-         "string, but is number"},
+         "The post has a field of the wrong type: \"/header/1\" must be a string, not a number"},
         {R"({"format":"kestravacad-post","id":"p","coolant":{"mist":7}})",
-         "The post has a field of the wrong type: [json.exception.type_error.302] (/coolant/mist) type must be "
-         "string, but is number"},
+         "The post has a field of the wrong type: \"/coolant/mist\" must be a string, not a number"},
         {R"({"format":"kestravacad-post","id":4})",
-         "The post has a field of the wrong type: [json.exception.type_error.302] (/id) type must be string, but "
-         "is number"},
+         "The post has a field of the wrong type: \"/id\" must be a string, not a number"},
         {R"({"format":true})",
-         "The post has a field of the wrong type: [json.exception.type_error.302] (/format) type must be string, "
-         "but is boolean"},
+         "The post has a field of the wrong type: \"/format\" must be a string, not a boolean"},
         {R"({"format":"kestravacad-post","id":"p","lineNumberStep":1e12})",
-         "The post has a field out of range: (/lineNumberStep) 1000000000000.0 is not a whole number from "
+         "The post has a field out of range: \"/lineNumberStep\": 1000000000000.0 is not a whole number from "
          "-2147483648 to 2147483647"},
     };
     for (const auto& [text, message] : cases) {

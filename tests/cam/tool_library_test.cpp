@@ -106,21 +106,20 @@ TEST(ToolLibraryFiles, LoadingRefusals)
         {"array.json", "[1]", "Not an KestravaCAD tool library."},
         {"noformat.json", R"({"name":"x","tools":[]})", "Not an KestravaCAD tool library."},
         {"numberformat.json", R"({"format":3})",
-         "<path>: [json.exception.type_error.302] (/format) type must be string, but is number"},
+         "<path>: \"/format\" must be a string, not a number"},
         {"secondbad.json", R"({"format":"kestravacad-tools","tools":[{"type":"drill"},{"type":"laser"}]})",
          "Unknown tool type 'laser'."},
         {"notobject.json", R"({"format":"kestravacad-tools","tools":["drill"]})", "A tool must be an object."},
         {"typefault.json", R"({"format":"kestravacad-tools","tools":[{"type":"drill"},{"type":"drill","number":"2"}]})",
-         "<path>: [json.exception.type_error.302] (/tools/1/number) type must be number, but is string"},
+         "<path>: \"/tools/1/number\" must be a number, not a string"},
         {"huge.json", R"({"format":"kestravacad-tools","tools":[{"type":"drill","number":1e12}]})",
-         "<path>: (/tools/0/number) 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
+         "<path>: \"/tools/0/number\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
         {"segments.json", R"({"format":"kestravacad-tools","holders":[{"segments":[1]}]})",
-         "<path>: [json.exception.type_error.302] (/holders/0/segments/0) type must be object, but is number"},
+         "<path>: \"/holders/0/segments/0\" must be an object, not a number"},
         {"export.json", R"({"format":"kestravacad-tools","data":{}})",
          "That isn't a Fusion tool library (no \"data\" list of tools)."},
         {"exportfault.json", R"({"data":[{"type":"drill","post-process":{"manual-tool-change":"no"}}]})",
-         "<path>: [json.exception.type_error.302] (/data/0/post-process/manual-tool-change) type must be boolean, "
-         "but is string"},
+         "<path>: \"/data/0/post-process/manual-tool-change\" must be true or false, not a string"},
     };
     for (const Case& c : cases) {
         const std::string path = folder.write(c.name, c.bytes);
@@ -133,7 +132,7 @@ TEST(ToolLibraryFiles, LoadingRefusals)
         EXPECT_EQ(library.error(), message) << c.name;
     }
     const std::string syntax = folder.write("syntax.json", "{\"format\": ");
-    EXPECT_EQ(loadToolLibrary(syntax).error().rfind(syntax + ": [json.exception.parse_error.101] parse error", 0),
+    EXPECT_EQ(loadToolLibrary(syntax).error().rfind(syntax + ": The JSON text could not be read: at line 1, column 12: ", 0),
               0u)
         << loadToolLibrary(syntax).error();
 }

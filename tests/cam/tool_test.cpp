@@ -198,26 +198,26 @@ TEST(ToolJson, RefusalsAndFaultsWithTheirTexts)
     EXPECT_EQ(failure(R"([1])"), "A tool must be an object.");
     const std::pair<const char*, const char*> faults[] = {
         {R"({"type":"drill","number":"7"})",
-         "[json.exception.type_error.302] (/number) type must be number, but is string"},
+         "\"/number\" must be a number, not a string"},
         {R"({"type":"drill","number":true})",
-         "[json.exception.type_error.302] (/number) type must be number, but is boolean"},
-        {R"({"type":"drill","unit":null})", "[json.exception.type_error.302] (/unit) type must be string, but is null"},
+         "\"/number\" must be a number, not a boolean"},
+        {R"({"type":"drill","unit":null})", "\"/unit\" must be a string, not null"},
         {R"({"type":"drill","manualChange":1})",
-         "[json.exception.type_error.302] (/manualChange) type must be boolean, but is number"},
+         "\"/manualChange\" must be true or false, not a number"},
         {R"({"type":"drill","geometry":[]})",
-         "[json.exception.type_error.302] (/geometry) type must be object, but is array"},
+         "\"/geometry\" must be an object, not an array"},
         {R"({"type":"drill","geometry":{"flutes":"2"}})",
-         "[json.exception.type_error.302] (/geometry/flutes) type must be number, but is string"},
+         "\"/geometry/flutes\" must be a number, not a string"},
         {R"({"type":"drill","presets":[{"name":"a"},3]})",
-         "[json.exception.type_error.302] (/presets/1) type must be object, but is number"},
+         "\"/presets/1\" must be an object, not a number"},
         {R"({"type":"drill","presets":{"a":1}})",
-         "[json.exception.type_error.302] (/presets) type must be array, but is object"},
+         "\"/presets\" must be an array, not an object"},
         {R"({"type":"drill","number":1e12})",
-         "(/number) 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
+         "\"/number\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
         {R"({"type":"drill","diameterOffset":2147483648})",
-         "(/diameterOffset) 2147483648 is not a whole number from -2147483648 to 2147483647"},
+         "\"/diameterOffset\": 2147483648 is not a whole number from -2147483648 to 2147483647"},
         {R"({"type":"drill","lengthOffset":-2147483649})",
-         "(/lengthOffset) -2147483649 is not a whole number from -2147483648 to 2147483647"},
+         "\"/lengthOffset\": -2147483649 is not a whole number from -2147483648 to 2147483647"},
     };
     for (const auto& [text, message] : faults) {
         FieldReader reader;
@@ -225,13 +225,6 @@ TEST(ToolJson, RefusalsAndFaultsWithTheirTexts)
         ASSERT_FALSE(tool.ok()) << text;
         EXPECT_FALSE(reader.ok()) << text;
         EXPECT_EQ(tool.error(), message);
-    }
-    // The library's own wording of the same type error, which the texts follow.
-    try {
-        (void)Json("7").get<int>();
-        ADD_FAILURE();
-    } catch (const nlohmann::json::type_error& error) {
-        EXPECT_EQ(std::string(error.what()), "[json.exception.type_error.302] type must be number, but is string");
     }
     // The extremes of 32 bits are kept.
     EXPECT_EQ(read(R"({"type":"drill","number":-2147483648,"lengthOffset":2147483647})").number, -2147483648);
@@ -243,7 +236,7 @@ TEST(ToolJson, NonFiniteNumbersBuiltInCodeAreFaults)
     tool["geometry"]["diameter"] = std::numeric_limits<double>::infinity();
     const Result<Tool> read = toolFromJson(tool);
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error(), "(/geometry/diameter) the number is not finite");
+    EXPECT_EQ(read.error(), "\"/geometry/diameter\": the number is not finite");
 }
 
 }  // namespace

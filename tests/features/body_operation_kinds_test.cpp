@@ -213,7 +213,7 @@ TEST_F(FrozenShape, BrokenTextsAreRefusedWithoutThrowing)
     }
     EXPECT_EQ(build("Frozen", Json::object()).error(), "This frozen step has no shape.");
     EXPECT_EQ(build("FrozenBody", {{"brep", ""}}).error(), "This frozen step has no shape.");
-    EXPECT_EQ(build("Frozen", {{"brep", 5}}).error(), "type must be string, but is number");
+    EXPECT_EQ(build("Frozen", {{"brep", 5}}).error(), "a string was expected where there is a number");
 }
 
 }  // namespace

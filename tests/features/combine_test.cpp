@@ -85,7 +85,7 @@ TEST_F(Combine, RefusalsLeaveTheBodyAsItWas)
         {Json::object(), "Pick the bodies to combine with this one."},
         {{{"tools", "Pin1; Body9"}, {"operation", "cut"}}, "There's no body named 'Body9'."},
         {{{"tools", "Pin1"}, {"operation", "Cut"}}, "Unknown operation 'Cut' (join, cut or intersect)."},
-        {{{"tools", "Pin1"}, {"operation", 1}}, "type must be string, but is number"},
+        {{{"tools", "Pin1"}, {"operation", 1}}, "a string was expected where there is a number"},
     };
     for (const auto& c : cases) {
         const Result<geometry::NamedShape> built = build("Combine", c.params, block->shape());

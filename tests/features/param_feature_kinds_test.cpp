@@ -165,9 +165,9 @@ TEST_F(BuildParamFeature, WrongTypedStoredValuesFailWithTheJsonText)
         Json params;
         const char* message;
     } cases[] = {
-        {angle, "type must be number, but is string"},
-        {symmetric, "type must be boolean, but is number"},
-        {operation, "type must be string, but is number"},
+        {angle, "a number was expected where there is a string"},
+        {symmetric, "true or false was expected where there is a number"},
+        {operation, "a string was expected where there is a number"},
         {Json::array({1, 2}), "Pick a profile: a sketch, a closed region of one, or a flat face."},
     };
     for (const auto& c : cases) {
@@ -182,7 +182,7 @@ TEST_F(BuildParamFeature, WrongTypedStoredValuesFailWithTheJsonText)
     auto* body = static_cast<GeometryObject*>(document.addObject(std::make_unique<GeometryObject>("Body1")));
     body->setFeatures({"Revolve1"});
     const Result<void> rebuilt = body->rebuild(document);
-    EXPECT_EQ(rebuilt.error(), "Revolve1: type must be number, but is string");
+    EXPECT_EQ(rebuilt.error(), "Revolve1: a number was expected where there is a string");
 }
 
 TEST_F(BuildParamFeature, ParamFeatureReadsAndBuildsThroughItsRow)

@@ -144,7 +144,7 @@ TEST_F(Sweep, Messages)
         {{{"sketch", "Sketch1"}, {"path", "Sketch2/Line1; Sketch2/Arc1"}},
          "The path's curves don't join end to end in one chain."},
         {{{"sketch", "Sketch1"}, {"path", "Sketch2/Line1"}, {"follow", "yes"}},
-         "type must be boolean, but is string"},
+         "true or false was expected where there is a string"},
     };
     for (const auto& c : cases) {
         const Result<geometry::NamedShape> built = sweep(c.params);

@@ -138,10 +138,9 @@ TEST_F(CamLibraries, MachinesAreListedSavedAndRefused)
     EXPECT_EQ(refusal("save_machine", {{"machine", Json::object({{"id", "m"}})}}),
               "save_machine: Not an KestravaCAD machine.");
     EXPECT_EQ(refusal("save_machine", {{"machine", R"({"format":"kestravacad-machine","id":"m","axes":[{"min":"0"}]})"}}),
-              "save_machine: the machine has a field of the wrong type: [json.exception.type_error.302] "
-              "(/axes/0/min) type must be number, but is string");
+              "save_machine: the machine has a field of the wrong type: \"/axes/0/min\" must be a number, not a string");
     EXPECT_EQ(refusal("save_machine", {{"machine", R"({"format":"kestravacad-machine","id":"m","toolPockets":1e12})"}}),
-              "save_machine: the machine has a field out of range: (/toolPockets) 1000000000000.0 is not a whole "
+              "save_machine: the machine has a field out of range: \"/toolPockets\": 1000000000000.0 is not a whole "
               "number from -2147483648 to 2147483647");
     EXPECT_EQ(refusal("save_machine", {{"machine", "{"}}).rfind("save_machine: 'machine' is not JSON: ", 0), 0u);
     EXPECT_EQ(refusal("save_machine", {{"machine", 3}}), "save_machine: 'machine' must be a text.");

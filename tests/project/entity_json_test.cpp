@@ -14,7 +14,6 @@ namespace cad {
 namespace {
 
 using namespace sketch;
-using test::libraryError;
 using test::readError;
 using test::writeError;
 
@@ -253,28 +252,27 @@ TEST(EntityJson, RefusalsInReadingOrder)
               R"(footprint: missing "id")");
 }
 
-TEST(EntityJson, MistypedOptionalKeysRaiseTheLibraryError)
+TEST(EntityJson, MistypedOptionalKeysAreNamedWithWhatTheyMustBe)
 {
     const struct {
         const char* json;
-        const char* contains;
+        const char* message;
     } cases[] = {
         {R"({"id": "T", "type": "text", "text": "x", "height": 3, "position": [0, 0], "angle": null})",
-         "type must be number, but is null"},
+         R"(sketch S entity T: "angle" must be a number)"},
         {R"({"id": "T", "type": "text", "text": "x", "height": 3, "position": [0, 0], "font": 5})",
-         "type must be string, but is number"},
+         R"(sketch S entity T: "font" must be a string)"},
         {R"({"id": "T", "type": "text", "text": "x", "height": 3, "position": [0, 0], "kerning": 0})",
-         "type must be boolean, but is number"},
+         R"(sketch S entity T: "kerning" must be true or false)"},
         {R"({"id": "P", "type": "point", "position": [0, 0], "construction": "yes"})",
-         "type must be boolean, but is string"},
+         R"(sketch S entity P: "construction" must be true or false)"},
         {R"({"id": "P", "type": "point", "position": [0, 0], "group": null})",
-         "type must be string, but is null"},
+         R"(sketch S entity P: "group" must be a string)"},
         {R"({"id": "S", "type": "spline", "points": [[0, 0], [1, 1]], "closed": 1})",
-         "type must be boolean, but is number"},
+         R"(sketch S entity S: "closed" must be true or false)"},
     };
     for (const auto& c : cases) {
-        const std::string message = libraryError([&] { entityFromJson(parsed(c.json), "sketch S"); });
-        EXPECT_NE(message.find(c.contains), std::string::npos) << c.json << " -> " << message;
+        EXPECT_EQ(readError([&] { entityFromJson(parsed(c.json), "sketch S"); }), c.message) << c.json;
     }
 }
 

@@ -12,7 +12,6 @@
 namespace cad {
 namespace {
 
-using test::libraryError;
 using test::readError;
 using test::writeError;
 
@@ -158,15 +157,19 @@ TEST(ExtrudeJson, RefusalsInReadingOrder)
     for (const auto& c : cases) {
         EXPECT_EQ(readError([&] { extrudeFromJson(Json::parse(c.json), "E"); }), c.message) << c.json;
     }
-    for (const char* key :
-         {R"("thickness": "2")", R"("thin_side": 1)", R"("extent": null)", R"("distance2": false)"}) {
+    const struct {
+        const char* member;
+        const char* message;
+    } mistyped[] = {
+        {R"("thickness": "2")", R"(extrude E: "thickness" must be a number)"},
+        {R"("thin_side": 1)", R"(extrude E: "thin_side" must be a string)"},
+        {R"("extent": null)", R"(extrude E: "extent" must be a string)"},
+        {R"("distance2": false)", R"(extrude E: "distance2" must be a number)"},
+    };
+    for (const auto& c : mistyped) {
         const std::string json =
-            std::string(R"({"sketch": "S", "distance": 1, "operation": "join", )") + key + "}";
-        EXPECT_NE(libraryError([&] {
-                      extrudeFromJson(Json::parse(json), "E");
-                  }).find("[json.exception.type_error.302]"),
-                  std::string::npos)
-            << json;
+            std::string(R"({"sketch": "S", "distance": 1, "operation": "join", )") + c.member + "}";
+        EXPECT_EQ(readError([&] { extrudeFromJson(Json::parse(json), "E"); }), c.message) << json;
     }
 }
 
@@ -273,10 +276,10 @@ TEST(EdgeFeatureJson, RefusalsInReadingOrder)
         };
         EXPECT_EQ(readError(read), c.message) << c.json;
     }
-    EXPECT_NE(libraryError([] {
+    EXPECT_EQ(readError([] {
                   filletFromJson(Json::parse(R"({"edges": [], "radius": 1, "tangent_chain": "no"})"), "F");
-              }).find("[json.exception.type_error.302]"),
-              std::string::npos);
+              }),
+              R"(fillet F: "tangent_chain" must be true or false)");
     EdgeFeatureParams infinite = kEdges;
     infinite.size = std::numeric_limits<double>::infinity();
     EXPECT_EQ(writeError([&] { writtenEdges("Fillet", infinite, "Fillet2"); }),
@@ -319,10 +322,8 @@ TEST(ShellJson, KeysInOrderReadBackAndRefusals)
     for (const auto& c : cases) {
         EXPECT_EQ(readError([&] { shellFromJson(Json::parse(c.json), "S"); }), c.message) << c.json;
     }
-    EXPECT_NE(libraryError([] {
-                  shellFromJson(Json::parse(R"({"faces": [], "thickness": 1, "outward": 1})"), "S");
-              }).find("[json.exception.type_error.302]"),
-              std::string::npos);
+    EXPECT_EQ(readError([] { shellFromJson(Json::parse(R"({"faces": [], "thickness": 1, "outward": 1})"), "S"); }),
+              R"(shell S: "outward" must be true or false)");
     ShellParams bad = p;
     bad.thickness = -std::numeric_limits<double>::infinity();
     EXPECT_EQ(writeError([&] { writtenShell(bad); }), R"(shell S: "thickness" must be a finite number)");

@@ -12,7 +12,6 @@
 namespace cad {
 namespace {
 
-using test::libraryError;
 using test::readError;
 using test::writeError;
 
@@ -146,14 +145,17 @@ TEST(HoleJson, RefusalsInReadingOrder)
     for (const auto& c : cases) {
         EXPECT_EQ(readError([&] { holeFromJson(Json::parse(c.json), "H"); }), c.message) << c.json;
     }
-    for (const char* json : {R"({"sketch": "S", "kind": "simple", "diameter": 5, "through": 1})",
-                             R"({"sketch": "S", "kind": "simple", "diameter": 5, "depth": "10"})",
-                             R"({"sketch": "S", "kind": "simple", "size": 6})"}) {
-        EXPECT_NE(libraryError([&] {
-                      holeFromJson(Json::parse(json), "H");
-                  }).find("[json.exception.type_error.302]"),
-                  std::string::npos)
-            << json;
+    const struct {
+        const char* json;
+        const char* message;
+    } mistyped[] = {
+        {R"({"sketch": "S", "kind": "simple", "diameter": 5, "through": 1})",
+         R"(hole H: "through" must be true or false)"},
+        {R"({"sketch": "S", "kind": "simple", "diameter": 5, "depth": "10"})", R"(hole H: "depth" must be a number)"},
+        {R"({"sketch": "S", "kind": "simple", "size": 6})", R"(hole H: "size" must be a string)"},
+    };
+    for (const auto& c : mistyped) {
+        EXPECT_EQ(readError([&] { holeFromJson(Json::parse(c.json), "H"); }), c.message) << c.json;
     }
 }
 
@@ -217,10 +219,8 @@ TEST(ThreadJson, KeysReadBackAndRefusals)
               R"(thread T: missing "face")");
     EXPECT_EQ(readError([] { threadFromJson(Json::parse(R"({"face": ["F"]})"), "T"); }),
               R"(thread T: "face" must be a string)");
-    EXPECT_NE(libraryError([] {
-                  threadFromJson(Json::parse(R"({"face": "F", "length": "5"})"), "T");
-              }).find("[json.exception.type_error.302]"),
-              std::string::npos);
+    EXPECT_EQ(readError([] { threadFromJson(Json::parse(R"({"face": "F", "length": "5"})"), "T"); }),
+              R"(thread T: "length" must be a number)");
     EXPECT_EQ(writeError([] {
                   writtenThread({"F", "", std::numeric_limits<double>::quiet_NaN(), false});
               }),

@@ -1,8 +1,6 @@
 // What the project JSON tests ask of a reader or writer: the message of the error it raises.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "core/project/json_values.h"
@@ -16,20 +14,6 @@ std::string readError(Read&& read)
     try {
         read();
     } catch (const JsonReadError& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("(another error: ") + e.what() + ")";
-    }
-    return "(no error)";
-}
-
-/// The message of the JSON library's own error that `read` raises.
-template <class Read>
-std::string libraryError(Read&& read)
-{
-    try {
-        read();
-    } catch (const nlohmann::json::exception& e) {
         return e.what();
     } catch (const std::exception& e) {
         return std::string("(another error: ") + e.what() + ")";
