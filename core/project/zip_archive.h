@@ -26,6 +26,12 @@ struct ZipLimits {
     std::uint64_t maxTotalBytes = std::uint64_t{1} << 30;
     /// Uncompressed to compressed size of an entry above 1 MiB (deflate cannot exceed ~1032).
     std::uint64_t maxRatio = 1100;
+    /// Uncompressed to compressed size of an entry above `largeEntryBytes`: what the program writes
+    /// packs far less tightly (JSON some 5 to 20 times, meshes and shapes less), so a larger entry
+    /// that packs tighter is a bomb, refused before it costs its inflating and parsing.
+    std::uint64_t maxLargeRatio = 100;
+    /// Uncompressed bytes above which an entry is held to `maxLargeRatio` (16 MiB).
+    std::uint64_t largeEntryBytes = std::uint64_t{16} << 20;
     /// Bytes of an entry name.
     std::size_t maxNameBytes = 1024;
 };
@@ -78,8 +84,9 @@ public:
     /// The entry's bytes, looked up by name ignoring case. Its declared size is checked before
     /// anything is inflated: against `maxBytes` (what the caller can use of that entry; 0 for no
     /// bound of its own), the entry and load limits and the compression ratio. Errors: "missing
-    /// <name>", "<name> is too large or unreadable", "<name> is damaged" (a checksum or size
-    /// mismatch, a bad stream).
+    /// <name>", "<name> is too large or unreadable", "<name> would unpack to <n> bytes from <m>,
+    /// more than <r> times its packed size", "<name> is damaged" (a checksum or size mismatch, a
+    /// bad stream).
     Result<std::string> read(std::string_view name, std::uint64_t maxBytes = 0);
     /// Uncompressed bytes the reads of this archive may still extract together.
     std::uint64_t bytesLeft() const { return limits_.maxTotalBytes - std::min(totalRead_, limits_.maxTotalBytes); }

@@ -114,12 +114,50 @@ TEST(ZipReader, RefusesUnsafeNamesAndReadsWithinItsLimits)
     limits = {};
     limits.maxRatio = 10;
     opened = ZipReader::open(folder / "ok.zip", limits);
-    EXPECT_EQ(opened.reader->read("zeros").error(), "zeros is too large or unreadable");
+    const std::string refused = opened.reader->read("zeros").error();
+    EXPECT_EQ(refused.rfind("zeros would unpack to 3145728 bytes from ", 0), 0u) << refused;
+    EXPECT_TRUE(refused.ends_with(", more than 10 times its packed size")) << refused;
     limits = {};
     limits.maxTotalBytes = 4 << 20;
     opened = ZipReader::open(folder / "ok.zip", limits);
     EXPECT_TRUE(opened.reader->read("zeros").ok());
     EXPECT_EQ(opened.reader->read("zeros").error(), "zeros is too large or unreadable");
+}
+
+TEST(ZipReader, LargeEntriesThatPackTighterThanRealDataAreRefusedBeforeInflating)
+{
+    TemporaryFolder folder;
+    // Bytes that barely compress (a linear congruential sequence) beside zeros of the same size.
+    std::string noise(3 << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    test::writeZip(folder / "mixed.zip", {{"noise", noise}, {"zeros", std::string(3 << 20, '\0')}});
+    ZipLimits limits;
+    limits.largeEntryBytes = 2 << 20;
+    ZipReader::Opened opened = ZipReader::open(folder / "mixed.zip", limits);
+    ASSERT_NE(opened.reader, nullptr);
+    EXPECT_EQ(opened.reader->read("noise").value(), noise);
+    const std::string refused = opened.reader->read("zeros").error();
+    EXPECT_EQ(refused.rfind("zeros would unpack to 3145728 bytes from ", 0), 0u) << refused;
+    EXPECT_TRUE(refused.ends_with(", more than 100 times its packed size")) << refused;
+    EXPECT_EQ(opened.reader->bytesLeft(), limits.maxTotalBytes - noise.size());  // nothing inflated for it
+}
+
+TEST(ProjectArchive, ABombIsRefusedFromItsDeclaredSizes)
+{
+    // A document of 40 MB that packs into some 40 KB: refused by its sizes, never inflated or parsed.
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder / "bomb.ksd";
+    const std::string document = R"({"objects": [], "padding": ")" + std::string(40 << 20, ' ') + "\"}";
+    test::writeZip(file, {{"manifest.json", test::manifestText()}, {"document.json", document}});
+    ASSERT_LT(std::filesystem::file_size(file), std::uintmax_t{1} << 20);
+    const Result<std::unique_ptr<Document>> loaded = loadProject(file);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().rfind("bomb.ksd: document.json would unpack to 41943070 bytes from ", 0), 0u)
+        << loaded.error();
 }
 
 TEST(ZipReader, ChecksumMismatchIsDamagedAndOnlyRegularFilesOpen)
@@ -181,7 +219,8 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
         {"version 0", {{"manifest.json", test::manifestText(0)}, {"document.json", document}},
          "x.ksd: unknown format version"},
         {"no document", {{"manifest.json", test::manifestText()}}, "x.ksd: missing document.json"},
-        {"bad json", {{"manifest.json", test::manifestText()}, {"document.json", "{"}}, "x.ksd is damaged: "},
+        {"bad json", {{"manifest.json", test::manifestText()}, {"document.json", "{"}},
+         "x.ksd is damaged: The JSON text could not be read: at line 1, column 2: "},
         {"deep json", {{"manifest.json", test::manifestText()}, {"document.json", deepText}},
          "x.ksd is damaged: The JSON text is nested more than 256 levels deep."},
         {"unsafe entry", {{"manifest.json", test::manifestText()}, {"document.json", document}, {"../x", ""}},
@@ -204,7 +243,7 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
         {"mistyped",
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "Body", "name": "B", "features": [], "component": 5}]})"}},
-         "x.ksd is damaged: "},
+         "x.ksd: B: \"component\" must be a string"},
         // Holes, threads and pattern sets go through their own readers, inside the same trap.
         {"hole settings",
          {{"manifest.json", test::manifestText()},
@@ -214,7 +253,7 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple",)"
                             R"( "diameter": 4, "through": "yes"}]})"}},
-         "x.ksd is damaged: "},
+         "x.ksd: hole H: \"through\" must be true or false"},
         {"thread face",
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "Thread", "name": "T", "face": 3}]})"}},
@@ -222,7 +261,7 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
         {"thread mistyped",
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "Thread", "name": "T", "face": "F", "modeled": 1}]})"}},
-         "x.ksd is damaged: "},
+         "x.ksd: thread T: \"modeled\" must be true or false"},
         {"pattern params",
          {{"manifest.json", test::manifestText()},
           {"document.json", R"({"objects": [{"type": "PatternSet", "name": "P", "params": [1, 2]}]})"}},
@@ -237,6 +276,7 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
         const Result<std::unique_ptr<Document>> loaded = loadProject(file);
         ASSERT_FALSE(loaded.ok()) << c.what;
         EXPECT_EQ(loaded.error().substr(0, c.message.size()), c.message) << c.what << ": " << loaded.error();
+        EXPECT_EQ(loaded.error().find("json.exception"), std::string::npos) << c.what << ": " << loaded.error();
     }
 
     test::writeFileBytes(file, "just text\n");
