@@ -8,11 +8,15 @@
 set(KCAD_SUITES_PER_TEST 8 CACHE STRING "GoogleTest suites run by one CTest test (one process)")
 set(KCAD_LIST_TEST_SUITES "${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake")
 
-# kcad_add_test_suites(<target> [TIMEOUT <seconds>]): registers <target>'s suites with CTest.
+# kcad_add_test_suites(<target> [TIMEOUT <seconds>] [SUITES_PER_TEST <n>]): registers <target>'s
+# suites with CTest, KCAD_SUITES_PER_TEST of them per test unless told otherwise.
 function(kcad_add_test_suites target)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SUITES_PER_TEST" "" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1800)
+  endif()
+  if(NOT ARG_SUITES_PER_TEST)
+    set(ARG_SUITES_PER_TEST ${KCAD_SUITES_PER_TEST})
   endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   add_custom_command(
@@ -20,7 +24,7 @@ function(kcad_add_test_suites target)
     BYPRODUCTS "${ctest_file}"
     COMMAND "${CMAKE_COMMAND}" -D "TARGET=${target}" -D "PROGRAM=$<TARGET_FILE:${target}>"
             -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}" -D "TIMEOUT=${ARG_TIMEOUT}"
-            -D "SUITES_PER_TEST=${KCAD_SUITES_PER_TEST}"
+            -D "SUITES_PER_TEST=${ARG_SUITES_PER_TEST}"
             -D "CTEST_FILE=${ctest_file}" -P "${KCAD_LIST_TEST_SUITES}"
     VERBATIM)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
