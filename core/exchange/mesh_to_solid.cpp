@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 #include <BRep_Builder.hxx>
@@ -117,6 +118,7 @@ std::optional<WeldedMesh> weld(const std::vector<MeshTriangle>& triangles, doubl
 {
     WeldedMesh mesh;
     Welder welder(std::max(tolerance, Precision::Confusion()));
+    std::set<std::array<int, 3>> seen;
     for (const MeshTriangle& corners : triangles) {
         if (clock.expired()) return std::nullopt;
         if (!finitePoint(corners[0]) || !finitePoint(corners[1]) || !finitePoint(corners[2])) continue;
@@ -127,6 +129,12 @@ std::optional<WeldedMesh> weld(const std::vector<MeshTriangle>& triangles, doubl
         std::array<int, 3> welded{};
         for (int k = 0; k < 3; ++k) welded[k] = welder.vertexOf(corners[k], mesh.vertices);
         if (welded[0] == welded[1] || welded[1] == welded[2] || welded[2] == welded[0]) continue;
+        // A triangle over the corners of one before it, facing the same way, adds no surface, and
+        // thousands of them on one edge would make the faces' search quadratic. (One facing the
+        // other way is kept: two back to back close a flat mesh on itself.)
+        std::array<int, 3> key = welded;
+        std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
+        if (!seen.insert(key).second) continue;
         const gp_Pnt& a = mesh.vertices[static_cast<std::size_t>(welded[0])];
         const gp_Pnt& b = mesh.vertices[static_cast<std::size_t>(welded[1])];
         const gp_Pnt& c = mesh.vertices[static_cast<std::size_t>(welded[2])];

@@ -4,6 +4,8 @@
 // triangles wound against their neighbours, and the time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -190,6 +192,25 @@ TEST(MeshToSolid, TakesTheFirstClosedPartAsTheSolid)
     const ShapeSummary summary = summarize(*solid);
     EXPECT_EQ(summary.solids, 1);
     EXPECT_NEAR(summary.volume, 8.0, 1e-9);
+}
+
+TEST(MeshToSolid, RepeatedTrianglesAreOneAndCostNoMore)
+{
+    // Each triangle of a cube 2,000 times over, from each corner in turn (the way a file of copied facets
+    // holds them): once every edge was shared by thousands and the import ran past half a minute.
+    std::vector<MeshTriangle> repeated;
+    for (int copy = 0; copy < 2000; ++copy) {
+        for (MeshTriangle triangle : cubeTriangles(10.0)) {
+            std::rotate(triangle.begin(), triangle.begin() + copy % 3, triangle.end());
+            repeated.push_back(triangle);
+        }
+    }
+    const Result<TopoDS_Shape> cube = meshToSolid(repeated, 1e-4, std::chrono::seconds(5));
+    ASSERT_TRUE(cube.ok()) << cube.error();
+    const ShapeSummary summary = summarize(*cube);
+    EXPECT_EQ(summary.solids, 1);
+    EXPECT_EQ(summary.faces, 6);
+    EXPECT_NEAR(summary.volume, 1000.0, 1e-9);
 }
 
 TEST(MeshToSolid, FailsPastItsTimeLimit)
