@@ -110,7 +110,7 @@ TEST(JsonTextParse, BadTextSaysWhereAndWhatWithoutTheLibrarysTag)
         {"{\"a\": 1,}", "at line 1, column 9: "},
         {"[1, 2] x", "at line 1, column 8: "},
         {"{\"a\": \"\xff\"}", "at line 1, column "},
-        {"[nan]", "at line 1, column 2: "},
+        {"[nan]", "at line 1, column 3: "},
         {"{\"a\" 1}", "at line 1, column 6: "},
     };
     for (const auto& c : cases) {

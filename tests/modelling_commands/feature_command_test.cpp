@@ -196,11 +196,12 @@ TEST_F(FeatureCommandTest, JoinsTheBodyTheSketchSitsOn)
     EXPECT_EQ(body("Box1")->features(), (std::vector<std::string>{"Revolve2", "Revolve1"}));
 }
 
-TEST_F(FeatureCommandTest, NewBodyLeavesAGivenTargetAlone)
+// A new body joins nothing: a target given with it is kept nowhere, whatever it names.
+TEST_F(FeatureCommandTest, NewBodyKeepsNoGivenTarget)
 {
     EXPECT_EQ(run(revolve({{"operation", "new_body"}, {"target", "Nowhere"}, {"body", "Wheel"}})),
               "Created Wheel with Revolve1.");
-    EXPECT_EQ(feature("Revolve1")->params()["target"], "Nowhere");
+    EXPECT_FALSE(feature("Revolve1")->params().contains("target"));
 }
 
 // An angle given by a parameter follows it; an edit with a plain number lets go of it.

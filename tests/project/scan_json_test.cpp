@@ -69,7 +69,7 @@ TEST(ScanJson, HandMadeFilesLoadOrFailWithTheScansName)
         {"mirrored placement", scanDocument(R"(, "placement": [-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0])"),
          {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
         {"placement text", scanDocument(R"(, "placement": [1, 0, 0, 0, 1, 0, 0, 0, 1, "5", 0, 0])"),
-         {{"scans/Scan1.mesh", blob}}, "x.ksd is damaged: "},
+         {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: \"placement\" must be 12 numbers"},
         {"regions one byte short", scanDocument(regions),
          {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0, 0}).substr(1)}}, ""},
         {"regions one byte long", scanDocument(regions),
