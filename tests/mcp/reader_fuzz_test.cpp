@@ -13,11 +13,15 @@
 namespace cad::test {
 namespace {
 
+// STEP files go through the kernel's reader and transfer, some 100 ms each: fewer of them here,
+// the full run in the benchmark program.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kDefaultInputs = 200;
+constexpr std::uint64_t kDefaultStepInputs = 50;
 constexpr bool kMeasured = false;
 #else
 constexpr std::uint64_t kDefaultInputs = 2000;
+constexpr std::uint64_t kDefaultStepInputs = 500;
 constexpr bool kMeasured = true;
 #endif
 
@@ -31,7 +35,8 @@ class ReaderFuzz : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReaderFuzz, MutatedFilesAreReadOrRefusedWithinTimeAndMemory)
 {
-    const std::uint64_t count = environmentNumber("KCAD_FUZZ_INPUTS", kDefaultInputs);
+    const std::uint64_t count =
+        environmentNumber("KCAD_FUZZ_INPUTS", GetParam() == "STEP" ? kDefaultStepInputs : kDefaultInputs);
     const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", 20261215);
     FuzzLimits limits;
     limits.measured = kMeasured;
