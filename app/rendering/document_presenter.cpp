@@ -21,6 +21,7 @@
 
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
+#include "app/rendering/viewport_internal.h"
 #include "core/base/kernel_error.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/canvas_object.h"
@@ -30,6 +31,8 @@
 #include "core/document/sketch_object.h"
 #include "core/features/hole_feature.h"
 #include "core/features/thread_feature.h"
+#include "core/exchange/kernel_calls.h"
+#include "core/features/deadline.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
 #include "core/scan/scan_object.h"
@@ -206,7 +209,7 @@ void DocumentPresenter::addBody(const GeometryObject& body)
 {
     const TopoDS_Shape shape = displayableShape(body.shape().shape);
     Handle(AIS_ColoredShape) shown = new AIS_ColoredShape(shape);
-    setMeshQuality(shown, shape);
+    meshBody(shown, shape, body.displayName());
     applyBodyLook(body, shown);
     viewport_.context()->Display(shown, 1, 4, Standard_False);
     applyPickModes(shown);
@@ -344,10 +347,47 @@ void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_
     recompute(shown, [&] {
         const TopoDS_Shape shape = displayableShape(body.shape().shape);
         shown->SetShape(shape);
-        setMeshQuality(shown, shape);
+        meshBody(shown, shape, body.displayName());
         applyBodyLook(body, shown);
     });
     applyPickModes(shown);
+}
+
+double DocumentPresenter::meshForDisplay(const TopoDS_Shape& shape, const std::string& shownName)
+{
+    const double fine = meshDeviation(shape);
+    const ViewMesh made = meshForView(shape, fine, meshOptions_);
+    switch (made.level) {
+        case ViewMeshLevel::Fine:
+            return fine;
+        case ViewMeshLevel::Coarse:
+            qCInfo(rendering::detail::viewportLog).noquote()
+                << QString::fromStdString("meshed " + shownName + " coarser than usual, to fit its budget");
+            return made.deviation;
+        case ViewMeshLevel::TooLarge:
+            geometry::CommandDeadline::refuse(
+                shownName + " is too large to draw on this machine (more than " +
+                std::to_string(meshOptions_.maxNodes != 0 ? meshOptions_.maxNodes : viewMeshNodeBudget()) + " mesh points even coarsely); try fewer copies or a simpler body.");
+            break;
+        case ViewMeshLevel::OutOfTime:
+            geometry::CommandDeadline::refuse("Drawing " + shownName + " took too long " +
+                                              limitText(geometry::kCommandKernelLimit) +
+                                              "; try fewer copies or a simpler body.");
+            break;
+        case ViewMeshLevel::Failed:
+            break;
+    }
+    qCWarning(rendering::detail::viewportLog).noquote()
+        << QString::fromStdString("could not mesh " + shownName + " for the view");
+    return fine;
+}
+
+void DocumentPresenter::meshBody(const Handle(AIS_ColoredShape) & shown, const TopoDS_Shape& shape,
+                                 const std::string& shownName)
+{
+    // The presentation draws the mesh made here and never meshes on its own, outside the limits.
+    shown->Attributes()->SetAutoTriangulation(Standard_False);
+    setMeshDeviation(shown, meshForDisplay(shape, shownName));
 }
 
 void DocumentPresenter::recompute(const Handle(AIS_InteractiveObject) & shown, const std::function<void()>& change)

@@ -28,6 +28,7 @@
 #include <gp_Trsf.hxx>
 
 #include "app/rendering/scan_presentation.h"
+#include "app/rendering/view_mesh.h"
 #include "core/document/appearance.h"
 #include "core/document/document_object.h"
 
@@ -186,6 +187,10 @@ public:
     /// The displayed instance bodies as the last refresh drew them.
     const std::vector<InstanceEntry>& instanceEntries() const { return instances_; }
 
+    /// How bodies are meshed for the view: the node budget (0 for this machine's) and the time
+    /// limit outside commands. For tests and benchmarks; the defaults suit the program.
+    void setMeshOptions(const ViewMeshOptions& options) { meshOptions_ = options; }
+
     /// The presentations, for tests and tools.
     Handle(AIS_ColoredShape) bodyPresentation(ObjectId id) const;
     const SketchLayers* sketchLayers(ObjectId id) const;
@@ -223,6 +228,13 @@ private:
     /// removing the presentation later cannot fail on it.
     void recompute(const Handle(AIS_InteractiveObject) & shown, const std::function<void()>& change);
     void addBody(const GeometryObject& body);
+    /// Meshes a body's shape for the view within the running command's limits and answers the
+    /// chordal deviation (mm) of the mesh made. When even the coarsest mesh does not fit them, the
+    /// command is refused (named by `shownName`) and the shape stays unmeshed.
+    double meshForDisplay(const TopoDS_Shape& shape, const std::string& shownName);
+    /// Meshes the body presentation's shape by meshForDisplay and stops the presentation meshing
+    /// on its own.
+    void meshBody(const Handle(AIS_ColoredShape) & shown, const TopoDS_Shape& shape, const std::string& shownName);
     void updateBody(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
     void applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
     void rebuildSketch(const SketchLayers& layers, const SketchObject& sketch);
@@ -300,6 +312,7 @@ private:
     /// The context of the deferred refresh: a call still pending goes with the presenter.
     std::unique_ptr<QObject> deferred_ = std::make_unique<QObject>();
     PickModes pickModes_;
+    ViewMeshOptions meshOptions_;
     ObjectId focus_ = 0;
     /// The current clipping planes (null when nothing clips), the plane of the section form's
     /// preview and the section it edits.

@@ -207,8 +207,9 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
                     threads = threadOutlineShape(found);
                 }
             }
+            // Meshed once for all its copies, which share its shape.
             cached->second.push_back(
-                {body, object, document_.appearanceOf(dressedBy), meshDeviation(*body.shape), threads});
+                {body, object, document_.appearanceOf(dressedBy), meshForDisplay(*body.shape, component->displayName() + "/" + body.name), threads});
         }
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
@@ -252,11 +253,8 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
             } else {
                 shown = new AIS_ColoredShape(*drawn.body.shape);
                 setMeshDeviation(shown, drawn.deviation);
-                // The copies share the body's shape: a new one takes the triangulation the others
-                // were drawn from (meshing again only where it is coarser than its deviation)
-                // instead of clearing it for its own deviation settings.
-                shown->Attributes()->UpdatePreviousDeviationAngle();
-                shown->Attributes()->UpdatePreviousDeviationCoefficient();
+                // The copies share the body's shape and draw the mesh made for it above.
+                shown->Attributes()->SetAutoTriangulation(Standard_False);
                 dressInstanceBody(shown, dressing, drawn.object, *component, drawn.body.names);
                 shown->SetLocalTransformation(placement);
                 context->Display(shown, 1, 4, Standard_False);

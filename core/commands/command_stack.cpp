@@ -72,6 +72,7 @@ CommandResult CommandStack::executeGuarded(Command& command)
     // What the objects computed before the command updated them, for taking it back quickly.
     UpdateJournal journal;
     bool timeIsUp = false;
+    std::optional<std::string> refused;
     CommandResult result = [&] {
         // All the kernel work of one command shares one deadline. It is set outside the kernel
         // guard: a fault of the kernel jumps to the guard past every frame within it, and a
@@ -83,20 +84,25 @@ CommandResult CommandStack::executeGuarded(Command& command)
                                                            return CommandResult::failure(text);
                                                        });
         timeIsUp = geometry::CommandDeadline::timeIsUp();
+        refused = limit.refusal();
         return done;
     }();
-    if (!thrown && !(timeIsUp && result.ok)) {
+    if (!thrown && !(result.ok && (timeIsUp || refused))) {
         return result;
     }
-    // The command stopped part-way, or finished with work its time limit cut off (objects left
-    // uncomputed): its own undo takes back what it did, the objects get back what they had
-    // computed, and the names it used are free again.
+    // The command stopped part-way, finished with work its time limit cut off (objects left
+    // uncomputed), or what its change set off (such as drawing its bodies) did not fit its limits:
+    // its own undo takes back what it did, the objects get back what they had computed, and the
+    // names it used are free again.
     journal.startReplay();
     geometry::withKernelGuard([&] { command.undo(document_); }, [](const std::string&) {});
     document_.setNameCounters(counters);
     const std::string name = text::excerpt(command.record().name);
     if (thrown) {
         return CommandResult::failure(name + " failed: " + *thrown);
+    }
+    if (refused) {
+        return CommandResult::failure(name + " failed: " + *refused);
     }
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeLimit_).count();
     return CommandResult::failure(name + " took too long (more than " + std::to_string(seconds) +

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <Message_ProgressIndicator.hxx>
 
@@ -26,16 +28,19 @@ class CommandDeadline {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit CommandDeadline(std::chrono::nanoseconds limit) : previous_(current()), previousAbandoned_(abandoned())
+    explicit CommandDeadline(std::chrono::nanoseconds limit)
+        : previous_(current()), previousAbandoned_(abandoned()), outer_(innermost())
     {
         const Clock::time_point end = Clock::now() + limit;
         current() = previous_ ? std::min(*previous_, end) : end;
         abandoned() = false;
+        innermost() = this;
     }
     ~CommandDeadline()
     {
         current() = previous_;
         abandoned() = previousAbandoned_ || abandoned();
+        innermost() = outer_;
     }
     CommandDeadline(const CommandDeadline&) = delete;
     CommandDeadline& operator=(const CommandDeadline&) = delete;
@@ -50,6 +55,20 @@ public:
     /// Records that the thread's poll abandoned work of the running command.
     static void noteAbandoned() { abandoned() = true; }
 
+    /// Refuses the running command because work its change set off outside its own code (drawing
+    /// its bodies in a view, say) could not be done within its limits: before the deadline, or
+    /// within the memory that work may take. `message` says why. The innermost scope on this
+    /// thread keeps the first refusal; without a scope it is dropped.
+    static void refuse(std::string message)
+    {
+        if (CommandDeadline* scope = innermost(); scope != nullptr && !scope->refusal_) {
+            scope->refusal_ = std::move(message);
+        }
+    }
+
+    /// The first refusal made while this scope was the innermost one.
+    const std::optional<std::string>& refusal() const { return refusal_; }
+
 private:
     static std::optional<Clock::time_point>& current()
     {
@@ -61,9 +80,16 @@ private:
         thread_local bool flag = false;
         return flag;
     }
+    static CommandDeadline*& innermost()
+    {
+        thread_local CommandDeadline* scope = nullptr;
+        return scope;
+    }
 
     std::optional<Clock::time_point> previous_;
     bool previousAbandoned_;
+    CommandDeadline* outer_;
+    std::optional<std::string> refusal_;
 };
 
 /// What the thread that runs a command does while the kernel works for it, such as keeping a

@@ -4,6 +4,7 @@
 
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
+#include "core/features/deadline.h"
 #include "tests/commands/test_commands.h"
 #include "tests/support/command_checks.h"
 #include "tests/support/document_snapshot.h"
@@ -123,6 +124,52 @@ TEST_F(CommandStackTest, FailingCommandTakesBackItsOwnPartialWork)
                                    "add_pair: the name 'TAKEN' is taken."));
     EXPECT_EQ(document.objectNamed("Fresh"), nullptr);
     EXPECT_TRUE(runUndoRedo(stack, rec("add_pair", {{"first", "Fresh"}, {"second", "Other"}})));
+}
+
+/// An observer that, like the view drawing a new body, refuses the running command when an object
+/// named `refused` is added; outside a command the refusal has no one to reach.
+class RefusingObserver : public DocumentObserver {
+public:
+    explicit RefusingObserver(std::string refused) : refused_(std::move(refused)) {}
+    void objectAdded(const DocumentObject& object) override
+    {
+        if (object.name() == refused_) geometry::CommandDeadline::refuse("Drawing " + object.name() + " took too long.");
+    }
+
+private:
+    std::string refused_;
+};
+
+TEST_F(CommandStackTest, RefusalByAnObserverTakesTheCommandBackOnRunAndRedo)
+{
+    RefusingObserver observer("Thing1");
+    document.addObserver(&observer);
+    events.clear();
+    EXPECT_TRUE(failsWithoutChange(stack, rec("add_object", {{"kind", "Thing"}}),
+                                   "add_object failed: Drawing Thing1 took too long."));
+    EXPECT_EQ(document.objectNamed("Thing1"), nullptr);
+    EXPECT_EQ(events.size(), 1u);
+    // The name it took is free again for the next Thing.
+    document.removeObserver(&observer);
+    ASSERT_TRUE(stack.run(rec("add_object", {{"kind", "Thing"}})).ok);
+    EXPECT_NE(document.objectNamed("Thing1"), nullptr);
+
+    // A redo refused the same way stays to be redone and leaves the document as it was.
+    ASSERT_TRUE(stack.undo());
+    document.addObserver(&observer);
+    const DocumentSnapshot before = takeSnapshot(document);
+    const CommandResult redone = stack.redo();
+    EXPECT_FALSE(redone.ok);
+    EXPECT_EQ(redone.message, "add_object failed: Drawing Thing1 took too long.");
+    EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+    EXPECT_EQ(stack.redoSteps().size(), 1u);
+    document.removeObserver(&observer);
+
+    // Outside any command nothing is refused and nothing is left over for the next command.
+    document.addObserver(&observer);
+    add<TestObject>(document, "Thing1", "Thing");
+    document.removeObserver(&observer);
+    EXPECT_TRUE(runUndoRedo(stack, label("A", "kept")));
 }
 
 TEST_F(CommandStackTest, ObjectArgumentsReachTheFactoryByTheirExactNames)

@@ -1,0 +1,239 @@
+// Meshing bodies for the view: the node estimate, the machine's node budget, and the steps from
+// the fine mesh to coarser ones under the deadline.
+#include "app/rendering/view_mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include <unistd.h>
+
+#include <Adaptor3d_IsoCurve.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include "core/base/kernel_error.h"
+#include "core/features/deadline.h"
+
+namespace cad::ui {
+namespace {
+
+/// The fine mesh's angle: 5 degrees.
+constexpr double kFineAngle = 0.0872664626;
+/// The fine mesh, then three coarser steps.
+constexpr int kSteps = 4;
+/// What meshing for the view takes per node at its peak (the mesher's working data with the
+/// presentation and its selection data), measured on plates with hundreds of holes, rounded up.
+constexpr std::size_t kBytesPerNode = 2500;
+/// The share of the physical memory one shape's mesh may take at its peak.
+constexpr double kMemoryShare = 1.0 / 32.0;
+/// The most nodes of one face: the kernel triangulates a face without polling its deadline, so
+/// this bounds how long meshing can outrun it (seconds for a plane with thousands of holes).
+constexpr std::size_t kMaxFaceNodes = 50000;
+constexpr std::size_t kMinNodeBudget = 100000;
+constexpr std::size_t kMaxNodeBudget = 1000000;
+
+double stepDeviation(double fine, int step)
+{
+    return fine * std::pow(4.0, step);
+}
+
+double stepAngle(int step)
+{
+    return kFineAngle * std::pow(2.0, step);
+}
+
+/// The points an edge is divided into at this deviation and angle.
+std::size_t edgePoints(const TopoDS_Edge& edge, double deviation, double angle)
+{
+    BRepAdaptor_Curve curve(edge);
+    switch (curve.GetType()) {
+        case GeomAbs_Line:
+            return 2;
+        case GeomAbs_Circle: {
+            const double radius = curve.Circle().Radius();
+            double step = angle;
+            if (radius > deviation) {
+                step = std::min(step, 2.0 * std::acos(1.0 - deviation / radius));
+            }
+            const double span = std::abs(curve.LastParameter() - curve.FirstParameter());
+            return static_cast<std::size_t>(std::ceil(span / step)) + 1;
+        }
+        default: {
+            const GCPnts_TangentialDeflection points(curve, angle, deviation, 2);
+            return static_cast<std::size_t>(std::max(points.NbPoints(), 2));
+        }
+    }
+}
+
+/// The points an iso-curve of the face is divided into.
+std::size_t isoPoints(const Handle(BRepAdaptor_Surface) & surface, GeomAbs_IsoType iso, double deviation,
+                      double angle)
+{
+    const double middle = iso == GeomAbs_IsoU ? (surface->FirstUParameter() + surface->LastUParameter()) / 2
+                                              : (surface->FirstVParameter() + surface->LastVParameter()) / 2;
+    const Adaptor3d_IsoCurve curve(surface, iso, middle);
+    const GCPnts_TangentialDeflection points(curve, angle, deviation, 2);
+    return static_cast<std::size_t>(std::max(points.NbPoints(), 2));
+}
+
+/// The inner points of a face curved both ways; planes and faces ruled by straight lines need
+/// none beyond their boundary.
+std::size_t innerPoints(const TopoDS_Face& face, double deviation, double angle)
+{
+    Handle(BRepAdaptor_Surface) surface = new BRepAdaptor_Surface(face);
+    switch (surface->GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_SurfaceOfExtrusion:
+            return 0;
+        default:
+            return isoPoints(surface, GeomAbs_IsoU, deviation, angle) *
+                   isoPoints(surface, GeomAbs_IsoV, deviation, angle);
+    }
+}
+
+/// Whether every face of the shape already holds a mesh at least as fine as the deviation.
+bool meshedAtLeastAsFinely(const TopoDS_Shape& shape, double deviation)
+{
+    return BRepTools::Triangulation(shape, deviation, Standard_False);
+}
+
+/// The nodes of a mesh, counted face by face as the kernel stores them (a point on an edge once
+/// for each face it bounds), and those of the largest face.
+struct NodeCount {
+    std::size_t total = 0;
+    std::size_t largestFace = 0;
+};
+
+/// Counts the nodes at this deviation and angle; stops early once the total passes `stopAbove`.
+NodeCount countNodes(const TopoDS_Shape& shape, double deviation, double angle, std::size_t stopAbove)
+{
+    if (shape.IsNull() || !(deviation > 0.0) || !(angle > 0.0)) {
+        return {};
+    }
+    return geometry::withKernelGuard(
+        [&] {
+            NodeCount count;
+            for (TopExp_Explorer face(shape, TopAbs_FACE); face.More() && count.total <= stopAbove; face.Next()) {
+                std::size_t nodes = innerPoints(TopoDS::Face(face.Current()), deviation, angle);
+                for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next()) {
+                    if (!BRep_Tool::Degenerated(TopoDS::Edge(edge.Current()))) {
+                        nodes += edgePoints(TopoDS::Edge(edge.Current()), deviation, angle);
+                    }
+                }
+                count.total += nodes;
+                count.largestFace = std::max(count.largestFace, nodes);
+            }
+            return count;
+        },
+        // A shape the kernel cannot walk is left to the meshing, which has its own guard.
+        [](const std::string&) { return NodeCount{}; });
+}
+
+}  // namespace
+
+std::size_t viewMeshNodeBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return kMinNodeBudget;
+    }
+    const double bytes = static_cast<double>(pages) * static_cast<double>(pageSize);
+    const double nodes = bytes * kMemoryShare / static_cast<double>(kBytesPerNode);
+    return static_cast<std::size_t>(
+        std::clamp(nodes, static_cast<double>(kMinNodeBudget), static_cast<double>(kMaxNodeBudget)));
+}
+
+std::size_t estimateMeshNodes(const TopoDS_Shape& shape, double deviation, double angle, std::size_t stopAbove)
+{
+    return countNodes(shape, deviation, angle, stopAbove).total;
+}
+
+ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const ViewMeshOptions& options)
+{
+    ViewMesh made;
+    if (shape.IsNull()) {
+        made.level = ViewMeshLevel::Fine;
+        return made;
+    }
+    const std::size_t budget = options.maxNodes != 0 ? options.maxNodes : viewMeshNodeBudget();
+    const geometry::Deadline overall(options.limit);
+
+    // The finest step whose estimate fits the budget.
+    int first = 0;
+    for (; first < kSteps; ++first) {
+        if (meshedAtLeastAsFinely(shape, stepDeviation(fineDeviation, first))) {
+            made.level = first == 0 ? ViewMeshLevel::Fine : ViewMeshLevel::Coarse;
+            made.deviation = stepDeviation(fineDeviation, first);
+            made.angle = stepAngle(first);
+            return made;
+        }
+        const NodeCount count =
+            countNodes(shape, stepDeviation(fineDeviation, first), stepAngle(first), budget);
+        made.estimatedNodes = count.total;
+        if (count.total <= budget && (first == kSteps - 1 || count.largestFace <= kMaxFaceNodes)) {
+            break;
+        }
+    }
+    if (first == kSteps) {
+        made.level = ViewMeshLevel::TooLarge;
+        return made;
+    }
+
+    for (int step = first; step < kSteps; ++step) {
+        const auto left = overall.end() - geometry::Deadline::Clock::now();
+        if (left <= decltype(left)::zero()) {
+            break;
+        }
+        const bool last = step == kSteps - 1;
+        geometry::Deadline within(last ? std::chrono::duration_cast<std::chrono::nanoseconds>(left)
+                                       : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             left * options.shareBeforeCoarser));
+        IMeshTools_Parameters parameters;
+        parameters.Deflection = stepDeviation(fineDeviation, step);
+        parameters.Angle = stepAngle(step);
+        parameters.Relative = Standard_False;
+        // Faces one after another: the peak is that of the largest face, not of several at once.
+        parameters.InParallel = Standard_False;
+        // The kernel's other triangulation is quadratic on a plane with hundreds of holes.
+        parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+        enum class Run { Done, Stopped, Failed };
+        const Run run = geometry::withKernelGuard(
+            [&] {
+                BRepMesh_IncrementalMesh mesh(shape, parameters, within.Start());
+                return mesh.IsDone() ? Run::Done : within.passed() ? Run::Stopped : Run::Failed;
+            },
+            [](const std::string&) { return Run::Failed; });
+        if (run == Run::Failed) {
+            made.level = ViewMeshLevel::Failed;
+            return made;
+        }
+        if (run == Run::Done) {
+            made.level = step == 0 ? ViewMeshLevel::Fine : ViewMeshLevel::Coarse;
+            made.deviation = parameters.Deflection;
+            made.angle = parameters.Angle;
+            if (step != first) {
+                made.estimatedNodes = estimateMeshNodes(shape, parameters.Deflection, parameters.Angle);
+            }
+            return made;
+        }
+        if (overall.passed()) {
+            break;
+        }
+    }
+    made.level = ViewMeshLevel::OutOfTime;
+    return made;
+}
+
+}  // namespace cad::ui

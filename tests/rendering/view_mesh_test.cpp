@@ -1,0 +1,175 @@
+// Meshing bodies for the view: the node estimate against hand counts and against the kernel's
+// own mesh, and the step meshForView takes for each budget and time limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "app/rendering/view_mesh.h"
+#include "core/features/deadline.h"
+
+namespace cad::ui {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+/// A 60 x 60 x 5 plate with an n x n grid of 2 mm holes, cut by the kernel directly.
+TopoDS_Shape drilledPlate(int n = 6)
+{
+    BRep_Builder builder;
+    TopoDS_Compound tools;
+    builder.MakeCompound(tools);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            builder.Add(tools, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(7.5 + 9 * i, 7.5 + 9 * j, -1), gp::DZ()), 1, 7)
+                                   .Shape());
+        }
+    }
+    return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(60, 60, 5).Shape(), tools).Shape();
+}
+
+/// The nodes of the kernel's mesh, face by face (a node on an edge counts once for each face).
+int meshNodes(const TopoDS_Shape& shape)
+{
+    int nodes = 0;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        nodes += mesh.IsNull() ? 0 : mesh->NbNodes();
+    }
+    return nodes;
+}
+
+bool anyFaceMeshed(const TopoDS_Shape& shape)
+{
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        TopLoc_Location location;
+        if (!BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location).IsNull()) return true;
+    }
+    return false;
+}
+
+TEST(ViewMesh, EstimateCountsTheEdgePointsByHand)
+{
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+        double deviation;
+        double angle;
+        std::size_t nodes;
+    };
+    const std::vector<Case> cases{
+        // Six faces of four straight edges, two points each.
+        {"box", BRepPrimAPI_MakeBox(10, 20, 30).Shape(), 0.01, 5 * kDegree, 6 * 4 * 2},
+        // Radius 10 at 0.01 mm: the chord allows 5.12 degrees, the angle 5: 72 steps, 73 points
+        // on each circle. The side has both circles and the seam twice, each cap its circle.
+        {"cylinder, angle bound", BRepPrimAPI_MakeCylinder(10, 5).Shape(), 0.01, 5 * kDegree,
+         (2 * 73 + 2 * 2) + 2 * 73},
+        // At 0.1 mm the chord allows 2 acos(0.99) = 16.26 degrees, under the 30 allowed: 23 steps.
+        {"cylinder, chord bound", BRepPrimAPI_MakeCylinder(10, 5).Shape(), 0.1, 30 * kDegree,
+         (2 * 24 + 2 * 2) + 2 * 24},
+        {"null shape", TopoDS_Shape(), 0.01, 5 * kDegree, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(estimateMeshNodes(c.shape, c.deviation, c.angle), c.nodes) << c.what;
+    }
+}
+
+TEST(ViewMesh, EstimateFollowsTheKernelsMesh)
+{
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+    };
+    const std::vector<Case> cases{
+        {"drilled plate", drilledPlate(3)},
+        {"sphere", BRepPrimAPI_MakeSphere(20).Shape()},
+    };
+    for (const Case& c : cases) {
+        for (const double deviation : {0.01, 0.1}) {
+            const TopoDS_Shape shape = BRepBuilderAPI_Copy(c.shape).Shape();
+            BRepMesh_IncrementalMesh(shape, deviation, Standard_False, 5 * kDegree);
+            const double real = meshNodes(shape);
+            const double estimate = static_cast<double>(estimateMeshNodes(shape, deviation, 5 * kDegree));
+            // Faces ruled by straight lines get a few rows of inner points the estimate leaves out.
+            EXPECT_GT(estimate, 0.3 * real) << c.what << " at " << deviation << ": real " << real;
+            EXPECT_LT(estimate, 2.0 * real) << c.what << " at " << deviation << ": real " << real;
+        }
+    }
+}
+
+TEST(ViewMesh, TakesTheFinestStepThatFitsTheBudgetAndTheTime)
+{
+    const TopoDS_Shape plate = drilledPlate();
+    const double fine = 0.01;
+    const std::size_t fineNodes = estimateMeshNodes(plate, fine, 5 * kDegree);
+    const std::size_t secondNodes = estimateMeshNodes(plate, 4 * fine, 10 * kDegree);
+    const std::size_t coarsestNodes = estimateMeshNodes(plate, 64 * fine, 40 * kDegree);
+    ASSERT_GT(fineNodes, secondNodes);
+    struct Case {
+        const char* what;
+        ViewMeshOptions options;
+        ViewMeshLevel level;
+        double deviation;
+        double angle;
+    };
+    const std::vector<Case> cases{
+        {"room enough", {.maxNodes = 10 * fineNodes}, ViewMeshLevel::Fine, fine, 5 * kDegree},
+        {"one step coarser", {.maxNodes = secondNodes}, ViewMeshLevel::Coarse, 4 * fine, 10 * kDegree},
+        {"not even the coarsest", {.maxNodes = coarsestNodes - 1}, ViewMeshLevel::TooLarge, 0, 0},
+        {"no time", {.maxNodes = 10 * fineNodes, .limit = std::chrono::nanoseconds(-1)}, ViewMeshLevel::OutOfTime,
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TopoDS_Shape shape = BRepBuilderAPI_Copy(plate).Shape();
+        const ViewMesh made = meshForView(shape, fine, c.options);
+        EXPECT_EQ(made.level, c.level);
+        EXPECT_DOUBLE_EQ(made.deviation, c.deviation);
+        EXPECT_NEAR(made.angle, c.angle, 1e-9);
+        if (c.deviation > 0) {
+            // Every face holds a mesh at least as fine as the one reported, and no finer than
+            // asked (the kernel's own check of each face's recorded deviation).
+            EXPECT_TRUE(BRepTools::Triangulation(shape, c.deviation));
+            EXPECT_LE(static_cast<std::size_t>(meshNodes(shape)), 3 * c.options.maxNodes);
+        } else {
+            EXPECT_FALSE(anyFaceMeshed(shape)) << "a refused shape was meshed";
+        }
+    }
+}
+
+TEST(ViewMesh, RunningCommandsDeadlineStopsItAndAMeshedShapeIsLeftAsItIs)
+{
+    const TopoDS_Shape meshed = BRepBuilderAPI_Copy(drilledPlate()).Shape();
+    ASSERT_EQ(meshForView(meshed, 0.01).level, ViewMeshLevel::Fine);
+    const int nodes = meshNodes(meshed);
+    const TopoDS_Shape fresh = BRepBuilderAPI_Copy(drilledPlate()).Shape();
+    {
+        const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
+        EXPECT_EQ(meshForView(fresh, 0.01).level, ViewMeshLevel::OutOfTime);
+        // Nothing to do for a shape meshed finely enough, even with no time left.
+        EXPECT_EQ(meshForView(meshed, 0.01).level, ViewMeshLevel::Fine);
+        EXPECT_EQ(meshForView(meshed, 0.04).level, ViewMeshLevel::Fine);
+    }
+    EXPECT_FALSE(anyFaceMeshed(fresh));
+    EXPECT_EQ(meshNodes(meshed), nodes);
+}
+
+}  // namespace
+}  // namespace cad::ui
