@@ -1,7 +1,9 @@
 // Project files: saving and opening 100 extrudes with their sketches, against same-process
 // baselines (writing the same bytes with a plain stream; the recompute an open runs), and the
 // peak memory of writing and reading a 120 MB "scans/" entry through the zip adapter (run that
-// one alone: --benchmark_filter=ScanEntry, it reports the growth of the peak resident size).
+// one alone: --benchmark_filter=ScanEntry, it reports the growth of the peak resident size); the
+// document text of a plate of 100 and of 400 cut features, and opening the first beside reading
+// its archive and parsing its text bare.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -277,6 +279,87 @@ void BM_OpenBodyOf100Features(benchmark::State& state)
     state.counters["open_per_open_rebuilding_thread_cpu"] = openCpuMs / rebuildingCpuMs;
 }
 BENCHMARK(BM_OpenBodyOf100Features)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A plate cut by `features - 1` rectangular pockets through it, each from a sketch of its own,
+/// on a grid of 20 columns: the text a save writes grows with the features.
+struct CutPlate {
+    CommandRegistry registry = registerCoreCommands();
+    Document document;
+    CommandStack stack{document, registry};
+    int features = 0;
+
+    void grow(int to)
+    {
+        if (features == 0) {
+            mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+            mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0},
+                                                    {"x2", 400.0}, {"y2", 400.0}}));
+            mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+            features = 1;
+        }
+        for (; features < to; ++features) {
+            const std::string sketch = "Sketch" + std::to_string(features + 1);
+            const double x = 10.0 + 20.0 * (features % 20);
+            const double y = 10.0 + 20.0 * (features / 20);
+            mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+            mustRun(stack, record("add_rectangle", {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3},
+                                                    {"x2", x + 4}, {"y2", y + 3}}));
+            mustRun(stack, record("extrude", {{"sketch", sketch}, {"distance", 30.0},
+                                              {"extent", std::string("symmetric")},
+                                              {"operation", std::string("cut")},
+                                              {"target", std::string("Body1")}}));
+        }
+    }
+};
+
+/// "document.json" of the plate after 100 features and after 400 (the same document grown), and
+/// the opening of the 100-feature file (kept body taken) beside the bare reading of its archive
+/// and parsing of its document text in the same run. A text that grows with the features is at
+/// most four times larger at 400 (plus the plate's fixed part): "text_400_per_100".
+void BM_DocumentTextOfCutPlate(benchmark::State& state)
+{
+    static CutPlate plate;
+    static double bytes100 = 0;
+    static double bytes400 = 0;
+    const fs::path file = benchFolder() / "cut-plate.ksd";
+    if (bytes100 == 0) {
+        plate.grow(100);
+        bytes100 = static_cast<double>(documentToJsonText(plate.document).size());
+        if (!saveProject(plate.document, file, "bench").ok()) {
+            state.SkipWithError("could not save the plate");
+            return;
+        }
+        plate.grow(400);
+        bytes400 = static_cast<double>(documentToJsonText(plate.document).size());
+    }
+    double openMs = 0;
+    double bareMs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        Result<std::unique_ptr<Document>> loaded = loadProject(file);
+        openMs += msSince(start);
+        if (!loaded.ok()) {
+            state.SkipWithError(loaded.error().c_str());
+            return;
+        }
+        start = std::chrono::steady_clock::now();
+        ZipReader::Opened opened = ZipReader::open(file);
+        for (const std::string& name : opened.reader->names()) {
+            Result<std::string> bytes = opened.reader->read(name);
+            if (name == "document.json") benchmark::DoNotOptimize(Json::parse(bytes.value()));
+        }
+        bareMs += msSince(start);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["text_100_bytes"] = bytes100;
+    state.counters["text_400_bytes"] = bytes400;
+    state.counters["text_400_per_100"] = bytes400 / bytes100;
+    state.counters["file_100_bytes"] = static_cast<double>(fs::file_size(file));
+    state.counters["open_100_ms"] = openMs / runs;
+    state.counters["bare_read_and_parse_ms"] = bareMs / runs;
+    state.counters["open_per_bare_read"] = openMs / bareMs;
+}
+BENCHMARK(BM_DocumentTextOfCutPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 long peakKilobytes()
 {

@@ -15,6 +15,7 @@
 #include "core/features/result_checks.h"
 #include "core/project/built_bodies.h"
 #include "core/project/json_values.h"
+#include "core/project/name_memory_json.h"
 #include "core/project/zip_archive.h"
 
 namespace cad {
@@ -152,10 +153,11 @@ ProjectContent makeProjectContent(const Document& document)
     }
     Json objects = Json::array();
     EntryNames names;
+    NameMemoryWriter memories;
     for (const auto& object : document.objects()) {
         Json element = Json::object();
         writeCommonKeys(document, *object, element);
-        writeObjectJson(*object, element, content.blobs, names);
+        writeObjectJson(*object, element, content.blobs, names, memories);
         objects.push_back(std::move(element));
     }
     top["objects"] = std::move(objects);
@@ -212,13 +214,14 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
 
     const Json& objects = requireKey(top, "objects", "document");
     std::vector<std::pair<const FeatureObject*, std::shared_ptr<NameMemories>>> memories;
+    NameMemoryReader memoryReader;
     for (const Json& element : objects) {
         const std::string type = readString(element, "type", "object");
         const std::string name = readString(element, "name", "object");
         if (name.empty() || document->isNameTaken(name)) {
             throwReadError("duplicate or empty object name \"" + name + "\"");
         }
-        DocumentObject* added = document->addObject(readObjectJson(element, name, type, archive));
+        DocumentObject* added = document->addObject(readObjectJson(element, name, type, archive, memoryReader));
         applyCommonKeys(*added, element);
         if (const auto* feature = dynamic_cast<const FeatureObject*>(added); feature != nullptr && feature->sharedNameMemories()) {
             memories.emplace_back(feature, feature->sharedNameMemories());

@@ -346,22 +346,24 @@ std::string EntryNames::claim(std::string_view folder, std::string_view stem, st
     return candidate;
 }
 
-void writeObjectJson(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names)
+void writeObjectJson(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names,
+                     NameMemoryWriter& memories)
 {
     writeKindKeys(object, element, blobs, names);
     if (const auto* feature = dynamic_cast<const FeatureObject*>(&object)) {
-        const std::shared_ptr<NameMemories> memories = feature->sharedNameMemories();
-        if (memories != nullptr && !memories->empty()) element["nameMemories"] = nameMemoriesToJson(*memories);
+        const std::shared_ptr<NameMemories> kept = feature->sharedNameMemories();
+        if (kept != nullptr && !kept->empty()) element["nameMemories"] = memories.write(object.name(), *kept);
     }
 }
 
 std::unique_ptr<DocumentObject> readObjectJson(const Json& element, const std::string& name,
-                                               const std::string& type, ZipReader& archive)
+                                               const std::string& type, ZipReader& archive,
+                                               NameMemoryReader& memories)
 {
     std::unique_ptr<DocumentObject> object = readKind(element, name, type, archive);
     if (const auto found = element.find("nameMemories"); found != element.end()) {
         if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
-            feature->restoreNameMemories(std::make_shared<NameMemories>(nameMemoriesFromJson(*found, name)));
+            feature->restoreNameMemories(std::make_shared<NameMemories>(memories.read(name, *found, name)));
         }
     }
     return object;

@@ -15,6 +15,8 @@
 
 namespace cad {
 
+class NameMemoryReader;
+class NameMemoryWriter;
 class ZipReader;
 
 /// Byte entries of an archive by entry name, sorted by name.
@@ -39,13 +41,17 @@ std::string shapeEntryName(std::string_view bodyName);
 
 /// Appends the kind's keys to `element` (whose common keys are written) and its byte entries to
 /// `blobs`. An object of a kind with no keys of its own gets nothing. Throws a JsonWriteError for
-/// a number that is not finite.
-void writeObjectJson(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names);
+/// a number that is not finite. A feature's name memories go through `memories`, which writes the
+/// file's features in document order.
+void writeObjectJson(const DocumentObject& object, Json& element, ProjectBlobs& blobs, EntryNames& names,
+                     NameMemoryWriter& memories);
 
 /// A new object of `type` named `name` from its element, with byte entries read from `archive`.
 /// Throws a JsonReadError with the kind's context at the first fault, among them "unknown object
-/// type \"<type>\" (<name>)".
+/// type \"<type>\" (<name>)". A feature's name memories are read through `memories`, which reads
+/// the file's features in document order.
 std::unique_ptr<DocumentObject> readObjectJson(const Json& element, const std::string& name,
-                                               const std::string& type, ZipReader& archive);
+                                               const std::string& type, ZipReader& archive,
+                                               NameMemoryReader& memories);
 
 }  // namespace cad

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -214,6 +215,58 @@ TEST_F(ProjectFiles, NameMemoriesSurviveSaveAndOpen)
     reply("open_project", {{"path", path("m.ksd")}}, false);
     EXPECT_EQ(memories(), before);
     reply("edit_feature", {{"feature", "Extrude1"}, {"distance", 7}}, false);
+    EXPECT_EQ(inspect("Body1"), editedNames);
+}
+
+TEST_F(ProjectFiles, ALongHistorysNameMemoriesReopenWholeAndTheirTextGrowsWithIt)
+{
+    // A plate cut 16 times, each cut from a sketch of its own; the third cut then changed, so
+    // that the features after it have run more often than those before it.
+    reply("create_sketch", {{"plane", "XY"}}, false);
+    reply("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 200}, {"y2", 20}}, false);
+    reply("extrude", {{"sketch", "Sketch1"}, {"distance", 5}}, false);
+    constexpr int kCuts = 16;
+    for (int i = 0; i < kCuts; ++i) {
+        reply("create_sketch", {{"plane", "XY"}}, false);
+        const std::string sketch = host.document().objects().back()->name();
+        const double x = 5.0 + 12.0 * i;
+        reply("add_rectangle", {{"sketch", sketch}, {"x1", x}, {"y1", 5}, {"x2", x + 6}, {"y2", 15}}, false);
+        reply("extrude", {{"sketch", sketch}, {"distance", 20}, {"extent", "symmetric"}, {"operation", "cut"},
+                          {"target", "Body1"}},
+              false);
+    }
+    reply("edit_feature", {{"feature", "Extrude4"}, {"distance", 12}}, false);
+    const Document& document = host.document();
+    const auto memories = [&] {
+        Json all = Json::object();
+        for (const auto& object : document.objects()) {
+            if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
+                all[object->name()] = nameMemoriesToJson(*feature->sharedNameMemories());
+            }
+        }
+        return all;
+    };
+    const Json before = memories();
+    ASSERT_EQ(before["Extrude17"]["combine"]["runs"], 2);
+    ASSERT_EQ(before["Extrude3"]["combine"]["runs"], 1);
+    reply("edit_feature", {{"feature", "Extrude2"}, {"distance", 15}}, false);
+    const Json editedNames = inspect("Body1");
+    reply("undo", Json::object(), false);
+
+    reply("save_project", {{"path", path("cuts.ksd")}}, false);
+    const Json written = Json::parse(documentEntry(path("cuts.ksd")));
+    std::map<std::string, std::size_t> textSize;
+    for (const Json& object : written["objects"]) {
+        if (object.contains("nameMemories")) textSize[object["name"]] = object["nameMemories"].dump().size();
+    }
+    // The last cut's body has three times the faces of the fifth's; what its memory adds to the
+    // text is no larger.
+    EXPECT_LT(textSize["Extrude17"], textSize["Extrude5"] * 5 / 4) << written.dump().size();
+
+    reply("new_project", Json::object(), false);
+    reply("open_project", {{"path", path("cuts.ksd")}}, false);
+    EXPECT_EQ(memories(), before);
+    reply("edit_feature", {{"feature", "Extrude2"}, {"distance", 15}}, false);
     EXPECT_EQ(inspect("Body1"), editedNames);
 }
 

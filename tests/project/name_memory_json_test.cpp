@@ -1,8 +1,9 @@
-// Name memories as project JSON: what is written, a round trip that names alike, and the
-// messages of what a reader refuses.
+// Name memories as project JSON: what is written, a round trip that names alike, a history's
+// memories written as changes and read back whole, and the messages of what a reader refuses.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/project/name_memory_json.h"
@@ -95,6 +96,128 @@ TEST(NameMemoryJson, RefusalsNameTheFault)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(readError([&] { (void)nameMemoriesFromJson(c.value, "E"); }), c.message);
     }
+}
+
+/// The memories of a body's features as a history of `count` features makes them: feature k's
+/// "combine" step names the faces of the k features so far (three of each, two sharing a base
+/// name, known by their neighbours), built 1 + k % 3 times, its own faces missing from every
+/// second run; its "profile" step names its own faces. Feature 7 belongs to another body, whose
+/// faces are all new.
+std::vector<NameMemories> history(int count)
+{
+    const auto faces = [](int features, int offset, bool someMissing) {
+        std::vector<std::string> bases;
+        std::vector<std::uint64_t> identities;
+        for (int f = 1; f <= features; ++f) {
+            if (someMissing && f == features) continue;
+            const std::string feature = "E" + std::to_string(f + offset);
+            for (const char* face : {".side", ".side", ".end"}) {
+                bases.push_back(feature + face);
+                identities.push_back(geometry::NameMemory::identityKey(
+                    "(" + feature + ".start, " + std::to_string(identities.size() % 2) + ")"));
+            }
+        }
+        std::vector<int> order(bases.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        return std::tuple{bases, identities, order};
+    };
+    std::vector<NameMemories> out;
+    for (int k = 1; k <= count; ++k) {
+        NameMemories memories;
+        const int offset = k == 7 ? 1000 : 0;
+        for (int run = 0; run <= k % 3; ++run) {
+            const auto [bases, identities, order] = faces(k, offset, run % 2 == 1);
+            (void)memories["combine"].assign(bases, identities, order);
+            const auto [own, ownIdentities, ownOrder] = faces(1, k + offset - 1, false);
+            (void)memories["profile"].assign(own, ownIdentities, ownOrder);
+        }
+        out.push_back(std::move(memories));
+    }
+    return out;
+}
+
+TEST(NameMemoryJson, AHistoryIsWrittenAsChangesAndReadBackWhole)
+{
+    const std::vector<NameMemories> features = history(40);
+    NameMemoryWriter writer;
+    std::vector<Json> written;
+    for (std::size_t k = 0; k < features.size(); ++k) {
+        written.push_back(Json::parse(writer.write("E" + std::to_string(k + 1), features[k]).dump()));
+    }
+    // The whole form is the reference: each feature read back names as its memory read whole.
+    NameMemoryReader reader;
+    for (std::size_t k = 0; k < features.size(); ++k) {
+        SCOPED_TRACE(k + 1);
+        const NameMemories read = reader.read("E" + std::to_string(k + 1), written[k], "E");
+        const NameMemories whole = nameMemoriesFromJson(Json::parse(nameMemoriesToJson(features[k]).dump()), "E");
+        ASSERT_EQ(read.size(), whole.size());
+        for (const auto& [step, memory] : whole) {
+            EXPECT_EQ(read.at(step).runs(), memory.runs()) << step;
+            EXPECT_EQ(read.at(step).remembered(), memory.remembered()) << step;
+            EXPECT_EQ(memory.remembered(), features[k].at(step).remembered()) << step;
+        }
+    }
+    // The first feature, the other body's and the one after it are written whole; the others as
+    // what changed, which does not grow with the history.
+    EXPECT_FALSE(written[0]["combine"].contains("like"));
+    EXPECT_FALSE(written[6]["combine"].contains("like"));
+    EXPECT_FALSE(written[7]["combine"].contains("like"));
+    EXPECT_EQ(written[39]["combine"]["like"], "E39");
+    EXPECT_LT(written[39].dump().size(), written[9].dump().size() * 3 / 2);
+    EXPECT_GT(nameMemoriesToJson(features[39]).dump().size(), written[39].dump().size() * 10);
+
+    // The next run names alike after a read.
+    NameMemoryReader again;
+    NameMemories last;
+    for (std::size_t k = 0; k < features.size(); ++k) last = again.read("E" + std::to_string(k + 1), written[k], "E");
+    NameMemories original = features.back();
+    const std::vector<std::string> bases{"E2.side", "E2.side", "E2.side", "E40.end"};
+    const std::vector<std::uint64_t> identities{1, geometry::NameMemory::identityKey("(E2.start, 1)"), 2, 3};
+    EXPECT_EQ(last.at("combine").assign(bases, identities, {0, 1, 2, 3}),
+              original.at("combine").assign(bases, identities, {0, 1, 2, 3}));
+}
+
+TEST(NameMemoryJson, ChangesRefusedNameTheFault)
+{
+    const std::vector<NameMemories> features = history(40);
+    NameMemoryWriter writer;
+    std::vector<Json> written;
+    for (std::size_t k = 0; k < features.size(); ++k) {
+        written.push_back(writer.write("E" + std::to_string(k + 1), features[k]));
+    }
+    const Json second = written.back();
+    ASSERT_EQ(second["combine"]["like"], "E39");
+    const auto refusal = [&](const std::string& feature, const Json& changes) {
+        NameMemoryReader reader;
+        for (std::size_t k = 0; k + 1 < written.size(); ++k) (void)reader.read("E" + std::to_string(k + 1), written[k], "E");
+        return readError([&] { (void)reader.read(feature, changes, feature); });
+    };
+    Json otherFeature = second;
+    otherFeature["combine"]["like"] = "E0";
+    Json tooOld = second;
+    tooOld["combine"]["runs"] = 0;
+    Json droppedNoList = second;
+    droppedNoList["combine"]["dropped"] = "all";
+    Json droppedBadIdentity = second;
+    droppedBadIdentity["combine"]["dropped"] = Json::array({Json{{"base", "E39.end"}, {"identity", "x"}}});
+    const struct {
+        const char* label;
+        Json value;
+        const char* message;
+    } cases[] = {
+        {"like names another feature", otherFeature,
+         "E40 naming step combine: \"like\" must name the feature whose memory of this step comes just before"},
+        {"an entry older than the runs", tooOld, "E40 naming step combine: a face taken from E39 is older than this step's runs"},
+        {"dropped not a list", droppedNoList, "E40 naming step combine: \"dropped\" must be a list"},
+        {"dropped identity not hex", droppedBadIdentity, "E40 naming step combine: \"identity\" must be 16 hex digits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(refusal("E40", c.value), c.message);
+    }
+    // A memory read alone takes nothing from another.
+    EXPECT_EQ(readError([&] { (void)nameMemoriesFromJson(second, "E40"); }),
+              "E40 naming step combine: \"like\" must name the feature whose memory of this step comes just before");
 }
 
 }  // namespace
