@@ -1,12 +1,19 @@
 // A body of 50 extrude features: a plate and 49 holes cut through it, each from a sketch of its
 // own. Rebuilding the whole history after the first feature changed, rebuilding after a late
 // feature changed (in full, and from that feature on), and one extrude command (checks, test
-// build, appended feature) run and undone on that history.
+// build, appended feature) run and undone on that history. The rebuild after the first feature
+// changed is also timed beside the same 50 solids made and cut by the kernel's bare serial calls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
@@ -91,6 +98,51 @@ void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
     geometry::setKernelParallel(true);
 }
 BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The plate and its 49 holes made by the kernel's bare calls: a box, then one cylinder cut from
+/// it after the other, serially, with no check, merging or naming.
+TopoDS_Shape rawSerialCuts(double height)
+{
+    const double side = kHoleColumns * kPitch;
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(side, side, height).Shape();
+    for (int i = 0; i < kHoleColumns * kHoleColumns; ++i) {
+        const gp_Pnt centre((i % kHoleColumns + 0.5) * kPitch, (i / kHoleColumns + 0.5) * kPitch, 0.0);
+        const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(centre, gp::DZ()), 3.0, 10.0).Shape();
+        BRepAlgoAPI_Cut cut(plate, hole);
+        cut.SetRunParallel(Standard_False);
+        plate = cut.Shape();
+    }
+    return plate;
+}
+
+// The rebuild after the first feature changed (as features build now), and in the same runs the
+// kernel's bare serial cuts of the same plate: "per_raw_serial" is the ratio of the two.
+void BM_RebuildAfterEditingTheFirstBesideRawSerialCuts(benchmark::State& state)
+{
+    Document document;
+    GeometryObject& body = buildPlate(document);
+    auto& first = static_cast<ParamFeature&>(*document.objectNamed("Extrude1"));
+    bool tall = false;
+    double rebuildMs = 0;
+    double rawMs = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        tall = !tall;
+        first.setParams(extrudeParamsJson(params("Plate", tall ? 12.0 : 10.0, FeatureOperation::NewBody)));
+        auto start = Clock::now();
+        const Result<void> rebuilt = body.rebuild(document);
+        rebuildMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!rebuilt.ok()) state.SkipWithError(rebuilt.error().c_str());
+        start = Clock::now();
+        benchmark::DoNotOptimize(rawSerialCuts(tall ? 12.0 : 10.0));
+        rawMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["rebuild_ms"] = rebuildMs / runs;
+    state.counters["raw_serial_ms"] = rawMs / runs;
+    state.counters["per_raw_serial"] = rebuildMs / rawMs;
+}
+BENCHMARK(BM_RebuildAfterEditingTheFirstBesideRawSerialCuts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 40th feature's distance alternates between 10 and 12 mm (its hole goes through either way).
 // Argument 1: the body is rebuilt from the edited feature, as the edit command does, and the 39

@@ -33,6 +33,7 @@
 #include "app/shell/running_command.h"
 #include "core/base/units.h"
 #include "core/commands/core_commands.h"
+#include "core/document/release_memory.h"
 #include "core/project/project_archive.h"
 
 namespace cad::ui {
@@ -238,6 +239,8 @@ void MainWindow::newDocument()
     document_.adopt(fresh);
     document_.setProjectPath({});
     stack_.clear();
+    // The old document and its history are gone: let the system have their pages back.
+    returnFreedMemory();
     currentPath_.clear();
     scheduleAutosave();
     applyUnit();

@@ -12,7 +12,6 @@
 #include "core/base/units.h"
 #include "core/document/document.h"
 #include "core/document/feature_object.h"
-#include "core/document/release_memory.h"
 #include "core/document/update_journal.h"
 #include "core/features/deadline.h"
 
@@ -210,7 +209,6 @@ void CommandStack::clear()
     redoSteps_.clear();
     groupHasStep_ = false;
     savedSequence_ = 0;
-    returnFreedMemory();
 }
 
 const CommandRecord* CommandStack::lastUndo() const

@@ -161,6 +161,9 @@ struct ElementNames {
 struct NamedShape {
     TopoDS_Shape shape;
     ElementNames names;
+    /// The shape as it passed the validity check of a boolean result, whole, or null. While it is
+    /// the same as `shape`, the next boolean on it need check only the faces it changed.
+    TopoDS_Shape checked{};
 };
 
 /// The canonical form of an edge or vertex name ("Edge(B,A)" -> "Edge(A, B)"); other text unchanged.

@@ -162,7 +162,9 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     int solids = 0;
     const TopoDS_Shape shape = singleSolidOrWhole(merged, solids);
     if (solids == 0) return {failed(noSolidMessage(code), CombineFailure::NoSolid), false};
-    switch (checkResult(shape, *deadline)) {
+    // A body that passed the check whole needs only the faces this step changed checked again.
+    const bool bodyChecked = !body.checked.IsNull() && body.checked.IsSame(body.shape);
+    switch (checkResult(shape, *deadline, bodyChecked ? body.shape : TopoDS_Shape())) {
         case Validity::Valid:
             break;
         case Validity::TooLong:
@@ -174,6 +176,7 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
         return {failed(kOnlyTouch, CombineFailure::Kernel), true};
     }
     combined.shape = shape;
+    combined.checked = shape;
     combined.names.reset(shape, memory);
     if (deadline->passed()) return tooLong;
     return {Combination{std::move(combined)}, false};

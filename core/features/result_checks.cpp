@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <BRepBuilderAPI_Copy.hxx>
 
@@ -39,8 +41,13 @@ TopoDS_Shape independentCopy(const TopoDS_Shape& shape)
 struct DeferredResultChecks::Worker {
     std::mutex mutex;
     std::condition_variable changed;
-    /// Each copy waiting with the end of the step that made it.
-    std::deque<std::pair<TopoDS_Shape, Deadline::Clock::time_point>> waiting;
+    /// A copy waiting with the faces to check in it and the end of the step that made it.
+    struct Waiting {
+        TopoDS_Shape shape;
+        std::vector<int> faces;
+        Deadline::Clock::time_point end;
+    };
+    std::deque<Waiting> waiting;
     /// Whether a check is running on the thread now.
     bool checking = false;
     bool failed = false;
@@ -53,14 +60,14 @@ struct DeferredResultChecks::Worker {
         for (;;) {
             changed.wait(lock, [&] { return stopping || !waiting.empty(); });
             if (waiting.empty()) return;
-            auto [shape, end] = std::move(waiting.front());
+            Waiting next = std::move(waiting.front());
             waiting.pop_front();
             if (failed || stopping) continue;
             checking = true;
             lock.unlock();
-            const Handle(Deadline) deadline = new Deadline(end - Deadline::Clock::now());
-            const bool valid = checkValidity(shape, *deadline) == Validity::Valid;
-            shape.Nullify();
+            const Handle(Deadline) deadline = new Deadline(next.end - Deadline::Clock::now());
+            const bool valid = checkValidity(next.shape, *deadline, next.faces) == Validity::Valid;
+            next.shape.Nullify();
             lock.lock();
             checking = false;
             if (!valid) failed = true;
@@ -68,13 +75,13 @@ struct DeferredResultChecks::Worker {
         }
     }
 
-    void add(TopoDS_Shape shape, Deadline::Clock::time_point end)
+    void add(TopoDS_Shape shape, std::vector<int> faces, Deadline::Clock::time_point end)
     {
         {
             // A build that outruns its checks waits rather than holding ever more copies.
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return failed || waiting.size() < kMostWaiting; });
-            waiting.emplace_back(std::move(shape), end);
+            waiting.push_back({std::move(shape), std::move(faces), end});
         }
         if (!thread.joinable()) thread = std::thread([this] { run(); });
         changed.notify_all();
@@ -119,15 +126,22 @@ bool DeferredResultChecks::allPassed()
     return worker_->waitForAll();
 }
 
-Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline)
+Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const TopoDS_Shape& checkedBefore)
 {
+    if (shape.IsNull()) return checkValidity(shape, deadline);
     DeferredResultChecks* scope = tOpenScope;
-    if (scope == nullptr || shape.IsNull()) return checkValidity(shape, deadline);
     // After a failed check the build is done again at once, so its later results need none.
-    if (scope->worker_->hasFailed()) return Validity::Valid;
+    if (scope != nullptr && scope->worker_->hasFailed()) return Validity::Valid;
+    std::optional<std::vector<int>> listed = withKernelGuard(
+        [&] { return std::optional(facesToCheck(shape, checkedBefore)); },
+        [](const std::string&) { return std::optional<std::vector<int>>(); });
+    if (!listed) return Validity::Invalid;  // kernel faults count as invalid, as in the check
+    std::vector<int> faces = std::move(*listed);
+    if (scope == nullptr) return checkValidity(shape, deadline, faces);
+    // The copy holds the same faces in the same order as the shape.
     TopoDS_Shape copy = independentCopy(shape);
-    if (copy.IsNull()) return checkValidity(shape, deadline);
-    scope->worker_->add(std::move(copy), deadline.end());
+    if (copy.IsNull()) return checkValidity(shape, deadline, faces);
+    scope->worker_->add(std::move(copy), std::move(faces), deadline.end());
     return Validity::Valid;
 }
 

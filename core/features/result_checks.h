@@ -31,15 +31,19 @@ public:
     struct Worker;
 
 private:
-    friend Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline);
+    friend Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline,
+                                const TopoDS_Shape& checkedBefore);
 
     std::unique_ptr<Worker> worker_;
     DeferredResultChecks* outer_ = nullptr;
 };
 
 /// Whether a boolean result is usable, checked face by face under `deadline` (checkValidity).
-/// With a DeferredResultChecks open on this thread, Valid without waiting for the check: the open
-/// scope holds the verdict, and a check on the worker that outlasts `deadline` counts as failed.
-Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline);
+/// `checkedBefore`, when not null, is the body the boolean started from as it passed this check
+/// whole: its faces that the result keeps unchanged are not checked again (facesToCheck), while
+/// the shells and solids always are. With a DeferredResultChecks open on this thread, Valid
+/// without waiting for the check: the open scope holds the verdict, and a check on the worker
+/// that outlasts `deadline` counts as failed.
+Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const TopoDS_Shape& checkedBefore = {});
 
 }  // namespace cad::geometry

@@ -23,6 +23,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include "core/base/kernel_error.h"
+#include "core/base/result.h"
 #include "core/features/shape_info.h"
 
 namespace cad::geometry {
@@ -228,6 +229,25 @@ private:
 
 Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline)
 {
+    return checkValidity(shape, deadline, facesToCheck(shape, TopoDS_Shape()));
+}
+
+std::vector<int> facesToCheck(const TopoDS_Shape& shape, const TopoDS_Shape& checked)
+{
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopTools_IndexedMapOfShape known;
+    if (!checked.IsNull()) TopExp::MapShapes(checked, TopAbs_FACE, known);
+    std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(faces.Extent()));
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (!known.Contains(faces(i))) out.push_back(i);
+    }
+    return out;
+}
+
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<int>& which)
+{
     if (shape.IsNull()) return Validity::Invalid;
     return withKernelGuard(
         [&]() -> Validity {
@@ -240,8 +260,11 @@ Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline)
                 return analyzer.IsValid() ? Validity::Valid : Validity::Invalid;
             }
             std::vector<TopoDS_Face> pieces;
-            pieces.reserve(static_cast<std::size_t>(faces.Extent()));
-            for (int i = 1; i <= faces.Extent(); ++i) addFacePieces(TopoDS::Face(faces(i)), pieces);
+            pieces.reserve(which.size());
+            for (const int i : which) {
+                CAD_ASSERT(i >= 1 && i <= faces.Extent());
+                addFacePieces(TopoDS::Face(faces(i)), pieces);
+            }
             const PieceCheck check(shape, pieces, deadline);
             const bool parallel = kernelParallel() && pieces.size() >= kParallelPieces;
             OSD_Parallel::For(0, check.tasks(), check, !parallel);

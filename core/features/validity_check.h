@@ -3,6 +3,8 @@
 // solids that join the faces, so that the check can stop between faces once time is up.
 #pragma once
 
+#include <vector>
+
 #include <TopoDS_Shape.hxx>
 
 #include "core/features/deadline.h"
@@ -23,5 +25,14 @@ enum class Validity {
 /// parameter boxes overlap: holes whose boxes are apart can neither cross nor hold one another.
 /// A null shape is Invalid. Kernel exceptions count as Invalid.
 Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline);
+
+/// The faces of `shape` to check after a step that started from `checked`, a shape that passed
+/// checkValidity whole: their numbers in the kernel's face map of `shape` (from 1), the faces that
+/// are not faces of `checked` (the same face in the same place). Every face when `checked` is null.
+std::vector<int> facesToCheck(const TopoDS_Shape& shape, const TopoDS_Shape& checked);
+
+/// checkValidity with only the faces `faces` (numbers in the face map of `shape`) checked one by
+/// one; the shells and solids that join all faces are checked whole as there.
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<int>& faces);
 
 }  // namespace cad::geometry

@@ -49,8 +49,9 @@ void writeCommonKeys(const Document& document, const DocumentObject& object, Jso
 
 void readSettings(Document& document, const Json& top)
 {
+    static const Json kNone = Json::object();
     const auto settingsJson = top.find("settings");
-    const Json settings = settingsJson != top.end() ? *settingsJson : Json::object();
+    const Json& settings = settingsJson != top.end() ? *settingsJson : kNone;
     const std::string unitText = readStringOr(settings, "lengthUnit", "mm", "settings");
     const std::optional<units::Length> unit = units::parseUnit(unitText);
     if (!unit) throwReadError("unknown length unit \"" + unitText + "\"");
@@ -210,7 +211,8 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
 {
     const std::uint64_t leftBeforeObjects = archive.bytesLeft();
     auto document = std::make_unique<Document>();
-    readSettings(*document, top.is_object() ? top : Json::object());
+    static const Json kNoSettings = Json::object();
+    readSettings(*document, top.is_object() ? top : kNoSettings);  // both lvalues: no copy of the text
 
     const Json& objects = requireKey(top, "objects", "document");
     std::vector<std::pair<const FeatureObject*, std::shared_ptr<NameMemories>>> memories;
