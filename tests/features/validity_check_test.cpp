@@ -19,12 +19,14 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
 
 #include "core/features/deadline.h"
 #include "core/features/shape_info.h"
@@ -143,6 +145,46 @@ TEST(ValidityCheck, GivesTheVerdictOfOneAnalysisOfTheWholeShape)
         EXPECT_EQ(isValidShape(c.shape), c.valid);
     }
     EXPECT_EQ(checkedNow(TopoDS_Shape()), Validity::Invalid);
+}
+
+TEST(ValidityCheck, AfterAStepOnACheckedShapeOnlyItsNewFacesAndTheJoiningAreChecked)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(40, 40, 10).Shape();
+    const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, -1), gp::DZ()), 3, 12).Shape();
+    const TopoDS_Shape drilled = BRepAlgoAPI_Cut(box, drill).Shape();
+    ASSERT_EQ(countSubShapes(drilled, TopAbs_FACE), 7);
+    // The four sides are the box's own; the top and bottom (now with a hole) and the bore are new.
+    EXPECT_EQ(facesToCheck(drilled, box).size(), 3u);
+    EXPECT_EQ(facesToCheck(drilled, TopoDS_Shape()).size(), 7u);
+    // The same faces elsewhere are other faces.
+    EXPECT_EQ(facesToCheck(drilled, box.Moved(TopLoc_Location(gp_Trsf()))).size(), 3u);
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(1, 0, 0));
+    EXPECT_EQ(facesToCheck(drilled, box.Moved(TopLoc_Location(shift))).size(), 7u);
+
+    // Faces all known, joined wrongly: the shells and solids are checked whatever the faces.
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+        Validity verdict;
+    } cases[] = {
+        {"the box's faces joined again", rebuiltBox([](std::vector<TopoDS_Shape>&) {}, box), Validity::Valid},
+        {"a face missing", rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces.pop_back(); }, box),
+         Validity::Invalid},
+        {"a face turned over", rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces[2].Reverse(); }, box),
+         Validity::Invalid},
+        {"a new face that is broken",
+         rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces.push_back(plateFace({holeWire(100, 50, 5)})); },
+                    box),
+         Validity::Invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> faces = facesToCheck(c.shape, box);
+        const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+        EXPECT_EQ(checkValidity(c.shape, *deadline, faces), c.verdict);
+        EXPECT_EQ(checkedNow(c.shape), c.verdict);
+    }
 }
 
 TEST(ValidityCheck, StopsBetweenFacesOnceTheDeadlineHasPassed)
