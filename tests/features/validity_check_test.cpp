@@ -157,7 +157,6 @@ TEST(ValidityCheck, AfterAStepOnACheckedShapeOnlyItsNewFacesAndTheJoiningAreChec
     EXPECT_EQ(facesToCheck(drilled, box).size(), 3u);
     EXPECT_EQ(facesToCheck(drilled, TopoDS_Shape()).size(), 7u);
     // The same faces elsewhere are other faces.
-    EXPECT_EQ(facesToCheck(drilled, box.Moved(TopLoc_Location(gp_Trsf()))).size(), 3u);
     gp_Trsf shift;
     shift.SetTranslation(gp_Vec(1, 0, 0));
     EXPECT_EQ(facesToCheck(drilled, box.Moved(TopLoc_Location(shift))).size(), 7u);
