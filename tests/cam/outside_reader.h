@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cam/toolpath.h"
+#include "tests/cam/cam_test_support.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::cam::test {
