@@ -356,6 +356,8 @@ void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_
 double DocumentPresenter::meshForDisplay(const TopoDS_Shape& shape, const std::string& shownName)
 {
     const double fine = meshDeviation(shape);
+    // A command already past its time is taken back for that; the view adds no reason of its own.
+    const bool alreadyLate = geometry::CommandDeadline::timeIsUp();
     const ViewMesh made = meshForView(shape, fine, meshOptions_);
     switch (made.level) {
         case ViewMeshLevel::Fine:
@@ -370,6 +372,9 @@ double DocumentPresenter::meshForDisplay(const TopoDS_Shape& shape, const std::s
                 std::to_string(meshOptions_.maxNodes != 0 ? meshOptions_.maxNodes : viewMeshNodeBudget()) + " mesh points even coarsely); try fewer copies or a simpler body.");
             break;
         case ViewMeshLevel::OutOfTime:
+            if (alreadyLate) {
+                break;
+            }
             geometry::CommandDeadline::refuse("Drawing " + shownName + " took too long " +
                                               limitText(geometry::kCommandKernelLimit) +
                                               "; try fewer copies or a simpler body.");

@@ -213,15 +213,15 @@ TEST_F(CamSafety, MachinesWithImpossibleLimitsAreRefused)
         Json change;
         std::string fault;
     } cases[] = {
-        {{{"pathTolerance", 1e300}}, "(/pathTolerance) 1e+300 is not a path tolerance from 0 to 10 mm"},
+        {{{"pathTolerance", 1e300}}, "\"/pathTolerance\": 1e+300 is not a path tolerance from 0 to 10 mm"},
         {{{"axes", Json::array({{{"letter", "X"}, {"min", 300}, {"max", 0}}})}},
-         "(/axes/0/max) 0.0 is not a travel limit from the axis's min (300.0) to 1000000"},
+         "\"/axes/0/max\": 0.0 is not a travel limit from the axis's min (300.0) to 1000000"},
         {{{"axes", Json::array({{{"letter", "X"}, {"min", 0}, {"max", 300}, {"maxFeed", -1}}})}},
-         "(/axes/0/maxFeed) -1.0 is not a feed from 0 to 1000000"},
+         "\"/axes/0/maxFeed\": -1.0 is not a feed from 0 to 1000000"},
         {{{"spindleRanges", Json::array({{{"minRpm", 10000}, {"maxRpm", 100}}})}},
-         "(/spindleRanges/0/maxRpm) 100.0 is not a speed from the range's minRpm (10000.0) to 500000 rpm"},
+         "\"/spindleRanges/0/maxRpm\": 100.0 is not a speed from the range's minRpm (10000.0) to 500000 rpm"},
         {{{"spindleRanges", Json::array({{{"minRpm", 0}, {"maxRpm", 1e308}}})}},
-         "(/spindleRanges/0/maxRpm) 1e+308 is not a speed from the range's minRpm (0.0) to 500000 rpm"},
+         "\"/spindleRanges/0/maxRpm\": 1e+308 is not a speed from the range's minRpm (0.0) to 500000 rpm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change.dump());
@@ -235,7 +235,7 @@ TEST_F(CamSafety, MachinesWithImpossibleLimitsAreRefused)
     });
     ok("open_project", {{"path", savePath("tolerance")}});
     EXPECT_EQ(reportOf("Setup1")["error"],
-              "The setup's machine can't be read: (/pathTolerance) 1e+300 is not a path tolerance from 0 to 10 mm.");
+              "The setup's machine can't be read: \"/pathTolerance\": 1e+300 is not a path tolerance from 0 to 10 mm.");
 }
 
 TEST_F(CamSafety, SlowToolpathsEndWithinTheCommandsTimeLimitAndChangeNothing)
