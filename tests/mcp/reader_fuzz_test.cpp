@@ -13,15 +13,16 @@
 namespace cad::test {
 namespace {
 
-// STEP files go through the kernel's reader and transfer, some 100 ms each: fewer of them here,
-// the full run in the benchmark program.
+// STEP files go through the kernel's reader and transfer, some 100 ms each: their inputs are split
+// over four suites of their own seeds, which CTest runs side by side; the full run is the
+// benchmark program's.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kDefaultInputs = 200;
-constexpr std::uint64_t kDefaultStepInputs = 50;
+constexpr std::uint64_t kDefaultStepInputs = 25;
 constexpr bool kMeasured = false;
 #else
 constexpr std::uint64_t kDefaultInputs = 2000;
-constexpr std::uint64_t kDefaultStepInputs = 500;
+constexpr std::uint64_t kDefaultStepInputs = 500;  // a shard's
 constexpr bool kMeasured = true;
 #endif
 
@@ -31,21 +32,31 @@ std::uint64_t environmentNumber(const char* name, std::uint64_t fallback)
     return text == nullptr || *text == '\0' ? fallback : std::strtoull(text, nullptr, 10);
 }
 
-class ReaderFuzz : public ::testing::TestWithParam<std::string> {};
+/// A format's name, and for a format split into shards "<name>#<shard>".
+class ReaderFuzz : public ::testing::TestWithParam<std::string> {
+protected:
+    std::string format() const { return GetParam().substr(0, GetParam().find('#')); }
+    std::uint64_t shard() const
+    {
+        const std::size_t at = GetParam().find('#');
+        return at == std::string::npos ? 0 : std::strtoull(GetParam().c_str() + at + 1, nullptr, 10);
+    }
+};
 
 TEST_P(ReaderFuzz, MutatedFilesAreReadOrRefusedWithinTimeAndMemory)
 {
     const std::uint64_t count =
-        environmentNumber("KCAD_FUZZ_INPUTS", GetParam() == "STEP" ? kDefaultStepInputs : kDefaultInputs);
-    const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", 20261215);
+        environmentNumber("KCAD_FUZZ_INPUTS", format() == "STEP" ? kDefaultStepInputs : kDefaultInputs);
+    // Each shard draws its own inputs.
+    const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", 20261215) + 7919 * shard();
     FuzzLimits limits;
     limits.measured = kMeasured;
-    const FuzzTally tally = fuzzFormat(GetParam(), count, seed, limits);
+    const FuzzTally tally = fuzzFormat(format(), count, seed, limits);
     EXPECT_EQ(tally.inputs, count);
     for (const std::string& fault : tally.faults) ADD_FAILURE() << GetParam() << ": " << fault;
     // Both kinds of outcome occur: the mutations reach past the first check of a reader.
     EXPECT_GT(tally.accepted, 0u) << GetParam();
-    if (GetParam() != "G-code") {  // reading G-code never fails
+    if (format() != "G-code") {  // reading G-code never fails
         EXPECT_GT(tally.refused, 0u) << GetParam();
     }
     std::printf("%s: %llu inputs, %llu read, %llu refused; slowest %.3f s, largest peak %llu MB\n",
@@ -55,7 +66,10 @@ TEST_P(ReaderFuzz, MutatedFilesAreReadOrRefusedWithinTimeAndMemory)
 }
 
 // One instantiation per format: each is a suite of its own.
-INSTANTIATE_TEST_SUITE_P(Step, ReaderFuzz, ::testing::Values("STEP"));
+INSTANTIATE_TEST_SUITE_P(Step0, ReaderFuzz, ::testing::Values("STEP#0"));
+INSTANTIATE_TEST_SUITE_P(Step1, ReaderFuzz, ::testing::Values("STEP#1"));
+INSTANTIATE_TEST_SUITE_P(Step2, ReaderFuzz, ::testing::Values("STEP#2"));
+INSTANTIATE_TEST_SUITE_P(Step3, ReaderFuzz, ::testing::Values("STEP#3"));
 INSTANTIATE_TEST_SUITE_P(Stl, ReaderFuzz, ::testing::Values("STL"));
 INSTANTIATE_TEST_SUITE_P(ScanStl, ReaderFuzz, ::testing::Values("scan STL"));
 INSTANTIATE_TEST_SUITE_P(Obj, ReaderFuzz, ::testing::Values("OBJ"));
