@@ -186,6 +186,10 @@ Result<std::vector<ExchangeBody>> readStepFile(const std::string& path, std::chr
         return Error{shown + " has a number that isn't finite (" + number->text + " on line " +
                      std::to_string(number->line) + "), so it can't be imported."};
     }
+    // The kernel's reader may search for ever over a file whose instances are not named once each.
+    if (const std::optional<std::string> fault = findStepInstanceFault(file.bytes)) {
+        return Error{shown + " " + *fault + ", so it can't be imported."};
+    }
     XcafDocument document;
 
     Result<bool> transferred = callTranslator<bool>(unreadable, [&]() -> Result<bool> {

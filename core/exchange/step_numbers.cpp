@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/base/text_utils.h"
 
@@ -126,6 +128,77 @@ std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text
             while (at < end && isWordChar(text[at])) ++at;
             if (namesNonFinite(text.substr(start, at - start))) return found(start, at);
         } else {
+            ++at;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> findStepInstanceFault(std::string_view text)
+{
+    constexpr std::uint64_t kLargestName = std::numeric_limits<std::int32_t>::max();
+    std::unordered_map<std::uint64_t, std::uint64_t> definedOn;  // name -> line
+    std::uint64_t line = 1;
+    std::size_t at = 0;
+    const std::size_t end = text.size();
+    bool statementStart = true;  // nothing but blanks and comments since the last ';'
+    while (at < end) {
+        const char c = text[at];
+        if (c == '\n') {
+            ++line;
+            ++at;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++at;
+        } else if (c == '\'' || c == '"') {
+            statementStart = false;
+            ++at;
+            while (at < end) {
+                if (text[at] == '\n') ++line;
+                if (text[at] == c) {
+                    if (c == '\'' && at + 1 < end && text[at + 1] == '\'') {
+                        at += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++at;
+            }
+            ++at;
+        } else if (c == '/' && at + 1 < end && text[at + 1] == '*') {
+            at += 2;
+            while (at < end && !(text[at] == '*' && at + 1 < end && text[at + 1] == '/')) {
+                if (text[at] == '\n') ++line;
+                ++at;
+            }
+            at += 2;
+        } else if (c == '#') {
+            const bool defines = statementStart;
+            statementStart = false;
+            const std::size_t first = ++at;
+            while (at < end && isDigit(text[at])) ++at;
+            if (at == first) continue;
+            std::uint64_t name = 0;
+            const auto [next, error] = std::from_chars(text.data() + first, text.data() + at, name);
+            (void)next;
+            if (error != std::errc() || name > kLargestName) {
+                return "names an instance past " + std::to_string(kLargestName) + " (#" +
+                       text::excerpt(std::string(text.substr(first, std::min<std::size_t>(at - first, 40)))) +
+                       " on line " + std::to_string(line) + ")";
+            }
+            if (!defines) continue;
+            std::size_t after = at;
+            while (after < end && (text[after] == ' ' || text[after] == '\t' || text[after] == '\r' ||
+                                   text[after] == '\n')) {
+                ++after;
+            }
+            if (after >= end || text[after] != '=') continue;
+            const auto [place, added] = definedOn.emplace(name, line);
+            if (!added) {
+                return "defines #" + std::to_string(name) + " twice (lines " + std::to_string(place->second) +
+                       " and " + std::to_string(line) + ")";
+            }
+        } else {
+            statementStart = c == ';';
             ++at;
         }
     }

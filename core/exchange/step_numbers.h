@@ -1,6 +1,8 @@
 // The look over a STEP file's text before the kernel reads it: a number that is not finite (1.E400,
-// NaN, INF) sends the kernel's shape healing into a loop that never polls its deadline, so such a
-// file is refused here, where the scan is ours and cheap.
+// NaN, INF) sends the kernel's shape healing into a loop that never polls its deadline, and an
+// instance defined twice (or named past what the kernel's reader holds in an int, which wraps onto
+// another name) sends its reader into a search over tables it leaves partly unset, which may never
+// end. Such files are refused here, where the scan is ours and cheap.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +25,10 @@ struct NonFiniteStepNumber {
 /// nothing when every number is finite. Instance names (#12) and strings ('...', "...") are not
 /// numbers.
 std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text);
+
+/// The first fault of the instance names outside strings and comments, said as the middle of a
+/// sentence ("defines #12 twice (lines 40 and 52)", "names an instance past 2147483647 (#9999999999
+/// on line 7)"); nothing when every instance is defined once and every name fits.
+std::optional<std::string> findStepInstanceFault(std::string_view text);
 
 }  // namespace cad

@@ -283,6 +283,39 @@ TEST(StepNumbers, OnlyNumbersOutsideStringsAndCommentsCount)
     EXPECT_EQ(findNonFiniteStepNumber("#1=A(\n'a\nb',\n/*\n*/ 1E999);")->line, 5u);
 }
 
+TEST(StepNumbers, InstancesAreDefinedOnceAndNamedWithinAnInt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"DATA;\n#1=A(#2);\n#2=B('#1=');\n/* #2= */ #3 = C(#1);", ""},
+        {"DATA;\n#1=A(#2);\n#2=B();\n#1 =\nC();", "defines #1 twice (lines 2 and 4)"},
+        {"DATA;#7=A();/*x*/#7=B();", "defines #7 twice (lines 1 and 1)"},
+        {"DATA;\n#2147483647=A();", ""},
+        {"DATA;\n#1=A(#2147483648);", "names an instance past 2147483647 (#2147483648 on line 2)"},
+        {"DATA;\n#4294967297=A();", "names an instance past 2147483647 (#4294967297 on line 2)"},
+        {"DATA;\n#1=A('it''s #1=');\n#2=A((#1,#1));", ""},
+    };
+    for (const auto& [text, fault] : cases) {
+        const std::optional<std::string> found = findStepInstanceFault(text);
+        EXPECT_EQ(found.value_or(""), fault) << text;
+    }
+}
+
+TEST(StepRead, AnInstanceDefinedTwiceNeverReachesTheKernel)
+{
+    // The kernel's reader resolves a name defined twice by a search over tables it leaves partly
+    // unset: with some heaps it never ends. Seen with mutated copies of this very box.
+    const ScratchFolder folder;
+    std::string text = boxStepText();
+    const std::size_t data = text.find("DATA;");
+    const std::size_t second = text.find("\n#2 ", data);
+    ASSERT_NE(second, std::string::npos);
+    text.insert(second + 1, "#2 = APPLICATION_CONTEXT('again');\n");
+    const std::string path = folder.write("twice.step", text);
+    const Result<std::vector<ExchangeBody>> refused = readStepFile(path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), path + " defines #2 twice (lines 12 and 13), so it can't be imported.");
+}
+
 TEST(StepRead, ReadingStopsAtTheDeadline)
 {
     const ScratchFolder folder;

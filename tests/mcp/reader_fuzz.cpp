@@ -2,6 +2,7 @@
 // client's tool with the document checked after it, or through the reader alone.
 #include "tests/mcp/reader_fuzz.h"
 
+#include <cstdlib>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -508,6 +509,11 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
         std::string bytes = project ? project->next(mutator, format.seeds, n) : mutator.next(format.seeds);
         std::vector<std::string> faults;
         if (!format.fileName.empty()) std::ofstream(input, std::ios::binary | std::ios::trunc) << bytes;
+        if (const char* keep = std::getenv("KCAD_FUZZ_KEEP"); keep != nullptr && *keep != '\0') {
+            // Every input in order, to replay a fault that depends on what was read before it.
+            std::ofstream(fs::path(keep) / (std::to_string(n) + "-" + input.filename().string()), std::ios::binary)
+                << bytes;
+        }
 
         resetPeakResident();
         const auto start = std::chrono::steady_clock::now();

@@ -1,7 +1,8 @@
 // Each reader of outside files fed some thousands of mutated files (tests/mcp/reader_fuzz.h): each
 // is read or refused, none crashes or takes over 10 s or 512 MB, a refusal leaves the document as
 // it was and what was read undoes exactly. One suite per format, so that CTest runs them side by
-// side. KCAD_FUZZ_INPUTS sets the count (default kDefaultInputs) and KCAD_FUZZ_SEED the seed.
+// side. KCAD_FUZZ_INPUTS sets the count (default kDefaultInputs), KCAD_FUZZ_SEED the seed, and
+// KCAD_FUZZ_KEEP a folder that keeps every input in order (a fault may depend on what came before).
 #include <gtest/gtest.h>
 
 #include <cstdio>
