@@ -2,9 +2,9 @@
 // client's tool with the document checked after it, or through the reader alone.
 #include "tests/mcp/reader_fuzz.h"
 
-#include <cstdlib>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <string_view>
 
@@ -359,7 +360,11 @@ Format formatOf(const std::string& name, Session& session, const ScratchFolder& 
         const fs::path path = folder.path() / file;
         const Answer answer = session.call("export_model", {{"path", path.string()}});
         if (answer.refused) throw std::runtime_error("export_model failed: " + answer.text);
-        return fileBytes(path);
+        std::string bytes = fileBytes(path);
+        // A STEP file carries the time it was written: one fixed time keeps a seed's inputs the
+        // same from run to run.
+        static const std::regex kStamp("'\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}'");
+        return std::regex_replace(bytes, kStamp, "'2026-01-01T00:00:00'", std::regex_constants::format_first_only);
     };
     if (name == "STEP") {
         format = toolFormat({exported("seed.step")}, "input.step", Route::DocumentTool, "import_model");
