@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -231,7 +232,30 @@ const std::string& sphereFile()
     return path;
 }
 
-void BM_ImportModelStl150k(benchmark::State& state) { runImports(state, sphereFile()); }
+/// import_model of the 150,000-triangle sphere, with the share of it that naming the body's faces,
+/// edges and vertices takes (timed again on the imported shape in the same run).
+void BM_ImportModelStl150k(benchmark::State& state)
+{
+    CommandDocument session;
+    const CommandRecord import = record("import_model", {{"path", sphereFile()}});
+    double importing = 0;
+    double naming = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        mustRun(session.stack, import);
+        importing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        const auto* body = session.document.findAs<GeometryObject>("Body1");
+        const auto named = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(geometry::nameFacesBySide("Body1", body->shape().shape).entries.size());
+        naming += std::chrono::duration<double>(std::chrono::steady_clock::now() - named).count();
+        session.stack.undo();
+        state.ResumeTiming();
+    }
+    state.counters["import_s"] = importing / static_cast<double>(state.iterations());
+    state.counters["naming_s"] = naming / static_cast<double>(state.iterations());
+    state.counters["naming_share"] = naming / importing;
+}
 BENCHMARK(BM_ImportModelStl150k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StlCount150k(benchmark::State& state)

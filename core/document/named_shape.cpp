@@ -4,6 +4,7 @@
 
 #include "core/base/kernel_error.h"
 #include "core/base/result.h"
+#include "core/document/face_measure.h"
 #include "core/document/face_normal.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,6 +58,36 @@ std::array<double, 3> roundedPoint(const gp_Pnt& p)
     return {rounded(p.X()), rounded(p.Y()), rounded(p.Z())};
 }
 
+/// Whether v lies clear of the halves where rounding to 4 decimals turns, by more than any two
+/// ways of measuring a face can differ in their last digits (1e-7 mm, more for large values):
+/// two measures of v then round alike.
+bool roundsSafely(double v)
+{
+    if (!std::isfinite(v)) return false;
+    const double scaled = std::abs(v) * 10000.0;
+    const double margin = 1e-3 + scaled * 1e-12;
+    return std::abs(scaled - std::floor(scaled) - 0.5) > margin;
+}
+
+/// The rounded centre and area of a face: from its outline when the face is flat with straight
+/// edges and every value rounds safely, else from the kernel's surface integration (which the
+/// outline's sums equal up to the last digits).
+void measureFace(const TopoDS_Shape& face, TieKeys& keys)
+{
+    if (const std::optional<FaceMeasure> polygon = polygonFaceMeasure(TopoDS::Face(face))) {
+        const gp_Pnt& c = polygon->centre;
+        if (roundsSafely(c.X()) && roundsSafely(c.Y()) && roundsSafely(c.Z()) && roundsSafely(polygon->area)) {
+            keys.point = roundedPoint(c);
+            keys.size = rounded(polygon->area);
+            return;
+        }
+    }
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(face, props);
+    keys.point = roundedPoint(props.CentreOfMass());
+    keys.size = rounded(props.Mass());
+}
+
 /// The elements ordered by name text, those sharing a text by tie-break: key, rounded point,
 /// size, then index (the element's kernel map index - 1). `tieKeys` is asked only for elements
 /// whose text is shared.
@@ -90,35 +122,79 @@ std::vector<int> tieBreakOrder(const std::vector<std::string>& texts,
     return order;
 }
 
-/// Final names for elements whose name texts are `texts`, ranked by `order` (tieBreakOrder).
-/// Among elements sharing a text the first keeps it and the others get "[n]" with the smallest n
-/// from 2 up that is not taken by any other name.
-std::vector<std::string> suffixedNames(const std::vector<std::string>& texts, const std::vector<int>& order)
+/// The names that a "[n]" suffix could run into: the texts that end in "]". A suffixed name ends
+/// in "]", so it cannot equal any other text; and two suffixed names of different texts differ,
+/// since the number in the last brackets and the text before them tell them apart.
+std::unordered_set<std::string_view> bracketedTexts(const std::vector<std::string>& texts)
 {
-    const int count = static_cast<int>(texts.size());
-    std::vector<std::string> names(texts);
-    std::unordered_set<std::string> taken(texts.begin(), texts.end());
-    for (int begin = 0; begin < count;) {
-        int end = begin + 1;
-        while (end < count && texts[order[end]] == texts[order[begin]]) ++end;
-        int suffix = 2;
-        for (int k = begin + 1; k < end; ++k) {
-            std::string name;
-            do {
-                name = texts[order[k]] + "[" + std::to_string(suffix++) + "]";
-            } while (taken.count(name) != 0);
-            taken.insert(name);
-            names[order[k]] = std::move(name);
-        }
-        begin = end;
+    std::unordered_set<std::string_view> taken;
+    for (const std::string& text : texts) {
+        if (!text.empty() && text.back() == ']') taken.insert(text);
     }
-    return names;
+    return taken;
 }
 
+/// Names the elements of one group sharing a text, ranked by `ranked`: the first keeps the text
+/// and the others get "[n]" with the smallest n from 2 up that is not `taken`.
+void suffixGroup(const std::vector<std::string>& texts, const int* ranked, int count,
+                 const std::unordered_set<std::string_view>& taken, std::vector<std::string>& names)
+{
+    int suffix = 2;
+    for (int k = 1; k < count; ++k) {
+        std::string name;
+        do {
+            name = texts[ranked[k]] + "[" + std::to_string(suffix++) + "]";
+        } while (!taken.empty() && taken.count(name) != 0);
+        names[ranked[k]] = std::move(name);
+    }
+}
+
+/// Final names for elements whose name texts are `texts`: among elements sharing a text, ranked by
+/// their tie keys as tieBreakOrder ranks them, the first keeps it and the others get "[n]" with the
+/// smallest n from 2 up that no other name has. Elements are grouped by text through a hash table
+/// rather than sorted: only the order within a group tells in the names.
 std::vector<std::string> makeUnique(const std::vector<std::string>& texts,
                                     const std::function<TieKeys(int)>& tieKeys)
 {
-    return suffixedNames(texts, tieBreakOrder(texts, tieKeys));
+    const int count = static_cast<int>(texts.size());
+    // Elements sharing a text are chained from the first one, in index order.
+    std::unordered_map<std::string_view, int> last;
+    last.reserve(texts.size());
+    std::vector<int> next(texts.size(), -1);
+    std::vector<int> firsts;
+    for (int i = 0; i < count; ++i) {
+        const auto [at, added] = last.try_emplace(texts[i], i);
+        if (added) {
+            firsts.push_back(i);
+        } else {
+            next[at->second] = i;
+            at->second = i;
+        }
+    }
+    std::vector<std::string> names(texts);
+    const std::unordered_set<std::string_view> taken = bracketedTexts(texts);
+    std::vector<int> group;
+    std::vector<TieKeys> keys;
+    for (const int first : firsts) {
+        if (next[first] < 0) continue;
+        group.clear();
+        for (int i = first; i >= 0; i = next[i]) group.push_back(i);
+        keys.resize(group.size());
+        for (std::size_t k = 0; k < group.size(); ++k) keys[k] = tieKeys(group[k]);
+        std::vector<int> ranked(group.size());
+        for (std::size_t k = 0; k < group.size(); ++k) ranked[k] = static_cast<int>(k);
+        std::sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+            const TieKeys& ka = keys[static_cast<std::size_t>(a)];
+            const TieKeys& kb = keys[static_cast<std::size_t>(b)];
+            if (const int c = ka.key.compare(kb.key); c != 0) return c < 0;
+            if (ka.point != kb.point) return ka.point < kb.point;
+            if (ka.size != kb.size) return ka.size < kb.size;
+            return a < b;  // group positions follow the element indices
+        });
+        for (int& r : ranked) r = group[static_cast<std::size_t>(r)];
+        suffixGroup(texts, ranked.data(), static_cast<int>(ranked.size()), taken, names);
+    }
+    return names;
 }
 
 /// "prefix(" + the distinct names of `faces` (indices into `faceNames`), sorted bytewise and joined
@@ -245,12 +321,7 @@ void ElementNames::reset(const TopoDS_Shape& shape, NameMemory* memory)
     const auto measure = [&](int k) {
         // Each task runs under a guard of its own thread; a failure is raised again on the caller's.
         geometry::withKernelGuard(
-            [&] {
-                GProp_GProps props;
-                BRepGProp::SurfaceProperties(faceMap(shared[k] + 1), props);
-                faceKeys[shared[k]].point = roundedPoint(props.CentreOfMass());
-                faceKeys[shared[k]].size = rounded(props.Mass());
-            },
+            [&] { measureFace(faceMap(shared[k] + 1), faceKeys[shared[k]]); },
             [&](const std::string& text) { failures[k] = std::make_exception_ptr(Standard_Failure(text.c_str())); });
     };
     constexpr int kParallelFaces = 64;
@@ -266,15 +337,16 @@ void ElementNames::reset(const TopoDS_Shape& shape, NameMemory* memory)
         }
         return joinedNames("", neighbours, baseNames, f);
     };
-    const std::vector<int> faceOrder = tieBreakOrder(baseNames, [&](int f) {
+    const auto faceTieKeys = [&](int f) {
         TieKeys keys = faceKeys[f];
         keys.key = origins[f].empty() ? neighbourKey(f) : origins[f];
         return keys;
-    });
+    };
     std::vector<std::string> faceNames;
     if (memory == nullptr) {
-        faceNames = suffixedNames(baseNames, faceOrder);
+        faceNames = makeUnique(baseNames, faceTieKeys);
     } else {
+        const std::vector<int> faceOrder = tieBreakOrder(baseNames, faceTieKeys);
         // A face the builder gave no identity is known by its neighbours.
         std::vector<std::uint64_t> identityKeys(faceCount);
         for (int f = 0; f < faceCount; ++f) {
