@@ -293,6 +293,16 @@ BuiltBodies readBuiltBodies(ZipReader& archive, std::string_view documentKey, st
         listing = Error{"read"};
         if (!parsed.ok() || !parsed.value().is_object()) return read;
         const Json& top = parsed.value();
+        const Json* bodies = member(top, "bodies");
+        if (bodies == nullptr || !bodies->is_array()) return read;
+        // A body without features is built by taking its base shape, which its own entry holds:
+        // its kept result is that shape again, not worth reading, hashing and naming a second time.
+        std::vector<const Json*> records;
+        for (const Json& record : *bodies) {
+            const Json* features = record.is_object() ? member(record, "features") : nullptr;
+            if (features == nullptr || !features->is_array() || !features->empty()) records.push_back(&record);
+        }
+        if (records.empty()) return read;
         ProjectBlobs shapes;
         for (const std::string& name : archive.names()) {
             if (!name.starts_with(kBaseShapesFolder)) continue;
@@ -308,13 +318,11 @@ BuiltBodies readBuiltBodies(ZipReader& archive, std::string_view documentKey, st
             const Json* found = member(top, name.c_str());
             if (found == nullptr || *found != value) return read;
         }
-        const Json* bodies = member(top, "bodies");
-        if (bodies == nullptr || !bodies->is_array()) return read;
-        for (const Json& record : *bodies) {
+        for (const Json* record : records) {
             const std::optional<std::string> body =
-                record.is_object() ? textMember(record, "body") : std::nullopt;
+                record->is_object() ? textMember(*record, "body") : std::nullopt;
             if (!body || read.contains(*body)) continue;
-            if (std::optional<BuiltBody> built = readBody(archive, record, keepBytes)) {
+            if (std::optional<BuiltBody> built = readBody(archive, *record, keepBytes)) {
                 read.emplace(*body, std::move(*built));
             }
         }
