@@ -245,9 +245,10 @@ void BM_ImportModelStl150k(benchmark::State& state)
         mustRun(session.stack, import);
         importing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        const auto* body = session.document.findAs<GeometryObject>("Body1");
+        // Each run adds the next body name (Body1, Body2, ...): the last object is the body.
+        const auto& body = dynamic_cast<const GeometryObject&>(*session.document.objects().back());
         const auto named = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(geometry::nameFacesBySide("Body1", body->shape().shape).entries.size());
+        benchmark::DoNotOptimize(geometry::nameFacesBySide(body.name(), body.shape().shape).entries.size());
         naming += std::chrono::duration<double>(std::chrono::steady_clock::now() - named).count();
         session.stack.undo();
         state.ResumeTiming();
