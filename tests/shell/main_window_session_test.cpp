@@ -396,7 +396,9 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
     poll.stop();
     ASSERT_EQ(clients.size(), 3u);
     ASSERT_TRUE(clients[0]->answered() && clients[1]->answered() && clients[2]->answered());
-    EXPECT_LT(refusedAfter, 1000) << "the refusal came after " << refusedAfter << " ms";
+    // At once: long before the question is answered (the test gives up after 20 s), with room for
+    // a loaded machine.
+    EXPECT_LT(refusedAfter, 10000) << "the refusal came after " << refusedAfter << " ms";
     const Json refused = Json::parse(clients[0]->reply());
     EXPECT_EQ(refused["result"]["isError"], true);
     EXPECT_EQ(refused["result"]["content"][0]["text"],

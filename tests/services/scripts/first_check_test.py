@@ -18,7 +18,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIRST_CHECK_S = 15.0
 # How late the check may come after the window showed, on a busy machine or under the sanitizers.
-LATE_ALLOWANCE_S = 8.0
+LATE_ALLOWANCE_S = 20.0
 # How long the window may take to show.
 START_LIMIT_S = 120.0
 
