@@ -21,6 +21,8 @@
 #include "app/chrome/command_palette.h"
 #include "app/chrome/history_panel.h"
 #include "app/chrome/icon.h"
+#include "app/chrome/object_browser.h"
+#include "app/panels/plane_picker.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/chrome/sidebar.h"
 #include "app/mcp/mcp_bridge.h"
@@ -189,6 +191,8 @@ MainWindow::~MainWindow()
     stack_.removeListener(listener_);
     // The open form's onClose still finds the presenter; picker and form go before it.
     formCard_.reset();
+    delete planePicker_;
+    planePicker_ = nullptr;
     delete historyPanel_;
     historyPanel_ = nullptr;
     autosaveTimer_->stop();
@@ -196,6 +200,10 @@ MainWindow::~MainWindow()
     camPresenter_->setActive(false);
     camPresenter_.reset();
     presenter_.reset();
+    // The browser observes the document, which goes before the view's children do.
+    delete browserCard_;
+    browserCard_ = nullptr;
+    browser_ = nullptr;
     mcpHost_.reset();
 }
 
@@ -224,6 +232,9 @@ void MainWindow::updateTitle()
         saveButton_->style()->polish(saveButton_);
     }
     setWindowTitle(QStringLiteral("KestravaCAD \u2014 %1%2").arg(name, mark));
+    if (browser_ != nullptr) {
+        browser_->setDocumentName(name);
+    }
 }
 
 void MainWindow::resetForDocumentChange()

@@ -55,6 +55,9 @@ class ToolStrip;
 struct RecoveryCandidate;
 struct DroppedFile;
 class MainWindowMcpHost;
+class ObjectBrowser;
+class PlanePicker;
+struct PlaneChoice;
 class McpBridge;
 class RunningCommand;
 class UpdateChecker;
@@ -261,6 +264,39 @@ public:
     /// itself, as one undo step; an object that others use is deleted with them only when the user
     /// agrees ("Delete All"), and is otherwise left. Unknown ids are passed over.
     void deleteObjects(const std::vector<ObjectId>& ids);
+    /// Delete: in the edited sketch its selection (through the sketcher's hook), else the selected
+    /// whole objects; a lone face, edge or vertex is refused with a toast.
+    void deleteSelection();
+    /// Runs rename_object for the object with the new name as given; nothing for an unknown id.
+    void renameObject(ObjectId id, const QString& name);
+    /// Runs set_visibility for every known object of `ids`, as one undo step.
+    void setObjectsVisible(const std::vector<ObjectId>& ids, bool visible);
+
+    // ---- Object browser and editing ------------------------------------------------------------
+
+    /// The tree of the document's objects, in the "Browser" card at the top left of the view.
+    ObjectBrowser* browser() const { return browser_; }
+    OverlayPanel* browserCard() const { return browserCard_; }
+    /// The browser's selection becomes the view's highlight and the status line's readout.
+    void updateSelectionFromBrowser();
+    /// Opens the editor of the object: a sketch's session, a feature's card or form, a plane's,
+    /// section's, instance's, connection's, canvas's, deviation's, pattern's or CAM form; a
+    /// component's editing starts or ends. Nothing for a body or an unknown id.
+    void editObject(ObjectId id);
+    /// Runs a sketch-creating record and, when it made a sketch, starts editing that sketch.
+    void createAndEditSketch(const CommandRecord& record);
+    /// The plane picker; it runs while `isPickingPlane`.
+    PlanePicker* planePicker() const { return planePicker_; }
+    /// Starts the plane picker with `hint` over the view; the choice makes a sketch, or places
+    /// the pending canvas picture when one is set.
+    void startPlanePicking(const QString& hint);
+    /// The picture the next plane choice places as a canvas; empty for a sketch.
+    void setPendingCanvasPicture(const QString& path) { pendingCanvasPicture_ = path; }
+    const QString& pendingCanvasPicture() const { return pendingCanvasPicture_; }
+    /// A plane was chosen: a create_sketch on it, or an insert_canvas of the pending picture.
+    void planeChosen(const PlaneChoice& choice);
+    /// The origin's display follows the Origin action again once the current event is handled.
+    void restoreOriginSoon();
 
     /// Derives every action's enabled state and the undo and redo tooltips again from the command
     /// stack, the sketch session, the document and the selection; shows the origin again at its
@@ -329,6 +365,8 @@ private:
     void buildOverlays();
     /// The command log in its card and the history panel, wired to the window.
     void buildLogAndHistory();
+    /// The object browser in its card, wired to the window; the plane picker.
+    void buildBrowser();
     void buildViewCubeControls();
     QWidget* buildTopBar();
     QMenu* buildMainMenu();
@@ -386,6 +424,8 @@ private:
     std::vector<std::pair<QWidget*, std::function<bool()>>> hookedWidgets_;
 
     // Overlays over the view, in their stacking order (each a child of the view).
+    OverlayPanel* browserCard_ = nullptr;
+    ObjectBrowser* browser_ = nullptr;
     OverlayPanel* commandLogCard_ = nullptr;
     CommandLog* commandLog_ = nullptr;
     HistoryPanel* historyPanel_ = nullptr;
@@ -435,6 +475,8 @@ private:
     double originSize_ = 0.0;
     OriginSizeCache originSizes_;
     bool planePickerActive_ = false;
+    PlanePicker* planePicker_ = nullptr;
+    QString pendingCanvasPicture_;
 
     UpdateChecker* updateChecker_ = nullptr;
     UpdateDialog* updateDialog_ = nullptr;

@@ -73,6 +73,31 @@ struct MainWindowHooks {
     std::function<void()> refreshFilletPreview;
     std::function<void()> refreshHolePreview;
 
+    // ---- Editors the browser, the history and the plane picker reach -----------------------
+    /// The cards that edit an existing feature of their kind, by the feature's name.
+    std::function<void(const QString& name)> editExtrude;
+    /// Fillets, chamfers and shells.
+    std::function<void(const QString& name)> editFillet;
+    /// Holes and threads.
+    std::function<void(const QString& name)> editHole;
+    std::function<void(const QString& name)> editCanvas;
+    /// The move form of an instance; an empty name for the selected one.
+    std::function<void(const QString& name)> openMoveForm;
+    std::function<void(const QString& name)> openDeviationForm;
+    std::function<void(const QString& name)> openSetupForm;
+    /// The operation form for the strategy, editing the named operation.
+    std::function<void(const QString& strategy, const QString& name)> openOperationForm;
+    /// Exports a body's flat outline ("dxf" or "svg"), looking at the named face when one is given.
+    std::function<void(const QString& body, const QString& face, const QString& format)> exportFlatDrawing;
+    /// Exports a sketch as a drawing, "dxf" or "svg".
+    std::function<void(const QString& sketch, const QString& format)> exportSketchDrawing;
+    /// Runs an insert_canvas record and, when it placed the canvas, opens its card to calibrate it.
+    std::function<void(const CommandRecord& record)> calibrateCanvas;
+    /// Starts editing the named sketch.
+    std::function<void(const QString& name)> startSketchSession;
+    /// Deletes what is selected in the edited sketch (entities, a constraint or a pattern).
+    std::function<void()> deleteSketchSelection;
+
     // ---- Sketch session ---------------------------------------------------------------------
     /// The sketch being edited; empty when none.
     std::function<QString()> sketchName;

@@ -1,5 +1,7 @@
 // The main window's overlays over the 3D view: building them, laying them out whenever the view
 // or an overlay changes, the status line, and the readout of the view's selection in it.
+#include <algorithm>
+
 #include <QAction>
 #include <QLabel>
 #include <QToolButton>
@@ -7,6 +9,7 @@
 #include "app/chrome/command_log.h"
 #include "app/chrome/drag_handle.h"
 #include "app/chrome/history_panel.h"
+#include "app/chrome/object_browser.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
@@ -62,13 +65,17 @@ void MainWindow::buildLogAndHistory()
     connect(historyPanel_, &HistoryPanel::deleteRequested, this,
             [this](ObjectId id) { deleteObjects({id}); });
     connect(historyPanel_, &HistoryPanel::expandedChanged, this, &MainWindow::layoutOverlays);
+    connect(historyPanel_, &HistoryPanel::editRequested, browser_, &ObjectBrowser::objectActivated);
 }
 
 void MainWindow::buildOverlays()
 {
     // Later siblings are drawn above earlier ones: the order of creation is the stacking order.
+    buildBrowser();
     buildLogAndHistory();
     hud_ = makeOverlayLabel(viewport_, "hud");
+    // The readout carries names users and clients gave: never read as markup.
+    hud_->setTextFormat(Qt::PlainText);
     hud_->hide();
 
     hint_ = makeOverlayLabel(viewport_, "hint",
@@ -108,6 +115,9 @@ void MainWindow::layoutOverlays()
             input.cubeControls.push_back({control.widget->size(), control.dx, control.dy});
         }
     }
+    input.browser.visible = browserCard_->isVisibleTo(viewport_);
+    input.browser.collapsed = browserCard_->isCollapsed();
+    input.browser.contentHeight = browser_->contentHeight();
     input.commandLog.visible = commandLogCard_->isVisibleTo(viewport_);
     input.commandLog.collapsed = commandLogCard_->isCollapsed();
     if (historyPanel_ != nullptr) {
@@ -152,6 +162,9 @@ void MainWindow::layoutOverlays()
     for (std::size_t i = 0; i < viewCubeControls_.size(); ++i) {
         viewCubeControls_[i].widget->move(placed.cubeControls[i]);
         viewCubeControls_[i].widget->raise();
+    }
+    if (input.browser.visible) {
+        browserCard_->setCardGeometry(placed.browser);
     }
     if (input.commandLog.visible) {
         commandLogCard_->setCardGeometry(placed.commandLog);
@@ -204,6 +217,14 @@ void MainWindow::updateSelectionFromView()
     if (historyPanel_ != nullptr) {
         historyPanel_->highlightSteps(made, changed);
     }
+    std::vector<ObjectId> ids;
+    for (const SelectionEntry& entry : entries) {
+        if (std::find(ids.begin(), ids.end(), entry.objectId) == ids.end()) {
+            ids.push_back(entry.objectId);
+        }
+    }
+    browser_->selectObjects(ids);
+    viewDrivenSelection_ = !ids.empty();
     setHudText(selectionReadout(document_, entries));
     refreshActionStates();
 }

@@ -12,6 +12,7 @@
 
 #include <gp_Vec.hxx>
 
+#include "app/chrome/plain_text.h"
 #include "app/chrome/tool_strip.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
@@ -77,7 +78,9 @@ void MainWindow::showHoverText(const QString& text)
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos() + kHoverTextOffset, text, viewport_);
+    // Hover texts name objects and elements by the names users and clients gave: shown as plain
+    // text, a label holding markup reads as written and loads nothing.
+    QToolTip::showText(QCursor::pos() + kHoverTextOffset, literalText(text), viewport_);
 }
 
 void MainWindow::applyPreferences(Document& document)

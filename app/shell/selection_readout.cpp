@@ -5,11 +5,16 @@
 
 #include <QCoreApplication>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
 #include "app/panels/describe_pick.h"
+#include "core/base/kernel_error.h"
 #include "core/base/units.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/features/measurement.h"
+#include "core/features/shape_info.h"
 
 namespace cad::ui {
 namespace {
@@ -22,6 +27,43 @@ QString length(double millimetres, units::Length unit)
 }
 
 }  // namespace
+
+std::optional<QString> browserReadout(const Document& document, const std::vector<ObjectId>& ids)
+{
+    if (ids.empty()) {
+        return QString();
+    }
+    if (ids.size() >= 2) {
+        return QCoreApplication::translate("cad::ui::MainWindow", "%1 items selected")
+            .arg(static_cast<qsizetype>(ids.size()));
+    }
+    const DocumentObject* object = document.findById(ids.front());
+    if (object == nullptr) {
+        return std::nullopt;
+    }
+    const QString name = QString::fromStdString(object->displayName());
+    const auto* body = dynamic_cast<const GeometryObject*>(object);
+    if (body == nullptr) {
+        return name;
+    }
+    // The volume alone is integrated: the readout shows no area.
+    const TopoDS_Shape& shape = body->shape().shape;
+    double volume = 0.0;
+    if (!shape.IsNull()) {
+        geometry::withKernelGuard(
+            [&] {
+                GProp_GProps properties;
+                BRepGProp::VolumeProperties(shape, properties, Standard_False, Standard_False, Standard_False);
+                volume = properties.Mass();
+            },
+            [](const std::string&) {});
+    }
+    return QStringLiteral("%1%2%3%4%5 faces  %6 edges  %7 vertices")
+        .arg(name, kJoin, QString::fromStdString(units::formatVolume(volume, document.lengthUnit())), kJoin)
+        .arg(geometry::countSubShapes(shape, TopAbs_FACE))
+        .arg(geometry::countSubShapes(shape, TopAbs_EDGE))
+        .arg(geometry::countSubShapes(shape, TopAbs_VERTEX));
+}
 
 QString elementReadout(const Document& document, ObjectId id, const TopoDS_Shape& element)
 {

@@ -4,6 +4,7 @@
 
 #include "core/base/text_utils.h"
 #include "core/document/document.h"
+#include "core/document/consumed_tools.h"
 #include "core/document/document_caches.h"
 #include "core/document/document_object.h"
 #include "core/document/geometry_object.h"
@@ -160,6 +161,47 @@ bool Document::isConsumedTool(const DocumentObject& object, std::string_view dis
             const auto tools = combine->params().find("tools");
             return tools != combine->params().end() && toolsName(*tools, object.name());
         });
+}
+
+std::unordered_set<std::string> consumedTools(const Document& document, std::string_view disregard)
+{
+    std::unordered_set<std::string> names;
+    for (const std::unique_ptr<DocumentObject>& candidate : document.objects()) {
+        const ParamFeature* combine = paramFeatureOfKind(candidate.get(), "Combine");
+        // The same test as isConsumedTool's.
+        if (combine == nullptr || combine->name() == disregard || flag(combine->params(), "keep") ||
+            !document.isFeatureActive(*combine) || !combine->params().is_object()) {
+            continue;
+        }
+        const auto tools = combine->params().find("tools");
+        if (tools == combine->params().end()) {
+            continue;
+        }
+        if (tools->is_string()) {
+            std::string_view list = tools->get_ref<const std::string&>();
+            while (true) {
+                const std::size_t end = list.find(';');
+                if (const std::string_view piece = trimmed(list.substr(0, end)); !piece.empty()) {
+                    names.emplace(piece);
+                }
+                if (end == std::string_view::npos) {
+                    break;
+                }
+                list.remove_prefix(end + 1);
+            }
+        } else if (tools->is_array()) {
+            for (const Json& tool : *tools) {
+                if (tool.is_string()) {
+                    names.insert(tool.get<std::string>());
+                }
+            }
+        }
+    }
+    // Only bodies are used up.
+    std::erase_if(names, [&document](const std::string& name) {
+        return dynamic_cast<const GeometryObject*>(document.objectNamed(name)) == nullptr;
+    });
+    return names;
 }
 
 }  // namespace cad
