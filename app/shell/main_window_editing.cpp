@@ -142,9 +142,17 @@ void MainWindow::planeChosen(const PlaneChoice& choice)
             const gp_Pnt& origin = plane->Location();
             const gp_Dir& normal = plane->Direction();
             const gp_Dir& xDirection = plane->XDirection();
-            record.set("origin_x", origin.X()).set("origin_y", origin.Y()).set("origin_z", origin.Z());
-            record.set("normal_x", normal.X()).set("normal_y", normal.Y()).set("normal_z", normal.Z());
-            record.set("x_dir_x", xDirection.X()).set("x_dir_y", xDirection.Y()).set("x_dir_z", xDirection.Z());
+            // Adding 0 turns a negative zero into 0, which the log and a client read more easily.
+            const auto number = [&record](const char* key, double value) { record.set(key, value + 0.0); };
+            number("origin_x", origin.X());
+            number("origin_y", origin.Y());
+            number("origin_z", origin.Z());
+            number("normal_x", normal.X());
+            number("normal_y", normal.Y());
+            number("normal_z", normal.Z());
+            number("x_dir_x", xDirection.X());
+            number("x_dir_y", xDirection.Y());
+            number("x_dir_z", xDirection.Z());
             if (const DocumentObject* support = document_.findById(choice.objectId)) {
                 record.set("support", support->name());
             }
