@@ -392,6 +392,11 @@ void ObjectBrowser::reparent(QTreeWidgetItem* row, QTreeWidgetItem* parent)
 void ObjectBrowser::objectChanged(const DocumentObject& object)
 {
     QTreeWidgetItem* row = rowOf(object.id());
+    if (row == nullptr && !object.component().empty() && parentFor(object) != nullptr) {
+        // A feature that joined a component since it was added: its row appears now.
+        objectAdded(object);
+        return;
+    }
     if (row != nullptr) {
         QTreeWidgetItem* parent = parentFor(object);
         if (parent != nullptr && parent != row->parent()) {
