@@ -77,7 +77,11 @@ void MainWindow::buildBrowser()
         layoutOverlays();
     });
     connect(planePicker_, &PlanePicker::hoverTextChanged, this, &MainWindow::showHoverText);
-    hooks_.stopPlanePicking = [this] { planePicker_->stop(); };
+    // Escape's way out: the picker stops without choosing, and a pending picture is dropped.
+    hooks_.stopPlanePicking = [this] {
+        planePicker_->stop();
+        pendingCanvasPicture_.clear();
+    };
 }
 
 void MainWindow::updateSelectionFromBrowser()
