@@ -223,12 +223,12 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
                              "Parameters", "Preferences...", "Insert from Catalogue", "Save as Footprint",
-                             "Make Component", "Browser"}) {
+                             "Make Component"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
     }
     for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Finish Component", "Home View",
                              "New", "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces",
-                             "Origin", "Chain Selection", "Search Commands", "Command Log"}) {
+                             "Origin", "Chain Selection", "Search Commands", "Command Log", "Browser"}) {
         EXPECT_TRUE(action(text)->isEnabled()) << text;
     }
 
