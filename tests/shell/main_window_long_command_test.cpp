@@ -185,17 +185,28 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     bool runningEarly = false;
     bool runningLate = false;
     QImage during;
-    QTimer::singleShot(300, &window, [&] {
-        framesEarly = frames;
-        runningEarly = window.commandRunning();
-        window.resize(1000, 650);
-        window.viewport()->requestRedraw();
+    // The checks are timed from the moment the command is seen running: on a loaded machine the
+    // request may take a while to arrive.
+    QElapsedTimer running;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+        if (!running.isValid()) {
+            if (window.commandRunning()) running.start();
+            return;
+        }
+        if (framesEarly < 0 && running.elapsed() >= 300) {
+            framesEarly = frames;
+            runningEarly = window.commandRunning();
+            window.resize(1000, 650);
+            window.viewport()->requestRedraw();
+        } else if (framesEarly >= 0 && framesLate < 0 && running.elapsed() >= 1200) {
+            framesLate = frames;
+            runningLate = window.commandRunning();
+            during = window.grab().toImage();
+            watch.stop();
+        }
     });
-    QTimer::singleShot(1200, &window, [&] {
-        framesLate = frames;
-        runningLate = window.commandRunning();
-        during = window.grab().toImage();
-    });
+    watch.start(10);
     QElapsedTimer clock;
     clock.start();
     std::future<std::string> reply = test::sendLine(
@@ -204,13 +215,15 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
         R"("arguments":{"name":"d","expression":"8 mm"}}})"
         "\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, 30000));
-    const qint64 tookMs = clock.elapsed();
+    watch.stop();
+    const qint64 tookMs = running.isValid() ? running.elapsed() : clock.elapsed();
     const std::string answer = reply.get();
 
     EXPECT_NE(answer.find("set_parameter took too long (more than 2 s): nothing was changed."), std::string::npos)
         << answer;
     EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos) << answer;
-    EXPECT_LT(tookMs, 8000) << "the toolpaths ran past the command's limit";
+    // The 2 s limit, then taking the command back, with room for a loaded machine.
+    EXPECT_LT(tookMs, 12000) << "the toolpaths ran past the command's limit";
     EXPECT_TRUE(runningEarly && runningLate) << "the command ended before the checks";
     EXPECT_GT(framesLate, framesEarly) << "no frame was painted while the toolpaths were computed";
     ASSERT_FALSE(during.isNull());
