@@ -140,17 +140,22 @@ Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const He
     Toolpath path;
     path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
     RingWalk walk = makeRingWalk(path, tool, options, heights, feeds, linking, region, tolerance);
-    for (double z : *levels) {
+    for (std::size_t level = 0; level < levels->size(); ++level) {
         if (evaluationTimeIsUp()) {
             return Error{kToolpathTooLong};
         }
-        walk.z = z;
+        walk.z = (*levels)[level];
         for (auto& root : *forest) {
             if (auto walked = walkRing(walk, *root); !walked) {
                 return Error{walked.error()};
             }
         }
         appendRetract(path, heights);
+        if (level == 0 && levels->size() > 1) {
+            // Every level cuts the same rings: room for them all at once, rather than growing
+            // (and copying) the path level after level.
+            path.reserve(path.size() * levels->size() + path.size() / 8);
+        }
     }
     if (options.finishWalls) {
         finishWalls(path, region, radius, options, heights, feeds, tolerance);

@@ -44,8 +44,15 @@ Ring orientRing(Ring ring, bool counterClockwise)
 
 Ring startRingNear(Ring ring, Point2 point)
 {
+    const std::size_t nearest = nearestVertex(ring, point);
+    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(nearest), ring.end());
+    return ring;
+}
+
+std::size_t nearestVertex(const Ring& ring, Point2 point)
+{
     if (ring.size() < 2) {
-        return ring;
+        return 0;
     }
     std::size_t nearest = 0;
     double best = std::numeric_limits<double>::max();
@@ -58,8 +65,7 @@ Ring startRingNear(Ring ring, Point2 point)
             nearest = i;
         }
     }
-    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(nearest), ring.end());
-    return ring;
+    return nearest;
 }
 
 Point2 ringCentroid(const Ring& ring)
@@ -159,6 +165,75 @@ bool insideRegion(const RingList& rings, Point2 point)
     bool inside = false;
     for (const Ring& ring : rings) {
         if (containsPoint(ring, point)) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+RingBands::RingBands(const Ring& ring) : ring_(&ring)
+{
+    const std::size_t count = ring.size();
+    if (count == 0) {
+        start_.assign(2, 0);
+        return;
+    }
+    double maxY = ring.front().y;
+    minY_ = maxY;
+    for (const Point2& p : ring) {
+        minY_ = std::min(minY_, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // About two edges per band on average; the mapping from height to band only has to grow with
+    // the height, so every height an edge spans falls in one of the bands its ends fall in or
+    // between.
+    count_ = std::max<std::size_t>(1, count / 2);
+    scale_ = maxY > minY_ ? static_cast<double>(count_) / (maxY - minY_) : 0.0;
+    std::vector<std::uint32_t> perBand(count_ + 1, 0);
+    const auto span = [&](std::size_t k) {
+        const double a = ring[k].y;
+        const double b = ring[(k + 1) % count].y;
+        return std::pair{bandOf(std::min(a, b)), bandOf(std::max(a, b))};
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto [low, high] = span(k);
+        for (std::size_t band = low; band <= high; ++band) {
+            ++perBand[band + 1];
+        }
+    }
+    for (std::size_t band = 0; band < count_; ++band) {
+        perBand[band + 1] += perBand[band];
+    }
+    start_ = perBand;
+    edges_.resize(perBand[count_]);
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto [low, high] = span(k);
+        for (std::size_t band = low; band <= high; ++band) {
+            edges_[perBand[band]++] = static_cast<std::uint32_t>(k);
+        }
+    }
+}
+
+std::size_t RingBands::bandOf(double y) const
+{
+    const double at = (y - minY_) * scale_;
+    if (!(at > 0.0)) {
+        return 0;
+    }
+    return std::min(count_ - 1, static_cast<std::size_t>(at));
+}
+
+bool RingBands::contains(Point2 point) const
+{
+    const Ring& ring = *ring_;
+    const std::size_t count = ring.size();
+    bool inside = false;
+    const std::size_t band = bandOf(point.y);
+    for (std::uint32_t e = start_[band]; e < start_[band + 1]; ++e) {
+        const std::size_t k = edges_[e];
+        const Point2 a = ring[k];
+        const Point2 b = ring[(k + 1) % count];
+        if ((a.y > point.y) != (b.y > point.y) && point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
             inside = !inside;
         }
     }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "core/cam/ring.h"
 
@@ -20,6 +22,10 @@ Ring orientRing(Ring ring, bool counterClockwise);
 /// The ring rotated to start at its vertex nearest `point` (the earliest of equally near ones),
 /// keeping the cyclic order. Rings of fewer than two points come back unchanged.
 Ring startRingNear(Ring ring, Point2 point);
+
+/// The index of the ring's vertex nearest `point` (the earliest of equally near ones): where
+/// startRingNear starts the ring. 0 for rings of fewer than two points.
+std::size_t nearestVertex(const Ring& ring, Point2 point);
 
 /// The area centroid; the first point when the ring has (almost) no area (|2A| < 1e-12 mm²).
 /// Not for empty rings.
@@ -45,5 +51,25 @@ bool containsPoint(const Ring& ring, Point2 point);
 
 /// True when an odd number of the rings contain `point` by the crossing test.
 bool insideRegion(const RingList& rings, Point2 point);
+
+/// A ring's edges sorted into horizontal bands, for asking the crossing test of many points: an
+/// edge can only be crossed by a ray at a height its own span covers, so each point tests the
+/// edges of its band alone and gets exactly containsPoint's answer.
+class RingBands {
+public:
+    explicit RingBands(const Ring& ring);
+    /// containsPoint(ring, point), for the ring this was made from (which must outlive it).
+    bool contains(Point2 point) const;
+
+private:
+    std::size_t bandOf(double y) const;
+
+    const Ring* ring_;
+    double minY_ = 0.0;
+    double scale_ = 0.0;  ///< bands per mm
+    std::size_t count_ = 1;
+    std::vector<std::uint32_t> start_;  ///< per band, where its edges begin in `edges_`
+    std::vector<std::uint32_t> edges_;  ///< index of each edge's first point, band after band
+};
 
 }  // namespace cad::cam

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/cam/evaluation_clock.h"
@@ -106,8 +107,28 @@ RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions&
     walk.radius = tool.diameter / 2.0;
     walk.tolerance = tolerance;
     walk.walls = buildWallIndex(region);
+    walk.regionBoxes.reserve(region.size());
+    for (const Ring& path : region) {
+        RingBox box{path.empty() ? 0.0 : path.front().x, path.empty() ? 0.0 : path.front().y, 0.0, 0.0};
+        box.maxX = box.minX;
+        box.maxY = box.minY;
+        for (const Point2& p : path) {
+            box.minX = std::min(box.minX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxX = std::max(box.maxX, p.x);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+        walk.regionBoxes.push_back(box);
+    }
     return walk;
 }
+
+/// An entry helix: its centre and radius (0 when none fits), and the ring vertex it leaves for.
+struct RingHelix {
+    Point2 centre;
+    double radius = 0.0;
+    std::size_t exit = 0;
+};
 
 namespace {
 
@@ -129,6 +150,31 @@ Point2 lastPoint(const Toolpath& toolpath)
 {
     const Move* move = lastMove(toolpath);
     return move ? Point2{move->x, move->y} : Point2{};
+}
+
+/// insideRegion over the walk's region, asking only the paths whose box holds the point: a point
+/// below, above or beside a path's box crosses none of its edges, or an even number of them (a
+/// point left of the box crosses every edge that spans its height), so those paths cannot change
+/// the answer. The slack covers the rounding of the crossing test's edge position.
+bool insideWalkRegion(const RingWalk& walk, Point2 point)
+{
+    const RingList& paths = *walk.region;
+    if (walk.regionBoxes.size() != paths.size()) {
+        return insideRegion(paths, point);
+    }
+    constexpr double kSlack = 1e-6;
+    bool inside = false;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const RingBox& box = walk.regionBoxes[i];
+        if (point.y < box.minY || point.y >= box.maxY || point.x < box.minX - kSlack ||
+            point.x > box.maxX + kSlack) {
+            continue;
+        }
+        if (containsPoint(paths[i], point)) {
+            inside = !inside;
+        }
+    }
+    return inside;
 }
 
 /// The clearance every link and helix keeps from the walls, mm.
@@ -162,11 +208,6 @@ Ring rotatedTo(const Ring& ring, std::size_t start)
     return out;
 }
 
-struct Helix {
-    Point2 centre;
-    double radius = 0.0;    ///< 0 when no helix fits
-    std::size_t exit = 0;   ///< the ring vertex the helix leaves for
-};
 
 /// The ring vertex nearest the helix's start (the earliest of equally near ones) that a straight
 /// line from there reaches clear of the walls; none when no vertex can be reached so.
@@ -184,7 +225,7 @@ std::optional<std::size_t> helixExit(const RingWalk& walk, const Ring& ring, Poi
 /// A helix centre inside the ring and the region that keeps a helix of radius b clear of the walls
 /// and lets it leave for a ring vertex along a clear straight line, trying smaller b down to 5 %
 /// of the tool diameter.
-Helix findHelix(RingWalk& walk, const Ring& ring)
+RingHelix findHelix(RingWalk& walk, const Ring& ring)
 {
     const double diameter = walk.tool->diameter;
     const double allowance = walk.options->allowance;
@@ -197,9 +238,10 @@ Helix findHelix(RingWalk& walk, const Ring& ring)
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
+    std::optional<RingBands> bands;  // the ring's crossing test for many candidates
     while (b > 0.05 * diameter) {
         const double radius = 0.98 * b;
-        if (containsPoint(ring, centroid) && insideRegion(*walk.region, centroid) &&
+        if (containsPoint(ring, centroid) && insideWalkRegion(walk, centroid) &&
             clearOfWalls(walk.walls, centroid, allowance + walk.radius + b - 1e-6)) {
             if (const auto exit = helixExit(walk, ring, centroid, radius)) {
                 return {centroid, radius, *exit};
@@ -214,30 +256,34 @@ Helix findHelix(RingWalk& walk, const Ring& ring)
         // The nearest vertex to the centroid (the first of equally near ones) inside the ring and
         // the region from which the helix can leave. Vertices outside the ring's box cannot be
         // inside the ring.
-        std::vector<std::pair<double, Point2>> candidates;
+        struct Candidate {
+            double distance;
+            std::size_t order;
+            Point2 point;
+        };
+        std::vector<Candidate> candidates;
         std::size_t order = 0;
-        std::vector<std::size_t> orderOf;
         for (const Ring& path : cached->second) {
             for (const Point2& p : path) {
                 if (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY) {
-                    candidates.emplace_back(std::hypot(p.x - centroid.x, p.y - centroid.y), p);
-                    orderOf.push_back(order);
+                    candidates.push_back({std::hypot(p.x - centroid.x, p.y - centroid.y), order, p});
                 }
                 ++order;
             }
         }
-        std::vector<std::size_t> ranks(candidates.size());
-        for (std::size_t i = 0; i < ranks.size(); ++i) {
-            ranks[i] = i;
+        // Taken nearest first (ties in path order) from a heap: most searches end after a few.
+        const auto farther = [](const Candidate& a, const Candidate& c) {
+            return a.distance != c.distance ? a.distance > c.distance : a.order > c.order;
+        };
+        std::make_heap(candidates.begin(), candidates.end(), farther);
+        if (!candidates.empty() && !bands) {
+            bands.emplace(ring);
         }
-        std::sort(ranks.begin(), ranks.end(), [&](std::size_t a, std::size_t c) {
-            return candidates[a].first != candidates[c].first ? candidates[a].first < candidates[c].first
-                                                              : orderOf[a] < orderOf[c];
-        });
         std::size_t tried = 0;
-        for (std::size_t rank : ranks) {
-            const Point2 p = candidates[rank].second;
-            if (!containsPoint(ring, p) || !insideRegion(*walk.region, p)) {
+        for (auto end = candidates.end(); end != candidates.begin(); --end) {
+            std::pop_heap(candidates.begin(), end, farther);
+            const Point2 p = (end - 1)->point;
+            if (!bands->contains(p) || !insideWalkRegion(walk, p)) {
                 continue;
             }
             if (const auto exit = helixExit(walk, ring, p, radius)) {
@@ -255,7 +301,7 @@ Helix findHelix(RingWalk& walk, const Ring& ring)
 const char* const kShallowHelix = "The ramp angle is too shallow: the helix entry would need more than 10000 turns.";
 const char* const kShallowRamp = "The ramp angle is too shallow: the ramp would need more than 10000 laps of the ring.";
 
-Result<void> helixEntry(RingWalk& walk, Ring& ring, double z, const Helix& helix, double angle)
+Result<void> helixEntry(RingWalk& walk, Ring& ring, double z, const RingHelix& helix, double angle)
 {
     Toolpath& path = *walk.toolpath;
     const Heights& heights = *walk.heights;
@@ -321,18 +367,119 @@ Result<void> rampEntry(RingWalk& walk, const Ring& ring, double z, double angle)
     return {};
 }
 
+/// Enters the ring with `helix` (found for this very ring; radius 0 when none fits or the entry is
+/// not a helix). Gives the vertex of `ring` as it came that the ring now starts at.
+Result<std::size_t> enterWith(RingWalk& walk, Ring& ring, double z, const RingHelix& helix)
+{
+    const double diameter = walk.tool->diameter;
+    const double angle = entryAngle(walk.linking->rampAngle);
+    const EntryKind entry = walk.options->entry;
+    if (entry == EntryKind::Helix && helix.radius > 0.05 * diameter) {
+        if (auto entered = helixEntry(walk, ring, z, helix, angle); !entered) {
+            return Error{entered.error()};
+        }
+        return helix.exit;
+    }
+    if (entry != EntryKind::Plunge && ringPerimeter(ring) > diameter) {
+        if (auto entered = rampEntry(walk, ring, z, angle); !entered) {
+            return Error{entered.error()};
+        }
+        return std::size_t{0};
+    }
+    appendRapidAbove(*walk.toolpath, ring.front(), *walk.heights);
+    walk.toolpath->emplace_back(
+        lineTo(MoveRole::Plunge, ring.front(), z, walk.feeds->plungeFeed));
+    return std::size_t{0};
+}
+
+}  // namespace
+
+/// What a ring gave at an earlier level, by the vertex of the node's ring it started at: the helix
+/// found for it, and its fitted lap (the moves at that level's depth).
+struct RingMemos {
+    struct OfRing {
+        std::vector<std::pair<std::size_t, RingHelix>> helices;
+        std::vector<std::pair<std::size_t, std::vector<Move>>> laps;
+    };
+    std::unordered_map<const RingNode*, OfRing> rings;
+};
+
+namespace {
+
+template <typename T>
+T* memoAt(std::vector<std::pair<std::size_t, T>>& memos, std::size_t start)
+{
+    for (auto& [at, value] : memos) {
+        if (at == start) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+/// The helix of the node's ring started at vertex `start` (that is, `ring`), found once.
+const RingHelix& helixOf(RingWalk& walk, RingMemos::OfRing& memo, std::size_t start, const Ring& ring)
+{
+    if (const RingHelix* known = memoAt(memo.helices, start)) {
+        return *known;
+    }
+    memo.helices.emplace_back(start, findHelix(walk, ring));
+    return memo.helices.back().second;
+}
+
+/// One closed lap of the node's ring started at vertex `start` (that is, `ring`) at depth `z`:
+/// fitted once, then the same moves at each further depth.
+void cutRingOnce(RingWalk& walk, RingMemos::OfRing& memo, std::size_t start, const Ring& ring, double z)
+{
+    Toolpath& path = *walk.toolpath;
+    if (const std::vector<Move>* lap = memoAt(memo.laps, start)) {
+        for (Move move : *lap) {
+            move.z = z;
+            if (move.kind != MoveKind::Line) {
+                move.cz = z;  // an arc's end height; lines keep 0
+            }
+            path.emplace_back(move);
+        }
+        return;
+    }
+    const std::size_t first = path.size();
+    cutRing(walk, ring, z);
+    std::vector<Move> lap;
+    lap.reserve(path.size() - first);
+    for (std::size_t k = first; k < path.size(); ++k) {
+        lap.push_back(std::get<Move>(path[k]));
+    }
+    memo.laps.emplace_back(start, std::move(lap));
+}
+
 /// Reaches the ring's start and cuts it: steps 3 to 6 of walking one node.
 Result<void> linkAndCut(RingWalk& walk, RingNode& node)
 {
     Toolpath& path = *walk.toolpath;
+    RingMemos::OfRing& memo = walk.memos->rings[&node];
     const Point2 from = lastPoint(path);
-    Ring ring = startRingNear(node.ring, from);
+    const std::size_t count = node.ring.size();
+    const std::size_t start = nearestVertex(node.ring, from);
+    Ring ring = rotatedTo(node.ring, start);
+    std::size_t at = start;  // the vertex of the node's ring that `ring` starts at
+    const auto enter = [&]() -> Result<void> {
+        const RingHelix none;
+        const RingHelix& helix =
+            walk.options->entry == EntryKind::Helix ? helixOf(walk, memo, start, ring) : none;
+        auto shift = enterWith(walk, ring, walk.z, helix);
+        if (!shift) {
+            return Error{shift.error()};
+        }
+        at = (start + *shift) % count;
+        return {};
+    };
     if (!node.children.empty()) {
         bool linked = false;
         if (walk.linking->stayDown) {
             for (std::size_t index : nearestVertices(node.ring, from, 64)) {
                 if (segmentClearOfWalls(walk.walls, from, node.ring[index], linkClearance(walk))) {
                     ring = rotatedTo(node.ring, index);
+                    at = index;
                     path.emplace_back(lineTo(MoveRole::Link, ring.front(), walk.z, walk.feeds->feed));
                     linked = true;
                     break;
@@ -340,7 +487,7 @@ Result<void> linkAndCut(RingWalk& walk, RingNode& node)
             }
             if (!linked) {
                 appendRetract(path, *walk.heights);
-                if (auto entered = enterRing(walk, ring, walk.z); !entered) {
+                if (auto entered = enter(); !entered) {
                     return entered;
                 }
             }
@@ -352,11 +499,11 @@ Result<void> linkAndCut(RingWalk& walk, RingNode& node)
         }
     } else {
         appendRetract(path, *walk.heights);
-        if (auto entered = enterRing(walk, ring, walk.z); !entered) {
+        if (auto entered = enter(); !entered) {
             return entered;
         }
     }
-    cutRing(walk, ring, walk.z);
+    cutRingOnce(walk, memo, at, ring, walk.z);
     return {};
 }
 
@@ -372,6 +519,9 @@ void orderChildren(RingNode& node, bool climb)
 
 Result<void> walkRing(RingWalk& walk, RingNode& node)
 {
+    if (!walk.memos) {
+        walk.memos = std::make_shared<RingMemos>();
+    }
     // Post-order with an explicit stack: a node's children, each with its whole subtree, before it.
     std::vector<std::pair<RingNode*, std::size_t>> stack;
     orderChildren(node, walk.options->climb);
@@ -396,21 +546,10 @@ Result<void> walkRing(RingWalk& walk, RingNode& node)
 
 Result<void> enterRing(RingWalk& walk, Ring& ring, double z)
 {
-    const double diameter = walk.tool->diameter;
-    const double angle = entryAngle(walk.linking->rampAngle);
-    const EntryKind entry = walk.options->entry;
-    if (entry == EntryKind::Helix) {
-        const Helix helix = findHelix(walk, ring);
-        if (helix.radius > 0.05 * diameter) {
-            return helixEntry(walk, ring, z, helix, angle);
-        }
+    const RingHelix helix = walk.options->entry == EntryKind::Helix ? findHelix(walk, ring) : RingHelix{};
+    if (auto entered = enterWith(walk, ring, z, helix); !entered) {
+        return Error{entered.error()};
     }
-    if (entry != EntryKind::Plunge && ringPerimeter(ring) > diameter) {
-        return rampEntry(walk, ring, z, angle);
-    }
-    appendRapidAbove(*walk.toolpath, ring.front(), *walk.heights);
-    walk.toolpath->emplace_back(
-        lineTo(MoveRole::Plunge, ring.front(), z, walk.feeds->plungeFeed));
     return {};
 }
 

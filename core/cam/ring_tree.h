@@ -47,6 +47,16 @@ inline constexpr int kMaxRingLevels = 10000;
 Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover, bool climb,
                                  double tolerance);
 
+struct RingMemos;
+
+/// The box of a path: a point outside it lies in the path by no crossing test.
+struct RingBox {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+
 /// What walking the rings of one depth level reads, and the caches it keeps across levels.
 struct RingWalk {
     Toolpath* toolpath = nullptr;  ///< appended to
@@ -61,6 +71,10 @@ struct RingWalk {
     double z = 0.0;                    ///< the level being cut, mm
     WallIndex walls;                   ///< `region`'s edges, for clearance tests
     std::map<double, RingList> helixOffsets;  ///< region shrunk for helix centres, by helix radius
+    std::vector<RingBox> regionBoxes;         ///< the box of each `region` path, in order
+    /// What one ring gave at an earlier level from the same start: its helix and its fitted lap.
+    /// Every level walks the same rings, so only the depth of these moves differs.
+    std::shared_ptr<RingMemos> memos;
 };
 
 /// Prepares a walk over `region` (indexes its walls).

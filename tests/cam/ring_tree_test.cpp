@@ -14,6 +14,7 @@
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/ring_tree.h"
+#include "core/cam/toolpath_building.h"
 #include "tests/cam/cam_toolpath_support.h"
 
 namespace cad::cam {
@@ -370,6 +371,93 @@ TEST(RingEntry, HelixEntriesPastTenThousandTurnsAreRefused)
     const auto walked = walkRing(walk, *forest->front());
     ASSERT_FALSE(walked.ok());
     EXPECT_EQ(walked.error(), "The ramp angle is too shallow: the helix entry would need more than 10000 turns.");
+}
+
+TEST(RingBandsTest, AnswerAsTheCrossingTestOverEveryEdge)
+{
+    const Ring spike{{0, 0}, {10, 0}, {10, 10}, {5, 2}, {0, 10}};
+    const std::vector<Ring> rings{
+        test::circle(3, -2, 8, 257), rectangle(-5, -5, 5, 5), spike,
+        Ring{{0, 0}, {10, 0}, {20, 0}},          // no height: contains nothing
+        Ring{{1, 1}, {1, 1}, {1, 1}},            // one point three times
+        Ring{{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 2}, {0, 2}},  // horizontal edges at several heights
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-12, 12);
+    for (const Ring& ring : rings) {
+        const RingBands bands(ring);
+        std::vector<Point2> points;
+        for (int i = 0; i < 3000; ++i) {
+            points.push_back({coordinate(random), coordinate(random)});
+        }
+        // Vertices and points on edges and at vertex heights, where the test is most delicate.
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const Point2 a = ring[k];
+            const Point2 b = ring[(k + 1) % ring.size()];
+            points.push_back(a);
+            points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+            points.push_back({a.x - 1, a.y});
+            points.push_back({a.x + 1e-12, a.y});
+        }
+        for (const Point2& p : points) {
+            ASSERT_EQ(bands.contains(p), containsPoint(ring, p)) << p.x << " " << p.y << " in ring of " << ring.size();
+        }
+    }
+    const Ring empty;
+    EXPECT_FALSE(RingBands(empty).contains({0, 0}));
+}
+
+// Each depth level cuts the same rings, so what a ring gave at one level (its helix, its fitted
+// lap) serves the others: the pocket must come out move for move as walking every level afresh.
+TEST(RingWalkLevels, APocketIsEveryLevelWalkedAfresh)
+{
+    RingList boundaries{rectangle(0, 0, 120, 80)};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            boundaries.push_back(test::circle(25 + 35 * i, 22 + 36 * j, 6, 96));
+        }
+    }
+    struct Case {
+        EntryKind entry;
+        bool climb;
+        bool stayDown;
+        double allowance;
+    };
+    for (const Case& c : {Case{EntryKind::Helix, true, true, 0.0}, Case{EntryKind::Helix, false, true, 0.4},
+                          Case{EntryKind::Ramp, true, false, 0.0}, Case{EntryKind::Plunge, true, true, 0.0}}) {
+        WalkFixture fixture(boundaries, 6.0);
+        fixture.options.boundaries = boundaries;
+        fixture.options.stepdown = 2.5;
+        fixture.options.finishWalls = false;
+        fixture.options.climb = c.climb;
+        fixture.options.entry = c.entry;
+        fixture.options.allowance = c.allowance;
+        fixture.linking.stayDown = c.stayDown;
+        fixture.heights.clearance = 30;
+        fixture.heights.retract = 5;
+        const auto whole = pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
+        ASSERT_TRUE(whole.ok()) << whole.error();
+
+        auto forest = buildRingTree(fixture.unioned, 3.0, c.allowance, 2.4, c.climb, 0.005);
+        Toolpath& path = fixture.path;
+        path.emplace_back(rapidMove(0, 0, fixture.heights.clearance));
+        for (const double z : {-2.5, -5.0, -7.5, -10.0}) {
+            RingWalk walk = fixture.walk();  // nothing remembered from the levels before
+            walk.z = z;
+            for (auto& root : *forest) {
+                ASSERT_TRUE(walkRing(walk, *root).ok());
+            }
+            appendRetract(path, fixture.heights);
+        }
+        closeFrame(path, fixture.heights);
+        ASSERT_EQ(path.size(), whole->size());
+        std::size_t arcs = 0;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            ASSERT_EQ(std::get<Move>(path[k]), std::get<Move>((*whole)[k])) << "move " << k;
+            arcs += std::get<Move>(path[k]).kind != MoveKind::Line && std::get<Move>(path[k]).kind != MoveKind::Rapid;
+        }
+        EXPECT_GT(arcs, 100u);  // the laps round the islands are fitted with arcs at every level
+    }
 }
 
 }  // namespace
