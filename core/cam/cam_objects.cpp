@@ -3,6 +3,7 @@
 #include "core/cam/cam_objects.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/setup_evaluation.h"
@@ -13,6 +14,24 @@
 
 namespace cad {
 namespace {
+
+/// What an operation's last update computed, as a command that is taken back gives it back.
+struct ComputedState {
+    cam::OperationOutput output;
+    std::vector<std::string> notes;
+    std::string error;
+    std::int32_t updateCount = 0;
+    std::vector<std::string> plannedAround;
+
+    void restore(CamOperation& operation) const
+    {
+        operation.output = output;
+        operation.notes = notes;
+        operation.error = error;
+        operation.updateCount = updateCount;
+        operation.plannedAround = plannedAround;
+    }
+};
 
 // The text under `key`, or empty when it is absent or not a text.
 std::string textOf(const Json& definition, const char* key)
@@ -129,17 +148,28 @@ std::vector<std::string> CamOperation::dependencies() const
 
 bool CamOperation::update(const Document& document)
 {
-    if (const UpdateJournal* journal = UpdateJournal::active(); journal != nullptr && journal->replay(*this)) {
+    UpdateJournal* journal = UpdateJournal::active();
+    if (journal != nullptr && journal->replay(*this)) {
         return true;
     }
-    journalComputedState();
+    // The running command keeps the state before for taking it back. The update replaces the
+    // output, so the output moves there rather than being copied, and is compared from there.
+    std::shared_ptr<const ComputedState> before;
+    if (journal != nullptr && !journal->replaying() && !journal->remembers(*this)) {
+        auto state = std::make_shared<const ComputedState>(
+            ComputedState{std::move(output), notes, error, updateCount, plannedAround});
+        output = cam::OperationOutput();
+        journal->remember(*this, [state](DocumentObject& object) { state->restore(static_cast<CamOperation&>(object)); });
+        before = std::move(state);
+    }
+    const cam::OperationOutput& previous = before ? before->output : output;
     const PinnedResolution pinned(document, entityPins());
     ++updateCount;
     Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name(), params());
     const bool wasFailing = !error.empty();
     if (evaluated.ok()) {
         const bool same =
-            !wasFailing && notes == evaluated->notes && sameOperationOutput(output, evaluated->output);
+            !wasFailing && notes == evaluated->notes && sameOperationOutput(previous, evaluated->output);
         output = std::move(evaluated->output);
         notes = std::move(evaluated->notes);
         plannedAround = std::move(evaluated->plannedAround);
@@ -160,15 +190,9 @@ void CamOperation::journalComputedState() const
         return;
     }
     // Computing a toolpath may take long: a command taken back gives this state back as it is.
-    journal->remember(*this, [output = output, notes = notes, error = error, count = updateCount,
-                              around = plannedAround](DocumentObject& object) {
-        auto& operation = static_cast<CamOperation&>(object);
-        operation.output = output;
-        operation.notes = notes;
-        operation.error = error;
-        operation.updateCount = count;
-        operation.plannedAround = around;
-    });
+    const auto state =
+        std::make_shared<const ComputedState>(ComputedState{output, notes, error, updateCount, plannedAround});
+    journal->remember(*this, [state](DocumentObject& object) { state->restore(static_cast<CamOperation&>(object)); });
 }
 
 std::string CamOperation::setupName() const
