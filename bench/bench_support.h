@@ -3,6 +3,7 @@
 // an MCP host without a window, and the resident sizes the process reports.
 #pragma once
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,6 +26,15 @@
 #include "core/mcp/mcp_host.h"
 
 namespace cad::bench {
+
+/// This thread's processor time, seconds: what a loaded machine's other work does not add to, for
+/// timing a step and its baseline one after the other in the same iterations.
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 /// A line "<key>: <n> kB" of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes; 0 when absent.
 inline double statusBytes(const char* key)

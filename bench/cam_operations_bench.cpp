@@ -1,6 +1,6 @@
 // CAM operations in the document: edit_setup over a setup of 10 pockets (100 x 40, 5 deep, 1 mm
-// steps down) against the bare pocket
-// generator 10 times plus one setup evaluation (the same process, the same inputs); 100
+// steps down) against the bare pocket generator 10 times plus one setup evaluation (the same
+// process, the same inputs), apart and in the same iterations (the ratio of their thread times); 100
 // add_operation pockets sent as MCP request lines; and chaining 5,000 shuffled, mixed-direction
 // edges into one loop.
 #include <benchmark/benchmark.h>
@@ -105,41 +105,88 @@ void BM_EditSetupOfTenPockets(benchmark::State& state)
 }
 BENCHMARK(BM_EditSetupOfTenPockets)->Unit(benchmark::kMillisecond);
 
-/// The baseline: one setup evaluation and the pocket generator 10 times on the floor's outline,
-/// with the heights edit_setup gives (stock top 2 mm above the part), the 10 toolpaths kept.
+/// What the bare baseline runs: one setup evaluation and the pocket generator 10 times on the
+/// floor's outline, with the heights edit_setup gives (stock top 2 mm above the part).
+struct BarePockets {
+    const Document& document;
+    Json definition;
+    cam::PocketOptions options;
+    cam::Tool tool;
+    cam::Heights heights;
+    cam::Feeds feeds{800, 800.0 / 3, 800, 800, 800};
+    // The toolpaths are kept, as the operations keep theirs: each new one is made while the one it
+    // replaces still holds its memory.
+    std::vector<Result<cam::Toolpath>> kept = std::vector<Result<cam::Toolpath>>(kPockets, cam::Toolpath{});
+
+    explicit BarePockets(const Document& doc) : document(doc)
+    {
+        definition = document.findAs<CamSetup>("Setup1")->params();
+        definition["stock_top"] = 2.0;
+        const Result<cam::SetupOutput> output = evaluateCamSetup(document, definition);
+        cam::HeightRange range;
+        options.boundaries = cam::selectAreas(document, {"Body1/Extrude2.end"}, "pocket", *output, range).value();
+        options.stepdown = 1.0;
+        tool.diameter = 6;
+        heights.top = 0;
+        heights.bottom = range.lowest;
+        heights.clearance = 15;
+        heights.retract = 5;
+        heights.feedHeight = 2;
+    }
+
+    void run()
+    {
+        benchmark::DoNotOptimize(evaluateCamSetup(document, definition));
+        for (auto& path : kept) {
+            path = cam::pocket(tool, options, heights, feeds, cam::Linking{}, 0.005);
+        }
+    }
+};
+
+/// The baseline alone.
 void BM_BarePocketsAndOneSetup(benchmark::State& state)
 {
     bench::CommandDocument session;
     makePlate(session.stack);
-    const auto* setup = session.document.findAs<CamSetup>("Setup1");
-    Json definition = setup->params();
-    definition["stock_top"] = 2.0;
-    const Result<cam::SetupOutput> output = evaluateCamSetup(session.document, definition);
-    cam::HeightRange range;
-    cam::PocketOptions options;
-    options.boundaries = cam::selectAreas(session.document, {"Body1/Extrude2.end"}, "pocket", *output, range).value();
-    options.stepdown = 1.0;
-    cam::Tool tool;
-    tool.diameter = 6;
-    cam::Heights heights;
-    heights.top = 0;
-    heights.bottom = range.lowest;
-    heights.clearance = 15;
-    heights.retract = 5;
-    heights.feedHeight = 2;
-    const cam::Feeds feeds{800, 800.0 / 3, 800, 800, 800};
-    // The toolpaths are kept, as the operations keep theirs: each new one is made while the one it
-    // replaces still holds its memory.
-    std::vector<Result<cam::Toolpath>> kept(kPockets, Result<cam::Toolpath>(cam::Toolpath{}));
+    BarePockets bare(session.document);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluateCamSetup(session.document, definition));
-        for (int i = 0; i < kPockets; ++i) {
-            kept[static_cast<std::size_t>(i)] = cam::pocket(tool, options, heights, feeds, cam::Linking{}, 0.005);
-        }
+        bare.run();
     }
-    state.counters["steps"] = kept.front().ok() ? static_cast<double>(kept.front()->size()) : -1.0;
+    state.counters["steps"] = bare.kept.front().ok() ? static_cast<double>(bare.kept.front()->size()) : -1.0;
 }
 BENCHMARK(BM_BarePocketsAndOneSetup)->Unit(benchmark::kMillisecond);
+
+/// edit_setup over the 10 pockets and the bare baseline one after the other in each iteration, so
+/// that both see the same machine (the undo between them untimed): per_bare is the edit's time
+/// over the baseline's.
+void BM_EditSetupBesideBarePockets(benchmark::State& state)
+{
+    bench::CommandDocument session;
+    makePlate(session.stack);
+    for (int i = 0; i < kPockets; ++i) {
+        mustRun(session.stack, pocketRecord());
+    }
+    BarePockets bare(session.document);
+    const CommandRecord edit = record("edit_setup", {{"setup", std::string("Setup1")}, {"stock_top", 2.0}});
+    double editTime = 0.0;
+    double bareTime = 0.0;
+    for (auto _ : state) {
+        const double start = bench::threadSeconds();
+        mustRun(session.stack, edit);
+        const double edited = bench::threadSeconds();
+        (void)session.stack.undo();
+        const double undone = bench::threadSeconds();
+        bare.run();
+        const double ran = bench::threadSeconds();
+        editTime += edited - start;
+        bareTime += ran - undone;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["edit_ms"] = 1e3 * editTime / iterations;
+    state.counters["bare_ms"] = 1e3 * bareTime / iterations;
+    state.counters["per_bare"] = editTime / bareTime;
+}
+BENCHMARK(BM_EditSetupBesideBarePockets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 /// One pocket operation evaluated on its own, outside the document's update.
 void BM_EvaluateOnePocket(benchmark::State& state)

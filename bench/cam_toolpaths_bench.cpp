@@ -1,15 +1,18 @@
 // Toolpath generators against their baselines in the same process: a 300 x 200 mm pocket with 30
-// round islands (6 mm tool, 4 levels, stay-down) whole, its ring forest beside the bare polygon
-// library offsets the forest makes, one level's walk and its link checks apart; arcs fitted to a
+// round islands (6 mm tool, 4 levels, stay-down) whole, and beside its own ring forest in the same
+// iterations (the ratio of their thread times), its ring forest beside the bare polygon library
+// offsets the forest makes, one level's walk and its link checks apart; arcs fitted to a
 // 200,000-point spiral; 10,000 holes drilled.
 #include <benchmark/benchmark.h>
 
 #include <clipper.hpp>
 
+
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
+#include "bench/bench_support.h"
 #include "core/cam/drilling.h"
 #include "core/cam/pocket.h"
 #include "core/cam/polygon_clipping.h"
@@ -21,6 +24,7 @@
 namespace {
 
 using namespace cad::cam;
+namespace bench = cad::bench;
 
 constexpr double kTolerance = 0.005;
 constexpr double kDiameter = 6.0;
@@ -89,6 +93,31 @@ void BM_PocketWithIslands(benchmark::State& state)
         benchmark::DoNotOptimize(path->data());
     }
     state.counters["moves"] = static_cast<double>(moves);
+}
+
+// The whole pocket and the ring forest it is built on, one after the other in each iteration, so
+// that both see the same machine: per_forest is the pocket's time over the forest's.
+void BM_PocketBesideItsRingForest(benchmark::State& state)
+{
+    const PocketOptions options = pocketOptions();
+    const RingList region = uniteRings(islandPocket(), FillRule::EvenOdd);
+    double pocketTime = 0.0;
+    double forestTime = 0.0;
+    for (auto _ : state) {
+        const double start = bench::threadSeconds();
+        auto forest = buildRingTree(region, kDiameter / 2, 0.0, kStepover, true, kTolerance);
+        benchmark::DoNotOptimize(forest->data());
+        const double built = bench::threadSeconds();
+        const auto path = pocket(tool(), options, pocketHeights(), kFeeds, Linking{}, kTolerance);
+        benchmark::DoNotOptimize(path->data());
+        const double cut = bench::threadSeconds();
+        forestTime += built - start;
+        pocketTime += cut - built;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["forest_ms"] = 1e3 * forestTime / iterations;
+    state.counters["pocket_ms"] = 1e3 * pocketTime / iterations;
+    state.counters["per_forest"] = pocketTime / forestTime;
 }
 
 void BM_RingForest(benchmark::State& state)
@@ -225,6 +254,7 @@ void BM_DrillTenThousandHoles(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PocketWithIslands)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PocketBesideItsRingForest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RingForest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLibraryOffsets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkOneLevel)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -214,7 +215,17 @@ Ring rotatedTo(const Ring& ring, std::size_t start)
 std::optional<std::size_t> helixExit(const RingWalk& walk, const Ring& ring, Point2 centre, double radius)
 {
     const Point2 start{centre.x + radius, centre.y};
-    for (std::size_t index : nearestVertices(ring, start, ring.size())) {
+    // Nearest first (ties by index) from a heap: the first vertex or two usually answers.
+    std::vector<std::pair<double, std::size_t>> keyed;
+    keyed.reserve(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        keyed.emplace_back(std::hypot(ring[i].x - start.x, ring[i].y - start.y), i);
+    }
+    const auto farther = std::greater<std::pair<double, std::size_t>>();
+    std::make_heap(keyed.begin(), keyed.end(), farther);
+    for (auto end = keyed.end(); end != keyed.begin(); --end) {
+        std::pop_heap(keyed.begin(), end, farther);
+        const std::size_t index = (end - 1)->second;
         if (segmentClearOfWalls(walk.walls, start, ring[index], linkClearance(walk))) {
             return index;
         }
