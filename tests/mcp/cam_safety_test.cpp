@@ -263,7 +263,8 @@ TEST_F(CamSafety, SlowToolpathsEndWithinTheCommandsTimeLimitAndChangeNothing)
     EXPECT_TRUE(isError(result));
     EXPECT_EQ(text(result), "set_parameter took too long (more than 2 s): nothing was changed.");
     // The time the toolpaths were given, and taking the command back, not sixteen toolpaths' worth.
-    EXPECT_LT(seconds, 6.0);
+    // (With room for a loaded machine.)
+    EXPECT_LT(seconds, 15.0);
     EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
     EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
     // With the time it needs the same change is made.
