@@ -288,12 +288,15 @@ void ObjectBrowser::objectAdded(const DocumentObject& object)
     // Among the parent's rows, after those of the objects before it in document order.
     int position = 0;
     const auto& objects = document_.objects();
-    const std::ptrdiff_t index = document_.indexOf(&object);
-    if (index == static_cast<std::ptrdiff_t>(objects.size()) - 1) {
+    if (!objects.empty() && objects.back().get() == &object) {
+        // Appended, as when a document is opened: after every row there is.
         position = parent->childCount();
     } else {
-        for (std::ptrdiff_t i = 0; i < index; ++i) {
-            const QTreeWidgetItem* row = rowOf(objects[static_cast<std::size_t>(i)]->id());
+        for (const auto& before : objects) {
+            if (before.get() == &object) {
+                break;
+            }
+            const QTreeWidgetItem* row = rowOf(before->id());
             if (row != nullptr && row->parent() == parent) {
                 ++position;
             }
@@ -332,7 +335,7 @@ void ObjectBrowser::objectAdded(const DocumentObject& object)
     if (object.typeName() == "Combine") {
         refreshHiddenRows();
     } else if (isBody(object)) {
-        applyConsumed(row, document_.isConsumedTool(object, removing_));
+        applyConsumed(row, consumedSet().count(object.name()) > 0);
         refreshFolders();
     } else {
         refreshFolders();
@@ -578,15 +581,44 @@ void ObjectBrowser::applyConsumed(QTreeWidgetItem* row, bool consumed)
     }
 }
 
+const std::unordered_set<std::string>& ObjectBrowser::consumedSet()
+{
+    if (!consumedKnown_) {
+        consumed_ = consumedTools(document_, removing_);
+        consumedKnown_ = true;
+    }
+    return consumed_;
+}
+
 void ObjectBrowser::refreshHiddenRows()
 {
-    const std::unordered_set<std::string> consumed = consumedTools(document_, removing_);
-    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
-        const DocumentObject* object = document_.findById(it.key());
-        if (object != nullptr && isBody(*object)) {
-            applyConsumed(it.value(), consumed.count(object->name()) > 0);
+    std::unordered_set<std::string> consumed = consumedTools(document_, removing_);
+    const auto apply = [this, &consumed](const std::string& name) {
+        if (const DocumentObject* object = document_.objectNamed(name); object != nullptr && isBody(*object)) {
+            if (QTreeWidgetItem* row = rowOf(object->id())) {
+                applyConsumed(row, consumed.count(name) > 0);
+            }
+        }
+    };
+    if (consumedKnown_) {
+        // Only the bodies whose state may change: those used up before or now.
+        for (const std::string& name : consumed_) {
+            apply(name);
+        }
+        for (const std::string& name : consumed) {
+            apply(name);
+        }
+    } else {
+        for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+            const DocumentObject* object = document_.findById(it.key());
+            if (object != nullptr && isBody(*object)) {
+                applyConsumed(it.value(), consumed.count(object->name()) > 0);
+            }
         }
     }
+    // A set that disregards a Combine being removed is the set once it has gone.
+    consumedKnown_ = true;
+    consumed_ = std::move(consumed);
     refreshFolders();
 }
 

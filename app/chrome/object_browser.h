@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QHash>
@@ -115,6 +116,8 @@ private:
     void updateFlatPatternRow(QTreeWidgetItem* row, const DocumentObject& body);
     /// Every body row hidden exactly while a Combine uses the body up; then the folders.
     void refreshHiddenRows();
+    /// The bodies Combines use up (disregarding the one being removed).
+    const std::unordered_set<std::string>& consumedSet();
     /// One body row's hidden state from `consumed`.
     void applyConsumed(QTreeWidgetItem* row, bool consumed);
     /// Each folder shown while one of its rows is; the folders' eyes.
@@ -139,6 +142,9 @@ private:
     bool syncing_ = false;
     /// The object whose removal is under way.
     std::string removing_;
+    /// The bodies Combines use up, as last found; found again after a Combine changed.
+    std::unordered_set<std::string> consumed_;
+    bool consumedKnown_ = false;
 };
 
 }  // namespace cad::ui

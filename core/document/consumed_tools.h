@@ -10,7 +10,8 @@ namespace cad {
 
 class Document;
 
-/// The names of the bodies for which Document::isConsumedTool(body, disregard) holds.
+/// The tool names of the Combines that use up their tools (those Document::isConsumedTool reads,
+/// other than `disregard`): a body is used up exactly when its name is among them.
 std::unordered_set<std::string> consumedTools(const Document& document, std::string_view disregard);
 
 }  // namespace cad

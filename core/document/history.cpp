@@ -197,10 +197,6 @@ std::unordered_set<std::string> consumedTools(const Document& document, std::str
             }
         }
     }
-    // Only bodies are used up.
-    std::erase_if(names, [&document](const std::string& name) {
-        return dynamic_cast<const GeometryObject*>(document.objectNamed(name)) == nullptr;
-    });
     return names;
 }
 
