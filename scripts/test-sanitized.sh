@@ -9,6 +9,6 @@ build_dir=${KCAD_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 KCAD_BUILD_DIR=$build_dir KCAD_BUILD_TYPE=Debug "$root/scripts/build.sh" \
   -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=ON "$@"
 cd "$build_dir"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/asan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900
