@@ -222,8 +222,9 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     EXPECT_NE(answer.find("set_parameter took too long (more than 2 s): nothing was changed."), std::string::npos)
         << answer;
     EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos) << answer;
-    // The 2 s limit, then taking the command back, with room for a loaded machine.
-    EXPECT_LT(tookMs, 12000) << "the toolpaths ran past the command's limit";
+    // The 2 s limit, then taking the command back, with room for a loaded machine and the
+    // sanitizers.
+    EXPECT_LT(tookMs, 30000) << "the toolpaths ran past the command's limit";
     EXPECT_TRUE(runningEarly && runningLate) << "the command ended before the checks";
     EXPECT_GT(framesLate, framesEarly) << "no frame was painted while the toolpaths were computed";
     ASSERT_FALSE(during.isNull());
