@@ -53,6 +53,41 @@ bool isTinyNumber(std::string_view number)
     return magnitude < 0;
 }
 
+/// Passes over the string or binary ('...', "...") or the comment (/* ... */) that starts at
+/// `at`, counting its lines into `line`; false, moving nothing, when none starts there.
+bool skipQuotedOrComment(std::string_view text, std::size_t& at, std::uint64_t& line)
+{
+    const std::size_t end = text.size();
+    const char c = text[at];
+    if (c == '\'' || c == '"') {
+        // An apostrophe inside a string is written twice.
+        ++at;
+        while (at < end) {
+            if (text[at] == '\n') ++line;
+            if (text[at] == c) {
+                if (c == '\'' && at + 1 < end && text[at + 1] == '\'') {
+                    at += 2;
+                    continue;
+                }
+                break;
+            }
+            ++at;
+        }
+        ++at;
+        return true;
+    }
+    if (c == '/' && at + 1 < end && text[at + 1] == '*') {
+        at += 2;
+        while (at < end && !(text[at] == '*' && at + 1 < end && text[at + 1] == '/')) {
+            if (text[at] == '\n') ++line;
+            ++at;
+        }
+        at += 2;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text)
@@ -69,28 +104,7 @@ std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text
         if (c == '\n') {
             ++line;
             ++at;
-        } else if (c == '\'' || c == '"') {
-            // A string (an apostrophe inside is written twice) or a binary; its lines still count.
-            ++at;
-            while (at < end) {
-                if (text[at] == '\n') ++line;
-                if (text[at] == c) {
-                    if (c == '\'' && at + 1 < end && text[at + 1] == '\'') {
-                        at += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++at;
-            }
-            ++at;
-        } else if (c == '/' && at + 1 < end && text[at + 1] == '*') {
-            at += 2;
-            while (at < end && !(text[at] == '*' && at + 1 < end && text[at + 1] == '/')) {
-                if (text[at] == '\n') ++line;
-                ++at;
-            }
-            at += 2;
+        } else if (skipQuotedOrComment(text, at, line)) {
         } else if (c == '#') {
             // An instance name: its digits are no number.
             ++at;
@@ -149,28 +163,8 @@ std::optional<std::string> findStepInstanceFault(std::string_view text)
             ++at;
         } else if (c == ' ' || c == '\t' || c == '\r') {
             ++at;
-        } else if (c == '\'' || c == '"') {
-            statementStart = false;
-            ++at;
-            while (at < end) {
-                if (text[at] == '\n') ++line;
-                if (text[at] == c) {
-                    if (c == '\'' && at + 1 < end && text[at + 1] == '\'') {
-                        at += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++at;
-            }
-            ++at;
-        } else if (c == '/' && at + 1 < end && text[at + 1] == '*') {
-            at += 2;
-            while (at < end && !(text[at] == '*' && at + 1 < end && text[at + 1] == '/')) {
-                if (text[at] == '\n') ++line;
-                ++at;
-            }
-            at += 2;
+        } else if (const bool quoted = c == '\'' || c == '"'; skipQuotedOrComment(text, at, line)) {
+            if (quoted) statementStart = false;
         } else if (c == '#') {
             const bool defines = statementStart;
             statementStart = false;
