@@ -240,8 +240,9 @@ TEST_F(CamSafety, MachinesWithImpossibleLimitsAreRefused)
 
 TEST_F(CamSafety, SlowToolpathsEndWithinTheCommandsTimeLimitAndChangeNothing)
 {
-    // A second plate with a pocket as deep as the parameter d: 0.2 mm, so eight fine pockets on its
-    // floor are quick to make; 8 mm deep each takes seconds.
+    // A second plate with a pocket as deep as the parameter d: 0.2 mm, so two dozen fine pockets on
+    // its floor are quick to make; 8 mm deep they take many times the one second they are given, even
+    // on a fast machine.
     ok("set_parameter", {{"name", "d"}, {"expression", "0.2 mm"}});
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_rectangle", {{"sketch", "Sketch4"}, {"x1", 100}, {"y1", 0}, {"x2", 180}, {"y2", 60}});
@@ -250,26 +251,26 @@ TEST_F(CamSafety, SlowToolpathsEndWithinTheCommandsTimeLimitAndChangeNothing)
     ok("add_rectangle", {{"sketch", "Sketch5"}, {"x1", -35}, {"y1", -25}, {"x2", 35}, {"y2", 25}});
     ok("extrude", {{"sketch", "Sketch5"}, {"distance", "-d"}, {"operation", "cut"}});
     ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body2"}});
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 24; ++i) {
         ok("add_operation", {{"setup", "Setup2"}, {"strategy", "pocket"}, {"library", "Shop"}, {"tool", 7},
-                             {"geometry", "Body2/Extrude4.end"}, {"stepover", 0.2}, {"stepdown", 0.05}});
+                             {"geometry", "Body2/Extrude4.end"}, {"stepover", 0.2}, {"stepdown", 0.025}});
     }
-    host.commandStack().setTimeLimit(std::chrono::seconds(2));
+    host.commandStack().setTimeLimit(std::chrono::seconds(1));
     const DocumentSnapshot before = takeSnapshot(host.document());
     const std::size_t steps = host.commandStack().undoSteps().size();
     const auto started = std::chrono::steady_clock::now();
     const Json result = call("set_parameter", {{"name", "d"}, {"expression", "8 mm"}});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(isError(result));
-    EXPECT_EQ(text(result), "set_parameter took too long (more than 2 s): nothing was changed.");
-    // The time the toolpaths were given, and taking the command back, not sixteen toolpaths' worth.
+    EXPECT_EQ(text(result), "set_parameter took too long (more than 1 s): nothing was changed.");
+    // The time the toolpaths were given, and taking the command back, not 48 toolpaths' worth.
     // (With room for a loaded machine.)
     EXPECT_LT(seconds, 15.0);
     EXPECT_TRUE(sameState(before, takeSnapshot(host.document())));
     EXPECT_EQ(host.commandStack().undoSteps().size(), steps);
     // With the time it needs the same change is made.
     host.commandStack().setTimeLimit(std::chrono::minutes(10));
-    ok("set_parameter", {{"name", "d"}, {"expression", "1 mm"}});
+    ok("set_parameter", {{"name", "d"}, {"expression", "0.5 mm"}});
 }
 
 }  // namespace
