@@ -152,8 +152,8 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    // A plate with a pocket as deep as the parameter d, and eight fine pockets on its floor: quick
-    // at 0.2 mm deep, seconds each at 8 mm.
+    // A plate with a pocket as deep as the parameter d, and two dozen fine pockets on its floor:
+    // quick at 0.2 mm deep, many times the 2 s limit at 8 mm, even on a fast machine.
     const auto run = [&window](CommandRecord record) {
         const CommandResult result = window.commandStack().run(record);
         ASSERT_TRUE(result.ok) << record.toText() << ": " << result.message;
@@ -169,10 +169,10 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     run(CommandRecord("extrude").set("sketch", std::string("Sketch2")).set("distance", std::string("-d"))
             .set("operation", std::string("cut")));
     run(CommandRecord("add_setup").set("machine", std::string("generic-linuxcnc-mill")).set("bodies", std::string("Body1")));
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 24; ++i) {
         run(CommandRecord("add_operation").set("strategy", std::string("pocket")).set("library", std::string("Shop"))
                 .set("tool", std::int64_t{7}).set("geometry", std::string("Body1/Extrude2.end")).set("stepover", 0.2)
-                .set("stepdown", 0.05));
+                .set("stepdown", 0.025));
     }
     window.commandStack().setTimeLimit(2s);
     const test::DocumentSnapshot before = test::takeSnapshot(window.document());
