@@ -18,6 +18,8 @@
 #include <QUuid>
 
 #include "app/shell/data_folder.h"
+#include "core/base/json_members.h"
+#include "core/base/json_reader.h"
 #include "core/project/project_archive.h"
 
 namespace cad::ui {
@@ -63,13 +65,15 @@ void readInfo(const QString& folder, RecoveryCandidate& candidate)
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QJsonDocument json = QJsonDocument::fromJson(file.read(kMaxInfoBytes));
-    if (!json.isObject()) {
+    const QByteArray bytes = file.read(kMaxInfoBytes);
+    const JsonReadResult json =
+        readJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!json.ok() || !json.value.is_object()) {
         return;
     }
-    const QJsonObject object = json.object();
-    candidate.originalPath = object.value("originalPath").toString();
-    const QDateTime savedAt = QDateTime::fromString(object.value("savedAt").toString(), Qt::ISODate);
+    candidate.originalPath = QString::fromStdString(memberText(json.value, "originalPath"));
+    const QDateTime savedAt =
+        QDateTime::fromString(QString::fromStdString(memberText(json.value, "savedAt")), Qt::ISODate);
     if (savedAt.isValid()) {
         candidate.savedAt = savedAt.toLocalTime();
     }

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "core/base/json_members.h"
 #include "core/base/text_utils.h"
 #include "core/cam/cam_arguments.h"
 #include "core/cam/cam_objects.h"
 #include "core/cam/cam_params.h"
-#include "core/cam/definition_reading.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/setup_evaluation.h"
 #include "core/commands/command_registry.h"
@@ -66,7 +66,7 @@ Result<std::unique_ptr<Command>> makeEdit(const CommandRecord& record, std::int3
 std::vector<std::string> geometryTexts(const Json& definition)
 {
     std::vector<std::string> texts = definitionTexts(definition, "geometry");
-    if (std::string orientation = cam::definitionText(definition, "orientation"); !orientation.empty()) {
+    if (std::string orientation = memberText(definition, "orientation"); !orientation.empty()) {
         texts.push_back(std::move(orientation));
     }
     return texts;
@@ -117,7 +117,7 @@ CommandResult CamCommand::addSetup(Document& document)
 {
     const units::Length unit = document.lengthUnit();
     const double allowance = unit == units::Length::Inches || unit == units::Length::Feet ? 1.27 : 1.0;
-    if (cam::definitionText(definition_, "stock", "box") != "fixed_box") {
+    if (memberText(definition_, "stock", "box") != "fixed_box") {
         for (const char* key : {"stock_side", "stock_top"}) {
             if (!definition_.contains(key)) {
                 definition_[key] = allowance;
@@ -172,8 +172,7 @@ CommandResult CamCommand::addOperation(Document& document)
         return CommandResult::failure("An object named '" + text::excerpt(name_) + "' already exists.");
     }
     const std::string name =
-        name_.empty() ? document.uniqueName(cam::strategyLabel(cam::definitionText(definition_, "strategy")))
-                      : name_;
+        name_.empty() ? document.uniqueName(cam::strategyLabel(memberText(definition_, "strategy"))) : name_;
     Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name, definition_);
     if (!evaluated.ok()) {
         return CommandResult::failure(evaluated.error());
@@ -301,8 +300,7 @@ Result<void> canonicalizeCamReferences(const Document& document, Json& definitio
         definition["bodies"] = names;
         record.set("bodies", joinReferences(names));
     }
-    if (const std::string orientation = cam::definitionText(definition, "orientation");
-        !orientation.empty()) {
+    if (const std::string orientation = memberText(definition, "orientation"); !orientation.empty()) {
         const std::string canonical = normalizeReference(document, orientation);
         definition["orientation"] = canonical;
         record.set("orientation", canonical);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/base/json_members.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/setup_evaluation.h"
 #include "core/document/document.h"
@@ -32,16 +33,6 @@ struct ComputedState {
         operation.plannedAround = plannedAround;
     }
 };
-
-// The text under `key`, or empty when it is absent or not a text.
-std::string textOf(const Json& definition, const char* key)
-{
-    if (!definition.is_object()) {
-        return {};
-    }
-    const auto it = definition.find(key);
-    return it != definition.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 void appendUnlisted(std::vector<std::string>& names, std::string name)
 {
@@ -88,7 +79,7 @@ std::unique_ptr<CamSetup> CamSetup::create(std::string name, Json definition)
 std::vector<std::string> CamSetup::dependencies() const
 {
     std::vector<std::string> names = definitionTexts(params(), "bodies");
-    appendUnlisted(names, referencedObjectName(textOf(params(), "orientation")));
+    appendUnlisted(names, referencedObjectName(memberText(params(), "orientation")));
     return names;
 }
 
@@ -137,7 +128,7 @@ std::vector<std::string> CamOperation::dependencies() const
     for (std::string& object : referencedObjects(definitionTexts(params(), "geometry"))) {
         appendUnlisted(names, std::move(object));
     }
-    if (std::string rest = textOf(params(), "rest_from"); !rest.empty()) {
+    if (std::string rest = memberText(params(), "rest_from"); !rest.empty()) {
         names.push_back(std::move(rest));
     }
     for (const std::string& before : plannedAround) {
@@ -197,12 +188,12 @@ void CamOperation::journalComputedState() const
 
 std::string CamOperation::setupName() const
 {
-    return textOf(params(), "setup");
+    return memberText(params(), "setup");
 }
 
 std::string CamOperation::strategyName() const
 {
-    return textOf(params(), "strategy");
+    return memberText(params(), "strategy");
 }
 
 std::vector<const CamOperation*> operationsOfSetup(const Document& document, std::string_view setup)

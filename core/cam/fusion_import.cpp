@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/json_members.h"
 #include "core/base/json_text.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/library_files.h"
 
 namespace cad::cam {
@@ -28,11 +28,11 @@ std::string inQuotes(const std::string& text)
     return "\"" + text + "\"";
 }
 
-ToolHolder readHolder(const Json& entry, FieldReader& reader)
+ToolHolder readHolder(const Json& entry, MemberReader& reader)
 {
     ToolHolder holder;
-    holder.id = FieldReader::lenientString(entry, "guid");
-    holder.description = FieldReader::lenientString(entry, "description");
+    holder.id = memberText(entry, "guid");
+    holder.description = memberText(entry, "description");
     holder.gaugeLength = reader.lenientNumber(entry, "gaugeLength", 0.0);
     // A holder's numbers are taken as they stand, whatever the entry's unit.
     holder.segments = readObjects<HolderSegment>(reader, entry, "segments", [&reader](const Json& segment) {
@@ -43,10 +43,10 @@ ToolHolder readHolder(const Json& entry, FieldReader& reader)
     return holder;
 }
 
-ToolPreset readPreset(const Json& object, double scale, FieldReader& reader)
+ToolPreset readPreset(const Json& object, double scale, MemberReader& reader)
 {
     ToolPreset preset;
-    preset.name = FieldReader::lenientString(object, "name");
+    preset.name = memberText(object, "name");
     const double speedScale = scale == kMillimetresPerInch ? kMetresPerFoot : 1.0;
     preset.surfaceSpeed = reader.lenientNumber(object, "v_c", 0.0) * speedScale;
     preset.rpm = reader.lenientNumber(object, "n", 0.0);
@@ -65,16 +65,16 @@ ToolPreset readPreset(const Json& object, double scale, FieldReader& reader)
     if (reader.boolean(object, "use-stepdown", false)) {
         preset.stepdown = reader.lenientNumber(object, "stepdown", 0.0) * scale;
     }
-    preset.coolant = coolantFromText(FieldReader::lenientString(object, "tool-coolant"));
+    preset.coolant = coolantFromText(memberText(object, "tool-coolant"));
     return preset;
 }
 
 /// The geometry, insert and post-processing fields of one tool entry.
-void readToolFields(const Json& entry, Tool& tool, double scale, FieldReader& reader)
+void readToolFields(const Json& entry, Tool& tool, double scale, MemberReader& reader)
 {
     const Json& geometry = objectOrEmpty(reader.object(entry, "geometry"));
     {
-        const FieldReader::Scope scope(reader, "geometry");
+        const MemberReader::Scope scope(reader, "geometry");
         tool.diameter = reader.lenientNumber(geometry, "DC", 0.0) * scale;
         tool.cornerRadius = reader.lenientNumber(geometry, "RE", 0.0) * scale;
         tool.flutes = reader.lenientInt32(geometry, "NOF", 2);
@@ -94,7 +94,7 @@ void readToolFields(const Json& entry, Tool& tool, double scale, FieldReader& re
             tool.tipAngle = reader.lenientNumber(geometry, "SIG", 0.0);
         }
         if (static_cast<std::int32_t>(tool.type) >= static_cast<std::int32_t>(ToolType::Turning)) {
-            tool.insertShape = FieldReader::lenientString(geometry, "SC");
+            tool.insertShape = memberText(geometry, "SC");
             tool.inscribedCircle = reader.lenientNumber(geometry, "INSD", 0.0) * scale;
             tool.noseRadius = reader.lenientNumber(geometry, "RE", 0.0) * scale;
             tool.insertWidth = reader.lenientNumber(geometry, "tool_grooveWidth", 0.0) * scale;
@@ -102,11 +102,11 @@ void readToolFields(const Json& entry, Tool& tool, double scale, FieldReader& re
     }
     if (static_cast<std::int32_t>(tool.type) >= static_cast<std::int32_t>(ToolType::Turning)) {
         const Json& holder = objectOrEmpty(reader.object(entry, "holder"));
-        const FieldReader::Scope scope(reader, "holder");
+        const MemberReader::Scope scope(reader, "holder");
         tool.rightHand = reader.string(holder, "HAND", "R") != "L";
     }
     const Json& post = objectOrEmpty(reader.object(entry, "post-process"));
-    const FieldReader::Scope scope(reader, "post-process");
+    const MemberReader::Scope scope(reader, "post-process");
     tool.number = reader.lenientInt32(post, "number", 1);
     const std::int32_t compensation = reader.lenientInt32(post, "compensation-offset", tool.number);
     tool.lengthOffset = reader.lenientInt32(post, "length-offset", compensation);
@@ -115,27 +115,27 @@ void readToolFields(const Json& entry, Tool& tool, double scale, FieldReader& re
 }
 
 /// The tool of one entry; its warnings are appended to `warnings`.
-Tool readTool(const Json& entry, const std::string& typeText, FieldReader& reader,
+Tool readTool(const Json& entry, const std::string& typeText, MemberReader& reader,
               std::vector<std::string>& warnings)
 {
     Tool tool;
-    tool.id = FieldReader::lenientString(entry, "guid");
-    tool.description = FieldReader::lenientString(entry, "description");
+    tool.id = memberText(entry, "guid");
+    tool.description = memberText(entry, "description");
     if (const std::optional<ToolType> type = toolTypeFromName(typeText)) {
         tool.type = *type;
     } else {
         tool.type = ToolType::Other;
         warnings.push_back(inQuotes(tool.description) + ": tool type '" + typeText + "' came in as 'other'.");
     }
-    tool.vendor = FieldReader::lenientString(entry, "vendor");
-    tool.productId = FieldReader::lenientString(entry, "product-id");
-    const bool inches = FieldReader::lenientString(entry, "unit") == "inches";
+    tool.vendor = memberText(entry, "vendor");
+    tool.productId = memberText(entry, "product-id");
+    const bool inches = memberText(entry, "unit") == "inches";
     tool.unit = inches ? "in" : "mm";
     const double scale = inches ? kMillimetresPerInch : 1.0;
     readToolFields(entry, tool, scale, reader);
 
     const Json& start = objectOrEmpty(reader.object(entry, "start-values"));
-    const FieldReader::Scope startScope(reader, "start-values");
+    const MemberReader::Scope startScope(reader, "start-values");
     tool.presets = readObjects<ToolPreset>(reader, start, "presets", [&](const Json& object) {
         ToolPreset preset = readPreset(object, scale, reader);
         if (textLooksMisencoded(preset.name)) {
@@ -165,7 +165,7 @@ bool textLooksMisencoded(std::string_view text)
     return false;
 }
 
-Result<ToolLibrary> importFusionToolLibrary(const Json& value, std::string name, FieldReader& reader)
+Result<ToolLibrary> importFusionToolLibrary(const Json& value, std::string name, MemberReader& reader)
 {
     const Json* data = findMember(value, "data");
     if (data == nullptr || !data->is_array()) {
@@ -175,15 +175,15 @@ Result<ToolLibrary> importFusionToolLibrary(const Json& value, std::string name,
     library.name = std::move(name);
     library.tools.reserve(data->size());
     std::map<std::int32_t, std::vector<std::string>> labelsByNumber;
-    const FieldReader::Scope scope(reader, "data");
+    const MemberReader::Scope scope(reader, "data");
     for (std::size_t i = 0; i < data->size(); ++i) {
-        const FieldReader::Scope element(reader, i);
+        const MemberReader::Scope element(reader, i);
         const Json& entry = (*data)[i];
         if (!reader.isObject(entry)) {
             return Error{reader.faultText()};
         }
-        const std::string type = FieldReader::lenientString(entry, "type");
-        const std::string description = FieldReader::lenientString(entry, "description");
+        const std::string type = memberText(entry, "type");
+        const std::string description = memberText(entry, "description");
         if (textLooksMisencoded(description)) {
             library.warnings.push_back(inQuotes(description) + ": the text looks mis-encoded.");
         }
@@ -219,7 +219,7 @@ Result<ToolLibrary> importFusionToolLibrary(std::string_view text, std::string n
     if (!parsed.ok()) {
         return Error{"That isn't a tool library (JSON): " + parsed.error()};
     }
-    FieldReader reader;
+    MemberReader reader;
     return importFusionToolLibrary(*parsed, std::move(name), reader);
 }
 

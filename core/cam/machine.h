@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/json_members.h"
 #include "core/base/result.h"
 #include "core/cam/tool.h"
 
@@ -76,12 +77,10 @@ std::vector<Machine> machineLibrary();
 /// The first machine of `machines` whose id equals `id` byte for byte; points into the list.
 const Machine* findMachine(const std::vector<Machine>& machines, std::string_view id);
 
-class FieldReader;
-
 /// Reads a machine object. Fails with "Not an KestravaCAD machine." (not an object, or "format"
 /// is not "kestravacad-machine"), "A machine needs an id.", or the fault of `reader` (a member of
 /// the wrong JSON type or out of range, or an axis letter that is not ASCII).
-Result<Machine> machineFromJson(const Json& value, FieldReader& reader);
+Result<Machine> machineFromJson(const Json& value, MemberReader& reader);
 /// As above with a reader of its own: a fault's text is the error.
 Result<Machine> machineFromJson(const Json& value);
 /// All seventeen members of the machine file, in byte order of their keys.

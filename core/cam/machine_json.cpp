@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/json_members.h"
 #include "core/base/text_utils.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/machine.h"
 #include "core/cam/operation_limits.h"
 
@@ -15,7 +15,7 @@ constexpr std::string_view kFormat = "kestravacad-machine";
 
 /// The first character of a one-letter member; `fallback` when missing or empty. A first byte
 /// outside ASCII is an OutOfRange fault: the letter could not be written back as a text.
-char readLetter(const Json& object, std::string_view key, FieldReader& reader)
+char readLetter(const Json& object, std::string_view key, MemberReader& reader)
 {
     if (!reader.ok()) {
         return 'X';
@@ -40,7 +40,7 @@ std::string numberText(double value)
 }
 
 /// Refuses `value` of member `key` outside [low, high]: no machine has it.
-void refuseOutside(FieldReader& reader, std::string_view key, double value, double low, double high,
+void refuseOutside(MemberReader& reader, std::string_view key, double value, double low, double high,
                    std::string_view what)
 {
     if (!(value >= low && value <= high)) {
@@ -48,7 +48,7 @@ void refuseOutside(FieldReader& reader, std::string_view key, double value, doub
     }
 }
 
-MachineAxis readAxis(const Json& object, FieldReader& reader)
+MachineAxis readAxis(const Json& object, MemberReader& reader)
 {
     MachineAxis axis;
     axis.letter = readLetter(object, "letter", reader);
@@ -68,7 +68,7 @@ MachineAxis readAxis(const Json& object, FieldReader& reader)
     return axis;
 }
 
-SpindleRange readRange(const Json& object, FieldReader& reader)
+SpindleRange readRange(const Json& object, MemberReader& reader)
 {
     SpindleRange range{reader.string(object, "name", {}), reader.number(object, "minRpm", 0.0),
                        reader.number(object, "maxRpm", 0.0)};
@@ -102,7 +102,7 @@ Json axisToJson(const MachineAxis& axis)
 
 }  // namespace
 
-Result<Machine> machineFromJson(const Json& value, FieldReader& reader)
+Result<Machine> machineFromJson(const Json& value, MemberReader& reader)
 {
     if (!value.is_object()) {
         return Error{"Not an KestravaCAD machine."};
@@ -149,7 +149,7 @@ Result<Machine> machineFromJson(const Json& value, FieldReader& reader)
 
 Result<Machine> machineFromJson(const Json& value)
 {
-    FieldReader reader;
+    MemberReader reader;
     return machineFromJson(value, reader);
 }
 

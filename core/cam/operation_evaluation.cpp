@@ -7,14 +7,13 @@
 #include <limits>
 #include <set>
 
+#include "core/base/json_members.h"
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
 #include "core/base/units.h"
 #include "core/cam/cam_objects.h"
 #include "core/cam/cutting_data.h"
-#include "core/cam/definition_reading.h"
 #include "core/cam/evaluation_clock.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/operation_limits.h"
 #include "core/cam/strategy_run.h"
 #include "core/document/definition_object.h"
@@ -37,7 +36,7 @@ bool inGroup(const std::vector<std::string>& group, const std::string& strategy)
 /// The setup the operation names, evaluated without error.
 Result<const CamSetup*> findSetup(const Document& document, const Json& definition)
 {
-    const std::string name = definitionText(definition, "setup");
+    const std::string name = memberText(definition, "setup");
     const auto* setup = dynamic_cast<const CamSetup*>(document.objectNamed(name));
     if (setup == nullptr) {
         return Error{"No setup named '" + text::excerpt(name) + "'."};
@@ -51,7 +50,7 @@ Result<const CamSetup*> findSetup(const Document& document, const Json& definiti
 /// Refuses a rest_from chain that leads back to the operation itself.
 Result<void> checkRestChain(const Document& document, const std::string& name, const Json& definition)
 {
-    std::string next = definitionText(definition, "rest_from");
+    std::string next = memberText(definition, "rest_from");
     std::set<std::string> seen;
     while (!next.empty() && seen.insert(next).second) {
         if (next == name) {
@@ -61,7 +60,7 @@ Result<void> checkRestChain(const Document& document, const std::string& name, c
         if (operation == nullptr) {
             break;
         }
-        next = definitionText(operation->params(), "rest_from");
+        next = memberText(operation->params(), "rest_from");
     }
     return {};
 }
@@ -73,7 +72,7 @@ Result<Tool> readTool(const Json& definition, const std::string& strategy)
     if (copy == nullptr) {
         return Error{"The operation has no tool."};
     }
-    FieldReader reader;
+    MemberReader reader;
     Result<Tool> tool = toolFromJson(*copy, reader);
     if (!reader.ok()) {
         return Error{"The operation's tool can't be read: " + reader.faultText() + "."};
@@ -94,10 +93,10 @@ Result<Tool> readTool(const Json& definition, const std::string& strategy)
 Result<CuttingData> cuttingData(const Json& definition, const Tool& tool, const Machine& machine,
                                 const std::string& strategy)
 {
-    CuttingData data = resolveCuttingData(tool, definitionText(definition, "preset"), machine, -1);
-    const double rpm = definitionNumber(definition, "rpm", 0.0);
-    const double feed = definitionNumber(definition, "feed", 0.0);
-    const double plunge = definitionNumber(definition, "plunge_feed", 0.0);
+    CuttingData data = resolveCuttingData(tool, memberText(definition, "preset"), machine, -1);
+    const double rpm = memberNumber(definition, "rpm", 0.0);
+    const double feed = memberNumber(definition, "feed", 0.0);
+    const double plunge = memberNumber(definition, "plunge_feed", 0.0);
     if (rpm > 0.0) {
         data.rpm = rpm;
     }
@@ -162,9 +161,8 @@ Result<Heights> workOutHeights(const Json& definition, const std::string& strate
     } else if (strategy == "contour" || strategy == "chamfer") {
         bottomDefault = "model_bottom";
     }
-    const std::string topFrom =
-        definitionText(definition, "top_from", selectionTop ? "selection" : "stock_top");
-    const std::string bottomFrom = definitionText(definition, "bottom_from", bottomDefault);
+    const std::string topFrom = memberText(definition, "top_from", selectionTop ? "selection" : "stock_top");
+    const std::string bottomFrom = memberText(definition, "bottom_from", bottomDefault);
     const Result<double> top = heightFrom(topFrom, true, setup, range);
     if (!top.ok()) {
         return Error{"Top: " + top.error() + "."};
@@ -174,20 +172,19 @@ Result<Heights> workOutHeights(const Json& definition, const std::string& strate
         return Error{"Bottom: " + bottom.error() + "."};
     }
     Heights heights;
-    heights.top = *top + definitionNumber(definition, "top_offset", 0.0);
-    heights.bottom = *bottom + definitionNumber(definition, "bottom_offset", 0.0);
-    heights.clearance =
-        definitionNumber(definition, "clearance", 15.0) + (setup.stockMax.z - setup.workZero.z);
-    heights.retract = definitionNumber(definition, "retract", 5.0) + heights.top;
-    heights.feedHeight = definitionNumber(definition, "feed_height", 2.0) + heights.top;
+    heights.top = *top + memberNumber(definition, "top_offset", 0.0);
+    heights.bottom = *bottom + memberNumber(definition, "bottom_offset", 0.0);
+    heights.clearance = memberNumber(definition, "clearance", 15.0) + (setup.stockMax.z - setup.workZero.z);
+    heights.retract = memberNumber(definition, "retract", 5.0) + heights.top;
+    heights.feedHeight = memberNumber(definition, "feed_height", 2.0) + heights.top;
     heights.clearance = std::max(heights.clearance, heights.retract);
     perHoleBottoms = holeGroup && bottomFrom == "selection";
     if (strategy == "trace") {
-        const double depth = definitionNumber(definition, "depth", 0.0);
+        const double depth = memberNumber(definition, "depth", 0.0);
         if (depth > 0.0) {
             heights.bottom = heights.top - depth;
         }
-        if (definitionNumber(definition, "line_width", 0.0) > 0.0) {
+        if (memberNumber(definition, "line_width", 0.0) > 0.0) {
             heights.bottom = heights.top - 1.0;
         }
     } else if (strategy == "vcarve") {
@@ -213,9 +210,9 @@ Result<EvaluatedOperation> stopOperation(const std::string& name, const Json& de
     out.output.name = name;
     out.output.stop = true;
     out.output.clearance =
-        definitionNumber(definition, "clearance", 15.0) + (setup.stockMax.z - setup.workZero.z);
-    out.output.optionalStop = definitionBool(definition, "optional_stop", false);
-    out.output.stopMessage = definitionText(definition, "message");
+        memberNumber(definition, "clearance", 15.0) + (setup.stockMax.z - setup.workZero.z);
+    out.output.optionalStop = memberFlag(definition, "optional_stop", false);
+    out.output.stopMessage = memberText(definition, "message");
     return out;
 }
 
@@ -226,7 +223,7 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
         return Error{setup.error()};
     }
     const SetupOutput& setupOutput = (*setup)->output;
-    const std::string strategy = definitionText(definition, "strategy");
+    const std::string strategy = memberText(definition, "strategy");
     const std::vector<std::string> strategies = strategyNames();
     if (std::find(strategies.begin(), strategies.end(), strategy) == strategies.end()) {
         return Error{
@@ -278,7 +275,7 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     output.name = name;
     output.tool = std::move(tool).value();
     output.rpm = data->rpm;
-    const std::string coolant = definitionText(definition, "coolant", "preset");
+    const std::string coolant = memberText(definition, "coolant", "preset");
     output.coolant =
         static_cast<std::int32_t>(coolant == "preset" ? data->coolant : coolantFromText(coolant));
     output.clearance = run.heights.clearance;

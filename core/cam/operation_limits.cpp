@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/json_members.h"
 #include "core/base/units.h"
-#include "core/cam/json_fields.h"
 
 namespace cad::cam {
 namespace {

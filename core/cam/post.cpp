@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "core/cam/json_fields.h"
+#include "core/base/json_members.h"
 #include "core/cam/library_files.h"
 
 namespace cad::cam {
@@ -60,17 +60,17 @@ Post grbl()
 }
 
 /// An array of strings; `fallback` when missing; a fault for another type or a non-string element.
-std::vector<std::string> readLines(const Json& object, std::string_view key, std::vector<std::string> fallback,
-                                   FieldReader& reader)
+std::vector<std::string> readLines(const Json& object, std::string_view key,
+                                   std::vector<std::string> fallback, MemberReader& reader)
 {
     const Json* array = reader.array(object, key);
     if (array == nullptr) {
         return fallback;
     }
     std::vector<std::string> lines;
-    const FieldReader::Scope scope(reader, key);
+    const MemberReader::Scope scope(reader, key);
     for (std::size_t i = 0; i < array->size() && reader.ok(); ++i) {
-        const FieldReader::Scope element(reader, i);
+        const MemberReader::Scope element(reader, i);
         if (reader.isString((*array)[i])) {
             lines.push_back((*array)[i].get<std::string>());
         }
@@ -78,17 +78,18 @@ std::vector<std::string> readLines(const Json& object, std::string_view key, std
     return lines;
 }
 
-std::map<std::string, std::string> readCoolants(const Json& object, std::map<std::string, std::string> fallback,
-                                                FieldReader& reader)
+std::map<std::string, std::string> readCoolants(const Json& object,
+                                                std::map<std::string, std::string> fallback,
+                                                MemberReader& reader)
 {
     const Json* codes = reader.object(object, "coolant");
     if (codes == nullptr) {
         return fallback;
     }
     std::map<std::string, std::string> out;
-    const FieldReader::Scope scope(reader, "coolant");
+    const MemberReader::Scope scope(reader, "coolant");
     for (const auto& [name, code] : codes->get_ref<const Json::object_t&>()) {
-        const FieldReader::Scope member(reader, name);
+        const MemberReader::Scope member(reader, name);
         if (!reader.isString(code)) {
             break;
         }
@@ -98,7 +99,7 @@ std::map<std::string, std::string> readCoolants(const Json& object, std::map<std
 }
 
 /// Every member after "format", in the order of the file's table.
-Post readPost(const Json& value, FieldReader& reader)
+Post readPost(const Json& value, MemberReader& reader)
 {
     Post post;
     post.id = reader.string(value, "id", {});
@@ -156,18 +157,19 @@ Result<Post> postFromJson(const Json& value)
     if (!value.is_object()) {
         return Error{"A post is a JSON object."};
     }
-    FieldReader reader;
+    MemberReader reader;
     const std::string format = reader.string(value, "format", {});
     if (reader.ok() && format != kFormat) {
         return Error{"Not an KestravaCAD post."};
     }
     Post post = reader.ok() ? readPost(value, reader) : Post();
     switch (reader.fault()) {
-        case FieldFault::None:
+        case MemberFault::None:
             break;
-        case FieldFault::WrongType:
+        case MemberFault::Missing:  // the post's reads all have defaults
+        case MemberFault::WrongType:
             return Error{"The post has a field of the wrong type: " + reader.faultText()};
-        case FieldFault::OutOfRange:
+        case MemberFault::OutOfRange:
             return Error{"The post has a field out of range: " + reader.faultText()};
     }
     if (post.id.empty()) {

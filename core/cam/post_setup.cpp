@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json_members.h"
 #include "core/cam/cam_objects.h"
-#include "core/cam/definition_reading.h"
 #include "core/cam/evaluation_clock.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/setup_material.h"
 #include "core/features/deadline.h"
 
@@ -48,18 +47,18 @@ Result<cam::PostResult> postSetup(const Document& document, const CamSetup& setu
 
     const Json& definition = setup.params();
     cam::PostOptions options;
-    const Json* programName = cam::findMember(definition, "program_name");
+    const Json* programName = findMember(definition, "program_name");
     options.programName = programName != nullptr && programName->is_string() ? programName->get<std::string>()
                                                                               : setup.displayName();
     // A work offset that isn't text is refused by the writer like any other word it doesn't know.
-    const Json* workOffset = cam::findMember(definition, "work_offset");
+    const Json* workOffset = findMember(definition, "work_offset");
     options.workOffset = workOffset == nullptr ? "G54" : workOffset->is_string() ? workOffset->get<std::string>() : "";
     const cam::Point3& zero = setup.output.workZero;
     const cam::Point3& low = setup.output.stockMin;
     const cam::Point3& high = setup.output.stockMax;
     options.stockBox = std::array<double, 6>{low.x - zero.x,  low.y - zero.y,  low.z - zero.z,
                                              high.x - zero.x, high.y - zero.y, high.z - zero.z};
-    const double range = cam::definitionNumber(definition, "start_range", 0.0);
+    const double range = memberNumber(definition, "start_range", 0.0);
     const double limit = std::numeric_limits<std::int32_t>::max();
     options.startRange = std::isfinite(range) ? static_cast<std::int32_t>(std::clamp(std::trunc(range), -limit, limit)) - 1
                                               : -1;

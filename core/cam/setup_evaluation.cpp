@@ -10,10 +10,9 @@
 #include <TopoDS.hxx>
 #include <gp_Ax3.hxx>
 
+#include "core/base/json_members.h"
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
-#include "core/cam/definition_reading.h"
-#include "core/cam/json_fields.h"
 #include "core/document/definition_object.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -27,11 +26,11 @@ using cam::Point3;
 /// The machine copy, read without throwing; a damaged copy is named as such.
 Result<cam::Machine> readMachine(const Json& definition)
 {
-    const Json* copy = cam::findMember(definition, "machine");
+    const Json* copy = findMember(definition, "machine");
     if (copy == nullptr) {
         return Error{"The setup has no machine."};
     }
-    cam::FieldReader reader;
+    MemberReader reader;
     Result<cam::Machine> machine = cam::machineFromJson(*copy, reader);
     if (!reader.ok()) {
         return Error{"The setup's machine can't be read: " + reader.faultText() + "."};
@@ -68,8 +67,8 @@ Result<gp_Dir> orientationNormal(const Document& document, const std::string& or
 /// The setup's axes: Z along the orientation's normal (turned over with flip_z).
 Result<gp_Ax3> setupAxes(const Document& document, const Json& definition)
 {
-    const std::string orientation = cam::definitionText(definition, "orientation");
-    const bool flip = cam::definitionBool(definition, "flip_z", false);
+    const std::string orientation = memberText(definition, "orientation");
+    const bool flip = memberFlag(definition, "flip_z", false);
     if (orientation.empty()) {
         return flip ? gp_Ax3(gp::Origin(), gp_Dir(0, 0, -1), gp_Dir(1, 0, 0)) : gp_Ax3();
     }
@@ -124,10 +123,10 @@ Result<Bnd_Box> bodiesBox(const Document& document, const Json& definition, cons
 /// Fills the stock box from the bodies' box and the allowances.
 Result<void> fillStock(const Json& definition, cam::SetupOutput& out)
 {
-    const std::string kind = cam::definitionText(definition, "stock", "box");
-    const double side = cam::definitionNumber(definition, "stock_side", 0.0);
-    const double top = cam::definitionNumber(definition, "stock_top", 0.0);
-    const double bottom = cam::definitionNumber(definition, "stock_bottom", 0.0);
+    const std::string kind = memberText(definition, "stock", "box");
+    const double side = memberNumber(definition, "stock_side", 0.0);
+    const double top = memberNumber(definition, "stock_top", 0.0);
+    const double bottom = memberNumber(definition, "stock_bottom", 0.0);
     if (!(side >= 0.0 && top >= 0.0 && bottom >= 0.0)) {
         return Error{"Stock allowances can't be negative."};
     }
@@ -145,9 +144,9 @@ Result<void> fillStock(const Json& definition, cam::SetupOutput& out)
         out.cylinder = true;
         out.cylinderRadius = radius;
     } else if (kind == "fixed_box") {
-        const double sx = cam::definitionNumber(definition, "stock_x", 0.0);
-        const double sy = cam::definitionNumber(definition, "stock_y", 0.0);
-        const double sz = cam::definitionNumber(definition, "stock_z", 0.0);
+        const double sx = memberNumber(definition, "stock_x", 0.0);
+        const double sy = memberNumber(definition, "stock_y", 0.0);
+        const double sz = memberNumber(definition, "stock_z", 0.0);
         if (!(sx > 0.0 && sy > 0.0 && sz > 0.0)) {
             return Error{"A fixed stock box needs stock_x, stock_y and stock_z."};
         }
@@ -201,12 +200,12 @@ std::optional<Point3> originPoint(const cam::SetupOutput& out, std::string_view 
 
 Result<void> fillWorkZero(const Json& definition, cam::SetupOutput& out)
 {
-    if (cam::definitionHas(definition, "origin_box") || cam::definitionHas(definition, "origin_point")) {
-        const std::string box = cam::definitionText(definition, "origin_box", "stock");
+    if (hasMember(definition, "origin_box") || hasMember(definition, "origin_point")) {
+        const std::string box = memberText(definition, "origin_box", "stock");
         if (box != "stock" && box != "model") {
             return Error{"'origin_box' must be stock or model."};
         }
-        const std::string name = cam::definitionText(definition, "origin_point", "top_front_left");
+        const std::string name = memberText(definition, "origin_point", "top_front_left");
         const std::optional<Point3> point = box == "stock"
                                                 ? cam::workZeroPoint(out.stockMin, out.stockMax, name)
                                                 : cam::workZeroPoint(out.modelMin, out.modelMax, name);
@@ -216,7 +215,7 @@ Result<void> fillWorkZero(const Json& definition, cam::SetupOutput& out)
         out.workZero = *point;
         return {};
     }
-    const std::string name = cam::definitionText(definition, "origin", "stock_top_front_left");
+    const std::string name = memberText(definition, "origin", "stock_top_front_left");
     const std::optional<Point3> point = originPoint(out, name);
     if (!point) {
         return Error{"Unknown work zero '" + text::excerpt(name) + "'."};
@@ -238,7 +237,7 @@ Result<cam::SetupOutput> evaluateCamSetup(const Document& document, const Json& 
     if (out.machine.kind != cam::MachineKind::Mill) {
         return Error{text::excerpt(out.machine.name) + " is a lathe; turning setups aren't available yet."};
     }
-    out.post = cam::definitionText(definition, "post", out.machine.post);
+    out.post = memberText(definition, "post", out.machine.post);
     Result<gp_Ax3> axes = setupAxes(document, definition);
     if (!axes.ok()) {
         return Error{axes.error()};

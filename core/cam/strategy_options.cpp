@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/base/json_members.h"
 #include "core/cam/adaptive.h"
 #include "core/cam/contour.h"
-#include "core/cam/definition_reading.h"
 #include "core/cam/engraving.h"
 #include "core/cam/facing.h"
 #include "core/cam/operation_evaluation.h"
@@ -37,7 +37,7 @@ RingList stockOutline(const SetupOutput& setup)
 Result<Toolpath> facingPath(const StrategyRun& run)
 {
     const Json& json = run.definition;
-    const std::optional<FacingPattern> pattern = facingPatternFromWord(definitionText(json, "pattern", "spiral"));
+    const std::optional<FacingPattern> pattern = facingPatternFromWord(memberText(json, "pattern", "spiral"));
     if (!pattern) {
         return Error{"'pattern' must be spiral, zigzag or one_way."};
     }
@@ -47,17 +47,17 @@ Result<Toolpath> facingPath(const StrategyRun& run)
     options.pattern = *pattern;
     options.stepover = shared.stepover;
     options.stepdown = shared.stepdown;
-    options.pastEdge = definitionNumber(json, "past_edge", -1.0);
-    options.angle = definitionNumber(json, "angle", 0.0);
+    options.pastEdge = memberNumber(json, "past_edge", -1.0);
+    options.angle = memberNumber(json, "angle", 0.0);
     options.climb = shared.climb;
-    options.fromCenter = definitionBool(json, "from_center", false);
-    options.cornerRadius = definitionNumber(json, "corner_radius", -1.0);
+    options.fromCenter = memberFlag(json, "from_center", false);
+    options.cornerRadius = memberNumber(json, "corner_radius", -1.0);
     return facing(run.tool, options, run.heights, run.feeds, kPathTolerance);
 }
 
 Result<CutSide> sideOf(const Json& json)
 {
-    const std::optional<CutSide> side = cutSideFromWord(definitionText(json, "side", "outside"));
+    const std::optional<CutSide> side = cutSideFromWord(memberText(json, "side", "outside"));
     if (!side) {
         return Error{"'side' must be outside, inside or on."};
     }
@@ -72,7 +72,7 @@ Result<Toolpath> contourPath(StrategyRun& run)
         return Error{side.error()};
     }
     const std::optional<CompensationMode> mode =
-        compensationModeFromWord(definitionText(json, "compensation", "computer"));
+        compensationModeFromWord(memberText(json, "compensation", "computer"));
     if (!mode) {
         return Error{"'compensation' must be computer, control or wear."};
     }
@@ -87,19 +87,19 @@ Result<Toolpath> contourPath(StrategyRun& run)
     options.chains = run.selection.outlines.chains;
     options.side = *side;
     options.stepdown = shared.stepdown;
-    options.allowance = definitionNumber(json, "allowance", 0.0);
-    options.finishStock = definitionNumber(json, "finish_stock", 0.0);
+    options.allowance = memberNumber(json, "allowance", 0.0);
+    options.finishStock = memberNumber(json, "finish_stock", 0.0);
     options.finishPasses = definitionWhole(json, "finish_passes", 1);
-    options.springPass = definitionBool(json, "spring_pass", false);
-    options.rampEntry = definitionText(json, "entry", "plunge") == "ramp";
-    options.leadLength = definitionNumber(json, "lead_length", 0.0);
+    options.springPass = memberFlag(json, "spring_pass", false);
+    options.rampEntry = memberText(json, "entry", "plunge") == "ramp";
+    options.leadLength = memberNumber(json, "lead_length", 0.0);
     options.compensation = *mode;
     options.climb = shared.climb;
     options.tabs = definitionWhole(json, "tabs", 0);
-    options.tabSpacing = definitionNumber(json, "tab_spacing", 0.0);
-    options.tabWidth = definitionNumber(json, "tab_width", 5.0);
-    options.tabHeight = definitionNumber(json, "tab_height", 1.5);
-    options.triangleTabs = definitionText(json, "tab_shape", "flat") == "triangle";
+    options.tabSpacing = memberNumber(json, "tab_spacing", 0.0);
+    options.tabWidth = memberNumber(json, "tab_width", 5.0);
+    options.tabHeight = memberNumber(json, "tab_height", 1.5);
+    options.triangleTabs = memberText(json, "tab_shape", "flat") == "triangle";
     return contour(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
 }
 
@@ -115,9 +115,9 @@ Result<Toolpath> chamferPath(const StrategyRun& run)
     options.chains = run.selection.outlines.chains;
     options.innerLoops = run.selection.outlines.innerLoops;
     options.side = *side;
-    options.chamferWidth = definitionNumber(json, "chamfer_width", 0.5);
-    options.tipOffset = definitionNumber(json, "tip_offset", 0.2);
-    options.stepdown = definitionNumber(json, "stepdown", 0.0);
+    options.chamferWidth = memberNumber(json, "chamfer_width", 0.5);
+    options.tipOffset = memberNumber(json, "tip_offset", 0.2);
+    options.stepdown = memberNumber(json, "stepdown", 0.0);
     options.climb = sharedValues(run).climb;
     return chamfer(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
 }
@@ -130,8 +130,8 @@ Result<Toolpath> tracePath(const StrategyRun& run)
     options.loops = run.selection.outlines.loops;
     options.chains = run.selection.outlines.chains;
     options.stepdown = shared.stepdown;
-    options.ramp = definitionBool(json, "ramp", true);
-    options.lineWidth = definitionNumber(json, "line_width", 0.0);
+    options.ramp = memberFlag(json, "ramp", true);
+    options.lineWidth = memberNumber(json, "line_width", 0.0);
     options.climb = shared.climb;
     return trace(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
 }
@@ -141,8 +141,8 @@ Result<Toolpath> vcarvePath(const StrategyRun& run)
     const Json& json = run.definition;
     VCarveOptions options;
     options.boundaries = run.selection.areas;
-    options.maxDepth = definitionNumber(json, "max_depth", 0.0);
-    options.stepover = definitionNumber(json, "stepover", 0.0);
+    options.maxDepth = memberNumber(json, "max_depth", 0.0);
+    options.stepover = memberNumber(json, "stepover", 0.0);
     options.climb = sharedValues(run).climb;
     return vcarve(run.tool, options, run.heights, run.feeds, kPathTolerance);
 }
@@ -150,19 +150,19 @@ Result<Toolpath> vcarvePath(const StrategyRun& run)
 Result<Toolpath> adaptivePath(StrategyRun& run)
 {
     const Json& json = run.definition;
-    if (definitionBool(json, "chip_thinning", false)) {
+    if (memberFlag(json, "chip_thinning", false)) {
         if (std::optional<std::string> note = applyChipThinning(
-                run.feeds, run.tool, definitionNumber(json, "optimal_load", 0.0), run.setup.machine)) {
+                run.feeds, run.tool, memberNumber(json, "optimal_load", 0.0), run.setup.machine)) {
             run.notes.push_back(std::move(*note));
         }
     }
     const Shared shared = sharedValues(run);
     AdaptiveOptions options;
     options.boundaries = run.selection.areas;
-    options.optimalLoad = definitionNumber(json, "optimal_load", 0.0);
+    options.optimalLoad = memberNumber(json, "optimal_load", 0.0);
     options.stepdown = shared.stepdown;
-    options.allowance = definitionNumber(json, "allowance", 0.0);
-    options.floorAllowance = definitionNumber(json, "floor_allowance", 0.0);
+    options.allowance = memberNumber(json, "allowance", 0.0);
+    options.floorAllowance = memberNumber(json, "floor_allowance", 0.0);
     options.climb = shared.climb;
     AdaptiveReport report;
     Result<Toolpath> path = adaptive(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, &report);

@@ -5,9 +5,9 @@
 #include <limits>
 #include <memory>
 
+#include "core/base/json_members.h"
 #include "core/base/text_utils.h"
 #include "core/cam/cam_objects.h"
-#include "core/cam/definition_reading.h"
 #include "core/cam/drilling.h"
 #include "core/cam/helix_milling.h"
 #include "core/cam/material_before.h"
@@ -20,19 +20,19 @@ namespace cad::cam {
 
 Shared sharedValues(const StrategyRun& run)
 {
-    const double stepover = definitionNumber(run.definition, "stepover", 0.0);
-    const double stepdown = definitionNumber(run.definition, "stepdown", 0.0);
+    const double stepover = memberNumber(run.definition, "stepover", 0.0);
+    const double stepdown = memberNumber(run.definition, "stepdown", 0.0);
     return {stepover > 0.0 ? stepover : run.data.stepover, stepdown > 0.0 ? stepdown : run.data.stepdown,
-            definitionText(run.definition, "direction", "climb") != "conventional"};
+            memberText(run.definition, "direction", "climb") != "conventional"};
 }
 
 Linking linking(const Json& definition)
 {
     Linking out;
-    out.leadRadius = definitionNumber(definition, "lead_radius", 0.0);
-    out.rampAngle = definitionNumber(definition, "ramp_angle", 2.0);
-    out.helixRadius = definitionNumber(definition, "helix_radius", 0.0);
-    out.stayDown = definitionBool(definition, "stay_down", true);
+    out.leadRadius = memberNumber(definition, "lead_radius", 0.0);
+    out.rampAngle = memberNumber(definition, "ramp_angle", 2.0);
+    out.helixRadius = memberNumber(definition, "helix_radius", 0.0);
+    out.stayDown = memberFlag(definition, "stay_down", true);
     return out;
 }
 
@@ -46,17 +46,17 @@ Result<Toolpath> pocketPath(StrategyRun& run)
     options.boundaries = run.selection.areas;
     options.stepover = shared.stepover;
     options.stepdown = shared.stepdown;
-    options.allowance = definitionNumber(json, "allowance", 0.0);
-    options.floorAllowance = definitionNumber(json, "floor_allowance", 0.0);
+    options.allowance = memberNumber(json, "allowance", 0.0);
+    options.floorAllowance = memberNumber(json, "floor_allowance", 0.0);
     options.climb = shared.climb;
-    const std::optional<EntryKind> entry = entryKindFromWord(definitionText(json, "entry", "helix"));
+    const std::optional<EntryKind> entry = entryKindFromWord(memberText(json, "entry", "helix"));
     if (!entry) {
         return Error{"'entry' must be helix, ramp or plunge."};
     }
     options.entry = *entry;
-    options.finishWalls = definitionBool(json, "finish_walls", true);
-    options.restDiameter = definitionNumber(json, "rest_diameter", 0.0);
-    const std::string restFrom = definitionText(json, "rest_from");
+    options.finishWalls = memberFlag(json, "finish_walls", true);
+    options.restDiameter = memberNumber(json, "rest_diameter", 0.0);
+    const std::string restFrom = memberText(json, "rest_from");
     if (!restFrom.empty()) {
         const auto* before = dynamic_cast<const CamOperation*>(run.document.objectNamed(restFrom));
         if (before == nullptr) {
@@ -74,10 +74,11 @@ Result<Toolpath> pocketPath(StrategyRun& run)
 /// this one leave it, and the part; the stock's top everywhere when the part can't be meshed.
 MaterialHeight materialHeight(StrategyRun& run)
 {
-    const auto* setup = dynamic_cast<const CamSetup*>(run.document.objectNamed(definitionText(run.definition, "setup")));
+    const auto* setup =
+        dynamic_cast<const CamSetup*>(run.document.objectNamed(memberText(run.definition, "setup")));
     Result<MaterialBefore> model = setup != nullptr ? materialBefore(run.document, *setup, run.operation)
                                                     : Result<MaterialBefore>(Error{"No setup."});
-    for (const CamOperation* before : operationsOfSetup(run.document, definitionText(run.definition, "setup"))) {
+    for (const CamOperation* before : operationsOfSetup(run.document, memberText(run.definition, "setup"))) {
         if (before->name() == run.operation) {
             break;
         }
@@ -96,9 +97,9 @@ MaterialHeight materialHeight(StrategyRun& run)
 /// With `needSize`, a hole without a diameter (a point) is refused.
 Result<std::vector<DrillHole>> finalHoles(const StrategyRun& run, const char* tooShallow, bool needSize)
 {
-    const bool ownTop = definitionText(run.definition, "top_from", "selection") == "selection";
-    const double topOffset = definitionNumber(run.definition, "top_offset", 0.0);
-    const double bottomOffset = definitionNumber(run.definition, "bottom_offset", 0.0);
+    const bool ownTop = memberText(run.definition, "top_from", "selection") == "selection";
+    const double topOffset = memberNumber(run.definition, "top_offset", 0.0);
+    const double bottomOffset = memberNumber(run.definition, "bottom_offset", 0.0);
     std::vector<DrillHole> holes = run.selection.holes;
     for (DrillHole& hole : holes) {
         if (needSize && !(hole.diameter > 0.0)) {
@@ -127,7 +128,7 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     } else if (run.tool.type == ToolType::Reamer) {
         defaultCycle = "bore";
     }
-    const std::optional<std::int32_t> cycle = drillCycleFromName(definitionText(json, "cycle", defaultCycle));
+    const std::optional<std::int32_t> cycle = drillCycleFromName(memberText(json, "cycle", defaultCycle));
     if (!cycle) {
         return Error{"'cycle' must be drill, dwell, peck, chip_break, bore, bore_dwell or tap."};
     }
@@ -141,8 +142,8 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     DrillingOptions options;
     options.holes = std::move(holes).value();
     options.cycle = static_cast<CycleKind>(*cycle);
-    options.peck = definitionNumber(json, "peck", 0.0);
-    options.dwell = definitionNumber(json, "dwell", 0.0);
+    options.peck = memberNumber(json, "peck", 0.0);
+    options.dwell = memberNumber(json, "dwell", 0.0);
     if ((options.cycle == CycleKind::Dwell || options.cycle == CycleKind::BoreDwell) && !hasDwell(options.dwell)) {
         // A controller refuses the dwelling cycles without a dwell time: they drill as the plain ones.
         const bool bore = options.cycle == CycleKind::BoreDwell;
@@ -150,18 +151,18 @@ Result<Toolpath> drillingPath(StrategyRun& run)
         run.notes.push_back(std::string("No 'dwell' is given: the holes are ") + (bore ? "bored" : "drilled") +
                             " without a pause at the bottom.");
     }
-    options.fullDiameter = definitionBool(json, "full_diameter", false);
-    options.spotDiameter = definitionNumber(json, "spot_diameter", 0.0);
-    options.peckDecrease = definitionNumber(json, "peck_decrease", 0.0);
-    options.minPeck = definitionNumber(json, "min_peck", 0.0);
-    options.breakthroughDepth = definitionNumber(json, "breakthrough_depth", 0.0);
-    options.breakthroughFeed = definitionNumber(json, "breakthrough_feed", 0.0);
+    options.fullDiameter = memberFlag(json, "full_diameter", false);
+    options.spotDiameter = memberNumber(json, "spot_diameter", 0.0);
+    options.peckDecrease = memberNumber(json, "peck_decrease", 0.0);
+    options.minPeck = memberNumber(json, "min_peck", 0.0);
+    options.breakthroughDepth = memberNumber(json, "breakthrough_depth", 0.0);
+    options.breakthroughFeed = memberNumber(json, "breakthrough_feed", 0.0);
     double highest = -std::numeric_limits<double>::infinity();
     for (const DrillHole& hole : options.holes) {
         highest = std::max(highest, hole.top);
     }
     run.heights.top = highest;
-    run.heights.retract = definitionNumber(json, "retract", 5.0) + highest;
+    run.heights.retract = memberNumber(json, "retract", 5.0) + highest;
     run.heights.clearance = std::max(run.heights.clearance, run.heights.retract);
     const double feed = run.feeds.plungeFeed > 0.0 ? run.feeds.plungeFeed : run.feeds.feed;
     Result<Toolpath> path = drilling(run.tool, options, run.heights, feed, run.data.rpm, materialHeight(run));
@@ -197,12 +198,12 @@ Result<Toolpath> borePath(StrategyRun& run)
     const Shared shared = sharedValues(run);
     BoreOptions options;
     options.holes = std::move(holes).value();
-    options.outside = definitionText(json, "side", "inside") == "outside";
-    options.pitch = definitionNumber(json, "pitch", 0.0);
+    options.outside = memberText(json, "side", "inside") == "outside";
+    options.pitch = memberNumber(json, "pitch", 0.0);
     options.stepover = shared.stepover;
     options.passes = definitionWhole(json, "passes", 1);
-    options.allowance = definitionNumber(json, "allowance", 0.0);
-    options.springPass = definitionBool(json, "spring_pass", false);
+    options.allowance = memberNumber(json, "allowance", 0.0);
+    options.springPass = memberFlag(json, "spring_pass", false);
     options.climb = shared.climb;
     return bore(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
 }
@@ -216,15 +217,15 @@ Result<Toolpath> threadPath(StrategyRun& run)
     }
     ThreadMillOptions options;
     options.holes = std::move(holes).value();
-    options.inside = definitionText(json, "side", "inside") != "outside";
-    const double pitch = definitionNumber(json, "pitch", 0.0);
+    options.inside = memberText(json, "side", "inside") != "outside";
+    const double pitch = memberNumber(json, "pitch", 0.0);
     options.pitch = pitch > 0.0 ? pitch : run.tool.threadPitch;
-    options.rightHand = definitionText(json, "hand", "right") != "left";
+    options.rightHand = memberText(json, "hand", "right") != "left";
     options.passes = definitionWhole(json, "passes", 1);
-    options.threadDepth = definitionNumber(json, "thread_depth", 0.0);
-    options.springPass = definitionBool(json, "spring_pass", false);
+    options.threadDepth = memberNumber(json, "thread_depth", 0.0);
+    options.springPass = memberFlag(json, "spring_pass", false);
     options.climb = sharedValues(run).climb;
-    const double diameter = definitionNumber(json, "thread_diameter", 0.0);
+    const double diameter = memberNumber(json, "thread_diameter", 0.0);
     for (HelixHole& hole : options.holes) {
         if (diameter > 0.0) {
             hole.radius = diameter / 2.0;
@@ -239,7 +240,7 @@ Result<Toolpath> threadPath(StrategyRun& run)
 
 std::int32_t definitionWhole(const Json& definition, std::string_view key, std::int32_t fallback)
 {
-    const double value = std::trunc(definitionNumber(definition, key, fallback));
+    const double value = std::trunc(memberNumber(definition, key, fallback));
     if (!std::isfinite(value)) {
         return fallback;
     }

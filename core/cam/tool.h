@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/json_members.h"
 #include "core/base/result.h"
 
 namespace cad::cam {
@@ -140,12 +141,10 @@ const ToolPreset* findPreset(const Tool& tool, std::string_view name);
 /// The JSON form of the tool (members in the order a library file keeps them).
 Json toolToJson(const Tool& tool);
 
-class FieldReader;
-
 /// Reads the JSON form of a tool. Fails with "A tool must be an object.", with "Unknown tool
 /// type '<type>'." (a missing type counts as empty), or with the fault of `reader` (a member of
 /// the wrong JSON type or out of range; `reader.ok()` tells it apart).
-Result<Tool> toolFromJson(const Json& value, FieldReader& reader);
+Result<Tool> toolFromJson(const Json& value, MemberReader& reader);
 /// As above with a reader of its own: a fault's text is the error.
 Result<Tool> toolFromJson(const Json& value);
 

@@ -2,8 +2,8 @@
 // where a wrong type can fall back to a default and with a fault where it cannot.
 #include <utility>
 
+#include "core/base/json_members.h"
 #include "core/base/text_utils.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/tool.h"
 
 namespace cad::cam {
@@ -64,11 +64,11 @@ Json geometryToJson(const Tool& tool)
     return out;
 }
 
-ToolPreset readPreset(const Json& object, FieldReader& reader)
+ToolPreset readPreset(const Json& object, MemberReader& reader)
 {
     ToolPreset preset;
-    preset.name = FieldReader::lenientString(object, "name");
-    preset.material = FieldReader::lenientString(object, "material");
+    preset.name = memberText(object, "name");
+    preset.material = memberText(object, "material");
     preset.surfaceSpeed = reader.lenientNumber(object, "surfaceSpeed", 0.0);
     preset.rpm = reader.lenientNumber(object, "rpm", 0.0);
     preset.chipLoad = reader.lenientNumber(object, "chipLoad", 0.0);
@@ -80,15 +80,15 @@ ToolPreset readPreset(const Json& object, FieldReader& reader)
     preset.retractFeed = reader.lenientNumber(object, "retractFeed", 0.0);
     preset.stepover = reader.lenientNumber(object, "stepover", 0.0);
     preset.stepdown = reader.lenientNumber(object, "stepdown", 0.0);
-    preset.coolant = coolantFromText(FieldReader::lenientString(object, "coolant"));
+    preset.coolant = coolantFromText(memberText(object, "coolant"));
     preset.feedPerRevolution = reader.boolean(object, "feedPerRevolution", false);
     preset.constantSurfaceSpeed = reader.boolean(object, "constantSurfaceSpeed", false);
     return preset;
 }
 
-void readGeometry(const Json& geometry, Tool& tool, FieldReader& reader)
+void readGeometry(const Json& geometry, Tool& tool, MemberReader& reader)
 {
-    const FieldReader::Scope scope(reader, "geometry");
+    const MemberReader::Scope scope(reader, "geometry");
     tool.diameter = reader.lenientNumber(geometry, "diameter", 0.0);
     tool.cornerRadius = reader.lenientNumber(geometry, "cornerRadius", 0.0);
     tool.flutes = reader.int32(geometry, "flutes", 2);
@@ -103,10 +103,10 @@ void readGeometry(const Json& geometry, Tool& tool, FieldReader& reader)
     tool.gaugeLength = reader.lenientNumber(geometry, "gaugeLength", 0.0);
 }
 
-void readInsert(const Json& insert, Tool& tool, FieldReader& reader)
+void readInsert(const Json& insert, Tool& tool, MemberReader& reader)
 {
-    const FieldReader::Scope scope(reader, "insert");
-    tool.insertShape = FieldReader::lenientString(insert, "shape");
+    const MemberReader::Scope scope(reader, "insert");
+    tool.insertShape = memberText(insert, "shape");
     tool.inscribedCircle = reader.lenientNumber(insert, "inscribedCircle", 0.0);
     tool.noseRadius = reader.lenientNumber(insert, "noseRadius", 0.0);
     tool.insertWidth = reader.lenientNumber(insert, "width", 0.0);
@@ -152,22 +152,22 @@ Json toolToJson(const Tool& tool)
     return out;
 }
 
-Result<Tool> toolFromJson(const Json& value, FieldReader& reader)
+Result<Tool> toolFromJson(const Json& value, MemberReader& reader)
 {
     if (!value.is_object()) {
         return Error{"A tool must be an object."};
     }
     Tool tool;
-    tool.id = FieldReader::lenientString(value, "id");
-    const std::string typeText = FieldReader::lenientString(value, "type");
+    tool.id = memberText(value, "id");
+    const std::string typeText = memberText(value, "type");
     const std::optional<ToolType> type = toolTypeFromName(typeText);
     if (!type) {
         return Error{"Unknown tool type '" + text::excerpt(typeText) + "'."};
     }
     tool.type = *type;
-    tool.description = FieldReader::lenientString(value, "description");
-    tool.vendor = FieldReader::lenientString(value, "vendor");
-    tool.productId = FieldReader::lenientString(value, "productId");
+    tool.description = memberText(value, "description");
+    tool.vendor = memberText(value, "vendor");
+    tool.productId = memberText(value, "productId");
     tool.unit = reader.string(value, "unit", "mm");
     tool.number = reader.int32(value, "number", 1);
     tool.lengthOffset = reader.int32(value, "lengthOffset", tool.number);
@@ -176,7 +176,7 @@ Result<Tool> toolFromJson(const Json& value, FieldReader& reader)
     if (const Json* geometry = reader.object(value, "geometry")) {
         readGeometry(*geometry, tool, reader);
     }
-    tool.holder = FieldReader::lenientString(value, "holder");
+    tool.holder = memberText(value, "holder");
     if (const Json* insert = reader.object(value, "insert")) {
         readInsert(*insert, tool, reader);
     }
@@ -190,7 +190,7 @@ Result<Tool> toolFromJson(const Json& value, FieldReader& reader)
 
 Result<Tool> toolFromJson(const Json& value)
 {
-    FieldReader reader;
+    MemberReader reader;
     return toolFromJson(value, reader);
 }
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/json_members.h"
 #include "core/base/text_utils.h"
 #include "core/base/utf8_path.h"
 #include "core/cam/fusion_import.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/library_files.h"
 
 namespace cad::cam {
@@ -15,11 +15,11 @@ namespace {
 
 constexpr std::string_view kFormat = "kestravacad-tools";
 
-ToolHolder readHolder(const Json& object, FieldReader& reader)
+ToolHolder readHolder(const Json& object, MemberReader& reader)
 {
     ToolHolder holder;
-    holder.id = FieldReader::lenientString(object, "id");
-    holder.description = FieldReader::lenientString(object, "description");
+    holder.id = memberText(object, "id");
+    holder.description = memberText(object, "description");
     holder.gaugeLength = reader.lenientNumber(object, "gaugeLength", 0.0);
     holder.segments = readObjects<HolderSegment>(reader, object, "segments", [&reader](const Json& segment) {
         return HolderSegment{reader.lenientNumber(segment, "height", 0.0),
@@ -68,7 +68,7 @@ Result<ToolLibrary> loadToolLibrary(const std::string& path)
     if (!parsed.ok()) {
         return Error{parsed.error()};
     }
-    FieldReader reader;
+    MemberReader reader;
     Result<ToolLibrary> library =
         parsed->is_object() && findMember(*parsed, "data") != nullptr
             ? importFusionToolLibrary(*parsed, pathToUtf8(utf8ToPath(path).stem()), reader)
@@ -84,7 +84,7 @@ Result<void> saveToolLibrary(const ToolLibrary& library, const std::string& path
     return writeLibraryFile(path, toolLibraryToJson(library));
 }
 
-Result<ToolLibrary> toolLibraryFromJson(const Json& value, FieldReader& reader)
+Result<ToolLibrary> toolLibraryFromJson(const Json& value, MemberReader& reader)
 {
     if (!value.is_object()) {
         return Error{"Not an KestravaCAD tool library."};
@@ -96,12 +96,12 @@ Result<ToolLibrary> toolLibraryFromJson(const Json& value, FieldReader& reader)
         return Error{"Not an KestravaCAD tool library."};
     }
     ToolLibrary library;
-    library.name = FieldReader::lenientString(value, "name");
+    library.name = memberText(value, "name");
     if (const Json* tools = reader.array(value, "tools")) {
-        const FieldReader::Scope scope(reader, "tools");
+        const MemberReader::Scope scope(reader, "tools");
         library.tools.reserve(tools->size());
         for (std::size_t i = 0; i < tools->size(); ++i) {
-            const FieldReader::Scope element(reader, i);
+            const MemberReader::Scope element(reader, i);
             Result<Tool> tool = toolFromJson((*tools)[i], reader);
             if (!tool.ok()) {
                 return Error{tool.error()};
@@ -119,7 +119,7 @@ Result<ToolLibrary> toolLibraryFromJson(const Json& value, FieldReader& reader)
 
 Result<ToolLibrary> toolLibraryFromJson(const Json& value)
 {
-    FieldReader reader;
+    MemberReader reader;
     return toolLibraryFromJson(value, reader);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/json_members.h"
 #include "core/base/result.h"
 #include "core/cam/tool.h"
 
@@ -60,12 +61,10 @@ Result<ToolLibrary> loadToolLibrary(const std::string& path);
 /// before the full stop for a value that cannot be written), keeping the old file.
 Result<void> saveToolLibrary(const ToolLibrary& library, const std::string& path);
 
-class FieldReader;
-
 /// Reads a parsed library document of our own: "Not an KestravaCAD tool library." unless it is an
 /// object whose "format" is "kestravacad-tools"; the first tool that fails ends the read with its
 /// message; a member of the wrong type or out of range is the fault of `reader`.
-Result<ToolLibrary> toolLibraryFromJson(const Json& value, FieldReader& reader);
+Result<ToolLibrary> toolLibraryFromJson(const Json& value, MemberReader& reader);
 /// As above with a reader of its own: a fault's text is the error.
 Result<ToolLibrary> toolLibraryFromJson(const Json& value);
 

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include "core/base/json_members.h"
 #include "core/base/json_text.h"
 #include "core/base/text_utils.h"
 #include "core/base/utf8_path.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/library_files.h"
 #include "core/cam/machine.h"
 #include "core/cam/post.h"
@@ -211,16 +211,17 @@ CommandResult saveMachine(const CommandRecord& arguments)
     if (!value.ok()) {
         return CommandResult::failure("save_machine: 'machine' is not JSON: " + value.error());
     }
-    cam::FieldReader reader;
+    MemberReader reader;
     const Result<cam::Machine> machine = cam::machineFromJson(*value, reader);
     if (!machine.ok()) {
         switch (reader.fault()) {
-            case cam::FieldFault::None:
+            case MemberFault::None:
                 return CommandResult::failure("save_machine: " + machine.error());
-            case cam::FieldFault::WrongType:
+            case MemberFault::Missing:  // the machine's reads all have defaults
+            case MemberFault::WrongType:
                 return CommandResult::failure("save_machine: the machine has a field of the wrong type: " +
                                               machine.error());
-            case cam::FieldFault::OutOfRange:
+            case MemberFault::OutOfRange:
                 return CommandResult::failure("save_machine: the machine has a field out of range: " +
                                               machine.error());
         }

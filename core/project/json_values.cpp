@@ -5,6 +5,7 @@
 
 #include <gp_Dir.hxx>
 
+#include "core/base/json_members.h"
 #include "core/base/kernel_error.h"
 
 namespace cad {
@@ -40,61 +41,52 @@ void throwWriteError(std::string message)
 
 const Json& requireKey(const Json& object, std::string_view key, std::string_view context)
 {
-    if (object.is_object()) {
-        const auto it = object.find(key);
-        if (it != object.end()) {
-            return *it;
-        }
-    }
-    std::string message;
-    message.append(context).append(": missing \"").append(key).append("\"");
-    throwReadError(std::move(message));
+    MemberReader reader(context);
+    const Json* value = reader.required(object, key);
+    if (value == nullptr) throwReadError(reader.faultText());
+    return *value;
 }
 
 double readNumber(const Json& object, std::string_view key, std::string_view context)
 {
-    const Json& value = requireKey(object, key, context);
-    if (!value.is_number()) {
-        throwReadError(keyMessage(context, key, "must be a number"));
-    }
-    return value.get<double>();
+    MemberReader reader(context);
+    const Json* value = reader.required(object, key, JsonKind::Number);
+    if (value == nullptr) throwReadError(reader.faultText());
+    return value->get<double>();
 }
 
 namespace {
 
-/// The member `key` of `object`, or null when it has none; refuses an `object` that is no object.
-const Json* optionalMember(const Json& object, std::string_view key, std::string_view context)
+/// The member `key` of `object` when it is of `kind`, or null when it has none; refuses an
+/// `object` that is no object and a member of another kind.
+const Json* optionalMember(const Json& object, std::string_view key, JsonKind kind, std::string_view context)
 {
     if (!object.is_object()) throwReadError(std::string(context) + " must be a JSON object");
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
+    MemberReader reader(context);
+    const Json* value = reader.member(object, key, kind);
+    if (!reader.ok()) throwReadError(reader.faultText());
+    return value;
 }
 
 }  // namespace
 
 double readNumberOr(const Json& object, std::string_view key, double fallback, std::string_view context)
 {
-    const Json* value = optionalMember(object, key, context);
-    if (value == nullptr) return fallback;
-    if (!value->is_number()) throwReadError(keyMessage(context, key, "must be a number"));
-    return value->get<double>();
+    const Json* value = optionalMember(object, key, JsonKind::Number, context);
+    return value != nullptr ? value->get<double>() : fallback;
 }
 
 bool readFlagOr(const Json& object, std::string_view key, bool fallback, std::string_view context)
 {
-    const Json* value = optionalMember(object, key, context);
-    if (value == nullptr) return fallback;
-    if (!value->is_boolean()) throwReadError(keyMessage(context, key, "must be true or false"));
-    return value->get<bool>();
+    const Json* value = optionalMember(object, key, JsonKind::Boolean, context);
+    return value != nullptr ? value->get<bool>() : fallback;
 }
 
 std::string readStringOr(const Json& object, std::string_view key, const std::string& fallback,
                          std::string_view context)
 {
-    const Json* value = optionalMember(object, key, context);
-    if (value == nullptr) return fallback;
-    if (!value->is_string()) throwReadError(keyMessage(context, key, "must be a string"));
-    return value->get<std::string>();
+    const Json* value = optionalMember(object, key, JsonKind::String, context);
+    return value != nullptr ? value->get<std::string>() : fallback;
 }
 
 std::vector<double> readNumbers(const Json& object, std::string_view key, std::size_t count,
@@ -144,11 +136,10 @@ gp_Ax3 readPlaneFrame(const Json& object, std::string_view key, std::string_view
 
 std::string readString(const Json& object, std::string_view key, std::string_view context)
 {
-    const Json& value = requireKey(object, key, context);
-    if (!value.is_string()) {
-        throwReadError(keyMessage(context, key, "must be a string"));
-    }
-    return value.get<std::string>();
+    MemberReader reader(context);
+    const Json* value = reader.required(object, key, JsonKind::String);
+    if (value == nullptr) throwReadError(reader.faultText());
+    return value->get<std::string>();
 }
 
 std::vector<std::string> readNames(const Json& object, std::string_view key, std::string_view context)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/base/json_members.h"
+
 namespace cad::scan {
 namespace {
 
@@ -19,18 +21,11 @@ Json numberArray(const std::array<double, N>& values)
     return out;
 }
 
-const Json* member(const Json& definition, std::string_view key)
-{
-    if (!definition.is_object()) return nullptr;
-    const auto it = definition.find(key);
-    return it == definition.end() ? nullptr : &*it;
-}
-
 /// The numbers of an array of exactly N numbers; nothing for anything else.
 template <std::size_t N>
 std::optional<std::array<double, N>> readArray(const Json& definition, std::string_view key)
 {
-    const Json* value = member(definition, key);
+    const Json* value = findMember(definition, key);
     if (value == nullptr || !value->is_array() || value->size() != N) return std::nullopt;
     std::array<double, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
@@ -38,12 +33,6 @@ std::optional<std::array<double, N>> readArray(const Json& definition, std::stri
         out[i] = (*value)[i].get<double>();
     }
     return out;
-}
-
-double readNumber(const Json& definition, std::string_view key)
-{
-    const Json* value = member(definition, key);
-    return value != nullptr && value->is_number() ? value->get<double>() : 0.0;
 }
 
 }  // namespace
@@ -71,7 +60,7 @@ Json fitToJson(const std::string& scanName, const Fit& fit, std::uint64_t triang
 Fit fitFromJson(const Json& definition)
 {
     Fit fit;
-    const Json* kind = member(definition, "kind");
+    const Json* kind = findMember(definition, "kind");
     if (kind != nullptr && kind->is_string()) {
         fit.kind = static_cast<std::int32_t>(parseFitKind(kind->get_ref<const std::string&>()).value_or(FitKind::Plane));
     }
@@ -82,12 +71,12 @@ Fit fitFromJson(const Json& definition)
         for (double& c : axis) c /= length;
     }
     fit.axis = axis;
-    fit.radius = readNumber(definition, "radius");
-    fit.angle = readNumber(definition, "angle");
+    fit.radius = memberNumber(definition, "radius", 0.0);
+    fit.angle = memberNumber(definition, "angle", 0.0);
     fit.extent = readArray<2>(definition, "extent").value_or(std::array<double, 2>{0.0, 0.0});
     fit.frame = readArray<3>(definition, "frame").value_or(std::array<double, 3>{0.0, 0.0, 0.0});
     fit.half = readArray<2>(definition, "half").value_or(std::array<double, 2>{0.0, 0.0});
-    fit.rms = readNumber(definition, "rms");
+    fit.rms = memberNumber(definition, "rms", 0.0);
     return fit;
 }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/json_members.h"
 #include "core/base/utf8_path.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/machine.h"
 #include "tests/cam/cam_test_support.h"
 #include "tests/support/test_pictures.h"

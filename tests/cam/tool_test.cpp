@@ -2,7 +2,7 @@
 // with its lenient and typed members.
 #include <gtest/gtest.h>
 
-#include "core/cam/json_fields.h"
+#include "core/base/json_members.h"
 #include "core/cam/tool.h"
 
 namespace cad::cam {
@@ -220,7 +220,7 @@ TEST(ToolJson, RefusalsAndFaultsWithTheirTexts)
          "\"/lengthOffset\": -2147483649 is not a whole number from -2147483648 to 2147483647"},
     };
     for (const auto& [text, message] : faults) {
-        FieldReader reader;
+        MemberReader reader;
         const Result<Tool> tool = toolFromJson(Json::parse(text), reader);
         ASSERT_FALSE(tool.ok()) << text;
         EXPECT_FALSE(reader.ok()) << text;
