@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -17,13 +18,12 @@
 
 #include "core/exchange/file_helpers.h"
 #include "core/exchange/stl_reader.h"
+#include "core/exchange/stl_records.h"
 
 namespace cad {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 84;
-constexpr std::size_t kRecordBytes = 50;
-constexpr std::size_t kFirstBytes = kHeaderBytes + kRecordBytes;
+constexpr std::size_t kFirstBytes = kStlHeaderBytes + kStlRecordBytes;
 constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 constexpr std::size_t kLongestLine = std::size_t{64} << 10;
 
@@ -99,36 +99,23 @@ bool keptTriangle(const std::array<Corner, 3>& corners)
            !sameCorner(corners[2], corners[0]);
 }
 
-std::uint32_t littleEndian32(const unsigned char* bytes)
+/// A record's corner as its bits.
+Corner cornerBits(const std::array<float, 3>& corner)
 {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-/// Whether two corners of a binary record (12 bytes each) are one point for the kernel: the same
-/// bytes, and no coordinate that is not a number.
-bool sameCornerBytes(const unsigned char* a, const unsigned char* b)
-{
-    std::uint64_t a8 = 0, b8 = 0;
-    std::uint32_t a4 = 0, b4 = 0;
-    std::memcpy(&a8, a, 8);
-    std::memcpy(&b8, b, 8);
-    std::memcpy(&a4, a + 8, 4);
-    std::memcpy(&b4, b + 8, 4);
-    if (a8 != b8 || a4 != b4) return false;
-    return sameCorner({littleEndian32(a), littleEndian32(a + 4), littleEndian32(a + 8)},
-                      {littleEndian32(b), littleEndian32(b + 4), littleEndian32(b + 8)});
+    return {std::bit_cast<std::uint32_t>(corner[0]), std::bit_cast<std::uint32_t>(corner[1]),
+            std::bit_cast<std::uint32_t>(corner[2])};
 }
 
 /// How many of `count` whole records starting at `records` the kernel keeps.
 std::int64_t keptRecords(const unsigned char* records, std::uint64_t count)
 {
     std::int64_t kept = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const unsigned char* corner = records + i * kRecordBytes + 12;
-        kept += !sameCornerBytes(corner, corner + 12) && !sameCornerBytes(corner + 12, corner + 24) &&
-                !sameCornerBytes(corner + 24, corner);
-    }
+    scanStlRecords(std::string_view(reinterpret_cast<const char*>(records), count * kStlRecordBytes),
+                   [&](std::size_t, const StlRecord& record) {
+                       kept += keptTriangle({cornerBits(record.corners[0]), cornerBits(record.corners[1]),
+                                             cornerBits(record.corners[2])});
+                       return true;
+                   });
     return kept;
 }
 
@@ -137,16 +124,16 @@ std::int64_t keptRecords(const unsigned char* records, std::uint64_t count)
 StlTriangleCount countBinary(FileReader& file, std::uint64_t size)
 {
     StlTriangleCount count;
-    while (file.need(kHeaderBytes)) {  // the kernel stops at a short header too
-        const auto declared = static_cast<std::int32_t>(littleEndian32(file.data() + 80));
-        file.advance(kHeaderBytes);
+    while (file.need(kStlHeaderBytes)) {  // the kernel stops at a short header too
+        const auto declared = static_cast<std::int32_t>(stlDeclaredCount(file.data()));
+        file.advance(kStlHeaderBytes);
         std::uint64_t records = declared > 0 ? static_cast<std::uint64_t>(declared) : 0;
-        if (size < file.position() || records > (size - file.position()) / kRecordBytes) return count;
+        if (size < file.position() || records > (size - file.position()) / kStlRecordBytes) return count;
         while (records > 0) {
-            if (!file.need(kRecordBytes)) return count;
-            const std::uint64_t whole = std::min<std::uint64_t>(records, file.available() / kRecordBytes);
+            if (!file.need(kStlRecordBytes)) return count;
+            const std::uint64_t whole = std::min<std::uint64_t>(records, file.available() / kStlRecordBytes);
             count.triangles += keptRecords(file.data(), whole);
-            file.advance(static_cast<std::size_t>(whole * kRecordBytes));
+            file.advance(static_cast<std::size_t>(whole * kStlRecordBytes));
             records -= whole;
         }
         if (!skipSpace(file)) break;

@@ -1,10 +1,12 @@
 // Writing bodies as one STL file: the exact shapes meshed by the kernel's mesher, scaled into the
-// chosen unit, and written by the kernel's STL writer.
+// chosen unit, and their triangles written by the program's one STL writer.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <TopoDS_Shape.hxx>
 
 #include "core/base/result.h"
 #include "core/base/units.h"
@@ -24,6 +26,13 @@ struct StlExportOptions {
     /// The unit the file's numbers are written in.
     units::Length unit = units::Length::Millimeters;
 };
+
+/// The triangles of every meshed face of `shape` as the bytes of one STL file, empty when there
+/// is none: each face's triangles placed by its location and turned over where the face is
+/// reversed, a facet's normal the unit cross product of its first two sides (zero for a facet
+/// without area). The binary header reads "STL Exported by OpenCASCADE [www.opencascade.com]",
+/// as the files this program always wrote; an ASCII file starts "solid " and ends "endsolid".
+std::string meshedShapeStlBytes(const TopoDS_Shape& shape, bool binary);
 
 /// Meshes the bodies' shapes together (a copy, scaled by 1 / millimetres of `unit`, with a linear
 /// deflection of the larger of the scaled deflection and 0.0001 in that unit) and writes the

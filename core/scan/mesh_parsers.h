@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/base/result.h"
+#include "core/exchange/stl_records.h"
 #include "core/scan/mesh.h"
 
 namespace cad::scan {
@@ -27,10 +28,6 @@ inline bool roomForMore(const Mesh& mesh)
 {
     return mesh.triangles.size() < kMaxScanTriangles && mesh.vertices.size() < kMaxScanPoints;
 }
-
-/// A binary STL's header (80 bytes of text and the facet count) and each facet record's size.
-inline constexpr std::size_t kStlHeaderBytes = 84;
-inline constexpr std::size_t kStlFacetBytes = 50;
 
 Result<Mesh> parseStl(std::string_view contents);
 /// Appends the facets of binary STL records (50 bytes each; a part record at the end is left out)

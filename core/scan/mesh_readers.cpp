@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "core/base/text_utils.h"
@@ -48,14 +47,14 @@ Result<Mesh> readBinaryStlRecords(RegularFileReader& file, std::uint32_t count)
     Mesh mesh;
     mesh.vertices.reserve(3 * std::size_t{count});
     mesh.triangles.reserve(count);
-    std::string records(kStlFacetBytes * 65536, '\0');
+    std::string records(kStlRecordBytes * 65536, '\0');
     std::uint64_t left = count;
     while (left > 0) {
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, 65536));
-        if (file.read(records.data(), take * kStlFacetBytes) != take * kStlFacetBytes) {
+        if (file.read(records.data(), take * kStlRecordBytes) != take * kStlRecordBytes) {
             return Error{"The STL file has an unreadable vertex."};
         }
-        Result<void> added = appendStlFacets(std::string_view(records.data(), take * kStlFacetBytes), mesh);
+        Result<void> added = appendStlFacets(std::string_view(records.data(), take * kStlRecordBytes), mesh);
         if (!added) return Error{added.error()};
         left -= take;
     }
@@ -124,8 +123,10 @@ Result<Mesh> readMeshFile(const std::filesystem::path& path)
         bytes.resize(kStlHeaderBytes);
         bytes.resize(file.read(bytes.data(), bytes.size()));
         std::uint32_t count = 0;
-        if (bytes.size() == kStlHeaderBytes) std::memcpy(&count, bytes.data() + 80, sizeof count);
-        if (bytes.size() == kStlHeaderBytes && file.size() == kStlHeaderBytes + kStlFacetBytes * std::uint64_t{count}) {
+        if (bytes.size() == kStlHeaderBytes)
+            count = stlDeclaredCount(reinterpret_cast<const unsigned char*>(bytes.data()));
+        if (bytes.size() == kStlHeaderBytes &&
+            file.size() == kStlHeaderBytes + kStlRecordBytes * std::uint64_t{count}) {
             try {
                 return finished(readBinaryStlRecords(file, count));
             } catch (const ScanTimeUp&) {

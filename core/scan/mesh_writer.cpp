@@ -11,6 +11,7 @@
 #include "core/base/atomic_file.h"
 #include "core/base/text_utils.h"
 #include "core/document/file_names.h"
+#include "core/exchange/stl_records.h"
 
 namespace cad::scan {
 namespace {
@@ -25,21 +26,18 @@ void append(std::string& out, const T& value)
 
 std::string stlBytes(const Mesh& mesh)
 {
-    const std::size_t count = mesh.triangles.size();
-    std::string out;
-    out.reserve(84 + 50 * count);
-    const std::string_view title = "KestravaCAD scan";
-    out.append(title);
-    out.append(80 - title.size(), '\0');
-    append(out, static_cast<std::uint32_t>(count));
-    for (std::size_t t = 0; t < count; ++t) {
+    const auto facetAt = [&](std::size_t t) {
         const Vec3 n = mesh.triangleNormal(t);
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (int i = 0; i < 3; ++i) append(out, length > 0.0 ? static_cast<float>(n[i] / length) : 0.0f);
-        for (const std::uint32_t corner : mesh.triangles[t]) append(out, mesh.vertices[corner]);
-        append(out, std::uint16_t{0});
-    }
-    return out;
+        StlFacet facet;
+        for (std::size_t i = 0; i < 3; ++i) facet.normal[i] = length > 0.0 ? n[i] / length : 0.0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const Point3f& corner = mesh.vertices[mesh.triangles[t][c]];
+            facet.corners[c] = {corner[0], corner[1], corner[2]};
+        }
+        return facet;
+    };
+    return stlFileBytes(mesh.triangles.size(), facetAt, {true, "KestravaCAD scan"});
 }
 
 std::string plyBytes(const Mesh& mesh)

@@ -1,9 +1,7 @@
 // STL (binary and ASCII) and OBJ scan files into meshes, every facet corner a vertex of its own
 // until the reader welds them.
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/scan/mesh_parsers.h"
 #include "core/scan/scan_deadline.h"
@@ -11,10 +9,6 @@
 
 namespace cad::scan {
 namespace {
-
-static_assert(std::endian::native == std::endian::little,
-              "binary STL records are copied as they lie in memory");
-
 
 bool startsWith(std::string_view text, std::string_view word)
 {
@@ -36,14 +30,13 @@ Point3f toPoint(const double* xyz)
 bool isBinaryStl(std::string_view contents)
 {
     if (contents.size() < kStlHeaderBytes) return false;
-    std::uint32_t count = 0;
-    std::memcpy(&count, contents.data() + 80, sizeof count);
-    return contents.size() == kStlHeaderBytes + kStlFacetBytes * std::uint64_t{count};
+    const std::uint32_t count = stlDeclaredCount(reinterpret_cast<const unsigned char*>(contents.data()));
+    return contents.size() == kStlHeaderBytes + kStlRecordBytes * std::uint64_t{count};
 }
 
 Result<Mesh> parseBinaryStl(std::string_view contents)
 {
-    const std::size_t count = (contents.size() - kStlHeaderBytes) / kStlFacetBytes;
+    const std::size_t count = (contents.size() - kStlHeaderBytes) / kStlRecordBytes;
     if (count > kMaxScanTriangles) return Error{kTooLargeMessage};
     Mesh mesh;
     mesh.vertices.reserve(3 * count);
@@ -57,21 +50,18 @@ Result<Mesh> parseBinaryStl(std::string_view contents)
 
 Result<void> appendStlFacets(std::string_view records, Mesh& mesh)
 {
-    const std::size_t count = records.size() / kStlFacetBytes;
-    for (std::size_t f = 0; f < count; ++f) {
+    // The facet normal is not kept: the reader computes normals after welding.
+    const bool finite = scanStlRecords(records, [&](std::size_t f, const StlRecord& record) {
         pollDeadline(f);
-        // Skip the facet normal: the corners follow it, nine floats.
-        const char* corners = records.data() + kStlFacetBytes * f + 12;
         const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
-        for (int i = 0; i < 3; ++i) {
-            Point3f p;
-            std::memcpy(&p, corners + i * sizeof(Point3f), sizeof p);
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                return Error{kNotANumberMessage};
+        for (const Point3f& p : record.corners) {
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
             mesh.vertices.push_back(p);
         }
         mesh.triangles.push_back({first, first + 1, first + 2});
-    }
+        return true;
+    });
+    if (!finite) return Error{kNotANumberMessage};
     return {};
 }
 

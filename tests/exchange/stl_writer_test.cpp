@@ -1,15 +1,25 @@
 // Writing STL: units checked by numpy-stl, a closed mesh checked by admesh, ASCII and binary, the
+// bytes of the kernel's own STL writer for the same meshes, numbers that ignore the locale, the
 // smallest deflection, and the refusals.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Builder.hxx>
+#include <StlAPI_Writer.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Quaternion.hxx>
 
+#include "core/exchange/stl_records.h"
 #include "core/exchange/stl_writer.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/support/test_pictures.h"
@@ -93,6 +103,80 @@ TEST(StlWrite, AsciiOrBinary)
     std::uint32_t count = 0;
     std::memcpy(&count, binary.data() + 80, 4);
     EXPECT_EQ(binary.size(), 84u + 50u * count);
+}
+
+/// Shapes whose meshes test the placing and turning of faces: plain, a cut with reversed faces, a
+/// moved and turned copy (faces with a location), a reversed whole and a sphere (facets without
+/// area at its poles).
+std::vector<std::pair<const char*, TopoDS_Shape>> meshedShapes()
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(20.0, 10.0, 5.0).Shape();
+    const TopoDS_Shape drilled =
+        BRepAlgoAPI_Cut(
+            box, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 5, -1), gp_Dir(0, 0, 1)), 2.0, 7.0).Shape())
+            .Shape();
+    gp_Trsf placement;
+    placement.SetRotation(gp_Quaternion(gp_Vec(1, 1, 0).Normalized().XYZ(), 0.7));
+    placement.SetTranslationPart(gp_Vec(-3.5, 100.25, 7.0));
+    BRep_Builder builder;
+    TopoDS_Compound both;
+    builder.MakeCompound(both);
+    builder.Add(both, drilled);
+    builder.Add(both, drilled.Moved(TopLoc_Location(placement)));
+    std::vector<std::pair<const char*, TopoDS_Shape>> shapes = {
+        {"box", box},
+        {"drilled box", drilled},
+        {"drilled box and a moved copy", both},
+        {"reversed box", box.Reversed()},
+        {"sphere", BRepPrimAPI_MakeSphere(gp_Pnt(1, 2, 3), 4.0).Shape()},
+    };
+    for (auto& shape : shapes) BRepMesh_IncrementalMesh(shape.second, 0.05, Standard_False, 0.35);
+    return shapes;
+}
+
+// The kernel's own STL writer is the oracle: the files this program wrote with it before are
+// the files it writes now, byte for byte, in both encodings.
+TEST(StlWrite, BytesAreTheKernelWritersForTheSameMesh)
+{
+    const ScratchFolder folder;
+    const std::string kernelFile = (folder.path() / "kernel.stl").string();
+    for (const auto& [name, shape] : meshedShapes()) {
+        for (const bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (binary ? ", binary" : ", ASCII"));
+            StlAPI_Writer writer;
+            writer.ASCIIMode() = !binary;
+            ASSERT_TRUE(writer.Write(shape, kernelFile.c_str()));
+            const std::string ours = meshedShapeStlBytes(shape, binary);
+            ASSERT_FALSE(ours.empty());
+            EXPECT_TRUE(ours == fileBytes(kernelFile))
+                << "sizes " << ours.size() << " and " << fileBytes(kernelFile).size();
+        }
+    }
+    EXPECT_TRUE(meshedShapeStlBytes(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), true).empty());
+}
+
+// Numbers as C's "% 12e" writes them in the C locale, under a locale with a decimal comma too.
+TEST(StlWrite, AsciiNumbersIgnoreTheLocale)
+{
+    const StlFacet facet{{0.0, -0.0, 1.0},
+                         {{{1.5, -2.25e-300, 123456789.0}, {1e100, -1e-5, 0.1}, {-7.0, 3.0, 9.999999e-1}}}};
+    const std::string expected =
+        "solid name\n"
+        " facet normal  0.000000e+00 -0.000000e+00  1.000000e+00\n"
+        "   outer loop\n"
+        "     vertex  1.500000e+00 -2.250000e-300  1.234568e+08\n"
+        "     vertex  1.000000e+100 -1.000000e-05  1.000000e-01\n"
+        "     vertex -7.000000e+00  3.000000e+00  9.999999e-01\n"
+        "   endloop\n"
+        " endfacet\n"
+        "endsolid\n";
+    const auto one = [&](std::size_t) { return facet; };
+    EXPECT_EQ(stlFileBytes(1, one, {false, "name"}), expected);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
+        EXPECT_EQ(stlFileBytes(1, one, {false, "name"}), expected);
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(StlWrite, FeetMeshWithTheSmallestDeflection)
