@@ -1,6 +1,8 @@
 // The deviation of every scan point from a body on worker threads, and its statistics.
 #include "core/scan/deviation.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -8,18 +10,37 @@
 
 namespace cad::scan {
 
+namespace {
+
+// Points a worker measures at a time: about an eighth of its share, within these bounds.
+constexpr std::size_t kBlockMin = 64;
+constexpr std::size_t kBlockMax = 4096;
+
+}  // namespace
+
 std::vector<float> computeDeviations(const Mesh& scan, const RigidTransform& placement, const Mesh& body,
                                      double limit, unsigned threads, const ThreadStarter& start)
 {
     std::vector<float> out(scan.vertices.size(), std::numeric_limits<float>::quiet_NaN());
     if (body.triangles.empty() || scan.vertices.empty()) return out;
     const DeviationGrid grid(body);
+    // Each worker takes the next block of points until none is left, so a worker the machine
+    // holds back leaves its share to the others. Every point's slot is its own: the result does
+    // not depend on which worker measured it.
+    const unsigned wanted = workerCount(threads);
+    const std::size_t block = std::clamp<std::size_t>(out.size() / (8 * std::size_t{wanted}), kBlockMin, kBlockMax);
+    const std::size_t blocks = (out.size() + block - 1) / block;
+    const auto workers = static_cast<unsigned>(std::min<std::size_t>(wanted, blocks));
+    std::atomic<std::size_t> next{0};
     runInRanges(
-        out.size(), workerCount(threads),
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const Vec3 p = placement.apply(toDouble(scan.vertices[i]));
-                out[i] = static_cast<float>(grid.signedDistance(p, limit));
+        workers, workers,
+        [&](std::size_t, std::size_t) {
+            for (std::size_t taken = next++; taken < blocks; taken = next++) {
+                const std::size_t end = std::min(out.size(), (taken + 1) * block);
+                for (std::size_t i = taken * block; i < end; ++i) {
+                    const Vec3 p = placement.apply(toDouble(scan.vertices[i]));
+                    out[i] = static_cast<float>(grid.signedDistance(p, limit));
+                }
             }
         },
         start);

@@ -30,8 +30,8 @@ struct DeviationStats {
 };
 
 /// A sparse uniform grid over a triangle mesh's triangles for nearest-distance queries. The cell
-/// size follows the mean longest edge of the triangles and is at least 1/150 of the mesh's
-/// diagonal; each triangle is listed, in ascending order, in the cells it meets.
+/// size follows the triangles' size (the mean square root of twice their area) and is at least
+/// 1/150 of the mesh's diagonal; each triangle is listed, in ascending order, in the cells it meets.
 class DeviationGrid {
 public:
     /// The grid over `mesh`, which must outlive it. Triangles with a corner that is not a finite
@@ -91,8 +91,9 @@ private:
 
 /// The signed distance of every scan vertex, moved by `placement`, to `body`'s triangles within
 /// `limit` millimetres, as float, NaN where none is that near; all NaN for an empty body or scan.
-/// Runs on `threads` worker threads over disjoint ranges (0: one per hardware thread), at most 16;
-/// a range whose thread cannot be started is computed on the calling thread.
+/// Runs on `threads` workers (0: one per hardware thread), at most 16, each taking the next block
+/// of points until none is left; a worker whose thread cannot be started runs on the calling
+/// thread. The result is the same for any number of workers.
 std::vector<float> computeDeviations(const Mesh& scan, const RigidTransform& placement, const Mesh& body,
                                      double limit, unsigned threads = 0,
                                      const ThreadStarter& start = startStandardThread);

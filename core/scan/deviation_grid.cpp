@@ -96,8 +96,10 @@ DeviationGrid::DeviationGrid(const Mesh& mesh)
         usable_[t] = finite ? 1 : 0;
     }
 
-    // The cell size: the mean longest edge over about 2000 triangles, at least 1/150 of the diagonal.
-    double meanEdge = 1.0;
+    // The cell size: over about 2000 triangles, the mean side of a square as large as a triangle's
+    // parallelogram (so that long thin triangles, listed in the many cells they cross, leave few
+    // in each), at least 1/150 of the diagonal.
+    double meanSide = 1.0;
     if (count > 0) {
         const std::size_t step = std::max<std::size_t>(1, count / 2000);
         double sum = 0.0;
@@ -108,12 +110,12 @@ DeviationGrid::DeviationGrid(const Mesh& mesh)
             const Vec3 a{c[0], c[1], c[2]};
             const Vec3 b{c[3], c[4], c[5]};
             const Vec3 d{c[6], c[7], c[8]};
-            sum += std::max({length(minus(b, a)), length(minus(d, b)), length(minus(a, d))});
+            sum += std::sqrt(length(cross(minus(b, a), minus(d, a))));
             ++sampled;
         }
-        if (sampled > 0) meanEdge = sum / static_cast<double>(sampled);
+        if (sampled > 0) meanSide = sum / static_cast<double>(sampled);
     }
-    cellSize_ = std::max({meanEdge, mesh.bounds().diagonal() / 150.0, 0.000001});
+    cellSize_ = std::max({meanSide, mesh.bounds().diagonal() / 150.0, 0.000001});
     if (!std::isfinite(cellSize_)) cellSize_ = std::numeric_limits<double>::max();
 
     // Each triangle's range of cells, and the box they all lie in.

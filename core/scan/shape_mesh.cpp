@@ -4,6 +4,7 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
+#include <IMeshData_Status.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -38,6 +39,15 @@ void appendFace(const TopoDS_Face& face, Mesh& mesh)
     }
 }
 
+bool everyFaceMeshed(const TopoDS_Shape& shape)
+{
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+        TopLoc_Location location;
+        if (BRep_Tool::Triangulation(TopoDS::Face(faces.Current()), location).IsNull()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Result<Mesh> shapeToMesh(const TopoDS_Shape& shape, double deflection, std::chrono::nanoseconds limit)
@@ -47,20 +57,32 @@ Result<Mesh> shapeToMesh(const TopoDS_Shape& shape, double deflection, std::chro
     const Handle(geometry::Deadline) deadline = new geometry::Deadline(limit);
     Result<Mesh> meshed = geometry::withKernelGuard(
         [&]() -> Result<Mesh> {
-            // The body's own faces keep the triangles they are drawn with.
-            const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
-            IMeshTools_Parameters parameters;
-            parameters.Deflection = deflection;
-            parameters.Angle = 0.2;
-            parameters.Relative = Standard_False;
-            parameters.InParallel = Standard_True;
-            const BRepMesh_IncrementalMesh mesher(copy, parameters, deadline->Start());
-            if (deadline->passed()) return Error{failed};
-            Mesh mesh;
-            for (TopExp_Explorer faces(copy, TopAbs_FACE); faces.More(); faces.Next()) {
-                appendFace(TopoDS::Face(faces.Current()), mesh);
+            // The faces' plane triangulation by the faster of the kernel's two Delaunay builders;
+            // where it fails on a face, the whole shape again by the other. Both refine to the
+            // same deflection.
+            for (const IMeshTools_MeshAlgoType algorithm :
+                 {IMeshTools_MeshAlgoType_Delabella, IMeshTools_MeshAlgoType_Watson}) {
+                // The body's own faces keep the triangles they are drawn with.
+                const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+                IMeshTools_Parameters parameters;
+                parameters.MeshAlgo = algorithm;
+                parameters.Deflection = deflection;
+                parameters.Angle = 0.2;
+                parameters.Relative = Standard_False;
+                parameters.InParallel = Standard_True;
+                const BRepMesh_IncrementalMesh mesher(copy, parameters, deadline->Start());
+                if (deadline->passed()) return Error{failed};
+                if (algorithm != IMeshTools_MeshAlgoType_Watson &&
+                    ((mesher.GetStatusFlags() & IMeshData_Failure) != 0 || !everyFaceMeshed(copy))) {
+                    continue;
+                }
+                Mesh mesh;
+                for (TopExp_Explorer faces(copy, TopAbs_FACE); faces.More(); faces.Next()) {
+                    appendFace(TopoDS::Face(faces.Current()), mesh);
+                }
+                return mesh;
             }
-            return mesh;
+            return Error{failed};
         },
         [&](const std::string&) -> Result<Mesh> { return Error{failed}; });
     if (!meshed) return meshed;

@@ -1,6 +1,6 @@
 // Deviation of scans from bodies: known offsets from a box, thread counts and threads that cannot
-// start, distances against python3-open3d on Debian's sh1.stl sample, far points and one large
-// slanted triangle among small ones, and the statistics.
+// start, distances against python3-open3d on Debian's sh1.stl sample, far points, one large
+// slanted triangle among small ones and long thin triangles, and the statistics.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -259,6 +259,39 @@ TEST(DeviationGridTest, LargeSlantedTriangleMeetsFewCellsAndDistancesHold)
         }
         const double got = grid.signedDistance(p, 2000.0);
         EXPECT_NEAR(std::abs(got), expected, 1e-9) << k;
+    }
+}
+
+// A tube's walls in full-length slivers (80 x 1.3 mm), as a kernel meshes a cylinder: the grid's
+// cells follow the triangles' size, not their length, and every distance equals a search of
+// every triangle.
+TEST(DeviationGridTest, LongThinTrianglesAgreeWithASearchOfEveryTriangle)
+{
+    const double kPi = std::acos(-1.0);
+    Mesh mesh = test::gridMesh(192, 1, [&](double u, double v) {
+        return Vec3{40 * std::cos(2 * kPi * u), 40 * std::sin(2 * kPi * u), 80 * v};
+    });
+    const Mesh bore = test::gridMesh(72, 1, [&](double u, double v) {
+        return Vec3{15 * std::cos(-2 * kPi * u), 15 * std::sin(-2 * kPi * u), 80 * v};
+    });
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), bore.vertices.begin(), bore.vertices.end());
+    for (const Triangle& t : bore.triangles) mesh.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    const DeviationGrid grid(mesh);
+    EXPECT_LT(grid.cellSize(), 20.0);
+    std::mt19937 random(6);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 0; k < 2000; ++k) {
+        const double r = k % 4 == 0 ? 60.0 * unit(random) : (k % 2 == 0 ? 40.0 : 15.0) + 0.2 * (unit(random) - 0.5);
+        const double around = 2 * kPi * unit(random);
+        const Vec3 p{r * std::cos(around), r * std::sin(around), -10.0 + 100.0 * unit(random)};
+        double expected = 1e300;
+        for (const Triangle& tri : mesh.triangles) {
+            expected = std::min(expected, bruteDistance(p, toDouble(mesh.vertices[tri[0]]), toDouble(mesh.vertices[tri[1]]),
+                                                        toDouble(mesh.vertices[tri[2]])));
+        }
+        const double got = grid.signedDistance(p, 100.0);
+        ASSERT_NEAR(std::abs(got), expected, 1e-9) << k;
     }
 }
 

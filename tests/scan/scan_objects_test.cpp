@@ -1,12 +1,17 @@
 // Scans, fitted primitives and deviations as document objects: summaries, the fit's JSON form
 // read defensively, placing fits with their scan, and deviations measured only when what they
-// were measured from changes.
+// were measured from changes, and measured from curved bodies against their exact surface.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <sstream>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -199,6 +204,68 @@ TEST(ShapeToMesh, TrianglesFaceOutOfTheSolid)
     }
     EXPECT_NEAR(volume, 6000.0, 1e-6);
     EXPECT_TRUE(scan::shapeToMesh(TopoDS_Shape(), 0.01)->triangles.empty());
+}
+
+// Deviations from kernel bodies with curved faces, against the distance to the exact surface:
+// the body is meshed at a tenth of the tolerance, so every measured value lies within that of the
+// true signed distance (plus float rounding of the points).
+TEST(DeviationObject, CurvedBodiesMeasureTheirExactSurfaceWithinATenthOfTheTolerance)
+{
+    const double kPi = std::acos(-1.0);
+    struct Case {
+        const char* name;
+        TopoDS_Shape body;
+        // A point at `offset` from the exact surface (outwards positive), from parameters u, v in [0, 1).
+        std::function<scan::Vec3(double u, double v, double offset)> at;
+    };
+    const TopoDS_Shape tube = BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(40.0, 80.0).Shape(),
+                                              BRepPrimAPI_MakeCylinder(15.0, 80.0).Shape())
+                                  .Shape();
+    const std::vector<Case> cases = {
+        {"sphere", BRepPrimAPI_MakeSphere(20.0).Shape(),
+         [&](double u, double v, double offset) {
+             const double polar = std::acos(1.0 - 2.0 * v);
+             const double r = 20.0 + offset;
+             return scan::Vec3{r * std::sin(polar) * std::cos(2 * kPi * u), r * std::sin(polar) * std::sin(2 * kPi * u),
+                               r * std::cos(polar)};
+         }},
+        // Half the points on the outer wall, half in the bore, away from the ends; the bore's
+        // outside (where the material is not) is towards its axis.
+        {"tube", tube, [&](double u, double v, double offset) {
+             const bool bore = u < 0.5;
+             const double r = bore ? 15.0 - offset : 40.0 + offset;
+             const double around = 4 * kPi * u;
+             return scan::Vec3{r * std::cos(around), r * std::sin(around), 5.0 + 70.0 * v};
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document;
+        document.addObject(std::make_unique<GeometryObject>("Body1", c.body));
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<scan::Vec3> points;
+        std::vector<double> offsets;
+        for (int k = 0; k < 20000; ++k) {
+            const double offset = -0.08 + 0.16 * unit(random);
+            const double u = unit(random);
+            points.push_back(c.at(u, unit(random), offset));
+            offsets.push_back(offset);
+        }
+        document.addObject(std::make_unique<ScanObject>("Scan1", cloudOf(points), "c.xyz"));
+        auto* deviation = static_cast<DeviationObject*>(document.addObject(
+            DeviationObject::create("Deviation1", Json{{"scan", "Scan1"}, {"body", "Body1"}, {"tolerance", 0.1}})));
+        ASSERT_TRUE(deviation->update(document)) << deviation->error();
+        const std::vector<float>& values = *deviation->deviations();
+        ASSERT_EQ(values.size(), points.size());
+        double worst = 0.0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            ASSERT_FALSE(std::isnan(values[i])) << i;
+            worst = std::max(worst, std::abs(values[i] - offsets[i]));
+        }
+        EXPECT_LE(worst, 0.01 + 1e-5);
+        EXPECT_EQ(deviation->stats().count, points.size());
+        RecordProperty(std::string(c.name) + ": largest difference from the exact distance (mm)", std::to_string(worst));
+    }
 }
 
 /// A document with the box from (0, 0, 0) to (10, 10, 10) as Box1 and a cloud Scan1.
