@@ -7,6 +7,8 @@
 // neither the interpreter's start nor the reading of the files is counted.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +38,15 @@ const double kPi = std::acos(-1.0);
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+/// The processor time of the whole process so far, every thread, in milliseconds: the work done,
+/// apart from how busy the machine is.
+double processMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
 }
 
 /// The folder the peers' files and scripts go into, for the whole run.
@@ -139,17 +150,20 @@ const char* const kDeviationPeer =
     "near = np.asarray(scan.compute_point_cloud_distance(corners))\n"
     "vertex = time.perf_counter() - start\n"
     "start = time.perf_counter()\n"
+    "cpu = time.process_time()\n"
     "samples = body.sample_points_uniformly(number_of_points=1000000)\n"
     "sampled = time.perf_counter() - start\n"
     "start = time.perf_counter()\n"
     "far = np.asarray(scan.compute_point_cloud_distance(samples))\n"
     "distance = time.perf_counter() - start\n"
-    "print('vertex=%f sampling=%f distance=%f' % (1e3 * vertex, 1e3 * sampled, 1e3 * distance))\n";
+    "cpu = time.process_time() - cpu\n"
+    "print('vertex=%f sampling=%f distance=%f sampled_cpu=%f' % (1e3 * vertex, 1e3 * sampled, 1e3 * distance, 1e3 * cpu))\n";
 
 // add_deviation of the scan against the body over MCP, undone after each run; in the same runs
 // Open3D's distances from the body's triangulation (written once, as add_deviation meshes it):
 // "per_sampled" is ours over Open3D's sampling plus its distance to the samples, "per_vertex"
-// ours over its distance to the triangulation's corners.
+// ours over its distance to the triangulation's corners; "cpu_per_sampled" the same as
+// processor time of every thread, which a busy machine changes less.
 void BM_AddDeviationOverMcpBesideOpen3d(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
@@ -171,20 +185,25 @@ void BM_AddDeviationOverMcpBesideOpen3d(benchmark::State& state)
     double vertex = 0.0;
     double sampled = 0.0;
     double distance = 0.0;
+    double oursCpu = 0.0;
+    double sampledCpu = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpu = processMilliseconds();
         const std::string reply = handler.handleLine(mcp::Line{line});
         ours += millisecondsSince(start);
+        oursCpu += processMilliseconds() - cpu;
         if (reply.find(": Within") == std::string::npos) {
             state.SkipWithError(reply.c_str());
             return;
         }
         (void)host.commandStack().undo();
         std::map<std::string, double> peer = runPeer(kDeviationPeer, scanPath + " " + bodyPath);
-        if (peer.size() != 3) {
+        if (peer.size() != 4) {
             state.SkipWithError("python3-open3d did not run (scripts/setup.sh installs it)");
             return;
         }
+        sampledCpu += peer["sampled_cpu"];
         vertex += peer["vertex"];
         sampled += peer["sampling"];
         distance += peer["distance"];
@@ -196,6 +215,9 @@ void BM_AddDeviationOverMcpBesideOpen3d(benchmark::State& state)
     state.counters["o3d_distance_ms"] = distance / runs;
     state.counters["per_vertex"] = ours / vertex;
     state.counters["per_sampled"] = ours / (sampled + distance);
+    state.counters["ours_cpu_ms"] = oursCpu / runs;
+    state.counters["o3d_sampled_cpu_ms"] = sampledCpu / runs;
+    state.counters["cpu_per_sampled"] = oursCpu / sampledCpu;
     state.counters["body_triangles"] = static_cast<double>(surface->triangles.size());
 }
 BENCHMARK(BM_AddDeviationOverMcpBesideOpen3d)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -233,19 +255,21 @@ const char* const kPlanePeer =
     "v = np.asarray(mesh.vertices)\n"
     "t = np.asarray(mesh.triangles)\n"
     "start = time.perf_counter()\n"
+    "cpu = time.process_time()\n"
     "c = (v[t[:, 0]] + v[t[:, 1]] + v[t[:, 2]]) / 3.0\n"
     "a = np.column_stack((c[:, 0], c[:, 1], np.ones(len(c))))\n"
     "plane = np.linalg.lstsq(a, c[:, 2], rcond=None)[0]\n"
     "lstsq = time.perf_counter() - start\n"
+    "lstsqCpu = time.process_time() - cpu\n"
     "points = o3d.geometry.PointCloud(mesh.vertices)\n"
     "start = time.perf_counter()\n"
     "model, inliers = points.segment_plane(distance_threshold=0.02, ransac_n=3, num_iterations=1000)\n"
     "ransac = time.perf_counter() - start\n"
-    "print('lstsq=%f ransac=%f' % (1e3 * lstsq, 1e3 * ransac))\n";
+    "print('lstsq=%f lstsq_cpu=%f ransac=%f' % (1e3 * lstsq, 1e3 * lstsqCpu, 1e3 * ransac))\n";
 
 // extract_scan of the plane from the sheet's middle triangle over MCP, undone after each run; in
-// the same runs numpy's least-squares plane through the centroids ("per_lstsq") and Open3D's
-// RANSAC plane over the corners ("per_ransac").
+// the same runs numpy's least-squares plane through the centroids ("per_lstsq"; "cpu_per_lstsq"
+// as processor time of every thread) and Open3D's RANSAC plane over the corners ("per_ransac").
 void BM_ExtractPlaneOverMcpBesidePeers(benchmark::State& state)
 {
     bench::BenchHost host;
@@ -261,23 +285,28 @@ void BM_ExtractPlaneOverMcpBesidePeers(benchmark::State& state)
                              R"("arguments":{"scan":"Scan1","kind":"plane","triangle":500000}}})";
     double ours = 0.0;
     double lstsq = 0.0;
+    double lstsqCpu = 0.0;
     double ransac = 0.0;
+    double oursCpu = 0.0;
     std::string reply;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpu = processMilliseconds();
         reply = handler.handleLine(mcp::Line{line});
         ours += millisecondsSince(start);
+        oursCpu += processMilliseconds() - cpu;
         if (reply.find("Extracted Plane1") == std::string::npos) {
             state.SkipWithError(reply.c_str());
             return;
         }
         (void)host.commandStack().undo();
         std::map<std::string, double> peer = runPeer(kPlanePeer, sheetPath);
-        if (peer.size() != 2) {
+        if (peer.size() != 3) {
             state.SkipWithError("python3-open3d did not run (scripts/setup.sh installs it)");
             return;
         }
         lstsq += peer["lstsq"];
+        lstsqCpu += peer["lstsq_cpu"];
         ransac += peer["ransac"];
     }
     const double runs = static_cast<double>(state.iterations());
@@ -285,6 +314,9 @@ void BM_ExtractPlaneOverMcpBesidePeers(benchmark::State& state)
     state.counters["numpy_lstsq_ms"] = lstsq / runs;
     state.counters["o3d_ransac_ms"] = ransac / runs;
     state.counters["per_lstsq"] = ours / lstsq;
+    state.counters["ours_cpu_ms"] = oursCpu / runs;
+    state.counters["numpy_cpu_ms"] = lstsqCpu / runs;
+    state.counters["cpu_per_lstsq"] = oursCpu / lstsqCpu;
     state.counters["per_ransac"] = ours / ransac;
     state.SetLabel(reply.substr(reply.find("Extracted"), 120));
 }

@@ -1,16 +1,20 @@
-// Building the vertex-to-triangle lists by prefix sums, the neighbours across edges from them,
-// and the connected pieces by a walk with an explicit stack.
+// Building the vertex-to-triangle lists by prefix sums, the neighbours across edges from them (on
+// worker threads for a large mesh), and the connected pieces by a walk with an explicit stack.
 #include "core/scan/adjacency.h"
 
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
 
+#include "core/scan/parallel_ranges.h"
+
 namespace cad::scan {
 namespace {
 
 /// Triangles listed at a vertex beyond which their matches are tallied instead of searched.
 constexpr std::uint32_t kDenseFan = 64;
+/// Meshes below this many triangles find their neighbours on the calling thread.
+constexpr std::size_t kOnOneThread = 200'000;
 
 /// For one vertex a and one vertex b: how many entries of a's triangle list hold b among their
 /// corners, and the first two distinct triangles among them.
@@ -40,6 +44,38 @@ std::unordered_map<std::uint32_t, FanTally> tallyFan(const Mesh& mesh, const Adj
     return tally;
 }
 
+/// The tallies of the vertices with dense fans, by vertex and other vertex.
+using Fans = std::unordered_map<std::uint32_t, std::unordered_map<std::uint32_t, FanTally>>;
+
+/// The neighbours of triangle t across its three edges, into `adjacency.neighbours[t]`.
+void neighboursOf(const Mesh& mesh, Adjacency& adjacency, const Fans& fans, std::size_t t)
+{
+    const Triangle& tri = mesh.triangles[t];
+    for (int e = 0; e < 3; ++e) {
+        const std::uint32_t a = tri[e];
+        const std::uint32_t b = tri[(e + 1) % 3];
+        if (adjacency.vertexOffsets[a + 1] - adjacency.vertexOffsets[a] > kDenseFan) {
+            const FanTally& tally = fans.at(a).at(b);
+            // t is listed at a once for each of its corners there, and holds b.
+            const auto own = static_cast<std::uint32_t>((tri[0] == a) + (tri[1] == a) + (tri[2] == a));
+            if (tally.entries - own == 1) adjacency.neighbours[t][e] = tally.first != t ? tally.first : tally.second;
+            continue;
+        }
+        std::uint32_t match = noAdjacentTriangle;
+        int matches = 0;
+        for (std::uint32_t i = adjacency.vertexOffsets[a]; i < adjacency.vertexOffsets[a + 1]; ++i) {
+            const std::uint32_t other = adjacency.vertexTriangles[i];
+            if (other == t) continue;
+            const Triangle& o = mesh.triangles[other];
+            if (o[0] == b || o[1] == b || o[2] == b) {
+                match = other;
+                ++matches;
+            }
+        }
+        if (matches == 1) adjacency.neighbours[t][e] = match;
+    }
+}
+
 }  // namespace
 
 Adjacency buildAdjacency(const Mesh& mesh)
@@ -63,35 +99,20 @@ Adjacency buildAdjacency(const Mesh& mesh)
     cursor = {};
 
     // Around a vertex that many triangles share (repeated shells welded together) the walk of its
-    // list for every edge would cost the square of its length: there the matches are tallied once.
-    std::unordered_map<std::uint32_t, std::unordered_map<std::uint32_t, FanTally>> fans;
-    for (std::size_t t = 0; t < triangleCount; ++t) {
-        const Triangle& tri = mesh.triangles[t];
-        for (int e = 0; e < 3; ++e) {
-            const std::uint32_t a = tri[e];
-            const std::uint32_t b = tri[(e + 1) % 3];
-            if (out.vertexOffsets[a + 1] - out.vertexOffsets[a] > kDenseFan) {
-                auto found = fans.find(a);
-                if (found == fans.end()) found = fans.emplace(a, tallyFan(mesh, out, a)).first;
-                const FanTally& tally = found->second.at(b);
-                // t is listed at a once for each of its corners there, and holds b.
-                const auto own = static_cast<std::uint32_t>((tri[0] == a) + (tri[1] == a) + (tri[2] == a));
-                if (tally.entries - own == 1) out.neighbours[t][e] = tally.first != t ? tally.first : tally.second;
-                continue;
-            }
-            std::uint32_t match = noAdjacentTriangle;
-            int matches = 0;
-            for (std::uint32_t i = out.vertexOffsets[a]; i < out.vertexOffsets[a + 1]; ++i) {
-                const std::uint32_t other = out.vertexTriangles[i];
-                if (other == t) continue;
-                const Triangle& o = mesh.triangles[other];
-                if (o[0] == b || o[1] == b || o[2] == b) {
-                    match = other;
-                    ++matches;
-                }
-            }
-            if (matches == 1) out.neighbours[t][e] = match;
-        }
+    // list for every edge would cost the square of its length: there the matches are tallied once,
+    // before the triangles are gone through.
+    Fans fans;
+    for (std::uint32_t v = 0; v + 1 < out.vertexOffsets.size(); ++v) {
+        if (out.vertexOffsets[v + 1] - out.vertexOffsets[v] > kDenseFan) fans.emplace(v, tallyFan(mesh, out, v));
+    }
+    // Each triangle writes only its own neighbours: a large mesh is gone through on worker threads.
+    const auto findNeighbours = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t t = begin; t < end; ++t) neighboursOf(mesh, out, fans, t);
+    };
+    if (triangleCount < kOnOneThread) {
+        findNeighbours(0, triangleCount);
+    } else {
+        runInRanges(triangleCount, workerCount(0), findNeighbours);
     }
     return out;
 }

@@ -233,8 +233,19 @@ Result<std::vector<std::uint32_t>> growFromSeeds(const ScanObject& scanObject, c
         if (!grown) return Error{grown.error()};
         list.insert(list.end(), grown->triangles.begin(), grown->triangles.end());
     }
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+    // In ascending order, each once: sorted when the list is short against the mesh, else a mark
+    // per triangle of the mesh read in order.
+    if (list.size() < mesh.triangles.size() / 32) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        return list;
+    }
+    std::vector<std::uint8_t> listed(mesh.triangles.size(), 0);
+    for (const std::uint32_t t : list) listed[t] = 1;
+    list.clear();
+    for (std::size_t t = 0; t < listed.size(); ++t) {
+        if (listed[t] != 0) list.push_back(static_cast<std::uint32_t>(t));
+    }
     return list;
 }
 

@@ -19,29 +19,26 @@ bool isKind(const Fit& fit, FitKind kind) { return fit.kind == static_cast<std::
 void planeExtent(Fit& fit, const std::vector<Vec3>& points)
 {
     const Vec3& normal = fit.axis;
-    double sumRadial = 0.0;
-    for (const Vec3& p : points) {
-        const Vec3 d = minus(p, fit.origin);
-        const Vec3 radial = minus(d, scaled(normal, dot(d, normal)));
-        sumRadial += dot(radial, radial);
-    }
-    const double r = points.empty() ? 0.0 : std::sqrt(sumRadial / static_cast<double>(points.size()));
-    fit.extent = {-1.5 * r, 1.5 * r};
-
     const Vec3 start = std::abs(normal[0]) > 0.9 ? Vec3{0.0, 1.0, 0.0} : Vec3{1.0, 0.0, 0.0};
     const Vec3 x = unitOrZero(minus(start, scaled(normal, dot(start, normal))));
     const Vec3 y = cross(normal, x);
+    // One pass for the spread about the normal and the in-plane second moments.
+    double sumRadial = 0.0;
     double suu = 0.0;
     double svv = 0.0;
     double suv = 0.0;
     for (const Vec3& p : points) {
         const Vec3 d = minus(p, fit.origin);
+        const Vec3 radial = minus(d, scaled(normal, dot(d, normal)));
+        sumRadial += dot(radial, radial);
         const double u = dot(d, x);
         const double v = dot(d, y);
         suu += u * u;
         svv += v * v;
         suv += u * v;
     }
+    const double r = points.empty() ? 0.0 : std::sqrt(sumRadial / static_cast<double>(points.size()));
+    fit.extent = {-1.5 * r, 1.5 * r};
     const double theta = std::atan2(2.0 * suv, suu - svv) / 2.0;
     const Vec3 spread = plus(scaled(x, std::cos(theta)), scaled(y, std::sin(theta)));
     const Vec3 across = cross(normal, spread);
@@ -85,11 +82,12 @@ double Fit::distance(const Vec3& p) const
 {
     const Vec3 d = minus(p, origin);
     const double h = dot(d, axis);
-    const double rho = length(minus(d, scaled(axis, h)));
+    // The distance across the axis only where the kind needs it.
+    const auto rho = [&] { return length(minus(d, scaled(axis, h))); };
     switch (static_cast<FitKind>(kind)) {
     case FitKind::Plane: return h;
-    case FitKind::Cylinder: return rho - radius;
-    case FitKind::Cone: return rho * std::cos(angle) - h * std::sin(angle);
+    case FitKind::Cylinder: return rho() - radius;
+    case FitKind::Cone: return rho() * std::cos(angle) - h * std::sin(angle);
     case FitKind::Sphere: return length(d) - radius;
     default: return 0.0;
     }

@@ -5,6 +5,7 @@
 
 #include "core/scan/adjacency.h"
 #include "core/scan/mesh.h"
+#include "core/scan/parallel_ranges.h"
 #include "core/scan/primitive_fit.h"
 #include "core/scan/vec3.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 // Below this many triangles a list also brings its corners into a fit.
 constexpr std::size_t kCornersBelow = 200;
+// Lists up to this many triangles are made into points on the calling thread.
+constexpr std::size_t kFillAlone = 100'000;
 // Triangles in a noise patch (it may end up to two above).
 constexpr std::size_t kPatchSize = 24;
 // About this many patches are fitted.
@@ -24,14 +27,31 @@ constexpr std::size_t kNoisePatches = 1500;
 void Mesh::fitPoints(const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,
                      std::vector<Vec3>& pointNormals) const
 {
+    collectFitPoints(*this, triangleList, points, &pointNormals);
+}
+
+void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,
+                      std::vector<Vec3>* pointNormals)
+{
+    const std::vector<Triangle>& triangles = mesh.triangles;
+    for (const std::uint32_t t : triangleList) CAD_ASSERT(t < triangles.size());
+    // Cleared first, so that room kept from an earlier list is reused without copying it.
     points.clear();
-    pointNormals.clear();
-    points.reserve(triangleList.size());
-    pointNormals.reserve(triangleList.size());
-    for (const std::uint32_t t : triangleList) {
-        CAD_ASSERT(t < triangles.size());
-        points.push_back(triangleCentroid(t));
-        pointNormals.push_back(unitOrZero(triangleNormal(t)));
+    points.resize(triangleList.size());
+    if (pointNormals != nullptr) {
+        pointNormals->clear();
+        pointNormals->resize(triangleList.size());
+    }
+    // Every entry is its own: a long list is filled on worker threads.
+    const auto fill = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) points[i] = mesh.triangleCentroid(triangleList[i]);
+        if (pointNormals == nullptr) return;
+        for (std::size_t i = begin; i < end; ++i) (*pointNormals)[i] = unitOrZero(mesh.triangleNormal(triangleList[i]));
+    };
+    if (triangleList.size() < kFillAlone) {
+        fill(0, triangleList.size());
+    } else {
+        runInRanges(triangleList.size(), workerCount(0), fill);
     }
     if (triangleList.empty() || triangleList.size() >= kCornersBelow) return;
     std::vector<std::uint32_t> corners;
@@ -39,11 +59,11 @@ void Mesh::fitPoints(const std::vector<std::uint32_t>& triangleList, std::vector
     for (const std::uint32_t t : triangleList) corners.insert(corners.end(), triangles[t].begin(), triangles[t].end());
     std::sort(corners.begin(), corners.end());
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    const bool perVertex = normals.size() == vertices.size();
-    const Vec3 first = pointNormals.front();
+    const bool perVertex = mesh.normals.size() == mesh.vertices.size();
+    const Vec3 first = pointNormals != nullptr ? pointNormals->front() : Vec3{0.0, 0.0, 0.0};
     for (const std::uint32_t v : corners) {
-        points.push_back(toDouble(vertices[v]));
-        pointNormals.push_back(perVertex ? toDouble(normals[v]) : first);
+        points.push_back(toDouble(mesh.vertices[v]));
+        if (pointNormals != nullptr) pointNormals->push_back(perVertex ? toDouble(mesh.normals[v]) : first);
     }
 }
 

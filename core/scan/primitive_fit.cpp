@@ -229,9 +229,19 @@ Result<Fit> fitSphere(const std::vector<Vec3>& points)
 
 Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::int32_t kind)
 {
-    std::vector<Vec3> points;
-    std::vector<Vec3> normals;
-    mesh.fitPoints(triangleList, points, normals);
+    FitScratch scratch;
+    return fitPrimitive(mesh, triangleList, kind, scratch);
+}
+
+Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::int32_t kind,
+                         FitScratch& scratch)
+{
+    std::vector<Vec3>& points = scratch.points;
+    std::vector<Vec3>& normals = scratch.normals;
+    // Only the cylinder and the cone read normals.
+    const bool normalsRead =
+        kind == static_cast<std::int32_t>(FitKind::Cylinder) || kind == static_cast<std::int32_t>(FitKind::Cone);
+    collectFitPoints(mesh, triangleList, points, normalsRead ? &normals : nullptr);
     Result<Fit> fit = Error{"Freeform regions aren't fitted."};
     switch (kind) {
     case static_cast<std::int32_t>(FitKind::Plane): fit = fitPlane(points); break;

@@ -55,6 +55,20 @@ Result<Fit> fitSphere(const std::vector<Vec3>& points);
 /// the plane's normal turned to the side the triangles face, the extent, frame and half sizes set.
 Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::int32_t kind);
 
+/// The points of the listed triangles as `Mesh::fitPoints` makes them, and their normals only
+/// when `pointNormals` is not null; a long list is worked on several threads.
+void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,
+                      std::vector<Vec3>* pointNormals);
+
+/// Room for the points of fits, kept by a caller that fits again and again (a growing region).
+struct FitScratch {
+    std::vector<Vec3> points;
+    std::vector<Vec3> normals;
+};
+/// The same fit, its points made in `scratch`.
+Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::int32_t kind,
+                         FitScratch& scratch);
+
 /// The nearest triangle in front of `origin` along `direction` and the ray parameter (in units of
 /// the direction's length) of the hit; the lower index among equal hits; nothing when none is hit.
 std::optional<std::pair<std::uint32_t, double>> pickTriangle(const Mesh& mesh, const Vec3& origin,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/scan/parallel_ranges.h"
 #include "core/scan/primitive_fit.h"
 #include "core/scan/segmentation.h"
 #include "core/scan/vec3.h"
@@ -19,6 +20,8 @@ constexpr std::size_t kCurvedPatch = 150;
 constexpr int kPasses = 4;
 // A growing region is refitted once it has doubled and holds more than this many triangles.
 constexpr std::size_t kRefitAbove = 400;
+// A region up to this many triangles is filtered on the calling thread.
+constexpr std::size_t kTestAlone = 50000;
 
 // The visited marks of this thread's region growing.
 thread_local VisitMarks tMarks;
@@ -58,7 +61,13 @@ void VisitMarks::advance()
 }
 
 fitsTriangle::fitsTriangle(const Mesh& mesh, double distanceTolerance, double cosAngle)
-    : mesh(&mesh), distanceTolerance(distanceTolerance), cosAngle(cosAngle)
+    : mesh(&mesh),
+      distanceTolerance(distanceTolerance),
+      cosAngle(cosAngle),
+      angle(std::acos(std::clamp(cosAngle, -1.0, 1.0))),
+      // The slack only widens the limit, and the cosine falls over 0 to pi / 2; 1e-15 is more than
+      // the rounding of two cosines near 1.
+      passingCos(std::cos(std::min(kPi / 2.0, angle)) + 1e-15)
 {
 }
 
@@ -67,11 +76,18 @@ bool fitsTriangle::operator()(std::uint32_t t, const Fit& fit) const
     const Triangle& tri = mesh->triangles[t];
     const Vec3 corners[3] = {toDouble(mesh->vertices[tri[0]]), toDouble(mesh->vertices[tri[1]]),
                              toDouble(mesh->vertices[tri[2]])};
+    // A plane's distance inline, as Fit::distance has it.
+    const bool plane = fit.kind == static_cast<std::int32_t>(FitKind::Plane);
     for (const Vec3& corner : corners) {
-        if (std::abs(fit.distance(corner)) > distanceTolerance) return false;
+        const double distance = plane ? dot(minus(corner, fit.origin), fit.axis) : fit.distance(corner);
+        if (std::abs(distance) > distanceTolerance) return false;
     }
     const Vec3 n = cross(minus(corners[1], corners[0]), minus(corners[2], corners[0]));
     const double area2 = length(n);
+    const Vec3 centroid = scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0);
+    const Vec3 unit = area2 > 0.0 ? scaled(n, 1.0 / area2) : Vec3{0.0, 0.0, 0.0};
+    const double along = std::abs(dot(unit, surfaceNormal(fit, centroid)));
+    if (along >= passingCos) return true;
     const double longest = std::max({length(minus(corners[1], corners[0])), length(minus(corners[2], corners[1])),
                                      length(minus(corners[0], corners[2]))});
     // Triangles small against the distance tolerance get slack in their normal's direction.
@@ -80,10 +96,8 @@ bool fitsTriangle::operator()(std::uint32_t t, const Fit& fit) const
         const double height = area2 / longest;
         if (height > 0.0) slack = std::atan(2.0 * distanceTolerance / height);
     }
-    const double limit = std::min(kPi / 2.0, std::acos(std::clamp(cosAngle, -1.0, 1.0)) + slack);
-    const Vec3 centroid = scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0);
-    const Vec3 unit = area2 > 0.0 ? scaled(n, 1.0 / area2) : Vec3{0.0, 0.0, 0.0};
-    return std::abs(dot(unit, surfaceNormal(fit, centroid))) >= std::cos(limit);
+    const double limit = std::min(kPi / 2.0, angle + slack);
+    return along >= std::cos(limit);
 }
 
 double trianglesArea(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList)
@@ -121,26 +135,37 @@ Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::u
             }
         }
     }
-    Result<Fit> first = fitPrimitive(mesh, list, kind);
+    FitScratch scratch;
+    Result<Fit> first = fitPrimitive(mesh, list, kind, scratch);
     if (!first.ok()) return Error{first.error()};
     Fit fit = std::move(first).value();
     std::size_t lastFitSize = list.size();
     const fitsTriangle fits(mesh, distanceTolerance, cosTolerance);
     const auto refit = [&] {
-        Result<Fit> again = fitPrimitive(mesh, list, kind);
+        Result<Fit> again = fitPrimitive(mesh, list, kind, scratch);
         if (again.ok()) fit = std::move(again).value();
         lastFitSize = list.size();
     };
 
     for (int pass = 0; pass < kPasses; ++pass) {
         marks.advance();
-        // Keep the seed and what still lies on the fit.
+        // Keep the seed and what still lies on the fit; a long list is tested on worker threads,
+        // each triangle on its own.
+        std::vector<std::uint8_t> keep(list.size(), 0);
+        const auto test = [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) keep[i] = list[i] == seed || fits(list[i], fit) ? 1 : 0;
+        };
+        if (list.size() < kTestAlone) {
+            test(0, list.size());
+        } else {
+            runInRanges(list.size(), workerCount(0), test);
+        }
         std::vector<std::uint32_t> kept;
         kept.reserve(list.size());
-        for (const std::uint32_t t : list) {
-            if (t == seed || fits(t, fit)) {
-                marks.visit(t);
-                kept.push_back(t);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (keep[i] != 0) {
+                marks.visit(list[i]);
+                kept.push_back(list[i]);
             }
         }
         list = std::move(kept);

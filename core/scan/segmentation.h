@@ -53,6 +53,10 @@ struct fitsTriangle {
     const Mesh* mesh;
     double distanceTolerance;
     double cosAngle;
+    /// The angle tolerance in radians, and a cosine above which a normal passes whatever the
+    /// triangle's slack (that of no slack, with room for rounding).
+    double angle;
+    double passingCos;
 };
 
 /// Grows a region of `kind` from `seed`: a small patch of like normals is fitted, then triangles

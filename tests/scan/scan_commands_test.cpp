@@ -1,8 +1,11 @@
 // The scan commands through the command stack: the background result cache, which changes are
-// heavy, the alignment's turns and pins, the readers and the nearest-triangle search.
+// heavy, the alignment's turns and pins, the readers, the extraction of a large plane and the
+// nearest-triangle search.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
@@ -239,6 +242,48 @@ TEST(ScanArguments, NewNamesPassTheSharedCheck)
     CommandRecord unnamed("add_deviation");
     EXPECT_EQ(takeObjectName(document, unnamed, "Scan").value(), "Scan2");
     EXPECT_EQ(unnamed.string("name"), "Scan2");
+}
+
+// A noisy floor of 259,200 triangles on the plane z = 0.1 x + 0.05 y, its far edge turned up
+// into a 20 mm wall: large enough that the neighbours, the filtering of each pass and the fit
+// points are worked on several threads. The extracted plane holds every floor triangle and no
+// wall triangle, and its normal and RMS are those of the plane and the noise, worked out by hand.
+TEST_F(ScanCommands, ALargeFloorIsExtractedWholeUpToItsWallOnItsTruePlane)
+{
+    constexpr int n = 360;
+    constexpr int wallRows = 4;
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> noise(-0.002, 0.002);
+    auto mesh = std::make_shared<scan::Mesh>(gridMesh(n + wallRows, n, [&](double u, double v) {
+        const double i = u * (n + wallRows);
+        const double y = 100.0 * v;
+        if (i <= n + 1e-9) {
+            const double x = 100.0 * i / n;
+            return scan::Vec3{x, y, 0.1 * x + 0.05 * y + noise(random)};
+        }
+        return scan::Vec3{100.0, y, 10.0 + 0.05 * y + 20.0 * (i - n) / wallRows};
+    }));
+    const std::size_t floorTriangles = 2u * n * n;
+    ASSERT_EQ(mesh->triangles.size(), floorTriangles + 2u * wallRows * n);
+    document.addObject(std::make_unique<ScanObject>("Floor", mesh, "floor.stl"));
+    const std::int64_t seed = 2 * (n / 2 * n + n / 2);
+    CommandRecord extract = recordOf("extract_scan", {{"scan", std::string("Floor")},
+                                                      {"triangle", seed},
+                                                      {"tolerance", 0.01}});
+    const CommandResult result = stack.run(extract);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_NE(result.message.find("(" + std::to_string(floorTriangles) + " triangles)"), std::string::npos)
+        << result.message;
+    const auto* fit = document.findAs<FitObject>("Extract1");
+    ASSERT_NE(fit, nullptr);
+    const Json& params = fit->params();
+    const scan::Vec3 truth = scan::unitOrZero({-0.1, -0.05, 1.0});
+    const scan::Vec3 axis{params["axis"][0].get<double>(), params["axis"][1].get<double>(),
+                          params["axis"][2].get<double>()};
+    EXPECT_GT(scan::dot(axis, truth), std::cos(1e-4));
+    // A centroid averages three corners of independent noise, uniform over +-0.002 mm: its
+    // deviation has an RMS of 0.002 / 3 mm, seen across the plane's normal (cos of its tilt).
+    EXPECT_NEAR(params["rms"].get<double>(), 0.002 / 3.0 * truth[2], 0.00005);
 }
 
 TEST(NearestTriangle, KeepsTheFirstOfEqualDistances)
