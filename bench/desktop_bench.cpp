@@ -1,7 +1,8 @@
 // The desktop program's own speed, on a real X display:
 // - start-up to the first presented frame of the main window, split into the command registry,
 //   the window's construction, the OpenGL set-up and the first paint; also the real program, from
-//   its start to the first frame it logs, alone and in turn with a baseline build;
+//   its start to the first frame it logs, alone, in turn with a bare Qt OpenGL window
+//   (bench/bare_gl_window.cpp) and in turn with a baseline build;
 // - 200 plates with a hole made in one undo group, to the frame that shows them, beside the same
 //   commands on a document without a window and plain AIS_ColoredShape display of the same shapes;
 // - one sketch dimension edited, to the next frame, counting the bodies and sketches the presenter
@@ -226,29 +227,42 @@ void startProgram(QProcess& process, const QString& program, const QTemporaryDir
     process.start(program, {});
 }
 
-/// Starts `program` and answers the milliseconds from its start to the last line its view logs
-/// at the first frame, read from its log file (times "hh:mm:ss.zzz"); negative when no frame was
-/// logged within 30 s.
-double startToFirstFrameMs(const QString& program)
+/// The time of the log line "hh:mm:ss.zzz ..." on the day of `started`.
+QDateTime lineTime(const QDateTime& started, const QByteArray& line)
+{
+    const QTime time = QTime::fromString(QString::fromLatin1(line.left(12)), "hh:mm:ss.zzz");
+    return QDateTime(started.date(), time);
+}
+
+/// Starts `program` (serving MCP when `mcp` is set) and answers the milliseconds from its start
+/// to its first presented frame, read from its log file (times "hh:mm:ss.zzz"): the line with
+/// "first frame", which the program's view and the bare window write when their first frame is
+/// swapped; for a build before that line, its last line of the view's first paint. Negative
+/// when no frame was logged within 30 s.
+double startToFirstFrameMs(const QString& program, bool mcp = false)
 {
     QTemporaryDir folder;
     const QString log = folder.filePath("log.txt");
     QProcess process;
     const QDateTime started = QDateTime::currentDateTime();
-    startProgram(process, program, folder, false);
+    startProgram(process, program, folder, mcp);
     QDateTime framed;
+    QElapsedTimer sincePainted;
     (void)QTest::qWaitFor(
         [&] {
             QFile file(log);
             if (!file.open(QIODevice::ReadOnly)) return false;
             for (const QByteArray& line : file.readAll().split('\n')) {
-                if (line.contains("ResolutionRatio")) {
-                    const QTime time = QTime::fromString(QString::fromLatin1(line.left(12)), "hh:mm:ss.zzz");
-                    framed = QDateTime(started.date(), time);
+                if (line.contains("first frame")) {
+                    framed = lineTime(started, line);
                     return true;
                 }
+                if (line.contains("ResolutionRatio") && !sincePainted.isValid()) {
+                    framed = lineTime(started, line);
+                    sincePainted.start();
+                }
             }
-            return false;
+            return sincePainted.isValid() && sincePainted.elapsed() > 2000;
         },
         30000);
     process.kill();
@@ -284,22 +298,26 @@ double median(std::vector<double> values)
     return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-/// This build and the baseline started in turn (which goes first alternates), so that a busy
-/// machine slows both alike: the medians of both and their ratio, this build over the baseline.
-void BM_ProgramStartToFirstFrame_InTurnWithBaseline(benchmark::State& state)
+/// This build and a baseline program started in turn (which goes first alternates), so that a
+/// busy machine slows both alike: the medians of both and their ratio, this build over the
+/// baseline. The baseline is named by the environment variable `variable`, else `fallback`:
+/// another build of the program, or the bare Qt window with one OpenGL widget beside which the
+/// program as a user starts it (serving MCP) should appear in at most 1.3 times the time.
+void BM_ProgramStartToFirstFrame_InTurn(benchmark::State& state, const char* variable, const char* fallback,
+                                        bool mcp)
 {
     const QString program = programNamed("KCAD_PROGRAM", "build/app/kestravacad");
-    const QString baseline = programNamed("KCAD_BASELINE_PROGRAM", "");
+    const QString baseline = programNamed(variable, fallback);
     if (program.isEmpty() || baseline.isEmpty()) {
-        state.SkipWithError("set KCAD_PROGRAM and KCAD_BASELINE_PROGRAM to kestravacad programs");
+        state.SkipWithError(("set KCAD_PROGRAM and " + std::string(variable) + " to the programs").c_str());
         return;
     }
     std::vector<double> these;
     std::vector<double> baselines;
     for (auto _ : state) {
         const bool baselineFirst = these.size() % 2 == 0;
-        const double first = startToFirstFrameMs(baselineFirst ? baseline : program);
-        const double second = startToFirstFrameMs(baselineFirst ? program : baseline);
+        const double first = startToFirstFrameMs(baselineFirst ? baseline : program, mcp);
+        const double second = startToFirstFrameMs(baselineFirst ? program : baseline, mcp);
         if (first < 0.0 || second < 0.0) {
             state.SkipWithError("a program logged no frame");
             break;
@@ -312,7 +330,12 @@ void BM_ProgramStartToFirstFrame_InTurnWithBaseline(benchmark::State& state)
     state.counters["baseline_ms"] = median(baselines);
     state.counters["ratio"] = median(baselines) > 0.0 ? median(these) / median(baselines) : 0.0;
 }
-BENCHMARK(BM_ProgramStartToFirstFrame_InTurnWithBaseline)
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareWindow, "KCAD_BARE_PROGRAM", "build/bench/bare_gl_window",
+                  true)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, Baseline, "KCAD_BASELINE_PROGRAM", "", false)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

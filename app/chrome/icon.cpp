@@ -1,12 +1,15 @@
 // The named icons: rendering a fragment in the theme's colours at three sizes and every mode and
-// state, and the cache of rendered icons by name and variant.
+// state when the icon is first drawn, and the cache of icons by name and variant.
 #include "app/chrome/icon.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -47,6 +50,13 @@ QHash<QString, QIcon>& iconCache(bool normal)
     return normal ? normalIcons : flatIcons;
 }
 
+/// How many named icons have had their pixmaps rendered in this process.
+int& renderedIcons()
+{
+    static int count = 0;
+    return count;
+}
+
 double renderRatio()
 {
     const double ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
@@ -80,6 +90,91 @@ QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double 
     return pixmap;
 }
 
+QIcon renderedIcon(const QString& fragment, bool normal)
+{
+    const double ratio = renderRatio();
+    QIcon made;
+    for (const int size : kSizes) {
+        // Modes that share a colour share its pixmap: each colour is rendered once per size.
+        QHash<QRgb, QPixmap> rendered;
+        for (const ModeColour& entry : kModes) {
+            const QRgb colour = normal ? entry.normal : entry.flat;
+            auto pixmap = rendered.find(colour);
+            if (pixmap == rendered.end()) {
+                pixmap = rendered.insert(colour, iconSvg(fragment, QColor::fromRgb(colour), size, ratio));
+            }
+            made.addPixmap(pixmap.value(), entry.mode, entry.state);
+        }
+    }
+    return made;
+}
+
+namespace {
+
+/// A named icon whose pixmaps are rendered the first time anything draws it or asks for a pixmap,
+/// a size or its sizes: building the window's actions, menus and hidden panels costs no drawing.
+/// Every answer is the one the rendered icon gives.
+class DeferredIconEngine : public QIconEngine {
+public:
+    DeferredIconEngine(QString fragment, bool normal) : fragment_(std::move(fragment)), normal_(normal) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        // The rectangle is already aligned to the actual size, so centring it again keeps it.
+        rendered().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // A pixmap icon's actual size is the size of the pixmap it gives for that size.
+        return pixmap(size, mode, state).size();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return rendered().pixmap(size, 1.0, mode, state);
+    }
+
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        rendered().addPixmap(pixmap, mode, state);
+    }
+
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        rendered().addFile(fileName, size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return rendered().availableSizes(mode, state);
+    }
+
+    bool isNull() override { return false; }
+
+    QString key() const override { return QStringLiteral("cad::ui::DeferredIconEngine"); }
+
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    DeferredIconEngine(const DeferredIconEngine& other) = default;
+
+    QIcon& rendered()
+    {
+        if (!rendered_) {
+            rendered_ = renderedIcon(fragment_, normal_);
+            ++renderedIcons();
+        }
+        return *rendered_;
+    }
+
+    QString fragment_;
+    bool normal_ = true;
+    std::optional<QIcon> rendered_;
+};
+
+}  // namespace
+
 QIcon renderIcon(const QString& name, bool normal)
 {
     QHash<QString, QIcon>& cache = iconCache(normal);
@@ -90,21 +185,7 @@ QIcon renderIcon(const QString& name, bool normal)
     if (fragment == iconTable().constEnd()) {
         return {};
     }
-    const double ratio = renderRatio();
-    QIcon made;
-    for (const int size : kSizes) {
-        // Modes that share a colour share its pixmap: each colour is rendered once per size.
-        QHash<QRgb, QPixmap> rendered;
-        for (const ModeColour& entry : kModes) {
-            const QRgb colour = normal ? entry.normal : entry.flat;
-            auto pixmap = rendered.find(colour);
-            if (pixmap == rendered.end()) {
-                pixmap =
-                    rendered.insert(colour, iconSvg(fragment.value(), QColor::fromRgb(colour), size, ratio));
-            }
-            made.addPixmap(pixmap.value(), entry.mode, entry.state);
-        }
-    }
+    const QIcon made(new DeferredIconEngine(fragment.value(), normal));
     cache.insert(name, made);
     return made;
 }
@@ -117,6 +198,11 @@ QIcon icon(const QString& name)
 QIcon flatIcon(const QString& name)
 {
     return renderIcon(name, false);
+}
+
+int renderedIconCount()
+{
+    return renderedIcons();
 }
 
 qsizetype cachedIconCount()

@@ -12,12 +12,17 @@
 namespace cad::ui {
 
 /// The normal variant: checked buttons and selected items in the accent green; null for a name
-/// the set does not hold. Rendered once per name, then served from the cache.
+/// the set does not hold. Made once per name, then served from the cache; its pixmaps are
+/// rendered when it is first drawn or asked for a pixmap or size.
 QIcon icon(const QString& name);
 /// The flat variant, which never uses the accent (the object browser's rows).
 QIcon flatIcon(const QString& name);
 /// `icon` when `normal`, else `flatIcon`.
 QIcon renderIcon(const QString& name, bool normal);
+
+/// The pixmaps of `fragment` rendered now, for every mode and state at 16, 18 and 20 logical
+/// pixels (the pixmaps a named icon gives once drawn).
+QIcon renderedIcon(const QString& fragment, bool normal);
 
 /// One fragment in one colour as an `size` x `size` logical pixmap at `devicePixelRatio`.
 QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double devicePixelRatio);
@@ -30,5 +35,7 @@ const QHash<QString, QString>& iconTable();
 const QStringList& iconNames();
 /// How many icons the cache holds (both variants counted).
 qsizetype cachedIconCount();
+/// How many icons have had their pixmaps rendered in this process.
+int renderedIconCount();
 
 }  // namespace cad::ui

@@ -241,6 +241,8 @@ void Viewport::flushWithRecovery()
 void Viewport::onFrameSwapped()
 {
     if (highlightCopyDeferred_) {
+        // The start-up benchmark times the program's start to this line.
+        qCDebug(detail::viewportLog) << "first frame presented";
         // The picture stays the same: the next frame draws it again through the copy, so that
         // the first highlight finds the copy made.
         highlightCopyDeferred_ = false;

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -381,6 +383,84 @@ TEST(IconSet, PixmapsHaveAtLeastTwicePixelDensity)
         const QPixmap pixmap = box.pixmap(QSize(size, size), 2.0);
         EXPECT_EQ(pixmap.size(), QSize(2 * size, 2 * size)) << size;
     }
+}
+
+TEST(IconSet, AnIconIsRenderedWhenFirstDrawnAndOnlyOnce)
+{
+    // "trash" is left to the cache test below, which needs it not yet made.
+    QStringList names = kExpectedNames;
+    names.removeAll(QStringLiteral("trash"));
+    const int before = renderedIconCount();
+    for (const QString& name : names) {
+        EXPECT_FALSE(icon(name).isNull());
+        EXPECT_FALSE(flatIcon(name).isNull());
+    }
+    EXPECT_EQ(renderedIconCount(), before) << "making icons draws nothing";
+
+    int afterFirstRound = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& name : names) {
+            EXPECT_GT(opaquePixels(pixmapOf(icon(name), QIcon::Normal, QIcon::Off)), 0) << name.toStdString();
+            EXPECT_GT(opaquePixels(pixmapOf(flatIcon(name), QIcon::Active, QIcon::On, 20)), 0);
+        }
+        if (round == 0) {
+            afterFirstRound = renderedIconCount();
+            EXPECT_LE(afterFirstRound - before, 2 * names.size());
+        }
+    }
+    EXPECT_EQ(renderedIconCount(), afterFirstRound) << "a drawn icon is never rendered again";
+}
+
+TEST(IconSet, ADeferredIconAnswersAsTheRenderedPixmapsDo)
+{
+    // Qt's own pixmap icon, holding the same pixmaps, is the oracle for every size, ratio, mode
+    // and state a widget can ask for: pixmaps, actual sizes, available sizes and painting.
+    const std::pair<QIcon::Mode, QIcon::State> variants[] = {
+        {QIcon::Normal, QIcon::Off}, {QIcon::Normal, QIcon::On}, {QIcon::Active, QIcon::Off},
+        {QIcon::Selected, QIcon::On}, {QIcon::Disabled, QIcon::Off}};
+    for (const QString& name : {QStringLiteral("extrude"), QStringLiteral("save-modified")}) {
+        for (const bool normal : {true, false}) {
+            const QIcon deferred = renderIcon(name, normal);
+            const QIcon oracle = renderedIcon(iconTable().value(name), normal);
+            for (const auto& [mode, state] : variants) {
+                SCOPED_TRACE(testing::Message() << name.toStdString() << " normal " << normal << " mode " << mode
+                                                << " state " << state);
+                EXPECT_EQ(deferred.availableSizes(mode, state), oracle.availableSizes(mode, state));
+                for (const int size : {8, 12, 16, 17, 18, 20, 24, 32, 48}) {
+                    const QSize asked(size, size);
+                    EXPECT_EQ(deferred.actualSize(asked, mode, state), oracle.actualSize(asked, mode, state)) << size;
+                    for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+                        const QPixmap ours = deferred.pixmap(asked, ratio, mode, state);
+                        const QPixmap theirs = oracle.pixmap(asked, ratio, mode, state);
+                        EXPECT_EQ(ours.size(), theirs.size()) << size << " at " << ratio;
+                        EXPECT_EQ(ours.devicePixelRatio(), theirs.devicePixelRatio()) << size << " at " << ratio;
+                        EXPECT_EQ(ours.toImage(), theirs.toImage()) << size << " at " << ratio;
+                    }
+                }
+                for (const double ratio : {1.0, 2.0}) {
+                    const auto painted = [&](const QIcon& shown) {
+                        QImage image(QSize(60, 44) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(Qt::transparent);
+                        QPainter painter(&image);
+                        shown.paint(&painter, QRect(3, 2, 50, 30), Qt::AlignCenter, mode, state);
+                        shown.paint(&painter, QRect(0, 34, 9, 9), Qt::AlignLeft, mode, state);
+                        return image;
+                    };
+                    EXPECT_EQ(painted(deferred), painted(oracle)) << "painted at " << ratio;
+                }
+            }
+        }
+    }
+
+    // A pixmap added to a copy joins the rendered ones there, and the cached icon keeps its own.
+    QIcon added = icon(QStringLiteral("extrude"));
+    QPixmap big(64, 64);
+    big.fill(Qt::red);
+    added.addPixmap(big, QIcon::Normal, QIcon::Off);
+    EXPECT_TRUE(added.availableSizes().contains(QSize(64, 64)));
+    EXPECT_EQ(added.pixmap(QSize(64, 64), 1.0).toImage().pixel(32, 32), QColor(Qt::red).rgb());
+    EXPECT_FALSE(icon(QStringLiteral("extrude")).availableSizes().contains(QSize(64, 64)));
 }
 
 TEST(IconSet, RendersEachVariantOnceAndCachesNoUnknownName)
