@@ -224,6 +224,9 @@ void startProgram(QProcess& process, const QString& program, const QTemporaryDir
     environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
     environment.insert("XDG_DATA_HOME", folder.filePath("share"));
     process.setProcessEnvironment(environment);
+    // Nothing waits on pipes the benchmark would have to read.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, {});
 }
 
