@@ -10,6 +10,7 @@
 #include "core/cam/cam_objects.h"
 #include "core/cam/cam_params.h"
 #include "core/cam/operation_evaluation.h"
+#include "core/cam/selection.h"
 #include "core/cam/setup_evaluation.h"
 #include "core/commands/command_registry.h"
 #include "core/commands/object_names.h"
@@ -25,6 +26,15 @@ namespace {
 
 constexpr std::int32_t kSetup = 0;
 constexpr std::int32_t kOperation = 1;
+
+/// Tells the document that a setup or operation changed. What recomputes then are operations,
+/// which leave the model as it is: operations that pick the same areas in the same setup share
+/// one selection of them.
+void notifyDependents(Document& document, DocumentObject& object)
+{
+    const cam::AreaSelectionMemo memo;
+    document.notifyChanged(object);
+}
 
 /// The checks every factory starts with: argument names, and a new object's name.
 Result<std::string> checkRecord(const CommandRecord& record, const std::vector<ParamSpec>& params,
@@ -249,7 +259,7 @@ CommandResult CamCommand::edit(Document& document)
     previousPins_ = object->entityPins();
     object->setEntityPins(std::move(pins));
     name_ = name;  // undo and redo find this very object again
-    document.notifyChanged(*object);
+    notifyDependents(document, *object);
     return CommandResult::success(withNotes("Changed " + text::excerpt(name) + ".", notes));
 }
 
@@ -273,7 +283,7 @@ void CamCommand::undo(Document& document)
     setObjectDefinition(*object, *previous_);
     object->setEntityPins(previousPins_);
     object->update(document);
-    document.notifyChanged(*object);
+    notifyDependents(document, *object);
 }
 
 Result<void> checkArgumentNames(const CommandRecord& record, const std::vector<ParamSpec>& params)

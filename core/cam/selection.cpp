@@ -17,6 +17,7 @@
 #include <TopoDS.hxx>
 
 #include "core/base/text_utils.h"
+#include "core/document/document.h"
 #include "core/document/references.h"
 #include "core/document/sketch_references.h"
 
@@ -205,8 +206,10 @@ DrillHole* findHoleAt(std::vector<DrillHole>& holes, double x, double y)
     return nullptr;
 }
 
-Result<RingList> selectAreas(const Document& document, const std::vector<std::string>& references,
-                             const std::string& strategy, const SetupOutput& setup, HeightRange& range)
+namespace {
+
+Result<RingList> selectAreasNow(const Document& document, const std::vector<std::string>& references,
+                                const std::string& strategy, const SetupOutput& setup, HeightRange& range)
 {
     if (references.empty()) {
         return Error{areaEmptyMessage(strategy)};
@@ -260,6 +263,77 @@ Result<RingList> selectAreas(const Document& document, const std::vector<std::st
         }
     }
     return boundaries;
+}
+
+thread_local AreaSelectionMemo* activeMemo = nullptr;
+
+/// Whether two transforms are held alike, so that they move every point alike.
+bool sameTransform(const gp_Trsf& a, const gp_Trsf& b)
+{
+    const gp_XYZ& ta = a.TranslationPart();
+    const gp_XYZ& tb = b.TranslationPart();
+    if (a.Form() != b.Form() || a.ScaleFactor() != b.ScaleFactor() || ta.X() != tb.X() || ta.Y() != tb.Y() ||
+        ta.Z() != tb.Z()) {
+        return false;
+    }
+    const gp_Mat ma = a.HVectorialPart();
+    const gp_Mat mb = b.HVectorialPart();
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 3; ++column) {
+            if (ma.Value(row, column) != mb.Value(row, column)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct AreaSelectionMemo::Entries {
+    struct Entry {
+        const Document* document;
+        std::vector<std::string> references;
+        std::string strategy;
+        gp_Trsf frame;
+        Point3 workZero;
+        std::optional<EntityPins> pins;
+        Result<RingList> areas;
+        HeightRange range;
+    };
+    std::vector<Entry> list;
+};
+
+AreaSelectionMemo::AreaSelectionMemo() : outer_(activeMemo), entries_(std::make_unique<Entries>())
+{
+    activeMemo = this;
+}
+
+AreaSelectionMemo::~AreaSelectionMemo()
+{
+    activeMemo = outer_;
+}
+
+Result<RingList> selectAreas(const Document& document, const std::vector<std::string>& references,
+                             const std::string& strategy, const SetupOutput& setup, HeightRange& range)
+{
+    AreaSelectionMemo* memo = activeMemo;
+    if (memo == nullptr || range.any) {
+        return selectAreasNow(document, references, strategy, setup, range);
+    }
+    // References resolve through the entity pins in force (those of the operation updating).
+    const EntityPins* pinned = document.pinsInForce();
+    const std::optional<EntityPins> pins = pinned ? std::optional<EntityPins>(*pinned) : std::nullopt;
+    for (const AreaSelectionMemo::Entries::Entry& entry : memo->entries_->list) {
+        if (entry.document == &document && entry.references == references && entry.strategy == strategy &&
+            entry.workZero == setup.workZero && sameTransform(entry.frame, setup.frame) && entry.pins == pins) {
+            range = entry.range;
+            return entry.areas;
+        }
+    }
+    Result<RingList> areas = selectAreasNow(document, references, strategy, setup, range);
+    memo->entries_->list.push_back({&document, references, strategy, setup.frame, setup.workZero, pins, areas, range});
+    return areas;
 }
 
 Result<OutlineSelection> selectOutlines(const Document& document, const std::vector<std::string>& references,

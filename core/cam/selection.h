@@ -3,6 +3,7 @@
 // everything picked, for "selection" as a top or bottom.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,26 @@ struct OutlineSelection {
 Point3 modelToWorkPoint(const SetupOutput& setup, const gp_Pnt& point);
 /// A model direction in the setup's axes.
 gp_Dir modelToSetupDirection(const SetupOutput& setup, const gp_Dir& direction);
+
+/// While one lives on this thread, selectAreas gives the same references, picked for a setup of
+/// the same axes and work zero under the same entity pins, from the first such selection instead
+/// of resolving them again. Only for passes in which the picked geometry stays as it is: a setup's
+/// operations following a change of the setup recompute nothing but themselves.
+class AreaSelectionMemo {
+public:
+    AreaSelectionMemo();
+    ~AreaSelectionMemo();
+    AreaSelectionMemo(const AreaSelectionMemo&) = delete;
+    AreaSelectionMemo& operator=(const AreaSelectionMemo&) = delete;
+
+    struct Entries;
+
+private:
+    AreaSelectionMemo* outer_;
+    std::unique_ptr<Entries> entries_;
+    friend Result<RingList> selectAreas(const Document&, const std::vector<std::string>&, const std::string&,
+                                        const SetupOutput&, HeightRange&);
+};
 
 /// The area strategies' ("pocket", "adaptive", "vcarve") boundaries: floors, regions or closed edge loops.
 Result<RingList> selectAreas(const Document& document, const std::vector<std::string>& references,

@@ -12,8 +12,10 @@
 #include "core/cam/cam_objects.h"
 #include "core/cam/cam_params.h"
 #include "core/cam/machine.h"
+#include "core/cam/operation_evaluation.h"
 #include "core/cam/tool_library.h"
 #include "core/commands/object_names.h"
+#include "core/document/entity_pins.h"
 #include "tests/mcp/cam_fixture.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
@@ -82,6 +84,37 @@ TEST_F(CamOperations, SetupAndPocketsRegenerateWithTheSetup)
     EXPECT_FALSE(isError(call("redo")));
     EXPECT_EQ(lowestZ("Pocket1"), -7.0);
     EXPECT_EQ(lowestZ("Pocket2"), -7.0);
+}
+
+// The operations that follow an edit of their setup pick the same floor once between them; each
+// must still come out as it does evaluated alone, whatever it picked and whatever its strategy.
+TEST_F(CamOperations, OperationsFollowingTheirSetupComeOutAsEvaluatedAlone)
+{
+    addSetupAndPocket();
+    Json deeper = pocketArguments();
+    deeper["stepdown"] = 2;
+    EXPECT_EQ(ok("add_operation", deeper), "Created Pocket2.");
+    Json top = pocketArguments();
+    top["geometry"] = "Body1/Extrude1.end";  // the plate's top round the pocket's opening
+    top["tool"] = 7;  // 3 mm: the ring round the opening is 5 mm wide
+    EXPECT_EQ(ok("add_operation", top), "Created Pocket3.");
+    Json adaptive = pocketArguments();
+    adaptive["strategy"] = "adaptive";
+    EXPECT_EQ(ok("add_operation", adaptive), "Created Adaptive1.");
+    EXPECT_EQ(ok("edit_setup", {{"setup", "Setup1"}, {"stock_top", 2}}), "Changed Setup1.");
+    const Document& document = host.document();
+    for (const char* name : {"Pocket1", "Pocket2", "Pocket3", "Adaptive1"}) {
+        const auto* operation = document.findAs<CamOperation>(name);
+        ASSERT_NE(operation, nullptr) << name;
+        EXPECT_EQ(operation->error, "") << name;
+        const PinnedResolution pinned(document, operation->entityPins());
+        const auto alone = evaluateCamOperation(document, name, operation->params());
+        ASSERT_TRUE(alone.ok()) << name << ": " << alone.error();
+        EXPECT_FALSE(operation->output.toolpath.empty()) << name;
+        EXPECT_TRUE(operation->output.toolpath == alone->output.toolpath) << name;
+    }
+    EXPECT_NE(document.findAs<CamOperation>("Pocket3")->output.toolpath,
+              document.findAs<CamOperation>("Pocket1")->output.toolpath);
 }
 
 TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
