@@ -55,6 +55,13 @@ void LengthEdit::setKind(Kind kind)
     kind_ = kind;
 }
 
+void LengthEdit::setCountRange(int lowest, int highest)
+{
+    countLowest_ = lowest;
+    countHighest_ = highest;
+    validate();
+}
+
 void LengthEdit::setUnit(units::Length unit)
 {
     const std::optional<double> parsed = value();
@@ -124,7 +131,15 @@ Result<double> LengthEdit::parseText(const QString& text) const
     Result<double> parsed = units::parseNumber(utf8(plain));
     if (kind_ == Count && parsed.ok()) {
         const double number = parsed.value();
-        if (!std::isfinite(number) || number != std::floor(number) || number < 1.0) {
+        const bool whole = std::isfinite(number) && number == std::floor(number);
+        if (countHighest_) {
+            if (!whole || number < countLowest_ || number > *countHighest_) {
+                return Error{tr("Enter a whole number from %1 to %2.")
+                                 .arg(countLowest_)
+                                 .arg(*countHighest_)
+                                 .toStdString()};
+            }
+        } else if (!whole || number < countLowest_) {
             return Error{tr("Enter a whole number.").toStdString()};
         }
     }

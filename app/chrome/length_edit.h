@@ -30,6 +30,9 @@ public:
     /// Stores the kind; the text is neither read again nor shown again.
     void setKind(Kind kind);
     Kind kind() const { return kind_; }
+    /// The whole numbers a Count field takes, both ends included (1 and up unless set); a count
+    /// outside them shows the error look.
+    void setCountRange(int lowest, int highest);
     /// The unit of bare numbers and of shown lengths. A text that parses is shown again in the
     /// new unit, unless it names parameters: such a text is kept as typed.
     void setUnit(units::Length unit);
@@ -63,6 +66,9 @@ private:
 
     units::Length unit_ = units::Length::Millimeters;
     Kind kind_ = Length;
+    /// The Count field's range; an empty highest end means no upper limit.
+    int countLowest_ = 1;
+    std::optional<int> countHighest_;
     /// The text last shown by the program or last committed; focus-out compares against it.
     QString committedText_;
 };

@@ -33,6 +33,7 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "app/shell/running_command.h"
+#include "app/sketcher/sketch_session.h"
 #include "core/base/units.h"
 #include "core/commands/core_commands.h"
 #include "core/document/release_memory.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(QWidget* parent)
     column->addLayout(row, 1);
     setCentralWidget(central);
     buildOverlays();
+    buildSketchSession();
     buildWorkspaces();
     setupForms();
     setupUpdates();
@@ -186,6 +188,7 @@ MainWindow::~MainWindow()
     // No MCP request reaches the window from here on.
     mcpBridge_.reset();
     liveWindows().removeAll(this);
+    endSketchSession();
     installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
     // Every observer and user of the document and the view goes before them.
     stack_.removeListener(listener_);

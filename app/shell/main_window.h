@@ -48,7 +48,9 @@ class CommandPalette;
 class DocumentPresenter;
 class DragHandle;
 class CamPresenter;
+class DimensionFields;
 class HistoryPanel;
+class SketchSession;
 class OverlayPanel;
 class Sidebar;
 class ToolStrip;
@@ -322,6 +324,26 @@ public:
     /// Checks the tool, dimension and constraint actions that stand for the session's `tool`.
     void checkSketchTool(int tool);
 
+    // ---- Sketch mode ---------------------------------------------------------------------------
+
+    /// The interactive sketcher: the view's tool while a sketch is edited.
+    SketchSession* sketchSession() const { return sketchSession_.get(); }
+    /// The typing bar by the pointer while a drawing step runs ("dimensionBar").
+    DimensionFields* dimensionBar() const { return dimensionBar_; }
+    /// Ends what else holds the view (hole and fillet cards, measuring, the view's selection) and
+    /// starts editing the named sketch.
+    void editSketch(const QString& name);
+    /// The window around a sketch edit that starts or ends: the sketch in focus, the sketch strip
+    /// and finish button, the sketch actions, the SKETCH banner; the sketch-only cards close.
+    void setSketchMode(bool active);
+    /// Shows the typing bar with the step's fields while a drawing step runs, else empties and
+    /// hides it.
+    void refreshDimensionBar();
+    /// The session's tool changed: the tool actions follow it and the bar is refreshed.
+    void updateDimensionBar(int tool);
+    /// Construction: the selected entity's flag when one is selected, else the drawing mode.
+    void toggleConstruction(bool on);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -388,6 +410,14 @@ private:
     void takeDrop(const DroppedFile& dropped, const QPointF& at);
     /// A grey comment line in the command log, when there is one.
     void logComment(const QString& text);
+    /// The sketch session and the typing bar, wired, and the sketch hooks filled.
+    void buildSketchSession();
+    /// Takes the session down before what it uses goes.
+    void endSketchSession();
+    /// Whether the session edits a sketch and its step has a point placed.
+    bool sketchStepUnderWay() const;
+    /// Tab in the view while the bar shows moves into its fields; true when it was taken.
+    bool tabIntoDimensionBar(QEvent* event);
     /// The first feature that failed to build, as a toast "<name>: <error>".
     void toastFirstFailedFeature();
 
@@ -470,6 +500,9 @@ private:
 
     /// The form card with its form and picker; deleted before the presenter.
     std::unique_ptr<FormCard> formCard_;
+    /// Built without a Qt parent; taken down before the document and the view.
+    std::unique_ptr<SketchSession> sketchSession_;
+    DimensionFields* dimensionBar_ = nullptr;
 
     std::vector<Handle(AIS_InteractiveObject)> origin_;
     double originSize_ = 0.0;

@@ -45,15 +45,7 @@ void MainWindow::editObject(ObjectId id)
     const std::string kind = feature != nullptr ? feature->kind() : std::string();
 
     if (dynamic_cast<const SketchObject*>(object) != nullptr) {
-        // Ends what else holds the view first, then hands the sketch to the sketcher.
-        call(hooks_.closeHolePanel, true);
-        if (hooks_.isMeasuring && hooks_.setMeasureMode && hooks_.isMeasuring()) {
-            hooks_.setMeasureMode(false);
-        }
-        layoutOverlays();
-        call(hooks_.closeFilletPanel);
-        viewport_->clearSelection();
-        call(hooks_.startSketchSession, name);
+        editSketch(name);
     } else if (kind == "Extrude") {
         call(hooks_.editExtrude, name);
     } else if (kind == "Fillet" || kind == "Chamfer" || kind == "Shell") {

@@ -16,6 +16,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/overlay_layout.h"
 #include "app/shell/selection_readout.h"
+#include "app/sketcher/dimension_fields.h"
+#include "app/sketcher/sketch_session.h"
 #include "core/document/element_history.h"
 #include "core/document/geometry_object.h"
 
@@ -127,6 +129,11 @@ void MainWindow::layoutOverlays()
     input.hud = hud_->size();
     hint_->adjustSize();
     input.hint = hint_->size();
+    if (dimensionBar_ != nullptr && dimensionBar_->isVisibleTo(viewport_)) {
+        dimensionBar_->adjustSize();
+        input.dimensionBar = dimensionBar_->size();
+        input.pointer = sketchSession_->cursor();
+    }
     if (modeBanner_->isVisibleTo(viewport_)) {
         modeBanner_->adjustSize();
         input.modeBanner = modeBanner_->size();
@@ -182,6 +189,10 @@ void MainWindow::layoutOverlays()
             placed.narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
         finishSketchButton_->setToolButtonStyle(finishStyle);
         finishComponentButton_->setToolButtonStyle(finishStyle);
+    }
+    if (input.dimensionBar) {
+        dimensionBar_->move(placed.dimensionBar);
+        dimensionBar_->raise();
     }
     if (input.modeBanner) {
         modeBanner_->move(placed.modeBanner);

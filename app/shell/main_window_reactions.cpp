@@ -182,6 +182,9 @@ void MainWindow::takeDrop(const DroppedFile& dropped, const QPointF& at)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == viewport_) {
+        if (tabIntoDimensionBar(event)) {
+            return true;
+        }
         switch (event->type()) {
             case QEvent::Resize:
                 layoutOverlays();

@@ -1,0 +1,254 @@
+// The sketch session: the 3D view's tool while one sketch of the document is edited. It keeps
+// the drawing step under way (points clicked, values typed, snapped references), draws its own
+// overlay (axes, origin, preview, snap marker, highlights), tells the window what to show through
+// signals (prompt and status, live values, selection), and sends every finished step as command
+// records through the runner its owner gives it: an entity and its automatic constraints form
+// one undo step.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <AIS_InteractiveObject.hxx>
+#include <AIS_Shape.hxx>
+#include <gp_Pnt2d.hxx>
+
+#include "app/rendering/viewport_tool.h"
+#include "app/sketcher/dimension_fields.h"
+#include "app/sketcher/step_geometry.h"
+#include "core/base/units.h"
+#include "core/commands/command_record.h"
+#include "core/sketch/constraint.h"
+
+class AIS_Point;
+
+namespace cad {
+class Document;
+class SketchObject;
+}  // namespace cad
+namespace cad::rendering {
+class Viewport;
+}
+
+namespace cad::ui {
+
+class SketchScreen;
+
+/// Where the cursor is caught: a sketch point (millimetres); snapped when a point or curve caught
+/// it (else a grid position); the point or curve that did, absent for the grid.
+struct SnapResult {
+    double x = 0.0;
+    double y = 0.0;
+    bool snapped = false;
+    std::optional<sketch::Reference> reference;
+};
+
+/// A clicked step point and the reference it was snapped to.
+struct StepPick {
+    gp_Pnt2d point;
+    sketch::Reference reference;
+};
+
+/// A box in sketch coordinates (millimetres).
+struct SketchBox {
+    double xmin = 0.0;
+    double ymin = 0.0;
+    double xmax = 0.0;
+    double ymax = 0.0;
+};
+
+class SketchSession : public QObject, public rendering::ViewportTool {
+    Q_OBJECT
+
+public:
+    using Tool = SketchTool;
+    using CommandRunner = std::function<bool(const CommandRecord&)>;
+
+    /// Inactive until `start`; `runCommand` runs one record and answers whether it succeeded.
+    SketchSession(Document& document, rendering::Viewport& viewport, CommandRunner runCommand,
+                  QObject* parent = nullptr);
+    ~SketchSession() override;
+
+    /// Called with true before and false after a step that sends several records.
+    std::function<void(bool)> undoGroup;
+
+    // ---- Editing ----------------------------------------------------------------------------
+
+    /// Begins editing the named sketch; nothing (and no signal) when it names no sketch.
+    void start(const std::string& name);
+    /// Ends editing; nothing while inactive.
+    void stop();
+    bool isActive() const { return !sketchName_.empty(); }
+    const std::string& sketchName() const { return sketchName_; }
+    /// The edited sketch, looked up by name at every call; null while inactive or when gone.
+    SketchObject* activeSketch() const;
+
+    void setTool(Tool tool);
+    Tool tool() const { return tool_; }
+    /// Escape: drops the innermost pending thing; false when there was nothing to drop.
+    bool cancelStep();
+    /// Finishes the step, or places its next point, from the typed values; true when it did.
+    bool commitTypedValues();
+    void setTypedValues(const std::map<std::string, double>& values);
+    const std::map<std::string, double>& typedValues() const { return typedValues_; }
+    std::optional<double> typedValue(const std::string& key) const;
+    void setConstructionMode(bool on);
+    bool constructionMode() const { return constructionMode_; }
+    void setUnit(units::Length unit);
+    units::Length unit() const { return unit_; }
+    /// Turns the view to look straight at the sketch plane, framing `framingBounds`.
+    void lookAt();
+    /// The value fields of the tool and step.
+    std::vector<DimensionFields::Field> liveFields() const;
+    /// Highlights drawn again and the selection pruned of what is gone.
+    void refresh();
+    void selectEntity(const std::string& name);
+    void selectConstraint(const std::string& name);
+    const std::string& selectedEntity() const { return selectedEntity_; }
+    const std::vector<std::string>& selection() const { return selection_; }
+    const std::string& selectedConstraint() const { return selectedConstraint_; }
+    int constraintKind() const { return static_cast<int>(constraintKind_); }
+    void setConstraintKind(int kind) { constraintKind_ = static_cast<sketch::ConstraintKind>(kind); }
+
+    // ---- The step under way -----------------------------------------------------------------
+
+    const std::vector<gp_Pnt2d>& stepPoints() const { return stepPoints_; }
+    const std::vector<StepPick>& stepPicks() const { return stepPicks_; }
+    const std::optional<SnapResult>& cursorSnap() const { return cursorSnap_; }
+    int polygonSides() const { return polygonSides_; }
+    /// The last pointer position in the view, logical pixels.
+    QPointF cursor() const { return cursor_; }
+    /// The state `stepGeometry` reads.
+    StepState stepState() const;
+    std::optional<sketch::Geometry> stepGeometry(const gp_Pnt2d& q) const;
+    /// Adds a clicked point (a repeat of the last adds nothing); typed values apply to one point.
+    void addStepPoint(const gp_Pnt2d& point, const std::optional<sketch::Reference>& reference);
+    /// The step point a click at `point` gives: the end of the step's line, else the point.
+    gp_Pnt2d nextPoint(const gp_Pnt2d& point) const;
+    void clearStep();
+    /// Sends a built entity with its automatic constraints as one undo step; false when refused.
+    bool finishStep(const sketch::Geometry& geometry, const std::optional<SnapResult>& snap);
+    /// Finishes an open spline of at least two points.
+    bool finishSpline();
+    /// The command that adds such an entity, without "sketch" and "construction".
+    static CommandRecord entityRecord(const sketch::Geometry& geometry);
+    /// Adds a constraint when the sketch accepts it without conflict or redundancy, silently
+    /// otherwise.
+    bool tryAutoConstraint(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references,
+                           std::optional<double> value);
+    /// Runs add_constraint; whether it succeeded.
+    bool addConstraint(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references,
+                       std::optional<double> value, std::optional<gp_Pnt2d> label);
+
+    // ---- Texts --------------------------------------------------------------------------------
+
+    QString prompt() const;
+    QString constraintPrompt() const;
+    /// A length in the display unit with its suffix.
+    QString lengthText(double millimeters) const;
+    /// Preview, live values and status for the cursor at `snap`.
+    void updateStepPreview(const std::optional<SnapResult>& snap);
+
+    // ---- Pointer ------------------------------------------------------------------------------
+
+    /// Where the eye ray through `position` meets the sketch plane, in sketch coordinates.
+    std::optional<gp_Pnt2d> pointOnSketch(const QPointF& position) const;
+    /// The cursor caught by a sketch point, else (drawing tools) a line, circle or arc, else the
+    /// grid.
+    std::optional<SnapResult> snapAt(const QPointF& position) const;
+    /// The entity drawn nearest `position` within 8 pixels; the later of equals.
+    std::optional<std::string> entityAt(const QPointF& position) const;
+    /// The sketch-plane length of one pixel at `position`, millimetres.
+    double pixelSize(const QPointF& position) const;
+    /// The region to frame when looking at the sketch.
+    SketchBox framingBounds() const;
+    /// The size of the drawn axes and the grid, millimetres.
+    double gridExtent() const;
+    double axisLength() const { return axisLength_; }
+    void setHoverText(const QString& text);
+    /// The preview's entities and the snap marker.
+    void showPreview(const std::vector<sketch::Entity>& entities, const std::optional<SnapResult>& snap);
+    /// The preview's shape, for tests; null before `start`.
+    Handle(AIS_Shape) previewShape() const { return previewShape_; }
+
+    // The view's tool.
+    bool mousePress(const QPointF& position, Qt::KeyboardModifiers modifiers) override;
+    void mouseMove(const QPointF& position, Qt::KeyboardModifiers modifiers) override;
+    void mouseRelease(const QPointF& position, Qt::KeyboardModifiers modifiers) override;
+    bool mouseDoubleClick(const QPointF& position, Qt::KeyboardModifiers modifiers) override;
+    void leave() override;
+    bool keyPress(QKeyEvent* event) override;
+
+signals:
+    void activeChanged(bool active);
+    void toolChanged(cad::ui::SketchTool tool);
+    void constructionModeChanged(bool on);
+    void statusChanged(const QString& text);
+    void stepChanged();
+    void liveValues(const std::map<std::string, double>& values);
+    void typingRequested(const QString& firstCharacter);
+    void selectionChanged(const std::string& entity);
+    void constraintSelectionChanged(const std::string& constraint);
+    void hoverTextChanged(const QString& text);
+    void textPlacementRequested(const gp_Pnt2d& at);
+    void editTextRequested(const std::string& entity);
+
+private:
+    void createPresentations();
+    void removePresentations();
+    void drawingClick(const QPointF& position);
+    void selectClick(const QPointF& position, Qt::KeyboardModifiers modifiers);
+    void hoverSelect(const QPointF& position);
+    void constrainToPicks(const std::vector<std::string>& names, const std::optional<SnapResult>& snap);
+    bool addRectangleLines(const sketch::Rectangle& rectangle, const std::optional<SnapResult>& snap);
+    bool addCenterRectangle(const sketch::Rectangle& rectangle, const gp_Pnt2d& center,
+                            const std::optional<SnapResult>& snap);
+    /// Runs one record, the sketch's name first and the construction flag last when on.
+    bool runEntity(CommandRecord record, bool construction);
+    /// The name of the sketch's last entity; empty when the sketch is gone or empty.
+    std::string lastEntityName() const;
+    void showEntityHighlight(const Handle(AIS_Shape) & presentation, const std::string& name);
+    void showNamesHighlight(const Handle(AIS_Shape) & presentation, const std::vector<std::string>& names);
+    void showGrid();
+
+    Document& document_;
+    rendering::Viewport& viewport_;
+    CommandRunner runCommand_;
+    units::Length unit_ = units::Length::Millimeters;
+    std::string sketchName_;
+    Tool tool_ = Tool::Select;
+    bool constructionMode_ = false;
+    std::vector<gp_Pnt2d> stepPoints_;
+    std::optional<gp_Pnt2d> chainStart_;
+    std::optional<SnapResult> cursorSnap_;
+    std::map<std::string, double> typedValues_;
+    double arcSweep_ = 0.0;
+    double arcLastAngle_ = 0.0;
+    int polygonSides_ = 6;
+    std::vector<StepPick> stepPicks_;
+    sketch::ConstraintKind constraintKind_ = sketch::ConstraintKind::Coincident;
+    QPointF cursor_;
+    std::vector<std::string> selection_;
+    std::string selectedEntity_;
+    std::string selectedConstraint_;
+    std::string hoveredEntity_;
+    QString hoverText_;
+    double axisLength_ = 600.0;
+
+    Handle(AIS_Shape) previewShape_;
+    Handle(AIS_Shape) hoverHighlight_;
+    Handle(AIS_Shape) pickHighlight_;
+    Handle(AIS_Shape) xAxisLine_;
+    Handle(AIS_Shape) yAxisLine_;
+    Handle(AIS_Point) originMarker_;
+    Handle(AIS_Point) snapMarker_;
+};
+
+}  // namespace cad::ui

@@ -1,0 +1,496 @@
+// Sketching in the real window on a virtual X display, driven with real X input (xdotool) and an
+// MCP client on the window's socket: a sketch opened from its browser row, rectangles and line
+// chains drawn with the grid, point snaps, typed values and the automatic constraints, read back
+// from the command log; the status line's coordinates in both units; Escape's three steps; and
+// the log's calls replayed through the MCP test host to the same sketch.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <Graphic3d_Camera.hxx>
+
+#include "app/chrome/command_log.h"
+#include "app/chrome/object_browser.h"
+#include "app/chrome/tool_strip.h"
+#include "app/mcp/mcp_bridge.h"
+#include "app/rendering/viewport.h"
+#include "app/shell/main_window.h"
+#include "app/shell/theme.h"
+#include "app/sketcher/dimension_fields.h"
+#include "app/sketcher/sketch_session.h"
+#include "core/base/json.h"
+#include "core/document/sketch_object.h"
+#include "core/commands/command_stack.h"
+#include "tests/shell/socket_line.h"
+
+/// Failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << "\n  " << texts.join("\n  ").toStdString() << "\n";
+}
+
+namespace cad::ui {
+namespace {
+
+/// One window for the whole suite, serving MCP on a socket of its own.
+class MainWindowSketch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        applyTheme(*qApp);
+        folder_ = new QTemporaryDir();
+        qunsetenv("KESTRAVACAD_MCP");
+        qputenv("KESTRAVACAD_MCP_PIPE", socket().toUtf8());
+        window_ = new MainWindow();
+        window_->resize(1100, 760);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+        window_->activateWindow();
+        (void)QTest::qWaitForWindowActive(window_);
+        window_->viewport()->grabFramebuffer();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete window_;
+        window_ = nullptr;
+        delete folder_;
+        qputenv("KESTRAVACAD_MCP", "0");
+    }
+
+    /// Each case starts with no sketch edited, a new document in millimetres and the log's
+    /// position taken.
+    void SetUp() override
+    {
+        ASSERT_NE(window_, nullptr);
+        session().stop();
+        window_->newDocument();
+        QApplication::processEvents();
+        logStart_ = logLines().size();
+    }
+
+    static QString socket() { return folder_->filePath("s"); }
+    MainWindow& window() { return *window_; }
+    SketchSession& session() { return *window_->sketchSession(); }
+    rendering::Viewport& view() { return *window_->viewport(); }
+
+    /// A tools/call as a client sends it; the result's text, with isError checked.
+    std::string call(const std::string& tool, const Json& arguments, bool expectError = false)
+    {
+        const Json request = {{"jsonrpc", "2.0"},
+                              {"id", ++request_},
+                              {"method", "tools/call"},
+                              {"params", {{"name", tool}, {"arguments", arguments}}}};
+        std::future<std::string> answer = cad::test::sendLine(socket().toStdString(), request.dump() + "\n");
+        const bool answered = QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+        EXPECT_TRUE(answered) << tool;
+        if (!answered) {
+            return {};
+        }
+        const Json line = Json::parse(answer.get(), nullptr, false);
+        EXPECT_TRUE(line.contains("result")) << line.dump();
+        QApplication::processEvents();
+        if (!line.contains("result")) {
+            return {};
+        }
+        EXPECT_EQ(line["result"].value("isError", false), expectError) << tool << ": " << line.dump();
+        return line["result"]["content"][0].value("text", "");
+    }
+
+    /// Runs xdotool with the arguments and waits for it while the window works.
+    void xdotool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start("xdotool", arguments);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QTest::qWait(60);
+        QApplication::processEvents();
+    }
+
+    /// Where the sketch point (mm, on XY) is on the screen.
+    QPoint screenAt(double x, double y)
+    {
+        const QPointF local = view().projectToWidget(gp_Pnt(x, y, 0.0));
+        return view().mapToGlobal(QPoint(static_cast<int>(std::lround(local.x())),
+                                         static_cast<int>(std::lround(local.y()))));
+    }
+    void moveTo(double x, double y)
+    {
+        const QPoint at = screenAt(x, y);
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05"});
+    }
+    /// A click at the sketch point, apart from the last so that no two make a double-click.
+    void clickAt(double x, double y)
+    {
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        const QPoint at = screenAt(x, y);
+        xdotool({"mousemove", QString::number(at.x() + 3), QString::number(at.y()), "sleep", "0.05", "mousemove",
+                 QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click", "1"});
+    }
+    void keys(const QStringList& names)
+    {
+        QStringList arguments{"key", "--delay", "40"};
+        arguments += names;
+        xdotool(arguments);
+    }
+
+    QStringList logLines() { return window().commandLog()->toPlainText().split('\n'); }
+    /// The calls the log shows since the case began (or since `from`), without their mark.
+    QStringList loggedCalls(qsizetype from = -1)
+    {
+        QStringList calls;
+        const QStringList lines = logLines();
+        for (qsizetype i = from < 0 ? logStart_ : from; i < lines.size(); ++i) {
+            if (lines[i].startsWith("> ")) {
+                calls << lines[i].mid(2);
+            }
+        }
+        return calls;
+    }
+
+    /// A sketch on XY being edited, looked at straight, opened from its browser row with a real
+    /// double-click.
+    void openSketchFromRow()
+    {
+        call("create_sketch", {{"plane", "XY"}});
+        const DocumentObject* sketch = window().document().objectNamed("Sketch1");
+        ASSERT_NE(sketch, nullptr);
+        QTreeWidgetItem* row = window().browser()->rowOf(sketch->id());
+        ASSERT_NE(row, nullptr);
+        window().browser()->scrollToItem(row);
+        const QRect rect = window().browser()->visualItemRect(row);
+        const QPoint at = window().browser()->viewport()->mapToGlobal(QPoint(rect.left() + 30, rect.center().y()));
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click",
+                 "--repeat", "2", "--delay", "80", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session().isActive(); }, 5000)) << "the double-click opens it";
+        settleCamera();
+    }
+
+    /// Waits until the camera's turn to the sketch plane has ended.
+    void settleCamera()
+    {
+        gp_Dir last = view().view()->Camera()->Direction();
+        gp_Pnt eye = view().view()->Camera()->Eye();
+        for (int i = 0; i < 60; ++i) {
+            QTest::qWait(50);
+            view().grabFramebuffer();
+            const gp_Dir now = view().view()->Camera()->Direction();
+            const gp_Pnt nowEye = view().view()->Camera()->Eye();
+            if (now.IsEqual(last, 1e-12) && nowEye.Distance(eye) < 1e-9 && i > 4) {
+                return;
+            }
+            last = now;
+            eye = nowEye;
+        }
+    }
+
+    QString hud() { return view().findChild<QLabel*>("hud", Qt::FindDirectChildrenOnly)->text(); }
+    QString bannerText()
+    {
+        QTextDocument text;
+        text.setHtml(view().findChild<QLabel*>("modeBanner", Qt::FindDirectChildrenOnly)->text());
+        return text.toPlainText().replace(QChar(0x00a0), ' ');
+    }
+    bool bannerShown() { return view().findChild<QLabel*>("modeBanner", Qt::FindDirectChildrenOnly)->isVisible(); }
+    bool stripShown() { return window().topBar()->findChild<QWidget*>("sketchTools")->isVisible(); }
+    bool finishShown() { return window().topBar()->findChild<QToolButton*>("finishSketch")->isVisible(); }
+
+    void screenshot(const char* name)
+    {
+        const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            view().grabFramebuffer();
+            window().grab().save(folder + "/" + name + ".png");
+        }
+    }
+
+    static inline MainWindow* window_ = nullptr;
+    static inline QTemporaryDir* folder_ = nullptr;
+    static inline int request_ = 0;
+    qsizetype logStart_ = 0;
+};
+
+TEST_F(MainWindowSketch, ARowsDoubleClickOpensTheSketchLookingDownZ)
+{
+    EXPECT_FALSE(stripShown());
+    openSketchFromRow();
+    EXPECT_TRUE(stripShown()) << "the sketch tool strip shows";
+    EXPECT_TRUE(finishShown());
+    EXPECT_TRUE(bannerShown());
+    EXPECT_EQ(bannerText(), "SKETCH  Sketch1  \u00b7  Esc to finish");
+    EXPECT_EQ(hud(), session().prompt());
+    EXPECT_EQ(hud(), "Click a curve to see its dimensions \u00b7 drag points \u00b7 double-click a dimension to edit "
+                     "\u00b7 Esc to finish");
+    const gp_Dir direction = view().view()->Camera()->Direction();
+    EXPECT_NEAR(direction.Z(), -1.0, 1e-9) << "the camera looks along -Z";
+    EXPECT_TRUE(window().presenter()->focusObject() == window().document().objectNamed("Sketch1")->id());
+    EXPECT_EQ(view().tool(), &session());
+    screenshot("sketch_opened");
+}
+
+TEST_F(MainWindowSketch, RectangleSendsFourLinesAndTheirConstraintsAsOneUndoStep)
+{
+    openSketchFromRow();
+    const qsizetype start = logLines().size();
+    keys({"r"});
+    EXPECT_EQ(session().tool(), SketchTool::Rectangle);
+    clickAt(5.0, 5.0);
+    EXPECT_TRUE(window().dimensionBar()->isVisible()) << "the bar shows once the first corner is placed";
+    moveTo(20.0, 12.0);
+    screenshot("rectangle_in_progress");
+    clickAt(25.0, 15.0);
+    EXPECT_FALSE(window().dimensionBar()->isVisible());
+    const QStringList expected{
+        R"(add_line(sketch="Sketch1", x1=5, y1=5, x2=25, y2=5))",
+        R"(add_line(sketch="Sketch1", x1=25, y1=5, x2=25, y2=15))",
+        R"(add_line(sketch="Sketch1", x1=25, y1=15, x2=5, y2=15))",
+        R"(add_line(sketch="Sketch1", x1=5, y1=15, x2=5, y2=5))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line1.end", b="Line2.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line2.end", b="Line3.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line3.end", b="Line4.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line4.end", b="Line1.start"))",
+        R"(add_constraint(sketch="Sketch1", type="horizontal", a="Line1"))",
+        R"(add_constraint(sketch="Sketch1", type="vertical", a="Line2"))",
+        R"(add_constraint(sketch="Sketch1", type="horizontal", a="Line3"))",
+        R"(add_constraint(sketch="Sketch1", type="vertical", a="Line4"))",
+    };
+    EXPECT_EQ(loggedCalls(start).join("\n").toStdString(), expected.join("\n").toStdString());
+    screenshot("rectangle_drawn");
+
+    // One step: a client's undo takes the whole rectangle.
+    call("undo", Json::object());
+    const Json report = Json::parse(call("get_sketch", {{"sketch", "Sketch1"}}));
+    EXPECT_TRUE(report["entities"].empty()) << report.dump();
+    EXPECT_TRUE(report["constraints"].empty()) << report.dump();
+
+    // Construction on (X): every line says so, last.
+    keys({"x"});
+    EXPECT_TRUE(session().constructionMode());
+    const qsizetype construction = logLines().size();
+    clickAt(5.0, 5.0);
+    clickAt(25.0, 15.0);
+    QStringList lines;
+    for (const QString& logged : loggedCalls(construction)) {
+        if (logged.startsWith("add_line")) {
+            lines << logged;
+        }
+    }
+    ASSERT_EQ(lines.size(), 4);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.endsWith(", construction=true)")) << line.toStdString();
+    }
+    screenshot("rectangle_construction");
+}
+
+TEST_F(MainWindowSketch, LineFromTheOriginWithATypedLengthThenAChainEndedOnItsEnd)
+{
+    openSketchFromRow();
+    keys({"l"});
+    EXPECT_EQ(hud(), "Line \u00b7 click to start");
+    clickAt(0.0, 0.0);
+    moveTo(15.0, 0.0);
+    EXPECT_TRUE(hud().startsWith("Line   15 mm  \u00b7  0.0\u00b0   \u00b7   type a value   \u00b7   (15 mm, 0 mm)"))
+        << hud().toStdString();
+    keys({"2", "5"});
+    ASSERT_TRUE(window().dimensionBar()->isVisible());
+    EXPECT_EQ(window().dimensionBar()->editor("length")->text(), "25");
+    screenshot("line_typed_length");
+    const qsizetype start = logLines().size();
+    keys({"Return"});
+    const QStringList expected{
+        R"(add_line(sketch="Sketch1", x1=0, y1=0, x2=25, y2=0))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line1.start", b="Origin"))",
+        R"(add_constraint(sketch="Sketch1", type="length", a="Line1", value=25))",
+        R"(add_constraint(sketch="Sketch1", type="horizontal", a="Line1"))",
+    };
+    EXPECT_EQ(loggedCalls(start).join("\n").toStdString(), expected.join("\n").toStdString());
+    ASSERT_EQ(session().stepPoints().size(), 1u) << "the chain goes on";
+    EXPECT_NEAR(session().stepPoints().front().X(), 25.0, 1e-12);
+    EXPECT_NEAR(session().stepPoints().front().Y(), 0.0, 1e-12);
+
+    const qsizetype beforeEnd = logLines().size();
+    clickAt(25.0, 0.0);
+    EXPECT_TRUE(loggedCalls(beforeEnd).isEmpty()) << "a click on the chain's end adds nothing";
+    EXPECT_TRUE(session().stepPoints().empty()) << "and ends the chain";
+    EXPECT_FALSE(window().dimensionBar()->isVisible());
+}
+
+TEST_F(MainWindowSketch, AClosedTriangleTiesItsLastCornerAndEndsTheChain)
+{
+    openSketchFromRow();
+    keys({"l"});
+    clickAt(10.0, 10.0);
+    clickAt(40.0, 10.0);
+    clickAt(25.0, 35.0);
+    const qsizetype start = logLines().size();
+    clickAt(10.0, 10.0);
+    const QStringList expected{
+        R"(add_line(sketch="Sketch1", x1=25, y1=35, x2=10, y2=10))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line3.start", b="Line2.end"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line3.end", b="Line1.start"))",
+    };
+    EXPECT_EQ(loggedCalls(start).join("\n").toStdString(), expected.join("\n").toStdString());
+    EXPECT_TRUE(session().stepPoints().empty()) << "the closed chain ends the step";
+    EXPECT_TRUE(hud().startsWith("Line \u00b7 click to start")) << hud().toStdString();
+    screenshot("triangle");
+}
+
+TEST_F(MainWindowSketch, StatusCoordinatesFollowTheGridInBothUnits)
+{
+    openSketchFromRow();
+    keys({"l"});
+    struct UnitCase {
+        const char* unit;
+        const char* tail;
+    };
+    for (const UnitCase c : {UnitCase{"in", "(0.4 in, 0.8 in)"}, UnitCase{"mm", "(11 mm, 21 mm)"}}) {
+        SCOPED_TRACE(c.unit);
+        call("set_units", {{"length", c.unit}});
+        moveTo(12.0, 22.0);
+        moveTo(10.6, 20.7);
+        EXPECT_TRUE(hud().endsWith(c.tail)) << hud().toStdString();
+    }
+}
+
+TEST_F(MainWindowSketch, EscapeDropsTheStepThenSelectsThenEndsAndADeleteEndsToo)
+{
+    openSketchFromRow();
+    keys({"l"});
+    clickAt(5.0, 5.0);
+    ASSERT_EQ(session().stepPoints().size(), 1u);
+    keys({"Escape"});
+    EXPECT_TRUE(session().stepPoints().empty());
+    EXPECT_EQ(session().tool(), SketchTool::Line);
+    keys({"Escape"});
+    EXPECT_EQ(session().tool(), SketchTool::Select);
+    EXPECT_TRUE(session().isActive());
+    keys({"Escape"});
+    EXPECT_FALSE(session().isActive());
+    EXPECT_FALSE(stripShown());
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(finishShown());
+    EXPECT_EQ(view().tool(), nullptr);
+    screenshot("sketch_ended");
+
+    openSketchFromRow();
+    call("delete_object", {{"object", "Sketch1"}});
+    EXPECT_FALSE(session().isActive()) << "deleting the edited sketch ends its editing";
+    EXPECT_FALSE(bannerShown());
+}
+
+/// A command argument as a client writes it.
+Json argumentJson(const CommandValue& value)
+{
+    return std::visit([](const auto& held) { return Json(held); }, value);
+}
+
+/// The Sketch1 object of a saved project's document.json, keys sorted, as jq prints it.
+std::string savedSketch(const QString& project)
+{
+    QProcess shell;
+    shell.start("sh", {"-c", "unzip -p \"$1\" document.json | jq -S '[.. | objects | select(.name? == \"Sketch1\")]'",
+                       "sh", project});
+    EXPECT_TRUE(shell.waitForFinished(20000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    return shell.readAllStandardOutput().toStdString();
+}
+
+TEST_F(MainWindowSketch, TheLoggedCallsReplayedByAClientMakeTheSameSketch)
+{
+    // Every record the window ran, as the log shows it.
+    std::vector<CommandRecord> records;
+    const CommandStack::ListenerId listener = window().commandStack().addListener([&records](const CommandEvent& event) {
+        if (event.kind == CommandEvent::Kind::Executed) {
+            records.push_back(event.record);
+        }
+    });
+    openSketchFromRow();
+    keys({"r"});
+    clickAt(-20.0, -10.0);
+    clickAt(-5.0, 5.0);
+    keys({"l"});
+    clickAt(0.0, 0.0);
+    moveTo(12.0, 0.0);
+    keys({"1", "8", "Return"});
+    clickAt(18.0, 20.0);
+    clickAt(18.0, 20.0);
+    keys({"c"});
+    clickAt(-5.0, 5.0);
+    moveTo(2.0, 5.0);
+    keys({"1", "4", "Return"});
+    window().commandStack().removeListener(listener);
+    const QStringList logged = loggedCalls();
+    ASSERT_EQ(static_cast<std::size_t>(logged.size()), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(logged[static_cast<qsizetype>(i)].toStdString(), records[i].toText());
+    }
+    ASSERT_GE(records.size(), 14u);
+    EXPECT_EQ(records.back().toText(),
+              R"(add_constraint(sketch="Sketch1", type="diameter", a="Circle1", value=14))");
+    const std::string windowSketch = call("get_sketch", {{"sketch", "Sketch1"}});
+    QTemporaryDir saved;
+    call("save_project", {{"path", saved.filePath("window.ksd").toStdString()}});
+
+    // The same calls from a client of the MCP test host on its standard input.
+    std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})" "\n";
+    int id = 1;
+    for (const CommandRecord& record : records) {
+        Json arguments = Json::object();
+        for (const CommandRecord::Argument& argument : record.arguments) {
+            arguments[argument.first] = argumentJson(argument.second);
+        }
+        input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
+                      {"params", {{"name", record.name}, {"arguments", arguments}}}}.dump() + "\n";
+    }
+    const int sketchId = ++id;
+    input += Json{{"jsonrpc", "2.0"}, {"id", sketchId}, {"method", "tools/call"},
+                  {"params", {{"name", "get_sketch"}, {"arguments", {{"sketch", "Sketch1"}}}}}}.dump() + "\n";
+    input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
+                  {"params", {{"name", "save_project"}, {"arguments", {{"path", saved.filePath("client.ksd").toStdString()}}}}}}
+                 .dump() + "\n";
+    QProcess server;
+    server.start(KCAD_STDIO_SERVER, QStringList{});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    server.write(QByteArray::fromStdString(input));
+    server.closeWriteChannel();
+    ASSERT_TRUE(server.waitForFinished(60000));
+    std::string clientSketch;
+    for (const QByteArray& line : server.readAllStandardOutput().split('\n')) {
+        const Json reply = Json::parse(line.toStdString(), nullptr, false);
+        if (!reply.is_object()) {
+            continue;
+        }
+        EXPECT_FALSE(reply.contains("result") && reply["result"].value("isError", false)) << reply.dump();
+        if (reply.value("id", 0) == sketchId) {
+            clientSketch = reply["result"]["content"][0].value("text", "");
+        }
+    }
+    EXPECT_EQ(Json::parse(clientSketch, nullptr, false), Json::parse(windowSketch, nullptr, false));
+    const std::string fromWindow = savedSketch(saved.filePath("window.ksd"));
+    EXPECT_NE(fromWindow.find("Sketch1"), std::string::npos) << fromWindow;
+    EXPECT_EQ(savedSketch(saved.filePath("client.ksd")), fromWindow);
+}
+
+}  // namespace
+}  // namespace cad::ui
