@@ -33,6 +33,7 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "app/shell/running_command.h"
+#include "app/shell/window_preferences.h"
 #include "app/sketcher/sketch_session.h"
 #include "core/base/units.h"
 #include "core/commands/core_commands.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(QWidget* parent)
     installExpressionDefaults(&document_);
     liveWindows().append(this);
     buildActions();
+    installPreferencesAndParameters(*this);
     applyPreferences(document_);
     buildViewCubeControls();
 

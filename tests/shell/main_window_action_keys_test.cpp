@@ -51,13 +51,12 @@ void disturb(rendering::Viewport& view)
 TEST_F(MainWindowActionKeys, HookedKeysDoNothingUntilTheirHandlerExists)
 {
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const char* text : {"Extrude", "Hole", "Measure", "Preferences..."}) {
+    for (const char* text : {"Extrude", "Hole", "Measure"}) {
         spies.push_back(std::make_unique<QSignalSpy>(action(text), &QAction::triggered));
     }
     key(Qt::Key_E);
     key(Qt::Key_H);
     key(Qt::Key_M);
-    key(Qt::Key_Comma, Qt::ControlModifier);
     for (const auto& spy : spies) {
         EXPECT_EQ(spy->count(), 0);
     }

@@ -222,13 +222,13 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
-                             "Parameters", "Preferences...", "Insert from Catalogue", "Save as Footprint",
-                             "Make Component"}) {
+                             "Insert from Catalogue", "Save as Footprint", "Make Component"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
     }
     for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Finish Component", "Home View",
                              "New", "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces",
-                             "Origin", "Chain Selection", "Search Commands", "Command Log", "Browser"}) {
+                             "Origin", "Chain Selection", "Search Commands", "Command Log", "Browser",
+                             "Parameters", "Preferences..."}) {
         EXPECT_TRUE(action(text)->isEnabled()) << text;
     }
 
