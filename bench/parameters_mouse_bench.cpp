@@ -121,7 +121,24 @@ std::vector<std::vector<unsigned char>> recordedReports()
     return reports;
 }
 
-/// Replays the reports, one tick after each; the seconds of the whole replay.
+/// A shown window holding a 100 x 50 x 25 mm box, fitted.
+std::unique_ptr<MainWindow> windowWithBox()
+{
+    std::unique_ptr<MainWindow> window = cad::bench::shownWindow();
+    window->commandStack().run(CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0));
+    window->viewport()->fitAll();
+    QApplication::processEvents();
+    return window;
+}
+
+/// Seconds per tick, for `ticks` ticks an iteration.
+benchmark::Counter perTick(std::size_t ticks)
+{
+    return benchmark::Counter(static_cast<double>(ticks),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+/// Replays the reports, one tick after each.
 void replay(SpaceMouse& mouse, const std::vector<std::vector<unsigned char>>& reports)
 {
     for (const auto& report : reports) {
@@ -132,18 +149,13 @@ void replay(SpaceMouse& mouse, const std::vector<std::vector<unsigned char>>& re
 
 void BM_SpaceMouseReplay1000Reports(benchmark::State& state)
 {
-    const std::unique_ptr<MainWindow> window = cad::bench::shownWindow();
-    window->commandStack().run(CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0));
-    window->viewport()->fitAll();
-    QApplication::processEvents();
+    const std::unique_ptr<MainWindow> window = windowWithBox();
     const auto reports = recordedReports();
     SpaceMouse mouse(window->viewport());
     for (auto _ : state) {
         replay(mouse, reports);
     }
-    state.counters["s_per_tick"] = benchmark::Counter(static_cast<double>(reports.size()),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["s_per_tick"] = perTick(reports.size());
 }
 BENCHMARK(BM_SpaceMouseReplay1000Reports)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -154,19 +166,14 @@ void BM_SpaceMouseReplay1000ReportsWithoutView(benchmark::State& state)
     for (auto _ : state) {
         replay(mouse, reports);
     }
-    state.counters["s_per_tick"] = benchmark::Counter(static_cast<double>(reports.size()),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["s_per_tick"] = perTick(reports.size());
 }
 BENCHMARK(BM_SpaceMouseReplay1000ReportsWithoutView)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 /// The view's own camera moves for the same motion, without the 3D mouse.
 void BM_ViewCameraMoves1000_Baseline(benchmark::State& state)
 {
-    const std::unique_ptr<MainWindow> window = cad::bench::shownWindow();
-    window->commandStack().run(CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0));
-    window->viewport()->fitAll();
-    QApplication::processEvents();
+    const std::unique_ptr<MainWindow> window = windowWithBox();
     const auto reports = recordedReports();
     // The motion the mouse hands over for these reports, recorded once.
     std::vector<rendering::SpaceMouseMotion> motions;
@@ -183,9 +190,7 @@ void BM_ViewCameraMoves1000_Baseline(benchmark::State& state)
             view.applySpaceMouseMotion(motion, 0.008, true);
         }
     }
-    state.counters["s_per_tick"] = benchmark::Counter(static_cast<double>(motions.size()),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["s_per_tick"] = perTick(motions.size());
 }
 BENCHMARK(BM_ViewCameraMoves1000_Baseline)->Unit(benchmark::kMillisecond)->Iterations(20);
 
