@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -295,6 +296,23 @@ TEST_F(SpaceMouseWindowTest, ReportsTurnTheCameraAndTheFitButtonFitsIt)
     EXPECT_EQ(fits.count(), 1) << "a held button asks once";
     render();
     screenshot("space_mouse_fitted");
+}
+
+TEST_F(SpaceMouseWindowTest, ADeviceThatStopsReportingWhileDeflectedComesToRest)
+{
+    const Handle(Graphic3d_Camera) start = camera();
+    QElapsedTimer clock;
+    clock.start();
+    send(report(1, {0, 0, 300, 0, 0, 0}));
+    ASSERT_TRUE(mouse_->isMoving());
+    // No release ever comes: after a second without reports the counts count as released.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, 10000));
+    EXPECT_GE(clock.elapsed(), 1000) << "the last counts hold for a second";
+    EXPECT_EQ(mouse_->translation(), (SpaceMouseAxes{0, 0, 0}));
+    EXPECT_LT(camera()->Scale(), start->Scale()) << "pushing the cap down zoomed in";
+    const Handle(Graphic3d_Camera) rest = camera();
+    QTest::qWait(100);
+    EXPECT_TRUE(same(camera(), rest)) << "at rest the camera stays";
 }
 
 TEST_F(SpaceMouseWindowTest, ReportsItMustIgnoreChangeNothing)
