@@ -244,6 +244,10 @@ void MainWindow::updateTitle()
 
 void MainWindow::resetForDocumentChange()
 {
+    // The edited sketch belongs to the old document.
+    if (sketchSession_ != nullptr) {
+        sketchSession_->stop();
+    }
     viewport_->clearSelection();
 }
 

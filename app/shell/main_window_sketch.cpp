@@ -20,6 +20,15 @@ namespace {
 
 constexpr int kToolCount = 20;
 
+/// Whether the session handles the tool's input: selecting and the drawing tools. The dimension,
+/// constraint and editing tools and text placement have no handler yet; their actions stay off.
+bool sessionHandles(int tool)
+{
+    const auto value = static_cast<SketchTool>(tool);
+    return value == SketchTool::Select || (value >= SketchTool::Line && value <= SketchTool::Slot) ||
+           value == SketchTool::CenterRectangle;
+}
+
 }  // namespace
 
 void MainWindow::buildSketchSession()
@@ -80,7 +89,7 @@ void MainWindow::buildSketchSession()
     hooks_.sketchName = [this] { return QString::fromStdString(sketchSession_->sketchName()); };
     hooks_.sketchTool = [this] { return static_cast<int>(sketchSession_->tool()); };
     hooks_.setSketchTool = [this](int tool) {
-        if (tool >= 0 && tool < kToolCount) {
+        if (tool >= 0 && tool < kToolCount && sessionHandles(tool)) {
             sketchSession_->setTool(static_cast<SketchTool>(tool));
         }
     };
@@ -169,6 +178,12 @@ void MainWindow::setSketchMode(bool active)
     updateToolStrips();
     finishSketchButton_->setVisible(active);
     setSketchActionsEnabled(active);
+    for (const auto& [action, tool] : actions_.sketchTools) {
+        if (!sessionHandles(tool)) {
+            action->setEnabled(false);
+        }
+    }
+    actions_.dimension->setEnabled(false);
     if (!active) {
         if (footprintCard_ != nullptr && footprintCard_->isVisible() && hooks_.closeFootprintPanel) {
             hooks_.closeFootprintPanel();

@@ -397,6 +397,147 @@ TEST_F(MainWindowSketch, EscapeDropsTheStepThenSelectsThenEndsAndADeleteEndsToo)
     call("delete_object", {{"object", "Sketch1"}});
     EXPECT_FALSE(session().isActive()) << "deleting the edited sketch ends its editing";
     EXPECT_FALSE(bannerShown());
+
+    // A new document takes the edited sketch with it.
+    call("undo", Json::object());
+    openSketchFromRow();
+    window().newDocument();
+    EXPECT_FALSE(session().isActive());
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(stripShown());
+}
+
+TEST_F(MainWindowSketch, TheBarRefusesWhatDoesNotReadAndEnterThenAddsNothing)
+{
+    openSketchFromRow();
+    keys({"l"});
+    clickAt(5.0, 5.0);
+    moveTo(20.0, 5.0);
+    // A digit starts typing in the bar; the rest goes into its first field.
+    keys({"1", "BackSpace", "a", "b", "c"});
+    LengthEdit* length = window().dimensionBar()->editor("length");
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->text(), "abc");
+    EXPECT_TRUE(length->property("error").toBool());
+    // In the window a word is looked for among the document's parameters.
+    EXPECT_EQ(length->toolTip(), "There's no parameter 'abc'.");
+    screenshot("bar_error");
+    const qsizetype start = logLines().size();
+    keys({"Return"});
+    EXPECT_TRUE(loggedCalls(start).isEmpty()) << "nothing is drawn at the cursor";
+    EXPECT_EQ(length->text(), "abc") << "the refused text stays to be mended";
+    EXPECT_TRUE(length->property("error").toBool());
+    // Lengths take no exponents: the stray word is named.
+    keys({"ctrl+a", "1", "e", "4", "0", "0"});
+    EXPECT_EQ(length->toolTip(), "Unexpected text after the value.");
+    keys({"Return"});
+    EXPECT_TRUE(loggedCalls(start).isEmpty());
+    // Mended, Enter draws.
+    keys({"ctrl+a", "3", "0", "Return"});
+    const QStringList calls = loggedCalls(start);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.front(), R"(add_line(sketch="Sketch1", x1=5, y1=5, x2=35, y2=5))");
+    EXPECT_FALSE(length->property("error").toBool()) << "the bar was cleared with its error look";
+}
+
+TEST_F(MainWindowSketch, PolygonSidesOutsideTheRangeShowTheirMessageAndAreKeptForTheNext)
+{
+    openSketchFromRow();
+    keys({"g"});
+    EXPECT_EQ(session().tool(), SketchTool::Polygon);
+    clickAt(0.0, 0.0);
+    moveTo(10.0, 0.0);
+    LengthEdit* sides = window().dimensionBar()->editor("sides");
+    ASSERT_NE(sides, nullptr);
+    EXPECT_EQ(sides->placeholderText(), "6");
+    const qsizetype start = logLines().size();
+    keys({"2"});
+    EXPECT_TRUE(sides->property("error").toBool());
+    EXPECT_EQ(sides->toolTip(), "Enter a whole number from 3 to 1000.");
+    screenshot("polygon_sides_error");
+    keys({"Return"});
+    EXPECT_TRUE(loggedCalls(start).isEmpty());
+    keys({"BackSpace", "8", "Return"});
+    const QStringList calls = loggedCalls(start);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.front(),
+              R"(add_polygon(sketch="Sketch1", cx=0, cy=0, sides=8, radius=10, rotation=0))");
+    EXPECT_EQ(session().polygonSides(), 8);
+    clickAt(40.0, 0.0);
+    moveTo(45.0, 0.0);
+    EXPECT_EQ(sides->placeholderText(), "8") << "the next polygon starts with the last one's sides";
+}
+
+TEST_F(MainWindowSketch, CirclesCentreRectanglesSplinesAndArcsSendTheirRecords)
+{
+    openSketchFromRow();
+    // A circle on the origin with a typed diameter.
+    keys({"c"});
+    clickAt(0.0, 0.0);
+    moveTo(6.0, 0.0);
+    qsizetype start = logLines().size();
+    keys({"1", "2", "Return"});
+    EXPECT_EQ(loggedCalls(start).join("\n").toStdString(),
+              QStringList({R"(add_circle(sketch="Sketch1", cx=0, cy=0, radius=6))",
+                           R"(add_constraint(sketch="Sketch1", type="coincident", a="Circle1.center", b="Origin"))",
+                           R"(add_constraint(sketch="Sketch1", type="diameter", a="Circle1", value=12))"})
+                  .join("\n")
+                  .toStdString());
+
+    // A centre rectangle: the sides, two construction diagonals and a plain centre point.
+    keys({"shift+r"});
+    EXPECT_EQ(session().tool(), SketchTool::CenterRectangle);
+    start = logLines().size();
+    clickAt(40.0, 20.0);
+    clickAt(50.0, 25.0);
+    // The second midpoint is left out: a rectangle's diagonals already halve each other.
+    const QStringList rectangle{
+        R"(add_line(sketch="Sketch1", x1=30, y1=15, x2=50, y2=15))",
+        R"(add_line(sketch="Sketch1", x1=50, y1=15, x2=50, y2=25))",
+        R"(add_line(sketch="Sketch1", x1=50, y1=25, x2=30, y2=25))",
+        R"(add_line(sketch="Sketch1", x1=30, y1=25, x2=30, y2=15))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line1.end", b="Line2.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line2.end", b="Line3.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line3.end", b="Line4.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line4.end", b="Line1.start"))",
+        R"(add_constraint(sketch="Sketch1", type="horizontal", a="Line1"))",
+        R"(add_constraint(sketch="Sketch1", type="vertical", a="Line2"))",
+        R"(add_constraint(sketch="Sketch1", type="horizontal", a="Line3"))",
+        R"(add_constraint(sketch="Sketch1", type="vertical", a="Line4"))",
+        R"(add_line(sketch="Sketch1", x1=30, y1=15, x2=50, y2=25, construction=true))",
+        R"(add_line(sketch="Sketch1", x1=50, y1=15, x2=30, y2=25, construction=true))",
+        R"(add_point(sketch="Sketch1", x=40, y=20))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line5.start", b="Line1.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line5.end", b="Line3.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line6.start", b="Line2.start"))",
+        R"(add_constraint(sketch="Sketch1", type="coincident", a="Line6.end", b="Line4.start"))",
+        R"(add_constraint(sketch="Sketch1", type="midpoint", a="Point1", b="Line5"))",
+    };
+    EXPECT_EQ(loggedCalls(start).join("\n").toStdString(), rectangle.join("\n").toStdString());
+    // One step: undo takes the sides, diagonals, centre and constraints together.
+    call("undo", Json::object());
+    const Json afterUndo = Json::parse(call("get_sketch", {{"sketch", "Sketch1"}}));
+    EXPECT_EQ(afterUndo["entities"].size(), 1u) << "only the circle stays";
+    call("redo", Json::object());
+
+    // A spline of two points ends with Enter, open.
+    keys({"s"});
+    EXPECT_EQ(session().tool(), SketchTool::Spline);
+    start = logLines().size();
+    clickAt(-40.0, -20.0);
+    clickAt(-20.0, -30.0);
+    keys({"Return"});
+    EXPECT_EQ(loggedCalls(start).value(0), R"(add_spline(sketch="Sketch1", points="-40,-20; -20,-30"))");
+
+    // An arc from its start and end through a third point.
+    keys({"a"});
+    start = logLines().size();
+    clickAt(-40.0, 40.0);
+    clickAt(-20.0, 40.0);
+    clickAt(-30.0, 50.0);
+    EXPECT_EQ(loggedCalls(start).value(0),
+              R"(add_arc(sketch="Sketch1", cx=-30, cy=40, radius=10, start_angle=180, sweep_angle=-180))");
+    screenshot("tools_drawn");
 }
 
 /// A command argument as a client writes it.
