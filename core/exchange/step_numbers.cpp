@@ -150,50 +150,46 @@ std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text
 
 std::optional<std::string> findStepInstanceFault(std::string_view text)
 {
+    // Every "#N =" counts as a definition wherever it stands, in strings and comments too: the
+    // kernel's lexer ends strings and quoted binaries by rules of its own, so a scan that passed
+    // over what it took for a string could miss a second definition the kernel then reads. A
+    // file whose comments or strings repeat a definition is refused with the rest.
     constexpr std::uint64_t kLargestName = std::numeric_limits<std::int32_t>::max();
     std::unordered_map<std::uint64_t, std::uint64_t> definedOn;  // name -> line
     std::uint64_t line = 1;
     std::size_t at = 0;
     const std::size_t end = text.size();
-    bool statementStart = true;  // nothing but blanks and comments since the last ';'
     while (at < end) {
         const char c = text[at];
         if (c == '\n') {
             ++line;
             ++at;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
+            continue;
+        }
+        if (c != '#') {
             ++at;
-        } else if (const bool quoted = c == '\'' || c == '"'; skipQuotedOrComment(text, at, line)) {
-            if (quoted) statementStart = false;
-        } else if (c == '#') {
-            const bool defines = statementStart;
-            statementStart = false;
-            const std::size_t first = ++at;
-            while (at < end && isDigit(text[at])) ++at;
-            if (at == first) continue;
-            std::uint64_t name = 0;
-            const auto [next, error] = std::from_chars(text.data() + first, text.data() + at, name);
-            (void)next;
-            if (error != std::errc() || name > kLargestName) {
-                return "names an instance past " + std::to_string(kLargestName) + " (#" +
-                       text::excerpt(std::string(text.substr(first, std::min<std::size_t>(at - first, 40)))) +
-                       " on line " + std::to_string(line) + ")";
-            }
-            if (!defines) continue;
-            std::size_t after = at;
-            while (after < end && (text[after] == ' ' || text[after] == '\t' || text[after] == '\r' ||
-                                   text[after] == '\n')) {
-                ++after;
-            }
-            if (after >= end || text[after] != '=') continue;
-            const auto [place, added] = definedOn.emplace(name, line);
-            if (!added) {
-                return "defines #" + std::to_string(name) + " twice (lines " + std::to_string(place->second) +
-                       " and " + std::to_string(line) + ")";
-            }
-        } else {
-            statementStart = c == ';';
-            ++at;
+            continue;
+        }
+        const std::size_t first = ++at;
+        while (at < end && isDigit(text[at])) ++at;
+        if (at == first) continue;
+        std::uint64_t name = 0;
+        const auto [next, error] = std::from_chars(text.data() + first, text.data() + at, name);
+        (void)next;
+        if (error != std::errc() || name > kLargestName) {
+            return "names an instance past " + std::to_string(kLargestName) + " (#" +
+                   text::excerpt(std::string(text.substr(first, std::min<std::size_t>(at - first, 40)))) +
+                   " on line " + std::to_string(line) + ")";
+        }
+        std::size_t after = at;
+        while (after < end && (text[after] == ' ' || text[after] == '\t' || text[after] == '\r' || text[after] == '\n')) {
+            ++after;
+        }
+        if (after >= end || text[after] != '=') continue;
+        const auto [place, added] = definedOn.emplace(name, line);
+        if (!added) {
+            return "defines #" + std::to_string(name) + " twice (lines " + std::to_string(place->second) + " and " +
+                   std::to_string(line) + ")";
         }
     }
     return std::nullopt;

@@ -26,9 +26,10 @@ struct NonFiniteStepNumber {
 /// numbers.
 std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text);
 
-/// The first fault of the instance names outside strings and comments, said as the middle of a
-/// sentence ("defines #12 twice (lines 40 and 52)", "names an instance past 2147483647 (#9999999999
-/// on line 7)"); nothing when every instance is defined once and every name fits.
+/// The first fault of the instance names, said as the middle of a sentence ("defines #12 twice
+/// (lines 40 and 52)", "names an instance past 2147483647 (#9999999999 on line 7)"); nothing when
+/// every instance is defined once and every name fits. Names are looked for everywhere, in strings
+/// and comments too, so that no reading of where a string ends can hide one from this look.
 std::optional<std::string> findStepInstanceFault(std::string_view text);
 
 }  // namespace cad

@@ -285,14 +285,23 @@ TEST(StepNumbers, OnlyNumbersOutsideStringsAndCommentsCount)
 
 TEST(StepNumbers, InstancesAreDefinedOnceAndNamedWithinAnInt)
 {
+    // Definitions are looked for everywhere: where a string or binary ends is the kernel's lexer's
+    // own reading (a lone double quote is no binary to it, an apostrophe ends a string only before a
+    // comma or parenthesis), so nothing that looks quoted may hide a second one.
     const std::pair<std::string, std::string> cases[] = {
-        {"DATA;\n#1=A(#2);\n#2=B('#1=');\n/* #2= */ #3 = C(#1);", ""},
+        {"DATA;\n#1=A(#2);\n#2=B(#1);\n#3 = C((#1,#2),#3);", ""},
         {"DATA;\n#1=A(#2);\n#2=B();\n#1 =\nC();", "defines #1 twice (lines 2 and 4)"},
         {"DATA;#7=A();/*x*/#7=B();", "defines #7 twice (lines 1 and 1)"},
+        {"DATA;\n#05=A();\n#5=B();", "defines #5 twice (lines 2 and 3)"},
+        {"DATA;\n#1=A() #1=B();", "defines #1 twice (lines 2 and 2)"},
+        {"DATA;\n#1=A(\"x);\n#1=B(\"y);", "defines #1 twice (lines 2 and 3)"},
+        {"DATA;\n#1=A('it's');\n#2=B('x');\n#1=C();", "defines #1 twice (lines 2 and 4)"},
+        {"DATA;\n/* #5=A(); */\n#5=A();", "defines #5 twice (lines 2 and 3)"},
+        {"DATA;\n#1=A('#1=');", "defines #1 twice (lines 2 and 2)"},
         {"DATA;\n#2147483647=A();", ""},
         {"DATA;\n#1=A(#2147483648);", "names an instance past 2147483647 (#2147483648 on line 2)"},
         {"DATA;\n#4294967297=A();", "names an instance past 2147483647 (#4294967297 on line 2)"},
-        {"DATA;\n#1=A('it''s #1=');\n#2=A((#1,#1));", ""},
+        {"DATA;\n#1=A('#99999999999');", "names an instance past 2147483647 (#99999999999 on line 2)"},
     };
     for (const auto& [text, fault] : cases) {
         const std::optional<std::string> found = findStepInstanceFault(text);
