@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include <QTimer>
+
 #include <AIS_InteractiveContext.hxx>
 #include <Prs3d_Drawer.hxx>
 #include <Prs3d_LineAspect.hxx>
@@ -105,27 +107,30 @@ void FormCard::show(const FeatureForm::Spec& spec, FormSession session,
     }
 }
 
+// One guard around every callback: a form's own fault is its message, never an escape.
+template <class Work, class OnFailure>
+auto FormCard::guarded(Work&& work, OnFailure&& onFailure)
+{
+    using Value = decltype(work());
+    std::optional<Value> value;
+    const auto run = [&] {
+        const geometry::CommandDeadline limit(geometry::kCommandKernelLimit);
+        value.emplace(geometry::withKernelGuard(work, onFailure));
+    };
+    if (host_.runResponsive) {
+        host_.runResponsive(run);
+    } else {
+        run();
+    }
+    return value ? std::move(*value) : onFailure(std::string("The form's work was abandoned."));
+}
+
 void FormCard::refresh()
 {
     if (!isOpen()) {
         return;
     }
     ++refreshCount_;
-    // One guard around every callback: a form's own fault is its message, never an escape.
-    const auto guarded = [this](auto&& work, auto&& onFailure) {
-        using Value = decltype(work());
-        std::optional<Value> value;
-        const auto run = [&] {
-            const geometry::CommandDeadline limit(geometry::kCommandKernelLimit);
-            value.emplace(geometry::withKernelGuard(work, onFailure));
-        };
-        if (host_.runResponsive) {
-            host_.runResponsive(run);
-        } else {
-            run();
-        }
-        return value ? std::move(*value) : onFailure(std::string("The form's work was abandoned."));
-    };
 
     QString message;
     bool error = false;
@@ -154,7 +159,8 @@ void FormCard::refresh()
         error = true;
         ready = false;
     }
-    if (ready && session_.command) {
+    const bool picksMissing = !form_->picksComplete();
+    if (session_.command && (ready || (picksMissing && message.isEmpty() && session_.commandNamesMissingPicks))) {
         const Result<CommandRecord> record = guarded([&] { return session_.command(*form_); },
                                                      [](const std::string& text) -> Result<CommandRecord> {
                                                          return Error{text};
@@ -189,7 +195,21 @@ void FormCard::refresh()
     formPreviewMessage.clear();
     formPreviewError = false;
     TopoDS_Shape shape;
+    if (ready && !failed && session_.preview && session_.previewNextTurn) {
+        // The shown preview stays until the one of this refresh is built.
+        pendingRefresh_ = refreshCount_;
+        if (!previewPending_) {
+            previewPending_ = true;
+            QTimer::singleShot(0, this, &FormCard::runPendingPreview);
+        }
+        form_->setMessage(message, error);
+        form_->setAcceptEnabled(ready);
+        viewport_->requestRedraw();
+        return;
+    }
+    previewPending_ = false;
     if (ready && !failed && session_.preview) {
+        ++previewRuns_;
         shape = guarded([&] { return session_.preview(*form_); }, [&](const std::string& text) {
             fail(text);
             return TopoDS_Shape();
@@ -213,6 +233,45 @@ void FormCard::refresh()
     }
     form_->setMessage(message, error);
     form_->setAcceptEnabled(ready);
+    viewport_->requestRedraw();
+}
+
+void FormCard::runPendingPreview()
+{
+    if (!previewPending_) {
+        return;
+    }
+    previewPending_ = false;
+    if (!isOpen() || !session_.preview) {
+        return;
+    }
+    // The form as the last refresh left it: that refresh found it ready.
+    const std::uint64_t asked = pendingRefresh_;
+    formPreviewMessage.clear();
+    formPreviewError = false;
+    QString failure;
+    ++previewRuns_;
+    TopoDS_Shape shape = guarded([&] { return session_.preview(*form_); }, [&](const std::string& text) {
+        failure = QString::fromStdString(text);
+        return TopoDS_Shape();
+    });
+    if (!isOpen() || previewPending_ || asked != pendingRefresh_) {
+        // The form closed or changed while the preview was built: a newer turn shows its own.
+        return;
+    }
+    if (!failure.isEmpty()) {
+        shape.Nullify();
+        dragHandleKey_.clear();
+        dragHandle_->dismiss();
+        form_->setMessage(failure, true);
+        form_->setAcceptEnabled(false);
+    } else if (form_->message().isEmpty() && !formPreviewMessage.isEmpty()) {
+        form_->setMessage(formPreviewMessage, formPreviewError);
+        if (formPreviewError) {
+            form_->setAcceptEnabled(false);
+        }
+    }
+    showPreview(shape);
     viewport_->requestRedraw();
 }
 
@@ -299,6 +358,7 @@ void FormCard::close()
         return;
     }
     picker_->deactivate();
+    previewPending_ = false;
     dragHandle_->dismiss();
     dragHandleKey_.clear();
     removePreview();

@@ -74,6 +74,12 @@ struct FormSession {
     /// 0 opaque, 1 invisible.
     double previewTransparency = 0.55;
     bool previewOnTop = false;
+    /// The preview is built on the next turn of the event loop, once for a burst of changes; the
+    /// record, message and OK state still follow every change at once.
+    bool previewNextTurn = false;
+    /// `command` runs even while a required pick is missing, so its text says which one; OK stays
+    /// disabled until every required pick is made.
+    bool commandNamesMissingPicks = false;
 };
 
 /// A definition's evaluation kept for the rest of one refresh of the card: the record, the drag
@@ -159,6 +165,8 @@ public:
     const QString& dragHandleKey() const { return dragHandleKey_; }
     /// Counts the refreshes; callbacks that share work within one refresh compare it.
     std::uint64_t refreshCount() const { return refreshCount_; }
+    /// Counts the runs of the open forms' `preview` callbacks.
+    std::uint64_t previewRuns() const { return previewRuns_; }
     /// The preview presentation; null before the first preview of a form.
     const opencascade::handle<AIS_Shape>& previewPresentation() const { return preview_; }
 
@@ -173,6 +181,12 @@ private:
     void routeEscape();
     void showPreview(const TopoDS_Shape& shape);
     void removePreview();
+    /// Builds the preview put off by a refresh of a form that builds it on the next turn.
+    void runPendingPreview();
+    /// Runs `work` under the command's time limit with the window painting, turning the kernel's
+    /// failures into `onFailure`'s value.
+    template <class Work, class OnFailure>
+    auto guarded(Work&& work, OnFailure&& onFailure);
 
     Document& document_;
     rendering::Viewport* viewport_ = nullptr;
@@ -187,6 +201,10 @@ private:
     QString dragHandleKey_;
     bool inOnChange_ = false;
     std::uint64_t refreshCount_ = 0;
+    /// A preview waits for the next turn of the event loop (the refresh that asked for it).
+    bool previewPending_ = false;
+    std::uint64_t previewRuns_ = 0;
+    std::uint64_t pendingRefresh_ = 0;
 };
 
 }  // namespace cad::ui

@@ -376,6 +376,9 @@ public:
     void openProjectForm();
     void openPlaneForm(const std::string& name);
     void openSectionForm(const std::string& name);
+    /// The form of a parametric feature kind ("Revolve", "SplitBody", ...): a new feature for an
+    /// empty `editName`, else an edit of that feature; nothing for a kind or name it can't find.
+    void openFeatureForm(const std::string& kind, const std::string& editName);
 
     /// The command stack's listener: the command log, the title and save button, the autosave
     /// hook, a failure's toast, the cards' previews, the unit, the sketch session and the action

@@ -1,9 +1,13 @@
 // The main window's form card: made once with what it asks of the window (the command stack, the
 // other cards, the sketch session, the overlays and hover texts), the hooks it fills, the drag
 // handle's values routed to the open form first, and the forms the window's actions open.
+#include <cmath>
+
+#include <QSettings>
 #include <QString>
 
 #include "app/chrome/drag_handle.h"
+#include "app/forms/param_feature_form.h"
 #include "app/forms/window_forms.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
@@ -44,6 +48,9 @@ void MainWindow::setupForms()
     hooks_.openProjectForm = [this] { openProjectForm(); };
     hooks_.openPlaneForm = [this](const QString& name) { openPlaneForm(name.toStdString()); };
     hooks_.openSectionForm = [this](const QString& name) { openSectionForm(name.toStdString()); };
+    hooks_.openFeatureForm = [this](const QString& kind, const QString& name) {
+        openFeatureForm(kind.toStdString(), name.toStdString());
+    };
     hooks_.isFormOpen = [this] { return isFormOpen(); };
     hooks_.closeForm = [this] { closeForm(); };
     // The unit reaches the open form too; whoever set the hook before keeps being called.
@@ -106,6 +113,26 @@ void MainWindow::openSectionForm(const std::string& name)
 {
     formCard_->form().setUnit(document_.lengthUnit());
     ui::openSectionForm(*formCard_, name);
+}
+
+void MainWindow::openFeatureForm(const std::string& kind, const std::string& editName)
+{
+    FeatureFormWindow window;
+    window.stack = &stack_;
+    window.runResponsive = [this](const std::function<void()>& work) { runResponsive(work); };
+    window.showToast = [this](const QString& text) { showToast(text); };
+    window.setDesignTab = [this](int tab) { setDesignTab(tab); };
+    window.browserSelection = hooks_.browserSelection;
+    // The sheet preferences; a stored value that is no finite length keeps the default.
+    const auto preference = [](const char* key, double fallback, double least) {
+        bool ok = false;
+        const double value = QSettings().value(QLatin1String(key), fallback).toDouble(&ok);
+        return ok && std::isfinite(value) && value >= least ? value : fallback;
+    };
+    window.sheetThickness = [preference] { return preference("prefs/sheetThickness", 1.5, 1e-6); };
+    window.sheetBendRadius = [preference] { return preference("prefs/sheetBendRadius", 0.0, 0.0); };
+    formCard_->form().setUnit(document_.lengthUnit());
+    openParamFeatureForm(*formCard_, window, kind, editName);
 }
 
 }  // namespace cad::ui
