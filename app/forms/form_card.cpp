@@ -13,7 +13,9 @@
 #include "app/chrome/drag_handle.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/forms/reference_picker.h"
+#include "app/rendering/document_presenter.h"
 #include "app/rendering/looks.h"
+#include "app/rendering/view_mesh.h"
 #include "app/rendering/viewport.h"
 #include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
@@ -24,6 +26,17 @@ namespace {
 constexpr double kPreviewEdgeWidth = 1.5;
 constexpr double kPreviewWireWidth = 2.5;
 constexpr int kShadedMode = 1;
+/// A preview's chordal deviation against a shown body's of the same size.
+constexpr double kPreviewCoarsening = 4.0;
+
+/// The presentation draws the mesh its shape has; a shape left unmeshed is meshed by the view.
+void meshPreviewAt(const opencascade::handle<AIS_Shape>& preview, double deviation)
+{
+    preview->Attributes()->SetAutoTriangulation(deviation > 0.0 ? Standard_False : Standard_True);
+    if (deviation > 0.0) {
+        setMeshDeviation(preview, deviation);
+    }
+}
 
 Quantity_Color defaultPreviewColor()
 {
@@ -284,13 +297,18 @@ void FormCard::showPreview(const TopoDS_Shape& shape)
         }
         return;
     }
+    // Meshed here, under the limits the view's meshing keeps, rather than unbounded in the next
+    // paint; coarser than a body's: faces the preview shares with a shown body keep their mesh.
+    const double deviation = meshForView(shape, kPreviewCoarsening * meshDeviation(shape)).deviation;
     if (!preview_.IsNull()) {
         preview_->SetShape(shape);
+        meshPreviewAt(preview_, deviation);
         context->Display(preview_, kShadedMode, -1, Standard_False);
         context->Redisplay(preview_, Standard_False);
         return;
     }
     preview_ = new AIS_Shape(shape);
+    meshPreviewAt(preview_, deviation);
     const Quantity_Color color = session_.previewColor.value_or(defaultPreviewColor());
     preview_->SetColor(color);
     preview_->SetTransparency(session_.previewTransparency);

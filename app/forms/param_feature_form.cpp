@@ -297,16 +297,27 @@ TopoDS_Shape featurePreview(const FormContext& context, PreviewMemo& memo, const
     const Result<Json> params = featureParamsFromRecord(record.value(), *context.spec);
     if (!params.ok()) return {};
     geometry::NamedShape before;
+    Json built = params.value();
     if (!context.spec->makesBody) {
-        if (const GeometryObject* body = previewBody(context, params.value())) before = body->shape();
+        if (const GeometryObject* body = previewBody(context, built)) {
+            before = body->shape();
+            // The preview belongs to no body, so faces to take away are named within it.
+            if (auto faces = built.find("faces"); faces != built.end() && faces->is_array()) {
+                const std::string prefix = body->name() + "/";
+                for (Json& face : *faces) {
+                    if (face.is_string() && face.get<std::string>().starts_with(prefix)) {
+                        face = face.get<std::string>().substr(prefix.size());
+                    }
+                }
+            }
+        }
     }
-    if (memo.valid && memo.params == params.value() && memo.body.IsSame(before.shape) &&
-        memo.body.IsEqual(before.shape)) {
+    if (memo.valid && memo.params == built && memo.body.IsEqual(before.shape)) {
         return memo.shape;
     }
-    const Result<geometry::NamedShape> built =
-        buildParamFeature(*context.document, context.spec->type, params.value(), before, "Preview");
-    memo = {params.value(), before.shape, built.ok() ? built.value().shape : TopoDS_Shape(), true};
+    const Result<geometry::NamedShape> shape =
+        buildParamFeature(*context.document, context.spec->type, built, before, "Preview");
+    memo = {built, before.shape, shape.ok() ? shape.value().shape : TopoDS_Shape(), true};
     return memo.shape;
 }
 

@@ -83,6 +83,7 @@ public:
 private:
     void forget(const DocumentObject& object)
     {
+        picker_.highlightedPicks_.reset();
         if (object.typeName() != "Sketch") return;
         picker_.regionCache_.erase(object.name());
         picker_.caches_->forgetSketch(object.name());
@@ -122,6 +123,7 @@ void ReferencePicker::activate(const Filter& filter)
         context->SetAutomaticHilight(Standard_False);
         active_ = true;
         highlight_ = displayOverlay(context, kHighlightStyle);
+        highlightedPicks_.reset();
         hover_ = displayOverlay(context, kHoverStyle);
         viewport_->clearSelection();
         viewport_->setTool(this);
@@ -167,13 +169,16 @@ void ReferencePicker::deactivate()
 void ReferencePicker::setMarkers(std::vector<Marker> markers)
 {
     markerList_ = std::move(markers);
+    highlightedPicks_.reset();
     showMarkers();
     viewport_->requestRedraw();
 }
 
 void ReferencePicker::showDatums()
 {
-    planeSize_ = originPlaneSize(*document_, &caches_->originSizes);
+    const double size = originPlaneSize(*document_, &caches_->originSizes);
+    if (size != planeSize_) highlightedPicks_.reset();
+    planeSize_ = size;
     const std::vector<Handle(AIS_InteractiveObject)> all = makeOriginPlanePresentations(planeSize_, true);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const bool wanted = i < kFirstAxis     ? filter_.originPlanes

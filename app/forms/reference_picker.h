@@ -212,6 +212,9 @@ private:
     std::vector<Marker> markerList_;
     Handle(AIS_Shape) markerPresentation_;
     Handle(AIS_Shape) highlight_;
+    /// The picks the highlight draws, until the document changes: unchanged picks are not
+    /// resolved and drawn again.
+    std::optional<std::vector<std::string>> highlightedPicks_;
     Handle(AIS_Shape) hover_;
     std::string hoverKey_;
     std::map<std::string, RegionList> regionCache_;

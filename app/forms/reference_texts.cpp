@@ -173,7 +173,8 @@ TopoDS_Shape ReferencePicker::resolve(const std::string& reference) const
 
 void ReferencePicker::showPicked(const std::vector<std::string>& references)
 {
-    if (!active_) return;
+    if (!active_ || highlightedPicks_ == references) return;
+    highlightedPicks_.reset();
     TopoDS_Compound shapes;
     BRep_Builder builder;
     builder.MakeCompound(shapes);
@@ -199,6 +200,7 @@ void ReferencePicker::showPicked(const std::vector<std::string>& references)
             }
             highlight_->SetShape(shapes);
             viewport_->context()->Redisplay(highlight_, Standard_False);
+            highlightedPicks_ = references;
         },
         [&](const std::string& failure) { qCWarning(pickerLog) << "picks not drawn:" << failure.c_str(); });
     viewport_->requestRedraw();
