@@ -1,12 +1,10 @@
 // The main window's form card: made once with what it asks of the window (the command stack, the
 // other cards, the sketch session, the overlays and hover texts), the hooks it fills, the drag
 // handle's values routed to the open form first, and the forms the window's actions open.
-#include <cmath>
-
-#include <QSettings>
 #include <QString>
 
 #include "app/chrome/drag_handle.h"
+#include "app/chrome/preferences.h"
 #include "app/forms/param_feature_form.h"
 #include "app/forms/window_forms.h"
 #include "app/rendering/viewport.h"
@@ -123,14 +121,8 @@ void MainWindow::openFeatureForm(const std::string& kind, const std::string& edi
     window.showToast = [this](const QString& text) { showToast(text); };
     window.setDesignTab = [this](int tab) { setDesignTab(tab); };
     window.browserSelection = hooks_.browserSelection;
-    // The sheet preferences; a stored value that is no finite length keeps the default.
-    const auto preference = [](const char* key, double fallback, double least) {
-        bool ok = false;
-        const double value = QSettings().value(QLatin1String(key), fallback).toDouble(&ok);
-        return ok && std::isfinite(value) && value >= least ? value : fallback;
-    };
-    window.sheetThickness = [preference] { return preference("prefs/sheetThickness", 1.5, 1e-6); };
-    window.sheetBendRadius = [preference] { return preference("prefs/sheetBendRadius", 0.0, 0.0); };
+    window.sheetThickness = [] { return Preferences::load().sheetThickness; };
+    window.sheetBendRadius = [] { return Preferences::load().sheetBendRadius; };
     formCard_->form().setUnit(document_.lengthUnit());
     openParamFeatureForm(*formCard_, window, kind, editName);
 }

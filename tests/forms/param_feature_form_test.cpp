@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <AIS_InteractiveContext.hxx>
+
 #include "app/chrome/drag_handle.h"
 #include "app/forms/param_feature_form.h"
 #include "core/commands/command_registry.h"
@@ -229,6 +231,10 @@ TEST_F(FeatureKindForms, ASplitAndItsPiecesAreOneUndoStep)
     form().setPicks("target", {"Box1"});
     window().refreshForm();
     ASSERT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
+    // The preview comes on the next turn of the event loop.
+    QApplication::processEvents();
+    ASSERT_FALSE(card().previewPresentation().IsNull());
+    EXPECT_TRUE(view().context()->IsDisplayed(card().previewPresentation()));
 
     // With every further piece refused, the split is taken back and the form stays.
     auto& registry = const_cast<CommandRegistry&>(window().registry());
