@@ -31,25 +31,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 /// Changes per benchmark: taking 20 walls out of the plate takes seconds a build.
 constexpr int kSplitSteps = 40;
 constexpr int kDeleteSteps = 6;
 
-double percentile(std::vector<double> times, double share)
-{
-    if (times.empty()) return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(share * static_cast<double>(times.size())))];
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using cad::bench::millisecondsOf;
+using cad::bench::percentile;
 
 const cad::GeometryObject& plate(cad::ui::MainWindow& window)
 {

@@ -25,8 +25,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kSteps = 200;
 
 /// Counts the paints of a widget.
@@ -42,19 +40,8 @@ protected:
     }
 };
 
-double percentile(std::vector<double> times, double share)
-{
-    if (times.empty()) return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(share * static_cast<double>(times.size())))];
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using cad::bench::millisecondsOf;
+using cad::bench::percentile;
 
 /// Drags the open form's arrow through 200 values from `from` by `step`, timing each refresh and
 /// `bare` once per step; the events run after each step, counting the view's paints.

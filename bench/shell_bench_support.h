@@ -1,12 +1,16 @@
 // What the benchmark programs of the main window share: a shown window, 500 boxes or a plate of
-// 400 holes in it, and the program's main with the application object made as the desktop
-// program makes it.
+// 400 holes in it, timed steps and their percentiles, and the program's main with the application
+// object made as the desktop program makes it.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QTest>
@@ -17,6 +21,22 @@
 #include "core/commands/command_record.h"
 
 namespace cad::bench {
+
+/// The time at or below which `share` (0..1) of the times lie; 0 for none.
+inline double percentile(std::vector<double> times, double share)
+{
+    if (times.empty()) return 0.0;
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, static_cast<std::size_t>(share * static_cast<double>(times.size())))];
+}
+
+/// How long `work` took, ms.
+inline double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 /// A main window of 1280 x 800 shown on the display.
 inline std::unique_ptr<ui::MainWindow> shownWindow()

@@ -4,6 +4,7 @@
 // from the sketch being edited and the selection.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -221,6 +222,18 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
+    // The window fills the feature form's handler itself: taken away here, given back after.
+    struct Restore {
+        MainWindow& window;
+        std::function<void(const QString&, const QString&)> openFeatureForm = window.hooks().openFeatureForm;
+        ~Restore()
+        {
+            window.hooks().openFeatureForm = openFeatureForm;
+            window.refreshActionStates();
+        }
+    } restore{window()};
+    window().hooks().openFeatureForm = nullptr;
+    window().refreshActionStates();
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
                              "Insert from Catalogue", "Save as Footprint", "Make Component"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
