@@ -108,8 +108,8 @@ MainWindow::MainWindow(QWidget* parent)
     buildWorkspaces();
     setupForms();
     setupUpdates();
-    // Inactive until the Machine workspace shows it.
-    camPresenter_ = std::make_unique<CamPresenter>(document_, *viewport_);
+    // The presenter stays inactive until the Machine workspace shows it.
+    setupCam();
 
     // A session that cannot be acquired now tries again, under a new id, at the first autosave.
     autosaveSession_ = std::make_unique<AutosaveSession>(dataFolder());

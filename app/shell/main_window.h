@@ -25,6 +25,7 @@
 #include "app/shell/main_window_hooks.h"
 #include "app/shell/window_actions.h"
 #include "core/commands/command_registry.h"
+#include "core/cam/toolpath.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
 
@@ -49,6 +50,7 @@ class DocumentPresenter;
 class DragHandle;
 class CamPresenter;
 class DimensionFields;
+class PostDialog;
 class HistoryPanel;
 class SketchSession;
 class OverlayPanel;
@@ -380,6 +382,26 @@ public:
     /// empty `editName`, else an edit of that feature; nothing for a kind or name it can't find.
     void openFeatureForm(const std::string& kind, const std::string& editName);
 
+    // ---- The Machine workspace (main_window_cam.cpp) ------------------------------------------
+
+    /// Makes the CAM presenter, the Machine workspace's actions and its hidden "camTools" strip
+    /// after the SHEET METAL strip, and wires the browser's post request and selection; once.
+    void setupCam();
+    /// Switches the Machine workspace on, or back to the Design workspace.
+    void setMachineWorkspace(bool machine);
+    bool machineWorkspace() const { return machineWorkspace_; }
+    /// The setup toolbar commands act on: the first setup, or setup of an operation, selected in
+    /// the browser, else the document's last setup; empty without a setup.
+    std::string currentSetupName() const;
+    /// Posts the named setup, or the current one for an empty name, into the post dialog.
+    void postSetup(const std::string& setupName);
+    /// Draws the post dialog's program in the view as read back (on), or takes it away (off).
+    void showBackplot(bool on);
+    /// The post dialog; null until the first successful post.
+    PostDialog* postDialog() const { return postDialog_; }
+    /// The Machine workspace's tool strip; null before `setupCam`.
+    ToolStrip* camToolStrip() const { return camToolStrip_; }
+
     /// The command stack's listener: the command log, the title and save button, the autosave
     /// hook, a failure's toast, the cards' previews, the unit, the sketch session and the action
     /// states, in that order.
@@ -498,6 +520,11 @@ private:
     QLabel* groupLabel_ = nullptr;
     int designTab_ = 0;
     bool machineWorkspace_ = false;
+    ToolStrip* camToolStrip_ = nullptr;
+    PostDialog* postDialog_ = nullptr;
+    /// The setup whose program the post dialog shows, and the program's moves read back.
+    std::string postedSetup_;
+    std::vector<cam::Toolpath> backplotPath_;
     bool scanWorkspace_ = false;
     bool shownOnce_ = false;
 

@@ -157,6 +157,9 @@ struct MainWindowHooks {
     /// The Machine and Scan workspace switches.
     std::function<void(bool on)> setMachineWorkspace;
     std::function<void(bool on)> setScanWorkspace;
+    /// The tool library and machine dialogs.
+    std::function<void()> openToolLibrary;
+    std::function<void()> openMachines;
     /// Shows the update dialog, starting a check at once when `check`.
     std::function<void(bool check)> showUpdateDialog;
     /// Opens the dialog that sends a bug report.

@@ -254,6 +254,9 @@ void MainWindow::updateToolStrips()
     modelingTools_->setVisible(design && designTab_ == 0);
     sheetTools_->setVisible(design && designTab_ == 1);
     sketchTools_->setVisible(sketching);
+    if (camToolStrip_ != nullptr) {
+        camToolStrip_->setVisible(machineWorkspace_ && !sketching);
+    }
 }
 
 void MainWindow::applyUnit()

@@ -146,8 +146,8 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
         bool enabled;  // before the forms, workspaces and reports lend their handlers
     };
     const Expected buttons[] = {
-        {"designWorkspace", "Design", false},
-        {"camWorkspace", "CAM (Experimental)", false},
+        {"designWorkspace", "Design", true},  // the Machine workspace lends the switch
+        {"camWorkspace", "CAM (Experimental)", true},
         {"scanWorkspace", "Scan to CAD", false},
         {"documentation", "Documentation", true},
         {"tutorials", "Tutorials", true},

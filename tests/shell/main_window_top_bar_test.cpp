@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include <QAction>
@@ -226,7 +227,8 @@ TEST_F(MainWindowTopBar, WorkspaceShortcutsWaitForTheirWorkspaces)
             }
         }
         ASSERT_NE(found, nullptr) << keys;
-        EXPECT_FALSE(found->isEnabled()) << keys;
+        // The Machine workspace lends Ctrl+1 and Ctrl+2; the Scan workspace is not there yet.
+        EXPECT_EQ(found->isEnabled(), std::string_view(keys) != "Ctrl+3") << keys;
     }
     std::vector<bool> machine;
     window().hooks().setMachineWorkspace = [&machine](bool on) { machine.push_back(on); };
