@@ -14,8 +14,8 @@
 
 #include "app/chrome/icon.h"
 #include "app/rendering/toolpath_wires.h"
+#include "core/base/json_members.h"
 #include "core/cam/cam_objects.h"
-#include "core/cam/json_fields.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
 
@@ -128,9 +128,8 @@ QString defaultProgramPath(const CamSetup& setup, const QString& projectPath)
     }
     const QString name = QString::fromStdString(setup.name());
     QString program = QString::fromStdString(setup.displayName());
-    if (const Json* given = cam::findMember(setup.params(), "program_name");
-        given != nullptr && given->is_string() && !given->get<std::string>().empty()) {
-        program = QString::fromStdString(given->get<std::string>());
+    if (const std::string given = memberText(setup.params(), "program_name"); !given.empty()) {
+        program = QString::fromStdString(given);
     }
     const QString file = fileNamePart(program, fileNamePart(name, QStringLiteral("program"))) + u'.' + extension;
     if (projectPath.isEmpty()) {

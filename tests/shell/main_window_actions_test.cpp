@@ -145,8 +145,13 @@ std::vector<QAction*> sketchActions(const WindowActions& a)
 
 TEST_F(MainWindowActions, VocabularyInCreationOrderAndAFreshWindowsStates)
 {
-    // After the actions, the construction adds the three workspace shortcuts, which have no text.
-    const QStringList withShortcuts = QStringList(kCreationOrder) << QString() << QString() << QString();
+    // After the actions, the construction adds the three workspace shortcuts, which have no text,
+    // then the Machine workspace's actions.
+    const QStringList withShortcuts = QStringList(kCreationOrder)
+                                      << QString() << QString() << QString() << "New Setup" << "Facing" << "Pocket"
+                                      << "Adaptive Clearing" << "Contour" << "Drilling" << "Chamfer" << "Trace"
+                                      << "Bore" << "Thread Mill" << "V-Carve" << "Program Stop" << "Show Stock"
+                                      << "Post" << "Tool Library" << "Machines";
     EXPECT_EQ(textsOf(window().actions()), withShortcuts);
     // The creation order is the order in which the window lists its children.
     EXPECT_EQ(textsOf(window().findChildren<QAction*>(Qt::FindDirectChildrenOnly)), withShortcuts);

@@ -1,5 +1,7 @@
 // The window's CAM presenter: one for the window's life, inactive until the Machine workspace
 // switches it on, following the document, and taken down with the window while it shows things.
+#include <QAction>
+
 #include <AIS_InteractiveContext.hxx>
 
 #include "app/rendering/cam_presenter.h"
@@ -26,8 +28,14 @@ TEST_F(MainWindowCam, OwnsOneInactivePresenterThatFollowsTheDocument)
     const Handle(AIS_InteractiveContext)& context = view().context();
     EXPECT_FALSE(context->IsDisplayed(stock));
 
-    // The Machine workspace (not built yet) is what switches it on.
-    presenter->setActive(true);
+    // The Machine workspace switches it on, with Show Stock checked: the in-process stock stands in
+    // for the plain one until Show Stock is unchecked.
+    window().setMachineWorkspace(true);
+    EXPECT_TRUE(presenter->isActive());
+    ASSERT_FALSE(presenter->stockViews().empty());
+    EXPECT_TRUE(context->IsDisplayed(presenter->stockViews().front()));
+    EXPECT_FALSE(context->IsDisplayed(stock));
+    action("Show Stock")->trigger();
     EXPECT_TRUE(context->IsDisplayed(stock));
     for (const Handle(AIS_Shape)& axis : presenter->axisShapes(setup->id())) {
         EXPECT_TRUE(context->IsDisplayed(axis));
