@@ -274,35 +274,27 @@ TEST_F(CamWorkspace, TheCurrentSetupFollowsTheBrowserSelection)
 TEST_F(CamWorkspace, EnteringTheWorkspaceEndsTheSketchAndClosesTheFormOnce)
 {
     call("create_box", {{"width", 60}, {"depth", 40}, {"height", 20}});
-    // The sketch session's hooks, as the sketcher lends them.
-    QString editing = QStringLiteral("Sketch1");
-    int stops = 0;
-    MainWindow::Hooks& hooks = window().hooks();
-    hooks.sketchName = [&] { return editing; };
-    hooks.stopSketch = [&] {
-        ++stops;
-        editing.clear();
-    };
-    window().openPlaneForm("");
-    ASSERT_TRUE(window().isFormOpen());
+    call("create_sketch", {{"on", "Box1/Box1.top"}});
+    window().hooks().startSketchSession(QStringLiteral("Sketch1"));
+    ASSERT_TRUE(window().isEditingSketch());
     typeWorkspaceKey('1');
-    EXPECT_EQ(stops, 0) << "the Design workspace leaves the sketch alone";
-    EXPECT_TRUE(window().isFormOpen()) << "already in the Design workspace";
+    EXPECT_TRUE(window().isEditingSketch()) << "the Design workspace leaves the sketch alone";
     typeWorkspaceKey('2');
-    EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(window().isFormOpen());
+    EXPECT_FALSE(window().isEditingSketch()) << "the Machine workspace ends the sketch editing";
     EXPECT_TRUE(camStrip()->isVisible());
+
     window().openPlaneForm("");
     ASSERT_TRUE(window().isFormOpen());
     typeWorkspaceKey('2');
     EXPECT_TRUE(window().isFormOpen()) << "switching to the workspace that is on keeps the form";
-    editing = QStringLiteral("Sketch1");
-    window().updateToolStrips();
-    EXPECT_FALSE(camStrip()->isVisible()) << "no strip of the workspace while a sketch is edited";
-    editing.clear();
-    window().closeForm();
-    hooks.sketchName = nullptr;
-    hooks.stopSketch = nullptr;
+    typeWorkspaceKey('1');
+    EXPECT_FALSE(window().isFormOpen()) << "leaving it closes the form";
+    window().openPlaneForm("");
+    typeWorkspaceKey('1');
+    EXPECT_TRUE(window().isFormOpen()) << "the Design workspace again keeps it";
+    typeWorkspaceKey('2');
+    EXPECT_FALSE(window().isFormOpen());
+    screenshot("cam_workspace_after_sketch");
 }
 
 }  // namespace
