@@ -71,10 +71,14 @@ void addOperation(ui::MainWindow& window, const std::string& name, const CamSetu
     window.document().addObject(std::move(operation));
 }
 
+/// The benchmarks' windows, made on first use and closed before the application object goes.
+std::unique_ptr<ui::MainWindow> postingHolder;
+std::unique_ptr<ui::MainWindow> workspaceHolder;
+
 /// Box1 and Setup1 on it, whose one operation posts a program of about 100,000 lines.
 ui::MainWindow& postingWindow()
 {
-    static std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<ui::MainWindow>& window = postingHolder;
     if (!window) {
         window = bench::shownWindow();
         run(*window, CommandRecord("create_box").set("width", 200.0).set("depth", 200.0).set("height", 20.0));
@@ -150,7 +154,7 @@ BENCHMARK(BM_ReadGcodeAndPolygon_Baseline)->Unit(benchmark::kMillisecond)->UseRe
 /// 5 boxes with a setup each, 10 operations of 2,000 moves per setup.
 ui::MainWindow& workspaceWindow()
 {
-    static std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<ui::MainWindow>& window = workspaceHolder;
     if (!window) {
         window = bench::shownWindow();
         for (int i = 0; i < 5; ++i) {
@@ -217,5 +221,18 @@ BENCHMARK(BM_BarePresenterOn_Baseline)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv)
 {
-    return cad::bench::runShellBenchmarks(argc, argv, "bench_cam_workspace");
+    if (!cad::bench::prepareDisplay("bench_cam_workspace")) {
+        return 2;
+    }
+    qputenv("KESTRAVACAD_MCP", "0");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("KestravaCAD");
+    QApplication::setApplicationName("KestravaCAD-bench");
+    cad::ui::applyTheme(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    postingHolder.reset();
+    workspaceHolder.reset();
+    return 0;
 }
