@@ -350,8 +350,15 @@ CheckCase handMade(const Shop& shop, const HandMade& program)
     return out;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build models and checks some ten times slower: a sample of the random cases looks
+// for memory faults as well as all of them would.
+constexpr unsigned kPocketSeeds = 20;
+constexpr unsigned kDrillingSeeds = 5;
+#else
 constexpr unsigned kPocketSeeds = 200;
 constexpr unsigned kDrillingSeeds = 50;
+#endif
 
 class CamGougeChecks : public ::testing::Test {
 protected:
