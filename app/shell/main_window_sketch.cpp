@@ -25,8 +25,7 @@ constexpr int kToolCount = 20;
 bool sessionHandles(int tool)
 {
     const auto value = static_cast<SketchTool>(tool);
-    return value == SketchTool::Select || (value >= SketchTool::Line && value <= SketchTool::Slot) ||
-           value == SketchTool::CenterRectangle;
+    return value == SketchTool::Select || isDrawingTool(value);
 }
 
 }  // namespace

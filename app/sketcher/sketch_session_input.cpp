@@ -249,29 +249,14 @@ bool SketchSession::mousePress(const QPointF& position, Qt::KeyboardModifiers mo
     if (!isActive()) {
         return true;
     }
-    switch (tool_) {
-        case Tool::Select:
-            selectClick(position, modifiers);
-            break;
-        case Tool::Line:
-        case Tool::Rectangle:
-        case Tool::Circle:
-        case Tool::Point:
-        case Tool::Arc:
-        case Tool::CenterArc:
-        case Tool::Polygon:
-        case Tool::Spline:
-        case Tool::Slot:
-        case Tool::CenterRectangle:
-            drawingClick(position);
-            break;
-        case Tool::Text:
-            if (const std::optional<SnapResult> snap = snapAt(position)) {
-                emit textPlacementRequested(gp_Pnt2d(snap->x, snap->y));
-            }
-            break;
-        default:
-            break;
+    if (tool_ == Tool::Select) {
+        selectClick(position, modifiers);
+    } else if (isDrawingTool(tool_)) {
+        drawingClick(position);
+    } else if (tool_ == Tool::Text) {
+        if (const std::optional<SnapResult> snap = snapAt(position)) {
+            emit textPlacementRequested(gp_Pnt2d(snap->x, snap->y));
+        }
     }
     return true;
 }
@@ -376,38 +361,24 @@ void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
     if (!isActive()) {
         return;
     }
-    switch (tool_) {
-        case Tool::Select:
-            hoverSelect(position);
-            break;
-        case Tool::Line:
-        case Tool::Rectangle:
-        case Tool::Circle:
-        case Tool::Point:
-        case Tool::Arc:
-        case Tool::CenterArc:
-        case Tool::Polygon:
-        case Tool::Spline:
-        case Tool::Slot:
-        case Tool::CenterRectangle:
-        case Tool::Text: {
-            cursorSnap_ = snapAt(position);
-            if (tool_ == Tool::CenterArc && stepPoints_.size() == 2 && cursorSnap_) {
-                const gp_Pnt2d q(cursorSnap_->x, cursorSnap_->y);
-                if (q.Distance(stepPoints_[0]) > kSamePoint) {
-                    const double a =
-                        sketch::toDegrees(std::atan2(q.Y() - stepPoints_[0].Y(), q.X() - stepPoints_[0].X()));
-                    arcSweep_ += std::fmod(a - arcLastAngle_ + 540.0, 360.0) - 180.0;
-                    arcSweep_ = std::clamp(arcSweep_, -359.9, 359.9);
-                    arcLastAngle_ = a;
-                }
-            }
-            updateStepPreview(cursorSnap_);
-            break;
-        }
-        default:
-            break;
+    if (tool_ == Tool::Select) {
+        hoverSelect(position);
+        return;
     }
+    if (!isDrawingTool(tool_) && tool_ != Tool::Text) {
+        return;
+    }
+    cursorSnap_ = snapAt(position);
+    if (tool_ == Tool::CenterArc && stepPoints_.size() == 2 && cursorSnap_) {
+        const gp_Pnt2d q(cursorSnap_->x, cursorSnap_->y);
+        if (q.Distance(stepPoints_[0]) > kSamePoint) {
+            const double a = sketch::toDegrees(std::atan2(q.Y() - stepPoints_[0].Y(), q.X() - stepPoints_[0].X()));
+            arcSweep_ += std::fmod(a - arcLastAngle_ + 540.0, 360.0) - 180.0;
+            arcSweep_ = std::clamp(arcSweep_, -359.9, 359.9);
+            arcLastAngle_ = a;
+        }
+    }
+    updateStepPreview(cursorSnap_);
 }
 
 void SketchSession::mouseRelease(const QPointF&, Qt::KeyboardModifiers)

@@ -39,6 +39,12 @@ enum class SketchTool : std::int32_t {
     CenterRectangle = 19,
 };
 
+/// Whether the tool draws entities by clicks: Line to Slot, and the centre rectangle.
+inline bool isDrawingTool(SketchTool tool)
+{
+    return (tool >= SketchTool::Line && tool <= SketchTool::Slot) || tool == SketchTool::CenterRectangle;
+}
+
 /// The fewest and most sides a polygon takes from its field.
 inline constexpr int kMinPolygonSides = 3;
 inline constexpr int kMaxPolygonSides = 1000;
