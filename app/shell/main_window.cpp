@@ -107,6 +107,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildSketchSession();
     buildWorkspaces();
     setupForms();
+    setupDrawingForms();
     setupUpdates();
     // The presenter stays inactive until the Machine workspace shows it.
     setupCam();

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <AIS_InteractiveObject.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include "app/forms/form_card.h"
 #include "app/panels/origin_planes.h"
@@ -50,6 +51,7 @@ class DocumentPresenter;
 class DragHandle;
 class CamPresenter;
 class DimensionFields;
+struct DrawingFormWindow;
 class PostDialog;
 class HistoryPanel;
 class SketchSession;
@@ -382,6 +384,33 @@ public:
     /// empty `editName`, else an edit of that feature; nothing for a kind or name it can't find.
     void openFeatureForm(const std::string& kind, const std::string& editName);
 
+    // ---- Drawing files and flat patterns (main_window_drawings.cpp) ---------------------------
+
+    /// Fills the hooks of the drawing forms and the flat-pattern toggle, and wires the browser's
+    /// flat-pattern requests; once.
+    void setupDrawingForms();
+    /// The save dialog of a 2D drawing ("dxf" or "svg"), starting in the remembered "exports"
+    /// folder, else the project's; the chosen path, empty when cancelled.
+    QString chooseDrawingFile(const QString& title, const QString& baseName, const QString& format);
+    /// The Flat Pattern form of the part, or of the body selected in the view for an empty name.
+    void openFlatPatternForm(const std::string& partName);
+    /// The Nest Parts form over the bodies selected in the browser.
+    void openNestForm();
+    /// The Import Drawing action: a drawing file chosen, then its form.
+    void importDrawing();
+    /// Reads the drawing once and opens its Import form on the edited sketch (a new sketch on XY
+    /// when none is edited); a warning box when the file can't be read or placed.
+    void openImportForm(const QString& path, const std::optional<gp_Pnt2d>& dropPoint);
+    /// The body whose flat pattern is open for editing (its Fold is open); empty when none.
+    std::string editedFlatPattern() const;
+    /// Opens the body's flat pattern (unfolding it the first time), or folds it when open; one
+    /// undo step either way.
+    void editFlatPattern(const std::string& bodyName);
+    /// The Edit Flat Pattern action: the open one, else the selected, else the only sheet-metal body.
+    void editFlatPatternOfSelection();
+    /// The Finish Flat Pattern action and button and the Edit Flat Pattern text follow the document.
+    void updateFlatPatternActions();
+
     // ---- The Machine workspace (main_window_cam.cpp) ------------------------------------------
 
     /// Makes the CAM presenter, the Machine workspace's actions and its hidden "camTools" strip
@@ -445,6 +474,10 @@ private:
     bool tabIntoDimensionBar(QEvent* event);
     /// The first feature that failed to build, as a toast "<name>: <error>".
     void toastFirstFailedFeature();
+    /// What the drawing forms ask of the window.
+    DrawingFormWindow drawingFormWindow();
+    /// Hides the visible sketches of the features made while the body's flat pattern was open.
+    void hideFlatWorkSketches(const std::string& body, const std::string& foldName);
 
     Document document_;
     CommandRegistry registry_;

@@ -257,6 +257,7 @@ void MainWindow::updateToolStrips()
     if (camToolStrip_ != nullptr) {
         camToolStrip_->setVisible(machineWorkspace_ && !sketching);
     }
+    updateFlatPatternActions();
 }
 
 void MainWindow::applyUnit()

@@ -50,6 +50,11 @@ CommandRecord ImportDrawingCommand::record() const
     return record_;
 }
 
+DrawingImportOptions ImportDrawingCommand::options() const
+{
+    return DrawingImportOptions{scale_, width_, placementOf(place_), x_, y_, construction_};
+}
+
 Result<DrawingImportResult> ImportDrawingCommand::convert(const std::vector<sketch::Entity>& entities,
                                                           const std::vector<sketch::Constraint>& constraints,
                                                           std::string& format) const
@@ -57,8 +62,7 @@ Result<DrawingImportResult> ImportDrawingCommand::convert(const std::vector<sket
     Result<ImportedDrawing> drawing = readDrawingFile(path_);
     if (!drawing) return Error{drawing.error()};
     format = drawing->format;
-    const DrawingImportOptions options{scale_, width_, placementOf(place_), x_, y_, construction_};
-    return drawingToSketch(*drawing, options, entities, constraints);
+    return drawingToSketch(*drawing, options(), entities, constraints);
 }
 
 Result<std::vector<sketch::Entity>> ImportDrawingCommand::preview(
@@ -66,6 +70,15 @@ Result<std::vector<sketch::Entity>> ImportDrawingCommand::preview(
 {
     std::string format;
     Result<DrawingImportResult> converted = convert(entities, constraints, format);
+    if (!converted) return Error{converted.error()};
+    return std::move(converted->entities);
+}
+
+Result<std::vector<sketch::Entity>> ImportDrawingCommand::preview(
+    const ImportedDrawing& drawing, const std::vector<sketch::Entity>& entities,
+    const std::vector<sketch::Constraint>& constraints) const
+{
+    Result<DrawingImportResult> converted = drawingToSketch(drawing, options(), entities, constraints);
     if (!converted) return Error{converted.error()};
     return std::move(converted->entities);
 }

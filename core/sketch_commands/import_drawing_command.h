@@ -29,12 +29,19 @@ public:
     /// give), or the import's refusal; reads the file every time and changes nothing.
     Result<std::vector<sketch::Entity>> preview(const std::vector<sketch::Entity>& entities,
                                                 const std::vector<sketch::Constraint>& constraints) const;
+    /// The same for `drawing`, the command's file as read before (a form reads it once when it
+    /// opens, then places it again on every change without reading the file).
+    Result<std::vector<sketch::Entity>> preview(const ImportedDrawing& drawing,
+                                                const std::vector<sketch::Entity>& entities,
+                                                const std::vector<sketch::Constraint>& constraints) const;
 
 protected:
     CommandResult apply(std::vector<sketch::Entity>& entities,
                         std::vector<sketch::Constraint>& constraints) override;
 
 private:
+    /// How the drawing is scaled and placed.
+    DrawingImportOptions options() const;
     /// The file read and converted against the lists.
     Result<DrawingImportResult> convert(const std::vector<sketch::Entity>& entities,
                                         const std::vector<sketch::Constraint>& constraints,

@@ -18,24 +18,6 @@ std::unique_ptr<cad::test::TemporaryFolder> data;
 
 }  // namespace
 
-std::shared_ptr<bool> whenModal(std::function<bool(QWidget*)> handle)
-{
-    auto waiting = std::make_shared<bool>(true);
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || !handle(modal)) {
-            return;
-        }
-        *waiting = false;
-        timer->stop();
-        timer->deleteLater();
-    });
-    timer->start();
-    return waiting;
-}
-
 void CamWindowTest::SetUpTestSuite()
 {
     data = std::make_unique<cad::test::TemporaryFolder>("kcad-cam-window");

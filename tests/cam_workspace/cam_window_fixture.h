@@ -50,8 +50,4 @@ protected:
     static std::string dataFolder();
 };
 
-/// Calls `handle` with the application's modal widget each time the event loop turns, until it
-/// answers true; true until then means that it is still waiting.
-std::shared_ptr<bool> whenModal(std::function<bool(QWidget*)> handle);
-
 }  // namespace cad::ui::test

@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
+        sketchName_ = window().hooks().sketchName;
         listener_ = window().commandStack().addListener([this](const CommandEvent& event) {
             if (event.kind == CommandEvent::Kind::Executed) logged.push_back(event.record);
         });
@@ -42,7 +43,8 @@ protected:
         window().closeForm();
         card().host().runCommand = run_;
         window().commandStack().removeListener(listener_);
-        window().hooks().sketchName = nullptr;
+        // A test that stood in for the sketch session gives the session its hook back.
+        window().hooks().sketchName = sketchName_;
         window().setSketchActionsEnabled(false);
         window().refreshActionStates();
         FormsWindowTest::TearDown();
@@ -118,6 +120,7 @@ protected:
 private:
     CommandStack::ListenerId listener_ = 0;
     std::function<bool(const CommandRecord&)> run_;
+    std::function<QString()> sketchName_;
 };
 
 }  // namespace cad::ui::test

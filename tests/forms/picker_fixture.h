@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@
 #include "core/base/json.h"
 
 namespace cad::ui::test {
+
+/// Calls `handle` with the application's modal widget each time the event loop turns, until it
+/// answers true; true until then means that it is still waiting.
+std::shared_ptr<bool> whenModal(std::function<bool(QWidget*)> handle);
+
 
 class FormsWindowTest : public ::testing::Test {
 protected:

@@ -1,0 +1,86 @@
+// The fixture of the drawing forms' GUI tests: the form card's fixture with the toast's text, the
+// answer to the save or open dialog a form's OK or an action opens, and a folder for the files.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTest>
+
+#include <AIS_InteractiveContext.hxx>
+
+#include "tests/forms/form_card_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace cad::ui::test {
+
+class DrawingFormsTest : public FormCardTest {
+protected:
+    void SetUp() override
+    {
+        FormCardTest::SetUp();
+        folder = std::make_unique<cad::test::TemporaryFolder>("kcad-drawing-forms");
+    }
+    void TearDown() override
+    {
+        FormCardTest::TearDown();
+        folder.reset();
+    }
+
+    /// The text of the toast over the view; empty while it is hidden.
+    QString toastText()
+    {
+        auto* toast = view().findChild<QLabel*>("toast");
+        return toast != nullptr && toast->isVisible() ? toast->text() : QString();
+    }
+    /// A file of the test's folder.
+    QString file(const char* name) const { return QString::fromStdString((folder->path() / name).string()); }
+
+    /// What the file dialog showed.
+    struct Dialog {
+        bool shown = false;
+        QString title;
+        QString proposed;
+        QString filter;
+        QString directory;
+    };
+    /// Runs `open` (which opens a file dialog) and answers the dialog with `target`, or cancels it
+    /// when `target` is empty.
+    template <class Open>
+    Dialog answerFileDialog(const QString& target, Open&& open)
+    {
+        auto seen = std::make_shared<Dialog>();
+        auto waiting = whenModal([seen, target](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) return false;
+            seen->shown = true;
+            seen->title = dialog->windowTitle();
+            seen->proposed = dialog->selectedFiles().value(0);
+            seen->filter = dialog->selectedNameFilter();
+            seen->directory = dialog->directory().absolutePath();
+            if (target.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(target);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+            return true;
+        });
+        open();
+        QApplication::processEvents();
+        EXPECT_FALSE(*waiting) << "the file dialog was answered";
+        return *seen;
+    }
+    /// OK clicked on the open form, its save dialog answered with `target` (empty: cancelled).
+    Dialog saveWithOk(const QString& target)
+    {
+        return answerFileDialog(target, [this] { QTest::mouseClick(okButton(), Qt::LeftButton); });
+    }
+
+    std::unique_ptr<cad::test::TemporaryFolder> folder;
+};
+
+}  // namespace cad::ui::test
