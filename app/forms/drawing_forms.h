@@ -40,6 +40,14 @@ struct DrawingFormWindow {
     std::function<std::vector<ObjectId>()> browserSelection;
 };
 
+/// What OK of a drawing form does once its drawing is made: the save dialog (`title`, `baseName`,
+/// the form's "format"), then the curves written in `unit` with construction off and 0.01 mm chords;
+/// the writer's failure shown in the form. True when written, after the toast `toast` makes of the
+/// file's name.
+bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window, const std::vector<DrawingCurve>& curves,
+                     units::Length unit, const QString& title, const QString& baseName,
+                     const std::function<QString(const QString& fileName)>& toast);
+
 /// The flat pattern the form describes: the picked part laid flat about the picked face (none: its
 /// own choice) with the form's K-factor, its thickness when above 1e-9 mm and the part's bend table.
 /// Fails "Click the part to unfold.", "Pick a flat face of the part." or with the flat pattern's text.

@@ -125,6 +125,29 @@ Result<geometry::FlatPattern> flatPatternOfForm(const Document& document, const 
     return geometry::flatPattern(part->shape().shape, form.length("k_factor"), thickness, fixedFace, 0.01, table);
 }
 
+bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window, const std::vector<DrawingCurve>& curves,
+                     units::Length unit, const QString& title, const QString& baseName,
+                     const std::function<QString(const QString& fileName)>& toast)
+{
+    const QString path = window.chooseDrawingFile ? window.chooseDrawingFile(title, baseName, form.choice("format"))
+                                                  : QString();
+    if (path.isEmpty()) {
+        return false;
+    }
+    DrawingExportOptions options;
+    options.unit = unit;
+    options.construction = false;
+    options.tolerance = 0.01;
+    if (const Result<bool> written = exportDrawing(curves, path.toStdString(), options); !written.ok()) {
+        form.setMessage(QString::fromStdString(written.error()), true);
+        return false;
+    }
+    if (window.showToast) {
+        window.showToast(toast(QFileInfo(path).fileName()));
+    }
+    return true;
+}
+
 QString flatPatternSummary(const geometry::FlatPattern& pattern, units::Length unit)
 {
     const auto length = [unit](double mm) { return QString::fromStdString(units::formatLength(mm, unit)); };
@@ -200,24 +223,9 @@ void openFlatPatternForm(FormCard& card, const DrawingFormWindow& window, const 
         const GeometryObject* part = pickedPart(*document, form);
         const QString shownName =
             QString::fromStdString(part->label().empty() ? part->name() : part->label());
-        const QString path = window.chooseDrawingFile ? window.chooseDrawingFile(formText("Save %1 flat").arg(shownName),
-                                                                                 shownName, form.choice("format"))
-                                                      : QString();
-        if (path.isEmpty()) {
-            return false;
-        }
-        DrawingExportOptions options;
-        options.unit = document->lengthUnit();
-        options.construction = false;
-        options.tolerance = 0.01;
-        if (const Result<bool> written = exportDrawing(pattern->curves, path.toStdString(), options); !written.ok()) {
-            writable.setMessage(QString::fromStdString(written.error()), true);
-            return false;
-        }
-        if (window.showToast) {
-            window.showToast(formText("Saved %1").arg(QFileInfo(path).fileName()));
-        }
-        return true;
+        return saveFormDrawing(writable, window, pattern->curves, document->lengthUnit(),
+                               formText("Save %1 flat").arg(shownName), shownName,
+                               [](const QString& fileName) { return formText("Saved %1").arg(fileName); });
     };
 
     const auto init = [document, shown, partName](FeatureForm& form) {

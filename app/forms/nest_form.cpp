@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include <QFileInfo>
 #include <QSettings>
 
 #include "app/forms/drawing_files.h"
@@ -15,7 +14,6 @@
 #include "core/document/geometry_object.h"
 #include "core/document/references.h"
 #include "core/exchange/body_cut_drawing.h"
-#include "core/exchange/drawing_export.h"
 
 namespace cad::ui {
 namespace {
@@ -192,25 +190,10 @@ void openNestForm(FormCard& card, const DrawingFormWindow& window)
         settings.setValue("nest/turning", form.flag("turning"));
         settings.setValue("nest/format", form.choice("format"));
         settings.sync();
-        const QString path = window.chooseDrawingFile
-                                 ? window.chooseDrawingFile(formText("Save the nest"), QStringLiteral("Nest"),
-                                                            form.choice("format"))
-                                 : QString();
-        if (path.isEmpty()) {
-            return false;
-        }
-        DrawingExportOptions options;
-        options.unit = document->lengthUnit();
-        options.construction = false;
-        options.tolerance = 0.01;
-        if (const Result<bool> written = exportDrawing(nest->curves, path.toStdString(), options); !written.ok()) {
-            shown->form().setMessage(QString::fromStdString(written.error()), true);
-            return false;
-        }
-        if (window.showToast) {
-            window.showToast(nestToast(QFileInfo(path).fileName(), *nest));
-        }
-        return true;
+        const geometry::Nest& made = *nest;
+        return saveFormDrawing(shown->form(), window, made.curves, document->lengthUnit(), formText("Save the nest"),
+                               QStringLiteral("Nest"),
+                               [&made](const QString& fileName) { return nestToast(fileName, made); });
     };
     const auto init = [document, window](FeatureForm& form) {
         if (!window.browserSelection) {

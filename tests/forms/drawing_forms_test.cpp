@@ -151,6 +151,10 @@ protected:
 TEST_F(FlatPatternForm, AnLBracketSavedFlatIsReadBackByEzdxf)
 {
     bracket();
+    // A hole of 6 through the long leg: an inner loop.
+    call("create_sketch", {{"plane", "YZ"}});
+    call("add_point", {{"sketch", "Sketch2"}, {"x", 25}, {"y", 20}});
+    call("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
     window().openFlatPatternForm("Body1");
     ASSERT_TRUE(window().isFormOpen());
     QApplication::processEvents();
@@ -199,10 +203,10 @@ print('size %.9f %.9f' % (box.size.x, box.size.y))
     int errors = -1;
     lines >> word >> errors;
     EXPECT_EQ(errors, 0) << read.output;
-    EXPECT_NE(read.output.find("CUT_OUTSIDE"), std::string::npos) << read.output;
     std::string layers;
     std::getline(lines, layers);
     std::getline(lines, layers);
+    EXPECT_EQ(layers.rfind("layers BEND CUT_INSIDE CUT_OUTSIDE", 0), 0u) << read.output;
     double w = 0.0, h = 0.0;
     lines >> word >> w >> h;
     EXPECT_NEAR(h, 40.0, 1e-6) << read.output;
