@@ -19,6 +19,8 @@
 
 #include <QApplication>
 
+#include "app/forms/drawing_files.h"
+#include "app/forms/drawing_forms.h"
 #include "app/forms/form_card.h"
 #include "app/sketcher/sketch_session.h"
 #include "bench/shell_bench_support.h"
@@ -30,6 +32,7 @@
 #include "core/exchange/drawing_to_sketch.h"
 #include "core/sheetmetal/flat_pattern.h"
 #include "core/sheetmetal/nesting.h"
+#include "core/sketch/entity_edges.h"
 
 namespace {
 
@@ -146,6 +149,17 @@ void BM_NestFormOf10BodiesBy50(benchmark::State& state)
             sheet.spacing = 2.0 + 0.01 * i;
             benchmark::DoNotOptimize(cad::geometry::nestParts(parts, sheet));
         });
+    // Where a refresh's time goes beyond the bare work: the sheets' preview edges.
+    const cad::Result<cad::geometry::Nest> nest = cad::ui::nestOfForm(window->document(), form);
+    std::vector<double> edges;
+    for (int i = 0; i < 5 && nest.ok(); ++i) {
+        edges.push_back(millisecondsOf([&] {
+            benchmark::DoNotOptimize(cad::ui::drawingPreviewShape(
+                nest->curves, [](const gp_Pnt2d& p) { return gp_Pnt(p.X(), p.Y() - 420.0, 0.0); }));
+        }));
+    }
+    state.counters["edges_median_ms"] = percentile(edges, 0.5);
+    state.counters["placed"] = nest.ok() ? static_cast<double>(nest->placed.size()) : 0.0;
     window->closeForm();
 }
 BENCHMARK(BM_NestFormOf10BodiesBy50)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -198,6 +212,20 @@ void BM_ImportFormOfA5MBPdf(benchmark::State& state)
     state.counters["opening_median_ms"] = percentile(openings, 0.5);
     state.counters["opening_ratio"] = percentile(openings, 0.5) / std::max(percentile(bareOpenings, 0.5), 1e-9);
     state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+    // Where a refresh's time goes beyond the bare work: the placed curves' edges.
+    {
+        const cad::SketchObject* sketch = window->sketchSession()->activeSketch();
+        cad::Result<cad::ImportedDrawing> drawing = cad::readDrawingFile(path);
+        cad::DrawingImportOptions options;
+        options.width = 120.0;
+        const auto placed = cad::drawingToSketch(*drawing, options, sketch->entities(), sketch->constraints());
+        std::vector<double> edges;
+        for (int i = 0; i < 5; ++i) {
+            edges.push_back(millisecondsOf(
+                [&] { benchmark::DoNotOptimize(cad::sketch::curvesCompound(sketch->frame(), placed->entities, true)); }));
+        }
+        state.counters["edges_median_ms"] = percentile(edges, 0.5);
+    }
     window->closeForm();
     fs::remove_all(fs::path(path).parent_path());
 }
