@@ -11,7 +11,13 @@
 #include <QTest>
 
 #include <AIS_InteractiveContext.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
+#include "core/document/geometry_object.h"
 #include "tests/forms/form_card_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -78,6 +84,34 @@ protected:
     Dialog saveWithOk(const QString& target)
     {
         return answerFileDialog(target, [this] { QTest::mouseClick(okButton(), Qt::LeftButton); });
+    }
+
+    /// Clicks the body's largest flat face, seen straight from outside; its element name.
+    std::string clickLargestFace(const std::string& bodyName)
+    {
+        const auto* body = document().findAs<GeometryObject>(bodyName);
+        if (body == nullptr) return {};
+        TopoDS_Face largest;
+        double area = 0.0;
+        for (TopExp_Explorer it(body->shape().shape, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face face = TopoDS::Face(it.Current());
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(face, props);
+            if (BRepAdaptor_Surface(face).GetType() == GeomAbs_Plane && props.Mass() > area + 1e-6) {
+                area = props.Mass();
+                largest = face;
+            }
+        }
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(largest, props);
+        gp_Dir normal = BRepAdaptor_Surface(largest).Plane().Axis().Direction();
+        if (largest.Orientation() == TopAbs_REVERSED) normal.Reverse();
+        view().view()->SetProj(normal.X(), normal.Y(), normal.Z());
+        view().fitAll();
+        render();
+        click(at(props.CentreOfMass()));
+        render();
+        return body->shape().names.nameOf(largest);
     }
 
     std::unique_ptr<cad::test::TemporaryFolder> folder;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <sstream>
 
+#include <QAction>
 #include <QDir>
 #include <QSpinBox>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include <TopoDS.hxx>
 
 #include "app/forms/drawing_files.h"
+#include "app/chrome/object_browser.h"
 #include "app/forms/drawing_forms.h"
 #include "core/document/geometry_object.h"
 #include "tests/exchange/exchange_fixtures.h"
@@ -242,6 +244,44 @@ TEST_F(FlatPatternForm, AFileOfAnotherKindShowsTheWritersErrorAndTheFormStays)
     EXPECT_EQ(form().message(), "Click the part to unfold.");
     EXPECT_FALSE(okButton()->isEnabled());
     QSettings().remove("flat/format");
+}
+
+TEST_F(FlatPatternForm, ThePartComesFromTheViewOrTheBrowserAndBringsItsRules)
+{
+    bracket();
+    call("create_box", {{"width", 30}, {"depth", 20}, {"height", 10}, {"x", 100}});
+    const std::string face = clickLargestFace("Body1");
+    ASSERT_FALSE(face.empty());
+    window().findChild<QAction*>("flatPattern")->trigger();
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().picks("body"), std::vector<std::string>{"Body1"});
+    EXPECT_EQ(form().picks("face"), std::vector<std::string>{"Body1/" + face});
+    EXPECT_EQ(form().length("k_factor"), 0.44);
+    EXPECT_EQ(form().length("thickness"), 2.0);
+    EXPECT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
+
+    // A typed K-factor stays while the fixed face changes; another part brings its own values.
+    type("K-factor", "0.3");
+    form().setPicks("face", {});
+    window().refreshForm();
+    EXPECT_EQ(form().length("k_factor"), 0.3);
+    form().setPicks("body", {"Box1"});
+    window().refreshForm();
+    EXPECT_EQ(form().length("k_factor"), 0.44) << "no rules: the default";
+    EXPECT_EQ(form().length("thickness"), 0.0);
+    // A face the part does not have.
+    form().setPicks("body", {"Body1"});
+    form().setPicks("face", {"Body1/NoSuchFace"});
+    window().refreshForm();
+    EXPECT_EQ(form().message(), "Pick a flat face of the part.");
+    EXPECT_FALSE(okButton()->isEnabled());
+    window().closeForm();
+
+    // The browser's Export Flat Pattern... of a body opens the form on it.
+    emit window().browser()->exportFlatPatternRequested(document().findAs<GeometryObject>("Body1")->id());
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().picks("body"), std::vector<std::string>{"Body1"});
+    EXPECT_TRUE(form().picks("face").empty());
 }
 
 class NestForm : public DrawingFormsTest {

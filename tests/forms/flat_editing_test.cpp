@@ -16,11 +16,6 @@
 #include <QMimeData>
 #include <QDropEvent>
 
-#include <BRepAdaptor_Surface.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
 
 #include "app/sketcher/sketch_session.h"
 #include "core/commands/command_registry.h"
@@ -54,33 +49,6 @@ protected:
         call("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 50}, {"x2", 0}, {"y2", 0}});
         call("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 30}, {"y2", 0}});
         call("sheet_flange", {{"sketch", "Sketch1"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}});
-    }
-    /// Clicks the body's largest flat face, seen straight from outside; its element name.
-    std::string clickLargestFace(const std::string& bodyName)
-    {
-        const auto* body = document().findAs<GeometryObject>(bodyName);
-        if (body == nullptr) return {};
-        TopoDS_Face largest;
-        double area = 0.0;
-        for (TopExp_Explorer it(body->shape().shape, TopAbs_FACE); it.More(); it.Next()) {
-            const TopoDS_Face face = TopoDS::Face(it.Current());
-            GProp_GProps props;
-            BRepGProp::SurfaceProperties(face, props);
-            if (BRepAdaptor_Surface(face).GetType() == GeomAbs_Plane && props.Mass() > area + 1e-6) {
-                area = props.Mass();
-                largest = face;
-            }
-        }
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(largest, props);
-        gp_Dir normal = BRepAdaptor_Surface(largest).Plane().Axis().Direction();
-        if (largest.Orientation() == TopAbs_REVERSED) normal.Reverse();
-        view().view()->SetProj(normal.X(), normal.Y(), normal.Z());
-        view().fitAll();
-        render();
-        click(at(props.CentreOfMass()));
-        render();
-        return body->shape().names.nameOf(largest);
     }
 };
 
