@@ -13,6 +13,7 @@
 
 #include <gp_Pnt2d.hxx>
 
+#include "app/forms/feature_form.h"
 #include "core/base/result.h"
 #include "core/base/units.h"
 #include "core/commands/command_record.h"
@@ -28,7 +29,6 @@ class Document;
 
 namespace cad::ui {
 
-class FeatureForm;
 class FormCard;
 
 /// What the drawing forms ask of the window beyond the form card.
@@ -39,6 +39,9 @@ struct DrawingFormWindow {
     /// The object browser's selection in its order; unset: none.
     std::function<std::vector<ObjectId>()> browserSelection;
 };
+
+/// The "File" choice of a drawing form: "dxf" or "svg", starting from the setting `settingKey`.
+FeatureForm::Field drawingFormatField(const QString& settingKey);
 
 /// What OK of a drawing form does once its drawing is made: the save dialog (`title`, `baseName`,
 /// the form's "format"), then the curves written in `unit` with construction off and 0.01 mm chords;

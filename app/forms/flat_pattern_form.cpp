@@ -61,14 +61,7 @@ FeatureForm::Spec flatSpec()
     thickness.lengthDefault = 0.0;
     thickness.tooltip = formText("0: measured from the part");
 
-    Field format;
-    format.key = "format";
-    format.label = formText("File");
-    format.kind = Kind::Choice;
-    format.values = {"dxf", "svg"};
-    format.labels = {formText("DXF"), formText("SVG")};
-    const QString stored = QSettings().value(kFormatKey, QStringLiteral("dxf")).toString();
-    format.choiceDefault = format.values.contains(stored) ? stored : QStringLiteral("dxf");
+    const Field format = drawingFormatField(kFormatKey);
 
     FeatureForm::Spec spec;
     spec.title = formText("Flat Pattern");
@@ -123,6 +116,19 @@ Result<geometry::FlatPattern> flatPatternOfForm(const Document& document, const 
         table = rules->bendTable;
     }
     return geometry::flatPattern(part->shape().shape, form.length("k_factor"), thickness, fixedFace, 0.01, table);
+}
+
+FeatureForm::Field drawingFormatField(const QString& settingKey)
+{
+    Field format;
+    format.key = "format";
+    format.label = formText("File");
+    format.kind = Kind::Choice;
+    format.values = {"dxf", "svg"};
+    format.labels = {formText("DXF"), formText("SVG")};
+    const QString stored = QSettings().value(settingKey, QStringLiteral("dxf")).toString();
+    format.choiceDefault = format.values.contains(stored) ? stored : QStringLiteral("dxf");
+    return format;
 }
 
 bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window, const std::vector<DrawingCurve>& curves,

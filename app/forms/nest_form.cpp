@@ -82,16 +82,8 @@ FeatureForm::Spec nestSpec()
     turning.kind = Kind::Flag;
     turning.flagDefault = settings.value("nest/turning", true).toBool();
 
-    Field format;
-    format.key = "format";
-    format.label = formText("File");
-    format.kind = Kind::Choice;
-    format.values = {"dxf", "svg"};
-    format.labels = {formText("DXF"), formText("SVG")};
-    const QString stored = settings.value("nest/format", QStringLiteral("dxf")).toString();
-    format.choiceDefault = format.values.contains(stored) ? stored : QStringLiteral("dxf");
     spec.fields.push_back(turning);
-    spec.fields.push_back(format);
+    spec.fields.push_back(drawingFormatField(QStringLiteral("nest/format")));
     return spec;
 }
 
