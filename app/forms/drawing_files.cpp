@@ -13,6 +13,10 @@
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <Geom_Line.hxx>
+#include <Precision.hxx>
+#include <gp_Vec.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -27,6 +31,23 @@ QString folderKey(const QString& kind)
 }
 
 constexpr double kPi = 3.14159265358979323846;
+
+/// The straight edge from `a` to `b` (`length` apart, above the kernel's precision), made directly:
+/// a drawing of thousands of segments is previewed on every change of its form.
+TopoDS_Edge segmentEdge(const BRep_Builder& builder, const gp_Pnt& a, const gp_Pnt& b, double length)
+{
+    const double tolerance = Precision::Confusion();
+    TopoDS_Edge edge;
+    builder.MakeEdge(edge, new Geom_Line(a, gp_Dir(gp_Vec(a, b))), tolerance);
+    TopoDS_Vertex start;
+    TopoDS_Vertex end;
+    builder.MakeVertex(start, a, tolerance);
+    builder.MakeVertex(end, b, tolerance);
+    builder.Add(edge, start.Oriented(TopAbs_FORWARD));
+    builder.Add(edge, end.Oriented(TopAbs_REVERSED));
+    builder.Range(edge, 0.0, length);
+    return edge;
+}
 
 }  // namespace
 
@@ -99,8 +120,8 @@ TopoDS_Shape drawingPreviewShape(const std::vector<DrawingCurve>& curves,
         for (std::size_t i = 0; i < segments; ++i) {
             const gp_Pnt a = mapping(curve.points[i]);
             const gp_Pnt b = mapping(curve.points[(i + 1) % n]);
-            if (a.Distance(b) > 1e-9) {
-                builder.Add(compound, BRepBuilderAPI_MakeEdge(a, b).Edge());
+            if (const double length = a.Distance(b); length > 1e-9) {
+                builder.Add(compound, segmentEdge(builder, a, b, length));
             }
         }
     }
