@@ -91,6 +91,12 @@ TEST_F(FlatPatternEditing, OpenedWithAFaceWorkedFlatAndFinishedAreOneStepEach)
     EXPECT_FALSE(finishButton()->isVisible());
     window().hooks().stopSketch();
     EXPECT_TRUE(finishButton()->isVisible());
+    // Nor in the Machine workspace.
+    window().setMachineWorkspace(true);
+    EXPECT_FALSE(finishButton()->isVisible());
+    EXPECT_TRUE(action("finishFlatPattern")->isVisible()) << "the action itself stays";
+    window().setMachineWorkspace(false);
+    EXPECT_TRUE(finishButton()->isVisible());
 
     QTest::mouseClick(finishButton(), Qt::LeftButton);
     ASSERT_EQ(steps(), before + 5);
