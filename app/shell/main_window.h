@@ -54,7 +54,9 @@ class DimensionFields;
 struct DrawingFormWindow;
 class PostDialog;
 class HistoryPanel;
+class SketchAnnotations;
 class SketchSession;
+class LengthEdit;
 class OverlayPanel;
 class Sidebar;
 class ToolStrip;
@@ -334,6 +336,15 @@ public:
     SketchSession* sketchSession() const { return sketchSession_.get(); }
     /// The typing bar by the pointer while a drawing step runs ("dimensionBar").
     DimensionFields* dimensionBar() const { return dimensionBar_; }
+    /// The overlay of the edited sketch's constraints and dimensions ("sketchAnnotations").
+    SketchAnnotations* sketchAnnotations() const { return sketchAnnotations_; }
+    /// The in-place value editor over a dimension's label ("dimensionEditor").
+    LengthEdit* dimensionEditor() const { return dimensionEditor_; }
+    /// Opens the value editor over the named dimension of the edited sketch.
+    void showDimensionEditor(const std::string& constraint);
+    /// Hides the editor and runs edit_constraint with the number or the typed expression.
+    void commitDimensionEdit(double value);
+    void hideDimensionEditor();
     /// Ends what else holds the view (hole and fillet cards, measuring, the view's selection) and
     /// starts editing the named sketch.
     void editSketch(const QString& name);
@@ -472,6 +483,13 @@ private:
     bool sketchStepUnderWay() const;
     /// Tab in the view while the bar shows moves into its fields; true when it was taken.
     bool tabIntoDimensionBar(QEvent* event);
+    /// The annotations overlay, the dimension editor and the sketch selection's operations.
+    void buildSketchEditing();
+    /// Escape and focus loss in the dimension editor; true when the event was taken.
+    bool dimensionEditorEvent(QEvent* event);
+    /// Delete, Group and Ungroup on the edited sketch's selection.
+    void deleteSketchSelection();
+    void groupSketchSelection(bool group);
     /// The first feature that failed to build, as a toast "<name>: <error>".
     void toastFirstFailedFeature();
     /// What the drawing forms ask of the window.
@@ -566,6 +584,10 @@ private:
     /// Built without a Qt parent; taken down before the document and the view.
     std::unique_ptr<SketchSession> sketchSession_;
     DimensionFields* dimensionBar_ = nullptr;
+    SketchAnnotations* sketchAnnotations_ = nullptr;
+    LengthEdit* dimensionEditor_ = nullptr;
+    /// The dimension the editor shows; empty while it is not in use.
+    std::string editedDimension_;
 
     std::vector<Handle(AIS_InteractiveObject)> origin_;
     double originSize_ = 0.0;

@@ -181,6 +181,9 @@ void MainWindow::takeDrop(const DroppedFile& dropped, const QPointF& at)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == dimensionEditor_ && dimensionEditorEvent(event)) {
+        return true;
+    }
     if (watched == viewport_) {
         if (tabIntoDimensionBar(event)) {
             return true;

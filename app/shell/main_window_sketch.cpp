@@ -20,12 +20,13 @@ namespace {
 
 constexpr int kToolCount = 20;
 
-/// Whether the session handles the tool's input: selecting and the drawing tools. The dimension,
-/// constraint and editing tools and text placement have no handler yet; their actions stay off.
+/// Whether the session handles the tool's input: selecting, the drawing tools, dimensions and
+/// constraints. The editing tools and text placement have no handler yet; their actions stay off.
 bool sessionHandles(int tool)
 {
     const auto value = static_cast<SketchTool>(tool);
-    return value == SketchTool::Select || isDrawingTool(value);
+    return value == SketchTool::Select || isDrawingTool(value) || value == SketchTool::Dimension ||
+           value == SketchTool::Constraint;
 }
 
 }  // namespace
@@ -119,6 +120,7 @@ void MainWindow::buildSketchSession()
         sketchSession_->setUnit(unit);
         dimensionBar_->setUnit(unit);
     };
+    buildSketchEditing();
 }
 
 void MainWindow::endSketchSession()
@@ -182,7 +184,6 @@ void MainWindow::setSketchMode(bool active)
             action->setEnabled(false);
         }
     }
-    actions_.dimension->setEnabled(false);
     if (!active) {
         if (footprintCard_ != nullptr && footprintCard_->isVisible() && hooks_.closeFootprintPanel) {
             hooks_.closeFootprintPanel();

@@ -19,6 +19,7 @@
 
 #include "app/rendering/shown_color.h"
 #include "app/rendering/viewport.h"
+#include "app/sketcher/sketch_annotations.h"
 #include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -146,6 +147,14 @@ void SketchSession::stop()
     selectedEntity_.clear();
     selection_.clear();
     selectedConstraint_.clear();
+    hoveredConstraint_.clear();
+    picks_.clear();
+    hoverPick_.reset();
+    endDrags();
+    if (annotations != nullptr) {
+        annotations->setHighlights({}, {});
+        annotations->setHighlightedEntities({}, {});
+    }
     setHoverText({});
     emit selectionChanged({});
     emit constraintSelectionChanged({});
@@ -219,6 +228,9 @@ void SketchSession::setTool(Tool tool)
     viewport_.setToolCursor(tool == Tool::Select ? Qt::ArrowCursor : Qt::CrossCursor);
     clearStep();
     hoveredEntity_.clear();
+    picks_.clear();
+    hoverPick_.reset();
+    endDrags();
     if (tool != Tool::Select && !selectedEntity_.empty()) {
         selectEntity({});
     }
@@ -227,8 +239,38 @@ void SketchSession::setTool(Tool tool)
     updateStepPreview(cursorSnap_);
 }
 
+void SketchSession::endDrags()
+{
+    // A drag belongs to the press that started it: whatever ends the tool or the edit ends it,
+    // so no later release can send it.
+    const bool shownDrag = std::holds_alternative<EntityDrag>(drag_) || std::holds_alternative<PointDrag>(drag_);
+    drag_ = std::monostate{};
+    pendingDimension_.reset();
+    if (annotations != nullptr) {
+        annotations->setDimensionPreview(std::nullopt);
+        annotations->setDraggedLabel({}, std::nullopt);
+    }
+    if (shownDrag && !previewShape_.IsNull()) {
+        showPreview({}, std::nullopt);
+    }
+}
+
 bool SketchSession::cancelStep()
 {
+    if (pendingDimension_) {
+        pendingDimension_.reset();
+        if (annotations != nullptr) {
+            annotations->setDimensionPreview(std::nullopt);
+        }
+        updateStepPreview(cursorSnap_);
+        return true;
+    }
+    if (!picks_.empty()) {
+        picks_.clear();
+        refresh();
+        updateStepPreview(cursorSnap_);
+        return true;
+    }
     if (!selectedConstraint_.empty()) {
         selectConstraint({});
         return true;
@@ -340,18 +382,54 @@ void SketchSession::refresh()
         selectedEntity_.clear();
         emit selectionChanged({});
     }
-    if (selection_.size() >= 2 || (selectedEntity_.empty() && !selection_.empty())) {
-        showNamesHighlight(pickHighlight_, selection_);
-    } else {
-        showEntityHighlight(pickHighlight_, selectedEntity_);
+    if (annotations != nullptr) {
+        annotations->setHighlightedEntities(hoveredEntity_, selectedEntity_);
+        // The sketch may have changed under it (a command, an undo): drawn again with the frame.
+        annotations->update();
     }
-    showEntityHighlight(hoverHighlight_, hoveredEntity_ == selectedEntity_ ? std::string() : hoveredEntity_);
+    if (tool_ == Tool::Dimension || tool_ == Tool::Constraint) {
+        std::vector<sketch::Reference> picked;
+        for (const Pick& pick : picks_) {
+            picked.push_back(pick.reference);
+        }
+        showReferenceHighlight(pickHighlight_, picked);
+        showReferenceHighlight(hoverHighlight_, hoverPick_ ? std::vector<sketch::Reference>{hoverPick_->reference}
+                                                           : std::vector<sketch::Reference>{});
+    } else {
+        if (selection_.size() >= 2 || (selectedEntity_.empty() && !selection_.empty())) {
+            showNamesHighlight(pickHighlight_, selection_);
+        } else {
+            showEntityHighlight(pickHighlight_, selectedEntity_);
+        }
+        showEntityHighlight(hoverHighlight_, hoveredEntity_ == selectedEntity_ ? std::string() : hoveredEntity_);
+    }
     viewport_.requestRedraw();
 }
 
 void SketchSession::selectConstraint(const std::string& name)
 {
-    if (!name.empty() && !selectedEntity_.empty()) {
+    const SketchObject* sketch = activeSketch();
+    if (sketch != nullptr && !name.empty()) {
+        if (const sketch::Pattern* pattern = sketch->findPattern(name)) {
+            // A pattern is selected as the entities it made.
+            selectedEntity_.clear();
+            selection_.clear();
+            for (const std::string& copy : pattern->copies) {
+                if (sketch->findEntity(copy) != nullptr) {
+                    selection_.push_back(copy);
+                }
+            }
+            selectedConstraint_ = name;
+            if (annotations != nullptr) {
+                annotations->setHighlights(hoveredConstraint_, selectedConstraint_);
+            }
+            refresh();
+            emit selectionChanged({});
+            emit constraintSelectionChanged(name);
+            return;
+        }
+    }
+    if (!name.empty() && (!selectedEntity_.empty() || !selection_.empty())) {
         selectedEntity_.clear();
         selection_.clear();
         refresh();
@@ -361,6 +439,9 @@ void SketchSession::selectConstraint(const std::string& name)
         return;
     }
     selectedConstraint_ = name;
+    if (annotations != nullptr) {
+        annotations->setHighlights(hoveredConstraint_, selectedConstraint_);
+    }
     emit constraintSelectionChanged(name);
 }
 

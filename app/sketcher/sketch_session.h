@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <AIS_InteractiveObject.hxx>
 #include <AIS_Shape.hxx>
 #include <gp_Pnt2d.hxx>
+#include <gp_Vec2d.hxx>
 
 #include "app/rendering/viewport_tool.h"
 #include "app/sketcher/dimension_fields.h"
@@ -39,6 +41,7 @@ class Viewport;
 
 namespace cad::ui {
 
+class SketchAnnotations;
 class SketchScreen;
 
 /// Where the cursor is caught: a sketch point (millimetres); snapped when a point or curve caught
@@ -55,6 +58,46 @@ struct StepPick {
     gp_Pnt2d point;
     sketch::Reference reference;
 };
+
+/// What a pick caught: a point, a line (a line, rectangle side, polygon edge or axis), a circle or
+/// arc, or any other curve.
+enum class PickKind : std::int32_t { Point = 0, Line = 1, Circle = 2, Other = 3 };
+
+/// A point or curve under the cursor, as the dimension and constraint tools collect them.
+struct Pick {
+    sketch::Reference reference;
+    PickKind kind = PickKind::Point;
+};
+
+/// A dimension whose references are complete and whose label the next click places.
+struct PendingDimension {
+    sketch::ConstraintKind kind = sketch::ConstraintKind::Distance;
+    std::vector<sketch::Reference> references;
+    /// The placement may turn a distance between two points into a horizontal or vertical one.
+    bool axisFollowsLabel = false;
+};
+
+/// The Select tool's drags; each remembers the sketch its press was made in.
+struct EntityDrag {
+    std::vector<std::string> entities;
+    QPointF pressPosition;
+    gp_Pnt2d pressPoint;
+    bool moved = false;
+    gp_Vec2d delta{0.0, 0.0};  ///< millimetres
+};
+struct PointDrag {
+    sketch::Reference reference;
+    QPointF pressPosition;
+    bool moved = false;
+    std::optional<gp_Pnt2d> target;  ///< the last position the solver accepted
+};
+struct LabelDrag {
+    std::string constraint;
+    QPointF pressPosition;
+    bool moved = false;
+    std::optional<gp_Pnt2d> labelPosition;  ///< offset from the dimension's anchor, millimetres
+};
+using SelectDrag = std::variant<std::monostate, EntityDrag, PointDrag, LabelDrag>;
 
 /// A box in sketch coordinates (millimetres).
 struct SketchBox {
@@ -78,6 +121,8 @@ public:
 
     /// Called with true before and false after a step that sends several records.
     std::function<void(bool)> undoGroup;
+    /// The overlay that draws the constraints and dimensions; may stay null.
+    SketchAnnotations* annotations = nullptr;
 
     // ---- Editing ----------------------------------------------------------------------------
 
@@ -116,6 +161,35 @@ public:
     const std::string& selectedConstraint() const { return selectedConstraint_; }
     int constraintKind() const { return static_cast<int>(constraintKind_); }
     void setConstraintKind(int kind) { constraintKind_ = static_cast<sketch::ConstraintKind>(kind); }
+    const std::string& hoveredConstraint() const { return hoveredConstraint_; }
+
+    // ---- Dimension and constraint tools -------------------------------------------------------
+
+    const std::vector<Pick>& picks() const { return picks_; }
+    const std::optional<PendingDimension>& pendingDimension() const { return pendingDimension_; }
+    /// The pick sequences, as letters P (point), L (line), C (circle or arc), W (other curve), that
+    /// make a constraint of the kind, in the order they are tried.
+    static std::vector<std::string> constraintPatterns(sketch::ConstraintKind kind);
+    /// The point under the cursor, else the curve piece, else (dimension and constraint tools) an
+    /// axis.
+    std::optional<Pick> pickAt(const QPointF& position) const;
+    /// A click of the Constraint tool.
+    void constraintPick(const std::optional<Pick>& pick);
+    /// A click of the Dimension tool with no dimension pending.
+    void dimensionPick(const std::optional<Pick>& pick);
+    void beginDimensionPlacement(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references);
+    /// Adds the pending dimension with its label at `position` and asks for its value editor.
+    void placeDimension(const QPointF& position);
+    /// The dimension that placing `pending` at `position` adds, with its label offset.
+    std::optional<sketch::Constraint> dimensionPreview(const PendingDimension& pending, const QPointF& position) const;
+
+    // ---- Select tool --------------------------------------------------------------------------
+
+    const SelectDrag& drag() const { return drag_; }
+    /// Starts dragging the selection from `position`.
+    void beginEntityDrag(const QPointF& position);
+    /// Adds the entity and its group mates to the selection, or takes them out.
+    void toggleEntity(const std::string& name);
 
     // ---- The step under way -----------------------------------------------------------------
 
@@ -199,6 +273,8 @@ signals:
     void hoverTextChanged(const QString& text);
     void textPlacementRequested(const gp_Pnt2d& at);
     void editTextRequested(const std::string& entity);
+    void editDimensionRequested(const std::string& constraint);
+    void editPatternRequested(const std::string& pattern);
 
 private:
     void createPresentations();
@@ -206,6 +282,13 @@ private:
     void drawingClick(const QPointF& position);
     void selectClick(const QPointF& position, Qt::KeyboardModifiers modifiers);
     void hoverSelect(const QPointF& position);
+    QString constraintHoverText(const std::string& name) const;
+    void hoverPicks(const QPointF& position);
+    void moveDrag(const QPointF& position);
+    /// Ends every drag, the pending dimension and the dragged label; nothing is sent.
+    void endDrags();
+    void showReferenceHighlight(const Handle(AIS_Shape) & presentation,
+                                const std::vector<sketch::Reference>& references);
     void constrainToPicks(const std::vector<std::string>& names, const std::optional<SnapResult>& snap);
     bool addRectangleLines(const sketch::Rectangle& rectangle, const std::optional<SnapResult>& snap);
     bool addCenterRectangle(const sketch::Rectangle& rectangle, const gp_Pnt2d& center,
@@ -239,7 +322,12 @@ private:
     std::string selectedEntity_;
     std::string selectedConstraint_;
     std::string hoveredEntity_;
+    std::string hoveredConstraint_;
     QString hoverText_;
+    std::vector<Pick> picks_;
+    std::optional<Pick> hoverPick_;
+    std::optional<PendingDimension> pendingDimension_;
+    SelectDrag drag_;
     double axisLength_ = 600.0;
 
     Handle(AIS_Shape) previewShape_;

@@ -236,6 +236,84 @@ std::optional<std::string> SketchSession::entityAt(const QPointF& position) cons
     return found;
 }
 
+std::optional<Pick> SketchSession::pickAt(const QPointF& position) const
+{
+    const SketchObject* sketch = activeSketch();
+    if (sketch == nullptr) {
+        return std::nullopt;
+    }
+    const SketchScreen screen(viewport_, sketch->frame());
+    double best = kSnapPixels;
+    std::optional<Pick> found;
+    const auto considerPoint = [&](const gp_Pnt2d& point, const sketch::Reference& reference) {
+        const double distance = QLineF(position, screen.project(point)).length();
+        if (distance <= best) {
+            best = distance;
+            found = Pick{reference, PickKind::Point};
+        }
+    };
+    considerPoint(gp_Pnt2d(0.0, 0.0), sketch::Reference{"Origin", {}});
+    for (const sketch::Entity& entity : sketch->entities()) {
+        if (!nearScreenBox(screen, entity.geometry, position, kSnapPixels)) {
+            continue;
+        }
+        for (const sketch::NamedPoint& point : sketch::namedPoints(entity)) {
+            considerPoint(point.position, point.reference);
+        }
+    }
+    if (found) {
+        return found;
+    }
+    best = kEntityPixels;
+    const double deflection = pixelSize(position) * 0.5;
+    const auto nearest = [&](const std::vector<gp_Pnt2d>& points) {
+        double least = std::numeric_limits<double>::infinity();
+        QPointF previous = screen.project(points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QPointF next = screen.project(points[i]);
+            least = std::min(least, segmentDistance(position, previous, next));
+            previous = next;
+        }
+        return least;
+    };
+    std::optional<sketch::Reference> curve;
+    for (const sketch::Entity& entity : sketch->entities()) {
+        if (!nearScreenBox(screen, entity.geometry, position, kEntityPixels)) {
+            continue;
+        }
+        for (const sketch::PickSegment& piece : sketch::entitySegments(entity, deflection)) {
+            if (piece.points.size() < 2) {
+                continue;
+            }
+            const double distance = nearest(piece.points);
+            if (distance <= best) {
+                best = distance;
+                curve = piece.reference;
+            }
+        }
+    }
+    if (curve) {
+        const std::vector<sketch::Entity>& entities = sketch->entities();
+        const PickKind kind = sketch::lineAt(*curve, entities)     ? PickKind::Line
+                              : sketch::circleAt(*curve, entities) ? PickKind::Circle
+                                                                   : PickKind::Other;
+        return Pick{*curve, kind};
+    }
+    if (tool_ == Tool::Dimension || tool_ == Tool::Constraint) {
+        const double a = axisLength_;
+        const std::pair<const char*, std::pair<gp_Pnt2d, gp_Pnt2d>> axes[] = {
+            {"XAxis", {gp_Pnt2d(-a, 0.0), gp_Pnt2d(a, 0.0)}}, {"YAxis", {gp_Pnt2d(0.0, -a), gp_Pnt2d(0.0, a)}}};
+        for (const auto& [name, ends] : axes) {
+            const double distance = segmentDistance(position, screen.project(ends.first), screen.project(ends.second));
+            if (distance <= best) {
+                best = distance;
+                found = Pick{sketch::Reference{name, {}}, PickKind::Line};
+            }
+        }
+    }
+    return found;
+}
+
 void SketchSession::setHoverText(const QString& text)
 {
     if (text != hoverText_) {
@@ -251,6 +329,15 @@ bool SketchSession::mousePress(const QPointF& position, Qt::KeyboardModifiers mo
     }
     if (tool_ == Tool::Select) {
         selectClick(position, modifiers);
+    } else if (tool_ == Tool::Dimension) {
+        cursor_ = position;
+        if (pendingDimension_) {
+            placeDimension(position);
+        } else {
+            dimensionPick(pickAt(position));
+        }
+    } else if (tool_ == Tool::Constraint) {
+        constraintPick(pickAt(position));
     } else if (isDrawingTool(tool_)) {
         drawingClick(position);
     } else if (tool_ == Tool::Text) {
@@ -298,63 +385,6 @@ void SketchSession::drawingClick(const QPointF& position)
     updateStepPreview(s);
 }
 
-void SketchSession::selectClick(const QPointF& position, Qt::KeyboardModifiers modifiers)
-{
-    const std::optional<std::string> entity = entityAt(position);
-    const bool additive = modifiers.testFlag(Qt::ShiftModifier) || modifiers.testFlag(Qt::ControlModifier);
-    if (!additive || !entity) {
-        if (!entity || std::find(selection_.begin(), selection_.end(), *entity) == selection_.end()) {
-            selectEntity(entity.value_or(std::string()));
-        }
-        return;
-    }
-    // Shift or Control adds the entity and its group, or takes them away again.
-    const SketchObject* sketch = activeSketch();
-    if (sketch == nullptr) {
-        return;
-    }
-    if (!selectedConstraint_.empty()) {
-        selectConstraint({});
-    }
-    const std::vector<std::string> members = sketch::groupMates(sketch->entities(), *entity);
-    const bool wasSelected = std::find(selection_.begin(), selection_.end(), *entity) != selection_.end();
-    if (wasSelected) {
-        std::erase_if(selection_, [&members](const std::string& name) {
-            return std::find(members.begin(), members.end(), name) != members.end();
-        });
-    } else {
-        for (const std::string& member : members) {
-            if (std::find(selection_.begin(), selection_.end(), member) == selection_.end()) {
-                selection_.push_back(member);
-            }
-        }
-    }
-    selectedEntity_ = selection_.empty() ? std::string() : wasSelected ? selection_.back() : *entity;
-    refresh();
-    emit selectionChanged(selectedEntity_);
-}
-
-void SketchSession::hoverSelect(const QPointF& position)
-{
-    const std::string entity = entityAt(position).value_or(std::string());
-    if (entity != hoveredEntity_) {
-        hoveredEntity_ = entity;
-        refresh();
-    }
-    QString text;
-    if (const SketchObject* sketch = activeSketch(); sketch != nullptr && !entity.empty()) {
-        if (const sketch::Entity* found = sketch->findEntity(entity)) {
-            text = tr("%1  \u00b7  %2%3")
-                       .arg(QString::fromStdString(entity),
-                            QString::fromUtf8(sketch::entityKindName(found->geometry).data(),
-                                              static_cast<qsizetype>(sketch::entityKindName(found->geometry).size())),
-                            found->construction ? tr(" (construction)") : QString());
-        }
-    }
-    setHoverText(text);
-    emit statusChanged(hoveredEntity_.empty() ? prompt() : QString::fromStdString(hoveredEntity_));
-}
-
 void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
 {
     cursor_ = position;
@@ -362,7 +392,15 @@ void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
         return;
     }
     if (tool_ == Tool::Select) {
-        hoverSelect(position);
+        if (std::holds_alternative<std::monostate>(drag_)) {
+            hoverSelect(position);
+        } else {
+            moveDrag(position);
+        }
+        return;
+    }
+    if (tool_ == Tool::Dimension || tool_ == Tool::Constraint) {
+        hoverPicks(position);
         return;
     }
     if (!isDrawingTool(tool_) && tool_ != Tool::Text) {
@@ -379,25 +417,6 @@ void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
         }
     }
     updateStepPreview(cursorSnap_);
-}
-
-void SketchSession::mouseRelease(const QPointF&, Qt::KeyboardModifiers)
-{
-}
-
-bool SketchSession::mouseDoubleClick(const QPointF& position, Qt::KeyboardModifiers modifiers)
-{
-    if ((tool_ == Tool::Select || tool_ == Tool::Text) && activeSketch() != nullptr) {
-        if (const std::optional<std::string> entity = entityAt(position)) {
-            const sketch::Entity* found = activeSketch()->findEntity(*entity);
-            if (found != nullptr && std::holds_alternative<sketch::Text>(found->geometry)) {
-                selectEntity(*entity);
-                emit editTextRequested(*entity);
-                return true;
-            }
-        }
-    }
-    return mousePress(position, modifiers);
 }
 
 void SketchSession::leave()

@@ -71,7 +71,12 @@ QString SketchSession::prompt() const
                    : points == 1 ? tr("Slot \u00b7 click the second center")
                                  : tr("Slot \u00b7 set the width");
         case Tool::Dimension:
-            return tr("Dimension \u00b7 click a line, circle, arc or point");
+            if (picks_.empty()) {
+                return tr("Dimension \u00b7 click a line, circle, arc or point");
+            }
+            return picks_.front().kind == PickKind::Line
+                       ? tr("Dimension \u00b7 click another line or a point, or empty space for the length")
+                       : tr("Dimension \u00b7 click another point or a line");
         case Tool::Constraint:
             return constraintPrompt();
         case Tool::Fillet:
@@ -97,31 +102,36 @@ QString SketchSession::prompt() const
 QString SketchSession::constraintPrompt() const
 {
     using sketch::ConstraintKind;
+    const bool picked = !picks_.empty();
     switch (constraintKind_) {
         case ConstraintKind::Fix:
             return tr("Fix \u00b7 click a point or a curve to lock it in place");
         case ConstraintKind::Coincident:
-            return tr("Coincident \u00b7 click a point");
+            return picked ? tr("Coincident \u00b7 click a point or a curve") : tr("Coincident \u00b7 click a point");
         case ConstraintKind::Horizontal:
             return tr("Horizontal \u00b7 click a line, or two points");
         case ConstraintKind::Vertical:
             return tr("Vertical \u00b7 click a line, or two points");
         case ConstraintKind::Parallel:
-            return tr("Parallel \u00b7 click a line");
+            return picked ? tr("Parallel \u00b7 click the other line") : tr("Parallel \u00b7 click a line");
         case ConstraintKind::Perpendicular:
-            return tr("Perpendicular \u00b7 click a line");
+            return picked ? tr("Perpendicular \u00b7 click the other line") : tr("Perpendicular \u00b7 click a line");
         case ConstraintKind::Collinear:
-            return tr("Collinear \u00b7 click a line");
+            return picked ? tr("Collinear \u00b7 click the other line") : tr("Collinear \u00b7 click a line");
         case ConstraintKind::Equal:
-            return tr("Equal \u00b7 click a line, circle or arc");
+            return picked ? tr("Equal \u00b7 click another of the same kind")
+                          : tr("Equal \u00b7 click a line, circle or arc");
         case ConstraintKind::Concentric:
-            return tr("Concentric \u00b7 click a circle or arc");
+            return picked ? tr("Concentric \u00b7 click another circle or arc")
+                          : tr("Concentric \u00b7 click a circle or arc");
         case ConstraintKind::Midpoint:
-            return tr("Midpoint \u00b7 click a point or a line");
+            return picked ? tr("Midpoint \u00b7 click the other one") : tr("Midpoint \u00b7 click a point or a line");
         case ConstraintKind::Tangent:
-            return tr("Tangent \u00b7 click a line, circle or arc");
+            return picked ? tr("Tangent \u00b7 click a circle or arc (or a line)")
+                          : tr("Tangent \u00b7 click a line, circle or arc");
         case ConstraintKind::Symmetric:
-            return tr("Symmetric \u00b7 click two points");
+            return picks_.size() >= 2 ? tr("Symmetric \u00b7 click the line to mirror about")
+                                      : tr("Symmetric \u00b7 click two points");
         default:
             return {};
     }
