@@ -9,6 +9,7 @@
 #include "app/sketcher/sketch_annotations.h"
 #include "app/sketcher/sketch_session.h"
 #include "core/document/sketch_object.h"
+#include "core/sketch/exact_equal.h"
 #include "core/sketch/group_entities.h"
 #include "core/sketch/named_points.h"
 #include "core/sketch/solve.h"
@@ -185,6 +186,12 @@ void SketchSession::moveDrag(const QPointF& position)
         options.drag = sketch::DragTarget{point->reference, snap->x, snap->y};
         if (sketch::solve(entities, sketch->constraints(), options).ok()) {
             point->target = gp_Pnt2d(snap->x, snap->y);
+            // What did not move is drawn by the sketch itself: the preview holds what the solve moved.
+            const std::vector<sketch::Entity>& before = sketch->entities();
+            std::erase_if(entities, [&before, index = std::size_t{0}](const sketch::Entity& entity) mutable {
+                const std::size_t i = index++;
+                return i < before.size() && sketch::exactlyEqual(entity, before[i]);
+            });
             showPreview(entities, std::nullopt);
         }
     }

@@ -366,40 +366,9 @@ TEST_F(MainWindowSketch, TheLoggedCallsReplayedByAClientMakeTheSameSketch)
     QTemporaryDir saved;
     call("save_project", {{"path", saved.filePath("window.ksd").toStdString()}});
 
-    // The same calls from a client of the MCP test host on its standard input.
-    std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})" "\n";
-    int id = 1;
-    for (const CommandRecord& record : records) {
-        Json arguments = Json::object();
-        for (const CommandRecord::Argument& argument : record.arguments) {
-            arguments[argument.first] = argumentJson(argument.second);
-        }
-        input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
-                      {"params", {{"name", record.name}, {"arguments", arguments}}}}.dump() + "\n";
-    }
-    const int sketchId = ++id;
-    input += Json{{"jsonrpc", "2.0"}, {"id", sketchId}, {"method", "tools/call"},
-                  {"params", {{"name", "get_sketch"}, {"arguments", {{"sketch", "Sketch1"}}}}}}.dump() + "\n";
-    input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
-                  {"params", {{"name", "save_project"}, {"arguments", {{"path", saved.filePath("client.ksd").toStdString()}}}}}}
-                 .dump() + "\n";
-    QProcess server;
-    server.start(KCAD_STDIO_SERVER, QStringList{});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    server.write(QByteArray::fromStdString(input));
-    server.closeWriteChannel();
-    ASSERT_TRUE(server.waitForFinished(60000));
-    std::string clientSketch;
-    for (const QByteArray& line : server.readAllStandardOutput().split('\n')) {
-        const Json reply = Json::parse(line.toStdString(), nullptr, false);
-        if (!reply.is_object()) {
-            continue;
-        }
-        EXPECT_FALSE(reply.contains("result") && reply["result"].value("isError", false)) << reply.dump();
-        if (reply.value("id", 0) == sketchId) {
-            clientSketch = reply["result"]["content"][0].value("text", "");
-        }
-    }
+    // The same calls from a client of the MCP test host on its standard input, then its project saved.
+    const std::string clientSketch = replayedSketch(
+        records, "Sketch1", {CommandRecord("save_project").set("path", saved.filePath("client.ksd").toStdString())});
     EXPECT_EQ(Json::parse(clientSketch, nullptr, false), Json::parse(windowSketch, nullptr, false));
     const std::string fromWindow = savedSketch(saved.filePath("window.ksd"));
     EXPECT_NE(fromWindow.find("Sketch1"), std::string::npos) << fromWindow;

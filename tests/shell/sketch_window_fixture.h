@@ -55,22 +55,29 @@ inline Json argumentJson(const CommandValue& value)
 }
 
 /// The records as a client of the MCP test host sends them on its standard input, then
-/// get_sketch of `sketch`: the host's answer to it (empty when it gave none).
-inline std::string replayedSketch(const std::vector<CommandRecord>& records, const std::string& sketch)
+/// get_sketch of `sketch`, then the records `after`: the host's answer to get_sketch (empty when it
+/// gave none).
+inline std::string replayedSketch(const std::vector<CommandRecord>& records, const std::string& sketch,
+                                  const std::vector<CommandRecord>& after = {})
 {
     std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})" "\n";
     int id = 1;
-    for (const CommandRecord& record : records) {
+    const auto send = [&](const CommandRecord& record) {
         Json arguments = Json::object();
         for (const CommandRecord::Argument& argument : record.arguments) {
             arguments[argument.first] = argumentJson(argument.second);
         }
         input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
                       {"params", {{"name", record.name}, {"arguments", arguments}}}}.dump() + "\n";
+    };
+    for (const CommandRecord& record : records) {
+        send(record);
     }
-    const int sketchId = ++id;
-    input += Json{{"jsonrpc", "2.0"}, {"id", sketchId}, {"method", "tools/call"},
-                  {"params", {{"name", "get_sketch"}, {"arguments", {{"sketch", sketch}}}}}}.dump() + "\n";
+    send(CommandRecord("get_sketch").set("sketch", sketch));
+    const int sketchId = id;
+    for (const CommandRecord& record : after) {
+        send(record);
+    }
     QProcess server;
     server.start(KCAD_STDIO_SERVER, QStringList{});
     EXPECT_TRUE(server.waitForStarted(10000));
