@@ -100,7 +100,9 @@ void CanvasCalibrateTool::drawMarker(const PlanePoint* hover)
     if (hover != nullptr) {
         list.push_back(*hover);
     }
-    const auto at = [shown](const PlanePoint& p) { return shown->mapFromPicture(gp_Pnt2d(p.first, p.second)); };
+    const auto at = [shown](const PlanePoint& p) {
+        return shown->mapFromPicture(gp_Pnt2d(p.first, p.second));
+    };
     const TopoDS_Shape shape = geometry::withKernelGuard(
         [&]() -> TopoDS_Shape {
             TopoDS_Compound compound;

@@ -18,7 +18,7 @@ class gp_Pnt;
 namespace cad {
 class CanvasObject;
 class Document;
-}
+}  // namespace cad
 namespace cad::rendering {
 class Viewport;
 }

@@ -22,7 +22,8 @@
 namespace cad::ui {
 namespace {
 
-LengthEdit* makeField(QWidget* parent, const char* objectName, const QString& accessibleName, LengthEdit::Kind kind)
+LengthEdit* makeField(QWidget* parent, const char* objectName, const QString& accessibleName,
+                      LengthEdit::Kind kind)
 {
     auto* field = new LengthEdit(parent);
     field->setObjectName(QLatin1String(objectName));
@@ -72,7 +73,7 @@ CanvasPanel::CanvasPanel(QWidget* parent) : QWidget(parent)
     flipV_ = flipButton(tr("Vertical"), "canvasFlipV", flips);
     flipRow->addWidget(flipH_);
     flipRow->addWidget(flipV_);
-    const std::pair<QString, QWidget*> rows[] = {{tr("Width"), width_},     {tr("Center X"), centerX_},
+    const std::pair<QString, QWidget*> rows[] = {{tr("Width"), width_},      {tr("Center X"), centerX_},
                                                  {tr("Center Y"), centerY_}, {tr("Angle"), angle_},
                                                  {tr("Opacity"), opacity_},  {tr("Flip"), flips}};
     int row = 0;
@@ -120,7 +121,8 @@ CanvasPanel::CanvasPanel(QWidget* parent) : QWidget(parent)
     const std::pair<LengthEdit*, const char*> keys[] = {
         {width_, "width"}, {centerX_, "x"}, {centerY_, "y"}, {angle_, "angle"}};
     for (const auto& [field, key] : keys) {
-        connect(field, &LengthEdit::valueCommitted, this, [this, key = key](double value) { emitEdit(key, value); });
+        connect(field, &LengthEdit::valueCommitted, this,
+                [this, key = key](double value) { emitEdit(key, value); });
     }
     // A drag sends its value once, when the slider is let go; keys and clicks on the groove at once.
     connect(opacity_, &QSlider::sliderReleased, this,

@@ -28,7 +28,7 @@ namespace {
 constexpr int kSwatchSize = 22;
 constexpr int kMaterialMode = 1;
 /// The finishes in the order the finish list shows them.
-constexpr Finish kFinishes[] = {Finish::Matte, Finish::Satin, Finish::Glossy,
+constexpr Finish kFinishes[] = {Finish::Matte,    Finish::Satin,  Finish::Glossy,
                                 Finish::Polished, Finish::Rubber, Finish::Glass};
 
 QString finishTitle(Finish finish)
@@ -111,10 +111,11 @@ void LooksPanel::setMode(int mode)
 {
     mode_ = mode;
     const bool materials = mode_ == kMaterialMode;
-    prompt_->setText(materials ? tr("Pick a material, then click bodies or components to make them of it. Esc when "
-                                    "done.")
-                               : tr("Pick an appearance, then click faces, bodies or components to paint them. Esc "
-                                    "when done."));
+    prompt_->setText(materials
+                         ? tr("Pick a material, then click bodies or components to make them of it. Esc when "
+                              "done.")
+                         : tr("Pick an appearance, then click faces, bodies or components to paint them. Esc "
+                              "when done."));
     custom_->setVisible(!materials);
     finish_->setVisible(!materials);
     scope_->buttons[0]->setVisible(!materials);
@@ -124,7 +125,9 @@ void LooksPanel::setMode(int mode)
     search_->clear();
     setMessage(QString(), false);
     const std::string& last = lastUsed_[materials ? 1 : 0];
-    current_ = !last.empty() ? last : materials ? std::string("aluminum_6061") : std::string("anodized_black");
+    current_ = !last.empty() ? last
+               : materials   ? std::string("aluminum_6061")
+                             : std::string("anodized_black");
     rebuild();
 }
 
@@ -189,8 +192,8 @@ void LooksPanel::rebuild()
     const QSignalBlocker blocker(list_);
     list_->clear();
     const bool materials = mode_ == kMaterialMode;
-    addRow(materials ? tr("None") : tr("None (the material's look)"), noneSwatchIcon(kSwatchSize), std::string(),
-           QStringLiteral("none clear remove"));
+    addRow(materials ? tr("None") : tr("None (the material's look)"), noneSwatchIcon(kSwatchSize),
+           std::string(), QStringLiteral("none clear remove"));
     // Groups come in catalogue order: a header goes before each entry whose group differs from
     // the one before it.
     std::string group;
@@ -205,11 +208,12 @@ void LooksPanel::rebuild()
             headerFor(material.group);
             const std::optional<Appearance> look = parseAppearance(material.appearance);
             const QString label = QString::fromStdString(material.label);
-            QListWidgetItem* item =
-                addRow(label, look ? swatchIcon(*look, kSwatchSize) : noneSwatchIcon(kSwatchSize), material.key,
-                       label + ' ' + QString::fromStdString(material.group) + ' ' +
-                           QString::fromStdString(material.key));
-            QString tip = tr("%1 kg/m\u00B3").arg(QString::fromStdString(units::formatFixed(material.density, 0)));
+            QListWidgetItem* item = addRow(
+                label, look ? swatchIcon(*look, kSwatchSize) : noneSwatchIcon(kSwatchSize), material.key,
+                label + ' ' + QString::fromStdString(material.group) + ' ' +
+                    QString::fromStdString(material.key));
+            QString tip =
+                tr("%1 kg/m\u00B3").arg(QString::fromStdString(units::formatFixed(material.density, 0)));
             if (material.tensileStrength > 0.0) {
                 tip += tr(", tensile strength %1 MPa")
                            .arg(QString::fromStdString(units::formatFixed(material.tensileStrength, 0)));
@@ -229,7 +233,8 @@ void LooksPanel::rebuild()
         for (const Appearance& look : appearanceCatalogue()) {
             headerFor(look.group);
             const QString label = QString::fromStdString(look.label);
-            addRow(label, swatchIcon(look, kSwatchSize), look.key, label + ' ' + QString::fromStdString(look.group));
+            addRow(label, swatchIcon(look, kSwatchSize), look.key,
+                   label + ' ' + QString::fromStdString(look.group));
         }
     }
     const QString key = QString::fromStdString(current_);
@@ -254,7 +259,8 @@ void LooksPanel::applyFilter(const QString& text)
             show = shownBelow;
             shownBelow = false;
         } else {
-            show = needle.isEmpty() || item->data(SearchRole).toString().contains(needle, Qt::CaseInsensitive);
+            show =
+                needle.isEmpty() || item->data(SearchRole).toString().contains(needle, Qt::CaseInsensitive);
             shownBelow = shownBelow || show;
         }
         if (item->isHidden() == show) {

@@ -62,7 +62,8 @@ private:
     void applyFilter(const QString& text);
     void rowChosen(QListWidgetItem* item);
     void chooseCustomColor();
-    QListWidgetItem* addRow(const QString& text, const QIcon& icon, const std::string& key, const QString& search);
+    QListWidgetItem* addRow(const QString& text, const QIcon& icon, const std::string& key,
+                            const QString& search);
     void addHeader(const std::string& group);
 
     int mode_ = 0;

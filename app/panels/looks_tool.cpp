@@ -7,6 +7,7 @@
 #include <StdSelect_BRepOwner.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "app/panels/view_detection.h"
 #include "app/rendering/viewport.h"
 #include "core/base/kernel_error.h"
 #include "core/document/assembly_objects.h"
@@ -21,7 +22,8 @@ const Quantity_Color kHighlightColor(5.0 / 255.0, 170.0 / 255.0, 61.0 / 255.0, Q
 
 }  // namespace
 
-LooksTool::LooksTool(Document& document, rendering::Viewport& view, DocumentPresenter& presenter, QObject* parent)
+LooksTool::LooksTool(Document& document, rendering::Viewport& view, DocumentPresenter& presenter,
+                     QObject* parent)
     : QObject(parent), document_(document), view_(view), presenter_(presenter)
 {
     setObjectName(QStringLiteral("looksTool"));
@@ -76,22 +78,7 @@ void LooksTool::setScope(int scope)
 
 LooksTool::Target LooksTool::targetAt(const QPointF& position) const
 {
-    const Handle(AIS_InteractiveContext)& context = view_.context();
-    if (view_.view()->Window().IsNull()) {
-        return {};
-    }
-    const double ratio = view_.devicePixelRatioF();
-    const bool detected = geometry::withKernelGuard(
-        [&] {
-            context->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio),
-                            view_.view(), Standard_False);
-            return context->HasDetected() == Standard_True;
-        },
-        [](const std::string&) { return false; });
-    if (!detected) {
-        return {};
-    }
-    const Handle(StdSelect_BRepOwner) owner = Handle(StdSelect_BRepOwner)::DownCast(context->DetectedOwner());
+    const Handle(StdSelect_BRepOwner) owner = detectedElementAt(view_, position);
     const Handle(AIS_Shape) shown =
         owner.IsNull() ? Handle(AIS_Shape)() : Handle(AIS_Shape)::DownCast(owner->Selectable());
     if (shown.IsNull()) {
@@ -104,7 +91,8 @@ LooksTool::Target LooksTool::targetAt(const QPointF& position) const
     if (const std::optional<InstanceInfo> instance = presenter_.instanceInfo(shown)) {
         body = dynamic_cast<const GeometryObject*>(document_.objectNamed(instance->body));
         const std::size_t slash = instance->path.rfind('/');
-        const std::string last = slash == std::string::npos ? instance->path : instance->path.substr(slash + 1);
+        const std::string last =
+            slash == std::string::npos ? instance->path : instance->path.substr(slash + 1);
         if (const auto* placed = dynamic_cast<const InstanceObject*>(document_.objectNamed(last))) {
             component = document_.objectNamed(placed->componentId);
         }
@@ -142,8 +130,9 @@ LooksTool::Target LooksTool::targetAt(const QPointF& position) const
 void LooksTool::showTarget(const Target& target)
 {
     // The same target again (every move over one face or body) is not drawn again.
-    const bool same = !highlight_.IsNull() && (target.shape.IsNull() ? highlight_->Shape().NbChildren() == 0
-                                                                      : highlight_->Shape().IsEqual(target.shape));
+    const bool same =
+        !highlight_.IsNull() && (target.shape.IsNull() ? highlight_->Shape().NbChildren() == 0
+                                                       : highlight_->Shape().IsEqual(target.shape));
     if (!highlight_.IsNull() && !same) {
         const Handle(AIS_InteractiveContext)& context = view_.context();
         geometry::withKernelGuard(

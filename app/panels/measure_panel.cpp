@@ -55,7 +55,8 @@ MeasurePanel::MeasurePanel(QWidget* parent) : QWidget(parent)
     precision_->setToolTip(tr("Precision"));
     precision_->addItem(tr("Auto"), -1);
     for (int n = 0; n <= 6; ++n) {
-        const QString text = n == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(n - 1, QChar('0')) + '1';
+        const QString text =
+            n == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(n - 1, QChar('0')) + '1';
         precision_->addItem(text, n);
     }
     top->addWidget(precision_, 0);
@@ -104,7 +105,10 @@ void MeasurePanel::addPickRows(const Document& document, const MeasureTool& tool
     const auto length = [&](double value) {
         return QString::fromStdString(units::formatLength(value, unit, true, decimals));
     };
-    const geometry::ShapeDescription description = geometry::describeShape(pick.shape);
+    // A whole body is described by its mass properties; its shape has no type of its own.
+    const bool wholeBody = isWholeBody(document, pick);
+    const geometry::ShapeDescription description =
+        wholeBody ? geometry::ShapeDescription{} : geometry::describeShape(pick.shape);
 
     // A label comes from whoever named the body (a client too): it is shown as text, never as markup.
     QString header = QStringLiteral("<span style='color:%1'>\u25CF</span>&nbsp; %2")
@@ -121,20 +125,21 @@ void MeasurePanel::addPickRows(const Document& document, const MeasureTool& tool
     headerLabel->setText(header);
     addSpanning(headerLabel);
 
-    if (isWholeBody(document, pick)) {
+    if (wholeBody) {
         const auto& body = dynamic_cast<const GeometryObject&>(*document.findById(pick.objectId));
-        const MassProperties mass = document.massProperties(body);
+        const MassProperties mass = pick.mass ? *pick.mass : document.massProperties(body);
         addRow(tr("Volume"), QString::fromStdString(units::formatVolume(mass.volume, unit, decimals)), true);
         if (onePick) {
             addRow(tr("Area"), QString::fromStdString(units::formatArea(mass.area, unit, decimals)), false);
         }
         if (mass.material != nullptr) {
             const int places = decimals < 0 ? 3 : decimals;
-            addRow(tr("Mass"),
-                   tr("%1 kg  \u00B7  %2 lb")
-                       .arg(QString::fromStdString(units::formatFixed(mass.mass, places)),
-                            QString::fromStdString(units::formatFixed(mass.mass * kPoundsPerKilogram, places))),
-                   false);
+            addRow(
+                tr("Mass"),
+                tr("%1 kg  \u00B7  %2 lb")
+                    .arg(QString::fromStdString(units::formatFixed(mass.mass, places)),
+                         QString::fromStdString(units::formatFixed(mass.mass * kPoundsPerKilogram, places))),
+                false);
         }
         if (onePick) {
             addRow(tr("Center of mass"), formatPoint(mass.centerOfMass, unit, decimals), false);
@@ -143,7 +148,8 @@ void MeasurePanel::addPickRows(const Document& document, const MeasureTool& tool
     }
 
     if (description.area && onePick) {
-        addRow(tr("Area"), QString::fromStdString(units::formatArea(*description.area, unit, decimals)), false);
+        addRow(tr("Area"), QString::fromStdString(units::formatArea(*description.area, unit, decimals)),
+               false);
     }
     if (description.kind == "Face" && onePick) {
         if (const std::optional<double> perimeter = perimeterOf(pick.shape)) {
@@ -210,7 +216,8 @@ void MeasurePanel::showResults(const Document& document, const MeasureTool& tool
         addRow(QStringLiteral("\u0394Y"), length(std::abs(b.Y() - a.Y())), false);
         addRow(QStringLiteral("\u0394Z"), length(std::abs(b.Z() - a.Z())), false);
         if (measurement->angle) {
-            addRow(tr("Angle"), QString::fromStdString(units::formatTrimmed(*measurement->angle, 2)) + QChar(0x00B0),
+            addRow(tr("Angle"),
+                   QString::fromStdString(units::formatTrimmed(*measurement->angle, 2)) + QChar(0x00B0),
                    false);
         }
         if (measurement->centerDistance) {
@@ -220,15 +227,16 @@ void MeasurePanel::showResults(const Document& document, const MeasureTool& tool
 
     QString hint;
     switch (tool.picks().size()) {
-    case 0:
-        hint = tool.mode() == MeasureTool::Bodies ? tr("Click a body.") : tr("Click a face, edge or vertex.");
-        break;
-    case 1:
-        hint = tr("Click another to measure between them.");
-        break;
-    default:
-        hint = tr("Click again to start over  \u00B7  Esc clears");
-        break;
+        case 0:
+            hint = tool.mode() == MeasureTool::Bodies ? tr("Click a body.")
+                                                      : tr("Click a face, edge or vertex.");
+            break;
+        case 1:
+            hint = tr("Click another to measure between them.");
+            break;
+        default:
+            hint = tr("Click again to start over  \u00B7  Esc clears");
+            break;
     }
     auto* hintLabel = new QLabel(hint, this);
     hintLabel->setObjectName(QStringLiteral("measureHint"));

@@ -17,6 +17,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include "app/panels/describe_pick.h"
+#include "app/panels/view_detection.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "core/base/kernel_error.h"
@@ -39,8 +40,8 @@ Handle(AIS_Shape) makeShape(const Quantity_Color& color, Aspect_TypeOfMarker mar
     return shape;
 }
 
-void show(const Handle(AIS_InteractiveContext) & context, const Handle(AIS_InteractiveObject) & shown, int mode,
-          Graphic3d_ZLayerId layer)
+void show(const Handle(AIS_InteractiveContext) & context, const Handle(AIS_InteractiveObject) & shown,
+          int mode, Graphic3d_ZLayerId layer)
 {
     context->Display(shown, mode, -1, Standard_False);
     context->SetZLayer(shown, layer);
@@ -123,7 +124,7 @@ void MeasureTool::stop()
         return;
     }
     const Handle(AIS_InteractiveContext)& context = view_.context();
-    for (Handle(AIS_Shape)& marker : markers_) {
+    for (Handle(AIS_Shape) & marker : markers_) {
         context->Remove(marker, Standard_False);
         marker.Nullify();
     }
@@ -183,34 +184,20 @@ void MeasureTool::forget()
 
 std::optional<MeasureTool::Pick> MeasureTool::pickAt(const QPointF& position) const
 {
-    const Handle(AIS_InteractiveContext)& context = view_.context();
-    if (view_.view()->Window().IsNull()) {
+    const Handle(StdSelect_BRepOwner) owner = detectedElementAt(view_, position);
+    if (owner.IsNull()) {
         return std::nullopt;
     }
-    const double ratio = view_.devicePixelRatioF();
-    const bool detected = geometry::withKernelGuard(
-        [&] {
-            context->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio),
-                            view_.view(), Standard_False);
-            return context->HasDetected() == Standard_True;
-        },
-        [](const std::string&) { return false; });
-    if (!detected) {
-        return std::nullopt;
-    }
-    const Handle(SelectMgr_EntityOwner)& owner = context->DetectedOwner();
-    const Handle(AIS_InteractiveObject) shown = Handle(AIS_InteractiveObject)::DownCast(owner->Selectable());
-    const ObjectId id = presenter_.objectIdOf(shown);
-    const Handle(StdSelect_BRepOwner) brep = Handle(StdSelect_BRepOwner)::DownCast(owner);
-    if (id == 0 || brep.IsNull() || !brep->HasShape()) {
+    const ObjectId id = presenter_.objectIdOf(Handle(AIS_InteractiveObject)::DownCast(owner->Selectable()));
+    if (id == 0) {
         return std::nullopt;
     }
     if (mode_ == Bodies) {
         if (const auto* body = dynamic_cast<const GeometryObject*>(document_.findById(id))) {
-            return Pick{id, body->shape().shape};
+            return Pick{id, body->shape().shape, std::nullopt};
         }
     }
-    return Pick{id, brep->Shape()};
+    return Pick{id, owner->Shape(), std::nullopt};
 }
 
 bool MeasureTool::mousePress(const QPointF& position, Qt::KeyboardModifiers /*modifiers*/)
@@ -218,6 +205,10 @@ bool MeasureTool::mousePress(const QPointF& position, Qt::KeyboardModifiers /*mo
     std::optional<Pick> pick = pickAt(position);
     if (!pick) {
         return true;
+    }
+    if (isWholeBody(document_, *pick)) {
+        pick->mass = document_.massProperties(
+            dynamic_cast<const GeometryObject&>(*document_.findById(pick->objectId)));
     }
     if (picks_.size() >= 2) {
         picks_.clear();
@@ -280,8 +271,9 @@ void MeasureTool::refresh()
     if (drawn) {
         const gp_Pnt& a = measurement_->pointOnFirst;
         const gp_Pnt& b = measurement_->pointOnSecond;
-        segment = geometry::withKernelGuard([&] { return TopoDS_Shape(BRepBuilderAPI_MakeEdge(a, b).Edge()); },
-                                            [](const std::string&) { return displayableShape({}); });
+        segment =
+            geometry::withKernelGuard([&] { return TopoDS_Shape(BRepBuilderAPI_MakeEdge(a, b).Edge()); },
+                                      [](const std::string&) { return displayableShape({}); });
         labelText_ = QString::fromStdString(
             units::formatLength(measurement_->distance, document_.lengthUnit(), true, decimals_));
         label_->SetPosition(gp_Pnt((a.XYZ() + b.XYZ()) / 2.0));
@@ -294,9 +286,8 @@ void MeasureTool::refresh()
     BRep_Builder builder;
     builder.MakeCompound(dots);
     for (const Pick& pick : picks_) {
-        if (isWholeBody(document_, pick)) {
-            const auto& body = dynamic_cast<const GeometryObject&>(*document_.findById(pick.objectId));
-            builder.Add(dots, BRepBuilderAPI_MakeVertex(document_.massProperties(body).centerOfMass).Vertex());
+        if (pick.mass && isWholeBody(document_, pick)) {
+            builder.Add(dots, BRepBuilderAPI_MakeVertex(pick.mass->centerOfMass).Vertex());
         }
     }
     redisplay(centres_, dots);

@@ -18,6 +18,7 @@
 #include "app/rendering/viewport_tool.h"
 #include "core/base/units.h"
 #include "core/document/document_object.h"
+#include "core/document/material.h"
 #include "core/features/measurement.h"
 
 namespace cad {
@@ -52,6 +53,8 @@ public:
         ObjectId objectId = 0;
         /// The face, edge or vertex, or a body's whole current shape.
         TopoDS_Shape shape;
+        /// A whole body's mass properties, taken once when it was clicked.
+        std::optional<MassProperties> mass;
     };
 
     MeasureTool(Document& document, rendering::Viewport& view, DocumentPresenter& presenter,

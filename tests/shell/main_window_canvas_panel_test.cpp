@@ -78,7 +78,8 @@ protected:
         panel_->adjustSize();
         // Left of the history along the view's edge, as the window lays its cards.
         const QWidget* history = window().historyPanel();
-        const int right = history != nullptr && history->isVisible() ? history->x() - 10 : view().width() - 12;
+        const int right =
+            history != nullptr && history->isVisible() ? history->x() - 10 : view().width() - 12;
         card_->setCardGeometry(QRect(right - 300, 140, 300, card_->sizeHint().height() - 20));
         card_->raise();
         QApplication::processEvents();
@@ -101,7 +102,9 @@ protected:
         option.sliderPosition = slider->sliderPosition();
         option.sliderValue = slider->value();
         option.subControls = QStyle::SC_All;
-        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
     }
     void placeGraph()
     {
@@ -120,7 +123,8 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     // The picture's size as Python's imaging library reads it.
     QProcess python;
     python.start("/usr/bin/python3",
-                 {"-c", "import sys; from PIL import Image; w, h = Image.open(sys.argv[1]).size; print(w, h)", kPicture});
+                 {"-c", "import sys; from PIL import Image; w, h = Image.open(sys.argv[1]).size; print(w, h)",
+                  kPicture});
     ASSERT_TRUE(python.waitForFinished(30000));
     const QStringList size = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(' ');
     ASSERT_EQ(size.size(), 2);
@@ -129,13 +133,15 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     panel_->loadCanvas(window().document(), "Canvas1");
     place();
     EXPECT_EQ(panel_->canvasName(), "Canvas1");
-    EXPECT_EQ(child<QLabel>("panelSubtitle")->text(), QString("Graph.PNG, %1 \u00D7 %2 pixels").arg(size[0], size[1]));
+    EXPECT_EQ(child<QLabel>("panelSubtitle")->text(),
+              QString("Graph.PNG, %1 \u00D7 %2 pixels").arg(size[0], size[1]));
     auto* slider = child<QSlider>("canvasOpacity");
     EXPECT_EQ(slider->value(), 60);
     const auto* placed = window().document().findAs<CanvasObject>("Canvas1");
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(child<LengthEdit>("canvasWidth")->text(),
-              QString::fromStdString(units::formatLength(placed->placement.width, units::Length::Millimeters)));
+    EXPECT_EQ(
+        child<LengthEdit>("canvasWidth")->text(),
+        QString::fromStdString(units::formatLength(placed->placement.width, units::Length::Millimeters)));
     EXPECT_EQ(child<LengthEdit>("canvasAngle")->value(), 0.0);
     EXPECT_EQ(records.count(), 0) << "loading sends nothing";
     screenshot("canvas_panel");
@@ -151,13 +157,15 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     EXPECT_EQ(records.count(), 0) << "nothing while dragging";
     QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handleCentre(slider));
     ASSERT_EQ(records.count(), 1);
-    EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(), R"(edit_canvas(canvas="Canvas1", opacity=0.3))");
+    EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(),
+              R"(edit_canvas(canvas="Canvas1", opacity=0.3))");
 
     // One arrow key: one record at once.
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Left);
     ASSERT_EQ(records.count(), 2);
-    EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(), R"(edit_canvas(canvas="Canvas1", opacity=0.29))");
+    EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(),
+              R"(edit_canvas(canvas="Canvas1", opacity=0.29))");
 
     // A typed width and a flip: two arguments each, the field's value in millimetres.
     panel_->setUnit(units::Length::Centimeters);
@@ -167,7 +175,8 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     QTest::keyClicks(width, "25");
     QTest::keyClick(width, Qt::Key_Return);
     ASSERT_EQ(records.count(), 3);
-    EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(), R"(edit_canvas(canvas="Canvas1", width=250))");
+    EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(),
+              R"(edit_canvas(canvas="Canvas1", width=250))");
     QTest::mouseClick(child<QToolButton>("canvasFlipV"), Qt::LeftButton);
     ASSERT_EQ(records.count(), 4);
     EXPECT_EQ(records.last().at(0).value<CommandRecord>().toText(),
@@ -182,10 +191,13 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     EXPECT_EQ(selection.count(), 0) << "the window's Escape did not run";
 
     // The records as a client sends them to the MCP test host change its canvas the same way.
-    std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})" "\n";
+    std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})"
+                        "\n";
     int id = 1;
     const auto call = [&](const std::string& name, const Json& arguments) {
-        input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
+        input += Json{{"jsonrpc", "2.0"},
+                      {"id", ++id},
+                      {"method", "tools/call"},
                       {"params", {{"name", name}, {"arguments", arguments}}}}
                      .dump() +
                  "\n";

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+
 #include "app/chrome/history_panel.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/panels/looks_panel.h"
@@ -46,7 +49,8 @@ protected:
         panel_ = new LooksPanel();
         card_ = new OverlayPanel(QStringLiteral("Looks"), QStringLiteral("appearance"), panel_, &view());
         tool_ = std::make_unique<LooksTool>(window().document(), view(), *window().presenter());
-        QObject::connect(panel_, &LooksPanel::scopeChanged, tool_.get(), [this] { tool_->setScope(panel_->scope()); });
+        QObject::connect(panel_, &LooksPanel::scopeChanged, tool_.get(),
+                         [this] { tool_->setScope(panel_->scope()); });
         QObject::connect(tool_.get(), &LooksTool::hoverTextChanged, &window(), &MainWindow::showHoverText);
         card_->show();
         place();
@@ -60,7 +64,8 @@ protected:
     {
         panel_->adjustSize();
         const QWidget* history = window().historyPanel();
-        const int right = history != nullptr && history->isVisible() ? history->x() - 10 : view().width() - 12;
+        const int right =
+            history != nullptr && history->isVisible() ? history->x() - 10 : view().width() - 12;
         card_->setCardGeometry(QRect(right - 300, 140, 300, std::min(card_->sizeHint().height() - 20, 560)));
         card_->raise();
         QApplication::processEvents();
@@ -129,7 +134,8 @@ TEST_F(MainWindowLooks, CataloguesSearchCustomColoursAndScope)
     panel_->setMode(1);
     place();
     const std::size_t materials = materialCatalogue().size();
-    ASSERT_EQ(static_cast<std::size_t>(list()->count()), 1 + 5 + materials) << "None, five headers, the materials";
+    ASSERT_EQ(static_cast<std::size_t>(list()->count()), 1 + 5 + materials)
+        << "None, five headers, the materials";
     EXPECT_EQ(list()->item(0)->text(), "None");
     EXPECT_EQ(list()->item(1)->text(), "METAL");
     EXPECT_EQ(list()->item(1)->flags(), Qt::NoItemFlags);
@@ -266,8 +272,51 @@ TEST_F(MainWindowLooks, AClickOnAFacePaintsThatFaceOverMcp)
 
     tool_->stop();
     const PickModes after = window().presenter()->pickModes();
-    EXPECT_TRUE(after.faces == before.faces && after.edges == before.edges && after.vertices == before.vertices);
+    EXPECT_TRUE(after.faces == before.faces && after.edges == before.edges &&
+                after.vertices == before.vertices);
     EXPECT_EQ(view().tool(), nullptr);
+}
+
+TEST_F(MainWindowLooks, InstancesPaintTheirComponentWhereTheyAreShown)
+{
+    // Component1 from a 20 mm cube; its second instance 100 mm along X.
+    ASSERT_FALSE(callTool("create_box", {{"width", 20}, {"depth", 20}, {"height", 20}}).isError);
+    const ToolReply made = callTool("make_component", {{"bodies", "Box1"}});
+    ASSERT_FALSE(made.isError) << made.text;
+    const ToolReply added = callTool("add_instance", {{"component", "Component1"}, {"x", 100}});
+    ASSERT_FALSE(added.isError) << added.text;
+    view().setStandardView(V3d_XposYnegZpos);
+    fit();
+    panel_->setMode(0);
+    tool_->start(0);
+
+    // The second copy's top: the component in component scope, lit where that copy stands.
+    const QPointF top = at(gp_Pnt(110, 10, 20));
+    panel_->setScope(2);
+    const LooksTool::Target component = tool_->targetAt(top);
+    EXPECT_EQ(component.text, "Component1");
+    Bnd_Box box;
+    BRepBndLib::Add(component.shape, box);
+    ASSERT_FALSE(box.IsVoid());
+    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    EXPECT_NEAR((x0 + x1) / 2, 110.0, 0.5) << "the copy that is shown there";
+    QTest::mouseMove(&view(), top.toPoint());
+    QApplication::processEvents();
+    render();
+    screenshot("looks_hover_instance");
+
+    // Body scope names the body; face scope the face when it keeps its name there, else the body.
+    panel_->setScope(1);
+    EXPECT_EQ(tool_->targetAt(top).text, "Box1");
+    panel_->setScope(0);
+    const LooksTool::Target face = tool_->targetAt(top);
+    EXPECT_TRUE(face.text == "Box1/Box1.top" || face.text == "Box1") << face.text;
+    Bnd_Box faceBox;
+    BRepBndLib::Add(face.shape, faceBox);
+    faceBox.Get(x0, y0, z0, x1, y1, z1);
+    EXPECT_NEAR((x0 + x1) / 2, 110.0, 0.5);
+    tool_->stop();
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ protected:
         const int height = card_->sizeHint().height() - 20;
         // Right of the cards, left of the history along the view's edge, as the window lays them.
         const QWidget* history = window().historyPanel();
-        const int right = history != nullptr && history->isVisible() ? history->x() - 10 : view().width() - 12;
+        const int right =
+            history != nullptr && history->isVisible() ? history->x() - 10 : view().width() - 12;
         card_->setCardGeometry(QRect(right - 300, 140, 300, height));
         card_->raise();
     }
@@ -155,7 +156,8 @@ protected:
 TEST_F(MainWindowMeasure, FacingFacesOfTwoCubesMeasureTheirGap)
 {
     ASSERT_FALSE(callTool("create_box", {{"width", 100}, {"depth", 100}, {"height", 100}}).isError);
-    ASSERT_FALSE(callTool("create_box", {{"width", 100}, {"depth", 100}, {"height", 100}, {"x", 110}}).isError);
+    ASSERT_FALSE(
+        callTool("create_box", {{"width", 100}, {"depth", 100}, {"height", 100}, {"x", 110}}).isError);
     EXPECT_EQ(hint(), "Click a face, edge or vertex.");
 
     // The x = 100 face of the first cube from the front right, the x = 110 face of the second
@@ -178,7 +180,8 @@ TEST_F(MainWindowMeasure, FacingFacesOfTwoCubesMeasureTheirGap)
     EXPECT_EQ(value("\u0394Z"), "0 mm");
     EXPECT_EQ(value("Angle"), "0\u00B0") << "two parallel planes";
     const std::vector<Row> shown = rows();
-    const auto distance = std::find_if(shown.begin(), shown.end(), [](const Row& r) { return r.name == "Distance"; });
+    const auto distance =
+        std::find_if(shown.begin(), shown.end(), [](const Row& r) { return r.name == "Distance"; });
     ASSERT_NE(distance, shown.end());
     EXPECT_TRUE(distance->strong);
     // With two picks a face shows no area or perimeter of its own.
@@ -192,7 +195,8 @@ TEST_F(MainWindowMeasure, FacingFacesOfTwoCubesMeasureTheirGap)
     EXPECT_EQ(tool_->labelText(), "10 mm");
     ASSERT_FALSE(tool_->line().IsNull());
     ASSERT_EQ(tool_->line()->Shape().ShapeType(), TopAbs_EDGE);
-    EXPECT_NEAR(GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(TopoDS::Edge(tool_->line()->Shape()))), 10.0, 1e-9);
+    EXPECT_NEAR(GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(TopoDS::Edge(tool_->line()->Shape()))), 10.0,
+                1e-9);
     const geometry::MeasureResult& measured = *tool_->measurement();
     const gp_Pnt middle((measured.pointOnFirst.XYZ() + measured.pointOnSecond.XYZ()) / 2.0);
     const QImage frame = render();
@@ -241,7 +245,8 @@ TEST_F(MainWindowMeasure, FacingFacesOfTwoCubesMeasureTheirGap)
 TEST_F(MainWindowMeasure, BodiesShowVolumeAreaMassAndCentre)
 {
     ASSERT_FALSE(callTool("create_box", {{"width", 100}, {"depth", 100}, {"height", 100}}).isError);
-    ASSERT_FALSE(callTool("create_box", {{"width", 100}, {"depth", 100}, {"height", 100}, {"x", 110}}).isError);
+    ASSERT_FALSE(
+        callTool("create_box", {{"width", 100}, {"depth", 100}, {"height", 100}, {"x", 110}}).isError);
     ASSERT_FALSE(callTool("set_material", {{"objects", "Box1"}, {"material", "aluminum_6061"}}).isError);
 
     QComboBox* select = combo("measureSelect");
@@ -292,8 +297,10 @@ TEST_F(MainWindowMeasure, BodiesShowVolumeAreaMassAndCentre)
     // distance and two centre dots.
     click(at(gp_Pnt(160, 50, 100)));
     ASSERT_EQ(tool_->picks().size(), 2u);
-    EXPECT_EQ(rowNames(), (QStringList{"Volume", "Mass", "Volume", "Distance", "\u0394X", "\u0394Y", "\u0394Z"}));
+    EXPECT_EQ(rowNames(),
+              (QStringList{"Volume", "Mass", "Volume", "Distance", "\u0394X", "\u0394Y", "\u0394Z"}));
     EXPECT_EQ(value("Distance"), "10.0 mm");
+    EXPECT_EQ(tool_->labelText(), "10.0 mm") << "the view's label follows the precision";
     EXPECT_EQ(tool_->centres()->Shape().NbChildren(), 2);
     ASSERT_TRUE(tool_->clearPicks());
     click(at(gp_Pnt(160, 50, 100)));
@@ -309,7 +316,8 @@ TEST_F(MainWindowMeasure, AFullCircleShowsItsDiameterAndALabelStaysText)
 {
     // A cylinder of radius 20 mm and height 30 mm at x = 300.
     ASSERT_FALSE(callTool("create_sketch", {{"plane", "XY"}}).isError);
-    ASSERT_FALSE(callTool("add_circle", {{"sketch", "Sketch1"}, {"cx", 300}, {"cy", 0}, {"radius", 20}}).isError);
+    ASSERT_FALSE(
+        callTool("add_circle", {{"sketch", "Sketch1"}, {"cx", 300}, {"cy", 0}, {"radius", 20}}).isError);
     const ToolReply extruded = callTool("extrude", {{"sketch", "Sketch1"}, {"distance", 30}});
     ASSERT_FALSE(extruded.isError) << extruded.text;
     const GeometryObject* cylinder = nullptr;
@@ -353,11 +361,19 @@ TEST_F(MainWindowMeasure, AFullCircleShowsItsDiameterAndALabelStaysText)
     EXPECT_TRUE(headers()[0].startsWith("\u25CF  <b>x \u203a ")) << headers()[0].toStdString();
     const auto* header = panel_->findChild<QLabel*>("measurePick");
     EXPECT_TRUE(header->text().contains("&lt;b&gt;x")) << header->text().toStdString();
+
+    // A pick whose body is gone is named "?" and measured from the shape it keeps.
+    ASSERT_FALSE(callTool("delete_object", {{"object", cylinder->name()}}).isError);
+    panel_->showResults(window().document(), *tool_);
+    ASSERT_EQ(headers().size(), 1);
+    EXPECT_EQ(headers()[0], "\u25CF  ? \u00B7 Plane");
+    EXPECT_EQ(value("Area"), "1256.637 mm\u00B2") << "\u03C0 \u00D7 20\u00B2";
 }
 
 TEST_F(MainWindowMeasure, ACylindricalFaceOfAnImportedScrewShowsTheDiameterMeasureGives)
 {
-    const ToolReply imported = callTool("import_model", {{"path", "/usr/share/opencascade/data/step/screw.step"}});
+    const ToolReply imported =
+        callTool("import_model", {{"path", "/usr/share/opencascade/data/step/screw.step"}});
     ASSERT_FALSE(imported.isError) << imported.text;
     const GeometryObject* screw = nullptr;
     for (const auto& object : window().document().objects()) {
@@ -399,7 +415,8 @@ TEST_F(MainWindowMeasure, ACylindricalFaceOfAnImportedScrewShowsTheDiameterMeasu
     const Json report = Json::parse(measured.text, nullptr, false);
     ASSERT_TRUE(report["first"].contains("radius")) << measured.text;
     const double radius = report["first"]["radius"].get<double>();
-    EXPECT_EQ(value("Diameter"), QString::fromStdString(units::formatLength(2 * radius, units::Length::Millimeters)))
+    EXPECT_EQ(value("Diameter"),
+              QString::fromStdString(units::formatLength(2 * radius, units::Length::Millimeters)))
         << measured.text;
     EXPECT_TRUE(headers()[0].endsWith(" \u00B7 Cylinder")) << headers()[0].toStdString();
     screenshot("measure_screw");
