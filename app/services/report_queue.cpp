@@ -1,6 +1,7 @@
 // The report queue: upload, keeping a report for later, and the walk of the kept reports.
 #include "app/services/report_queue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "app/services/service_transport.h"
 #include "core/base/data_folder.h"
@@ -20,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNameAttempts = 1000;
+/// The most kept reports one walk looks at.
+constexpr std::size_t kLongestWalk = 10000;
 
 bool busyOrDown(int status)
 {
@@ -196,12 +200,20 @@ int sendPendingReports(const ServiceServer* server)
     if (server == nullptr || folder.empty() || !fs::is_directory(folder, ec)) {
         return 0;
     }
-    int sent = 0;
+    // Oldest first: the names begin with the time they were kept.
+    std::vector<fs::path> files;
     fs::directory_iterator entry(folder, ec);
-    for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
-        const fs::path file = entry->path();
+    for (; !ec && entry != fs::directory_iterator() && files.size() < kLongestWalk; entry.increment(ec)) {
         std::error_code fileError;
-        if (file.extension() != ".json" || !fs::is_regular_file(fs::symlink_status(file, fileError))) {
+        if (entry->path().extension() == ".json" && fs::is_regular_file(fs::symlink_status(entry->path(), fileError))) {
+            files.push_back(entry->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    int sent = 0;
+    for (const fs::path& file : files) {
+        std::error_code fileError;
+        if (!fs::is_regular_file(fs::symlink_status(file, fileError))) {
             continue;
         }
         const std::uintmax_t size = fs::file_size(file, fileError);

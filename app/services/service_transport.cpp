@@ -8,11 +8,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSettings>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/services/secure_url.h"
+#include "app/services/update_checker.h"
 
 namespace cad {
 namespace {
@@ -134,6 +136,19 @@ private:
 };
 
 }  // namespace
+
+std::string reportServiceBaseUrl()
+{
+    QString base = QSettings().value(QLatin1String(kReportUrlSetting)).toString().trimmed();
+    while (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    const QUrl url(base, QUrl::StrictMode);
+    if (base.isEmpty() || !ui::isSecureServiceUrl(url) || url.hasQuery() || url.hasFragment()) {
+        return ui::kMakerSite;
+    }
+    return base.toStdString();
+}
 
 std::unique_ptr<ServiceServer> makeServiceServer(std::string baseUrl, std::string userAgent, ServiceTimeouts timeouts)
 {

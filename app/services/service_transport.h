@@ -43,6 +43,12 @@ inline constexpr char kServiceNameNotResolved[] =
 inline constexpr char kServiceCannotConnect[] = "couldn't connect to the server";
 inline constexpr char kServiceNotVerified[] = "the server's secure connection couldn't be verified";
 
+/// The setting that points the report service elsewhere (a local test service, for one).
+inline constexpr char kReportUrlSetting[] = "reports/baseUrl";
+/// The report service's address: the setting "reports/baseUrl" when it is https or http to this
+/// machine, else the maker's site; every trailing "/" removed.
+std::string reportServiceBaseUrl();
+
 /// Makes the transport; opens nothing. `baseUrl` is the scheme, host and optional port (trailing
 /// "/" removed); an address that is not https, or http to this machine, is refused by each post
 /// with the address-invalid sentence. TLS certificates are always verified.

@@ -1,10 +1,14 @@
 // The entry point of the desktop program: process services, the application object, the one
-// main window, the event loop, and the shutdown order.
+// main window, the report transport and the walk of kept reports, the event loop, and the shutdown
+// order.
 #include <memory>
 
 #include <QSurfaceFormat>
+#include <QThreadPool>
 
 #include "app/rendering/opengl_setup.h"
+#include "app/services/report_queue.h"
+#include "app/services/service_transport.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_reports.h"
 #include "app/shell/data_folder.h"
@@ -38,10 +42,17 @@ int main(int argc, char** argv)
             QString::fromUtf8(cad::kProgramVersion.data(), cad::kProgramVersion.size()));
         cad::ui::applyTheme(application);
 
+        // The one road to the report service; it outlives the window and the walk of kept reports.
+        auto reportServer = cad::makeServiceServer(
+            cad::reportServiceBaseUrl(), "KestravaCAD/" + QApplication::applicationVersion().toStdString());
         auto window = std::make_unique<cad::ui::MainWindow>();
         cad::ui::restoreWindowGeometry(*window);
         window->show();
         window->startUpdateChecks();
+        // Reports kept while the service was unreachable go out once, on a thread of their own.
+        QThreadPool reportWalk;
+        reportWalk.setMaxThreadCount(1);
+        reportWalk.start([server = reportServer.get()] { cad::sendPendingReports(server); });
         // A restored autosave wins over the project named on the command line.
         const bool restored = window->offerRecovery();
         const QStringList arguments = QApplication::arguments();
@@ -53,6 +64,8 @@ int main(int argc, char** argv)
         // The window (and with it the MCP bridge, the presenter and the document) goes before the
         // application object.
         window.reset();
+        reportWalk.waitForDone();
+        reportServer.reset();
     }
     QSurfaceFormat::setDefaultFormat(QSurfaceFormat());
     return result;

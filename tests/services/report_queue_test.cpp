@@ -179,6 +179,8 @@ TEST_F(ReportQueue, TheWalkSendsKeptReportsAndStopsWhileTheServiceIsBusy)
         auto transport = makeServiceServer(server.base(busy), "KestravaCAD/0.9.4");
         EXPECT_EQ(sendPendingReports(transport.get()), 0);
         EXPECT_EQ(names(pending()).size(), 5u) << "nothing is deleted while the service is busy";
+        const Json last = Json::parse(server.requests().back()["body"].get<std::string>());
+        EXPECT_EQ(last["title"], "one") << "the oldest report goes first";
     }
 
     fill();
