@@ -33,6 +33,7 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "app/shell/running_command.h"
+#include "app/shell/scan_jobs.h"
 #include "app/shell/window_preferences.h"
 #include "app/sketcher/sketch_session.h"
 #include "core/base/units.h"
@@ -111,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupUpdates();
     // The presenter stays inactive until the Machine workspace shows it.
     setupCam();
+    setupScan();
 
     // A session that cannot be acquired now tries again, under a new id, at the first autosave.
     autosaveSession_ = std::make_unique<AutosaveSession>(dataFolder());
@@ -190,6 +192,8 @@ MainWindow::~MainWindow()
 {
     // No MCP request reaches the window from here on.
     mcpBridge_.reset();
+    // No worker outlives the window.
+    endScanWork();
     liveWindows().removeAll(this);
     endSketchSession();
     installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
@@ -267,6 +271,7 @@ void MainWindow::newDocument()
     applyUnit();
     updateTitle();
     refreshActionStates();
+    updateDeviationLegend();
     logComment(tr("New document"));
 }
 
@@ -287,6 +292,7 @@ QString MainWindow::openDocument(const QString& path)
     applyUnit();
     updateTitle();
     refreshActionStates();
+    updateDeviationLegend();
     viewport_->fitAll();
     logComment(tr("Opened %1").arg(QDir::toNativeSeparators(absolute)));
     const int changedLinks = document_.checkLinks(localFilePath(QFileInfo(absolute).absolutePath()).string());
@@ -423,6 +429,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Scan work under way is asked to stop at its next check and waited for; nothing of it is
+    // recorded.
+    scanWorkers_->stopAll();
     autosaveTimer_->stop();
     autosaveSession_->end();
     windowSettings()->setValue("window/geometry", saveGeometry());

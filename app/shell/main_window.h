@@ -30,11 +30,13 @@
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
 
+class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QPointF;
 class QPushButton;
+class QRect;
 class QTimer;
 class QToolButton;
 
@@ -57,6 +59,9 @@ class HistoryPanel;
 class SketchAnnotations;
 class SketchSession;
 class LengthEdit;
+class DeviationLegend;
+class ScanWorkers;
+struct ScanJobControl;
 class OverlayPanel;
 class Sidebar;
 class ToolStrip;
@@ -442,6 +447,49 @@ public:
     /// The Machine workspace's tool strip; null before `setupCam`.
     ToolStrip* camToolStrip() const { return camToolStrip_; }
 
+    // ---- The Scan workspace (main_window_scan*.cpp) --------------------------------------------
+
+    /// Makes the Scan workspace's actions, its hidden "scanTools" strip after the CAM strip, the
+    /// hidden deviation legend over the view and the listener that keeps the legend current; once.
+    void setupScan();
+    /// Switches the Scan workspace on; off goes back to the Design workspace.
+    void setScanWorkspace(bool on);
+    bool scanWorkspace() const { return scanWorkspace_; }
+    /// The scan the scan actions work on: the first scan, extract's scan or deviation's scan
+    /// selected in the browser, else the document's last scan; empty without a scan.
+    std::string currentScanName() const;
+    /// Convert to Body: scan_to_body of the current scan, its message toasted.
+    void convertScanToBody();
+    /// Show Regions: shows or hides the current scan's regions, or opens the Regions form when it
+    /// has none (the action checked again).
+    void showScanRegions(bool checked);
+    /// Fix Normals and Flip Normals: repair_scan of the current scan in the background.
+    void runScanRepair(const QString& operation);
+    /// Shows the legend of the last visible deviation analysis with a result, else hides it.
+    void updateDeviationLegend();
+    /// Centres the shown legend above the status line of a view of `viewRect`.
+    void placeDeviationLegend(const QRect& viewRect);
+    /// Imports the scan file at `path` (an empty path asks for one) and enters the workspace.
+    void importScan(const QString& path);
+    /// Writes the current scan, placed as shown, to a file chosen in a dialog.
+    void exportScan();
+    /// Runs a scan command record: a heavy one (repair, regions found) is computed on a worker
+    /// under the busy cursor, then run through the command stack; another runs at once. `onDone`
+    /// gets the command's result on the GUI thread; may be empty.
+    void runScanCommand(const CommandRecord& record, std::function<void(const CommandResult&)> onDone);
+    /// The end of a worker's job on the GUI thread: the busy cursor goes; unless the window is
+    /// gone or asked the job to stop, the record runs through the stack, its message is toasted
+    /// and `onDone` called.
+    static void finishScanCommand(const QPointer<MainWindow>& window, const CommandRecord& record,
+                                  const std::function<void(const CommandResult&)>& onDone,
+                                  const ScanJobControl& control);
+    /// The Scan workspace's tool strip; null before `setupScan`.
+    ToolStrip* scanToolStrip() const { return scanToolStrip_; }
+    /// The deviation legend over the view; null before `setupScan`.
+    DeviationLegend* deviationLegend() const { return deviationLegend_; }
+    /// The worker threads of the heavy scan changes.
+    ScanWorkers& scanWorkers() { return *scanWorkers_; }
+
     /// The command stack's listener: the command log, the title and save button, the autosave
     /// hook, a failure's toast, the cards' previews, the unit, the sketch session and the action
     /// states, in that order.
@@ -496,6 +544,8 @@ private:
     DrawingFormWindow drawingFormWindow();
     /// Hides the visible sketches of the features made while the body's flat pattern was open.
     void hideFlatWorkSketches(const std::string& body, const std::string& foldName);
+    /// Stops the scan workers and waits for them; the legend's listener goes.
+    void endScanWork();
 
     Document document_;
     CommandRegistry registry_;
@@ -577,6 +627,11 @@ private:
     std::string postedSetup_;
     std::vector<cam::Toolpath> backplotPath_;
     bool scanWorkspace_ = false;
+    ToolStrip* scanToolStrip_ = nullptr;
+    QAction* showRegionsAction_ = nullptr;
+    DeviationLegend* deviationLegend_ = nullptr;
+    CommandStack::ListenerId scanListener_ = 0;
+    std::unique_ptr<ScanWorkers> scanWorkers_;
     bool shownOnce_ = false;
 
     /// The form card with its form and picker; deleted before the presenter.

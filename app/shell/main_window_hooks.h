@@ -157,6 +157,15 @@ struct MainWindowHooks {
     /// The Machine and Scan workspace switches.
     std::function<void(bool on)> setMachineWorkspace;
     std::function<void(bool on)> setScanWorkspace;
+    /// The scan forms: repair in a mode ("clean", "fill_holes", "smooth", "mesh", "decimate"),
+    /// regions, extracting a kind ("plane", "cylinder", "cone", "sphere"), align, move, and the
+    /// section (or, with `outline`, outline) sketch.
+    std::function<void(const QString& mode)> openScanRepairForm;
+    std::function<void()> openRegionsForm;
+    std::function<void(const QString& kind)> openFitForm;
+    std::function<void()> openAlignForm;
+    std::function<void()> openMoveScanForm;
+    std::function<void(bool outline)> openSectionSketchForm;
     /// The tool library and machine dialogs.
     std::function<void()> openToolLibrary;
     std::function<void()> openMachines;

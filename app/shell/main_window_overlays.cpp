@@ -107,6 +107,7 @@ void MainWindow::layoutOverlays()
     if (hud_ == nullptr || viewport_->rect().isEmpty()) {
         return;
     }
+    placeDeviationLegend(viewport_->rect());
     overlay::LayoutInput input;
     input.view = viewport_->size();
     input.windowWidth = width();

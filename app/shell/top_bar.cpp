@@ -257,6 +257,9 @@ void MainWindow::updateToolStrips()
     if (camToolStrip_ != nullptr) {
         camToolStrip_->setVisible(machineWorkspace_ && !sketching);
     }
+    if (scanToolStrip_ != nullptr) {
+        scanToolStrip_->setVisible(scanWorkspace_ && !sketching);
+    }
     updateFlatPatternActions();
 }
 

@@ -270,7 +270,7 @@ void makeFeatureToolActions(ActionMaker& make)
     WindowActions& a = make.actions();
     MainWindowHooks& hooks = make.hooks();
     MainWindow& window = make.window();
-    a.extrude = make.calls(make.tool("extrude", MainWindow::tr("Extrude"), nullptr, QStringLiteral("E")),
+    a.extrude = make.calls(make.tool("extrude", MainWindow::tr("Extrude"), "extrudeFeature", QStringLiteral("E")),
                            hooks.startExtrude);
 
     const auto finishing = [&](const char* iconName, const QString& text, const char* objectName,

@@ -97,7 +97,7 @@ void makeSketchActions(ActionMaker& make)
     MainWindow& window = make.window();
 
     a.sketch = make.calls(
-        make.tool("sketch", MainWindow::tr("Sketch"), nullptr, {},
+        make.tool("sketch", MainWindow::tr("Sketch"), "sketchFeature", {},
                   MainWindow::tr("On the selected flat face, or click a plane or flat face in the view")),
         hooks.startSketch);
 
