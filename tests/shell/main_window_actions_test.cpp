@@ -146,18 +146,25 @@ std::vector<QAction*> sketchActions(const WindowActions& a)
 TEST_F(MainWindowActions, VocabularyInCreationOrderAndAFreshWindowsStates)
 {
     // After the actions, the construction adds the three workspace shortcuts, which have no text,
-    // then the Machine workspace's actions.
+    // then the Machine workspace's actions and the Scan workspace's.
     const QStringList withShortcuts = QStringList(kCreationOrder)
                                       << QString() << QString() << QString() << "New Setup" << "Facing" << "Pocket"
                                       << "Adaptive Clearing" << "Contour" << "Drilling" << "Chamfer" << "Trace"
                                       << "Bore" << "Thread Mill" << "V-Carve" << "Program Stop" << "Show Stock"
-                                      << "Post" << "Tool Library" << "Machines";
+                                      << "Post" << "Tool Library" << "Machines" << "Import Scan" << "Export Scan"
+                                      << "Clean Up" << "Fill Holes" << "Smooth" << "Mesh Points" << "Reduce"
+                                      << "Fix Normals" << "Flip Normals" << "Convert to Body" << "Auto Regions"
+                                      << "Show Regions" << "Extract Plane" << "Extract Cylinder" << "Extract Cone"
+                                      << "Extract Sphere" << "Align" << "Move Scan" << "Section Sketch"
+                                      << "Outline Sketch" << "Deviation";
     EXPECT_EQ(textsOf(window().actions()), withShortcuts);
     // The creation order is the order in which the window lists its children.
     EXPECT_EQ(textsOf(window().findChildren<QAction*>(Qt::FindDirectChildrenOnly)), withShortcuts);
 
     const std::map<QString, QString> names{
         {"Revolve", "revolveFeature"},
+        {"Extrude", "extrudeFeature"},
+        {"Sketch", "sketchFeature"},
         {"Split Body", "splitbodyFeature"},
         {"Rectangular Pattern", "rectangularpatternFeature"},
         {"Flange", "sheetflangeFeature"},

@@ -148,7 +148,7 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
     const Expected buttons[] = {
         {"designWorkspace", "Design", true},  // the Machine workspace lends the switch
         {"camWorkspace", "CAM (Experimental)", true},
-        {"scanWorkspace", "Scan to CAD", false},
+        {"scanWorkspace", "Scan to CAD", true},
         {"documentation", "Documentation", true},
         {"tutorials", "Tutorials", true},
         {"reportIssue", "Report an Issue", false},

@@ -227,8 +227,8 @@ TEST_F(MainWindowTopBar, WorkspaceShortcutsWaitForTheirWorkspaces)
             }
         }
         ASSERT_NE(found, nullptr) << keys;
-        // The Machine workspace lends Ctrl+1 and Ctrl+2; the Scan workspace is not there yet.
-        EXPECT_EQ(found->isEnabled(), std::string_view(keys) != "Ctrl+3") << keys;
+        // The Machine and Scan workspaces lend their switches.
+        EXPECT_TRUE(found->isEnabled()) << keys;
     }
     std::vector<bool> machine;
     window().hooks().setMachineWorkspace = [&machine](bool on) { machine.push_back(on); };
