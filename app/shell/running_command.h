@@ -3,8 +3,13 @@
 // can be abandoned (as when its time runs out) so that a close asked for meanwhile can follow.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include "core/features/deadline.h"
 
@@ -12,8 +17,10 @@ namespace cad::ui {
 
 /// Installs itself as the GUI thread's kernel poll for its lifetime. At most every 40 ms of kernel
 /// work it lets the event loop run once: paints, timers, window-system and posted events are
-/// handled, while mouse, keyboard, wheel, drag and shortcut input are dropped. After 400 ms the
-/// busy cursor shows until the command ends. Build it on the GUI thread, around one command.
+/// handled, while mouse, wheel, drag and shortcut input and keys for anything but a text field
+/// are dropped. Keys typed into a text field are held and reach it, in order, once the command
+/// has ended. After 400 ms the busy cursor shows until the command ends. Build it on the GUI
+/// thread, around one command.
 class RunningCommand : public QObject, public geometry::KernelPoll {
 public:
     RunningCommand();
@@ -33,6 +40,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct HeldKey {
+        QPointer<QWidget> field;
+        std::unique_ptr<QEvent> event;
+    };
+    /// Whether a key event seen by `watched` is one typed into a text field; then holds it.
+    bool holdKey(QObject* watched, QEvent* event);
+    /// Hands the held keys to their fields, in order, from the event loop's next turn.
+    void deliverHeldKeys();
+
+    std::vector<HeldKey> heldKeys_;
     geometry::KernelPoll* previous_;
     QElapsedTimer started_;
     QElapsedTimer lastTurn_;

@@ -4,14 +4,17 @@
 // over MCP and the document read back over the window's socket; bad kinds and stored values.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -24,6 +27,7 @@
 #include "core/document/param_feature.h"
 #include "core/document/references.h"
 #include "core/features/body_operation_kinds.h"
+#include "core/features/deadline.h"
 #include "core/modelling_commands/feature_arguments.h"
 #include "tests/forms/form_card_fixture.h"
 
@@ -401,6 +405,79 @@ TEST_F(FeatureKindForms, TenKeysInABurstBuildThePreviewAtMostTwice)
     EXPECT_LE(card().previewRuns() - runs, 2u);
     EXPECT_EQ(form().length("extend_by"), 1234567890.0);
     EXPECT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
+}
+
+TEST_F(FeatureKindForms, KeysTypedWhileThePreviewBuildsAllReachTheFieldAndTheRecord)
+{
+    using namespace std::chrono_literals;
+    call("create_box", {{"width", 30}, {"depth", 10}, {"height", 10}, {"x", -15}});
+    window().openFeatureForm("SplitBody", "");
+    form().setPicks("tool", {"YZ"});
+    form().setPicks("target", {"Box1"});
+    window().refreshForm();
+    QApplication::processEvents();
+    LengthEdit* edit = numberField("Extend by");
+    ASSERT_NE(edit, nullptr);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    edit->setFocus();
+    edit->selectAll();
+    const QPoint ok = okButton()->mapToGlobal(okButton()->rect().center());
+    const std::size_t steps = window().commandStack().undoSteps().size();
+
+    // A preview as slow as one on a plate with hundreds of holes: its kernel work polls for 800 ms
+    // first. While the first one builds, "5" is typed and OK clicked with real X input.
+    const auto runResponsive = card().host().runResponsive;
+    std::uint64_t previews = card().previewRuns();
+    bool typedMeanwhile = false;
+    QString textMeanwhile;
+    bool runningMeanwhile = false;
+    card().host().runResponsive = [&](const std::function<void()>& work) {
+        runResponsive([&] {
+            if (card().previewRuns() != previews) {
+                previews = card().previewRuns();
+                const bool first = !typedMeanwhile;
+                if (first) {
+                    typedMeanwhile = true;
+                    QProcess::execute("xdotool", {"type", "5"});
+                    QProcess::execute("xdotool", {"mousemove", QString::number(ok.x()), QString::number(ok.y()),
+                                                  "click", "1"});
+                }
+                geometry::Deadline slow(800ms);
+                while (!slow.UserBreak()) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                if (first) {
+                    textMeanwhile = edit->text();
+                    runningMeanwhile = window().commandRunning();
+                }
+            }
+            work();
+        });
+    };
+    QProcess typing;
+    typing.start("xdotool", {"type", "2"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typedMeanwhile; }, 10000)) << "no preview was built";
+    // The held "5" and the preview it asks for follow the first one.
+    const std::uint64_t first = previews;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previews > first && !window().commandRunning(); }, 10000))
+        << edit->text().toStdString();
+    card().host().runResponsive = runResponsive;
+    QTest::qWait(100);
+    screenshot("form_keys_during_preview");
+
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_EQ(textMeanwhile, "2") << "a key reached the field inside the command";
+    EXPECT_EQ(edit->text(), "25");
+    EXPECT_EQ(form().length("extend_by"), 25.0);
+    EXPECT_TRUE(window().isFormOpen()) << "the click on OK made while the preview built went through";
+    EXPECT_EQ(window().commandStack().undoSteps().size(), steps);
+    QTest::mouseClick(okButton(), Qt::LeftButton);
+    ASSERT_EQ(window().commandStack().undoSteps().size(), steps + 1);
+    const CommandRecord& split = window().commandStack().undoSteps().back().records.front();
+    EXPECT_EQ(split.name, "split_body");
+    EXPECT_EQ(split.number("extend_by"), 25.0) << split.toText();
 }
 
 }  // namespace
