@@ -56,7 +56,7 @@ void setShape(const Handle(AIS_InteractiveContext) & context, const Handle(AIS_S
 }
 
 /// A wire object of the colour, line type and width: the line aspect replaces the wire aspect.
-void styleWire(const Handle(AIS_Shape) & object, const std::array<double, 3>& rgb, Aspect_TypeOfLine line,
+void styleWire(const Handle(AIS_InteractiveObject) & object, const std::array<double, 3>& rgb, Aspect_TypeOfLine line,
                double width)
 {
     const Quantity_Color color = srgbColor(rgb);
@@ -266,28 +266,29 @@ void CamPresenter::setPreviewProgram(const cam::GcodeReading& program, const gp_
 void CamPresenter::setPreviewToolpath(const std::vector<cam::Toolpath>& blocks, const gp_Trsf& placement)
 {
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (Handle(AIS_Shape)* preview : {&previewCutting_, &previewRapid_}) {
+    for (Handle(PolylineObject)* preview : {&previewCutting_, &previewRapid_}) {
         if (!preview->IsNull()) {
             context->Remove(*preview, Standard_False);
             preview->Nullify();
         }
     }
     if (!blocks.empty()) {
-        const ToolpathWires wires = geometry::withKernelGuard(
+        // One primitive array per kind of travel: a long program costs no kernel edge per move.
+        const ToolpathPolylines polylines = geometry::withKernelGuard(
             [&] {
                 ToolpathWireBuilder builder(placement);
                 for (const cam::Toolpath& block : blocks) {
                     builder.add(block);
                 }
-                return builder.finish();
+                return builder.finishPolylines();
             },
-            [](const std::string&) { return ToolpathWires{}; });
-        if (!wires.cutting.IsNull()) {
-            previewCutting_ = new AIS_Shape(wires.cutting);
+            [](const std::string&) { return ToolpathPolylines{}; });
+        if (Handle(PolylineObject) cutting = new PolylineObject(polylines.cutting); !cutting->isEmpty()) {
+            previewCutting_ = cutting;
             styleWire(previewCutting_, kPreviewCuttingColor, Aspect_TOL_SOLID, 1.6);
         }
-        if (!wires.rapid.IsNull()) {
-            previewRapid_ = new AIS_Shape(wires.rapid);
+        if (Handle(PolylineObject) rapid = new PolylineObject(polylines.rapid); !rapid->isEmpty()) {
+            previewRapid_ = rapid;
             styleWire(previewRapid_, kRapidColor, Aspect_TOL_DOT, 1.0);
         }
     }
@@ -345,15 +346,20 @@ void CamPresenter::styleToolpath(ObjectId id, const std::array<Handle(AIS_Shape)
 
 void CamPresenter::show(const Handle(AIS_Shape) & shape, bool visible, int mode)
 {
+    show(shape, isEmpty(shape->Shape()), visible, mode);
+}
+
+void CamPresenter::show(const Handle(AIS_InteractiveObject) & shown, bool empty, bool visible, int mode)
+{
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    const bool displayed = context->IsDisplayed(shape);
-    if (visible && !isEmpty(shape->Shape())) {
+    const bool displayed = context->IsDisplayed(shown);
+    if (visible && !empty) {
         if (!displayed) {
-            geometry::withKernelGuard([&] { context->Display(shape, mode, -1, Standard_False); },
+            geometry::withKernelGuard([&] { context->Display(shown, mode, -1, Standard_False); },
                                       [](const std::string&) {});
         }
     } else if (displayed) {
-        context->Erase(shape, Standard_False);
+        context->Erase(shown, Standard_False);
     }
 }
 
@@ -379,9 +385,9 @@ void CamPresenter::updateVisibility()
         show(shapes[0], shown, 0);
         show(shapes[1], shown, 0);
     }
-    for (const Handle(AIS_Shape)& preview : {previewCutting_, previewRapid_}) {
+    for (const Handle(PolylineObject)& preview : {previewCutting_, previewRapid_}) {
         if (!preview.IsNull()) {
-            show(preview, active_, 0);
+            show(preview, preview->isEmpty(), active_, 0);
         }
     }
     viewport_.requestRedraw();

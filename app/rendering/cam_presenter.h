@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
+#include "app/rendering/polyline_object.h"
 #include "core/cam/gcode_reader.h"
 #include "core/cam/stock_grid.h"
 #include "core/cam/toolpath.h"
@@ -92,7 +93,7 @@ public:
     std::array<Handle(AIS_Shape), 3> axisShapes(ObjectId setup) const;
     std::array<Handle(AIS_Shape), 2> operationShapes(ObjectId operation) const;
     const std::vector<Handle(AIS_Shape)>& stockViews() const { return stockViews_; }
-    std::array<Handle(AIS_Shape), 2> previewShapes() const { return {previewCutting_, previewRapid_}; }
+    std::array<Handle(PolylineObject), 2> previewShapes() const { return {previewCutting_, previewRapid_}; }
     /// How many operations the stock simulations have cut so far.
     int cutCount() const { return cutCount_; }
     /// How many times toolpath styles were applied so far.
@@ -105,7 +106,9 @@ private:
     void updateVisibility();
     void clearStockViews();
     void showSurface(const TopoDS_Shape& surface, const std::array<double, 3>& rgb, double transparency);
-    /// Displays or erases the object; one with an empty shape is always erased.
+    /// Displays or erases the object; an empty one is always erased.
+    void show(const Handle(AIS_InteractiveObject) & shown, bool empty, bool visible, int mode);
+    /// The same for a shape, empty when its shape is.
     void show(const Handle(AIS_Shape) & shape, bool visible, int mode);
 
     Document& document_;
@@ -120,8 +123,8 @@ private:
     bool showStock_ = false;
     std::vector<Handle(AIS_Shape)> stockViews_;
     std::vector<cam::StockGrid> shownGrids_;
-    Handle(AIS_Shape) previewCutting_;
-    Handle(AIS_Shape) previewRapid_;
+    Handle(PolylineObject) previewCutting_;
+    Handle(PolylineObject) previewRapid_;
     int cutCount_ = 0;
     int styleCount_ = 0;
 };

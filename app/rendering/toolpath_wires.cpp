@@ -8,6 +8,7 @@
 
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <Standard_Failure.hxx>
 
 namespace cad::ui {
@@ -23,14 +24,33 @@ bool isArc(const cam::Move& move)
     return move.kind == cam::MoveKind::ClockwiseArc || move.kind == cam::MoveKind::CounterClockwiseArc;
 }
 
-}  // namespace
-
-ToolpathWireBuilder::ToolpathWireBuilder(const gp_Trsf& placement) : placement_(placement)
+/// A compound of one wire per polyline; null when no polyline makes a wire.
+TopoDS_Shape wiresOf(const std::vector<std::vector<gp_Pnt>>& polylines)
 {
     BRep_Builder builder;
-    builder.MakeCompound(cuttingCompound_);
-    builder.MakeCompound(rapidCompound_);
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    int wires = 0;
+    for (const std::vector<gp_Pnt>& polyline : polylines) {
+        try {
+            BRepBuilderAPI_MakePolygon polygon;
+            for (const gp_Pnt& p : polyline) {
+                polygon.Add(p);
+            }
+            if (polygon.IsDone()) {
+                builder.Add(compound, polygon.Wire());
+                ++wires;
+            }
+        } catch (const Standard_Failure&) {
+            // A polyline the kernel cannot make into a wire is left out.
+        }
+    }
+    return wires > 0 ? TopoDS_Shape(compound) : TopoDS_Shape();
 }
+
+}  // namespace
+
+ToolpathWireBuilder::ToolpathWireBuilder(const gp_Trsf& placement) : placement_(placement) {}
 
 void ToolpathWireBuilder::addPoint(const cam::Point3& point, bool rapid)
 {
@@ -58,19 +78,7 @@ void ToolpathWireBuilder::flush()
     if (polyline_.size() < 2) {
         return;
     }
-    try {
-        BRepBuilderAPI_MakePolygon polygon;
-        for (const gp_Pnt& p : polyline_) {
-            polygon.Add(p);
-        }
-        if (polygon.IsDone()) {
-            BRep_Builder builder;
-            builder.Add(rapidMode_ ? rapidCompound_ : cuttingCompound_, polygon.Wire());
-            ++(rapidMode_ ? rapidWires_ : cuttingWires_);
-        }
-    } catch (const Standard_Failure&) {
-        // A polyline the kernel cannot make into a wire is left out.
-    }
+    (rapidMode_ ? polylines_.rapid : polylines_.cutting).push_back(polyline_);
     polyline_.erase(polyline_.begin(), polyline_.end() - 1);
 }
 
@@ -125,15 +133,16 @@ void ToolpathWireBuilder::add(const cam::Toolpath& toolpath)
 
 ToolpathWires ToolpathWireBuilder::finish()
 {
+    const ToolpathPolylines polylines = finishPolylines();
+    return ToolpathWires{wiresOf(polylines.cutting), wiresOf(polylines.rapid)};
+}
+
+ToolpathPolylines ToolpathWireBuilder::finishPolylines()
+{
     flush();
-    ToolpathWires wires;
-    if (cuttingWires_ > 0) {
-        wires.cutting = cuttingCompound_;
-    }
-    if (rapidWires_ > 0) {
-        wires.rapid = rapidCompound_;
-    }
-    return wires;
+    ToolpathPolylines polylines;
+    std::swap(polylines, polylines_);
+    return polylines;
 }
 
 ToolpathWires toolpathShapes(const cam::Toolpath& toolpath, const gp_Trsf& placement)

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
@@ -17,6 +16,12 @@ namespace cad::ui {
 struct ToolpathWires {
     TopoDS_Shape cutting;
     TopoDS_Shape rapid;
+};
+
+/// The polylines of a toolpath in model coordinates (mm), each of two points or more.
+struct ToolpathPolylines {
+    std::vector<std::vector<gp_Pnt>> cutting;
+    std::vector<std::vector<gp_Pnt>> rapid;
 };
 
 /// Collects the polylines of one or more toolpaths: points of one kind (cutting or rapid) join
@@ -34,18 +39,17 @@ public:
     /// Adds a point in work coordinates (mm) of the kind given; points within 1e-7 mm of the
     /// polyline's last are dropped.
     void addPoint(const cam::Point3& point, bool rapid);
-    /// Ends the polyline being collected (when it has two points or more) as a wire of its kind,
+    /// Ends the polyline being collected (when it has two points or more) as one of its kind,
     /// keeping its last point as the start of the next.
     void flush();
-    /// Flushes and answers the two compounds.
+    /// Flushes and answers the two compounds, a wire per polyline.
     ToolpathWires finish();
+    /// Flushes and answers the polylines themselves, for a view that draws them as lines.
+    ToolpathPolylines finishPolylines();
 
 private:
     gp_Trsf placement_;
-    TopoDS_Compound cuttingCompound_;
-    TopoDS_Compound rapidCompound_;
-    int cuttingWires_ = 0;
-    int rapidWires_ = 0;
+    ToolpathPolylines polylines_;
     std::vector<gp_Pnt> polyline_;
     bool rapidMode_ = true;
     bool started_ = false;

@@ -303,7 +303,7 @@ TEST_F(PostDialog, TheBackplotDrawsTheProgramUntilTheNextPost)
     const Handle(AIS_InteractiveContext)& context = view().context();
     const auto drawn = [&] {
         const auto shapes = window().camPresenter()->previewShapes();
-        return std::count_if(shapes.begin(), shapes.end(), [&](const Handle(AIS_Shape)& shape) {
+        return std::count_if(shapes.begin(), shapes.end(), [&](const Handle(PolylineObject)& shape) {
             return !shape.IsNull() && context->IsDisplayed(shape);
         });
     };

@@ -24,7 +24,7 @@
 namespace cad::ui::gui_test {
 namespace {
 
-float wireWidth(const Handle(AIS_Shape) & shape)
+float wireWidth(const Handle(AIS_InteractiveObject) & shape)
 {
     return shape->Attributes()->WireAspect()->Aspect()->Width();
 }
@@ -79,7 +79,7 @@ public:
         return static_cast<CamOperation&>(*document().addObject(std::move(operation)));
     }
 
-    bool displayed(const Handle(AIS_Shape) & shape) { return !shape.IsNull() && context()->IsDisplayed(shape); }
+    bool displayed(const Handle(AIS_InteractiveObject) & shape) { return !shape.IsNull() && context()->IsDisplayed(shape); }
 
     CamPresenter& cam() { return *cam_; }
 
@@ -315,6 +315,18 @@ TEST_F(CamPresenterTest, ProgramPreviewIsShownWhileActive)
     Bnd_Box box;
     preview[0]->BoundingBox(box);
     EXPECT_NEAR(box.CornerMax().X(), 30.0, 1e-6);
+    // Each kind is one primitive array. Cutting: (0,0,5) down to (0,0,-1) and on to (20,0,-1), then
+    // the second block's (0,10,5)-(0,10,-1) (a block's first move only starts a polyline);
+    // rapid: its way back up (0,10,-1)-(0,10,5). Nothing of it can be picked.
+    EXPECT_EQ(preview[0]->polylineCount(), 2);
+    EXPECT_EQ(preview[0]->pointCount(), 5);
+    EXPECT_EQ(preview[1]->polylineCount(), 1);
+    EXPECT_EQ(preview[1]->pointCount(), 2);
+    for (const Handle(PolylineObject)& shown : preview) {
+        TColStd_ListOfInteger modes;
+        context()->ActivatedModes(shown, modes);
+        EXPECT_TRUE(modes.IsEmpty());
+    }
 
     // Only rapids: no cutting preview. No blocks: the preview is gone.
     cam().setPreviewToolpath({{cam::rapidMove(0, 0, 5), cam::rapidMove(5, 0, 5)}}, placement);
