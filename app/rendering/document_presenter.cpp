@@ -20,6 +20,7 @@
 #include <gp_Pln.hxx>
 
 #include "app/rendering/looks.h"
+#include "app/rendering/sketch_layer_shape.h"
 #include "app/rendering/viewport.h"
 #include "app/rendering/viewport_internal.h"
 #include "core/base/kernel_error.h"
@@ -65,9 +66,23 @@ TopoDS_Shape guardedShape(Compute compute)
                                      [](const std::string&) { return emptyCompound(); });
 }
 
+/// A compound of the edges; null when there is none.
+TopoDS_Shape compoundOf(const std::vector<sketch::EntityEdge>& edges)
+{
+    if (edges.empty()) {
+        return {};
+    }
+    TopoDS_Compound compound = emptyCompound();
+    TopoDS_Builder builder;
+    for (const sketch::EntityEdge& edge : edges) {
+        builder.Add(compound, edge.edge);
+    }
+    return compound;
+}
+
 Handle(AIS_Shape) makeSketchLayer(const std::array<int, 3>& rgb, Aspect_TypeOfLine line)
 {
-    Handle(AIS_Shape) layer = new AIS_Shape(emptyCompound());
+    Handle(AIS_Shape) layer = new SketchLayerShape(emptyCompound());
     const Quantity_Color color = srgbColor({rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0});
     layer->SetColor(color);
     layer->Attributes()->SetWireAspect(
@@ -265,6 +280,7 @@ void DocumentPresenter::removeObject(const DocumentObject& object)
             context->Remove(layer, Standard_False);
         }
         sketches_.erase(sketch);
+        sketchEdges_.erase(object.id());
     } else {
         if (auto outline = threadOutlines_.find(object.id()); outline != threadOutlines_.end()) {
             context->Remove(outline->second, Standard_False);
@@ -437,6 +453,7 @@ void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(A
 
 void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchObject& sketch)
 {
+    SketchEdgeCache& cache = sketchEdges_[sketch.id()];
     std::vector<sketch::Entity> ordinary;
     std::vector<sketch::Entity> construction;
     std::vector<sketch::Entity> projected;
@@ -447,6 +464,7 @@ void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchOb
             .push_back(entity);
     }
     const gp_Ax3& frame = sketch.frame();
+    cache.begin(frame);
     std::array<TopoDS_Shape, 5> shapes;
     shapes[0] = guardedShape([&] {
         std::set<std::string> fixedEntities;
@@ -459,7 +477,7 @@ void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchOb
         TopoDS_Compound free = emptyCompound();
         TopoDS_Compound fixed = emptyCompound();
         TopoDS_Builder builder;
-        for (const sketch::EntityEdge& edge : sketch::entityEdges(frame, ordinary, true)) {
+        for (const sketch::EntityEdge& edge : cache.edges(ordinary)) {
             const std::string entity = edge.name.substr(0, edge.name.find('.'));
             const bool determined = fixedEntities.count(entity) != 0 || fixedPoints.count(edge.name) != 0;
             builder.Add(determined ? fixed : free, edge.edge);
@@ -470,9 +488,10 @@ void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchOb
     if (shapes[1].IsNull()) {
         shapes[1] = emptyCompound();
     }
-    shapes[2] = guardedShape([&] { return sketch::curvesCompound(frame, construction, true); });
+    shapes[2] = guardedShape([&] { return compoundOf(cache.edges(construction)); });
     shapes[3] = guardedShape([&] { return sketch::pointsCompound(frame, sketch.entities(), true); });
-    shapes[4] = guardedShape([&] { return sketch::curvesCompound(frame, projected, true); });
+    shapes[4] = guardedShape([&] { return compoundOf(cache.edges(projected)); });
+    cache.end();
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i]->SetShape(shapes[i]);
         viewport_.context()->Redisplay(layers[i], Standard_False);

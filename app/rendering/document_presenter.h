@@ -28,6 +28,7 @@
 #include <gp_Trsf.hxx>
 
 #include "app/rendering/scan_presentation.h"
+#include "app/rendering/sketch_edge_cache.h"
 #include "app/rendering/view_mesh.h"
 #include "core/document/appearance.h"
 #include "core/document/document_object.h"
@@ -296,6 +297,8 @@ private:
     rendering::Viewport& viewport_;
     std::map<ObjectId, Handle(AIS_ColoredShape)> bodies_;
     std::map<ObjectId, SketchLayers> sketches_;
+    /// The edges of each shown sketch's entities, kept so that a change makes only its own.
+    std::map<ObjectId, SketchEdgeCache> sketchEdges_;
     std::map<ObjectId, Handle(AIS_Shape)> planes_;
     std::map<ObjectId, Handle(AIS_TexturedShape)> canvases_;
     std::map<ObjectId, Handle(ScanPresentation)> scans_;

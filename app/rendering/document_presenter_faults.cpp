@@ -98,6 +98,7 @@ void DocumentPresenter::dropPresentations(ObjectId id)
     if (auto sketch = sketches_.find(id); sketch != sketches_.end()) {
         shown.insert(shown.end(), sketch->second.begin(), sketch->second.end());
         sketches_.erase(sketch);
+        sketchEdges_.erase(id);
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (const Handle(AIS_InteractiveObject) & presentation : shown) {

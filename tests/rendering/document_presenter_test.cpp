@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <AIS_InteractiveContext.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <Prs3d_PointAspect.hxx>
 #include <Prs3d_LineAspect.hxx>
 #include <TColStd_ListOfInteger.hxx>
 #include <TopAbs_ShapeEnum.hxx>
@@ -18,6 +20,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include "app/rendering/document_presenter.h"
+#include "app/rendering/sketch_layer_shape.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
 #include "core/document/sketch_object.h"
@@ -259,6 +262,87 @@ TEST_F(DocumentPresenterTest, SketchCurvesGoToTheLayerOfTheirState)
     EXPECT_TRUE(construction.IsEqual(layers[2]->Attributes()->WireAspect()->Aspect()->Color()));
     EXPECT_EQ(layers[2]->Attributes()->WireAspect()->Aspect()->Type(), Aspect_TOL_DASH);
     EXPECT_EQ(layers[0]->Attributes()->WireAspect()->Aspect()->Type(), Aspect_TOL_SOLID);
+}
+
+TEST_F(DocumentPresenterTest, SketchLayersDrawWhatPlainShapesDrawAndDivideOnlyWhatChanged)
+{
+    const std::string sketch = "Sketch1";
+    run(Step{"create_sketch", {{"plane", std::string("XY")}}});
+    std::vector<Step> steps;
+    for (int i = 0; i < 12; ++i) {
+        const double x = 12.0 * i;
+        steps.push_back({"add_line", {{"sketch", sketch}, {"x1", x}, {"y1", 0.0}, {"x2", x + 8.0}, {"y2", 9.0}}});
+        steps.push_back({"add_arc",
+                         {{"sketch", sketch}, {"cx", x + 4.0}, {"cy", 20.0}, {"radius", 3.5},
+                          {"start_angle", 10.0 * i}, {"sweep_angle", 200.0}}});
+        steps.push_back({"add_circle", {{"sketch", sketch}, {"cx", x + 4.0}, {"cy", 32.0}, {"radius", 1.0 + 0.3 * i}}});
+    }
+    steps.push_back({"add_spline", {{"sketch", sketch}, {"points", std::string("0,45;30,52;60,41;90,50")}}});
+    steps.push_back({"add_point", {{"sketch", sketch}, {"x", 70.0}, {"y", 60.0}}});
+    steps.push_back({"add_line", {{"sketch", sketch}, {"x1", 0.0}, {"y1", -6.0}, {"x2", 140.0}, {"y2", -6.0},
+                                  {"construction", true}}});
+    steps.push_back({"add_constraint", {{"sketch", sketch}, {"type", std::string("fix")}, {"a", std::string("Line1")}}});
+    run(steps);
+    viewport().fitAll();
+
+    // The oracle: the same compounds in plain shapes of the same looks, drawn in their place, give
+    // the same frame to the pixel.
+    const auto samePixelsAsPlainShapes = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const DocumentPresenter::SketchLayers& layers = *presenter().sketchLayers(idOf("Sketch1"));
+        const QImage drawn = render();
+        std::vector<Handle(AIS_Shape)> plain;
+        for (const Handle(AIS_Shape) & layer : layers) {
+            // A copy of the edges: meshing them for the plain shape leaves the layer's own alone.
+            Handle(AIS_Shape) copy = new AIS_Shape(BRepBuilderAPI_Copy(layer->Shape()).Shape());
+            Quantity_Color color;
+            layer->Color(color);
+            copy->SetColor(color);
+            copy->Attributes()->SetWireAspect(layer->Attributes()->WireAspect());
+            copy->Attributes()->SetPointAspect(layer->Attributes()->PointAspect());
+            context()->Erase(layer, Standard_False);
+            context()->Display(copy, 0, -1, Standard_False);
+            context()->SetZLayer(copy, layer->ZLayer());
+            plain.push_back(copy);
+        }
+        const QImage expected = render();
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            context()->Remove(plain[i], Standard_False);
+            context()->Display(layers[i], 0, -1, Standard_False);
+        }
+        ASSERT_EQ(drawn.size(), expected.size());
+        int differing = 0;
+        int lit = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                differing += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+                lit += expected.pixel(x, y) != expected.pixel(0, 0) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, 500) << "the sketch is in the frame";
+    };
+    const auto divided = [&](std::size_t layer) {
+        const auto& shown = Handle(SketchLayerShape)::DownCast((*presenter().sketchLayers(idOf("Sketch1")))[layer]);
+        return shown.IsNull() ? -1 : shown->edgesDividedLastTime();
+    };
+    samePixelsAsPlainShapes("as drawn first");
+    EXPECT_EQ(layerCounts("Sketch1"), (std::vector<int>{36, 1, 1, 0, 0}));
+
+    // One more line within the sketch's bounds (the division's deflection follows the bounds): its
+    // edge is the only one divided again; the rest keep their polylines.
+    run(Step{"add_line", {{"sketch", sketch}, {"x1", 100.0}, {"y1", 10.0}, {"x2", 110.0}, {"y2", 25.0}}});
+    EXPECT_EQ(layerCounts("Sketch1"), (std::vector<int>{37, 1, 1, 0, 0}));
+    EXPECT_EQ(divided(0), 1);
+    EXPECT_EQ(divided(2), 0);
+    samePixelsAsPlainShapes("after a line was added");
+    // A moved circle: only it is made and divided again.
+    run(Step{"move_entities", {{"sketch", sketch}, {"entities", std::string("Circle2")}, {"x", 1.0}, {"y", 1.0}}});
+    EXPECT_EQ(divided(0), 1);
+    // Undo gives the sketch before, drawn as plain shapes draw it.
+    run({Step{"undo", {}}, Step{"undo", {}}});
+    EXPECT_EQ(layerCounts("Sketch1"), (std::vector<int>{36, 1, 1, 0, 0}));
+    samePixelsAsPlainShapes("after two undos");
 }
 
 TEST_F(DocumentPresenterTest, BodyWithoutShapeShowsNothingAndDoesNotFail)
