@@ -3,7 +3,7 @@
 // the next turn of the event loop; the view's paint after it is timed apart), beside the bare
 // buildParamFeature of the same parameters in the same process:
 // - Split Body of the plate by the plane XZ moved to the plate's middle (y = 100), "Extend by" typed;
-// - Delete Faces of 20 hole walls, the picks changed between two sets of 20.
+// - Delete Faces of 20 hole walls, the picks set to one set of 20 and then to another.
 // Reports the median and 95th percentile of a step, the bare median, their ratio and the aim
 // (1.1 x bare + 16 ms), and the kernel builds of ten key events queued at once (aim: at most two).
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_feature_form
@@ -31,9 +31,11 @@
 
 namespace {
 
-/// Changes per benchmark: taking 20 walls out of the plate takes seconds a build.
+/// Changes per benchmark: taking 20 walls out of the plate takes tens of seconds a build on a
+/// shared machine, so Delete Faces is timed over one change to each set (and the bare builds of
+/// the same two), with no preview built before the first.
 constexpr int kSplitSteps = 40;
-constexpr int kDeleteSteps = 6;
+constexpr int kDeleteSteps = 2;
 
 using cad::bench::millisecondsOf;
 using cad::bench::percentile;
@@ -153,8 +155,8 @@ void BM_DeleteFacesFormOnAPlateOf400Holes(benchmark::State& state)
     const std::vector<std::string> sets[2] = {{walls.begin(), walls.begin() + 20}, {walls.begin() + 1, walls.end()}};
     window->openFeatureForm("DeleteFaces", "");
     cad::ui::FeatureForm& form = window->formCard()->form();
+    // No faces yet: the form is not ready and builds nothing before the first timed change.
     form.setPicks("target", {"Box1"});
-    form.setPicks("faces", sets[1]);
     window->refreshForm();
     QApplication::processEvents();
     timeSteps(
