@@ -3,9 +3,11 @@
 // in a colour of its own.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include <AIS_InteractiveContext.hxx>
+#include <OSD_Parallel.hxx>
 #include <BRep_Builder.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopoDS_Face.hxx>
@@ -114,28 +116,26 @@ TopoDS_Shape stockSurface(const cam::StockGrid& grid, const gp_Trsf& placement,
         [](const std::string&) { return TopoDS_Shape(); });
 }
 
-const StockSimulation* CamPresenter::stockSimulation(const DocumentObject& object)
+namespace {
+
+/// Brings the setup's simulation up to its first changed operation; the operations left to cut.
+std::vector<const CamOperation*> operationsToCut(const Document& document, const CamSetup& setup, StockSimulation& sim)
 {
-    const auto* setup = dynamic_cast<const CamSetup*>(&object);
-    if (setup == nullptr || !setup->error.empty()) {
-        return nullptr;
-    }
-    StockSimulation& sim = simulations_[setup->id()];
-    if (sim.setupCount != setup->updateCount || !sim.made) {
-        const auto box = setup->stockInWork();
+    if (sim.setupCount != setup.updateCount || !sim.made) {
+        const auto box = setup.stockInWork();
         const double cell = std::max(0.2, std::max(box[3] - box[0], box[4] - box[1]) / 300.0);
-        if (setup->output.cylinder) {
+        if (setup.output.cylinder) {
             sim.initial = cam::StockGrid::forCylinder((box[0] + box[3]) / 2.0, (box[1] + box[4]) / 2.0,
-                                                      setup->output.cylinderRadius, box[2], box[5], cell);
+                                                      setup.output.cylinderRadius, box[2], box[5], cell);
         } else {
             sim.initial = cam::StockGrid::forBox({box[0], box[1], box[2]}, {box[3], box[4], box[5]}, cell);
         }
         sim.made = true;
-        sim.setupCount = setup->updateCount;
+        sim.setupCount = setup.updateCount;
         sim.steps.clear();
         sim.grids.clear();
     }
-    const std::vector<const CamOperation*> operations = operationsOfSetup(document_, setup->name());
+    const std::vector<const CamOperation*> operations = operationsOfSetup(document, setup.name());
     std::size_t kept = 0;
     while (kept < sim.steps.size() && kept < operations.size() && sim.steps[kept].first == operations[kept]->id() &&
            sim.steps[kept].second == operations[kept]->updateCount) {
@@ -143,16 +143,35 @@ const StockSimulation* CamPresenter::stockSimulation(const DocumentObject& objec
     }
     sim.steps.resize(kept);
     sim.grids.resize(kept);
-    for (std::size_t i = kept; i < operations.size(); ++i) {
-        const CamOperation& operation = *operations[i];
-        cam::StockGrid grid = i == 0 ? sim.initial : sim.grids.back();
-        if (operation.error.empty() && operation.visible()) {
-            grid.cut(operation.output);
-            ++cutCount_;
+    return {operations.begin() + static_cast<std::ptrdiff_t>(kept), operations.end()};
+}
+
+/// Cuts the operations into the simulation after its last grid, one grid each; how many cut.
+int cutOperations(StockSimulation& sim, const std::vector<const CamOperation*>& operations)
+{
+    int cuts = 0;
+    for (const CamOperation* operation : operations) {
+        cam::StockGrid grid = sim.grids.empty() ? sim.initial : sim.grids.back();
+        if (operation->error.empty() && operation->visible()) {
+            grid.cut(operation->output);
+            ++cuts;
         }
-        sim.steps.emplace_back(operation.id(), operation.updateCount);
+        sim.steps.emplace_back(operation->id(), operation->updateCount);
         sim.grids.push_back(std::move(grid));
     }
+    return cuts;
+}
+
+}  // namespace
+
+const StockSimulation* CamPresenter::stockSimulation(const DocumentObject& object)
+{
+    const auto* setup = dynamic_cast<const CamSetup*>(&object);
+    if (setup == nullptr || !setup->error.empty()) {
+        return nullptr;
+    }
+    StockSimulation& sim = simulations_[setup->id()];
+    cutCount_ += cutOperations(sim, operationsToCut(document_, *setup, sim));
     return &sim;
 }
 
@@ -192,6 +211,39 @@ void CamPresenter::refreshStockView()
             setups.push_back(id);
         }
         std::sort(setups.begin(), setups.end());
+        // The setups shown are simulated side by side on the kernel's threads: each setup's cuts
+        // follow one another, different setups' do not meet.
+        struct Work {
+            StockSimulation* sim = nullptr;
+            std::vector<const CamOperation*> operations;
+            int cuts = 0;
+        };
+        std::vector<Work> work;
+        for (const ObjectId id : setups) {
+            const auto* setup = dynamic_cast<const CamSetup*>(document_.findById(id));
+            if (setup != nullptr && setup->error.empty() && setup->visible() &&
+                (current == nullptr || current->setupName() == setup->name())) {
+                StockSimulation& sim = simulations_[id];
+                if (std::vector<const CamOperation*> operations = operationsToCut(document_, *setup, sim);
+                    !operations.empty()) {
+                    work.push_back(Work{&sim, std::move(operations)});
+                }
+            }
+        }
+        OSD_Parallel::For(
+            0, static_cast<int>(work.size()),
+            [&work](int i) {
+                Work& item = work[static_cast<std::size_t>(i)];
+                try {
+                    item.cuts = cutOperations(*item.sim, item.operations);
+                } catch (const std::exception&) {
+                    // The rest is cut by the setup's own simulation below, from where it stopped.
+                }
+            },
+            work.size() < 2);
+        for (const Work& item : work) {
+            cutCount_ += item.cuts;
+        }
         for (const ObjectId id : setups) {
             const auto* setup = dynamic_cast<const CamSetup*>(document_.findById(id));
             if (setup == nullptr || !setup->visible() || (current != nullptr && current->setupName() != setup->name())) {

@@ -201,6 +201,11 @@ void StockGrid::cutSegment(const Tool& tool, const Point3& from, const Point3& t
     const double firstK = std::ceil(t0 * count);
     const double lastK = std::floor(t1 * count);
     const auto floorBottom = static_cast<float>(bottom);
+    // A sample on the same cell at the same height as the one before lowers nothing more: skipped.
+    std::int32_t lastI = 0;
+    std::int32_t lastJ = 0;
+    float lastZ = 0.0F;
+    bool stamped = false;
     for (double k = firstK; k <= lastK; k += 1.0) {
         const double t = k / count;
         const double x = from.x + t * (to.x - from.x);
@@ -213,6 +218,13 @@ void StockGrid::cutSegment(const Tool& tool, const Point3& from, const Point3& t
         const auto i = static_cast<std::int32_t>(column);
         const auto j = static_cast<std::int32_t>(row);
         const auto z = static_cast<float>(from.z + t * (to.z - from.z));
+        if (stamped && i == lastI && j == lastJ && z == lastZ) {
+            continue;
+        }
+        stamped = true;
+        lastI = i;
+        lastJ = j;
+        lastZ = z;
         for (const FootprintCell& entry : footprint) {
             const std::int32_t ci = i + entry.dx;
             const std::int32_t cj = j + entry.dy;

@@ -292,6 +292,40 @@ TEST_F(CamPresenterTest, InProcessStockIsCutOnceAndCachedByUpdateCount)
     EXPECT_TRUE(displayed(cam().stockShape(small.id())));
 }
 
+TEST_F(CamPresenterTest, SetupsCutSideBySideGiveTheStockOfCuttingOneAfterAnother)
+{
+    CamSetup& first = addSetup("First", {0, 0, -10}, {30, 20, 0});
+    CamSetup& second = addSetup("Second", {0, 0, -10}, {30, 20, 0});
+    for (int i = 0; i < 3; ++i) {
+        addSlot(("A" + std::to_string(i + 1)).c_str(), "First", 3.0 + 3.5 * i);
+        addSlot(("B" + std::to_string(i + 1)).c_str(), "Second", 4.0 + 4.5 * i);
+    }
+    // The window's way: both setups shown at once, their stock cut together.
+    cam().setActive(true);
+    const int cuts = cam().cutCount();
+    cam().setShowStock(true);
+    EXPECT_EQ(cam().cutCount(), cuts + 6);
+    ASSERT_EQ(cam().stockViews().size(), 2u);
+
+    // A presenter of its own asked for each setup in turn cuts them one after another.
+    CamPresenter alone(document(), viewport());
+    for (const CamSetup* setup : {&first, &second}) {
+        SCOPED_TRACE(setup->name());
+        const StockSimulation* together = cam().stockSimulation(*setup);
+        const StockSimulation* inTurn = alone.stockSimulation(*setup);
+        ASSERT_NE(together, nullptr);
+        ASSERT_NE(inTurn, nullptr);
+        ASSERT_EQ(together->grids.size(), 3u);
+        ASSERT_EQ(inTurn->grids.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(together->grids[k].heights, inTurn->grids[k].heights) << "after operation " << k + 1;
+            EXPECT_EQ(together->grids[k].removed, inTurn->grids[k].removed);
+        }
+        EXPECT_NE(together->grids.back().heights, together->initial.heights) << "the slots cut the stock";
+    }
+    EXPECT_EQ(cam().cutCount(), cuts + 6) << "nothing was cut twice";
+}
+
 TEST_F(CamPresenterTest, ProgramPreviewIsShownWhileActive)
 {
     gp_Trsf placement;
