@@ -2,7 +2,8 @@
 // process:
 // - opening a document of 3,000 objects (1,000 bodies, 100 Combines, 1,900 sketches and planes)
 //   into a browser that observes it, beside filling a bare QTreeWidget with the same rows (root,
-//   folders, icon, text, tooltip and eye); one objectChanged of a body in it;
+//   folders, icon, text, tooltip and eye), and the same adopt with no browser (the document's own
+//   part, which the browser's is measured apart from); one objectChanged of a body in it;
 // - selecting a plate of 2,000 faces in the window's browser (the view's highlight and the
 //   readout), beside the kernel's bare BRepGProp volume of the plate;
 // - the plane picker's start over 500 boxes (a picker new each time, so no box is remembered).
@@ -87,6 +88,26 @@ void BM_ObjectBrowserOpens3000Objects(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ObjectBrowserOpens3000Objects)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// The document's own part of the opening above: the same adopt with no browser observing, so
+/// that the browser's part is the difference.
+void BM_DocumentAdopts3000Objects_Part(benchmark::State& state)
+{
+    Document document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Document> opened = threeThousandObjects();
+        state.ResumeTiming();
+        document.adopt(*opened);
+        QApplication::processEvents();
+        state.PauseTiming();
+        Document empty;
+        document.adopt(empty);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DocumentAdopts3000Objects_Part)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_QTreeWidgetFill3000Rows_Baseline(benchmark::State& state)
 {
