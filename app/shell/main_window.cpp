@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent)
     column->addLayout(row, 1);
     setCentralWidget(central);
     buildOverlays();
+    buildModellingTools();
     buildSketchSession();
     buildWorkspaces();
     setupForms();
@@ -203,6 +204,7 @@ MainWindow::~MainWindow()
     formCard_.reset();
     delete planePicker_;
     planePicker_ = nullptr;
+    endModellingTools();
     delete historyPanel_;
     historyPanel_ = nullptr;
     autosaveTimer_->stop();

@@ -51,6 +51,7 @@ class CommandLog;
 class CommandPalette;
 class DocumentPresenter;
 class DragHandle;
+class FilletTool;
 class CamPresenter;
 class DimensionFields;
 struct DrawingFormWindow;
@@ -298,6 +299,8 @@ public:
     void editObject(ObjectId id);
     /// Runs a sketch-creating record and, when it made a sketch, starts editing that sketch.
     void createAndEditSketch(const CommandRecord& record);
+    /// The view tool that picks the edges or faces of one body for fillets, chamfers and shells.
+    FilletTool* filletTool() const { return filletTool_; }
     /// The plane picker; it runs while `isPickingPlane`.
     PlanePicker* planePicker() const { return planePicker_; }
     /// Starts the plane picker with `hint` over the view; the choice makes a sketch, or places
@@ -503,6 +506,10 @@ private:
     /// The object browser in its card, wired to the window; the plane picker.
     void buildBrowser();
     void buildViewCubeControls();
+    /// The fillet tool, its hover text wired to the window's.
+    void buildModellingTools();
+    /// Stops and deletes them, while the presenter and the view they use are still there.
+    void endModellingTools();
     QWidget* buildTopBar();
     QMenu* buildMainMenu();
     /// Fills the three tool strips with their groups, dividers and single buttons.
@@ -649,6 +656,7 @@ private:
     OriginSizeCache originSizes_;
     bool planePickerActive_ = false;
     PlanePicker* planePicker_ = nullptr;
+    FilletTool* filletTool_ = nullptr;
     QString pendingCanvasPicture_;
 
     UpdateChecker* updateChecker_ = nullptr;
