@@ -52,6 +52,7 @@ class CommandPalette;
 class DocumentPresenter;
 class DragHandle;
 class FilletTool;
+class HoleTool;
 class CamPresenter;
 class DimensionFields;
 struct DrawingFormWindow;
@@ -301,6 +302,8 @@ public:
     void createAndEditSketch(const CommandRecord& record);
     /// The view tool that picks the edges or faces of one body for fillets, chamfers and shells.
     FilletTool* filletTool() const { return filletTool_; }
+    /// The view tool that places and drags holes.
+    HoleTool* holeTool() const { return holeTool_; }
     /// The plane picker; it runs while `isPickingPlane`.
     PlanePicker* planePicker() const { return planePicker_; }
     /// Starts the plane picker with `hint` over the view; the choice makes a sketch, or places
@@ -506,7 +509,7 @@ private:
     /// The object browser in its card, wired to the window; the plane picker.
     void buildBrowser();
     void buildViewCubeControls();
-    /// The fillet tool, its hover text wired to the window's.
+    /// The fillet and hole tools, their hover texts wired to the window's.
     void buildModellingTools();
     /// Stops and deletes them, while the presenter and the view they use are still there.
     void endModellingTools();
@@ -657,6 +660,7 @@ private:
     bool planePickerActive_ = false;
     PlanePicker* planePicker_ = nullptr;
     FilletTool* filletTool_ = nullptr;
+    HoleTool* holeTool_ = nullptr;
     QString pendingCanvasPicture_;
 
     UpdateChecker* updateChecker_ = nullptr;

@@ -1,6 +1,8 @@
-// The view tools the modelling cards drive: the fillet tool (edges and faces of one body), made
-// once with the window and naming what is under the pointer in the window's hover text.
+// The view tools the modelling cards drive: the fillet tool (edges and faces of one body) and
+// the hole tool (hole positions on a face), made once with the window and naming what is under
+// the pointer in the window's hover text.
 #include "app/panels/fillet_tool.h"
+#include "app/panels/hole_tool.h"
 #include "app/shell/main_window.h"
 
 namespace cad::ui {
@@ -8,13 +10,17 @@ namespace cad::ui {
 void MainWindow::buildModellingTools()
 {
     filletTool_ = new FilletTool(&document_, viewport_, presenter_.get(), this);
+    holeTool_ = new HoleTool(&document_, viewport_, presenter_.get(), this);
     connect(filletTool_, &FilletTool::hoverTextChanged, this, &MainWindow::showHoverText);
+    connect(holeTool_, &HoleTool::hoverTextChanged, this, &MainWindow::showHoverText);
 }
 
 void MainWindow::endModellingTools()
 {
     delete filletTool_;
     filletTool_ = nullptr;
+    delete holeTool_;
+    holeTool_ = nullptr;
 }
 
 }  // namespace cad::ui
