@@ -85,7 +85,7 @@ void FilletTool::stop()
     body_ = 0;
     pickedNames_.clear();
     chains_.clear();
-    chainShape_.Nullify();
+    chainFinder_.reset();
     viewport_->setTool(nullptr);
     viewport_->requestRedraw();
     emit hoverTextChanged(QString());
@@ -218,14 +218,14 @@ void FilletTool::recomputeHighlight()
 const std::vector<TopoDS_Shape>& FilletTool::chainOf(const TopoDS_Shape& bodyShape, const std::string& name,
                                                      const TopoDS_Shape& edge)
 {
-    if (!chainShape_.IsEqual(bodyShape)) {
+    if (!chainFinder_ || !chainFinder_->shape().IsEqual(bodyShape)) {
         chains_.clear();
-        chainShape_ = bodyShape;
+        chainFinder_ = std::make_unique<geometry::TangentChainFinder>(bodyShape);
     }
     auto found = chains_.find(name);
     if (found == chains_.end()) {
         std::vector<TopoDS_Shape> chain;
-        for (const TopoDS_Edge& member : geometry::tangentChain(bodyShape, TopoDS::Edge(edge))) {
+        for (const TopoDS_Edge& member : chainFinder_->chainOf(TopoDS::Edge(edge))) {
             chain.push_back(member);
         }
         found = chains_.emplace(name, std::move(chain)).first;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport_tool.h"
 #include "core/document/document_object.h"
+#include "core/features/blend_edges.h"
 
 namespace cad {
 class Document;
@@ -93,8 +95,8 @@ private:
     Handle(AIS_Shape) highlight_;
     bool expandChains_ = true;
     bool errorShown_ = false;
-    /// Tangent chains by edge name, for the body shape they were found on.
-    TopoDS_Shape chainShape_;
+    /// Tangent chains by edge name, for the body shape the finder holds.
+    std::unique_ptr<geometry::TangentChainFinder> chainFinder_;
     std::map<std::string, std::vector<TopoDS_Shape>> chains_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -14,7 +15,13 @@
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Message_ProgressRange.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Vec.hxx>
@@ -250,6 +257,92 @@ std::vector<TopoDS_Edge> tangentChain(const TopoDS_Shape& shape, const TopoDS_Ed
         chain.push_back(edge);
     }
     return chain;
+}
+
+TangentChainFinder::TangentChainFinder(TopoDS_Shape shape) : shape_(std::move(shape)) {}
+
+TangentChainFinder::~TangentChainFinder() = default;
+
+std::vector<TopoDS_Edge> TangentChainFinder::chainOf(const TopoDS_Edge& edge)
+{
+    // Rounds of growing the faces before the whole shape is asked instead.
+    constexpr int kMostRounds = 64;
+    std::vector<TopoDS_Edge> chain;
+    const bool settled = withKernelGuard(
+        [&] {
+            if (!vertexFaces_) {
+                auto faceMap = std::make_unique<TopTools_IndexedDataMapOfShapeListOfShape>();
+                auto edgeMap = std::make_unique<TopTools_IndexedDataMapOfShapeListOfShape>();
+                TopExp::MapShapesAndAncestors(shape_, TopAbs_VERTEX, TopAbs_FACE, *faceMap);
+                TopExp::MapShapesAndAncestors(shape_, TopAbs_VERTEX, TopAbs_EDGE, *edgeMap);
+                vertexFaces_ = std::move(faceMap);
+                vertexEdges_ = std::move(edgeMap);
+            }
+            if (vertexEdges_->Contains(TopExp::FirstVertex(edge)) && !hasSmoothNeighbour(edge)) {
+                chain.assign(1, edge);
+                return true;
+            }
+            TopTools_IndexedMapOfShape faces;
+            const auto addFacesAt = [&](const TopoDS_Edge& member) {
+                TopoDS_Vertex first;
+                TopoDS_Vertex last;
+                TopExp::Vertices(member, first, last);
+                for (const TopoDS_Vertex& vertex : {first, last}) {
+                    if (vertex.IsNull() || !vertexFaces_->Contains(vertex)) continue;
+                    for (const TopoDS_Shape& face : vertexFaces_->FindFromKey(vertex)) faces.Add(face);
+                }
+            };
+            addFacesAt(edge);
+            for (int round = 0; round < kMostRounds && !faces.IsEmpty(); ++round) {
+                BRep_Builder builder;
+                TopoDS_Compound patch;
+                builder.MakeCompound(patch);
+                for (int i = 1; i <= faces.Extent(); ++i) builder.Add(patch, faces(i));
+                BRepFilletAPI_MakeFillet fillet(patch, ChFi3d_Rational);
+                fillet.Add(1.0, edge);
+                chain.clear();
+                appendContourEdges(fillet, chain);
+                if (chain.empty()) return false;
+                const int before = faces.Extent();
+                for (const TopoDS_Edge& member : chain) addFacesAt(member);
+                if (faces.Extent() == before) return true;
+            }
+            return false;
+        },
+        [](const std::string&) { return false; });
+    // Where the faces around the edge did not settle the chain, or the kernel failed on them.
+    return settled ? chain : tangentChain(shape_, edge);
+}
+
+bool TangentChainFinder::hasSmoothNeighbour(const TopoDS_Edge& edge) const
+{
+    // Far looser than any tangency the kernel accepts: below it the kernel is asked.
+    constexpr double kNearlyTangent = 0.05;  // rad
+    if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge)) return true;
+    const BRepAdaptor_Curve curve(edge);
+    TopoDS_Vertex first;
+    TopoDS_Vertex last;
+    TopExp::Vertices(edge, first, last);
+    for (const TopoDS_Vertex& vertex : {first, last}) {
+        if (vertex.IsNull() || !vertexEdges_->Contains(vertex)) return true;
+        gp_Pnt at;
+        gp_Vec along;
+        curve.D1(BRep_Tool::Parameter(vertex, edge), at, along);
+        if (along.Magnitude() < 1e-12) return true;
+        for (const TopoDS_Shape& other : vertexEdges_->FindFromKey(vertex)) {
+            const TopoDS_Edge& neighbour = TopoDS::Edge(other);
+            if (neighbour.IsSame(edge)) continue;
+            if (BRep_Tool::Degenerated(neighbour) || !BRep_Tool::IsGeometric(neighbour)) return true;
+            const BRepAdaptor_Curve next(neighbour);
+            gp_Pnt point;
+            gp_Vec direction;
+            next.D1(BRep_Tool::Parameter(vertex, neighbour), point, direction);
+            if (direction.Magnitude() < 1e-12) return true;
+            const double angle = along.Angle(direction);
+            if (angle < kNearlyTangent || angle > std::numbers::pi - kNearlyTangent) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace cad::geometry

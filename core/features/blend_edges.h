@@ -3,10 +3,12 @@
 // tangent chain the kernel would blend together with one edge.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -56,5 +58,32 @@ TopoDS_Shape edgeSleeve(const TopoDS_Edge& edge, double halfWidth);
 /// The edges the kernel's fillet would round together with `edge` on `shape` (the edge itself
 /// included), contour by contour in the kernel's order; `edge` alone when the kernel finds none.
 std::vector<TopoDS_Edge> tangentChain(const TopoDS_Shape& shape, const TopoDS_Edge& edge);
+
+/// tangentChain for many edges of one shape, each answered without walking the whole shape: an
+/// edge that no other edge continues smoothly at either end is its own chain (the kernel's
+/// contour only runs on through tangent edges); otherwise the kernel's fillet builder is given
+/// the faces around the edge, grown around the chain it finds until every face at the chain's
+/// vertices is among them (its contour then is the one the whole shape gives), and the whole
+/// shape where that does not settle. Never throws.
+class TangentChainFinder {
+public:
+    explicit TangentChainFinder(TopoDS_Shape shape);
+    ~TangentChainFinder();
+    TangentChainFinder(const TangentChainFinder&) = delete;
+    TangentChainFinder& operator=(const TangentChainFinder&) = delete;
+
+    const TopoDS_Shape& shape() const { return shape_; }
+    /// As tangentChain(shape(), edge).
+    std::vector<TopoDS_Edge> chainOf(const TopoDS_Edge& edge);
+
+private:
+    /// Whether another edge leaves one of the edge's ends in (nearly) its direction.
+    bool hasSmoothNeighbour(const TopoDS_Edge& edge) const;
+
+    TopoDS_Shape shape_;
+    /// The faces and the edges at each vertex of the shape, mapped on first use.
+    std::unique_ptr<TopTools_IndexedDataMapOfShapeListOfShape> vertexFaces_;
+    std::unique_ptr<TopTools_IndexedDataMapOfShapeListOfShape> vertexEdges_;
+};
 
 }  // namespace cad::geometry

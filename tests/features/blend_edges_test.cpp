@@ -239,5 +239,27 @@ TEST(TangentChain, ListsTheEdgesBlendedTogether)
     EXPECT_TRUE(lone.front().IsSame(foreign));
 }
 
+TEST(TangentChain, OneFinderAnswersEdgeAfterEdgeAsAFreshBuilder)
+{
+    // On the cube rounded along one edge, every edge in turn, a foreign edge among them and the
+    // first edge again at the end: each answer is the one a builder of its own gives.
+    const NamedShape body = roundedCube();
+    std::vector<TopoDS_Edge> asked;
+    for (const auto& [name, edge] : body.names.ofKind(TopAbs_EDGE)) asked.push_back(TopoDS::Edge(edge));
+    ASSERT_GT(asked.size(), 12u);
+    asked.insert(asked.begin() + 3, BRepBuilderAPI_MakeEdge(gp_Pnt(50, 50, 50), gp_Pnt(60, 50, 50)).Edge());
+    asked.push_back(asked.front());
+    TangentChainFinder finder(body.shape);
+    std::size_t longest = 0;
+    for (const TopoDS_Edge& edge : asked) {
+        const std::vector<TopoDS_Edge> alone = tangentChain(body.shape, edge);
+        const std::vector<TopoDS_Edge> found = finder.chainOf(edge);
+        ASSERT_EQ(found.size(), alone.size());
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(found[i].IsSame(alone[i]));
+        longest = std::max(longest, found.size());
+    }
+    EXPECT_EQ(longest, 3u) << "the front-top edge runs on round the rounded corner";
+}
+
 }  // namespace
 }  // namespace cad::geometry
