@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,6 @@
 #include "bench/shell_bench_support.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
-#include "core/exchange/step_exchange.h"
 #include "core/features/blend_edges.h"
 
 namespace {
@@ -79,7 +78,8 @@ TopoDS_Wire square(double x, double y, double size, bool inner)
     return polygon.Wire();
 }
 
-/// The plate of 41 x 41 square holes of 4 mm on a 9 mm pitch, imported as a STEP model.
+/// The plate of 41 x 41 square holes of 4 mm on a 9 mm pitch, put in the document as a body of its
+/// own (a STEP file of it takes the importer longer than its time limit on a loaded machine).
 void addPlateOf1681SquareHoles(cad::ui::MainWindow& window)
 {
     BRepBuilderAPI_MakeFace face(square(0, 0, 380, false));
@@ -87,13 +87,8 @@ void addPlateOf1681SquareHoles(cad::ui::MainWindow& window)
         for (int j = 0; j < 41; ++j) face.Add(square(10.0 + 9.0 * i, 10.0 + 9.0 * j, 4.0, true));
     }
     const TopoDS_Shape plate = BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 10)).Shape();
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "kcad-hole-tool-bench.step";
-    cad::ExchangeBody body;
-    body.name = "Plate";
-    body.shape = plate;
-    if (!cad::writeStepFile({body}, file.string())) std::fprintf(stderr, "the plate was not written\n");
-    run(window, CommandRecord("import_model").set("path", file.string()));
-    std::filesystem::remove(file);
+    window.document().addObject(std::make_unique<cad::GeometryObject>("Plate", plate));
+    QApplication::processEvents();
 }
 
 void BM_HoleToolOver20000Edges(benchmark::State& state)
@@ -124,6 +119,7 @@ void BM_HoleToolOver20000Edges(benchmark::State& state)
     std::vector<double> moves;
     std::vector<double> firsts;
     std::vector<double> bare;
+    std::vector<double> placements;
     int snaps = 0;
     for (auto _ : state) {
         cad::ui::HoleTool& tool = *window->holeTool();
@@ -134,6 +130,9 @@ void BM_HoleToolOver20000Edges(benchmark::State& state)
         firsts.push_back(cad::bench::millisecondsOf([&] { tool.mouseMove(positions.front(), Qt::NoModifier); }));
         for (const QPointF& position : positions) {
             moves.push_back(cad::bench::millisecondsOf([&] { tool.mouseMove(position, Qt::NoModifier); }));
+        }
+        for (const QPointF& position : positions) {
+            placements.push_back(cad::bench::millisecondsOf([&] { benchmark::DoNotOptimize(tool.placementAt(position)); }));
         }
         tool.stop();
         QObject::disconnect(&tool, &cad::ui::HoleTool::hoverTextChanged, &tool, nullptr);
@@ -161,6 +160,7 @@ void BM_HoleToolOver20000Edges(benchmark::State& state)
         cad::bench::percentile(moves, 0.5) / std::max(cad::bench::percentile(bare, 0.5), 1e-9);
     state.counters["p95_ratio"] =
         cad::bench::percentile(moves, 0.95) / std::max(cad::bench::percentile(bare, 0.95), 1e-9);
+    state.counters["placement_median_ms"] = cad::bench::percentile(placements, 0.5);
     state.counters["snaps"] = snaps;
     if (snaps == 0) state.SkipWithError("nothing was snapped to");
 }
@@ -221,6 +221,9 @@ void BM_FilletToolWith40Picks(benchmark::State& state)
     std::vector<double> toggles;
     std::vector<double> bare;
     std::vector<double> holds;
+    std::vector<double> bareOne;
+    std::vector<double> picks;
+    std::vector<double> unpicks;
     const cad::ObjectId id = plate->id();
     for (auto _ : state) {
         cad::ui::FilletTool& tool = *window->filletTool();
@@ -229,12 +232,19 @@ void BM_FilletToolWith40Picks(benchmark::State& state)
             for (std::size_t i = 0; i < 40; ++i) tool.togglePick(id, edges[i]);
         }));
         for (std::size_t i = 40; i < 60; ++i) {
-            toggles.push_back(cad::bench::millisecondsOf([&] { tool.togglePick(id, edges[i]); }));
-            toggles.push_back(cad::bench::millisecondsOf([&] { tool.togglePick(id, edges[i]); }));
+            picks.push_back(cad::bench::millisecondsOf([&] { tool.togglePick(id, edges[i]); }));
+            unpicks.push_back(cad::bench::millisecondsOf([&] { tool.togglePick(id, edges[i]); }));
+            toggles.push_back(picks.back());
+            toggles.push_back(unpicks.back());
         }
         if (tool.pickedNames().size() != 40) state.SkipWithError("the picks did not hold");
         tool.stop();
-        for (int k = 0; k < 5; ++k) {
+        for (std::size_t i = 40; i < 45; ++i) {
+            bareOne.push_back(cad::bench::millisecondsOf([&] {
+                benchmark::DoNotOptimize(cad::geometry::tangentChain(named.shape, TopoDS::Edge(edges[i])));
+            }));
+        }
+        for (int k = 0; k < 3; ++k) {
             bare.push_back(cad::bench::millisecondsOf([&] {
                 for (std::size_t i = 0; i < 40; ++i) {
                     benchmark::DoNotOptimize(cad::geometry::tangentChain(named.shape, TopoDS::Edge(edges[i])));
@@ -244,9 +254,12 @@ void BM_FilletToolWith40Picks(benchmark::State& state)
     }
     state.counters["faces"] = countOf(named.shape, TopAbs_FACE);
     state.counters["toggle_median_ms"] = cad::bench::percentile(toggles, 0.5);
+    state.counters["pick_median_ms"] = cad::bench::percentile(picks, 0.5);
+    state.counters["unpick_median_ms"] = cad::bench::percentile(unpicks, 0.5);
     state.counters["toggle_max_ms"] = cad::bench::percentile(toggles, 1.0);
     state.counters["first_40_picks_ms"] = cad::bench::percentile(holds, 0.5);
     state.counters["bare_40_chains_ms"] = cad::bench::percentile(bare, 0.5);
+    state.counters["bare_one_chain_ms"] = cad::bench::percentile(bareOne, 0.5);
     state.counters["toggle_ratio"] =
         cad::bench::percentile(toggles, 0.5) / std::max(cad::bench::percentile(bare, 0.5), 1e-9);
     state.counters["max_ratio"] =

@@ -350,18 +350,19 @@ void HoleTool::showSnapMarker(const std::optional<gp_Pnt>& point)
         viewport_->requestRedraw();
         return;
     }
-    const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(*point).Vertex();
     if (snapMarker_.IsNull()) {
-        snapMarker_ = new AIS_Shape(vertex);
+        // A vertex at the origin, moved to the placement by its location: moving it redraws the
+        // same presentation instead of computing it again.
+        snapMarker_ = new AIS_Shape(BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Vertex());
         const Handle(Prs3d_Drawer)& drawer = snapMarker_->Attributes();
         drawer->SetPointAspect(new Prs3d_PointAspect(Aspect_TOM_O_POINT, kMarkerGreen, 3.0));
         drawer->SetVertexDrawMode(Prs3d_VDM_All);
         snapMarker_->SetZLayer(Graphic3d_ZLayerId_Topmost);
         context->Display(snapMarker_, 0, -1, Standard_False);
-    } else {
-        snapMarker_->SetShape(vertex);
-        context->Redisplay(snapMarker_, Standard_False);
     }
+    gp_Trsf move;
+    move.SetTranslation(gp_Vec(point->XYZ()));
+    context->SetLocation(snapMarker_, TopLoc_Location(move));
     viewport_->requestRedraw();
 }
 
