@@ -9,13 +9,19 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
@@ -149,6 +155,62 @@ std::optional<double> centerDistanceOf(const DescribedCenter& first, const Descr
     return first.point.Distance(second.point);
 }
 
+
+/// Whether the shape is a solid whose inside counts: a point of the other shape in it is at
+/// distance zero.
+bool isSolid(const TopoDS_Shape& shape)
+{
+    return shape.ShapeType() == TopAbs_SOLID || shape.ShapeType() == TopAbs_COMPSOLID;
+}
+
+/// The faces, edges and vertices of a shape without its inside: the kernel's distance search
+/// classifies the vertices of one solid against the other first, which it cannot be stopped in.
+TopoDS_Shape boundaryOf(const TopoDS_Shape& shape)
+{
+    if (!isSolid(shape)) {
+        return shape;
+    }
+    BRep_Builder builder;
+    TopoDS_Compound shells;
+    builder.MakeCompound(shells);
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        builder.Add(shells, shell.Current());
+    }
+    return shells;
+}
+
+/// A vertex of `other` inside the solid, as the kernel's own check finds it (same tolerance,
+/// vertices in map order), asking the deadline between vertices. `stopped` tells a passed deadline.
+std::optional<gp_Pnt> vertexInside(const TopoDS_Shape& solid, const TopoDS_Shape& other, const Deadline& deadline,
+                                   bool& stopped)
+{
+    constexpr double kTolerance = 0.001;
+    Bnd_Box box;
+    BRepBndLib::Add(solid, box);
+    box.Enlarge(kTolerance);
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(other, TopAbs_VERTEX, vertices);
+    std::optional<BRepClass3d_SolidClassifier> classifier;
+    for (int i = 1; i <= vertices.Extent(); ++i) {
+        if (deadline.passed()) {
+            stopped = true;
+            return std::nullopt;
+        }
+        const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+        if (box.IsOut(point)) {
+            continue;
+        }
+        if (!classifier) {
+            classifier.emplace(solid);
+        }
+        classifier->Perform(point, kTolerance);
+        if (classifier->State() == TopAbs_IN) {
+            return point;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ShapeDescription describeShape(const TopoDS_Shape& shape)
@@ -171,7 +233,8 @@ ShapeDescription describeShape(const TopoDS_Shape& shape)
         });
 }
 
-std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const TopoDS_Shape& second)
+std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const TopoDS_Shape& second,
+                                            std::chrono::nanoseconds limit)
 {
     if (first.IsNull() || second.IsNull()) {
         return std::nullopt;
@@ -179,8 +242,25 @@ std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const Top
     MeasureResult result;
     const bool measured = withKernelGuard(
         [&] {
-            BRepExtrema_DistShapeShape extrema(first, second, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
-            if (!extrema.IsDone() || extrema.NbSolution() < 1) return false;
+            const Handle(Deadline) deadline = new Deadline(limit);
+            bool stopped = false;
+            std::optional<gp_Pnt> inside;
+            if (isSolid(first)) {
+                inside = vertexInside(first, second, *deadline, stopped);
+            }
+            if (!inside && !stopped && isSolid(second)) {
+                inside = vertexInside(second, first, *deadline, stopped);
+            }
+            if (stopped) return false;
+            if (inside) {
+                result.distance = 0.0;
+                result.pointOnFirst = *inside;
+                result.pointOnSecond = *inside;
+                return true;
+            }
+            BRepExtrema_DistShapeShape extrema(boundaryOf(first), boundaryOf(second), Extrema_ExtFlag_MINMAX,
+                                               Extrema_ExtAlgo_Grad, deadline->Start());
+            if (deadline->passed() || !extrema.IsDone() || extrema.NbSolution() < 1) return false;
             result.distance = extrema.Value();
             result.pointOnFirst = extrema.PointOnShape1(1);
             result.pointOnSecond = extrema.PointOnShape2(1);

@@ -2,6 +2,7 @@
 // distance, angle and centre distance between two shapes, and the n-th element of a body.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include <gp_Ax1.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
+
+#include "core/features/deadline.h"
 
 namespace cad::geometry {
 
@@ -74,9 +77,11 @@ struct DescribedCenter {
 ShapeDescription describeShape(const TopoDS_Shape& shape);
 
 /// Minimum distance with the closest points, and where the shapes allow it the angle and the
-/// centre distance; absent when either shape is null or the distance cannot be found. Never
-/// throws.
-std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const TopoDS_Shape& second);
+/// centre distance; absent when either shape is null or the distance cannot be found within
+/// `limit` (and the running command's deadline): two large solids can keep the kernel busy for
+/// minutes. Never throws.
+std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const TopoDS_Shape& second,
+                                            std::chrono::nanoseconds limit = kKernelStepLimit);
 
 /// The index-th distinct sub-shape of that type, from 1, in the kernel's map order; a null shape
 /// when the shape is null or the index is outside 1 to the count.

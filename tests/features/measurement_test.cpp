@@ -2,14 +2,19 @@
 // two, the n-th element of a body, and shapes the kernel cannot measure.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
@@ -229,6 +234,55 @@ TEST(MeasureBetween, NullShapesGiveNoMeasurement)
     EXPECT_FALSE(measureBetween(TopoDS_Shape(), vertex));
     EXPECT_FALSE(measureBetween(vertex, TopoDS_Shape()));
     EXPECT_FALSE(measureBetween(TopoDS_Shape(), TopoDS_Shape()));
+}
+
+// Two solids of thousands of faces keep the kernel's distance search busy for minutes; the
+// measurement gives up at its limit, or at the running command's deadline, and says nothing.
+TEST(MeasureBetween, GivesUpAtItsTimeLimit)
+{
+    auto prism = [](double x) {
+        BRepBuilderAPI_MakePolygon polygon;
+        constexpr int kSides = 3000;
+        for (int i = 0; i < kSides; ++i) {
+            const double a = 2 * kPi * i / kSides;
+            polygon.Add(gp_Pnt(x + 50 * std::cos(a), 50 * std::sin(a), 0));
+        }
+        polygon.Close();
+        return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(polygon.Wire()).Face(), gp_Vec(0, 0, 20)).Shape();
+    };
+    const TopoDS_Shape a = prism(0);
+    const TopoDS_Shape b = prism(110);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(measureBetween(a, b, std::chrono::milliseconds(200)));
+    {
+        const CommandDeadline command(std::chrono::milliseconds(200));
+        EXPECT_FALSE(measureBetween(a, b));
+    }
+    // Tens of seconds to minutes without the limit; a generous bound for a slow machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// A solid's inside counts: a vertex of the other shape in it is at distance zero, whichever
+// shape comes first; apart, the distance is between the boundaries.
+TEST(MeasureBetween, PointsInsideASolidAreAtDistanceZero)
+{
+    const TopoDS_Shape big = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
+    const TopoDS_Shape small = BRepPrimAPI_MakeBox(gp_Pnt(2, 2, 2), 1, 1, 1).Shape();
+    const TopoDS_Shape apart = BRepPrimAPI_MakeBox(gp_Pnt(13, 0, 0), 10, 10, 10).Shape();
+    for (const auto& [first, second] : {std::pair{big, small}, std::pair{small, big}}) {
+        const std::optional<MeasureResult> m = measureBetween(first, second);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->distance, 0.0);
+        EXPECT_EQ(m->pointOnFirst.Distance(m->pointOnSecond), 0.0);
+        EXPECT_GE(m->pointOnFirst.X(), 2.0);
+        EXPECT_LE(m->pointOnFirst.X(), 3.0);
+    }
+    const std::optional<MeasureResult> m = measureBetween(big, apart);
+    ASSERT_TRUE(m);
+    EXPECT_NEAR(m->distance, 3.0, 1e-9);
+    EXPECT_NEAR(m->pointOnFirst.X(), 10.0, 1e-9);
+    EXPECT_NEAR(m->pointOnSecond.X(), 13.0, 1e-9);
 }
 
 // Elements without geometry make the kernel throw; the measurement answers without the values it
