@@ -6,12 +6,11 @@
 #include <numbers>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
+#include "bench/many_sided_prism.h"
 #include "core/features/measurement.h"
 #include "core/features/shape_info.h"
 
@@ -19,18 +18,10 @@ namespace {
 
 using namespace cad;
 
-/// A prism 10 mm tall on a regular 1,998-gon of radius 50 centred at (x, 0, 0): 2,000 faces.
+/// The 2,000-face prism at (x, 0, 0).
 TopoDS_Shape manySidedPrism(double x)
 {
-    constexpr int kSides = 1998;
-    BRepBuilderAPI_MakePolygon polygon;
-    for (int i = 0; i < kSides; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / kSides;
-        polygon.Add(gp_Pnt(x + 50.0 * std::cos(angle), 50.0 * std::sin(angle), 0.0));
-    }
-    polygon.Close();
-    const TopoDS_Face base = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face();
-    return BRepPrimAPI_MakePrism(base, gp_Vec(0, 0, 10)).Shape();
+    return cad::bench::manySidedPrism(1998, x);
 }
 
 const TopoDS_Shape& firstBody()
