@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <vector>
 #include <numbers>
 
 #include <BRepAdaptor_Curve.hxx>
@@ -12,6 +14,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepExtrema_DistanceSS.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -179,6 +182,166 @@ TopoDS_Shape boundaryOf(const TopoDS_Shape& shape)
     return shells;
 }
 
+/// A shape's faces, edges and vertices, each with its box, and the box of them all.
+struct Pieces {
+    std::vector<TopoDS_Shape> shapes;
+    std::vector<Bnd_Box> boxes;
+    Bnd_Box all;
+};
+
+Pieces piecesOf(const TopoDS_Shape& shape, const Deadline& deadline, bool& stopped)
+{
+    Pieces out;
+    for (const TopAbs_ShapeEnum type : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE}) {
+        TopTools_IndexedMapOfShape map;
+        TopExp::MapShapes(shape, type, map);
+        for (int i = 1; i <= map.Extent(); ++i) {
+            if (i % 256 == 0 && deadline.passed()) {
+                stopped = true;
+                return out;
+            }
+            Bnd_Box box;
+            BRepBndLib::Add(map(i), box, false);
+            out.all.Add(box);
+            out.shapes.push_back(map(i));
+            out.boxes.push_back(box);
+        }
+    }
+    return out;
+}
+
+/// How many vertices of each shape the upper bound of their distance tries.
+constexpr std::size_t kNearestVertices = 48;
+
+/// The squared distance from a point to a box (zero inside it).
+double squareDistance(const Bnd_Box& box, const gp_Pnt& point)
+{
+    double xmin = 0.0, ymin = 0.0, zmin = 0.0, xmax = 0.0, ymax = 0.0, zmax = 0.0;
+    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    const double dx = std::max({xmin - point.X(), 0.0, point.X() - xmax});
+    const double dy = std::max({ymin - point.Y(), 0.0, point.Y() - ymax});
+    const double dz = std::max({zmin - point.Z(), 0.0, point.Z() - zmax});
+    return dx * dx + dy * dy + dz * dz;
+}
+
+/// Two points of the shapes at most as far apart as their distance: the closest pair of a few
+/// vertices of each nearest the other's box (vertices lie on their shapes); none without vertices.
+std::optional<MeasureResult> closeVertices(const TopoDS_Shape& first, const Bnd_Box& firstBox, const TopoDS_Shape& second,
+                  const Bnd_Box& secondBox)
+{
+    auto nearest = [](const TopoDS_Shape& shape, const Bnd_Box& other) {
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+        std::vector<std::pair<double, gp_Pnt>> points;
+        points.reserve(static_cast<std::size_t>(vertices.Extent()));
+        for (int i = 1; i <= vertices.Extent(); ++i) {
+            const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+            points.emplace_back(squareDistance(other, point), point);
+        }
+        const std::size_t keep = std::min(kNearestVertices, points.size());
+        std::partial_sort(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(keep), points.end(),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        points.resize(keep);
+        return points;
+    };
+    const auto a = nearest(first, secondBox);
+    const auto b = nearest(second, firstBox);
+    std::optional<MeasureResult> best;
+    for (const auto& p : a) {
+        for (const auto& q : b) {
+            const double distance = p.second.Distance(q.second);
+            if (!best || distance < best->distance) {
+                best = MeasureResult{};
+                best->distance = distance;
+                best->pointOnFirst = p.second;
+                best->pointOnSecond = q.second;
+            }
+        }
+    }
+    return best;
+}
+
+/// The indices of the pieces whose boxes come within `reach` of `box`, and the box of those.
+std::vector<std::size_t> piecesNear(const Pieces& pieces, const Bnd_Box& box, double reach, Bnd_Box& keptBox)
+{
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < pieces.shapes.size(); ++i) {
+        if (pieces.boxes[i].IsVoid() || pieces.boxes[i].Distance(box) <= reach) {
+            kept.push_back(i);
+            keptBox.Add(pieces.boxes[i]);
+        }
+    }
+    return kept;
+}
+
+/// How many pairs of pieces the search below tries before leaving the work to the kernel's own.
+constexpr std::size_t kMostPairs = 1'000'000;
+
+/// The closest points of two shapes' boundaries, from the pairs of their pieces that can hold them:
+/// a piece holding a closest point comes within any known distance of the other shape, so pieces
+/// farther than a distance two vertices are apart are left out, and a pair whose boxes are
+/// farther apart than the best found so far is not tried. Empty when too many pieces stay near
+/// (the caller then asks the kernel), `stopped` set when the deadline passed.
+std::optional<MeasureResult> closestOfNearPieces(const TopoDS_Shape& first, const TopoDS_Shape& second,
+                                                 const Deadline& deadline, bool& stopped)
+{
+    const Pieces a = piecesOf(first, deadline, stopped);
+    const Pieces b = stopped ? Pieces{} : piecesOf(second, deadline, stopped);
+    if (stopped || a.all.IsVoid() || b.all.IsVoid()) {
+        return std::nullopt;
+    }
+    std::optional<MeasureResult> found = closeVertices(first, a.all, second, b.all);
+    if (!found) {
+        return std::nullopt;
+    }
+    const double bound = found->distance;
+    Bnd_Box nearA;
+    Bnd_Box nearB;
+    const std::vector<std::size_t> keptA = piecesNear(a, b.all, bound, nearA);
+    const std::vector<std::size_t> keptB = piecesNear(b, nearA, bound, nearB);
+    if (keptA.size() * keptB.size() > kMostPairs) {
+        return std::nullopt;
+    }
+    struct Pair {
+        double boxDistance;
+        std::size_t i;
+        std::size_t j;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(keptA.size() * keptB.size());
+    for (const std::size_t i : keptA) {
+        for (const std::size_t j : keptB) {
+            const bool void_ = a.boxes[i].IsVoid() || b.boxes[j].IsVoid();
+            const double apart = void_ ? 0.0 : a.boxes[i].Distance(b.boxes[j]);
+            if (apart <= bound) {
+                pairs.push_back({apart, i, j});
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& p, const Pair& q) { return p.boxDistance < q.boxDistance; });
+    double best = bound;
+    std::size_t tried = 0;
+    for (const Pair& pair : pairs) {
+        if (pair.boxDistance > best) {
+            break;
+        }
+        if (++tried % 64 == 0 && deadline.passed()) {
+            stopped = true;
+            return std::nullopt;
+        }
+        const BRepExtrema_DistanceSS distance(a.shapes[pair.i], b.shapes[pair.j], a.boxes[pair.i], b.boxes[pair.j],
+                                              best, Precision::Confusion());
+        if (distance.IsDone() && distance.DistValue() < best && !distance.Seq1Value().IsEmpty() &&
+            !distance.Seq2Value().IsEmpty()) {
+            best = distance.DistValue();
+            found->distance = best;
+            found->pointOnFirst = distance.Seq1Value().First().Point();
+            found->pointOnSecond = distance.Seq2Value().First().Point();
+        }
+    }
+    return found;
+}
+
 /// A vertex of `other` inside the solid, as the kernel's own check finds it (same tolerance,
 /// vertices in map order), asking the deadline between vertices. `stopped` tells a passed deadline.
 std::optional<gp_Pnt> vertexInside(const TopoDS_Shape& solid, const TopoDS_Shape& other, const Deadline& deadline,
@@ -258,7 +421,15 @@ std::optional<MeasureResult> measureBetween(const TopoDS_Shape& first, const Top
                 result.pointOnSecond = *inside;
                 return true;
             }
-            BRepExtrema_DistShapeShape extrema(boundaryOf(first), boundaryOf(second), Extrema_ExtFlag_MINMAX,
+            const TopoDS_Shape nearFirst = boundaryOf(first);
+            const TopoDS_Shape nearSecond = boundaryOf(second);
+            if (const std::optional<MeasureResult> closest =
+                    closestOfNearPieces(nearFirst, nearSecond, *deadline, stopped)) {
+                result = *closest;
+                return true;
+            }
+            if (stopped) return false;
+            BRepExtrema_DistShapeShape extrema(nearFirst, nearSecond, Extrema_ExtFlag_MINMAX,
                                                Extrema_ExtAlgo_Grad, deadline->Start());
             if (deadline->passed() || !extrema.IsDone() || extrema.NbSolution() < 1) return false;
             result.distance = extrema.Value();

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <utility>
 #include <numbers>
+#include <vector>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -16,6 +19,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -58,6 +62,18 @@ TopoDS_Shape cylinderSide(const gp_Pnt& base, const gp_Dir& direction, double r,
 TopoDS_Edge circleEdge(double r, double sweep)
 {
     return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), kZ), r), 0.0, sweep).Edge();
+}
+
+/// A prism 20 mm tall on a regular polygon of radius 50 mm about the z axis, moved by `offset`.
+TopoDS_Shape manySidedPrism(int sides, const gp_Vec& offset)
+{
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * kPi * i / sides;
+        polygon.Add(gp_Pnt(50 * std::cos(a), 50 * std::sin(a), 0).Translated(offset));
+    }
+    polygon.Close();
+    return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(polygon.Wire()).Face(), gp_Vec(0, 0, 20)).Shape();
 }
 
 TopoDS_Shape vertexAt(double x, double y, double z)
@@ -236,22 +252,13 @@ TEST(MeasureBetween, NullShapesGiveNoMeasurement)
     EXPECT_FALSE(measureBetween(TopoDS_Shape(), TopoDS_Shape()));
 }
 
-// Two solids of thousands of faces keep the kernel's distance search busy for minutes; the
-// measurement gives up at its limit, or at the running command's deadline, and says nothing.
+// Two solids of thousands of faces stacked one over the other keep every piece of the facing
+// sides near the other and the kernel's distance search busy for minutes; the measurement gives
+// up at its limit, or at the running command's deadline, and says nothing.
 TEST(MeasureBetween, GivesUpAtItsTimeLimit)
 {
-    auto prism = [](double x) {
-        BRepBuilderAPI_MakePolygon polygon;
-        constexpr int kSides = 3000;
-        for (int i = 0; i < kSides; ++i) {
-            const double a = 2 * kPi * i / kSides;
-            polygon.Add(gp_Pnt(x + 50 * std::cos(a), 50 * std::sin(a), 0));
-        }
-        polygon.Close();
-        return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(polygon.Wire()).Face(), gp_Vec(0, 0, 20)).Shape();
-    };
-    const TopoDS_Shape a = prism(0);
-    const TopoDS_Shape b = prism(110);
+    const TopoDS_Shape a = manySidedPrism(3000, gp_Vec(0, 0, 0));
+    const TopoDS_Shape b = manySidedPrism(3000, gp_Vec(0, 0, 40));
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(measureBetween(a, b, std::chrono::milliseconds(200)));
@@ -261,6 +268,38 @@ TEST(MeasureBetween, GivesUpAtItsTimeLimit)
     }
     // Tens of seconds to minutes without the limit; a generous bound for a slow machine.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// Only the pieces that can hold the closest points are searched: the distance and the points agree
+// with the kernel's search over the whole shapes, for bodies side by side, turned, curved and
+// overlapping in their boxes.
+TEST(MeasureBetween, AgreesWithTheKernelsWholeSearch)
+{
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(100, 0, 0), gp::DZ()), 0.3);
+    gp_Trsf tilt;
+    tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp::DX()), 0.7);
+    const TopoDS_Shape prism = manySidedPrism(120, gp_Vec(0, 0, 0));
+    const std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> cases = {
+        {prism, manySidedPrism(120, gp_Vec(117, 3, 0))},
+        {prism, BRepBuilderAPI_Transform(manySidedPrism(90, gp_Vec(100, 20, 5)), turn).Shape()},
+        {prism, BRepPrimAPI_MakeSphere(gp_Pnt(30, 30, 40), 12).Shape()},
+        {BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 30), gp::DX()), 5, 200).Shape(), prism},
+        {BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-20, -20, 15), 40, 40, 3).Shape(), tilt).Shape(), prism},
+        {BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 40), gp::DZ()), 60, 4).Shape(), prism},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [first, second] = cases[i];
+        BRepExtrema_DistShapeShape kernel(first, second);
+        ASSERT_TRUE(kernel.IsDone());
+        const std::optional<MeasureResult> m = measureBetween(first, second);
+        ASSERT_TRUE(m);
+        EXPECT_NEAR(m->distance, kernel.Value(), 1e-7);
+        EXPECT_NEAR(m->pointOnFirst.Distance(m->pointOnSecond), m->distance, 1e-7);
+        EXPECT_LT(BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(m->pointOnFirst), first).Value(), 1e-6);
+        EXPECT_LT(BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(m->pointOnSecond), second).Value(), 1e-6);
+    }
 }
 
 // A solid's inside counts: a vertex of the other shape in it is at distance zero, whichever
