@@ -1,4 +1,4 @@
-// Test equipment: asks the top-level window whose title starts with a given text to close, the
+// Test equipment: asks the shown top-level window whose title starts with a given text to close, the
 // way a window manager does (a WM_DELETE_WINDOW message), or prints its title or its size.
 // Usage: x_close_window close|title|size <title prefix>
 #include <cstdio>
@@ -39,7 +39,12 @@ Window find(Display* display, Window root, const std::string& prefix)
     Window found = 0;
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && found == 0; ++i) {
-            if (titleOf(display, children[i]).rfind(prefix, 0) == 0) {
+            // A closed dialog may keep its hidden window (and its title) for a while: only a
+            // shown window counts.
+            XWindowAttributes attributes{};
+            const bool shown = XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                               attributes.map_state == IsViewable;
+            if (shown && titleOf(display, children[i]).rfind(prefix, 0) == 0) {
                 found = children[i];
             } else {
                 found = find(display, children[i], prefix);

@@ -135,9 +135,21 @@ async function kill(run) {
   await run.exited;
 }
 
+/// Asks the window to close as a window manager does, again every few seconds while the program
+/// runs (a request that reached a window on its way out is lost), and fails after a minute.
 async function closeCleanly(run) {
-  execFileSync(closeTool, ['close', 'KestravaCAD']);
-  assert.equal((await run.exited).code, 0);
+  const end = Date.now() + 60000;
+  while (Date.now() < end) {
+    try { execFileSync(closeTool, ['close', 'KestravaCAD']); } catch { /* no window shown yet */ }
+    const exited = await Promise.race([run.exited, sleep(3000).then(() => null)]);
+    if (exited) {
+      assert.equal(exited.code, 0);
+      return;
+    }
+  }
+  run.child.kill('SIGKILL');
+  await run.exited;
+  assert.fail(`the program did not close; its log:\n${run.log().slice(-4000)}`);
 }
 
 /// The message of the recovery box as the program logged it when it offered `folder`.
