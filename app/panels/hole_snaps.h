@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <Bnd_Box.hxx>
@@ -24,6 +26,20 @@ struct HoleSnapCache {
         double first = 0.0;
         double last = 0.0;
         Bnd_Box box;
+        /// A straight edge's ends, whose nearest point needs no kernel search.
+        std::optional<std::pair<gp_Pnt, gp_Pnt>> segment;
+    };
+    /// The plane's points and edges by square cells of the plane, so that a placement looks only
+    /// at the cells around the pointer.
+    struct Grid {
+        double u0 = 0.0;
+        double v0 = 0.0;
+        double cell = 1.0;
+        int columns = 0;
+        int rows = 0;
+        std::vector<std::vector<std::size_t>> points;  // indices into `points`, per cell
+        std::vector<std::vector<std::size_t>> edges;   // indices into `edges`, per cell
+        std::vector<std::size_t> everywhere;            // edges too long for the cells
     };
 
     /// Finds the snap points and edges of `shape` when it is not the shape they were found on.
@@ -44,6 +60,12 @@ struct HoleSnapCache {
     gp_Ax3 plane;
     std::vector<std::size_t> planePoints;
     std::vector<std::size_t> planeEdges;
+    Grid grid;
+
+private:
+    void buildGrid();
+    /// The cells' range around `point` within `reach`, clamped to the grid; false when outside it.
+    bool cellsAround(const gp_Pnt& point, double reach, int& c0, int& c1, int& r0, int& r1) const;
 };
 
 /// Whether `point` lies on `plane`: nearer than 1e-4 mm.

@@ -80,7 +80,13 @@ void MainWindow::showHoverText(const QString& text)
     }
     // Hover texts name objects and elements by the names users and clients gave: shown as plain
     // text, a label holding markup reads as written and loads nothing.
-    QToolTip::showText(QCursor::pos() + kHoverTextOffset, literalText(text), viewport_);
+    const QString shown = literalText(text);
+    // A shown tip keeps its place while its text stays, so the pointer's place (a round trip to
+    // the display) is asked only for a new text.
+    if (QToolTip::isVisible() && QToolTip::text() == shown) {
+        return;
+    }
+    QToolTip::showText(QCursor::pos() + kHoverTextOffset, shown, viewport_);
 }
 
 void MainWindow::applyPreferences(Document& document)
