@@ -98,6 +98,11 @@ Result<std::unique_ptr<Command>> makeEditConnectionCommand(const CommandRecord& 
 /// turn about the axis as it lies in space, then the shift. Without an angle the axis is not
 /// read. Reads the document only.
 Result<gp_Trsf> instanceMoveFromRecord(const Document& document, const CommandRecord& record);
+/// Where `move_instance` puts an instance whose own placement is `placement`: a turn about a datum
+/// axis ("X", "Y", "Z") runs through the instance's own origin, a turn about any other line turns
+/// it where it lies; then the shift. Reads the document only.
+Result<gp_Trsf> movedInstancePlacement(const Document& document, const gp_Trsf& placement,
+                                       const CommandRecord& record);
 
 /// `params` with the record's connection arguments laid over it (type, first, second, offset,
 /// slide, u, v in mm, angle and tilt in degrees, flip); keys the record does not give keep their

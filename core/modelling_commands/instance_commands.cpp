@@ -103,6 +103,28 @@ Result<gp_Trsf> instanceMoveFromRecord(const Document& document, const CommandRe
     return move * turn;
 }
 
+Result<gp_Trsf> movedInstancePlacement(const Document& document, const gp_Trsf& placement,
+                                       const CommandRecord& record)
+{
+    Result<gp_Trsf> move = instanceMoveFromRecord(document, record);
+    if (!move) {
+        return Error{move.error()};
+    }
+    const std::string axis = record.string("axis").value_or("Z");
+    if (axis != "X" && axis != "Y" && axis != "Z") {
+        // A line in space: the instance turns about that line where it lies, then shifts.
+        return *move * placement;
+    }
+    // A turn about the datum direction through the instance's own origin, then the shift.
+    gp_Trsf turn = *move;
+    turn.SetTranslationPart(gp_Vec(0.0, 0.0, 0.0));
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(move->TranslationPart()));
+    gp_Trsf toOrigin;
+    toOrigin.SetTranslation(gp_Vec(placement.TranslationPart()));
+    return shift * toOrigin * turn * toOrigin.Inverted() * placement;
+}
+
 CommandResult AssemblyCommand::addInstance(Document& document)
 {
     const std::string text = record_.string("component").value_or(std::string());
@@ -136,29 +158,14 @@ CommandResult AssemblyCommand::moveInstance(Document& document)
         return CommandResult::failure(text::excerpt(instance->name()) +
                                       " is grounded; unground it to move it.");
     }
-    const std::string axis = record_.string("axis").value_or("Z");
-    Result<gp_Trsf> move = instanceMoveFromRecord(document, record_);
-    if (!move) {
-        return CommandResult::failure(move.error());
-    }
     const gp_Trsf old = instance->placement;
-    gp_Trsf next;
-    if (axis == "X" || axis == "Y" || axis == "Z") {
-        // A turn about the datum direction through the instance's own origin, then the shift.
-        gp_Trsf turn = *move;
-        turn.SetTranslationPart(gp_Vec(0.0, 0.0, 0.0));
-        gp_Trsf shift;
-        shift.SetTranslation(gp_Vec(move->TranslationPart()));
-        gp_Trsf toOrigin;
-        toOrigin.SetTranslation(gp_Vec(old.TranslationPart()));
-        next = shift * toOrigin * turn * toOrigin.Inverted() * old;
-    } else {
-        // A line in space: the instance turns about that line where it lies, then shifts.
-        next = *move * old;
+    Result<gp_Trsf> next = movedInstancePlacement(document, old, record_);
+    if (!next) {
+        return CommandResult::failure(next.error());
     }
     savedPlacement_ = old;
     target_ = instance->name();
-    instance->placement = next;
+    instance->placement = *next;
     instance->update(document);
     document.notifyChanged(*instance);
     settleAssembly(document);
