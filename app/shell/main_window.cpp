@@ -110,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildWorkspaces();
     setupForms();
     setupDrawingForms();
+    setupAssembly();
     setupUpdates();
     // The presenter stays inactive until the Machine workspace shows it.
     setupCam();

@@ -408,8 +408,8 @@ public:
 
     // ---- Drawing files and flat patterns (main_window_drawings.cpp) ---------------------------
 
-    /// Fills the hooks of the drawing forms and the flat-pattern toggle, and wires the browser's
-    /// flat-pattern requests; once.
+    /// Fills the hooks of the drawing forms and the flat-pattern toggle; once. The browser's
+    /// flat-pattern requests are wired with the assembly requests (`setupAssembly`).
     void setupDrawingForms();
     /// The save dialog of a 2D drawing ("dxf" or "svg"), starting in the remembered "exports"
     /// folder, else the project's; the chosen path, empty when cancelled.
@@ -432,6 +432,32 @@ public:
     void editFlatPatternOfSelection();
     /// The Finish Flat Pattern action and button and the Edit Flat Pattern text follow the document.
     void updateFlatPatternActions();
+
+    // ---- Assemblies (main_window_assembly.cpp) ----------------------------------------------
+
+    /// Fills the assembly hooks, builds the component banner and wires the browser's requests; once.
+    void setupAssembly();
+    /// The banner over the view while a component is edited ("modeBanner"); null before
+    /// `setupAssembly`.
+    QLabel* componentBanner() const { return componentBanner_; }
+    /// The Connect form: a new connection for an empty name, else an edit of that connection.
+    void openConnectionForm(const std::string& name);
+    /// The Move Instance form, pre-filled with the named instance when the name is not empty.
+    void openMoveForm(const std::string& instance);
+    /// Make Component: the selected free bodies become one component.
+    void makeComponent();
+    /// Enters the component, or leaves it when it is the one being edited.
+    void toggleComponentEditing(ObjectId id);
+    /// Places another instance of the component to the right (+X) of its last one.
+    void addInstance(const std::string& component);
+    /// Asks for a project file and links the component to it.
+    void linkComponentToFile(const std::string& component);
+    /// The flat-pattern actions, the Finish Component action and button and the banner follow the
+    /// document.
+    void refreshModeBanner();
+    /// The geometry objects selected in the browser, then those selected in the view, without
+    /// duplicates.
+    std::vector<ObjectId> selectedGeometry() const;
 
     // ---- The Machine workspace (main_window_cam.cpp) ------------------------------------------
 
@@ -503,6 +529,10 @@ public:
 
 private:
     void buildActions();
+    /// The component banner and the browser's assembly and flat-pattern requests.
+    void buildModeBanner();
+    /// The Finish Component action and button and the banner follow the edited component.
+    void refreshComponentBanner();
     void buildOverlays();
     /// The command log in its card and the history panel, wired to the window.
     void buildLogAndHistory();
@@ -599,6 +629,7 @@ private:
     QLabel* hint_ = nullptr;
     DragHandle* dragHandle_ = nullptr;
     QLabel* modeBanner_ = nullptr;
+    QLabel* componentBanner_ = nullptr;
     QLabel* toast_ = nullptr;
     std::vector<ViewCubeControl> viewCubeControls_;
     // The tool cards over the view; null while the window has no such card.

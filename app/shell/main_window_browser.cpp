@@ -38,10 +38,7 @@ void MainWindow::buildBrowser()
     connect(browser_, &ObjectBrowser::renameRequested, this, &MainWindow::renameObject);
     connect(browser_, &ObjectBrowser::objectActivated, this, &MainWindow::editObject);
     connect(browser_, &ObjectBrowser::deleteRequested, this, [this](ObjectId id) { deleteObjects({id}); });
-    connect(browser_, &ObjectBrowser::editComponentRequested, this, &MainWindow::editObject);
-    connect(browser_, &ObjectBrowser::makeComponentRequested, this, [this] {
-        if (hooks_.makeComponentFromSelection) hooks_.makeComponentFromSelection();
-    });
+    // The assembly and flat-pattern requests are wired with the component banner.
     // The exports reach bodies and sketches only; an unknown id does nothing.
     connect(browser_, &ObjectBrowser::exportModelRequested, this, [this](ObjectId id, const QString& format) {
         if (dynamic_cast<const GeometryObject*>(document_.findById(id)) != nullptr && hooks_.exportModel) {

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/chrome/object_browser.h"
 #include "app/forms/drawing_files.h"
 #include "app/forms/drawing_forms.h"
 #include "app/forms/form_card.h"
@@ -71,14 +70,6 @@ void MainWindow::setupDrawingForms()
         updateFlatPatternActions();
         if (previous) previous();
     };
-    if (browser_ != nullptr) {
-        connect(browser_, &ObjectBrowser::exportFlatPatternRequested, this, [this](ObjectId id) {
-            if (const DocumentObject* object = document_.findById(id)) openFlatPatternForm(object->name());
-        });
-        connect(browser_, &ObjectBrowser::flatPatternRequested, this, [this](ObjectId id) {
-            if (const DocumentObject* object = document_.findById(id)) editFlatPattern(object->name());
-        });
-    }
 }
 
 QString MainWindow::chooseDrawingFile(const QString& title, const QString& baseName, const QString& format)

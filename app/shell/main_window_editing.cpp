@@ -57,9 +57,7 @@ void MainWindow::editObject(ObjectId id)
     } else if (dynamic_cast<const SectionObject*>(object) != nullptr) {
         call(hooks_.openSectionForm, name);
     } else if (type == "Component") {
-        const std::string component = document_.activeComponent() == object->name() ? std::string() : object->name();
-        runCommand(CommandRecord("edit_component").set("component", component));
-        call(hooks_.refreshModeBanner);
+        toggleComponentEditing(id);
     } else if (type == "Instance") {
         call(hooks_.openMoveForm, name);
     } else if (type == "Connection") {

@@ -139,6 +139,11 @@ void MainWindow::layoutOverlays()
         modeBanner_->adjustSize();
         input.modeBanner = modeBanner_->size();
     }
+    if (componentBanner_ != nullptr && componentBanner_->isVisibleTo(viewport_)) {
+        componentBanner_->adjustSize();
+        input.componentBanner = componentBanner_->size();
+        input.editingSketch = isEditingSketch();
+    }
     if (toast_->isVisibleTo(viewport_)) {
         toast_->setMaximumWidth(overlay::toastMaximumWidth(input.view.width()));
         toast_->adjustSize();
@@ -197,6 +202,9 @@ void MainWindow::layoutOverlays()
     }
     if (input.modeBanner) {
         modeBanner_->move(placed.modeBanner);
+    }
+    if (input.componentBanner) {
+        componentBanner_->move(placed.componentBanner);
     }
     if (input.toast) {
         toast_->move(placed.toast);
