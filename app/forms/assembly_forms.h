@@ -44,8 +44,10 @@ std::string instanceOfPick(const Document& document, const std::string& referenc
 Result<CommandRecord> moveFormRecord(const FeatureForm& form);
 
 /// The Move Instance form, pre-filled with the instance `instance` when it is not empty (the name
-/// is not checked: one that places nothing only shows no preview).
-void openMoveForm(FormCard& card, const std::string& instance);
+/// is not checked: one that places nothing only shows no preview); its preview places the
+/// component's bodies as `placing` says.
+void openMoveForm(FormCard& card, const std::string& instance,
+                  ComponentPlacing placing = ComponentPlacing::ByLocation);
 
 /// A clicked reference kept when it lies on an instance (its first ":" comes before its first
 /// "/"), else empty.

@@ -176,7 +176,9 @@ QWidget* FeatureForm::makeEditor(Row& row)
             auto* button = new QPushButton(box);
             button->setObjectName(QStringLiteral("pickField"));
             button->setCheckable(true);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            // A long reference ("Component1:2 › Body1/Body1.top") is cut at the button's edge
+            // rather than widening the form past its card.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             button->setAccessibleName(field.label);
             auto* clear = new QToolButton(box);
             clear->setObjectName(QStringLiteral("pickClear"));

@@ -72,12 +72,12 @@ Result<CommandRecord> moveFormRecord(const FeatureForm& form)
     return record;
 }
 
-void openMoveForm(FormCard& card, const std::string& instance)
+void openMoveForm(FormCard& card, const std::string& instance, ComponentPlacing placing)
 {
     const Document* document = &card.document();
     FormSession session;
     session.command = moveFormRecord;
-    session.preview = [document](const FeatureForm& form) -> TopoDS_Shape {
+    session.preview = [document, placing](const FeatureForm& form) -> TopoDS_Shape {
         const Result<CommandRecord> record = moveFormRecord(form);
         if (!record) {
             return {};
@@ -89,7 +89,7 @@ void openMoveForm(FormCard& card, const std::string& instance)
         }
         // The same placement the command gives it: turned about its own origin, then shifted.
         const Result<gp_Trsf> placement = movedInstancePlacement(*document, moved->placement, *record);
-        return placement ? componentShape(*document, *component, *placement) : TopoDS_Shape();
+        return placement ? componentShape(*document, *component, *placement, placing) : TopoDS_Shape();
     };
     std::function<void(FeatureForm&)> init;
     if (!instance.empty()) {

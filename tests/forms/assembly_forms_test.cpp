@@ -12,6 +12,7 @@
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include "app/chrome/object_browser.h"
 #include "app/chrome/segmented.h"
@@ -188,6 +189,44 @@ TEST_F(MoveForm, AnEmptyFormPicksAnInstanceByClickAndIgnoresPlainBodies)
     EXPECT_FALSE(previewShown());
 }
 
+TEST_F(MoveForm, BodiesPlacedByLocationDrawWhatACopyDraws)
+{
+    twoInstances();
+    call("create_box", {{"width", 4}, {"depth", 6}, {"height", 8}, {"x", 20}});
+    call("edit_component", {{"component", "Component1"}});
+    call("create_box", {{"width", 3}, {"depth", 3}, {"height", 3}, {"x", -5}, {"name", "Body2"}});
+    call("edit_component", {{"component", ""}});
+    const auto* component = document().findAs<ComponentObject>("Component1");
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(12, -4, 9));
+    const gp_Trsf placement = shift * turn;
+    const TopoDS_Shape located = componentShape(document(), *component, placement, ComponentPlacing::ByLocation);
+    const TopoDS_Shape copied = componentShape(document(), *component, placement, ComponentPlacing::CopyGeometry);
+    const auto volume = [](const TopoDS_Shape& shape) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        return props.Mass();
+    };
+    EXPECT_NEAR(volume(located), 1000.0 + 27.0, 1e-6) << "Component1's two bodies, not the free box";
+    EXPECT_NEAR(volume(copied), volume(located), 1e-6);
+    const Extent a = extentOf(located);
+    const Extent b = extentOf(copied);
+    expectExtent(a, b.low, b.high, "placed by location against copied");
+    // The located bodies share the document's geometry; the copies do not.
+    TopoDS_Iterator first(located);
+    TopoDS_Iterator firstCopy(copied);
+    const TopoDS_Shape& body = document().findAs<GeometryObject>("Body1")->shape().shape;
+    EXPECT_TRUE(first.Value().IsPartner(body));
+    EXPECT_FALSE(firstCopy.Value().IsPartner(body));
+    // A component without bodies draws nothing.
+    const ComponentObject empty("Empty");
+    const TopoDS_Shape none = componentShape(document(), empty, placement);
+    EXPECT_FALSE(none.IsNull());
+    EXPECT_FALSE(TopoDS_Iterator(none).More());
+}
+
 TEST_F(ConnectionForm, ASliderBetweenTwoInstancesIsTheClientsRecordAndUndoes)
 {
     twoInstances();
@@ -220,6 +259,11 @@ TEST_F(ConnectionForm, ASliderBetweenTwoInstancesIsTheClientsRecordAndUndoes)
     ASSERT_TRUE(previewShown());
     const Extent shown = previewExtent();
     isoView();
+    // Long references do not widen the form past its card: the clear buttons stay inside it.
+    for (QToolButton* clear : form().findChildren<QToolButton*>("pickClear")) {
+        if (!clear->isVisibleTo(&form())) continue;
+        EXPECT_LE(clear->mapTo(card().card(), QPoint(clear->width(), 0)).x(), card().card()->width());
+    }
     screenshot("connection_form_slider");
     const Extent before = drawn("Component1:2");
     QTest::mouseClick(okButton(), Qt::LeftButton);
@@ -383,6 +427,55 @@ TEST_F(AssemblyActions, MakeComponentTakesTheSelectedFreeBodies)
     ASSERT_EQ(logged.size(), before + 1);
     EXPECT_EQ(logged.back().name, "make_component");
     EXPECT_EQ(logged.back().string("bodies"), std::optional<std::string>("Body2; Body3"));
+}
+
+TEST_F(AssemblyActions, TheBrowsersRequestsRunOneCommandEach)
+{
+    twoInstances();
+    ObjectBrowser& browser = *window().browser();
+    std::size_t before = logged.size();
+    emit browser.groundRequested(idOf("Component1:1"), true);
+    ASSERT_EQ(logged.size(), before + 1);
+    EXPECT_EQ(logged.back(), mcpRecord("ground_instance", {{"instance", "Component1:1"}, {"grounded", true}}));
+    EXPECT_TRUE(instance("Component1:1").grounded);
+    emit browser.addInstanceRequested(idOf("Component1:1"));
+    EXPECT_EQ(logged.size(), before + 1) << "an instance is no component";
+    emit browser.addInstanceRequested(idOf("Component1"));
+    ASSERT_EQ(logged.size(), before + 2);
+    EXPECT_EQ(logged.back(), mcpRecord("add_instance", {{"component", "Component1"}, {"x", 80.0}}));
+    emit browser.editComponentRequested(idOf("Component1"));
+    EXPECT_EQ(document().activeComponent(), "Component1");
+    EXPECT_TRUE(window().componentBanner()->isVisible());
+    emit browser.editComponentRequested(idOf("Component1"));
+    EXPECT_EQ(document().activeComponent(), "");
+    EXPECT_EQ(logged.size(), before + 4) << "entered and left, one command each";
+    before = logged.size();
+    for (ObjectId gone : {ObjectId{0}, ObjectId{987654}}) {
+        emit browser.groundRequested(gone, true);
+        emit browser.linkRequested(gone);
+        emit browser.embedRequested(gone);
+        emit browser.editComponentRequested(gone);
+        emit browser.addInstanceRequested(gone);
+        emit browser.flatPatternRequested(gone);
+    }
+    EXPECT_EQ(logged.size(), before) << "requests for objects that have gone do nothing";
+
+    // A sheet-metal body's flat pattern opens once per request: it stays open.
+    call("create_sketch", {{"plane", "XY"}});
+    call("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 50}, {"x2", 0}, {"y2", 0}});
+    call("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 30}, {"y2", 0}});
+    call("sheet_flange", {{"sketch", "Sketch1"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}});
+    const DocumentObject* sheet = nullptr;
+    for (const auto& object : document().objects()) {
+        if (dynamic_cast<const GeometryObject*>(object.get()) != nullptr && object->component().empty()) {
+            sheet = object.get();
+        }
+    }
+    ASSERT_NE(sheet, nullptr);
+    emit browser.flatPatternRequested(sheet->id());
+    EXPECT_EQ(window().editedFlatPattern(), sheet->name());
+    emit browser.flatPatternRequested(sheet->id());
+    EXPECT_EQ(window().editedFlatPattern(), "");
 }
 
 TEST_F(AssemblyActions, LinkProposesTheDisplayNameInsideTheFolderAndCancelRunsNothing)

@@ -247,10 +247,12 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
     window().hooks().openFeatureForm = nullptr;
     window().refreshActionStates();
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
-                             "Insert from Catalogue", "Save as Footprint", "Make Component"}) {
+                             "Insert from Catalogue", "Save as Footprint"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
     }
-    for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Finish Component", "Home View",
+    // Finish Component shows (and so is enabled) only while a component is edited.
+    EXPECT_FALSE(action("Finish Component")->isVisible());
+    for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Make Component", "Home View",
                              "New", "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces",
                              "Origin", "Chain Selection", "Search Commands", "Command Log", "Browser",
                              "Parameters", "Preferences..."}) {
