@@ -112,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupDrawingForms();
     setupAssembly();
     setupUpdates();
+    setupCamDialogs();
     // The presenter stays inactive until the Machine workspace shows it.
     setupCam();
     setupScan();

@@ -57,6 +57,7 @@ class CamPresenter;
 class DimensionFields;
 struct DrawingFormWindow;
 class PostDialog;
+class ToolLibraryDialog;
 class HistoryPanel;
 class SketchAnnotations;
 class SketchSession;
@@ -478,6 +479,13 @@ public:
     PostDialog* postDialog() const { return postDialog_; }
     /// The Machine workspace's tool strip; null before `setupCam`.
     ToolStrip* camToolStrip() const { return camToolStrip_; }
+    /// Lends the tool library and machine dialogs to the workspace's actions (main_window_cam_dialogs.cpp).
+    void setupCamDialogs();
+    /// Makes the tool library dialog on first use; each time settles its unsaved edits, sets the
+    /// display unit, reads the tools folder again and brings it to the front.
+    void openToolLibrary();
+    /// The tool library dialog; null until first opened.
+    ToolLibraryDialog* toolLibraryDialog() const { return toolLibraryDialog_; }
 
     // ---- The Scan workspace (main_window_scan*.cpp) --------------------------------------------
 
@@ -664,6 +672,7 @@ private:
     bool machineWorkspace_ = false;
     ToolStrip* camToolStrip_ = nullptr;
     PostDialog* postDialog_ = nullptr;
+    ToolLibraryDialog* toolLibraryDialog_ = nullptr;
     /// The setup whose program the post dialog shows, and the program's moves read back.
     std::string postedSetup_;
     std::vector<cam::Toolpath> backplotPath_;

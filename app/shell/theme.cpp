@@ -1,5 +1,4 @@
-// The program's look: palette, font, the style sheet's colour tokens, rounded menus and table
-// column fitting.
+// The program's look: palette, font, the style sheet's colour tokens and rounded menus.
 #include "app/shell/theme.h"
 
 #include <algorithm>
@@ -11,13 +10,10 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
-#include <QTableWidget>
 
 namespace cad::ui {
 namespace {
@@ -141,26 +137,6 @@ bool RoundedMenus::eventFilter(QObject* object, QEvent* event)
         }
     }
     return QObject::eventFilter(object, event);
-}
-
-void fitTableColumns(QTableWidget& table, int stretchColumn)
-{
-    QHeaderView* header = table.horizontalHeader();
-    QFont bold = header->font();
-    bold.setWeight(QFont::DemiBold);
-    const QFontMetrics metrics(bold);
-    for (int column = 0; column < table.columnCount(); ++column) {
-        if (column == stretchColumn) {
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-            continue;
-        }
-        const QTableWidgetItem* item = table.horizontalHeaderItem(column);
-        const int wanted = item != nullptr ? metrics.horizontalAdvance(item->text()) + 30 : 40;
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(
-            column,
-            std::max(wanted, static_cast<const QAbstractItemView&>(table).sizeHintForColumn(column) + 12));
-    }
 }
 
 }  // namespace cad::ui

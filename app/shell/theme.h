@@ -1,14 +1,15 @@
 // The program's look: the Fusion style with a dark palette, the interface font, the style sheet
-// whose selectors name the window's widgets, rounded menus, and column fitting of tables.
+// whose selectors name the window's widgets, rounded menus; column fitting of tables comes with it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
+#include "app/chrome/table_columns.h"
+
 class QApplication;
 class QColor;
 class QEvent;
-class QTableWidget;
 class QWidget;
 
 namespace cad::ui {
@@ -22,9 +23,6 @@ QString themeStyleSheet();
 QString rgba(const QColor& color, double alpha);
 /// Title bars are drawn by the window manager on this platform: nothing to do.
 inline void darkenTitleBar(QWidget&) {}
-/// Sizes every column but `stretchColumn` to fit its bold header (at least its size hint plus
-/// 12 pixels) and lets `stretchColumn` take the rest.
-void fitTableColumns(QTableWidget& table, int stretchColumn);
 
 /// Makes each menu frameless and translucent the first time it is polished, so the style sheet's
 /// rounded border shows without a rectangular frame. Passes every event on.

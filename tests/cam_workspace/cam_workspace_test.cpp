@@ -172,7 +172,7 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
         {"stopOperation", "Program Stop", false},
         {"showStock", "Show Stock", true},
         {"postSetup", "Post", true},
-        {"toolLibrary", "Tool Library", false},
+        {"toolLibrary", "Tool Library", true},
         {"machines", "Machines", false},
     };
     for (const Expected& expected : actions) {
@@ -189,6 +189,7 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
     // Lent handlers enable the actions, which call them as the table says.
     std::vector<QString> calls;
     MainWindow::Hooks& hooks = window().hooks();
+    const MainWindow::Hooks lent = hooks;
     hooks.openSetupForm = [&](const QString& name) { calls.push_back("setup:" + name); };
     hooks.openOperationForm = [&](const QString& strategy, const QString& name) {
         calls.push_back(strategy + ":" + name);
@@ -210,6 +211,9 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
     hooks.openMachines = nullptr;
     window().refreshActionStates();
     EXPECT_FALSE(camAction("facingOperation")->isEnabled());
+    EXPECT_FALSE(camAction("toolLibrary")->isEnabled());
+    hooks = lent;
+    window().refreshActionStates();
 }
 
 TEST_F(CamWorkspace, PostWithoutOperationsSaysWhatIsMissing)
