@@ -1,5 +1,6 @@
 // The Machine workspace's library dialogs in the main window: the tool library and machine
 // dialogs, each made on first use, refreshed from their folders and brought to the front.
+#include "app/cam_workspace/machine_dialog.h"
 #include "app/cam_workspace/tool_library_dialog.h"
 #include "app/shell/main_window.h"
 
@@ -8,6 +9,18 @@ namespace cad::ui {
 void MainWindow::setupCamDialogs()
 {
     hooks_.openToolLibrary = [this] { openToolLibrary(); };
+    // The machine dialog is a child of the window, found again on each opening; it keeps the
+    // display unit of its first opening.
+    hooks_.openMachines = [this] {
+        auto* dialog = findChild<MachineDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        if (dialog == nullptr) {
+            dialog = new MachineDialog(document_.lengthUnit(), this);
+        }
+        dialog->reload();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    };
 }
 
 void MainWindow::openToolLibrary()

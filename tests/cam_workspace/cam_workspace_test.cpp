@@ -173,7 +173,7 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
         {"showStock", "Show Stock", true},
         {"postSetup", "Post", true},
         {"toolLibrary", "Tool Library", true},
-        {"machines", "Machines", false},
+        {"machines", "Machines", true},
     };
     for (const Expected& expected : actions) {
         QAction* action = camAction(expected.name);
@@ -212,6 +212,7 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
     window().refreshActionStates();
     EXPECT_FALSE(camAction("facingOperation")->isEnabled());
     EXPECT_FALSE(camAction("toolLibrary")->isEnabled());
+    EXPECT_FALSE(camAction("machines")->isEnabled());
     hooks = lent;
     window().refreshActionStates();
 }

@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,6 +23,7 @@
 #include "core/cam/library_files.h"
 #include "core/cam/tool_library.h"
 #include "tests/cam_workspace/cam_window_fixture.h"
+#include "tests/cam_workspace/table_typing.h"
 #include "tests/support/program_folder.h"
 
 namespace cad::ui::test {
@@ -115,25 +115,6 @@ protected:
     static QString text(QTableWidget* table, int row, int column)
     {
         return table->item(row, column) != nullptr ? table->item(row, column)->text() : QString("<none>");
-    }
-
-    /// Types `typed` into a cell through its editor and presses Enter.
-    void type(QTableWidget* table, int row, int column, const QString& typed)
-    {
-        table->setFocus();
-        table->setCurrentCell(row, column);
-        QTest::keyClick(table, Qt::Key_F2);
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* candidate : table->viewport()->findChildren<QLineEdit*>()) {
-            if (candidate->isVisible()) editor = candidate;
-        }
-        ASSERT_NE(editor, nullptr) << "an editor opened on the cell";
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The view commits a closed editor one turn later, and a refused value is shown again after it.
-        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
     }
 
     /// Answers the next message box with the button `answer` and keeps what it asked.
@@ -275,7 +256,7 @@ TEST_F(ToolLibraryWindow, LengthsAndSpeedsAreShownAndTypedInTheDisplayUnit)
     EXPECT_EQ(text(presetTable(), 0, 5), "10");
     shot("tool_library_inches");
 
-    type(toolTable(), 0, 3, "0.5");
+    typeIntoCell(toolTable(), 0, 3, "0.5");
     EXPECT_TRUE(part<QPushButton>("primaryButton")->isEnabled());
     QTest::mouseClick(part<QPushButton>("primaryButton"), Qt::LeftButton);
     EXPECT_EQ(message()->text(), "Saved shop.");
@@ -312,7 +293,7 @@ TEST_F(ToolLibraryWindow, TypedValuesAreCheckedAgainstTheirColumns)
         SCOPED_TRACE(std::string(c.presets ? "preset" : "tool") + " column " + std::to_string(c.column) + " '" +
                      c.typed + "'");
         QTableWidget* table = c.presets ? presetTable() : toolTable();
-        type(table, 0, c.column, c.typed);
+        typeIntoCell(table, 0, c.column, c.typed);
         if (c.accepted) {
             EXPECT_FALSE(message()->isVisible()) << message()->text().toStdString();
             EXPECT_EQ(text(table, 0, c.column), c.shownAfter);
@@ -446,7 +427,7 @@ TEST_F(ToolLibraryWindow, AFailedSaveAtTheSwitchKeepsTheLibraryAndDiscardReadsIt
     ToolLibraryDialog& dialog = open();
     auto* choice = part<QComboBox>("toolLibraryChoice");
     ASSERT_EQ(choice->currentText(), "alpha");
-    type(toolTable(), 0, 3, "9");
+    typeIntoCell(toolTable(), 0, 3, "9");
     ASSERT_TRUE(dialog.unsaved());
 
     // The library's file becomes a folder: its save fails and the switch stays on it, edits and all.
