@@ -128,7 +128,7 @@ protected:
             for (QAbstractButton* b : box->buttons()) {
                 if (b->text().remove('&') == answer) b->click();
             }
-            return true;
+            return !box->isVisible();
         });
         return waiting;
     }
@@ -193,7 +193,7 @@ TEST_F(ToolLibraryWindow, ImportWritesTheExportUnderItsNameAndListsTheReadersWar
         title = files->windowTitle();
         files->selectFile(exportFile);
         static_cast<QDialog*>(files)->accept();
-        return true;
+        return !files->isVisible();  // asked again on the next turn while the dialog stays open
     });
     clickButton("Import...");
     EXPECT_FALSE(*waiting);
@@ -227,7 +227,7 @@ TEST_F(ToolLibraryWindow, ImportWritesTheExportUnderItsNameAndListsTheReadersWar
         EXPECT_EQ(QDir(dialogBox->directory()).absolutePath(), QFileInfo(exportFile).absolutePath());
         dialogBox->selectFile(exportFile);
         static_cast<QDialog*>(dialogBox)->accept();
-        return true;
+        return !dialogBox->isVisible();
     });
     clickButton("Import...");
     EXPECT_FALSE(*files);
