@@ -505,6 +505,16 @@ public:
     void showScanRegions(bool checked);
     /// Fix Normals and Flip Normals: repair_scan of the current scan in the background.
     void runScanRepair(const QString& operation);
+    /// Fills the hooks of the scan forms (main_window_scan_forms.cpp); once, before the actions.
+    void setupScanForms();
+    /// The scan repair form in a mode ("clean", "fill_holes", "smooth", "mesh", "decimate"), the
+    /// Auto Regions, Align and Move Scan forms, each on the current scan.
+    void openScanRepairForm(const QString& mode);
+    void openRegionsForm();
+    void openAlignForm();
+    void openMoveScanForm();
+    /// Shows every scan at its stored placement again (after a live pose).
+    void restoreScanPlacements();
     /// Shows the legend of the last visible deviation analysis with a result, else hides it.
     void updateDeviationLegend();
     /// Centres the shown legend above the status line of a view of `viewRect`.

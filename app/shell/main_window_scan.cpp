@@ -44,6 +44,7 @@ QString shownName(const Document& document, const std::string& name)
 void MainWindow::setupScan()
 {
     scanWorkers_ = std::make_unique<ScanWorkers>();
+    setupScanForms();
     const auto make = [this](const char* text, const char* iconName, const char* objectName) {
         return makeToolAction(this, tr(text), QString::fromLatin1(iconName), QString::fromLatin1(objectName));
     };

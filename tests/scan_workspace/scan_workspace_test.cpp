@@ -88,14 +88,14 @@ TEST_F(ScanWorkspace, ActionsCarryTheirNamesAndTheFormActionsWaitForTheirForms)
     };
     const Row rows[] = {
         {"importScan", "Import Scan", true},       {"exportScan", "Export Scan", true},
-        {"cleanScan", "Clean Up", false},           {"fillHoles", "Fill Holes", false},
-        {"smoothScan", "Smooth", false},            {"meshPoints", "Mesh Points", false},
-        {"reduceScan", "Reduce", false},            {"fixNormals", "Fix Normals", true},
+        {"cleanScan", "Clean Up", true},            {"fillHoles", "Fill Holes", true},
+        {"smoothScan", "Smooth", true},             {"meshPoints", "Mesh Points", true},
+        {"reduceScan", "Reduce", true},            {"fixNormals", "Fix Normals", true},
         {"flipNormals", "Flip Normals", true},      {"scanToBody", "Convert to Body", true},
-        {"autoRegions", "Auto Regions", false},     {"showRegions", "Show Regions", true},
+        {"autoRegions", "Auto Regions", true},     {"showRegions", "Show Regions", true},
         {"extractPlane", "Extract Plane", false},   {"extractCylinder", "Extract Cylinder", false},
         {"extractCone", "Extract Cone", false},     {"extractSphere", "Extract Sphere", false},
-        {"alignScan", "Align", false},              {"moveScan", "Move Scan", false},
+        {"alignScan", "Align", true},               {"moveScan", "Move Scan", true},
         {"sectionSketch", "Section Sketch", false}, {"outlineSketch", "Outline Sketch", false},
         {"deviation", "Deviation", static_cast<bool>(window().hooks().openDeviationForm)},
     };
