@@ -45,9 +45,9 @@ std::filesystem::path folder()
     return path;
 }
 
-/// A height field of 708 x 708 points 0.5 mm apart (999,698 triangles), with `holes` x `holes`
-/// round holes 2 mm across cut out of it when `holes` is not 0.
-scan::Mesh terrain(int holesPerSide)
+/// A height field of 708 x 708 points 0.5 mm apart (999,698 triangles less the holes), with
+/// `across` x `along` round holes 2 mm across cut out of it (none for 0).
+scan::Mesh terrain(int across, int along)
 {
     constexpr int side = 708;
     scan::Mesh mesh;
@@ -59,12 +59,13 @@ scan::Mesh terrain(int holesPerSide)
                                      static_cast<float>(2.0 * std::sin(x * 0.05) * std::cos(y * 0.07))});
         }
     }
-    const double pitch = 0.5 * (side - 1) / (holesPerSide + 1);
+    const double pitchX = 0.5 * (side - 1) / (across + 1);
+    const double pitchY = 0.5 * (side - 1) / (along + 1);
     const auto open = [&](double x, double y) {
-        if (holesPerSide == 0) return false;
-        const double cx = pitch * std::round(x / pitch);
-        const double cy = pitch * std::round(y / pitch);
-        const bool inside = cx > 0.0 && cy > 0.0 && cx < pitch * (holesPerSide + 0.5) && cy < pitch * (holesPerSide + 0.5);
+        if (across == 0 || along == 0) return false;
+        const double cx = pitchX * std::round(x / pitchX);
+        const double cy = pitchY * std::round(y / pitchY);
+        const bool inside = cx > 0.0 && cy > 0.0 && cx < pitchX * (across + 0.5) && cy < pitchY * (along + 0.5);
         return inside && std::hypot(x - cx, y - cy) < 1.0;
     };
     const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * side + i); };
@@ -103,14 +104,14 @@ std::string imported(const std::string& file, const std::function<void(const std
 std::string holedScan()
 {
     return imported("holed.stl", [](const std::string& path) {
-        if (!scan::writeMeshFile(terrain(20), path)) std::fprintf(stderr, "holed.stl was not written\n");
+        if (!scan::writeMeshFile(terrain(25, 20), path)) std::fprintf(stderr, "holed.stl was not written\n");
     });
 }
 
 std::string plainScan()
 {
     return imported("plain.stl", [](const std::string& path) {
-        if (!scan::writeMeshFile(terrain(0), path)) std::fprintf(stderr, "plain.stl was not written\n");
+        if (!scan::writeMeshFile(terrain(0, 0), path)) std::fprintf(stderr, "plain.stl was not written\n");
     });
 }
 

@@ -198,6 +198,8 @@ MainWindow::~MainWindow()
     // No worker outlives the window.
     endScanWork();
     liveWindows().removeAll(this);
+    // An open form closes while the sketch session, the presenter and the view it asks still exist.
+    closeForm();
     endSketchSession();
     installExpressionDefaults(liveWindows().isEmpty() ? nullptr : &liveWindows().last()->document());
     // Every observer and user of the document and the view goes before them.
