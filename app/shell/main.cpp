@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         auto reportServer = cad::makeServiceServer(
             cad::reportServiceBaseUrl(), "KestravaCAD/" + QApplication::applicationVersion().toStdString());
         auto window = std::make_unique<cad::ui::MainWindow>();
+        window->setReportServer(reportServer.get());
         cad::ui::restoreWindowGeometry(*window);
         window->show();
         window->startUpdateChecks();
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
         // application object.
         window.reset();
         reportWalk.waitForDone();
+        // A report sent from the dialog still uses the transport on the global pool until its
+        // upload ends (the application object would wait for that pool anyway).
+        QThreadPool::globalInstance()->waitForDone();
         reportServer.reset();
     }
     QSurfaceFormat::setDefaultFormat(QSurfaceFormat());

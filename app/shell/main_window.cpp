@@ -113,6 +113,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupAssembly();
     setupUpdates();
     setupCamDialogs();
+    hooks_.openReportDialog = [this] { openReportDialog(); };
     // The presenter stays inactive until the Machine workspace shows it.
     setupCam();
     setupScan();

@@ -40,6 +40,10 @@ class QRect;
 class QTimer;
 class QToolButton;
 
+namespace cad {
+class ServiceServer;
+}
+
 namespace cad::rendering {
 class Viewport;
 }
@@ -225,6 +229,16 @@ public:
     UpdateChecker* updateChecker() const { return updateChecker_; }
     /// The Software Update dialog; null until first shown.
     UpdateDialog* updateDialog() const { return updateDialog_; }
+    // ---- Bug reports (main_window_report.cpp) -------------------------------------------------
+
+    /// The road to the report service, made by the program before the window and outliving it;
+    /// not owned. Null (the default): reports are refused as having no connection.
+    void setReportServer(const ServiceServer* server) { reportServer_ = server; }
+    const ServiceServer* reportServer() const { return reportServer_; }
+    /// Opens the "Report an Issue" dialog over the window, window-modal, without waiting for it;
+    /// it deletes itself when closed.
+    void openReportDialog();
+
     /// The window's recovery session folder, its autosave and the backups.
     AutosaveSession& autosaveSession() { return *autosaveSession_; }
     /// The single-shot autosave timer.
@@ -627,6 +641,7 @@ private:
     std::vector<std::function<void()>> idleWork_;
     Hooks hooks_;
     WindowActions actions_;
+    const ServiceServer* reportServer_ = nullptr;
     /// Set while the browser's selection only mirrors the view's.
     bool viewDrivenSelection_ = false;
     /// The view's selection by name, as last read; selected again after every change.

@@ -152,6 +152,8 @@ struct MainWindowHooks {
     /// Appends one command event, and a grey comment line, to the command log.
     std::function<void(const CommandEvent& event)> appendLogEntry;
     std::function<void(const QString& text)> appendLogComment;
+    /// The command log's whole text, one log line per text line; empty while there is no log.
+    std::function<QString()> commandLogText;
 
     // ---- Workspaces and updates -------------------------------------------------------------
     /// The Machine and Scan workspace switches.

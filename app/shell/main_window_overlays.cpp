@@ -54,6 +54,7 @@ void MainWindow::buildLogAndHistory()
     connect(commandLogCard_, &OverlayPanel::collapsedChanged, this, &MainWindow::layoutOverlays);
     hooks_.appendLogEntry = [this](const CommandEvent& event) { commandLog_->appendEntry(event); };
     hooks_.appendLogComment = [this](const QString& text) { commandLog_->appendComment(text); };
+    hooks_.commandLogText = [this] { return commandLog_->toPlainText(); };
     actions_.commandLog->setEnabled(true);
     connect(actions_.commandLog, &QAction::toggled, this, [this](bool on) {
         commandLogCard_->setVisible(on);

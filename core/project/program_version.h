@@ -7,5 +7,7 @@
 namespace cad {
 
 inline constexpr std::string_view kProgramVersion = "0.9.4";
+/// The day this version was built, year-month-day; fixed with the version, so builds repeat.
+inline constexpr std::string_view kProgramBuildDate = "2026-10-09";
 
 }  // namespace cad

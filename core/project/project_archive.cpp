@@ -86,9 +86,8 @@ std::string documentToJsonText(const Document& document)
     return formatJsonText(makeProjectContent(document).document);
 }
 
-Result<void> saveProject(const Document& document, const std::filesystem::path& file, std::string_view generator)
+Result<std::string> projectArchiveBytes(const Document& document, const std::string& shown, std::string_view generator)
 {
-    const std::string shown = displayFileName(file);
     ProjectContent content;
     std::string manifestText;
     std::string documentText;
@@ -108,7 +107,7 @@ Result<void> saveProject(const Document& document, const std::filesystem::path& 
         [&](const std::string& failure) -> Result<void> {
             return Error{"Could not save " + shown + ": " + failure + "."};
         });
-    if (!written) return written;
+    if (!written) return Error{written.error()};
     content.document = Json();
 
     std::optional<std::string> bytes;
@@ -123,8 +122,15 @@ Result<void> saveProject(const Document& document, const std::filesystem::path& 
         if (added) bytes = archive.finish();
         if (!added || !bytes) return Error{"Could not write the project archive."};
     }
-    content.blobs.clear();
-    switch (writeFileAtomically(file, *bytes)) {
+    return std::move(*bytes);
+}
+
+Result<void> saveProject(const Document& document, const std::filesystem::path& file, std::string_view generator)
+{
+    const std::string shown = displayFileName(file);
+    Result<std::string> bytes = projectArchiveBytes(document, shown, generator);
+    if (!bytes.ok()) return Error{bytes.error()};
+    switch (writeFileAtomically(file, bytes.value())) {
     case AtomicWriteStatus::Written:
         return {};
     case AtomicWriteStatus::CannotWrite:

@@ -30,6 +30,11 @@ inline constexpr int kProjectFormatVersion = 1;
 /// not replace <file>.". Reads the document only.
 Result<void> saveProject(const Document& document, const std::filesystem::path& file, std::string_view generator);
 
+/// The bytes `saveProject` writes, built in memory only (for a copy of the document that is sent
+/// rather than kept, such as a report's model); `name` stands for the file in the messages, which
+/// are saveProject's first three. Reads the document only.
+Result<std::string> projectArchiveBytes(const Document& document, const std::string& name, std::string_view generator);
+
 /// A new document read from the project file, rebuilt; objects whose names `isNameTaken` reports
 /// are renamed (see clashRenames). Messages: "Could not open <file>.", "<file> is not a project
 /// file (or is damaged).", "<file> is damaged: <why>", "<file> has invalid geometry: <why>",

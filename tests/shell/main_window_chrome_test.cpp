@@ -143,7 +143,7 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
     struct Expected {
         const char* name;
         const char* label;
-        bool enabled;  // before the forms, workspaces and reports lend their handlers
+        bool enabled;  // before the forms and workspaces lend their handlers
     };
     const Expected buttons[] = {
         {"designWorkspace", "Design", true},  // the Machine workspace lends the switch
@@ -151,7 +151,7 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
         {"scanWorkspace", "Scan to CAD", true},
         {"documentation", "Documentation", true},
         {"tutorials", "Tutorials", true},
-        {"reportIssue", "Report an Issue", false},
+        {"reportIssue", "Report an Issue", true},  // the window opens its report dialog
         {"updateButton", "Update Available", true},  // the window's update checker lends its handler
     };
     for (const Expected& expected : buttons) {
