@@ -171,30 +171,38 @@ bool acceptNewSplit(const FormContext& context, const FeatureFormWindow& window,
     std::string places;
     for (const PieceInfo& piece : pieces.value()) places += (places.empty() ? "" : "; ") + pointText(piece.centre);
     record.set("pieces", places);
-    if (window.stack == nullptr) return false;
-    CommandStack& stack = *window.stack;
-
     std::set<std::string> before;
     for (const auto& object : document.objects()) before.insert(object->name());
     const std::string bodyName = body->name();
+    // A split that could not make every piece is taken back whole; the failed command's toast
+    // says why.
+    return runAsOneStep(window, [&](CommandStack& stack) {
+        if (!stack.run(record).ok) return false;
+        std::string split;
+        for (const auto& object : document.objects()) {
+            if (!before.count(object->name()) && object->typeName() == "SplitBody") split = object->name();
+        }
+        for (std::size_t i = 1; !split.empty() && i < pieces.value().size(); ++i) {
+            CommandRecord piece("split_piece");
+            piece.set("source", split).set("source_body", bodyName).set("at", pointText(pieces.value()[i].centre));
+            if (!stack.run(piece).ok) return false;
+        }
+        return true;
+    });
+}
+
+bool runAsOneStep(const FeatureFormWindow& window, const std::function<bool(CommandStack&)>& work)
+{
+    if (window.stack == nullptr) return false;
+    CommandStack& stack = *window.stack;
     const std::int64_t stampBefore = stack.currentSequence();
     const bool outermost = stack.groupDepth() == 0;
     bool done = false;
     runShown(window, [&] {
         stack.beginGroup();
-        done = stack.run(record).ok;
-        std::string split;
-        for (const auto& object : document.objects()) {
-            if (!before.count(object->name()) && object->typeName() == "SplitBody") split = object->name();
-        }
-        for (std::size_t i = 1; done && !split.empty() && i < pieces.value().size(); ++i) {
-            CommandRecord piece("split_piece");
-            piece.set("source", split).set("source_body", bodyName).set("at", pointText(pieces.value()[i].centre));
-            done = stack.run(piece).ok;
-        }
+        done = work(stack);
         stack.endGroup();
-        // A split that could not make every piece is taken back whole; the failed command's
-        // toast says why.
+        // Only a step this group made is taken back: an outer group's steps stay its own.
         if (!done && outermost && stack.currentSequence() != stampBefore) stack.undo();
     });
     return done;

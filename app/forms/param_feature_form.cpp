@@ -173,24 +173,6 @@ double formKFactor(const Document& document, const FeatureFormWindow& window, co
     return k;
 }
 
-/// A whole number stored in the parameters, within the field's range; none for another JSON value.
-std::optional<int> storedWholeNumber(const Json& value, int low, int high)
-{
-    if (value.is_number_integer()) {
-        const long long number = value.is_number_unsigned()
-                                     ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), high))
-                                     : value.get<long long>();
-        return static_cast<int>(std::clamp<long long>(number, low, high));
-    }
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) return std::nullopt;
-        // Clamped before the conversion: a double beyond int has no int value.
-        return static_cast<int>(std::clamp(std::trunc(number), static_cast<double>(low), static_cast<double>(high)));
-    }
-    return std::nullopt;
-}
-
 /// Loads an edited feature's stored parameters into the fields.
 void loadStoredParams(const FormContext& context, const Json& stored, FeatureForm& form)
 {

@@ -120,5 +120,9 @@ bool acceptNewCombine(const FormContext& context, const FeatureFormWindow& windo
 /// OK of a new split: the split and a body of its own for every further piece, one undo step; any
 /// failure takes the whole step back and keeps the form open. True when the form may close.
 bool acceptNewSplit(const FormContext& context, const FeatureFormWindow& window, const FeatureForm& form);
+/// Runs `work` on the window's command stack as one undo step with the window painting; when it
+/// answers false the step it made is undone, so the document and the undo list are as before.
+/// Whether it answered true.
+bool runAsOneStep(const FeatureFormWindow& window, const std::function<bool(CommandStack&)>& work);
 
 }  // namespace cad::ui

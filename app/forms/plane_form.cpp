@@ -53,13 +53,6 @@ ReferencePicker::Filter planeFilter()
     return filter;
 }
 
-ReferencePicker::Filter lineFilter()
-{
-    ReferencePicker::Filter filter;
-    filter.axes = filter.edges = filter.sketchCurves = true;
-    return filter;
-}
-
 ReferencePicker::Filter pointFilter()
 {
     ReferencePicker::Filter filter;

@@ -2,15 +2,60 @@
 // again, and an expression turned over.
 #include "app/forms/window_forms.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include <QCoreApplication>
 
-#include "app/forms/feature_form.h"
 
 namespace cad::ui {
 
 QString formText(const char* text)
 {
     return QCoreApplication::translate("cad::ui::MainWindow", text);
+}
+
+FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter, bool multi,
+                             const char* tooltip)
+{
+    FeatureForm::Field field;
+    field.key = key;
+    field.label = formText(label);
+    field.kind = FeatureForm::FieldKind::Pick;
+    field.pickFilter = filter;
+    field.multi = multi;
+    if (tooltip != nullptr) field.tooltip = formText(tooltip);
+    return field;
+}
+
+FeatureForm::Field targetPickField(const char* key, const char* label, const ReferencePicker::Filter& filter,
+                                   const char* tooltip)
+{
+    FeatureForm::Field field = pickField(key, label, filter, true, tooltip);
+    field.showWhenKey = "what";
+    field.showValues = {key};
+    return field;
+}
+
+FeatureForm::Field valueField(const char* key, const char* label, FeatureForm::FieldKind kind, double value,
+                              const char* tooltip)
+{
+    FeatureForm::Field field;
+    field.key = key;
+    field.label = formText(label);
+    field.kind = kind;
+    field.lengthDefault = value;
+    if (std::isfinite(value)) field.intDefault = static_cast<int>(std::clamp(std::trunc(value), -1e9, 1e9));
+    if (tooltip != nullptr) field.tooltip = formText(tooltip);
+    return field;
+}
+
+ReferencePicker::Filter lineFilter()
+{
+    ReferencePicker::Filter filter;
+    filter.axes = filter.edges = filter.sketchCurves = true;
+    return filter;
 }
 
 QString editTitle(const DocumentObject& object)
@@ -30,6 +75,23 @@ void loadStoredExpressions(FeatureForm& form, const Json& stored)
             form.setExpression(QString::fromStdString(key), QString::fromStdString(text->get<std::string>()));
         }
     }
+}
+
+std::optional<int> storedWholeNumber(const Json& value, int low, int high)
+{
+    if (value.is_number_integer()) {
+        const long long number = value.is_number_unsigned()
+                                     ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), high))
+                                     : value.get<long long>();
+        return static_cast<int>(std::clamp<long long>(number, low, high));
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) return std::nullopt;
+        // Clamped before the conversion: a double beyond int has no int value.
+        return static_cast<int>(std::clamp(std::trunc(number), static_cast<double>(low), static_cast<double>(high)));
+    }
+    return std::nullopt;
 }
 
 QString negatedExpression(const QString& expression)

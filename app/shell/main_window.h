@@ -60,6 +60,7 @@ class HoleTool;
 class CamPresenter;
 class DimensionFields;
 struct DrawingFormWindow;
+struct FeatureFormWindow;
 class PostDialog;
 class ToolLibraryDialog;
 class HistoryPanel;
@@ -420,6 +421,22 @@ public:
     /// The form of a parametric feature kind ("Revolve", "SplitBody", ...): a new feature for an
     /// empty `editName`, else an edit of that feature; nothing for a kind or name it can't find.
     void openFeatureForm(const std::string& kind, const std::string& editName);
+    /// What the feature forms ask of the window: its stack, painting, toasts and selection.
+    FeatureFormWindow featureFormWindow();
+
+    // ---- Pattern and mirror forms (main_window_pattern_forms.cpp) ----------------------------
+
+    /// Fills the pattern and mirror hooks and opens the stored pattern the sketch session asks
+    /// to edit; once, after the form card and the sketch session are made.
+    void setupPatternForms();
+    /// The Pattern form of `kind` ("rectangular", "circular", else along a path): a new pattern
+    /// for an empty name, else an edit of that pattern set.
+    void openPatternForm(const QString& kind, const std::string& setName);
+    /// The Sketch Pattern form (0 rectangular, 1 circular, else path) for the edited sketch; an
+    /// edit of its stored pattern `patternId` when not empty.
+    void openSketchPatternForm(int kind, const std::string& patternId);
+    /// The Mirror form.
+    void openMirrorForm();
 
     // ---- Drawing files and flat patterns (main_window_drawings.cpp) ---------------------------
 

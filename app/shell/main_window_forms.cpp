@@ -57,6 +57,7 @@ void MainWindow::setupForms()
         formCard_->form().setUnit(unit);
     };
     formCard_->form().setUnit(document_.lengthUnit());
+    setupPatternForms();
 }
 
 void MainWindow::showForm(const FeatureForm::Spec& spec, FormSession session,
@@ -113,7 +114,7 @@ void MainWindow::openSectionForm(const std::string& name)
     ui::openSectionForm(*formCard_, name);
 }
 
-void MainWindow::openFeatureForm(const std::string& kind, const std::string& editName)
+FeatureFormWindow MainWindow::featureFormWindow()
 {
     FeatureFormWindow window;
     window.stack = &stack_;
@@ -123,8 +124,13 @@ void MainWindow::openFeatureForm(const std::string& kind, const std::string& edi
     window.browserSelection = hooks_.browserSelection;
     window.sheetThickness = [] { return Preferences::load().sheetThickness; };
     window.sheetBendRadius = [] { return Preferences::load().sheetBendRadius; };
+    return window;
+}
+
+void MainWindow::openFeatureForm(const std::string& kind, const std::string& editName)
+{
     formCard_->form().setUnit(document_.lengthUnit());
-    openParamFeatureForm(*formCard_, window, kind, editName);
+    openParamFeatureForm(*formCard_, featureFormWindow(), kind, editName);
 }
 
 }  // namespace cad::ui

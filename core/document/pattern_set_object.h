@@ -28,4 +28,10 @@ public:
     }
 };
 
+/// Whether the set's copies are instances of placed components rather than bodies.
+inline bool patternTargetsInstances(const PatternSetObject& set)
+{
+    return set.patternsInstances();
+}
+
 }  // namespace cad
