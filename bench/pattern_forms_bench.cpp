@@ -51,13 +51,15 @@ void bareGrid(const cad::Document& document, const cad::Json& params, const Topo
 {
     Bnd_Box box;
     BRepBndLib::Add(plate, box, true);
-    const gp_Pnt centre = box.IsVoid() ? gp::Origin() : gp_Pnt((box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2);
+    const gp_Pnt centre =
+        box.IsVoid() ? gp::Origin() : gp_Pnt((box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2);
     const auto transforms = cad::patternTransforms(document, "rectangular", params, centre);
     TopoDS_Compound compound;
     BRep_Builder builder;
     builder.MakeCompound(compound);
     if (transforms.ok()) {
-        for (const gp_Trsf& transform : transforms.value()) builder.Add(compound, plate.Moved(TopLoc_Location(transform)));
+        for (const gp_Trsf& transform : transforms.value())
+            builder.Add(compound, plate.Moved(TopLoc_Location(transform)));
     }
     benchmark::DoNotOptimize(compound);
 }
@@ -81,8 +83,9 @@ void BM_BodyPatternOfThePlate(benchmark::State& state)
     form.setLength("spacing", 210.0);
     form.setLength("spacing2", 210.0);
     const TopoDS_Shape plate = window->document().findAs<cad::GeometryObject>("Box1")->shape().shape;
-    cad::Json params = {{"pattern", "rectangular"}, {"direction", "X"}, {"count", n}, {"spacing", 210.0},
-                        {"direction2", "Y"}, {"count2", n}, {"spacing2", 210.0}};
+    cad::Json params = {{"pattern", "rectangular"}, {"direction", "X"},  {"count", n},
+                        {"spacing", 210.0},         {"direction2", "Y"}, {"count2", n},
+                        {"spacing2", 210.0}};
 
     // The first refresh and the first display of its preview, each on its own.
     const double firstRefresh = millisecondsOf([&] { card.refresh(); });
@@ -104,8 +107,9 @@ void BM_BodyPatternOfThePlate(benchmark::State& state)
                                                   .set("direction2", std::string("Y"))
                                                   .set("count2", static_cast<std::int64_t>(n))
                                                   .set("spacing2", 210.0);
-            callbacks.push_back(millisecondsOf(
-                [&] { benchmark::DoNotOptimize(cad::ui::patternCopiesPreview(window->document(), record)); }));
+            callbacks.push_back(millisecondsOf([&] {
+                benchmark::DoNotOptimize(cad::ui::patternCopiesPreview(window->document(), record));
+            }));
             params["spacing"] = spacing;
             bare.push_back(millisecondsOf([&] { bareGrid(window->document(), params, plate); }));
         }

@@ -25,22 +25,10 @@ using Kind = FeatureForm::FieldKind;
 
 FeatureForm::Spec mirrorSpec(const Document& document)
 {
-    Field what;
-    what.key = "what";
-    what.label = formText("Mirror");
-    what.kind = Kind::Choice;
-    what.values = {"features", "bodies", "components"};
-    what.labels = {formText("Features"), formText("Bodies"), formText("Components")};
-    what.choiceDefault = "features";
-
-    ReferencePicker::Filter faces;
-    faces.faces = true;
     ReferencePicker::Filter bodies;
     bodies.bodies = true;
-    Field features = targetPickField("features", "Features", faces, "Click a face a feature made");
-    features.pickTransform = [&document](const std::string& reference) {
-        return featureNameOfReference(document, reference);
-    };
+    const Field what = targetChoiceField("Mirror");
+    const Field features = featurePickField(document);
 
     Field plane;
     plane.key = "plane";
@@ -56,7 +44,7 @@ FeatureForm::Spec mirrorSpec(const Document& document)
     spec.fields = {what, features,
                    targetPickField("bodies", "Bodies", bodies, "Each becomes a mirrored body of its own"),
                    targetPickField("components", "Components", bodies,
-                               "Each becomes an opposite-hand component of its own"),
+                                   "Each becomes an opposite-hand component of its own"),
                    plane};
     return spec;
 }
@@ -64,7 +52,8 @@ FeatureForm::Spec mirrorSpec(const Document& document)
 /// The component a placed instance named at the start of `source` places; null for anything else.
 const DocumentObject* componentOfSource(const Document& document, const std::string& source)
 {
-    const auto* instance = dynamic_cast<const InstanceObject*>(document.objectNamed(source.substr(0, source.find('/'))));
+    const auto* instance =
+        dynamic_cast<const InstanceObject*>(document.objectNamed(source.substr(0, source.find('/'))));
     return instance != nullptr ? document.objectNamed(instance->componentId) : nullptr;
 }
 
@@ -73,7 +62,8 @@ std::string newBody(const Document& document, const std::set<std::string>& befor
 {
     std::string found;
     for (const auto& object : document.objects()) {
-        if (dynamic_cast<const GeometryObject*>(object.get()) != nullptr && before.count(object->name()) == 0) {
+        if (dynamic_cast<const GeometryObject*>(object.get()) != nullptr &&
+            before.count(object->name()) == 0) {
             found = object->name();
         }
     }
@@ -102,7 +92,8 @@ bool acceptMirror(const FeatureFormWindow& window, const Document& document, con
             make.set("bodies", body);
             if (const DocumentObject* component =
                     componentOfSource(document, record.string("source").value_or(std::string()))) {
-                make.set("name", (component->label().empty() ? component->name() : component->label()) + " Mirror");
+                make.set("name",
+                         (component->label().empty() ? component->name() : component->label()) + " Mirror");
             }
             if (!stack.run(make).ok) return false;
         }
@@ -173,7 +164,9 @@ void openMirrorForm(FormCard& card, const FeatureFormWindow& window)
         return records.value().front();
     };
     session.preview = [&document](const FeatureForm& form) { return mirrorPreview(document, form); };
-    session.onAccept = [window, &document](const FeatureForm& form) { return acceptMirror(window, document, form); };
+    session.onAccept = [window, &document](const FeatureForm& form) {
+        return acceptMirror(window, document, form);
+    };
     card.show(mirrorSpec(document), std::move(session));
 }
 

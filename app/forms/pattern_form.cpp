@@ -39,7 +39,9 @@ PatternKind patternKindOf(const QString& kind)
 
 const char* kindText(PatternKind kind)
 {
-    return kind == PatternKind::Rectangular ? "rectangular" : kind == PatternKind::Circular ? "circular" : "path";
+    return kind == PatternKind::Rectangular ? "rectangular"
+           : kind == PatternKind::Circular  ? "circular"
+                                            : "path";
 }
 
 /// What the callbacks of one open pattern form hold.
@@ -65,49 +67,38 @@ FeatureForm::Spec patternSpec(const Document& document, PatternKind kind, const 
     spec.title = edited != nullptr ? editTitle(*edited) : formText(titles[index]);
     spec.icon = icons[index];
 
-    Field what;
-    what.key = "what";
-    what.label = formText("Pattern");
-    what.kind = Kind::Choice;
-    what.tooltip = formText("Features: repeated within their body. Bodies: a body per copy. Components: an instance "
-                            "per copy");
-    if (edited == nullptr) {
-        what.values = {"features", "bodies", "components"};
-        what.labels = {formText("Features"), formText("Bodies"), formText("Components")};
-        what.choiceDefault = "features";
-    } else if (patternTargetsInstances(*edited)) {
-        what.values = {"components"};
-        what.labels = {formText("Components")};
-        what.choiceDefault = "components";
-    } else {
-        what.values = {"bodies"};
-        what.labels = {formText("Bodies")};
-        what.choiceDefault = "bodies";
+    Field what = targetChoiceField("Pattern");
+    what.tooltip = formText(
+        "Features: repeated within their body. Bodies: a body per copy. Components: an instance "
+        "per copy");
+    if (edited != nullptr) {
+        // An edit keeps what the set repeats.
+        const bool instances = patternTargetsInstances(*edited);
+        what.values = {instances ? "components" : "bodies"};
+        what.labels = {formText(instances ? "Components" : "Bodies")};
+        what.choiceDefault = what.values.front();
     }
 
-    ReferencePicker::Filter faces;
-    faces.faces = true;
     ReferencePicker::Filter bodies;
     bodies.bodies = true;
-    Field features = targetPickField("features", "Features", faces, "Click a face a feature made");
-    features.pickTransform = [&document](const std::string& reference) {
-        return featureNameOfReference(document, reference);
-    };
+    const Field features = featurePickField(document);
     Field bodyField = targetPickField("bodies", "Bodies", bodies, "Each copy becomes a body of its own");
     Field components = targetPickField("components", "Components", bodies,
-                                   "Click a placed component: each copy becomes another instance of it");
+                                       "Click a placed component: each copy becomes another instance of it");
     components.pickTransform = instanceNameOfReference;
     spec.fields = {what, features, bodyField, components};
 
     if (kind == PatternKind::Rectangular) {
         const QString second = formText("Second direction");
-        Field direction2 = pickField("direction2", "Direction", lineFilter(), false, "For a grid: a second direction");
+        Field direction2 =
+            pickField("direction2", "Direction", lineFilter(), false, "For a grid: a second direction");
         direction2.optional = true;
         Field count2 = countField("count2", 1, 1);
         Field spacing2 = valueField("spacing2", "Spacing", Kind::Length, 10.0);
         for (Field* field : {&direction2, &count2, &spacing2}) field->section = second;
         spec.fields.insert(spec.fields.end(),
-                           {pickField("direction", "Direction", lineFilter(), false, "An axis, straight edge or sketch line"),
+                           {pickField("direction", "Direction", lineFilter(), false,
+                                      "An axis, straight edge or sketch line"),
                             countField("count", 3, 1), valueField("spacing", "Spacing", Kind::Length, 10.0),
                             direction2, count2, spacing2});
         spec.collapsed = {second};
@@ -117,7 +108,8 @@ FeatureForm::Spec patternSpec(const Document& document, PatternKind kind, const 
             {pickField("axis", "Axis", lineFilter(), false,
                        "The axis to turn about: X, Y, Z, an edge, a sketch line or an extracted axis"),
              countField("count", 6, 2),
-             valueField("angle", "Angle", Kind::Angle, 360.0, "Spread over this many degrees (360: evenly all round)")});
+             valueField("angle", "Angle", Kind::Angle, 360.0,
+                        "Spread over this many degrees (360: evenly all round)")});
     } else {
         ReferencePicker::Filter path;
         path.edges = path.sketchCurves = path.chains = true;
@@ -131,7 +123,7 @@ FeatureForm::Spec patternSpec(const Document& document, PatternKind kind, const 
                            {pickField("path", "Path", path, true, "Edges or sketch curves joined end to end"),
                             countField("count", 5, 2),
                             valueField("spacing", "Spacing", Kind::Length, 0.0,
-                                        "Along the path; 0 spreads the copies over all of it"),
+                                       "Along the path; 0 spreads the copies over all of it"),
                             follow});
     }
     return spec;
@@ -152,39 +144,44 @@ std::int64_t wholeNumber(const FeatureForm& form, const char* key)
 Result<void> addKindArguments(const PatternFormState& state, const FeatureForm& form, CommandRecord& record)
 {
     switch (state.kind) {
-    case PatternKind::Rectangular: {
-        const std::string direction = firstPick(form, "direction");
-        if (direction.empty()) return Error{"Pick the direction."};
-        record.set("direction", direction).set("count", wholeNumber(form, "count")).set("spacing", form.length("spacing"));
-        const std::string direction2 = firstPick(form, "direction2");
-        if (!direction2.empty()) {
-            record.set("direction2", direction2)
-                .set("count2", wholeNumber(form, "count2"))
-                .set("spacing2", form.length("spacing2"));
-        } else if (!state.setName.empty()) {
-            // An edit lays its record over the stored definition: a second direction the user
-            // cleared is dropped by one copy across it, not kept.
-            record.set("count2", std::int64_t{1});
+        case PatternKind::Rectangular: {
+            const std::string direction = firstPick(form, "direction");
+            if (direction.empty()) return Error{"Pick the direction."};
+            record.set("direction", direction)
+                .set("count", wholeNumber(form, "count"))
+                .set("spacing", form.length("spacing"));
+            const std::string direction2 = firstPick(form, "direction2");
+            if (!direction2.empty()) {
+                record.set("direction2", direction2)
+                    .set("count2", wholeNumber(form, "count2"))
+                    .set("spacing2", form.length("spacing2"));
+            } else if (!state.setName.empty()) {
+                // An edit lays its record over the stored definition: a second direction the user
+                // cleared is dropped by one copy across it, not kept.
+                record.set("count2", std::int64_t{1});
+            }
+            const std::int64_t copies =
+                form.integer("count") * (direction2.empty() ? 1 : form.integer("count2"));
+            if (copies < 2) return Error{"A pattern needs at least two copies."};
+            return {};
         }
-        const std::int64_t copies = form.integer("count") * (direction2.empty() ? 1 : form.integer("count2"));
-        if (copies < 2) return Error{"A pattern needs at least two copies."};
-        return {};
-    }
-    case PatternKind::Circular: {
-        const std::string axis = firstPick(form, "axis");
-        if (axis.empty()) return Error{"Pick the axis."};
-        record.set("axis", axis).set("count", wholeNumber(form, "count")).set("angle", form.length("angle"));
-        return {};
-    }
-    case PatternKind::Path: {
-        const std::vector<std::string> path = form.picks("path");
-        if (path.empty()) return Error{"Pick the path."};
-        record.set("path", joinReferences(path))
-            .set("count", wholeNumber(form, "count"))
-            .set("spacing", form.length("spacing"))
-            .set("follow", form.flag("follow"));
-        return {};
-    }
+        case PatternKind::Circular: {
+            const std::string axis = firstPick(form, "axis");
+            if (axis.empty()) return Error{"Pick the axis."};
+            record.set("axis", axis)
+                .set("count", wholeNumber(form, "count"))
+                .set("angle", form.length("angle"));
+            return {};
+        }
+        case PatternKind::Path: {
+            const std::vector<std::string> path = form.picks("path");
+            if (path.empty()) return Error{"Pick the path."};
+            record.set("path", joinReferences(path))
+                .set("count", wholeNumber(form, "count"))
+                .set("spacing", form.length("spacing"))
+                .set("follow", form.flag("follow"));
+            return {};
+        }
     }
     return {};
 }
@@ -279,7 +276,8 @@ void prefillPatternForm(FeatureForm& form, const PatternSetObject& set, PatternK
     for (const char* key : {"count", "count2"}) {
         const auto found = stored.find(key);
         if (found == stored.end()) continue;
-        if (const std::optional<int> count = storedWholeNumber(*found, key == std::string("count") ? lowest : 1, 1000)) {
+        if (const std::optional<int> count =
+                storedWholeNumber(*found, key == std::string("count") ? lowest : 1, 1000)) {
             form.setInteger(key, *count);
         }
     }
@@ -295,6 +293,30 @@ void prefillPatternForm(FeatureForm& form, const PatternSetObject& set, PatternK
 }
 
 }  // namespace
+
+FeatureForm::Field targetChoiceField(const char* label)
+{
+    FeatureForm::Field what;
+    what.key = "what";
+    what.label = formText(label);
+    what.kind = FeatureForm::FieldKind::Choice;
+    what.values = {"features", "bodies", "components"};
+    what.labels = {formText("Features"), formText("Bodies"), formText("Components")};
+    what.choiceDefault = "features";
+    return what;
+}
+
+FeatureForm::Field featurePickField(const Document& document)
+{
+    ReferencePicker::Filter faces;
+    faces.faces = true;
+    FeatureForm::Field features =
+        targetPickField("features", "Features", faces, "Click a face a feature made");
+    features.pickTransform = [&document](const std::string& reference) {
+        return featureNameOfReference(document, reference);
+    };
+    return features;
+}
 
 std::string instanceNameOfReference(const std::string& reference)
 {
@@ -318,17 +340,20 @@ Result<TopoDS_Shape> patternCopiesPreview(const Document& document, const Comman
             }
             if (!params.contains("pattern")) {
                 const auto kind = stored.find("pattern");
-                params["pattern"] = kind != stored.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+                params["pattern"] =
+                    kind != stored.end() && kind->is_string() ? kind->get<std::string>() : std::string();
             }
             // What the record leaves out keeps its stored value, as the edit lays it over them.
             for (const std::string_view key : kPatternParameterKeys) {
                 const auto found = stored.find(key);
-                if (found != stored.end() && !params.contains(std::string(key))) params[std::string(key)] = *found;
+                if (found != stored.end() && !params.contains(std::string(key)))
+                    params[std::string(key)] = *found;
             }
         }
     }
     const auto kind = params.find("pattern");
-    const std::string kindWord = kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+    const std::string kindWord =
+        kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
 
     TopoDS_Compound compound;
     BRep_Builder builder;
@@ -338,7 +363,8 @@ Result<TopoDS_Shape> patternCopiesPreview(const Document& document, const Comman
         const Result<ResolvedReference> resolved = resolveReference(document, source);
         if (!resolved.ok() || resolved.value().shape.IsNull()) continue;
         const TopoDS_Shape& shape = resolved.value().shape;
-        const Result<geometry::TransformList> transforms = patternTransforms(document, kindWord, params, boxCentre(shape));
+        const Result<geometry::TransformList> transforms =
+            patternTransforms(document, kindWord, params, boxCentre(shape));
         if (!transforms.ok()) return Error{transforms.error()};
         for (const gp_Trsf& transform : transforms.value()) {
             // Placed by location: the copies share the source's geometry.
@@ -351,7 +377,8 @@ Result<TopoDS_Shape> patternCopiesPreview(const Document& document, const Comman
 
 void openPatternForm(FormCard& card, const QString& kind, const std::string& setName)
 {
-    const std::optional<const PatternSetObject*> edited = editedObject<PatternSetObject>(card.document(), setName);
+    const std::optional<const PatternSetObject*> edited =
+        editedObject<PatternSetObject>(card.document(), setName);
     if (!edited) return;
     const PatternSetObject* set = *edited;
     const PatternFormState state{patternKindOf(kind), set != nullptr ? set->name() : std::string()};
@@ -371,13 +398,14 @@ void openPatternForm(FormCard& card, const QString& kind, const std::string& set
         return copies.value();
     };
     const PatternKind patternKind = state.kind;
-    card.show(patternSpec(card.document(), patternKind, set), std::move(session), [set, patternKind](FeatureForm& form) {
-        if (set != nullptr) {
-            prefillPatternForm(form, *set, patternKind);
-        } else {
-            form.setActivePick("features");
-        }
-    });
+    card.show(patternSpec(card.document(), patternKind, set), std::move(session),
+              [set, patternKind](FeatureForm& form) {
+                  if (set != nullptr) {
+                      prefillPatternForm(form, *set, patternKind);
+                  } else {
+                      form.setActivePick("features");
+                  }
+              });
 }
 
 }  // namespace cad::ui

@@ -10,6 +10,7 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include "app/forms/feature_form.h"
 #include "core/base/result.h"
 #include "core/commands/command_record.h"
 
@@ -20,7 +21,6 @@ class PatternSetObject;
 
 namespace cad::ui {
 
-class FeatureForm;
 class FormCard;
 struct FeatureFormWindow;
 
@@ -28,6 +28,12 @@ struct FeatureFormWindow;
 /// pattern when `setName` is empty, else an edit of that pattern set (nothing opens when no set
 /// has the name).
 void openPatternForm(FormCard& card, const QString& kind, const std::string& setName);
+
+/// The "what" choice of the pattern and mirror forms: "features", "bodies" or "components".
+FeatureForm::Field targetChoiceField(const char* label);
+/// The "features" pick field of the pattern and mirror forms: a clicked face gives the name of
+/// the feature that made it. The document must outlive the field.
+FeatureForm::Field featurePickField(const Document& document);
 
 /// The placed component a clicked reference lies in ("Component1:1/Body1/Face3" gives
 /// "Component1:1"); empty for a reference of anything else.

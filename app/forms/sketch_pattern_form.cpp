@@ -46,7 +46,8 @@ std::optional<double> storedNumber(const sketch::Pattern* pattern, const char* k
     const CommandValue* value = storedArgument(pattern, key);
     if (value == nullptr) return std::nullopt;
     if (const auto* whole = std::get_if<std::int64_t>(value)) return static_cast<double>(*whole);
-    if (const auto* number = std::get_if<double>(value); number != nullptr && std::isfinite(*number)) return *number;
+    if (const auto* number = std::get_if<double>(value); number != nullptr && std::isfinite(*number))
+        return *number;
     return std::nullopt;
 }
 
@@ -58,8 +59,8 @@ std::string storedText(const sketch::Pattern* pattern, const char* key)
 }
 
 /// A number field that starts at the stored argument of its key when that is a number.
-Field storedValueField(const sketch::Pattern* stored, const char* key, const char* label, Kind kind, double value,
-                       const char* tooltip = nullptr)
+Field storedValueField(const sketch::Pattern* stored, const char* key, const char* label, Kind kind,
+                       double value, const char* tooltip = nullptr)
 {
     Field field = valueField(key, label, kind, storedNumber(stored, key).value_or(value), tooltip);
     // Counts are held within the field's range.
@@ -72,27 +73,31 @@ FeatureForm::Spec sketchPatternSpec(int kind, const std::string& patternId, cons
     const char* titles[] = {"Rectangular Pattern", "Circular Pattern", "Path Pattern"};
     const char* icons[] = {"pattern-rect", "pattern-circ", "pattern-path"};
     FeatureForm::Spec spec;
-    spec.title = patternId.empty() ? formText(titles[kind]) : formText("Edit %1").arg(QString::fromStdString(patternId));
+    spec.title = patternId.empty() ? formText(titles[kind])
+                                   : formText("Edit %1").arg(QString::fromStdString(patternId));
     spec.icon = icons[kind];
 
     ReferencePicker::Filter geometry;
     geometry.sketchCurves = geometry.sketchPoints = true;
-    spec.fields.push_back(
-        pickField("entities", "Geometry", geometry, true, "The sketch geometry to copy; click again to drop one"));
+    spec.fields.push_back(pickField("entities", "Geometry", geometry, true,
+                                    "The sketch geometry to copy; click again to drop one"));
     if (kind == 0) {
-        spec.fields.insert(spec.fields.end(), {storedValueField(stored, "count", "Count", Kind::Integer, 3),
-                                               storedValueField(stored, "spacing", "Spacing", Kind::Length, 10),
-                                               storedValueField(stored, "angle", "Direction", Kind::Angle, 0),
-                                               storedValueField(stored, "count2", "Count 2", Kind::Integer, 1),
-                                               storedValueField(stored, "spacing2", "Spacing 2", Kind::Length, 10),
-                                               storedValueField(stored, "angle2", "Direction 2", Kind::Angle, 90)});
+        spec.fields.insert(spec.fields.end(),
+                           {storedValueField(stored, "count", "Count", Kind::Integer, 3),
+                            storedValueField(stored, "spacing", "Spacing", Kind::Length, 10),
+                            storedValueField(stored, "angle", "Direction", Kind::Angle, 0),
+                            storedValueField(stored, "count2", "Count 2", Kind::Integer, 1),
+                            storedValueField(stored, "spacing2", "Spacing 2", Kind::Length, 10),
+                            storedValueField(stored, "angle2", "Direction 2", Kind::Angle, 90)});
     } else if (kind == 1) {
         ReferencePicker::Filter points;
         points.origin = points.sketchPoints = true;
-        Field center = pickField("center", "Center", points, false, "A point to turn about (default the sketch origin)");
+        Field center =
+            pickField("center", "Center", points, false, "A point to turn about (default the sketch origin)");
         center.optional = true;
-        spec.fields.insert(spec.fields.end(), {center, storedValueField(stored, "count", "Count", Kind::Integer, 6),
-                                               storedValueField(stored, "angle", "Angle", Kind::Angle, 360)});
+        spec.fields.insert(spec.fields.end(),
+                           {center, storedValueField(stored, "count", "Count", Kind::Integer, 6),
+                            storedValueField(stored, "angle", "Angle", Kind::Angle, 360)});
     } else {
         ReferencePicker::Filter curves;
         curves.sketchCurves = true;
@@ -103,12 +108,11 @@ FeatureForm::Spec sketchPatternSpec(int kind, const std::string& patternId, cons
         const CommandValue* storedFollow = storedArgument(stored, "follow");
         const bool* flag = storedFollow != nullptr ? std::get_if<bool>(storedFollow) : nullptr;
         follow.flagDefault = flag != nullptr ? *flag : true;
-        spec.fields.insert(spec.fields.end(),
-                           {pickField("path", "Path", curves, true, nullptr),
-                            storedValueField(stored, "count", "Count", Kind::Integer, 5),
-                            storedValueField(stored, "spacing", "Spacing", Kind::Length, 0,
-                                        "0 spreads the copies over the whole path"),
-                            follow});
+        spec.fields.insert(spec.fields.end(), {pickField("path", "Path", curves, true, nullptr),
+                                               storedValueField(stored, "count", "Count", Kind::Integer, 5),
+                                               storedValueField(stored, "spacing", "Spacing", Kind::Length, 0,
+                                                                "0 spreads the copies over the whole path"),
+                                               follow});
     }
     return spec;
 }
@@ -128,7 +132,8 @@ Result<CommandRecord> sketchPatternRecord(const SketchPatternState& state, const
     CommandRecord record(editing ? "edit_sketch_pattern" : names[state.kind]);
     record.set("sketch", state.sketchName);
     if (editing) record.set("pattern", state.patternId);
-    record.set("entities", joinReferences(entities)).set("count", static_cast<std::int64_t>(form.integer("count")));
+    record.set("entities", joinReferences(entities))
+        .set("count", static_cast<std::int64_t>(form.integer("count")));
     if (state.kind == 0) {
         record.set("spacing", form.length("spacing"))
             .set("angle", form.length("angle"))
@@ -139,8 +144,9 @@ Result<CommandRecord> sketchPatternRecord(const SketchPatternState& state, const
         record.set("angle", form.length("angle"));
         const std::vector<std::string> center = form.picks("center");
         if (!center.empty()) {
-            record.set("center", center.front() == "Origin" ? std::string("Origin")
-                                                            : sketchEntityNameOfReference(center.front(), false));
+            record.set("center", center.front() == "Origin"
+                                     ? std::string("Origin")
+                                     : sketchEntityNameOfReference(center.front(), false));
         } else if (editing) {
             // An edit lays its record over the stored arguments: a centre the user cleared turns
             // about the origin again rather than the stored point.
@@ -148,7 +154,8 @@ Result<CommandRecord> sketchPatternRecord(const SketchPatternState& state, const
         }
     } else {
         std::vector<std::string> path;
-        for (const std::string& pick : form.picks("path")) path.push_back(sketchEntityNameOfReference(pick, true));
+        for (const std::string& pick : form.picks("path"))
+            path.push_back(sketchEntityNameOfReference(pick, true));
         if (path.empty()) return Error{"Click the path's curves."};
         record.set("path", joinReferences(path));
         // A new pattern leaves a spacing of 0 out (spread over the whole path); an edit sends it,
@@ -159,7 +166,8 @@ Result<CommandRecord> sketchPatternRecord(const SketchPatternState& state, const
     return record;
 }
 
-TopoDS_Shape sketchPatternPreview(const Document& document, const SketchPatternState& state, const FeatureForm& form)
+TopoDS_Shape sketchPatternPreview(const Document& document, const SketchPatternState& state,
+                                  const FeatureForm& form)
 {
     const Result<CommandRecord> record = sketchPatternRecord(state, form);
     const auto* sketch = document.findAs<SketchObject>(state.sketchName);
@@ -167,7 +175,8 @@ TopoDS_Shape sketchPatternPreview(const Document& document, const SketchPatternS
     const sketch::Pattern* stored = state.patternId.empty() ? nullptr : sketch->findPattern(state.patternId);
     const Result<sketch::EditResult> run =
         stored != nullptr
-            ? sketch::rerunPattern(*stored, record.value(), state.sketchName, sketch->entities(), sketch->constraints())
+            ? sketch::rerunPattern(*stored, record.value(), state.sketchName, sketch->entities(),
+                                   sketch->constraints())
             : sketch::runPatternRecord(record.value(), sketch->entities(), sketch->constraints());
     if (!run.ok()) return {};
     std::vector<sketch::Entity> copies;
@@ -207,7 +216,8 @@ std::vector<std::string> sketchPicksOfArgument(const std::string& sketchName, co
 
 void openSketchPatternForm(FormCard& card, int kind, const std::string& patternId)
 {
-    const std::string sketchName = card.host().sketchName ? card.host().sketchName().toStdString() : std::string();
+    const std::string sketchName =
+        card.host().sketchName ? card.host().sketchName().toStdString() : std::string();
     if (sketchName.empty()) return;
     if (card.host().selectSketchTool) card.host().selectSketchTool();
     const auto* sketch = card.document().findAs<SketchObject>(sketchName);
@@ -227,13 +237,13 @@ void openSketchPatternForm(FormCard& card, int kind, const std::string& patternI
     const std::string center = storedText(stored, "center");
     const std::string path = storedText(stored, "path");
     const bool editing = stored != nullptr;
-    card.show(sketchPatternSpec(state.kind, patternId, stored), std::move(session),
-              [=](FeatureForm& form) {
-                  if (!editing) return;
-                  form.setPicks("entities", sketchPicksOfArgument(sketchName, entities));
-                  if (state.kind == 1 && !center.empty()) form.setPicks("center", sketchPicksOfArgument(sketchName, center));
-                  if (state.kind == 2) form.setPicks("path", sketchPicksOfArgument(sketchName, path));
-              });
+    card.show(sketchPatternSpec(state.kind, patternId, stored), std::move(session), [=](FeatureForm& form) {
+        if (!editing) return;
+        form.setPicks("entities", sketchPicksOfArgument(sketchName, entities));
+        if (state.kind == 1 && !center.empty())
+            form.setPicks("center", sketchPicksOfArgument(sketchName, center));
+        if (state.kind == 2) form.setPicks("path", sketchPicksOfArgument(sketchName, path));
+    });
     // Only the edited sketch's geometry is offered while the form is open.
     card.picker().onlySketch = sketchName;
     card.picker().setFilter(card.form().activePickFilter());

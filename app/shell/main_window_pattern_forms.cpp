@@ -15,7 +15,9 @@ void MainWindow::setupPatternForms()
     hooks_.openPatternForm = [this](const QString& kind, const QString& name) {
         openPatternForm(kind, name.toStdString());
     };
-    hooks_.openSketchPatternForm = [this](int kind, const QString& id) { openSketchPatternForm(kind, id.toStdString()); };
+    hooks_.openSketchPatternForm = [this](int kind, const QString& id) {
+        openSketchPatternForm(kind, id.toStdString());
+    };
     hooks_.openMirrorForm = [this] { openMirrorForm(); };
     if (sketchSession_ == nullptr) return;
     // A double-click on a pattern (its badge or a copy it made) edits it in the form of its kind.

@@ -79,8 +79,10 @@ TEST_F(MirrorForm, TwoBodiesAboutYZAreTwoMirrorsInOneUndoStep)
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isFormOpen());
     ASSERT_EQ(logged.size(), 2u);
-    EXPECT_EQ(asSent(logged[0]), mcpRecord("mirror_body", {{"source", "Box1"}, {"plane", "YZ"}})) << logged[0].toText();
-    EXPECT_EQ(asSent(logged[1]), mcpRecord("mirror_body", {{"source", "Box2"}, {"plane", "YZ"}})) << logged[1].toText();
+    EXPECT_EQ(asSent(logged[0]), mcpRecord("mirror_body", {{"source", "Box1"}, {"plane", "YZ"}}))
+        << logged[0].toText();
+    EXPECT_EQ(asSent(logged[1]), mcpRecord("mirror_body", {{"source", "Box2"}, {"plane", "YZ"}}))
+        << logged[1].toText();
     const std::vector<std::string> made = bodies();
     ASSERT_EQ(made.size(), 4u);
     EXPECT_NEAR(extentOf(made[2])[0], -15.0, 1e-6);

@@ -20,7 +20,8 @@ protected:
     std::array<double, 3> centre(const std::string& object)
     {
         const Json point = centreOf(object);
-        if (point.is_array() && point.size() == 3) return {point[0].get<double>(), point[1].get<double>(), point[2].get<double>()};
+        if (point.is_array() && point.size() == 3)
+            return {point[0].get<double>(), point[1].get<double>(), point[2].get<double>()};
         if (point.is_object()) return {point.value("x", NAN), point.value("y", NAN), point.value("z", NAN)};
         ADD_FAILURE() << "no centre for " << object << ": " << point.dump();
         return {NAN, NAN, NAN};
@@ -105,9 +106,13 @@ TEST_F(PatternForm, ComponentsArePickedByTheirInstanceAndEditsKeepTheirTarget)
     EXPECT_TRUE(form().picks("components").empty()) << "a second click drops it";
     window().closeForm();
 
-    call("pattern_instances", {{"instances", "Component1:1"}, {"pattern", "rectangular"}, {"direction", "X"},
-                               {"count", 2}, {"spacing", 40}});
-    const std::string set = document().findAs<PatternSetObject>("PatternSet1") != nullptr ? "PatternSet1" : "";
+    call("pattern_instances", {{"instances", "Component1:1"},
+                               {"pattern", "rectangular"},
+                               {"direction", "X"},
+                               {"count", 2},
+                               {"spacing", 40}});
+    const std::string set =
+        document().findAs<PatternSetObject>("PatternSet1") != nullptr ? "PatternSet1" : "";
     ASSERT_FALSE(set.empty());
     window().openPatternForm("rectangular", set);
     ASSERT_TRUE(window().isFormOpen());
@@ -120,8 +125,14 @@ TEST_F(PatternForm, ComponentsArePickedByTheirInstanceAndEditsKeepTheirTarget)
     window().closeForm();
 
     // A grid whose second direction is cleared in an edit becomes one row again.
-    call("pattern_bodies", {{"bodies", "Box1"}, {"pattern", "rectangular"}, {"direction", "X"}, {"count", 2},
-                            {"spacing", 20}, {"direction2", "Y"}, {"count2", 2}, {"spacing2", 20}});
+    call("pattern_bodies", {{"bodies", "Box1"},
+                            {"pattern", "rectangular"},
+                            {"direction", "X"},
+                            {"count", 2},
+                            {"spacing", 20},
+                            {"direction2", "Y"},
+                            {"count2", 2},
+                            {"spacing2", 20}});
     ASSERT_EQ(bodies().size(), 5u) << "Box1, Box2 and three copies";
     window().openPatternForm("rectangular", "PatternSet2");
     ASSERT_TRUE(window().isFormOpen());
@@ -148,8 +159,8 @@ TEST_F(PatternForm, ComponentsArePickedByTheirInstanceAndEditsKeepTheirTarget)
 TEST_F(PatternForm, StoredValuesOfTheWrongKindMissingSetsAndMarkupInLabels)
 {
     call("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}});
-    call("pattern_bodies", {{"bodies", "Box1"}, {"pattern", "rectangular"}, {"direction", "X"}, {"count", 4},
-                            {"spacing", 20}});
+    call("pattern_bodies",
+         {{"bodies", "Box1"}, {"pattern", "rectangular"}, {"direction", "X"}, {"count", 4}, {"spacing", 20}});
     auto* set = document().findAs<PatternSetObject>("PatternSet1");
     ASSERT_NE(set, nullptr);
     Json definition = set->params();

@@ -29,7 +29,8 @@ protected:
     void choose(const QString& text)
     {
         for (QAbstractButton* button : form().findChildren<QAbstractButton*>()) {
-            if (button->objectName() != "pickField" && button->text() == text && button->isVisibleTo(&form())) {
+            if (button->objectName() != "pickField" && button->text() == text &&
+                button->isVisibleTo(&form())) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 QApplication::processEvents();
                 return;

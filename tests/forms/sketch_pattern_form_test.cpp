@@ -78,8 +78,9 @@ TEST_F(SketchPatternForm, CircularPicksGiveTheClientsRecordsAndEditsSendACleared
     EXPECT_EQ(previewPieces().size(), 3u) << "three copies' curves";
     screenshot("sketch_pattern_circular_preview");
     const std::size_t before = entityCount();
-    EXPECT_EQ(accept(), mcpRecord("sketch_pattern_circular",
-                                  {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"count", 4}, {"angle", 360.0}}));
+    EXPECT_EQ(accept(),
+              mcpRecord("sketch_pattern_circular",
+                        {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"count", 4}, {"angle", 360.0}}));
     EXPECT_EQ(entityCount(), before + 3) << "get_sketch lists the copies";
     call("undo");
 
@@ -137,8 +138,12 @@ TEST_F(SketchPatternForm, APathSpacingOfZeroIsLeftOutOfANewPatternAndSentByAnEdi
                                                           {"follow", true}}));
     call("undo");
 
-    call("sketch_pattern_path", {{"sketch", "Sketch1"}, {"entities", "Line1"}, {"path", "Line2"}, {"count", 3},
-                                 {"spacing", 5}, {"follow", false}});
+    call("sketch_pattern_path", {{"sketch", "Sketch1"},
+                                 {"entities", "Line1"},
+                                 {"path", "Line2"},
+                                 {"count", 3},
+                                 {"spacing", 5},
+                                 {"follow", false}});
     const std::string id = document().findAs<SketchObject>("Sketch1")->patterns().front().id;
     editPattern(id);
     ASSERT_TRUE(window().isFormOpen());
