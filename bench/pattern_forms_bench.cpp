@@ -3,7 +3,7 @@
 // - bodies: the 200 x 200 x 10 mm plate with 400 holes in a grid of 10 x 10 and of 100 x 100
 //   (9,999 copies), the spacing changed each step; the preview's callbacks and compound alone,
 //   the whole refresh of the card, and the bare transforms with a compound of moved copies;
-//   the first display of each preview timed on its own;
+//   the first display of each preview timed on its own (the view is not painted between steps);
 // - sketch: one circle in a grid of 100 x 100, the spacing changed each step, beside the bare
 //   pattern run of the same record.
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_pattern_forms
@@ -90,14 +90,13 @@ void BM_BodyPatternOfThePlate(benchmark::State& state)
     // The first refresh and the first display of its preview, each on its own.
     const double firstRefresh = millisecondsOf([&] { card.refresh(); });
     const double firstDisplay = millisecondsOf([&] { window->viewport()->repaint(); });
-    std::vector<double> refreshes, callbacks, bare, paints;
+    std::vector<double> refreshes, callbacks, bare;
     int step = 0;
     for (auto _ : state) {
         for (int i = 0; i < kSteps; ++i, ++step) {
             const double spacing = 210.0 + 0.5 * (step + 1);
             form.setLength("spacing", spacing);
             refreshes.push_back(millisecondsOf([&] { card.refresh(); }));
-            paints.push_back(millisecondsOf([&] { window->viewport()->repaint(); }));
             const cad::CommandRecord record = cad::CommandRecord("pattern_bodies")
                                                   .set("bodies", std::string("Box1"))
                                                   .set("pattern", std::string("rectangular"))
@@ -121,7 +120,6 @@ void BM_BodyPatternOfThePlate(benchmark::State& state)
     state.counters["preview_median_ms"] = percentile(callbacks, 0.5);
     state.counters["bare_median_ms"] = bareMedian;
     state.counters["refresh_ratio"] = percentile(refreshes, 0.5) / std::max(bareMedian, 1e-9);
-    state.counters["paint_median_ms"] = percentile(paints, 0.5);
     state.counters["first_refresh_ms"] = firstRefresh;
     state.counters["first_display_ms"] = firstDisplay;
     if (previewPieces(card) != n * n - 1) state.SkipWithError(form.message().toStdString().c_str());
