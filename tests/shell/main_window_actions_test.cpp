@@ -234,17 +234,20 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
-    // The window fills the feature form's handler itself: taken away here, given back after.
+    // The window fills the feature and pattern forms' handlers itself: taken away here, given back after.
     struct Restore {
         MainWindow& window;
         std::function<void(const QString&, const QString&)> openFeatureForm = window.hooks().openFeatureForm;
+        std::function<void(const QString&, const QString&)> openPatternForm = window.hooks().openPatternForm;
         ~Restore()
         {
             window.hooks().openFeatureForm = openFeatureForm;
+            window.hooks().openPatternForm = openPatternForm;
             window.refreshActionStates();
         }
     } restore{window()};
     window().hooks().openFeatureForm = nullptr;
+    window().hooks().openPatternForm = nullptr;
     window().refreshActionStates();
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
                              "Insert from Catalogue", "Save as Footprint"}) {
