@@ -46,10 +46,10 @@ protected:
         return record;
     }
     /// The bounding boxes of the named bodies' shapes.
-    Extent extentOf(const std::string& body)
+    PieceBox extentOf(const std::string& body)
     {
         const auto* object = document().findAs<GeometryObject>(body);
-        Extent extent{};
+        PieceBox extent{};
         if (object == nullptr) {
             ADD_FAILURE() << "no body " << body;
             return extent;
@@ -69,7 +69,7 @@ TEST_F(MirrorForm, TwoBodiesAboutYZAreTwoMirrorsInOneUndoStep)
     ASSERT_EQ(form().picks("bodies"), (std::vector<std::string>{"Box1", "Box2"}));
     pickYZ();
     ASSERT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
-    const std::vector<Extent> pieces = previewPieces();
+    const std::vector<PieceBox> pieces = previewPieces();
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_NEAR(pieces[0][0], -15.0, 1e-6);
     EXPECT_NEAR(pieces[0][3], -5.0, 1e-6);

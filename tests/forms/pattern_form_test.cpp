@@ -53,7 +53,7 @@ TEST_F(PatternForm, BodiesPickedInTheViewRepeatAlongXAsAClientsPattern)
     EXPECT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
 
     // Two copies at x 20-30 and 40-50; the box itself is not part of the preview.
-    const std::vector<Extent> pieces = previewPieces();
+    const std::vector<PieceBox> pieces = previewPieces();
     ASSERT_EQ(pieces.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(pieces[i][0], 20.0 + 20.0 * static_cast<double>(i), 1e-6);

@@ -21,7 +21,7 @@
 namespace cad::ui::test {
 
 /// A box as xmin, ymin, zmin, xmax, ymax, zmax, mm.
-using Extent = std::array<double, 6>;
+using PieceBox = std::array<double, 6>;
 
 class PatternFormsTest : public FormCardTest {
 protected:
@@ -95,10 +95,10 @@ protected:
         QApplication::processEvents();
     }
     /// The boxes of the preview's pieces in order; none without a preview.
-    std::vector<Extent> previewPieces()
+    std::vector<PieceBox> previewPieces()
     {
         QApplication::processEvents();
-        std::vector<Extent> pieces;
+        std::vector<PieceBox> pieces;
         const auto& preview = card().previewPresentation();
         if (preview.IsNull() || preview->Shape().IsNull() || !preview->GetContext()->IsDisplayed(preview)) {
             return pieces;
@@ -106,7 +106,7 @@ protected:
         for (TopoDS_Iterator it(preview->Shape()); it.More(); it.Next()) {
             Bnd_Box box;
             BRepBndLib::AddOptimal(it.Value(), box, false, false);
-            Extent extent{};
+            PieceBox extent{};
             box.Get(extent[0], extent[1], extent[2], extent[3], extent[4], extent[5]);
             pieces.push_back(extent);
         }
