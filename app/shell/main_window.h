@@ -56,6 +56,9 @@ class CommandPalette;
 class DocumentPresenter;
 class DragHandle;
 class FilletTool;
+class FootprintPanel;
+class FootprintTool;
+class TextPanel;
 class HoleTool;
 class CamPresenter;
 class DimensionFields;
@@ -386,6 +389,25 @@ public:
     /// Construction: the selected entity's flag when one is selected, else the drawing mode.
     void toggleConstruction(bool on);
 
+    // ---- Sketch text and footprints ------------------------------------------------------------
+
+    /// The text style panel, made once with the window (its card opens it).
+    TextPanel* textPanel() const { return textPanel_; }
+    /// The footprint library's panel and the tool that places its footprints.
+    FootprintPanel* footprintPanel() const { return footprintPanel_; }
+    FootprintTool* footprintTool() const { return footprintTool_; }
+    /// Asks for a footprint name and saves the sketch (empty: the edited one, else the last selected
+    /// sketch) to the footprint library, asking before replacing one of that name.
+    void saveSketchAsFootprint(const QString& sketch);
+    /// Writes the named sketch as the footprint `name`; false with `error` filled when refused.
+    bool saveFootprintFromSketch(const QString& sketch, const QString& name, bool replace, QString& error);
+    /// Asks, then removes the footprint from the library and refills the panel.
+    void removeFootprint(const QString& name);
+    /// The panel's chosen footprint, read from the library, handed to the footprint tool.
+    void footprintSelected();
+    /// Places the panel's chosen footprint in the edited sketch at the point (millimetres).
+    void placeSelectedFootprint(const gp_Pnt2d& at);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -588,6 +610,8 @@ private:
     /// The object browser in its card, wired to the window; the plane picker.
     void buildBrowser();
     void buildViewCubeControls();
+    /// The text panel, the footprint panel and tool, wired to the window.
+    void buildSketchPanels();
     /// The fillet and hole tools, their hover texts wired to the window's.
     void buildModellingTools();
     /// Stops and deletes them, while the presenter and the view they use are still there.
@@ -743,6 +767,9 @@ private:
     PlanePicker* planePicker_ = nullptr;
     FilletTool* filletTool_ = nullptr;
     HoleTool* holeTool_ = nullptr;
+    TextPanel* textPanel_ = nullptr;
+    FootprintPanel* footprintPanel_ = nullptr;
+    FootprintTool* footprintTool_ = nullptr;
     QString pendingCanvasPicture_;
 
     UpdateChecker* updateChecker_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "app/panels/footprint_tool.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
@@ -20,13 +21,12 @@ namespace {
 
 constexpr int kToolCount = 20;
 
-/// Whether the session handles the tool's input: selecting, the drawing tools, dimensions and
-/// constraints. The editing tools and text placement have no handler yet; their actions stay off.
+/// Whether the session handles the tool's input: selecting, the drawing and editing tools,
+/// dimensions and constraints. Text placement has no handler yet; its action stays off.
 bool sessionHandles(int tool)
 {
     const auto value = static_cast<SketchTool>(tool);
-    return value == SketchTool::Select || isDrawingTool(value) || value == SketchTool::Dimension ||
-           value == SketchTool::Constraint;
+    return value != SketchTool::Text;
 }
 
 }  // namespace
@@ -114,6 +114,10 @@ void MainWindow::buildSketchSession()
         }
     };
     hooks_.toggleConstruction = [this](bool on) { toggleConstruction(on); };
+    hooks_.setSketchChainSelection = [this](bool on) { sketchSession_->chainSelection = on; };
+    if (actions_.chainSelection != nullptr) {
+        sketchSession_->chainSelection = actions_.chainSelection->isChecked();
+    }
     // The unit reaches the session and the bar; whoever set the hook before keeps being called.
     hooks_.setToolUnit = [this, previous = hooks_.setToolUnit](units::Length unit) {
         if (previous) previous(unit);
@@ -121,6 +125,7 @@ void MainWindow::buildSketchSession()
         dimensionBar_->setUnit(unit);
     };
     buildSketchEditing();
+    buildSketchPanels();
 }
 
 void MainWindow::endSketchSession()
@@ -130,6 +135,8 @@ void MainWindow::endSketchSession()
     }
     // The window is being taken apart: the session leaves the view without telling it.
     disconnect(sketchSession_.get(), nullptr, this, nullptr);
+    delete footprintTool_;
+    footprintTool_ = nullptr;
     sketchSession_->stop();
     sketchSession_.reset();
 }
@@ -206,7 +213,8 @@ void MainWindow::setSketchMode(bool active)
 bool MainWindow::sketchStepUnderWay() const
 {
     return sketchSession_ != nullptr && sketchSession_->isActive() &&
-           (!sketchSession_->stepPoints().empty());
+           (!sketchSession_->stepPoints().empty() ||
+            (sketchSession_->tool() == SketchTool::Offset && !sketchSession_->offsetPicks().empty()));
 }
 
 void MainWindow::refreshDimensionBar()

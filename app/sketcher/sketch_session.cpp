@@ -150,6 +150,7 @@ void SketchSession::stop()
     hoveredConstraint_.clear();
     picks_.clear();
     hoverPick_.reset();
+    clearEditPicks();
     endDrags();
     if (annotations != nullptr) {
         annotations->setHighlights({}, {});
@@ -224,6 +225,16 @@ void SketchSession::showGrid()
 
 void SketchSession::setTool(Tool tool)
 {
+    // Offset and Mirror start from the selected curves.
+    std::vector<std::string> selected;
+    if (const SketchObject* sketch = activeSketch(); sketch != nullptr && (tool == Tool::Offset || tool == Tool::Mirror)) {
+        for (const std::string& name : selection_) {
+            const sketch::Entity* entity = sketch->findEntity(name);
+            if (entity != nullptr && !std::holds_alternative<sketch::Point>(entity->geometry)) {
+                selected.push_back(name);
+            }
+        }
+    }
     tool_ = tool;
     viewport_.setToolCursor(tool == Tool::Select ? Qt::ArrowCursor : Qt::CrossCursor);
     clearStep();
@@ -231,8 +242,13 @@ void SketchSession::setTool(Tool tool)
     picks_.clear();
     hoverPick_.reset();
     endDrags();
+    clearEditPicks();
     if (tool != Tool::Select && !selectedEntity_.empty()) {
         selectEntity({});
+    }
+    if (!selected.empty()) {
+        (tool == Tool::Offset ? offsetPicks_ : mirrorPicks_) = std::move(selected);
+        emit stepChanged();
     }
     emit toolChanged(tool);
     refresh();
@@ -257,6 +273,15 @@ void SketchSession::endDrags()
 
 bool SketchSession::cancelStep()
 {
+    if (!offsetPicks_.empty() || !mirrorPicks_.empty()) {
+        clearEditPicks();
+        typedValues_.clear();
+        showPreview({}, std::nullopt);
+        refresh();
+        emit statusChanged(prompt());
+        emit stepChanged();
+        return true;
+    }
     if (pendingDimension_) {
         pendingDimension_.reset();
         if (annotations != nullptr) {
@@ -302,6 +327,15 @@ void SketchSession::clearStep()
 
 bool SketchSession::commitTypedValues()
 {
+    if (tool_ == Tool::Offset && !offsetPicks_.empty()) {
+        const std::optional<gp_Pnt2d> c = pointOnSketch(cursor_);
+        const std::optional<OffsetTarget> target = c ? offsetTarget(*c) : std::nullopt;
+        if (!target || target->distance <= 1e-6) {
+            return false;
+        }
+        applyOffset(*target, target->distance);
+        return true;
+    }
     if (stepPoints_.empty()) {
         return false;
     }
@@ -387,7 +421,18 @@ void SketchSession::refresh()
         // The sketch may have changed under it (a command, an undo): drawn again with the frame.
         annotations->update();
     }
-    if (tool_ == Tool::Dimension || tool_ == Tool::Constraint) {
+    if (tool_ == Tool::Offset || tool_ == Tool::Mirror) {
+        std::vector<std::string> picked = mirrorPicks_;
+        picked.insert(picked.end(), offsetPicks_.begin(), offsetPicks_.end());
+        showNamesHighlight(pickHighlight_, picked);
+        if (mirrorLinePhase_) {
+            showReferenceHighlight(hoverHighlight_, mirrorLineHover_ ? std::vector<sketch::Reference>{*mirrorLineHover_}
+                                                                      : std::vector<sketch::Reference>{});
+        } else {
+            showEntityHighlight(hoverHighlight_, hoveredEntity_);
+        }
+    } else if (tool_ == Tool::Dimension || tool_ == Tool::Constraint || tool_ == Tool::Fillet ||
+               tool_ == Tool::Chamfer) {
         std::vector<sketch::Reference> picked;
         for (const Pick& pick : picks_) {
             picked.push_back(pick.reference);

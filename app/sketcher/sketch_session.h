@@ -183,6 +183,31 @@ public:
     /// The dimension that placing `pending` at `position` adds, with its label offset.
     std::optional<sketch::Constraint> dimensionPreview(const PendingDimension& pending, const QPointF& position) const;
 
+    // ---- Editing tools (fillet, chamfer, trim, extend, offset, mirror) ------------------------
+
+    /// Offset picks a whole chain of joined lines and arcs; the owner keeps it equal to its action.
+    bool chainSelection = true;
+    double filletRadius() const { return filletRadius_; }      ///< millimetres; 0 before the first
+    double chamferDistance() const { return chamferDistance_; }  ///< millimetres; 0 before the first
+    const std::vector<std::string>& offsetPicks() const { return offsetPicks_; }
+    const std::vector<std::string>& mirrorPicks() const { return mirrorPicks_; }
+    bool mirrorLinePhase() const { return mirrorLinePhase_; }
+    /// A press of Fillet or Chamfer: rounds or bevels the corner under the cursor.
+    void roundCornerAt(const QPointF& position);
+    /// A move (`press` false) or press of Trim, Extend, Offset or Mirror.
+    void editToolInput(const QPointF& position, bool press);
+    /// Where and how far the offset of the picks goes for a cursor at `point` (millimetres): the
+    /// side point and the distance, a typed distance taken into account.
+    struct OffsetTarget {
+        gp_Pnt2d side;
+        double distance = 0.0;
+    };
+    std::optional<OffsetTarget> offsetTarget(const gp_Pnt2d& point) const;
+    /// Sends the offset of the picks towards the target's side point at `distance` (millimetres).
+    void applyOffset(const OffsetTarget& target, double distance);
+    /// The line or axis under the cursor that Mirror would mirror about.
+    std::optional<sketch::Reference> mirrorLineAt(const QPointF& position) const;
+
     // ---- Select tool --------------------------------------------------------------------------
 
     const SelectDrag& drag() const { return drag_; }
@@ -300,6 +325,12 @@ private:
     void showEntityHighlight(const Handle(AIS_Shape) & presentation, const std::string& name);
     void showNamesHighlight(const Handle(AIS_Shape) & presentation, const std::vector<std::string>& names);
     void showGrid();
+    void hoverCorner(const QPointF& position);
+    /// The names a pick of `entity` takes for Offset: its chain, or it alone.
+    std::vector<std::string> offsetGroup(const std::string& entity) const;
+    void previewOffset(const OffsetTarget& target);
+    /// Clears the Offset and Mirror picks and the mirror line phase.
+    void clearEditPicks();
 
     Document& document_;
     rendering::Viewport& viewport_;
@@ -329,6 +360,14 @@ private:
     std::optional<PendingDimension> pendingDimension_;
     SelectDrag drag_;
     double axisLength_ = 600.0;
+    double filletRadius_ = 0.0;
+    double chamferDistance_ = 0.0;
+    std::vector<std::string> offsetPicks_;
+    std::vector<std::string> mirrorPicks_;
+    bool mirrorLinePhase_ = false;
+    std::optional<sketch::Reference> mirrorLineHover_;
+    bool shiftAtPress_ = false;
+    bool ctrlAtPress_ = false;
 
     Handle(AIS_Shape) previewShape_;
     Handle(AIS_Shape) hoverHighlight_;

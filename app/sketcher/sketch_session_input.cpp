@@ -338,6 +338,14 @@ bool SketchSession::mousePress(const QPointF& position, Qt::KeyboardModifiers mo
         }
     } else if (tool_ == Tool::Constraint) {
         constraintPick(pickAt(position));
+    } else if (tool_ == Tool::Fillet || tool_ == Tool::Chamfer) {
+        cursor_ = position;
+        roundCornerAt(position);
+    } else if (tool_ == Tool::Trim || tool_ == Tool::Extend || tool_ == Tool::Offset || tool_ == Tool::Mirror) {
+        cursor_ = position;
+        shiftAtPress_ = modifiers.testFlag(Qt::ShiftModifier);
+        ctrlAtPress_ = modifiers.testFlag(Qt::ControlModifier);
+        editToolInput(position, true);
     } else if (isDrawingTool(tool_)) {
         drawingClick(position);
     } else if (tool_ == Tool::Text) {
@@ -403,6 +411,14 @@ void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
         hoverPicks(position);
         return;
     }
+    if (tool_ == Tool::Fillet || tool_ == Tool::Chamfer) {
+        hoverCorner(position);
+        return;
+    }
+    if (tool_ == Tool::Trim || tool_ == Tool::Extend || tool_ == Tool::Offset || tool_ == Tool::Mirror) {
+        editToolInput(position, false);
+        return;
+    }
     if (!isDrawingTool(tool_) && tool_ != Tool::Text) {
         return;
     }
@@ -433,7 +449,17 @@ bool SketchSession::keyPress(QKeyEvent* event)
     if (tool_ == Tool::Spline && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         return finishSpline();
     }
-    const bool typing = !stepPoints_.empty() && tool_ != Tool::Select && !liveFields().empty();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (tool_ == Tool::Mirror && enter && !mirrorPicks_.empty()) {
+        mirrorLinePhase_ = true;
+        hoveredEntity_.clear();
+        refresh();
+        emit statusChanged(prompt());
+        return true;
+    }
+    const bool typing = ((!stepPoints_.empty() && tool_ != Tool::Select) ||
+                         (tool_ == Tool::Offset && !offsetPicks_.empty())) &&
+                        !liveFields().empty();
     const QString text = event->text();
     if (typing && !text.isEmpty() &&
         (text.front().isDigit() || text == QLatin1String(".") || text == QLatin1String("-") ||

@@ -88,9 +88,18 @@ QString SketchSession::prompt() const
         case Tool::Extend:
             return tr("Extend \u00b7 click near the end of a line or arc");
         case Tool::Offset:
-            return tr("Offset \u00b7 click a curve (Shift: just that one, not its chain)");
+            return offsetPicks_.empty()
+                       ? tr("Offset \u00b7 click a curve (Shift: just that one, not its chain)")
+                       : tr("Offset \u00b7 click where the copy goes, or type the distance (negative: the other "
+                            "side) \u00b7 Ctrl+click: add or remove curves \u00b7 Esc: pick again");
         case Tool::Mirror:
-            return tr("Mirror \u00b7 click what to mirror");
+            if (mirrorLinePhase_) {
+                return tr("Mirror \u00b7 click the mirror line or an axis");
+            }
+            return mirrorPicks_.empty()
+                       ? tr("Mirror \u00b7 click what to mirror")
+                       : tr("Mirror \u00b7 %n picked; click more, or Enter for the mirror line", nullptr,
+                            static_cast<int>(mirrorPicks_.size()));
         case Tool::Text:
             return tr("Text \u00b7 click where it goes (double-click text to edit it)");
         case Tool::CenterRectangle:
@@ -169,6 +178,9 @@ std::vector<DimensionFields::Field> SketchSession::liveFields() const
             }
             if (points == 2) return {field("width", tr("Width"), LengthEdit::Length)};
             return {};
+        case Tool::Offset:
+            if (!offsetPicks_.empty()) return {field("distance", tr("Distance"), LengthEdit::Length)};
+            return {};
         default:
             return {};
     }
@@ -177,6 +189,11 @@ std::vector<DimensionFields::Field> SketchSession::liveFields() const
 void SketchSession::updateStepPreview(const std::optional<SnapResult>& snap)
 {
     if (!isActive() || activeSketch() == nullptr) {
+        return;
+    }
+    if (tool_ == Tool::Offset && !offsetPicks_.empty()) {
+        // The offset preview follows the cursor and the typed distance.
+        editToolInput(cursor_, false);
         return;
     }
     std::optional<sketch::Geometry> geometry;
