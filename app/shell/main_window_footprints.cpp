@@ -51,7 +51,13 @@ void MainWindow::buildSketchPanels()
     connect(footprintPanel_, &FootprintPanel::selectionChanged, this, &MainWindow::footprintSelected);
     connect(footprintPanel_, &FootprintPanel::deleteRequested, this, &MainWindow::removeFootprint);
     connect(footprintPanel_, &FootprintPanel::angleChanged, this,
-            [this] { footprintTool_->setAngle(footprintPanel_->angle()); });
+            [this] {
+                if (footprintTool_ != nullptr) footprintTool_->setAngle(footprintPanel_->angle());
+            });
+    // The placing tool belongs to the sketch edit: it never outlives it.
+    connect(sketchSession_.get(), &SketchSession::activeChanged, this, [this](bool active) {
+        if (!active && footprintTool_ != nullptr) footprintTool_->stop();
+    });
     connect(footprintTool_, &FootprintTool::placeRequested, this, &MainWindow::placeSelectedFootprint);
     hooks_.saveSketchAsFootprint = [this](const QString& sketch) { saveSketchAsFootprint(sketch); };
     // The unit reaches the text panel; whoever set the hook before keeps being called.
@@ -154,6 +160,9 @@ void MainWindow::removeFootprint(const QString& name)
 
 void MainWindow::footprintSelected()
 {
+    if (footprintTool_ == nullptr) {
+        return;
+    }
     const QString name = footprintPanel_->currentName();
     std::optional<sketch::Footprint> chosen;
     if (const Result<std::filesystem::path> folder = footprintFolder(); folder.ok() && !name.isEmpty()) {
