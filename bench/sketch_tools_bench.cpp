@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -37,22 +36,11 @@
 namespace {
 
 using cad::CommandRecord;
-using Clock = std::chrono::steady_clock;
+using cad::bench::millisecondsOf;
+using cad::bench::percentile;
 
 constexpr int kChainLines = 500;
 constexpr int kMoves = 100;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> times, double share)
-{
-    if (times.empty()) return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(share * static_cast<double>(times.size())))];
-}
 
 gp_Pnt2d onCircle(double radius, int i, int count)
 {
@@ -129,19 +117,17 @@ void BM_OffsetPreview500CurveChain(benchmark::State& state)
     for (auto _ : state) {
         for (const gp_Pnt2d& point : sidePoints()) {
             const QPointF position = view.projectToWidget(gp_Pnt(point.X(), point.Y(), 0.0));
-            Clock::time_point start = Clock::now();
-            session.mouseMove(position, Qt::NoModifier);
-            moves.push_back(millisecondsSince(start));
+            moves.push_back(millisecondsOf([&] { session.mouseMove(position, Qt::NoModifier); }));
             TopoDS_Iterator parts(session.previewShape()->Shape());
             if (parts.More()) ++previewed;
             const std::optional<gp_Pnt2d> cursor = session.pointOnSketch(position);
             const auto target = cursor ? session.offsetTarget(*cursor) : std::nullopt;
             if (!target) continue;
-            start = Clock::now();
-            const auto copies = cad::sketch::offsetEntities(sketch.entities(), sketch.constraints(),
-                                                            session.offsetPicks(), target->distance, target->side);
-            bare.push_back(millisecondsSince(start));
-            benchmark::DoNotOptimize(copies.ok());
+            bare.push_back(millisecondsOf([&] {
+                const auto copies = cad::sketch::offsetEntities(sketch.entities(), sketch.constraints(),
+                                                                session.offsetPicks(), target->distance, target->side);
+                benchmark::DoNotOptimize(copies.ok());
+            }));
         }
     }
     state.counters["move_median_ms"] = percentile(moves, 0.5);
@@ -186,17 +172,15 @@ void BM_FootprintPreview200Entities(benchmark::State& state)
     for (auto _ : state) {
         for (const gp_Pnt2d& point : sidePoints()) {
             const QPointF position = view.projectToWidget(gp_Pnt(point.X(), point.Y(), 0.0));
-            Clock::time_point start = Clock::now();
-            tool.mouseMove(position, Qt::NoModifier);
-            moves.push_back(millisecondsSince(start));
+            moves.push_back(millisecondsOf([&] { tool.mouseMove(position, Qt::NoModifier); }));
             TopoDS_Iterator parts(tool.preview()->Shape());
             if (parts.More()) ++previewed;
-            start = Clock::now();
-            const auto placed = cad::sketch::placeFootprint({}, {}, footprint, point, 0.0);
-            if (placed.ok()) {
-                benchmark::DoNotOptimize(cad::sketch::curvesCompound(plane, placed.value().entities, true));
-            }
-            bare.push_back(millisecondsSince(start));
+            bare.push_back(millisecondsOf([&] {
+                const auto placed = cad::sketch::placeFootprint({}, {}, footprint, point, 0.0);
+                if (placed.ok()) {
+                    benchmark::DoNotOptimize(cad::sketch::curvesCompound(plane, placed.value().entities, true));
+                }
+            }));
         }
     }
     tool.stop();

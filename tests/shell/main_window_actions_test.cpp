@@ -250,7 +250,7 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
     window().hooks().openPatternForm = nullptr;
     window().refreshActionStates();
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
-                             "Insert from Catalogue", "Save as Footprint"}) {
+                             "Insert from Catalogue"}) {
         EXPECT_FALSE(action(text)->isEnabled()) << text;
     }
     // Finish Component shows (and so is enabled) only while a component is edited.
@@ -258,7 +258,7 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
     for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Make Component", "Home View",
                              "New", "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces",
                              "Origin", "Chain Selection", "Search Commands", "Command Log", "Browser",
-                             "Parameters", "Preferences..."}) {
+                             "Parameters", "Preferences...", "Save as Footprint"}) {
         EXPECT_TRUE(action(text)->isEnabled()) << text;
     }
 
