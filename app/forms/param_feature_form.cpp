@@ -324,12 +324,13 @@ ParamType paramType(const FeatureParam& param)
 
 ReferencePicker::Filter pickFilterForParam(const FeatureParam& param)
 {
-    ReferencePicker::Filter f;
     const std::string& name = param.name;
-    const ParamType type = paramType(param);
     if (name == "sketch") {
-        f.faces = f.planarFacesOnly = f.sketches = f.regions = true;
-    } else if (type == ParamType::Sketch) {
+        return profileFilter();
+    }
+    ReferencePicker::Filter f;
+    const ParamType type = paramType(param);
+    if (type == ParamType::Sketch) {
         f.sketches = true;
     } else if (type == ParamType::Body) {
         f.bodies = true;

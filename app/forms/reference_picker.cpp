@@ -303,4 +303,14 @@ bool ReferencePicker::keyPress(QKeyEvent* event)
     return true;
 }
 
+ReferencePicker::Filter profileFilter()
+{
+    ReferencePicker::Filter filter;
+    filter.faces = true;
+    filter.planarFacesOnly = true;
+    filter.sketches = true;
+    filter.regions = true;
+    return filter;
+}
+
 }  // namespace cad::ui

@@ -224,4 +224,7 @@ private:
 
 static_assert(sizeof(ReferencePicker::Filter) == 16, "the filter is one block of sixteen switches");
 
+/// What a profile may be: flat faces of bodies, whole sketches and closed regions of sketches.
+ReferencePicker::Filter profileFilter();
+
 }  // namespace cad::ui

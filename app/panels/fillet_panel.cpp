@@ -158,12 +158,13 @@ QString FilletPanel::radiusExpression() const
 
 bool FilletPanel::isOutside() const
 {
-    return directionRow_->isVisible() && directionRow_->buttons[kShellOutside]->isChecked();
+    // Whether the row shows in the panel, not on the screen: the choice holds while the card is hidden.
+    return directionRow_->isVisibleTo(this) && directionRow_->buttons[kShellOutside]->isChecked();
 }
 
 bool FilletPanel::isTangentChain() const
 {
-    return !(edgesRow_->isVisible() && !edgesRow_->buttons[kTangentChain]->isChecked());
+    return !(edgesRow_->isVisibleTo(this) && !edgesRow_->buttons[kTangentChain]->isChecked());
 }
 
 bool FilletPanel::eventFilter(QObject* watched, QEvent* event)

@@ -23,12 +23,17 @@
 #include "app/forms/form_card.h"
 #include "app/panels/origin_planes.h"
 #include "app/rendering/document_presenter.h"
+#include "app/shell/card_preview.h"
 #include "app/shell/main_window_hooks.h"
 #include "app/shell/window_actions.h"
 #include "core/commands/command_registry.h"
 #include "core/cam/toolpath.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
+
+namespace cad {
+class GeometryObject;
+}
 
 class QAction;
 class QActionGroup;
@@ -59,6 +64,10 @@ class FilletTool;
 class FootprintPanel;
 class FootprintTool;
 class TextPanel;
+class FilletPanel;
+class ExtrudePanel;
+class MeasurePanel;
+class MeasureTool;
 class HoleTool;
 class CamPresenter;
 class DimensionFields;
@@ -407,6 +416,49 @@ public:
     void footprintSelected();
     /// Places the panel's chosen footprint in the edited sketch at the point (millimetres).
     void placeSelectedFootprint(const gp_Pnt2d& at);
+
+    // ---- The extrude, fillet and measure cards (main_window_extrude.cpp, _fillet.cpp, _measure.cpp)
+
+    /// The Extrude action: a new extrusion of the edited sketch, else of the last sketch selected
+    /// in the browser, else of the profiles clicked in the view.
+    void startExtrude();
+    /// Opens the card on the existing extrusion; nothing for a name that is not one.
+    void editExtrude(const std::string& name);
+    /// Recomputes the card's message, OK state, drag arrow and preview (at most once per turn of
+    /// the event loop: a burst of changes is built again once, from the last values).
+    void refreshExtrudePreview();
+    /// OK: one extrude or edit_feature record; the card closes when it succeeded.
+    void acceptExtrude();
+    void closeExtrudePanel();
+    /// A reference clicked while a new extrusion is made: an element is added or, when it is
+    /// already there, taken out; a whole sketch replaces the list.
+    void pickProfiles(const std::string& reference);
+    /// A history step clicked: true when the object went into the open form's active pick field.
+    bool pickHistoryStep(ObjectId id);
+    /// The profile references of the extrude card, joined by "; "; empty when none.
+    const std::string& extrudeProfile() const { return extrudeProfile_; }
+    ExtrudePanel* extrudePanel() const { return extrudePanel_; }
+    OverlayPanel* extrudeCard() const;
+    const CardPreview& extrudePreview() const { return extrudePreview_; }
+    /// The Fillet (0), Chamfer (1) and Shell (2) actions: picks of the fillet tool, seeded from the
+    /// view's selection; refused while a sketch is edited.
+    void startFillet(int kind);
+    /// Opens the card on an existing fillet, chamfer or shell.
+    void editFillet(const std::string& name);
+    void refreshFilletPreview();
+    void acceptFillet();
+    void closeFilletPanel();
+    FilletPanel* filletPanel() const { return filletPanel_; }
+    OverlayPanel* filletCard() const;
+    const CardPreview& filletPreview() const { return filletPreview_; }
+    /// How many preview builds the extrude and fillet cards ran.
+    int extrudePreviewBuilds() const;
+    int filletPreviewBuilds() const;
+    /// Measuring on (other cards and plane picking end) or off; never on while a sketch is edited.
+    void setMeasureMode(bool on);
+    MeasureTool* measureTool() const { return measureTool_; }
+    MeasurePanel* measurePanel() const { return measurePanel_; }
+    OverlayPanel* measureCard() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -771,6 +823,43 @@ private:
     FootprintPanel* footprintPanel_ = nullptr;
     FootprintTool* footprintTool_ = nullptr;
     QString pendingCanvasPicture_;
+
+    // The extrude, fillet and measure cards.
+    void buildExtrudeCard();
+    void buildFilletCard();
+    void buildMeasureCard();
+    void wireFilletTool();
+    /// Closes the hole card (cancelled), ends measuring and closes the fillet card.
+    void closeCardsBeforeExtrude();
+    void buildExtrudePreview();
+    void buildFilletPreview();
+    /// The drag arrow at the first pick: along a shell face's normal, or into the corner of an edge.
+    void placeFilletArrow(const GeometryObject& body, const std::string& pick, double value);
+    CommandRecord extrudeRecord() const;
+    CommandRecord filletRecord() const;
+    /// The drag arrow's value goes to the open form, else the extrude card, else the fillet card.
+    void routeDraggedValue(double value);
+    /// Stops plane picking, when it runs, with the origin shown as the Origin action says.
+    void endPlanePickingForCard();
+    /// Runs kernel work of a card's preview under the command's time limit with the window
+    /// painting; the kernel's failures become the error.
+    template <class T, class Work>
+    Result<T> cardKernelStep(Work&& work);
+
+    ExtrudePanel* extrudePanel_ = nullptr;
+    std::string extrudeProfile_;
+    /// The extrusion being edited; empty while a new one is made.
+    std::string editedExtrude_;
+    CardPreview extrudePreview_;
+    PreviewThrottle* extrudeThrottle_ = nullptr;
+    FilletPanel* filletPanel_ = nullptr;
+    int filletKind_ = 0;
+    std::string editedFillet_;
+    CardPreview filletPreview_;
+    PreviewThrottle* filletThrottle_ = nullptr;
+    QWidget* measureCard_ = nullptr;
+    MeasurePanel* measurePanel_ = nullptr;
+    MeasureTool* measureTool_ = nullptr;
 
     UpdateChecker* updateChecker_ = nullptr;
     UpdateDialog* updateDialog_ = nullptr;

@@ -18,6 +18,7 @@ void MainWindow::setupForms()
     host.runCommand = [this](const CommandRecord& record) { return runCommand(record); };
     host.runResponsive = [this](const std::function<void()>& work) { runResponsive(work); };
     host.closeOtherCards = [this] {
+        if (hooks_.closeExtrudePanel) hooks_.closeExtrudePanel();
         if (hooks_.closeFilletPanel) hooks_.closeFilletPanel();
         if (hooks_.closeHolePanel) hooks_.closeHolePanel(true);
         if (hooks_.closeTextPanel) hooks_.closeTextPanel();
@@ -37,11 +38,13 @@ void MainWindow::setupForms()
     host.closeExtrude = [this] {
         if (hooks_.closeExtrudePanel) hooks_.closeExtrudePanel();
     };
+    host.extrudeCardEditing = [this] { return !editedExtrude_.empty(); };
+    host.pickProfiles = [this](const std::string& reference) { pickProfiles(reference); };
     formCard_ = std::make_unique<FormCard>(document_, viewport_, presenter_.get(), dragHandle_, std::move(host));
     connect(formCard_->card(), &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
 
     // The drag handle drives the open form's field first; the cards take what the form leaves.
-    connect(dragHandle_, &DragHandle::valueDragged, this, [this](double value) { formCard_->takeDraggedValue(value); });
+    connect(dragHandle_, &DragHandle::valueDragged, this, &MainWindow::routeDraggedValue);
 
     hooks_.openProjectForm = [this] { openProjectForm(); };
     hooks_.openPlaneForm = [this](const QString& name) { openPlaneForm(name.toStdString()); };

@@ -84,9 +84,12 @@ void MainWindow::buildOverlays()
     hint_ = makeOverlayLabel(viewport_, "hint",
                              tr("Middle-drag pan  \u00b7  Right-drag orbit  \u00b7  Wheel zoom  \u00b7  F fit"));
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    buildExtrudeCard();
 
     // Hidden until a card or form shows it; they route its values.
     dragHandle_ = new DragHandle(viewport_);
+    buildFilletCard();
+    buildMeasureCard();
 
     modeBanner_ = makeOverlayLabel(viewport_, "modeBanner");
     modeBanner_->setTextFormat(Qt::RichText);
@@ -155,11 +158,19 @@ void MainWindow::layoutOverlays()
     std::vector<OverlayPanel*> rightCards;
     if (formCard_ != nullptr && formCard_->card()->isVisibleTo(viewport_)) {
         formCard_->form().fitHeight(overlay::layOut(input).formHeight);
-        rightCards.push_back(formCard_->card());
     }
-    for (OverlayPanel* card : rightCards) {
+    const std::pair<QWidget*, int> cardWidths[] = {
+        {formCard_ != nullptr ? formCard_->card() : nullptr, kFormCardWidth},
+        {textCard_, 300}, {footprintCard_, 290}, {holeCard_, 320}, {filletCard_, 300},
+        {looksCard_, 300}, {canvasCard_, 300}, {measureCard_, 300}, {extrudeCard_, 300}};
+    for (const auto& [widget, preferredWidth] : cardWidths) {
+        auto* card = qobject_cast<OverlayPanel*>(widget);
+        if (card == nullptr || !card->isVisibleTo(viewport_)) {
+            continue;
+        }
+        rightCards.push_back(card);
         overlay::RightCardInput right;
-        right.preferredWidth = kFormCardWidth;
+        right.preferredWidth = preferredWidth;
         right.minimumHintWidth = card->minimumSizeHint().width();
         right.hintHeight = card->sizeHint().height();
         if (card->hasHeightForWidth()) {

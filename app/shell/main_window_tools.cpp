@@ -3,6 +3,7 @@
 // the pointer in the window's hover text.
 #include "app/panels/fillet_tool.h"
 #include "app/panels/hole_tool.h"
+#include "app/panels/measure_tool.h"
 #include "app/shell/main_window.h"
 
 namespace cad::ui {
@@ -13,10 +14,22 @@ void MainWindow::buildModellingTools()
     holeTool_ = new HoleTool(&document_, viewport_, presenter_.get(), this);
     connect(filletTool_, &FilletTool::hoverTextChanged, this, &MainWindow::showHoverText);
     connect(holeTool_, &HoleTool::hoverTextChanged, this, &MainWindow::showHoverText);
+    wireFilletTool();
 }
 
 void MainWindow::endModellingTools()
 {
+    // Stopping a tool emits what the window's cards react to: they hear nothing from here on.
+    if (measureTool_ != nullptr) {
+        measureTool_->disconnect(this);
+        measureTool_->stop();
+        delete measureTool_;
+        measureTool_ = nullptr;
+    }
+    if (filletTool_ != nullptr) {
+        filletTool_->disconnect(this);
+        filletTool_->stop();
+    }
     delete filletTool_;
     filletTool_ = nullptr;
     delete holeTool_;
