@@ -50,6 +50,10 @@ void disturb(rendering::Viewport& view)
 
 TEST_F(MainWindowActionKeys, HookedKeysDoNothingUntilTheirHandlerExists)
 {
+    // The window fills Extrude's and Measure's handlers itself: taken away here.
+    window().hooks().startExtrude = nullptr;
+    window().hooks().setMeasureMode = nullptr;
+    window().refreshActionStates();
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const char* text : {"Extrude", "Hole", "Measure"}) {
         spies.push_back(std::make_unique<QSignalSpy>(action(text), &QAction::triggered));

@@ -234,20 +234,27 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
-    // The window fills the feature and pattern forms' handlers itself: taken away here, given back after.
+    // The window fills the feature and pattern forms', Extrude's and Measure's handlers itself:
+    // taken away here, given back after.
     struct Restore {
         MainWindow& window;
         std::function<void(const QString&, const QString&)> openFeatureForm = window.hooks().openFeatureForm;
         std::function<void(const QString&, const QString&)> openPatternForm = window.hooks().openPatternForm;
+        std::function<void()> startExtrude = window.hooks().startExtrude;
+        std::function<void(bool)> setMeasureMode = window.hooks().setMeasureMode;
         ~Restore()
         {
             window.hooks().openFeatureForm = openFeatureForm;
             window.hooks().openPatternForm = openPatternForm;
+            window.hooks().startExtrude = startExtrude;
+            window.hooks().setMeasureMode = setMeasureMode;
             window.refreshActionStates();
         }
     } restore{window()};
     window().hooks().openFeatureForm = nullptr;
     window().hooks().openPatternForm = nullptr;
+    window().hooks().startExtrude = nullptr;
+    window().hooks().setMeasureMode = nullptr;
     window().refreshActionStates();
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
                              "Insert from Catalogue"}) {
