@@ -14,18 +14,26 @@ namespace cad::ui::test {
 
 inline void typeIntoCell(QTableWidget* table, int row, int column, const QString& typed)
 {
+    // A closed editor lives on until its deletion is handled: only an editor that was not there
+    // before F2 is the one F2 opened.
+    const QList<QLineEdit*> before = table->viewport()->findChildren<QLineEdit*>();
     table->setFocus();
     table->setCurrentCell(row, column);
     QTest::keyClick(table, Qt::Key_F2);
     QLineEdit* editor = nullptr;
-    for (QLineEdit* candidate : table->viewport()->findChildren<QLineEdit*>()) {
-        if (candidate->isVisible()) editor = candidate;
+    for (int turn = 0; turn < 200 && editor == nullptr; ++turn) {
+        for (QLineEdit* candidate : table->viewport()->findChildren<QLineEdit*>()) {
+            if (candidate->isVisible() && !before.contains(candidate)) editor = candidate;
+        }
+        if (editor == nullptr) QTest::qWait(10);
     }
     ASSERT_NE(editor, nullptr) << "an editor opened on the cell";
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
+    // Until the view has closed the editor and the dialog has answered the committed text.
+    for (int turn = 0; turn < 200 && editor->isVisible(); ++turn) QTest::qWait(10);
     for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
 }
 
