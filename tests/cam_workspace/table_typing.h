@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -32,8 +33,10 @@ inline void typeIntoCell(QTableWidget* table, int row, int column, const QString
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
-    // Until the view has closed the editor and the dialog has answered the committed text.
-    for (int turn = 0; turn < 200 && editor->isVisible(); ++turn) QTest::qWait(10);
+    // Until the view has closed (and maybe deleted) the editor and the dialog has answered the
+    // committed text.
+    const QPointer<QLineEdit> closing = editor;
+    for (int turn = 0; turn < 200 && closing && closing->isVisible(); ++turn) QTest::qWait(10);
     for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
 }
 
