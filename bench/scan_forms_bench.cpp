@@ -256,20 +256,10 @@ BENCHMARK(BM_BareMoveShown_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    if (!cad::bench::prepareDisplay("bench_scan_forms")) {
-        return 2;
-    }
-    qputenv("KESTRAVACAD_MCP", "0");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("KestravaCAD");
-    QApplication::setApplicationName("KestravaCAD-bench");
-    cad::ui::applyTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The window goes while the application object still exists.
-    holder.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-    return 0;
+    return cad::bench::runShellBenchmarks(argc, argv, "bench_scan_forms", [] {
+        // The window goes while the application object still exists.
+        holder.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    });
 }

@@ -335,19 +335,9 @@ BENCHMARK(BM_BarePanelPaint_Baseline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!cad::bench::prepareDisplay("bench_scan_workspace")) {
-        return 2;
-    }
-    qputenv("KESTRAVACAD_MCP", "0");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("KestravaCAD");
-    QApplication::setApplicationName("KestravaCAD-bench");
-    cad::ui::applyTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    holder.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-    return 0;
+    return cad::bench::runShellBenchmarks(argc, argv, "bench_scan_workspace", [] {
+        holder.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    });
 }

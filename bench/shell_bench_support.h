@@ -87,8 +87,10 @@ inline void addPlateOf400Holes(ui::MainWindow& window)
 }
 
 /// The main of a main-window benchmark program: no MCP, the application object named and themed,
-/// then the benchmarks; 2 without an X display.
-inline int runShellBenchmarks(int argc, char** argv, const char* program)
+/// then the benchmarks, then `beforeExit` (windows the benchmarks kept go while the application
+/// object still exists); 2 without an X display.
+inline int runShellBenchmarks(int argc, char** argv, const char* program,
+                              const std::function<void()>& beforeExit = {})
 {
     if (!prepareDisplay(program)) {
         return 2;
@@ -101,6 +103,7 @@ inline int runShellBenchmarks(int argc, char** argv, const char* program)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit) beforeExit();
     return 0;
 }
 
