@@ -228,6 +228,9 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
             }
             return made;
         }
+        // A stopped pass leaves some faces meshed finely, with polygons on their edges that the
+        // next, coarser pass does not make again for its own triangles: start that pass clean.
+        geometry::withKernelGuard([&] { BRepTools::Clean(shape); }, [](const std::string&) {});
         if (overall.passed()) {
             break;
         }

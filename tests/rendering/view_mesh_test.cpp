@@ -171,5 +171,23 @@ TEST(ViewMesh, RunningCommandsDeadlineStopsItAndAMeshedShapeIsLeftAsItIs)
     EXPECT_EQ(meshNodes(meshed), nodes);
 }
 
+TEST(ViewMesh, APassStoppedByItsShareOfTheTimeLeavesNoHalfMeshForTheNext)
+{
+    // The finest pass gets a few tens of milliseconds: it stops with some faces meshed (or, on a
+    // fast machine, finishes), and the next pass meshes the rest. Every face then holds a mesh,
+    // and every edge its polygon on that face's mesh: what the view's face boundaries and the
+    // check for an existing mesh read.
+    const double fine = 0.002;
+    const TopoDS_Shape plate = drilledPlate(20);
+    for (const double share : {5e-4, 1e-3, 4e-3}) {
+        SCOPED_TRACE(share);
+        const TopoDS_Shape shape = BRepBuilderAPI_Copy(plate).Shape();
+        const ViewMesh made = meshForView(
+            shape, fine, {.maxNodes = 100'000'000, .limit = std::chrono::seconds(20), .shareBeforeCoarser = share});
+        ASSERT_TRUE(made.level == ViewMeshLevel::Fine || made.level == ViewMeshLevel::Coarse);
+        EXPECT_TRUE(BRepTools::Triangulation(shape, made.deviation));
+    }
+}
+
 }  // namespace
 }  // namespace cad::ui

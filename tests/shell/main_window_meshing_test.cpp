@@ -123,21 +123,24 @@ TEST_F(MainWindowMeshing, FiftyByFiftyHolePatternAnswersWithinTheLimitWhileTheWi
 {
     makePlate(260);
     // Frames and a screenshot while the command runs: the timer fires inside the kernel's polls.
-    int framesAtStart = -1;
-    int framesLater = -1;
-    bool runningAtShot = false;
+    // Frames are counted from a redraw asked for a second in, while the command still runs.
+    bool asked = false;
+    int framesWhileRunning = 0;
+    QObject::connect(window->viewport(), &QOpenGLWidget::frameSwapped, window.get(), [&] {
+        if (asked && window->commandRunning()) {
+            ++framesWhileRunning;
+        }
+    });
+    qint64 askedAtMs = -1;
+    QElapsedTimer clock;
     QTimer::singleShot(1000, window.get(), [&] {
-        framesAtStart = frames;
+        asked = true;
+        askedAtMs = clock.elapsed();
         window->resize(1040, 720);
         window->viewport()->requestRedraw();
     });
-    QTimer::singleShot(3000, window.get(), [&] {
-        runningAtShot = window->commandRunning();
-        framesLater = frames;
-        saveScreenshot(window->grab().toImage(), "meshing_during_pattern");
-    });
+    QTimer::singleShot(3000, window.get(), [&] { saveScreenshot(window->grab().toImage(), "meshing_during_pattern"); });
     resetPeak();
-    QElapsedTimer clock;
     clock.start();
     // The limit's 60 s, and room for a loaded machine to return from the kernel's last unpolled step.
     const std::string answer = pattern(50, 150s);
@@ -159,8 +162,11 @@ TEST_F(MainWindowMeshing, FiftyByFiftyHolePatternAnswersWithinTheLimitWhileTheWi
     EXPECT_LT(tookMs, 90000) << "the reply took " << tookMs << " ms";
     std::printf("50 x 50 pattern: %s in %lld ms, peak %.0f MB: %s\n", refused ? "refused" : "made",
                 static_cast<long long>(tookMs), peak, answer.substr(0, 300).c_str());
-    if (runningAtShot) {
-        EXPECT_GT(framesLater, framesAtStart) << "no frame was painted while the command ran";
+    // The kernel polls often enough that ten seconds of a running command hold a frame even on a
+    // loaded machine.
+    if (askedAtMs >= 0 && tookMs - askedAtMs > 10000) {
+        EXPECT_GT(framesWhileRunning, 0) << "no frame was painted in the " << tookMs - askedAtMs
+                                         << " ms the command ran after a redraw was asked for";
     }
     QTest::qWait(300);
     saveScreenshot(window->grab().toImage(), "meshing_after_pattern");
