@@ -42,6 +42,8 @@ UpdateChecker::UpdateChecker(QString baseUrl, QString currentVersion, QString do
     timer_.setInterval(kCheckIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] { check(false); });
     firstCheck_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, 0.75 s of the delay.
+    firstCheck_.setTimerType(Qt::PreciseTimer);
     firstCheck_.setInterval(kFirstCheckMs);
     connect(&firstCheck_, &QTimer::timeout, this, [this] { check(false); });
     autoCheck_ = QSettings().value(QLatin1String(kAutoCheckSetting), true).toBool();

@@ -225,10 +225,11 @@ public:
     /// candidate's path), writes it into this window's session and only then deletes the
     /// candidate. False, after a "Restore" warning with the reader's message, when it cannot be read.
     bool restoreAutosave(const RecoveryCandidate& candidate);
+
     // ---- Software updates ---------------------------------------------------------------------
 
-    /// Starts the update checker's automatic checks; the program calls it once, after the window
-    /// is shown.
+    /// Starts the update checker's automatic checks; the program calls it once, after `show`. The first
+    /// check counts from the window's first time on the screen, not from the call.
     void startUpdateChecks();
     /// Opens the Software Update dialog, made on first use; with `check` it first starts a check.
     void showUpdateDialog(bool check);

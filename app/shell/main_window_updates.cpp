@@ -3,7 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
 
 #include "app/services/installer_launch.h"
 #include "app/services/update_checker.h"
@@ -33,11 +39,49 @@ void MainWindow::setupUpdates()
     hooks_.updateBaseUrl = [this] { return updateChecker_->baseUrl(); };
 }
 
+namespace {
+
+/// Runs a step once, at the first time its window is on the screen: `show` only asks for the
+/// window, and on a busy machine the display maps it a good while later.
+class FirstExposure : public QObject {
+public:
+    FirstExposure(QWindow* window, std::function<void()> step) : QObject(window), step_(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed() && step_) {
+            // After the window has drawn this exposure, not before.
+            QTimer::singleShot(0, window, std::exchange(step_, {}));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+}  // namespace
+
 void MainWindow::startUpdateChecks()
 {
-    if (updateChecker_ != nullptr) {
-        updateChecker_->startAutoChecks();
+    if (updateChecker_ == nullptr) {
+        return;
     }
+    QWindow* window = windowHandle();
+    if (window == nullptr || window->isExposed()) {
+        updateChecker_->startAutoChecks();
+        return;
+    }
+    new FirstExposure(window, [checker = QPointer<UpdateChecker>(updateChecker_)] {
+        if (!checker.isNull()) {
+            checker->startAutoChecks();
+        }
+    });
 }
 
 void MainWindow::refreshUpdateButton()

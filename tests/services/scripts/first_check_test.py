@@ -53,10 +53,19 @@ def window_shown(close_tool):
 
 def measure(folder, started, app, close_tool):
     log = os.path.join(folder, "requests.jsonl")
-    while not window_shown(close_tool) and time.time() < started + START_LIMIT_S and app.poll() is None:
+    # The window showed after the start of the last look that missed it and before the end of the
+    # look that found it: on a loaded machine one look at the display can take a good part of a second.
+    missed = started
+    seen = False
+    while time.time() < started + START_LIMIT_S and app.poll() is None:
+        looked = time.time()
+        if window_shown(close_tool):
+            seen = True
+            break
+        missed = looked
         time.sleep(0.1)
     shown = time.time()
-    if not window_shown(close_tool):
+    if not seen:
         print(f"FAIL: the window did not show (program exit: {app.poll()})")
         return 1
     if os.path.exists(log):
@@ -70,13 +79,15 @@ def measure(folder, started, app, close_tool):
         return 1
     with open(log, encoding="utf-8") as handle:
         first = json.loads(handle.readline())
-    after = first["time"] - shown
-    print(f"window shown {shown - started:.2f} s after the start; first check {after:.2f} s after that: "
-          f"{first['path']} ({first['agent']})")
+    earliest = first["time"] - shown
+    latest = first["time"] - missed
+    print(f"window shown {missed - started:.2f} to {shown - started:.2f} s after the start; first check "
+          f"{earliest:.2f} to {latest:.2f} s after that: {first['path']} ({first['agent']})")
     failures = []
-    # The window is seen up to 0.1 s after it showed.
-    if not FIRST_CHECK_S - 0.2 <= after <= FIRST_CHECK_S + LATE_ALLOWANCE_S:
-        failures.append(f"the first check came {after:.2f} s after the window showed")
+    if latest < FIRST_CHECK_S - 0.05:
+        failures.append(f"the first check came at most {latest:.2f} s after the window showed")
+    if earliest > FIRST_CHECK_S + LATE_ALLOWANCE_S:
+        failures.append(f"the first check came at least {earliest:.2f} s after the window showed")
     if first["path"] != "/api/releases/latest":
         failures.append(f"asked for {first['path']}")
     if first["agent"] != "KestravaCAD/0.9.4 update-check":
