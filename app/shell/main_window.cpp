@@ -210,6 +210,7 @@ MainWindow::~MainWindow()
     delete planePicker_;
     planePicker_ = nullptr;
     endModellingTools();
+    endLooksAndCanvasTools();
     delete historyPanel_;
     historyPanel_ = nullptr;
     autosaveTimer_->stop();

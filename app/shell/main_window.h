@@ -81,6 +81,8 @@ class SketchSession;
 class LengthEdit;
 class DeviationLegend;
 class ScanWorkers;
+class LooksPanel;
+class LooksTool;
 struct ScanJobControl;
 class OverlayPanel;
 class Sidebar;
@@ -418,6 +420,25 @@ public:
     /// Places the panel's chosen footprint in the edited sketch at the point (millimetres).
     void placeSelectedFootprint(const gp_Pnt2d& at);
 
+    // ---- Looks, body properties and canvases (main_window_looks.cpp, main_window_canvas.cpp) ---
+
+    /// Opens the looks card in material or appearance mode, `picks` (object names) receiving each
+    /// look made current; clicks in the view paint too. Nothing while a sketch is edited.
+    void startPainting(bool material, std::vector<std::string> picks);
+    /// Ends painting: the tool stops, the picks are forgotten, the card hides.
+    void closeLooks();
+    /// Runs set_material or set_appearance of the panel's current look on `targets` (joined by
+    /// "; "); the outcome shows in the panel's message line.
+    void applyLook(const std::string& targets);
+    /// The current look on all picks at once: one command, one undo step; nothing without picks.
+    void applyLookToPicks();
+    LooksPanel* looksPanel() const { return looksPanel_; }
+    LooksTool* looksTool() const { return looksTool_; }
+    OverlayPanel* looksCard() const;
+    const std::vector<std::string>& looksPicks() const { return looksPicks_; }
+    /// The modal "bodyProperties" dialog of the body the name finds; nothing for another object.
+    void showBodyProperties(const std::string& name);
+
     // ---- The extrude, fillet and measure cards (main_window_extrude.cpp, _fillet.cpp, _measure.cpp)
 
     /// The Extrude action: a new extrusion of the edited sketch, else of the last sketch selected
@@ -662,6 +683,10 @@ private:
     void buildLogAndHistory();
     /// The object browser in its card, wired to the window; the plane picker.
     void buildBrowser();
+    /// The looks card, its panel and paint tool, and the browser's looks and properties requests.
+    void buildLooksCard();
+    /// Stops and deletes the looks and canvas tools while the presenter and the view are there.
+    void endLooksAndCanvasTools();
     void buildViewCubeControls();
     /// The text panel, the footprint panel and tool, wired to the window.
     void buildSketchPanels();
@@ -824,6 +849,10 @@ private:
     FootprintPanel* footprintPanel_ = nullptr;
     FootprintTool* footprintTool_ = nullptr;
     QString pendingCanvasPicture_;
+    LooksPanel* looksPanel_ = nullptr;
+    LooksTool* looksTool_ = nullptr;
+    /// The objects painting started on; empty when it started from an action.
+    std::vector<std::string> looksPicks_;
 
     // The extrude, fillet and measure cards.
     void buildExtrudeCard();

@@ -90,6 +90,7 @@ void MainWindow::buildOverlays()
     dragHandle_ = new DragHandle(viewport_);
     buildFilletCard();
     buildMeasureCard();
+    buildLooksCard();
 
     modeBanner_ = makeOverlayLabel(viewport_, "modeBanner");
     modeBanner_->setTextFormat(Qt::RichText);
