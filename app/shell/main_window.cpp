@@ -110,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildWorkspaces();
     setupForms();
     setupDrawingForms();
+    setupExchange();
     setupAssembly();
     setupUpdates();
     setupCamDialogs();

@@ -44,6 +44,7 @@ class QPushButton;
 class QRect;
 class QTimer;
 class QToolButton;
+class QUrl;
 
 namespace cad {
 class ServiceServer;
@@ -71,6 +72,7 @@ class MeasureTool;
 class HoleTool;
 class CamPresenter;
 class DimensionFields;
+class DownloadWatcher;
 struct DrawingFormWindow;
 struct FeatureFormWindow;
 class PostDialog;
@@ -561,6 +563,34 @@ public:
     /// The Finish Flat Pattern action and button and the Edit Flat Pattern text follow the document.
     void updateFlatPatternActions();
 
+    // ---- Model and drawing exchange (main_window_exchange.cpp, main_window_catalogue.cpp) -------
+
+    /// Fills the export, import and catalogue hooks; once.
+    void setupExchange();
+    /// Exports bodies through a save dialog, as STEP for "step" and STL otherwise: the named
+    /// bodies; with none, the bodies selected now; with none selected, every visible body.
+    void exportModel(const QString& format, std::vector<std::string> names);
+    /// Exports the body's cut drawing (its flat pattern, or the outline of `faceName` when given)
+    /// as "dxf" or "svg" through the drawing save dialog.
+    void exportFlatDrawing(const std::string& bodyName, const std::string& faceName, const QString& format);
+    /// Exports a sketch as "dxf" or "svg" through a save dialog; nothing when there is no such sketch.
+    void exportSketchDrawing(const std::string& sketchName, const QString& format);
+    /// Writes the sketch's drawing to `path`; false with `error` (when given) filled on failure.
+    bool writeSketchDrawing(const std::string& sketchName, const QString& path, QString* error);
+    /// Export Flat: the body picked in the view (looking at its picked face), else the browser's.
+    void exportFlatOfSelection();
+    /// Imports a STEP or STL model with import_model and fits the view; an empty path asks for one.
+    void importModel(const QString& path);
+    /// Watches `folder` for STEP files for 30 minutes (a new start restarts the time) and imports
+    /// each once it is complete; opens the supplier's catalogue in the browser when asked.
+    void importCatalogPart(const QString& folder, bool openCatalogue);
+    /// Ends the catalogue watch; its action unchecks.
+    void stopPartDownload();
+    /// The watch of the download folder; null before the first catalogue import.
+    DownloadWatcher* partWatcher() const { return partWatcher_; }
+    /// The supplier's catalogue page, an https address fixed in the program.
+    static QUrl catalogueAddress();
+
     // ---- Assemblies (main_window_assembly.cpp) ----------------------------------------------
 
     /// Fills the assembly hooks, builds the component banner and wires the browser's requests; once.
@@ -737,6 +767,13 @@ private:
     void hideFlatWorkSketches(const std::string& body, const std::string& foldName);
     /// Stops the scan workers and waits for them; the legend's listener goes.
     void endScanWork();
+    /// The folder of the open project; empty while it has never been saved.
+    QString projectFolder() const;
+    /// Runs import_model on `path` under the wait cursor: a warning box when it fails, else the
+    /// view fitted and a toast of the message (led by the file's name when `namedInToast`).
+    bool importModelFile(const QString& path, bool namedInToast);
+    void setupCatalogImport();
+    DownloadWatcher* partWatcher_ = nullptr;
 
     Document document_;
     CommandRegistry registry_;

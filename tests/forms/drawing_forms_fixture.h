@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <AIS_InteractiveContext.hxx>
@@ -52,6 +53,7 @@ protected:
         QString proposed;
         QString filter;
         QString directory;
+        int tries = 0;
     };
     /// Runs `open` (which opens a file dialog) and answers the dialog with `target`, or cancels it
     /// when `target` is empty.
@@ -62,17 +64,23 @@ protected:
         auto waiting = whenModal([seen, target](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (dialog == nullptr) return false;
-            seen->shown = true;
-            seen->title = dialog->windowTitle();
-            seen->proposed = dialog->selectedFiles().value(0);
-            seen->filter = dialog->selectedNameFilter();
-            seen->directory = dialog->directory().absolutePath();
+            if (!seen->shown) {
+                seen->shown = true;
+                seen->title = dialog->windowTitle();
+                seen->proposed = dialog->selectedFiles().value(0);
+                seen->filter = dialog->selectedNameFilter();
+                seen->directory = dialog->directory().absolutePath();
+            }
             if (target.isEmpty()) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(target);
-                static_cast<QDialog*>(dialog)->accept();
+                return true;
             }
+            // The dialog leaves its name field alone while that has the keyboard focus, which the
+            // window manager hands over at its own pace: the field lets go of it first.
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
+            dialog->selectFile(target);
+            if (dialog->selectedFiles().value(0) != target && ++seen->tries < 50) return false;
+            static_cast<QDialog*>(dialog)->accept();
             return true;
         });
         open();

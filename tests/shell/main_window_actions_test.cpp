@@ -234,16 +234,18 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
-    // The window fills the feature and pattern forms', Extrude's and Measure's handlers itself:
-    // taken away here, given back after.
+    // The window fills the feature and pattern forms', Extrude's, Measure's and the catalogue
+    // import's handlers itself: taken away here, given back after.
     struct Restore {
         MainWindow& window;
         std::function<void(const QString&, const QString&)> openFeatureForm = window.hooks().openFeatureForm;
         std::function<void(const QString&, const QString&)> openPatternForm = window.hooks().openPatternForm;
         std::function<void()> startExtrude = window.hooks().startExtrude;
         std::function<void(bool)> setMeasureMode = window.hooks().setMeasureMode;
+        std::function<void(const QString&, bool)> importCatalogPart = window.hooks().importCatalogPart;
         ~Restore()
         {
+            window.hooks().importCatalogPart = importCatalogPart;
             window.hooks().openFeatureForm = openFeatureForm;
             window.hooks().openPatternForm = openPatternForm;
             window.hooks().startExtrude = startExtrude;
@@ -255,6 +257,7 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
     window().hooks().openPatternForm = nullptr;
     window().hooks().startExtrude = nullptr;
     window().hooks().setMeasureMode = nullptr;
+    window().hooks().importCatalogPart = nullptr;
     window().refreshActionStates();
     for (const char* text : {"Extrude", "Hole", "Measure", "Revolve", "Rectangular Pattern", "Sketch",
                              "Insert from Catalogue"}) {

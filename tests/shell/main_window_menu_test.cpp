@@ -145,6 +145,10 @@ TEST_F(MainWindowMenu, ImportAndExportWaitForTheirHandlers)
 {
     QMenu* file = submenu(window().mainMenu(), "File");
     QMenu* help = submenu(window().mainMenu(), "Help");
+    // The window lends them itself: taken away here.
+    window().hooks().importModel = nullptr;
+    window().hooks().exportModel = nullptr;
+    window().refreshActionStates();
     for (const char* text : {"Import 3D Model...", "Export STEP...", "Export STL..."}) {
         EXPECT_FALSE(entry(file, text)->isEnabled()) << text;
     }

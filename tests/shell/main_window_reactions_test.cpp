@@ -155,6 +155,8 @@ TEST_F(MainWindowDrops, OtherDropsChangeNothing)
     const QString fifo = folder_.filePath("pipe.ksd");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const DocumentSnapshot before = takeSnapshot(window().document());
+    // The window imports models itself: taken away here.
+    window().hooks().importModel = nullptr;
     struct Case {
         const char* what;
         QList<QUrl> urls;

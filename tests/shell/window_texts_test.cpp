@@ -120,5 +120,21 @@ TEST(WindowTexts, ADropIsOneLocalRegularFileOfAKnownKind)
     EXPECT_EQ(droppedFile(nullptr).kind, Kind::None);
 }
 
+TEST(WindowTexts, DrawingFilesAreTheFourSuffixesTheImportReadsInAnyCase)
+{
+    struct Case {
+        const char* path;
+        bool drawing;
+    };
+    const std::vector<Case> cases{
+        {"a.DXF", true},           {"/p/plan.dxf", true},   {"logo.Svg", true},   {"art.ai", true},
+        {"sheet.PDF", true},       {"a.eps", false},        {"a.svgz", false},    {"a.dxf.bak", false},
+        {"/p.dxf/readme", false},  {"dxf", false},          {"", false},          {"model.step", false},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(isDrawingFile(QString::fromUtf8(each.path)), each.drawing) << each.path;
+    }
+}
+
 }  // namespace
 }  // namespace cad::ui
