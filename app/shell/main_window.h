@@ -85,6 +85,8 @@ class DeviationLegend;
 class ScanWorkers;
 class LooksPanel;
 class LooksTool;
+class CanvasPanel;
+class CanvasCalibrateTool;
 struct ScanJobControl;
 class OverlayPanel;
 class Sidebar;
@@ -441,6 +443,19 @@ public:
     /// The modal "bodyProperties" dialog of the body the name finds; nothing for another object.
     void showBodyProperties(const std::string& name);
 
+    /// Asks for a picture and starts the plane pick that places it; nothing while a sketch is edited.
+    void insertCanvas();
+    /// Runs an insert_canvas record; when it placed the canvas, opens the card on it with the
+    /// invitation to calibrate.
+    void placeCanvas(const CommandRecord& record);
+    /// Opens the canvas card on the canvas the name finds; nothing while a sketch is edited.
+    void editCanvas(const std::string& name);
+    /// Hides the canvas card and stops its calibration; the panel keeps its canvas.
+    void closeCanvasCard();
+    CanvasPanel* canvasPanel() const { return canvasPanel_; }
+    CanvasCalibrateTool* canvasCalibrateTool() const { return canvasCalibrateTool_; }
+    OverlayPanel* canvasCard() const;
+
     // ---- The extrude, fillet and measure cards (main_window_extrude.cpp, _fillet.cpp, _measure.cpp)
 
     /// The Extrude action: a new extrusion of the edited sketch, else of the last sketch selected
@@ -717,6 +732,14 @@ private:
     void buildLooksCard();
     /// Stops and deletes the looks and canvas tools while the presenter and the view are there.
     void endLooksAndCanvasTools();
+    /// The canvas card, its panel and calibration tool, and the canvas hooks.
+    void buildCanvasCard();
+    /// Runs a canvas record through the stack with the window painting.
+    CommandResult runCanvasCommand(const CommandRecord& record);
+    /// The command's message in the canvas panel (none on success), the fields reloaded.
+    void showCanvasOutcome(const CommandResult& result);
+    /// The typed distance of the calibration: calibrate_canvas over the two clicked points.
+    void acceptCalibration(double distance);
     void buildViewCubeControls();
     /// The text panel, the footprint panel and tool, wired to the window.
     void buildSketchPanels();
@@ -890,6 +913,8 @@ private:
     LooksTool* looksTool_ = nullptr;
     /// The objects painting started on; empty when it started from an action.
     std::vector<std::string> looksPicks_;
+    CanvasPanel* canvasPanel_ = nullptr;
+    CanvasCalibrateTool* canvasCalibrateTool_ = nullptr;
 
     // The extrude, fillet and measure cards.
     void buildExtrudeCard();

@@ -8,6 +8,7 @@
 #include "app/chrome/object_browser.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/forms/body_properties.h"
+#include "app/panels/canvas_calibrate_tool.h"
 #include "app/panels/looks_panel.h"
 #include "app/panels/looks_tool.h"
 #include "app/panels/plane_picker.h"
@@ -163,6 +164,12 @@ void MainWindow::endLooksAndCanvasTools()
         looksTool_->stop();
         delete looksTool_;
         looksTool_ = nullptr;
+    }
+    if (canvasCalibrateTool_ != nullptr) {
+        canvasCalibrateTool_->disconnect(this);
+        canvasCalibrateTool_->stop();
+        delete canvasCalibrateTool_;
+        canvasCalibrateTool_ = nullptr;
     }
 }
 

@@ -91,6 +91,7 @@ void MainWindow::buildOverlays()
     buildFilletCard();
     buildMeasureCard();
     buildLooksCard();
+    buildCanvasCard();
 
     modeBanner_ = makeOverlayLabel(viewport_, "modeBanner");
     modeBanner_->setTextFormat(Qt::RichText);
