@@ -35,6 +35,10 @@ struct ScanFormWindow {
     std::function<void(const CommandRecord&, std::function<void(const CommandResult&)>)> runScanCommand;
     /// Checks the Show Regions action without triggering it.
     std::function<void()> checkShowRegions;
+    /// The steps after the Deviation and the Section/Outline Sketch forms: each runs the record
+    /// through the command stack under the wait cursor and shows what it must.
+    std::function<void(const CommandRecord&)> runDeviationStep;
+    std::function<void(const CommandRecord&)> runSketchFromScan;
 };
 
 /// The repair form in mode "clean", "fill_holes", "smooth", "mesh" or "decimate" (any other text

@@ -685,6 +685,19 @@ public:
     void openRegionsForm();
     void openAlignForm();
     void openMoveScanForm();
+    /// The Deviation form: a new analysis of the current scan for an empty name, else an edit of
+    /// the analysis of that name (nothing opens when there is none).
+    void openDeviationForm(const std::string& name);
+    /// The step after the Deviation form: the record run under the wait cursor, its message
+    /// toasted only when it failed, the legend refreshed.
+    void runDeviationStep(const CommandRecord& record);
+    /// The Extract form for "plane", "cylinder", "cone" or "sphere".
+    void openFitForm(const QString& kind);
+    /// The Section Sketch form, or with `outline` the Outline Sketch form, on the current scan.
+    void openSectionSketchForm(bool outline);
+    /// The step after the Section/Outline Sketch form: the record run under the wait cursor, its
+    /// message toasted, and on success the document's last sketch opened for editing.
+    void runSketchFromScan(const CommandRecord& record);
     /// Shows every scan at its stored placement again (after a live pose).
     void restoreScanPlacements();
     /// Shows the legend of the last visible deviation analysis with a result, else hides it.

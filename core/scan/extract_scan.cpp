@@ -65,6 +65,50 @@ std::optional<std::uint32_t> nearestTriangle(const Mesh& mesh, const Vec3& point
     return static_cast<std::uint32_t>(best.distance < std::numeric_limits<double>::infinity() ? best.triangle : 0);
 }
 
+Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adjacency& adjacency,
+                                                     const Segmentation* regions,
+                                                     const std::vector<std::uint32_t>& seeds, std::int32_t kind,
+                                                     double tolerance, double angle, const geometry::Deadline* deadline)
+{
+    if (seeds.empty()) return Error{"extract_scan: 'triangles' is empty."};
+    std::vector<std::uint32_t> list;
+    const std::uint32_t first = seeds.front();
+    if (regions != nullptr && first < regions->regionOf.size() && regions->regionOf[first] != -1 &&
+        static_cast<std::size_t>(regions->regionOf[first]) < regions->regions.size() &&
+        regions->regions[static_cast<std::size_t>(regions->regionOf[first])].kind == kind) {
+        const std::int32_t wanted = regions->regionOf[first];
+        for (std::size_t t = 0; t < regions->regionOf.size() && t < mesh.triangles.size(); ++t) {
+            if (regions->regionOf[t] == wanted) list.push_back(static_cast<std::uint32_t>(t));
+        }
+    } else {
+        Result<RegionFit> grown = fitRegion(mesh, adjacency, first, kind, tolerance, angle);
+        if (!grown) return Error{grown.error()};
+        list = std::move(grown->triangles);
+    }
+    for (std::size_t i = 1; i < seeds.size(); ++i) {
+        if (deadline != nullptr && deadline->passed()) {
+            return Error{"extract_scan: growing from so many triangles took too long; give fewer."};
+        }
+        Result<RegionFit> grown = fitRegion(mesh, adjacency, seeds[i], kind, tolerance, angle);
+        if (!grown) return Error{grown.error()};
+        list.insert(list.end(), grown->triangles.begin(), grown->triangles.end());
+    }
+    // In ascending order, each once: sorted when the list is short against the mesh, else a mark
+    // per triangle of the mesh read in order.
+    if (list.size() < mesh.triangles.size() / 32) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        return list;
+    }
+    std::vector<std::uint8_t> listed(mesh.triangles.size(), 0);
+    for (const std::uint32_t t : list) listed[t] = 1;
+    list.clear();
+    for (std::size_t t = 0; t < listed.size(); ++t) {
+        if (listed[t] != 0) list.push_back(static_cast<std::uint32_t>(t));
+    }
+    return list;
+}
+
 }  // namespace scan
 
 namespace {
@@ -193,8 +237,8 @@ Result<Where> findWhere(const ScanObject& scanObject, CommandRecord& record, std
     return Error{kNoWhere};
 }
 
-/// The triangles grown from the seeds, a seed inside a scan_regions region of the kind taking that
-/// region whole; sorted, each once.
+/// The triangles grown from the seeds, with the record's tolerance and angle (automatic
+/// tolerance: from the scan's spacing and noise).
 Result<std::vector<std::uint32_t>> growFromSeeds(const ScanObject& scanObject, const CommandRecord& record,
                                                  const std::vector<std::uint32_t>& seeds, scan::FitKind kind)
 {
@@ -209,44 +253,8 @@ Result<std::vector<std::uint32_t>> growFromSeeds(const ScanObject& scanObject, c
     if (!(tolerance > 0.0)) {
         tolerance = std::max(0.05 * mesh.typicalSpacing(), 3.0 * mesh.noiseLevel(adjacency));
     }
-    const auto kindCode = static_cast<std::int32_t>(kind);
-    std::vector<std::uint32_t> list;
-    const std::shared_ptr<const scan::Segmentation>& regions = scanObject.regions();
-    const std::uint32_t first = seeds.front();
-    if (regions && first < regions->regionOf.size() && regions->regionOf[first] != -1 &&
-        static_cast<std::size_t>(regions->regionOf[first]) < regions->regions.size() &&
-        regions->regions[static_cast<std::size_t>(regions->regionOf[first])].kind == kindCode) {
-        const std::int32_t wanted = regions->regionOf[first];
-        for (std::size_t t = 0; t < regions->regionOf.size() && t < mesh.triangles.size(); ++t) {
-            if (regions->regionOf[t] == wanted) list.push_back(static_cast<std::uint32_t>(t));
-        }
-    } else {
-        Result<scan::RegionFit> grown = scan::fitRegion(mesh, adjacency, first, kindCode, tolerance, angle);
-        if (!grown) return Error{grown.error()};
-        list = std::move(grown->triangles);
-    }
-    for (std::size_t i = 1; i < seeds.size(); ++i) {
-        if (deadline.passed()) {
-            return Error{"extract_scan: growing from so many triangles took too long; give fewer."};
-        }
-        Result<scan::RegionFit> grown = scan::fitRegion(mesh, adjacency, seeds[i], kindCode, tolerance, angle);
-        if (!grown) return Error{grown.error()};
-        list.insert(list.end(), grown->triangles.begin(), grown->triangles.end());
-    }
-    // In ascending order, each once: sorted when the list is short against the mesh, else a mark
-    // per triangle of the mesh read in order.
-    if (list.size() < mesh.triangles.size() / 32) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-        return list;
-    }
-    std::vector<std::uint8_t> listed(mesh.triangles.size(), 0);
-    for (const std::uint32_t t : list) listed[t] = 1;
-    list.clear();
-    for (std::size_t t = 0; t < listed.size(); ++t) {
-        if (listed[t] != 0) list.push_back(static_cast<std::uint32_t>(t));
-    }
-    return list;
+    return scan::growExtractRegion(mesh, adjacency, scanObject.regions().get(), seeds, static_cast<std::int32_t>(kind),
+                                   tolerance, angle, &deadline);
 }
 
 /// How many fitted primitives of the document are of `kind`.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/result.h"
 #include "core/commands/command_record.h"
@@ -14,13 +15,30 @@
 
 namespace cad {
 
+namespace geometry {
+class Deadline;
+}
+
 class Document;
 
 namespace scan {
 
+class Adjacency;
+struct Segmentation;
+
 /// The triangle whose centroid is nearest to `point` (the lowest index among equals); nothing for
 /// a mesh without triangles.
 std::optional<std::uint32_t> nearestTriangle(const Mesh& mesh, const Vec3& point);
+
+/// The triangles extract_scan fits for `seeds` (at least one): a first seed inside a region of
+/// `regions` (may be null) of the same kind takes that region whole, every other seed grows a
+/// region of `kind` within `tolerance` mm and `angle` degrees; ascending, each once. The first
+/// growth that fails gives its text; growing past `deadline` (when given) stops with a message.
+Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adjacency& adjacency,
+                                                     const Segmentation* regions,
+                                                     const std::vector<std::uint32_t>& seeds, std::int32_t kind,
+                                                     double tolerance, double angle,
+                                                     const geometry::Deadline* deadline = nullptr);
 
 }  // namespace scan
 

@@ -69,6 +69,16 @@ QString ScanFormTest::undoTip()
     return window().windowActions().undo->toolTip();
 }
 
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
 scan::Mesh sheetMesh(int width, int height, double cell)
 {
     scan::Mesh mesh;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <QImage>
 #include <QString>
 
 #include "app/chrome/length_edit.h"
@@ -37,6 +38,9 @@ protected:
     /// The Undo action's tooltip.
     QString undoTip();
 };
+
+/// The pixels that differ between two frames; every pixel when their sizes differ.
+int differingPixels(const QImage& a, const QImage& b);
 
 /// A flat sheet of `width` x `height` cells of `cell` mm, two triangles a cell, in the XY plane.
 scan::Mesh sheetMesh(int width, int height, double cell);

@@ -72,17 +72,6 @@ QComboBox* comboNamed(FeatureForm& form, const QString& label, int which = 0)
     return nullptr;
 }
 
-/// The pixels that differ between two frames of the same size.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) return a.width() * a.height();
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    }
-    return count;
-}
-
 TEST_F(AlignForm, PrimaryOntoYZShowsTheLivePoseThatOkStoresAsMcpsAlignScanDoes)
 {
     importAs(partMesh(), "part");

@@ -79,12 +79,12 @@ TEST_F(ScanWorkspace, CtrlThreeShowsTheScanStripAndItsGroupsShareTheDesignAction
     EXPECT_TRUE(window().findChild<QWidget*>("modelingTools")->isVisible());
 }
 
-TEST_F(ScanWorkspace, ActionsCarryTheirNamesAndTheFormActionsWaitForTheirForms)
+TEST_F(ScanWorkspace, ActionsCarryTheirNamesIconsAndStates)
 {
     struct Row {
         const char* name;
         const char* text;
-        bool enabledWithoutForms;
+        bool enabled;
     };
     const Row rows[] = {
         {"importScan", "Import Scan", true},       {"exportScan", "Export Scan", true},
@@ -93,11 +93,11 @@ TEST_F(ScanWorkspace, ActionsCarryTheirNamesAndTheFormActionsWaitForTheirForms)
         {"reduceScan", "Reduce", true},            {"fixNormals", "Fix Normals", true},
         {"flipNormals", "Flip Normals", true},      {"scanToBody", "Convert to Body", true},
         {"autoRegions", "Auto Regions", true},     {"showRegions", "Show Regions", true},
-        {"extractPlane", "Extract Plane", false},   {"extractCylinder", "Extract Cylinder", false},
-        {"extractCone", "Extract Cone", false},     {"extractSphere", "Extract Sphere", false},
+        {"extractPlane", "Extract Plane", true},    {"extractCylinder", "Extract Cylinder", true},
+        {"extractCone", "Extract Cone", true},      {"extractSphere", "Extract Sphere", true},
         {"alignScan", "Align", true},               {"moveScan", "Move Scan", true},
-        {"sectionSketch", "Section Sketch", false}, {"outlineSketch", "Outline Sketch", false},
-        {"deviation", "Deviation", static_cast<bool>(window().hooks().openDeviationForm)},
+        {"sectionSketch", "Section Sketch", true},  {"outlineSketch", "Outline Sketch", true},
+        {"deviation", "Deviation", true},
     };
     for (const Row& row : rows) {
         QAction* action = scanAction(row.name);
@@ -106,7 +106,7 @@ TEST_F(ScanWorkspace, ActionsCarryTheirNamesAndTheFormActionsWaitForTheirForms)
         EXPECT_EQ(action->toolTip(), QStringLiteral("<b>%1</b>").arg(row.text)) << row.name;
         EXPECT_TRUE(action->shortcut().isEmpty()) << row.name;
         EXPECT_FALSE(action->icon().isNull()) << row.name;
-        EXPECT_EQ(action->isEnabled(), row.enabledWithoutForms) << row.name;
+        EXPECT_EQ(action->isEnabled(), row.enabled) << row.name;
         EXPECT_EQ(action->isCheckable(), std::string(row.name) == "showRegions") << row.name;
     }
     EXPECT_TRUE(scanAction("showRegions")->isChecked());
