@@ -2,7 +2,13 @@
 #include "core/scan/parallel_ranges.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "core/features/deadline.h"
 
 namespace cad::scan {
 
@@ -28,6 +34,13 @@ void runInRanges(std::size_t count, unsigned threads, const std::function<void(s
     if (count == 0) return;
     const std::size_t n = std::max(threads, 1u);
     const std::size_t chunk = (count + n - 1) / n;
+    // How many started ranges are still running; the threads count down as they end.
+    struct Running {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::size_t count = 0;
+    };
+    const auto running = std::make_shared<Running>();
     std::vector<std::thread> started;
     std::vector<std::pair<std::size_t, std::size_t>> left;
     started.reserve(n);
@@ -37,18 +50,38 @@ void runInRanges(std::size_t count, unsigned threads, const std::function<void(s
         if (begin >= count) break;
         const std::size_t end = std::min(count, begin + chunk);
         std::optional<std::thread> thread;
+        {
+            const std::lock_guard<std::mutex> lock(running->mutex);
+            ++running->count;
+        }
         try {
-            thread = start([&work, begin, end] { work(begin, end); });
+            thread = start([&work, begin, end, running] {
+                work(begin, end);
+                const std::lock_guard<std::mutex> lock(running->mutex);
+                --running->count;
+                running->ended.notify_all();
+            });
         } catch (...) {
             thread.reset();
         }
         if (thread && thread->joinable()) {
             started.push_back(std::move(*thread));
         } else {
+            const std::lock_guard<std::mutex> lock(running->mutex);
+            --running->count;
             left.emplace_back(begin, end);
         }
     }
     for (const auto& [begin, end] : left) work(begin, end);
+    if (geometry::KernelPoll* poll = geometry::KernelPoll::onThisThread(); poll != nullptr) {
+        std::unique_lock<std::mutex> lock(running->mutex);
+        while (!running->ended.wait_for(lock, std::chrono::milliseconds(40), [&] { return running->count == 0; })) {
+            lock.unlock();
+            // The ranges can't be cut short: an abandoned command still waits for them to end.
+            poll->poll();
+            lock.lock();
+        }
+    }
     for (std::thread& thread : started) thread.join();
 }
 

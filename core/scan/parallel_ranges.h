@@ -20,7 +20,9 @@ std::optional<std::thread> startStandardThread(std::function<void()> task);
 unsigned workerCount(unsigned requested);
 
 /// Runs work(begin, end) over 0 to count - 1 in `threads` ranges of ceil(count / threads) items,
-/// each on a thread of its own, and returns when every range is done. No exception leaves.
+/// each on a thread of its own, and returns when every range is done. No exception leaves. While
+/// it waits, a calling thread that runs a command with a kernel poll (the window's GUI thread)
+/// polls it every 40 ms, so the window keeps painting; the ranges always run to their end.
 void runInRanges(std::size_t count, unsigned threads, const std::function<void(std::size_t, std::size_t)>& work,
                  const ThreadStarter& start = startStandardThread);
 

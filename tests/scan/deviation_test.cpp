@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <cmath>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "core/features/deadline.h"
 #include "core/scan/deviation.h"
+#include "core/scan/parallel_ranges.h"
 #include "core/scan/mesh_readers.h"
 #include "core/scan/vec3.h"
 #include "tests/scan/fit_fixtures.h"
@@ -111,6 +114,42 @@ TEST(Deviations, SameBitsOnAnyThreadsAndWhenThreadsCannotStart)
     EXPECT_EQ(calls, 16);
     const ThreadStarter none = [](std::function<void()>) -> std::optional<std::thread> { return std::nullopt; };
     EXPECT_EQ(bits(computeDeviations(scan, {}, box, 2.0, 8, none)), bits(one));
+}
+
+/// Counts the polls of the thread it is installed on, for its lifetime.
+class CountingPoll : public geometry::KernelPoll {
+public:
+    CountingPoll() : previous_(onThisThread()) { onThisThread() = this; }
+    ~CountingPoll() override { onThisThread() = previous_; }
+    bool poll() override
+    {
+        ++polls;
+        return true;  // asks to abandon: the ranges still run to their end
+    }
+    int polls = 0;
+
+private:
+    geometry::KernelPoll* previous_;
+};
+
+TEST(Deviations, AWindowsThreadKeepsPollingWhileTheWorkersMeasure)
+{
+    // Ranges that take a while: the waiting thread polls its window, and every range still ends.
+    std::vector<int> done(4, 0);
+    const auto work = [&done](std::size_t begin, std::size_t end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (std::size_t i = begin; i < end; ++i) done[i] = 1;
+    };
+    {
+        CountingPoll poll;
+        runInRanges(4, 4, work);
+        EXPECT_GE(poll.polls, 1);
+    }
+    EXPECT_EQ(done, std::vector<int>(4, 1));
+    // Without a poll on the thread (a worker's, or a program without a window) nothing is asked.
+    std::fill(done.begin(), done.end(), 0);
+    runInRanges(4, 2, work);
+    EXPECT_EQ(done, std::vector<int>(4, 1));
 }
 
 TEST(Deviations, EmptyInputsGiveNaN)
