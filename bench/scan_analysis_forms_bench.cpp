@@ -7,7 +7,7 @@
 //   100 ms) beside the bare plane cut;
 // - Outline Sketch on a strip that fills the core's 6,000-cell raster: a refresh of the preview
 //   beside the bare outline;
-// - Deviation of 1,000,000 points against a body of 10,002 faces: the step after the form,
+// - Deviation of 1,000,000 points against a body of 10,218 faces: the step after the form,
 //   with the window's paints counted meanwhile, beside the bare add_deviation run.
 // Run on a display: xvfb-run -s "-screen 0 1600x1000x24" build/bench/bench_scan_analysis_forms
 #include <benchmark/benchmark.h>
@@ -25,11 +25,8 @@
 #include <QApplication>
 #include <QEvent>
 
-#include <STEPControl_Writer.hxx>
-
 #include "app/forms/form_card.h"
 #include "app/scan_workspace/scan_analysis_forms.h"
-#include "bench/many_sided_prism.h"
 #include "bench/shell_bench_support.h"
 #include "core/scan/adjacency.h"
 #include "core/scan/extract_scan.h"
@@ -115,7 +112,7 @@ std::string stripScan()
     });
 }
 
-/// 1,000,000 points on the side of the prism's circumscribed cylinder (radius 50 mm, 10 mm tall).
+/// 1,000,000 points just inside the body's cylinder (radius 49.9 mm, 10 mm tall).
 std::string cloudScan()
 {
     return imported("cloud.xyz", [](const std::string& path) {
@@ -129,18 +126,21 @@ std::string cloudScan()
     });
 }
 
-/// A prism on a 10,000-sided polygon (10,002 faces), imported from STEP once; its body's name.
-std::string prismBody()
+/// A body of 10,218 faces: a cylinder's side (radius 50 mm, 10 mm tall, 0.8 mm spacing) scanned,
+/// made a body triangle by triangle; its name.
+std::string skinBody()
 {
     static std::string name;
     if (!name.empty()) return name;
-    const std::string path = (folder() / "prism.step").string();
-    STEPControl_Writer writer;
-    writer.Transfer(bench::manySidedPrism(10000, 0.0), STEPControl_AsIs);
-    if (writer.Write(path.c_str()) != IFSelect_RetDone) std::fprintf(stderr, "prism.step was not written\n");
+    const std::string skin = imported("skin.stl", [](const std::string& path) {
+        if (!scan::writeMeshFile(ui::test::cylinderMesh(50.0, 10.0, 0.8), path)) {
+            std::fprintf(stderr, "skin.stl was not written\n");
+        }
+    });
     const std::size_t before = window().document().objects().size();
-    run(CommandRecord("import_model").set("path", path));
+    run(CommandRecord("scan_to_body").set("scan", skin));
     if (window().document().objects().size() > before) name = window().document().objects().back()->name();
+    run(CommandRecord("set_visibility").set("object", skin).set("visible", false));
     return name;
 }
 
@@ -151,9 +151,14 @@ std::uint32_t clickedTriangle(const std::string& scanName)
     return scan::nearestTriangle(*scan->mesh(), {50.0, 0.0, 100.0}).value_or(0);
 }
 
+/// The Extract form's tolerance here, mm: the whole side grows from one click (the automatic one,
+/// about 0.02 mm, stops where the seed patch's fit of so fine a scan strays).
+constexpr double kTolerance = 0.1;
+
 void openExtractWithClick(const std::string& name)
 {
     window().openFitForm(QStringLiteral("cylinder"));
+    window().formCard()->form().setLength(QStringLiteral("tolerance"), kTolerance);
     window().formCard()->form().setPicks(QStringLiteral("where"),
                                          {name + "/Triangle(" + std::to_string(clickedTriangle(name)) + ")"});
 }
@@ -165,12 +170,11 @@ void BM_ExtractFirstClick(benchmark::State& state)
         state.PauseTiming();
         const std::string seed = name + "/Triangle(" + std::to_string(clickedTriangle(name)) + ")";
         window().openFitForm(QStringLiteral("cylinder"));
+        window().formCard()->form().setLength(QStringLiteral("tolerance"), kTolerance);
         state.ResumeTiming();
         window().formCard()->form().setPicks(QStringLiteral("where"), {seed});
         state.PauseTiming();
-        if (!window().formCard()->form().message().startsWith("Cylinder")) {
-            std::fprintf(stderr, "%s\n", window().formCard()->form().message().toStdString().c_str());
-        }
+        std::fprintf(stderr, "%s\n", window().formCard()->form().message().toStdString().c_str());
         window().closeForm();
         state.ResumeTiming();
     }
@@ -187,9 +191,9 @@ void BM_ExtractCoreCalls_Baseline(benchmark::State& state)
     std::size_t grown = 0;
     for (auto _ : state) {
         const scan::Adjacency adjacency = scan::buildAdjacency(*mesh);
-        const double tolerance = std::max(0.05 * mesh->typicalSpacing(), 3.0 * mesh->noiseLevel(adjacency));
+        benchmark::DoNotOptimize(std::max(0.05 * mesh->typicalSpacing(), 3.0 * mesh->noiseLevel(adjacency)));
         const Result<std::vector<std::uint32_t>> region =
-            scan::growExtractRegion(*mesh, adjacency, nullptr, {seed}, 1, tolerance, 20.0);
+            scan::growExtractRegion(*mesh, adjacency, nullptr, {seed}, 1, kTolerance, 20.0);
         grown = region ? region->size() : 0;
         if (region) benchmark::DoNotOptimize(scan::fitPrimitive(*mesh, region.value(), 1));
     }
@@ -312,7 +316,7 @@ CommandRecord deviationRecord(const std::string& scanName, const std::string& bo
 /// The step after the Deviation form's OK, undone between runs.
 void BM_DeviationStep(benchmark::State& state)
 {
-    const std::string body = prismBody();
+    const std::string body = skinBody();
     const std::string cloud = cloudScan();
     PaintCounter counter;
     QApplication::instance()->installEventFilter(&counter);
@@ -333,7 +337,7 @@ BENCHMARK(BM_DeviationStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 void BM_AddDeviation_Baseline(benchmark::State& state)
 {
-    const std::string body = prismBody();
+    const std::string body = skinBody();
     const std::string cloud = cloudScan();
     for (auto _ : state) {
         benchmark::DoNotOptimize(window().commandStack().run(deviationRecord(cloud, body)));

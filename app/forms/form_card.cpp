@@ -297,6 +297,10 @@ void FormCard::showPreview(const TopoDS_Shape& shape)
         }
         return;
     }
+    if (!preview_.IsNull() && preview_->Shape().IsEqual(shape) && context->IsDisplayed(preview_)) {
+        // The very shape shown already (a form that kept it): nothing to mesh or draw again.
+        return;
+    }
     // Meshed here, under the limits the view's meshing keeps, rather than unbounded in the next
     // paint; coarser than a body's: faces the preview shares with a shown body keep their mesh.
     const double deviation = meshForView(shape, kPreviewCoarsening * meshDeviation(shape)).deviation;

@@ -10,6 +10,7 @@
 #include "app/forms/window_forms.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/fit_display.h"
+#include "app/rendering/scan_presentation.h"
 #include "app/scan_workspace/scan_analysis_forms.h"
 #include "core/base/text_utils.h"
 #include "core/document/document.h"
@@ -52,6 +53,13 @@ scan::Fit placedFit(scan::Fit fit, const scan::RigidTransform& placement)
     fit.axis = placement.rotate(fit.axis);
     fit.frame = placement.rotate(fit.frame);
     return fit;
+}
+
+/// How many triangles the scan's presentation highlights; 0 when it has none.
+std::size_t highlightedCount(const DocumentPresenter& presenter, ObjectId scan)
+{
+    const Handle(ScanPresentation) shown = presenter.scanPresentation(scan);
+    return shown.IsNull() ? 0 : shown->highlightedTriangles().size();
 }
 
 }  // namespace
@@ -212,7 +220,11 @@ void openFitForm(FormCard& card, const QString& kindAsked)
             }
             return {};
         }
-        if (presenter != nullptr) {
+        ExtractShown& last = caches->shown;
+        const bool same = last.computation == grown.computations && last.scan == scan->id() &&
+                          last.placement.rotation == scan->transform.rotation &&
+                          last.placement.translation == scan->transform.translation;
+        if (presenter != nullptr && !(same && highlightedCount(*presenter, scan->id()) == grown.triangles.size())) {
             presenter->setScanColors(scan->id(), grown.triangles);
         }
         if (!grown.fit) {
@@ -221,7 +233,11 @@ void openFitForm(FormCard& card, const QString& kindAsked)
         const FitObject described(std::string(), scan::fitToJson(grown.scan, *grown.fit, grown.triangles.size()));
         shown->formPreviewMessage = QString::fromStdString(described.summary()) +
                                     formText(", %1 triangles").arg(static_cast<qulonglong>(grown.triangles.size()));
-        return fitPrimitiveShape(placedFit(*grown.fit, scan->transform));
+        if (!same) {
+            last = {grown.computations, scan->id(), scan->transform,
+                    fitPrimitiveShape(placedFit(*grown.fit, scan->transform))};
+        }
+        return last.shape;
     };
     session.onClose = [shown] {
         if (DocumentPresenter* presenter = shown->presenter()) {

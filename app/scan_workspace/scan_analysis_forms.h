@@ -12,12 +12,14 @@
 
 #include <QString>
 
+#include <TopoDS_Shape.hxx>
 #include <gp_Ax3.hxx>
 
 #include "app/scan_workspace/scan_form_parts.h"
 #include "app/scan_workspace/scan_forms.h"
 #include "core/base/result.h"
 #include "core/commands/command_record.h"
+#include "core/document/document_object.h"
 #include "core/scan/fit.h"
 
 namespace cad {
@@ -64,10 +66,21 @@ struct ExtractGrown {
     std::uint64_t computations = 0;
 };
 
+/// What the Extract form last showed, so that a refresh with nothing changed shows it again as it
+/// is: the growth it came from (its `computations` count), the scan and where the scan stood.
+struct ExtractShown {
+    std::uint64_t computation = 0;
+    ObjectId scan = 0;
+    scan::RigidTransform placement;
+    /// The placed fit's shape; null when there was no fit.
+    TopoDS_Shape shape;
+};
+
 /// What one opening of the Extract form keeps between its callbacks.
 struct ExtractCaches {
     ScanCache scan;
     ExtractGrown grown;
+    ExtractShown shown;
 };
 
 /// The scan and the seed triangles the form's "where" picks name.
