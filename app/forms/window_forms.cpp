@@ -16,6 +16,12 @@ QString formText(const char* text)
     return QCoreApplication::translate("cad::ui::MainWindow", text);
 }
 
+std::string formPicks(const FeatureForm& form, const QString& key)
+{
+    const std::vector<std::string> picks = form.picks(key);
+    return picks.empty() ? std::string() : picks.front();
+}
+
 FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter, bool multi,
                              const char* tooltip)
 {

@@ -34,6 +34,9 @@ Json sectionFormDefinition(const FeatureForm& form);
 /// A text of the window's forms, translated in the main window's context.
 QString formText(const char* text);
 
+/// The first pick of the field; empty when it has none.
+std::string formPicks(const FeatureForm& form, const QString& key);
+
 /// A Pick field; `multi` keeps several picks, a click toggling one. Label and tooltip translated.
 FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter, bool multi,
                              const char* tooltip = nullptr);

@@ -31,6 +31,7 @@
 #include "app/rendering/viewport.h"
 #include "app/shell/autosave_session.h"
 #include "app/shell/data_folder.h"
+#include "app/shell/main_window_cam_forms.h"
 #include "app/shell/main_window_mcp_host.h"
 #include "app/shell/running_command.h"
 #include "app/shell/scan_jobs.h"
@@ -114,6 +115,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupAssembly();
     setupUpdates();
     setupCamDialogs();
+    installCamForms(*this);
     hooks_.openReportDialog = [this] { openReportDialog(); };
     // The presenter stays inactive until the Machine workspace shows it.
     setupCam();

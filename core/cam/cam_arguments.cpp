@@ -271,11 +271,14 @@ Result<Json> mergeSetupArguments(const CommandRecord& record, Json definition)
     }
     if (record.find("post") != nullptr) {
         const std::string id = textArgument(record, "post");
-        const std::vector<cam::Post> posts = cam::postLibrary();
-        if (cam::findPost(posts, id) == nullptr) {
+        if (id.empty()) {
+            // No post of its own: the setup writes with its machine's post again.
+            out.erase("post");
+        } else if (cam::findPost(cam::postLibrary(), id) == nullptr) {
             return Error{command + ": no post '" + text::excerpt(id) + "'."};
+        } else {
+            out["post"] = id;
         }
-        out["post"] = id;
     }
     if (record.find("bodies") != nullptr) {
         Result<Json> bodies = referenceArray(record, "bodies");

@@ -219,6 +219,10 @@ CommandResult CamCommand::edit(Document& document)
     const std::string name = object->name();
     Json merged = object->params();
     setObjectExpressions(merged, definition_);
+    if (kind_ == kSetup && record_.string("post") == std::string()) {
+        // An empty post takes the setup's own away: its machine's writes the programs again.
+        merged.erase("post");
+    }
     std::vector<std::string> notes;
     // Geometry picked now is picked again; the rest keeps the entities it was made on.
     EntityPins pins = repinned(document, object->entityPins(), geometryTexts(definition_));

@@ -69,7 +69,8 @@ std::vector<ParamSpec> camSetupParams(bool editing)
          ParamKind::Text,
          Required::Never,
          false,
-         "The post's id (default: the machine's): pathpilot-mill, linuxcnc-mill, grbl, or your own.",
+         "The post's id (default: the machine's; \"\" goes back to it): pathpilot-mill, linuxcnc-mill, grbl, or "
+         "your own.",
          {}},
         {"stock",
          ParamKind::Text,

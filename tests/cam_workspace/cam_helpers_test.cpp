@@ -1,5 +1,6 @@
 // The Machine workspace's shared helpers: strategy titles, tool labels, the tools of every
-// library file, the preview shape of a toolpath and the file name a program is offered under.
+// library file, the preview shape of a toolpath, the file name a program is offered under, and
+// the work-zero points the setup form offers and reads from older setups.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "app/cam_workspace/cam_forms.h"
 #include "app/cam_workspace/cam_helpers.h"
 #include "app/rendering/toolpath_wires.h"
 #include "core/cam/cam_objects.h"
+#include "core/cam/setup_evaluation.h"
 #include "core/cam/tool_library.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
@@ -43,6 +46,49 @@ TEST(CamHelpers, ToolLabelsPutTheDiameterInTheDisplayUnitLast)
     EXPECT_EQ(toolLabel(tool, units::Length::Inches), "T12  1/4 flat  (0.25 in)");
     tool.diameter = 10.0;
     EXPECT_EQ(toolLabel(tool, units::Length::Centimeters), "T12  1/4 flat  (1 cm)");
+}
+
+TEST(CamHelpers, TheSetupFormOffersTheEighteenPointsOfABox)
+{
+    const std::vector<std::string> names = boxWorkZeroNames();
+    ASSERT_EQ(names.size(), 18u);
+    EXPECT_EQ(names.front(), "top_front_left");
+    EXPECT_EQ(names[1], "top_front_center");
+    EXPECT_EQ(names[3], "top_center_left");
+    EXPECT_EQ(names[13], "bottom_center_center");
+    EXPECT_EQ(names.back(), "bottom_back_right");
+    // Every one is a point the core knows, at the corner, edge or face centre its name says.
+    const cam::Point3 lo{0, 0, 0};
+    const cam::Point3 hi{10, 20, 30};
+    for (const std::string& name : names) {
+        const std::optional<cam::Point3> point = cam::workZeroPoint(lo, hi, name);
+        ASSERT_TRUE(point.has_value()) << name;
+        EXPECT_EQ(point->z, name.rfind("top", 0) == 0 ? 30.0 : 0.0) << name;
+    }
+    EXPECT_EQ(*cam::workZeroPoint(lo, hi, "bottom_back_right"), (cam::Point3{10, 20, 0}));
+}
+
+TEST(CamHelpers, OlderWorkZerosOpenAsABoxAndAPoint)
+{
+    const struct {
+        const char* origin;
+        const char* box;
+        const char* point;
+    } cases[] = {
+        {"stock_top_front_left", "stock", "top_front_left"},
+        {"stock_top_back_right", "stock", "top_back_right"},
+        {"stock_top_center", "stock", "top_center_center"},
+        {"stock_bottom_center", "stock", "bottom_center_center"},
+        {"model_top_center", "model", "top_center_center"},
+        // Only the stock_ prefix is taken off; the model's origin is no point of a box.
+        {"model_bottom_back_right", "model", "top_front_left"},
+        {"model_origin", "model", "top_front_left"},
+        {"stock_", "stock", "top_front_left"},
+        {"", "stock", "top_front_left"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(legacyWorkZero(c.origin), (std::pair<std::string, std::string>{c.box, c.point})) << c.origin;
+    }
 }
 
 TEST(CamHelpers, LibraryToolsComeFromEveryReadableFileInPathOrder)

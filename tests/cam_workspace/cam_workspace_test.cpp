@@ -158,7 +158,7 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
         bool enabled;  // before the forms and dialogs lend their handlers
     };
     const Expected actions[] = {
-        {"newSetup", "New Setup", false},
+        {"newSetup", "New Setup", true},
         {"facingOperation", "Facing", false},
         {"pocketOperation", "Pocket", false},
         {"adaptiveOperation", "Adaptive Clearing", false},

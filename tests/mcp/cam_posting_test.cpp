@@ -112,6 +112,36 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     std::setlocale(LC_ALL, "C");
 }
 
+TEST_F(CamPosting, AnEmptyPostGivesTheSetupItsMachinesPostAgain)
+{
+    addSetupAndPocket();
+    const auto& setup = dynamic_cast<const CamSetup&>(*host.document().objectNamed("Setup1"));
+    const std::string machines = post({{"setup", "Setup1"}})["program"].get<std::string>();
+    EXPECT_EQ(setup.output.post, "linuxcnc-mill");
+
+    ok("edit_setup", {{"setup", "Setup1"}, {"post", "grbl"}});
+    EXPECT_EQ(setup.params()["post"], "grbl");
+    EXPECT_EQ(setup.output.post, "grbl");
+    EXPECT_NE(post({{"setup", "Setup1"}})["program"], machines);
+    const DocumentSnapshot overridden = takeSnapshot(host.document());
+
+    // "" takes the setup's own post away: one undo step, the machine's program again.
+    ok("edit_setup", {{"setup", "Setup1"}, {"post", ""}});
+    EXPECT_FALSE(setup.params().contains("post")) << setup.params().dump();
+    EXPECT_EQ(setup.output.post, "linuxcnc-mill");
+    EXPECT_EQ(post({{"setup", "Setup1"}})["program"], machines);
+    ASSERT_TRUE(host.commandStack().undo());
+    EXPECT_TRUE(sameState(overridden, takeSnapshot(host.document())));
+    EXPECT_EQ(setup.params()["post"], "grbl");
+
+    // A new setup given "" stores no post; an unknown one is still refused.
+    ok("add_setup", {{"machine", "generic-grbl-router"}, {"bodies", "Body1"}, {"post", ""}});
+    const auto& second = dynamic_cast<const CamSetup&>(*host.document().objectNamed("Setup2"));
+    EXPECT_FALSE(second.params().contains("post"));
+    EXPECT_EQ(second.output.post, "grbl");
+    refused("edit_setup", {{"setup", "Setup2"}, {"post", "nowhere"}}, "edit_setup: no post 'nowhere'.");
+}
+
 TEST_F(CamPosting, AProgramWithRapidsThroughTheStockIsWrittenOnlyWhenAsked)
 {
     // 5 mm of stock above the plate; a pocket measured from the plate's top whose retract, 2 mm
