@@ -124,6 +124,7 @@ void CommandStack::record(std::unique_ptr<Command> command, CommandRecord done,
     step.commands.push_back(std::move(command));
     step.records.push_back(std::move(done));
     step.sequence = nextSequence_++;
+    step.made = step.sequence;
     step.namesBefore = std::move(namesBefore);
     step.namesAfter = std::move(namesAfter);
     undoSteps_.push_back(std::move(step));
@@ -209,6 +210,126 @@ void CommandStack::clear()
     redoSteps_.clear();
     groupHasStep_ = false;
     savedSequence_ = 0;
+}
+
+std::size_t CommandStack::oldestOwnStep(const std::vector<std::int64_t>& own) const
+{
+    for (std::size_t i = 0; i < undoSteps_.size(); ++i) {
+        if (std::find(own.begin(), own.end(), undoSteps_[i].made) != own.end()) {
+            return i;
+        }
+    }
+    return undoSteps_.size();
+}
+
+std::vector<CommandStack::Step> CommandStack::unwindTo(std::size_t first)
+{
+    const std::size_t count = undoSteps_.size() - first;
+    for (std::size_t i = 0; i < count; ++i) {
+        undo();
+    }
+    // The newest step went onto the redo list first: its last `count` entries run newest to oldest.
+    std::vector<Step> steps(std::make_move_iterator(redoSteps_.end() - static_cast<std::ptrdiff_t>(count)),
+                            std::make_move_iterator(redoSteps_.end()));
+    redoSteps_.erase(redoSteps_.end() - static_cast<std::ptrdiff_t>(count), redoSteps_.end());
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+bool CommandStack::replayOrRestore(std::size_t base, std::vector<Step> steps, std::vector<Step> held)
+{
+    // Puts the steps on the redo list to be redone in their order, and redoes them up to the first
+    // that fails; how many were redone.
+    const auto redoInOrder = [this](std::vector<Step> ordered) {
+        const std::size_t count = ordered.size();
+        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+            redoSteps_.push_back(std::move(*it));
+        }
+        std::size_t redone = 0;
+        while (redone < count && redo().ok) {
+            ++redone;
+        }
+        return redone;
+    };
+    const std::size_t count = steps.size();
+    const std::size_t redone = redoInOrder(std::move(steps));
+    if (redone == count) {
+        return true;
+    }
+    // A step needed what was left out or moved after it: back to the order the steps were made in.
+    std::vector<Step> all = unwindTo(base);
+    const auto waiting = redoSteps_.end() - static_cast<std::ptrdiff_t>(count - redone);
+    all.insert(all.end(), std::make_move_iterator(waiting), std::make_move_iterator(redoSteps_.end()));
+    redoSteps_.erase(waiting, redoSteps_.end());
+    all.insert(all.end(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
+    std::sort(all.begin(), all.end(), [](const Step& a, const Step& b) { return a.made < b.made; });
+    redoInOrder(std::move(all));
+    return false;
+}
+
+bool CommandStack::joinSteps(const std::vector<std::int64_t>& own)
+{
+    const std::size_t first = oldestOwnStep(own);
+    const auto isOwn = [&own](const Step& step) {
+        return std::find(own.begin(), own.end(), step.made) != own.end();
+    };
+    bool apart = false;
+    for (std::size_t i = first; i < undoSteps_.size(); ++i) {
+        apart = apart || !isOwn(undoSteps_[i]);
+    }
+    std::size_t base = first;
+    if (apart) {
+        std::vector<Step> steps = unwindTo(first);
+        std::stable_partition(steps.begin(), steps.end(), [&](const Step& step) { return !isOwn(step); });
+        base += static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(),
+                                                       [&](const Step& step) { return !isOwn(step); }));
+        if (!replayOrRestore(first, std::move(steps), {})) {
+            return false;
+        }
+    }
+    if (undoSteps_.size() - base < 2) {
+        return true;
+    }
+    Step joined = std::move(undoSteps_[base]);
+    for (std::size_t i = base + 1; i < undoSteps_.size(); ++i) {
+        Step& next = undoSteps_[i];
+        for (std::size_t c = 0; c < next.commands.size(); ++c) {
+            joined.commands.push_back(std::move(next.commands[c]));
+            joined.records.push_back(std::move(next.records[c]));
+        }
+        joined.sequence = next.sequence;
+        joined.namesAfter = next.namesAfter;
+    }
+    // Moved above others' steps, the joined step starts from the names they left.
+    if (apart && base > 0) {
+        joined.namesBefore = undoSteps_[base - 1].namesAfter;
+    }
+    undoSteps_.erase(undoSteps_.begin() + static_cast<std::ptrdiff_t>(base), undoSteps_.end());
+    undoSteps_.push_back(std::move(joined));
+    groupHasStep_ = false;
+    return true;
+}
+
+bool CommandStack::takeBackSteps(const std::vector<std::int64_t>& own)
+{
+    const auto isOwn = [&own](const Step& step) {
+        return std::find(own.begin(), own.end(), step.made) != own.end();
+    };
+    const std::size_t first = oldestOwnStep(own);
+    if (first < undoSteps_.size()) {
+        std::vector<Step> steps = unwindTo(first);
+        std::vector<Step> others;
+        std::vector<Step> mine;
+        for (Step& step : steps) {
+            (isOwn(step) ? mine : others).push_back(std::move(step));
+        }
+        if (!replayOrRestore(first, std::move(others), std::move(mine))) {
+            return false;
+        }
+    }
+    std::erase_if(redoSteps_, isOwn);
+    groupHasStep_ = false;
+    return true;
 }
 
 const CommandRecord* CommandStack::lastUndo() const

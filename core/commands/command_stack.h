@@ -40,6 +40,8 @@ public:
         std::vector<CommandRecord> records;
         /// Stamp taken when the step was made and again each time a command joined it.
         std::int64_t sequence = 0;
+        /// The stamp the step was made with; it names the step and never changes.
+        std::int64_t made = 0;
         /// The features' name memories before the step and after it: undo and redo put them
         /// back around the commands' own work, so the rebuilds they cause name every face as
         /// it was named in the state they return to.
@@ -89,6 +91,18 @@ public:
     /// Forgets all undo and redo steps and the saved stamp; keeps listeners and open groups.
     void clear();
 
+    /// Joins the undo steps made with the stamps in `own` (Step::made) into one step, their
+    /// commands in order. Steps made meanwhile by others go below it: they are undone and redone
+    /// before the own steps for that. When one of them cannot be redone without the own steps, the
+    /// history is redone in its old order, the own steps stay apart, and the answer is false.
+    /// Stamps of steps not on the undo list are passed over.
+    bool joinSteps(const std::vector<std::int64_t>& own);
+    /// Undoes the steps made with the stamps in `own` and forgets them (also from the redo list);
+    /// steps made meanwhile by others stay done: they are undone and redone without the own steps.
+    /// When one of them cannot be redone without the own steps, the history is redone in its old
+    /// order, nothing is taken back, and the answer is false.
+    bool takeBackSteps(const std::vector<std::int64_t>& own);
+
     /// The first record of the newest undo step, or null.
     const CommandRecord* lastUndo() const;
     /// The first record of the newest redo step, or null.
@@ -136,6 +150,14 @@ private:
     void record(std::unique_ptr<Command> command, CommandRecord record,
                 std::shared_ptr<const NameMemoryState> namesBefore);
     void restoreNames(const std::shared_ptr<const NameMemoryState>& names);
+    /// The index of the oldest undo step made with a stamp in `own`; the size when there is none.
+    std::size_t oldestOwnStep(const std::vector<std::int64_t>& own) const;
+    /// Undoes the steps from index `first` on and takes them off the redo list, oldest first.
+    std::vector<Step> unwindTo(std::size_t first);
+    /// Redoes `steps` in their order onto the undo list, which holds `base` steps. When one fails,
+    /// the redone ones are undone and `steps` and `held` are redone in the order they were made
+    /// in, and the answer is false; on success `held` is dropped.
+    bool replayOrRestore(std::size_t base, std::vector<Step> steps, std::vector<Step> held);
     /// Executes the command. One that throws, or in which the kernel raises a signal, is undone
     /// at once (its undo takes back whatever part of it ran; the name counters go back too) and
     /// fails with "<command> failed: " and the exception's text.

@@ -370,6 +370,82 @@ TEST_F(CommandStackTest, StampsTellUnsavedChanges)
     EXPECT_FALSE(stack.hasUnsavedChanges());
 }
 
+/// Runs the record and answers the stamp of the step it made.
+std::int64_t runStep(CommandStack& stack, const CommandRecord& record)
+{
+    EXPECT_TRUE(stack.run(record).ok) << record.toText();
+    return stack.undoSteps().empty() ? 0 : stack.undoSteps().back().made;
+}
+
+TEST_F(CommandStackTest, OwnStepsJoinIntoOneAboveTheStepsOthersMadeMeanwhile)
+{
+    // Side by side on top they join as they are, nothing run again.
+    ASSERT_TRUE(stack.run(label("C", "0")).ok);
+    std::vector<std::int64_t> own{runStep(stack, label("A", "1")), runStep(stack, label("B", "2"))};
+    events.clear();
+    ASSERT_TRUE(stack.joinSteps(own));
+    EXPECT_TRUE(events.empty());
+    ASSERT_EQ(stack.undoSteps().size(), 2u);
+    EXPECT_EQ(stack.undoSteps()[1].records, (std::vector<CommandRecord>{label("A", "1"), label("B", "2")}));
+    ASSERT_TRUE(stack.undo());
+    EXPECT_EQ(labelOf("A") + labelOf("B") + labelOf("C"), "0");
+
+    // With another step between them, that step goes below the joined one.
+    own = {runStep(stack, label("A", "1"))};
+    runStep(stack, label("B", "2"));
+    own.push_back(runStep(stack, label("C", "3")));
+    ASSERT_TRUE(stack.joinSteps(own));
+    ASSERT_EQ(stack.undoSteps().size(), 3u);
+    EXPECT_EQ(stack.undoSteps()[1].records, (std::vector<CommandRecord>{label("B", "2")}));
+    EXPECT_EQ(stack.undoSteps()[2].records, (std::vector<CommandRecord>{label("A", "1"), label("C", "3")}));
+    EXPECT_EQ(labelOf("A") + labelOf("B") + labelOf("C"), "123");
+    ASSERT_TRUE(stack.undo());
+    EXPECT_EQ(labelOf("A") + labelOf("B") + labelOf("C"), "20");
+    ASSERT_TRUE(stack.redo().ok);
+    EXPECT_EQ(labelOf("A") + labelOf("B") + labelOf("C"), "123");
+}
+
+TEST_F(CommandStackTest, OwnStepsTakenBackLeaveTheStepsOthersMadeMeanwhile)
+{
+    const std::int64_t a = runStep(stack, label("A", "1"));
+    runStep(stack, label("B", "2"));
+    const std::int64_t c = runStep(stack, label("C", "3"));
+    ASSERT_TRUE(stack.undo());
+    // An own step undone by someone else is forgotten too.
+    ASSERT_TRUE(stack.takeBackSteps({a, c}));
+    EXPECT_EQ(labelOf("A") + labelOf("B") + labelOf("C"), "2");
+    ASSERT_EQ(stack.undoSteps().size(), 1u);
+    EXPECT_EQ(stack.undoSteps()[0].records, (std::vector<CommandRecord>{label("B", "2")}));
+    EXPECT_TRUE(stack.redoSteps().empty());
+    // Nothing of its own left: nothing happens.
+    events.clear();
+    EXPECT_TRUE(stack.takeBackSteps({a, c}));
+    EXPECT_TRUE(stack.joinSteps({a, c}));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(CommandStackTest, AStepOfOthersThatNeedsTheOwnOnesKeepsTheHistoryAsItWas)
+{
+    // The own step makes Thing1, another labels it, the own one labels A.
+    const std::int64_t made = runStep(stack, rec("add_object", {{"kind", "Thing"}}));
+    runStep(stack, label("Thing1", "x"));
+    const std::int64_t a = runStep(stack, label("A", "1"));
+    const DocumentSnapshot before = takeSnapshot(document);
+    std::vector<std::vector<CommandRecord>> steps;
+    for (const CommandStack::Step& step : stack.undoSteps()) steps.push_back(step.records);
+
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "join" : "take back");
+        EXPECT_FALSE(join ? stack.joinSteps({made, a}) : stack.takeBackSteps({made, a}));
+        EXPECT_TRUE(sameState(before, takeSnapshot(document)));
+        std::vector<std::vector<CommandRecord>> now;
+        for (const CommandStack::Step& step : stack.undoSteps()) now.push_back(step.records);
+        EXPECT_EQ(now, steps);
+        EXPECT_TRUE(stack.redoSteps().empty());
+        EXPECT_EQ(stack.undoSteps().front().made, made);
+    }
+}
+
 TEST_F(CommandStackTest, ClearInsideAGroupKeepsTheGroupOpen)
 {
     stack.beginGroup();
