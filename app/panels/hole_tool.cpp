@@ -119,24 +119,20 @@ void HoleTool::setHoles(std::vector<HoleDot> holes, std::optional<gp_Ax3> plane,
     }
 }
 
-std::optional<HoleTool::Placement> HoleTool::placementAt(const QPointF& position)
+HoleTool::FaceHit HoleTool::faceAt(const QPointF& position) const
 {
+    FaceHit hit;
     const Handle(V3d_View)& view = viewport_->view();
     if (view->Window().IsNull()) {
-        return std::nullopt;
+        return hit;
     }
     const Handle(AIS_InteractiveContext)& context = viewport_->context();
     const Handle(StdSelect_ViewerSelector3d)& selector = context->MainSelector();
     const double ratio = viewport_->devicePixelRatioF();
     selector->Pick(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio), view);
     const gp_Dir viewDirection = view->Camera()->Direction();
-    const gp_Pnt eye = view->Camera()->Eye();
 
     // The first face in depth order that belongs to an object and is not seen edge-on.
-    ObjectId faceObject = 0;
-    TopoDS_Face face;
-    gp_Pnt onFace;
-    std::optional<gp_Ax3> facePlane;
     for (int i = 1; i <= selector->NbPicked(); ++i) {
         const Handle(StdSelect_BRepOwner) owner = Handle(StdSelect_BRepOwner)::DownCast(selector->Picked(i));
         if (owner.IsNull() || !owner->HasShape() || owner->Shape().ShapeType() != TopAbs_FACE) {
@@ -154,12 +150,28 @@ std::optional<HoleTool::Placement> HoleTool::placementAt(const QPointF& position
         if (plane && std::abs(plane->Direction().Dot(viewDirection)) < kEdgeOnCosine) {
             continue;
         }
-        faceObject = id;
-        face = candidate;
-        onFace = selector->PickedPoint(i);
-        facePlane = plane;
-        break;
+        hit.object = id;
+        hit.face = candidate;
+        hit.point = selector->PickedPoint(i);
+        hit.plane = plane;
+        return hit;
     }
+    return hit;
+}
+
+std::optional<HoleTool::Placement> HoleTool::placementAt(const QPointF& position)
+{
+    const Handle(V3d_View)& view = viewport_->view();
+    if (view->Window().IsNull()) {
+        return std::nullopt;
+    }
+    const gp_Dir viewDirection = view->Camera()->Direction();
+    const gp_Pnt eye = view->Camera()->Eye();
+    const FaceHit under = faceAt(position);
+    const ObjectId faceObject = under.object;
+    const TopoDS_Face& face = under.face;
+    const gp_Pnt& onFace = under.point;
+    const std::optional<gp_Ax3>& facePlane = under.plane;
 
     const std::optional<gp_Ax3> plane = plane_ ? plane_ : facePlane;
     if (!plane) {
@@ -295,6 +307,11 @@ bool HoleTool::mousePress(const QPointF& position, Qt::KeyboardModifiers /*modif
     const std::optional<Placement> placement = placementAt(position);
     if (placement && placement->body != 0) {
         emit picked(placement->body, placement->face, placement->point);
+    } else if (!plane_) {
+        // A round face before any hole has no place for one: the owner says so.
+        if (const FaceHit hit = faceAt(position); hit.object != 0 && !hit.plane) {
+            emit picked(hit.object, hit.face, hit.point);
+        }
     }
     return true;
 }

@@ -107,7 +107,8 @@ public:
     void leave() override;
 
 signals:
-    /// Place mode: a click found a placement on a body.
+    /// Place mode: a click found a placement on a body, or (before any plane is set) hit a round
+    /// face of one, which has no place for a hole.
     void picked(cad::ObjectId body, const TopoDS_Face& face, const gp_Pnt& point);
     /// Move mode: the dragged hole has a new position (during the drag and at its end).
     void moved(const QString& entity, const gp_Pnt& point);
@@ -116,6 +117,15 @@ signals:
     void hoverTextChanged(const QString& text);
 
 private:
+    /// The first face under the pointer that belongs to an object and is not seen edge-on: its
+    /// object (0 for none), the face, the picked point and the face's plane (none when curved).
+    struct FaceHit {
+        ObjectId object = 0;
+        TopoDS_Face face;
+        gp_Pnt point;
+        std::optional<gp_Ax3> plane;
+    };
+    FaceHit faceAt(const QPointF& position) const;
     /// The snap candidates of the body and the visible sketches that lie on `plane` within
     /// reach of `point` (mm around it).
     std::vector<SnapCandidate> candidatesNear(ObjectId body, const gp_Ax3& plane, const gp_Pnt& point,

@@ -5,6 +5,7 @@
 
 #include <AIS_InteractiveContext.hxx>
 #include <Graphic3d_ZLayerId.hxx>
+#include <Prs3d_PointAspect.hxx>
 #include <QTimer>
 
 #include "app/rendering/document_presenter.h"
@@ -16,6 +17,7 @@ namespace cad::ui {
 namespace {
 
 constexpr int kShadedMode = 1;
+constexpr double kMarkerScale = 3.0;
 /// A preview's chordal deviation against a shown body's of the same size.
 constexpr double kPreviewCoarsening = 4.0;
 
@@ -42,6 +44,10 @@ void CardPreview::show(rendering::Viewport& view, const TopoDS_Shape& shape, con
         shape_ = new AIS_Shape(shape);
         shape_->SetColor(color);
         shape_->SetZLayer(Graphic3d_ZLayerId_Topmost);
+        if (pointMarkers_) {
+            shape_->Attributes()->SetPointAspect(new Prs3d_PointAspect(Aspect_TOM_BALL, color, kMarkerScale));
+            shape_->Attributes()->SetVertexDrawMode(Prs3d_VDM_All);
+        }
     } else {
         shape_->SetShape(shape);
         if (recolour) {

@@ -30,6 +30,9 @@ public:
     void erase(rendering::Viewport& view);
     /// Takes it out of the view and releases it.
     void remove(rendering::Viewport& view);
+    /// Draws the shape's free vertices as balls in the preview's colour (scale 3), from the next
+    /// presentation made on.
+    void setPointMarkers(bool on) { pointMarkers_ = on; }
     /// Null while there is none.
     const opencascade::handle<AIS_Shape>& presentation() const { return shape_; }
     /// Whether it is made and shown.
@@ -37,6 +40,7 @@ public:
 
 private:
     opencascade::handle<AIS_Shape> shape_;
+    bool pointMarkers_ = false;
 };
 
 /// Runs a card's preview build at once when none ran in this turn of the event loop, else once

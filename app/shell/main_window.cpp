@@ -260,6 +260,7 @@ void MainWindow::updateTitle()
 
 void MainWindow::resetForDocumentChange()
 {
+    abandonHoleCard();
     // The edited sketch belongs to the old document.
     if (sketchSession_ != nullptr) {
         sketchSession_->stop();

@@ -18,6 +18,9 @@
 #include <QString>
 
 #include <AIS_InteractiveObject.hxx>
+#include <AIS_Shape.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
 #include "app/forms/form_card.h"
@@ -70,6 +73,7 @@ class ExtrudePanel;
 class MeasurePanel;
 class MeasureTool;
 class HoleTool;
+class HolePanel;
 class CamPresenter;
 class DimensionFields;
 class DownloadWatcher;
@@ -405,6 +409,20 @@ public:
     /// Construction: the selected entity's flag when one is selected, else the drawing mode.
     void toggleConstruction(bool on);
 
+    // ---- The Dimensions card and starting a sketch (main_window_dimensions.cpp, _sketch_cards.cpp)
+
+    /// The card of the selected entity's dimensions ("dimensionsCard"); its fields commit one by one.
+    OverlayPanel* dimensionsCard() const;
+    DimensionFields* dimensionFields() const { return dimensionFields_; }
+    /// Shows the editable dimensions of the entity of the edited sketch (a spline's summary goes
+    /// on the status line instead); hides the card for no entity, an unknown one or an open form.
+    void showEntityDimensions(const std::string& entityName);
+    /// Shows the session's selected entity again while the card is visible.
+    void refreshEntityDimensions();
+    /// The Sketch action: a new sketch on the one selected flat face, else plane picking (given
+    /// again, plane picking stops).
+    void startSketch();
+
     // ---- Sketch text and footprints ------------------------------------------------------------
 
     /// The text style panel, made once with the window (its card opens it).
@@ -423,6 +441,21 @@ public:
     void footprintSelected();
     /// Places the panel's chosen footprint in the edited sketch at the point (millimetres).
     void placeSelectedFootprint(const gp_Pnt2d& at);
+    /// The text card of the edited sketch: a new text at `placement` (sketch coordinates, mm), or
+    /// the existing text `entityName` edited.
+    void openTextCard(const std::optional<gp_Pnt2d>& placement, const std::string& entityName);
+    /// The outlines of the card's text on the sketch plane, or its error.
+    void refreshTextPreview();
+    /// OK: add_text or edit_sketch_entity; the card closes when it succeeded.
+    void acceptText();
+    void closeTextPanel();
+    OverlayPanel* textCard() const;
+    /// The text preview; null while there is none.
+    const Handle(AIS_Shape) & textPreview() const { return textPreview_; }
+    /// The Insert Footprint action: the library's footprints in their card, the placing tool active.
+    void startFootprint();
+    void closeFootprintPanel();
+    OverlayPanel* footprintCard() const;
 
     // ---- Looks, body properties and canvases (main_window_looks.cpp, main_window_canvas.cpp) ---
 
@@ -493,6 +526,29 @@ public:
     /// How many preview builds the extrude and fillet cards ran.
     int extrudePreviewBuilds() const;
     int filletPreviewBuilds() const;
+    /// The Hole action: holes at the points of the last sketch selected in the browser, else at
+    /// points clicked on a flat face (in a sketch the card makes and hides on OK).
+    void startHole();
+    /// The Thread action: a thread on a picked round face, seeded from the view's selection.
+    void startThread();
+    /// Opens the card on an existing hole or thread; nothing for a name that is neither.
+    void editHole(const std::string& name);
+    /// A click of the hole tool on a face of the body: a point of the card's sketch there.
+    void placeHole(ObjectId id, const TopoDS_Face& face, const gp_Pnt& point);
+    /// Recomputes the card's subtitle, message, OK state, drag arrow and preview (at most once per
+    /// turn of the event loop).
+    void refreshHolePreview();
+    /// OK: hole, thread, edit_hole or edit_thread; the card closes when it succeeded.
+    void acceptHole();
+    /// Closes the card; with `cancel` the steps it made in a sketch of its own are taken back,
+    /// else they are joined into one undo step.
+    void closeHolePanel(bool cancel);
+    HolePanel* holePanel() const { return holePanel_; }
+    OverlayPanel* holeCard() const;
+    const CardPreview& holePreview() const { return holePreview_; }
+    int holePreviewBuilds() const;
+    /// The sketch whose points locate new holes; empty when none.
+    const std::string& holeSketch() const { return holeSketch_; }
     /// Measuring on (other cards and plane picking end) or off; never on while a sketch is edited.
     void setMeasureMode(bool on);
     MeasureTool* measureTool() const { return measureTool_; }
@@ -790,6 +846,12 @@ private:
     bool tabIntoDimensionBar(QEvent* event);
     /// The annotations overlay, the dimension editor and the sketch selection's operations.
     void buildSketchEditing();
+    /// The Dimensions card over the view, wired to the session's selection; after the bar.
+    void buildDimensionsCard();
+    /// The text and footprint cards over the view and the Sketch action's handler, wired.
+    void buildSketchCards();
+    /// A field of the Dimensions card committed: edit_sketch_entity of the selected entity.
+    void commitEntityDimension(const std::string& key, double value);
     /// Escape and focus loss in the dimension editor; true when the event was taken.
     bool dimensionEditorEvent(QEvent* event);
     /// Delete, Group and Ungroup on the edited sketch's selection.
@@ -906,6 +968,8 @@ private:
     /// Built without a Qt parent; taken down before the document and the view.
     std::unique_ptr<SketchSession> sketchSession_;
     DimensionFields* dimensionBar_ = nullptr;
+    OverlayPanel* dimensionsCard_ = nullptr;
+    DimensionFields* dimensionFields_ = nullptr;
     SketchAnnotations* sketchAnnotations_ = nullptr;
     LengthEdit* dimensionEditor_ = nullptr;
     /// The dimension the editor shows; empty while it is not in use.
@@ -928,6 +992,13 @@ private:
     std::vector<std::string> looksPicks_;
     CanvasPanel* canvasPanel_ = nullptr;
     CanvasCalibrateTool* canvasCalibrateTool_ = nullptr;
+    /// Removes the text card's preview from the view.
+    void removeTextPreview();
+    Handle(AIS_Shape) textPreview_;
+    /// The text's anchor in the sketch (mm); none while the card is closed.
+    std::optional<gp_Pnt2d> textAnchor_;
+    /// The text entity being edited; empty for a new text.
+    std::string editedTextEntity_;
 
     // The extrude, fillet and measure cards.
     void buildExtrudeCard();
@@ -942,7 +1013,8 @@ private:
     void placeFilletArrow(const GeometryObject& body, const std::string& pick, double value);
     CommandRecord extrudeRecord() const;
     CommandRecord filletRecord() const;
-    /// The drag arrow's value goes to the open form, else the extrude card, else the fillet card.
+    /// The drag arrow's value goes to the open form, else the extrude card, else the fillet card,
+    /// else the hole card.
     void routeDraggedValue(double value);
     /// Stops plane picking, when it runs, with the origin shown as the Origin action says.
     void endPlanePickingForCard();
@@ -950,6 +1022,30 @@ private:
     /// painting; the kernel's failures become the error.
     template <class T, class Work>
     Result<T> cardKernelStep(Work&& work);
+
+    // The hole card (main_window_hole.cpp, main_window_hole_preview.cpp).
+    void buildHoleCard();
+    void wireHoleTool();
+    /// Closes the hole card, the fillet card, measuring, the extrude card and plane picking.
+    void closeCardsBeforeHole();
+    /// Runs a record of the card; the step it makes is the card's own.
+    bool runHoleStep(const CommandRecord& record);
+    void buildHolePreview();
+    void buildThreadPreview();
+    void buildHolesPreview();
+    /// Closes the card of a document being replaced, taking nothing back.
+    void abandonHoleCard();
+
+    HolePanel* holePanel_ = nullptr;
+    CardPreview holePreview_;
+    PreviewThrottle* holeThrottle_ = nullptr;
+    std::string holeSketch_;
+    /// The card made `holeSketch_` itself.
+    bool holeSketchCreated_ = false;
+    /// The hole or thread being edited; empty for new ones.
+    std::string editedHole_;
+    /// The stamps (CommandStack::Step::made) of the steps the card made in its own sketch.
+    std::vector<std::int64_t> holeSteps_;
 
     ExtrudePanel* extrudePanel_ = nullptr;
     std::string extrudeProfile_;

@@ -10,6 +10,7 @@
 #include "app/panels/plane_picker.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
+#include "app/shell/modelling_cards.h"
 #include "core/cam/cam_objects.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/document.h"
@@ -129,20 +130,7 @@ void MainWindow::planeChosen(const PlaneChoice& choice)
             if (!plane) {
                 return;
             }
-            const gp_Pnt& origin = plane->Location();
-            const gp_Dir& normal = plane->Direction();
-            const gp_Dir& xDirection = plane->XDirection();
-            // Adding 0 turns a negative zero into 0, which the log and a client read more easily.
-            const auto number = [&record](const char* key, double value) { record.set(key, value + 0.0); };
-            number("origin_x", origin.X());
-            number("origin_y", origin.Y());
-            number("origin_z", origin.Z());
-            number("normal_x", normal.X());
-            number("normal_y", normal.Y());
-            number("normal_z", normal.Z());
-            number("x_dir_x", xDirection.X());
-            number("x_dir_y", xDirection.Y());
-            number("x_dir_z", xDirection.Z());
+            record = sketchRecordOnPlane(*plane);
             if (const DocumentObject* support = document_.findById(choice.objectId)) {
                 record.set("support", support->name());
             }

@@ -23,6 +23,7 @@
 #include "app/panels/extrude_panel.h"
 #include "app/panels/fillet_panel.h"
 #include "app/panels/fillet_tool.h"
+#include "app/panels/hole_panel.h"
 #include "app/panels/plane_picker.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/card_kernel_step.h"
@@ -42,7 +43,7 @@ namespace {
 
 /// The size below which a drag of the arrow changes no extrusion's distance, mm.
 constexpr double kExtrudeDragFloor = 1e-9;
-/// The value below which a drag of the arrow changes no fillet, chamfer or shell, mm.
+/// The value below which a drag of the arrow changes no fillet, chamfer, shell or hole depth, mm.
 constexpr double kFilletDragFloor = 1e-6;
 constexpr double kShellTransparency = 0.55;
 constexpr double kBlendTransparency = 0.25;
@@ -413,6 +414,10 @@ void MainWindow::routeDraggedValue(double value)
     } else if (shownOnView(filletCard_, viewport_)) {
         if (value > kFilletDragFloor) {
             filletPanel_->setRadius(value);
+        }
+    } else if (shownOnView(holeCard_, viewport_)) {
+        if (value > kFilletDragFloor) {
+            holePanel_->setDepth(value);
         }
     }
 }

@@ -1,5 +1,5 @@
 // The main window's side of sketch texts and the footprint library: the text panel and the
-// footprint panel and tool made and wired, saving a sketch as a footprint after asking its name
+// footprint panel and tool made and wired, the footprint card opened and closed, saving a sketch as a footprint after asking its name
 // (and before replacing one), removing a footprint, handing the chosen one to the tool, and
 // placing it where the tool was clicked.
 #include <QInputDialog>
@@ -10,6 +10,8 @@
 #include "app/panels/footprint_panel.h"
 #include "app/panels/footprint_tool.h"
 #include "app/panels/text_panel.h"
+#include "app/rendering/viewport.h"
+#include "app/shell/card_preview.h"
 #include "app/shell/main_window.h"
 #include "app/sketcher/sketch_session.h"
 #include "core/document/sketch_object.h"
@@ -65,6 +67,38 @@ void MainWindow::buildSketchPanels()
         if (previous) previous(unit);
         textPanel_->setUnit(unit);
     };
+}
+
+void MainWindow::startFootprint()
+{
+    if (!isEditingSketch()) {
+        return;
+    }
+    if (shownOnView(footprintCard_, viewport_) || footprintTool_->isActive()) {
+        footprintTool_->stop();
+        footprintCard_->hide();
+        viewport_->setTool(sketchSession_.get());
+        layoutOverlays();
+    }
+    sketchSession_->setTool(SketchTool::Select);
+    footprintTool_->start(sketchSession_->sketchName());
+    footprintPanel_->setFootprints(libraryFootprints(), footprintPanel_->currentName());
+    footprintTool_->setAngle(footprintPanel_->angle());
+    footprintCard_->show();
+    layoutOverlays();
+}
+
+void MainWindow::closeFootprintPanel()
+{
+    if (footprintCard_ == nullptr || (!shownOnView(footprintCard_, viewport_) && !footprintTool_->isActive())) {
+        return;
+    }
+    footprintTool_->stop();
+    footprintCard_->hide();
+    if (isEditingSketch()) {
+        viewport_->setTool(sketchSession_.get());
+    }
+    layoutOverlays();
 }
 
 void MainWindow::saveSketchAsFootprint(const QString& sketch)

@@ -23,6 +23,8 @@ void MainWindow::setupForms()
         if (hooks_.closeHolePanel) hooks_.closeHolePanel(true);
         if (hooks_.closeTextPanel) hooks_.closeTextPanel();
         if (hooks_.closeFootprintPanel) hooks_.closeFootprintPanel();
+        // The form takes the top-right spot the entity's dimensions held.
+        if (dimensionsCard_ != nullptr) dimensionsCard_->hide();
         if (hooks_.isMeasuring && hooks_.setMeasureMode && hooks_.isMeasuring()) hooks_.setMeasureMode(false);
     };
     host.sketchName = [this] { return hooks_.sketchName ? hooks_.sketchName() : QString(); };

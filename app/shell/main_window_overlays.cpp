@@ -88,6 +88,7 @@ void MainWindow::buildOverlays()
 
     // Hidden until a card or form shows it; they route its values.
     dragHandle_ = new DragHandle(viewport_);
+    buildHoleCard();
     buildFilletCard();
     buildMeasureCard();
     buildLooksCard();
@@ -162,6 +163,7 @@ void MainWindow::layoutOverlays()
         formCard_->form().fitHeight(overlay::layOut(input).formHeight);
     }
     const std::pair<QWidget*, int> cardWidths[] = {
+        {dimensionsCard_, 280},
         {formCard_ != nullptr ? formCard_->card() : nullptr, kFormCardWidth},
         {textCard_, 300}, {footprintCard_, 290}, {holeCard_, 320}, {filletCard_, 300},
         {looksCard_, 300}, {canvasCard_, 300}, {measureCard_, 300}, {extrudeCard_, 300}};

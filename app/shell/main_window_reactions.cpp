@@ -65,6 +65,7 @@ void MainWindow::onCommandEvent(const CommandEvent& event)
         if (hooks_.refreshSketch) {
             hooks_.refreshSketch();
         }
+        refreshEntityDimensions();
         if (document_.findByName(hooks_.sketchName().toStdString()) == nullptr && hooks_.stopSketch) {
             hooks_.stopSketch();
         }

@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kToolCount = 20;
 
-/// Whether the session handles the tool's input: selecting, the drawing and editing tools,
-/// dimensions and constraints. Text placement has no handler yet; its action stays off.
-bool sessionHandles(int tool)
-{
-    const auto value = static_cast<SketchTool>(tool);
-    return value != SketchTool::Text;
-}
-
 }  // namespace
 
 void MainWindow::buildSketchSession()
@@ -81,7 +73,6 @@ void MainWindow::buildSketchSession()
         refreshDimensionBar();
         dimensionBar_->startTyping(text);
     });
-    connect(session, &SketchSession::selectionChanged, this, [this] { refreshActionStates(); });
     connect(session, &SketchSession::constraintSelectionChanged, this, [this] { refreshActionStates(); });
     connect(session, &SketchSession::hoverTextChanged, this, &MainWindow::showHoverText);
 
@@ -89,7 +80,7 @@ void MainWindow::buildSketchSession()
     hooks_.sketchName = [this] { return QString::fromStdString(sketchSession_->sketchName()); };
     hooks_.sketchTool = [this] { return static_cast<int>(sketchSession_->tool()); };
     hooks_.setSketchTool = [this](int tool) {
-        if (tool >= 0 && tool < kToolCount && sessionHandles(tool)) {
+        if (tool >= 0 && tool < kToolCount) {
             sketchSession_->setTool(static_cast<SketchTool>(tool));
         }
     };
@@ -124,8 +115,10 @@ void MainWindow::buildSketchSession()
         sketchSession_->setUnit(unit);
         dimensionBar_->setUnit(unit);
     };
+    buildDimensionsCard();
     buildSketchEditing();
     buildSketchPanels();
+    buildSketchCards();
 }
 
 void MainWindow::endSketchSession()
@@ -135,6 +128,7 @@ void MainWindow::endSketchSession()
     }
     // The window is being taken apart: the session leaves the view without telling it.
     disconnect(sketchSession_.get(), nullptr, this, nullptr);
+    removeTextPreview();
     delete footprintTool_;
     footprintTool_ = nullptr;
     sketchSession_->stop();
@@ -186,11 +180,6 @@ void MainWindow::setSketchMode(bool active)
     updateToolStrips();
     finishSketchButton_->setVisible(active);
     setSketchActionsEnabled(active);
-    for (const auto& [action, tool] : actions_.sketchTools) {
-        if (!sessionHandles(tool)) {
-            action->setEnabled(false);
-        }
-    }
     if (!active) {
         if (footprintCard_ != nullptr && footprintCard_->isVisible() && hooks_.closeFootprintPanel) {
             hooks_.closeFootprintPanel();

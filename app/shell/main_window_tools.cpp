@@ -15,6 +15,7 @@ void MainWindow::buildModellingTools()
     connect(filletTool_, &FilletTool::hoverTextChanged, this, &MainWindow::showHoverText);
     connect(holeTool_, &HoleTool::hoverTextChanged, this, &MainWindow::showHoverText);
     wireFilletTool();
+    wireHoleTool();
 }
 
 void MainWindow::endModellingTools()
@@ -32,6 +33,11 @@ void MainWindow::endModellingTools()
     }
     delete filletTool_;
     filletTool_ = nullptr;
+    if (holeTool_ != nullptr) {
+        holeTool_->disconnect(this);
+        holeTool_->stop();
+    }
+    holePreview_.remove(*viewport_);
     delete holeTool_;
     holeTool_ = nullptr;
 }

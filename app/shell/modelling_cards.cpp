@@ -1,4 +1,4 @@
-// The fillet card's kinds and the face normal its drag arrow follows.
+// The fillet card's kinds, the face normal its drag arrow follows, and a sketch's record on a plane.
 #include "app/shell/modelling_cards.h"
 
 #include <BRep_Tool.hxx>
@@ -48,6 +48,26 @@ std::optional<gp_Dir> faceNormalAt(const TopoDS_Face& face, const gp_Pnt& point)
         normal.Reverse();
     }
     return gp_Dir(normal);
+}
+
+CommandRecord sketchRecordOnPlane(const gp_Ax3& plane)
+{
+    CommandRecord record("create_sketch");
+    const gp_Pnt& origin = plane.Location();
+    const gp_Dir& normal = plane.Direction();
+    const gp_Dir& xDirection = plane.XDirection();
+    // Adding 0 turns a negative zero into 0, which the log and a client read more easily.
+    const auto number = [&record](const char* key, double value) { record.set(key, value + 0.0); };
+    number("origin_x", origin.X());
+    number("origin_y", origin.Y());
+    number("origin_z", origin.Z());
+    number("normal_x", normal.X());
+    number("normal_y", normal.Y());
+    number("normal_z", normal.Z());
+    number("x_dir_x", xDirection.X());
+    number("x_dir_y", xDirection.Y());
+    number("x_dir_z", xDirection.Z());
+    return record;
 }
 
 }  // namespace cad::ui

@@ -1,5 +1,5 @@
-// What the window's fillet card is made of: the rows of its three kinds, and a face's normal at
-// a point, which its drag arrow follows.
+// What the window's cards are made of: the fillet card's rows of its three kinds, a face's normal
+// at a point, which its drag arrow follows, and the create_sketch record of a plane.
 #pragma once
 
 #include <array>
@@ -7,7 +7,14 @@
 
 #include <TopoDS_Face.hxx>
 #include <gp_Dir.hxx>
+#include <vector>
+
+#include <TopoDS_Face.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
+
+#include "core/commands/command_record.h"
 
 namespace cad::ui {
 
@@ -32,5 +39,13 @@ const std::array<FilletKindRow, 3>& filletKinds();
 /// face's orientation; nothing when the point does not project onto the surface or the surface
 /// has no normal there.
 std::optional<gp_Dir> faceNormalAt(const TopoDS_Face& face, const gp_Pnt& point);
+
+/// Whether the face is flat and lies in one of the planes: normals within 1e-9 of parallel (either
+/// way) and its plane within 1e-6 mm of the listed one.
+bool faceInPlanes(const std::vector<gp_Pln>& planes, const TopoDS_Face& face);
+
+/// A create_sketch record on the plane: its location (`origin_x`...), normal (`normal_x`...) and
+/// X direction (`x_dir_x`...) as numbers, a negative zero written as 0.
+CommandRecord sketchRecordOnPlane(const gp_Ax3& plane);
 
 }  // namespace cad::ui

@@ -239,23 +239,14 @@ TEST_F(MainWindowSketchPanels, TheFootprintPanelOverTheViewPlacesOneCopyPerClick
     ASSERT_TRUE(session().isActive());
     settleCamera();
 
-    // Hosted as the footprint card hosts it: a card over the view.
+    // The Insert Footprint action opens the window's card over the library and starts the tool.
     FootprintPanel& panel = *window().footprintPanel();
-    static OverlayPanel* card = nullptr;
-    if (card == nullptr) {
-        card = new OverlayPanel("Footprint", "footprint", &panel, &view());
-    }
-    panel.show();
-    card->show();
-    card->adjustSize();
-    card->setGeometry(view().width() - 300, 140, 290, card->sizeHint().height());
-    card->raise();
-    window().footprintTool()->start("Sketch2");
-    panel.setFootprints(listFootprints(footprintFolder().value()), QString());
+    window().windowActions().insertFootprint->trigger();
+    ASSERT_TRUE(window().footprintCard()->isVisibleTo(&view()));
+    ASSERT_TRUE(window().footprintTool()->isActive());
     auto* list = panel.findChild<QListWidget*>("footprintList");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "Bracket");
-    card->setGeometry(view().width() - 300, 140, 290, card->sizeHint().height());
     ASSERT_TRUE(window().footprintTool()->footprint().has_value());
 
     moveTo(10.0, 5.0);
@@ -324,7 +315,12 @@ TEST_F(MainWindowSketchPanels, TheFootprintPanelOverTheViewPlacesOneCopyPerClick
     EXPECT_EQ(question, "Remove 'Bracket' from the footprint library?");
     EXPECT_TRUE(footprintFiles().isEmpty());
     EXPECT_EQ(list->count(), 0);
-    card->hide();
+    // Done closes the card and gives the view back to the sketch session.
+    for (QPushButton* button : panel.findChildren<QPushButton*>()) {
+        if (button->text() == "Done") button->click();
+    }
+    EXPECT_FALSE(window().footprintCard()->isVisibleTo(&view()));
+    EXPECT_FALSE(window().footprintTool()->isActive());
 }
 
 }  // namespace
