@@ -16,6 +16,7 @@
 #include <TopoDS.hxx>
 
 #include "app/chrome/drag_handle.h"
+#include "app/chrome/object_browser.h"
 #include "app/chrome/overlay_panel.h"
 #include "app/panels/fillet_tool.h"
 #include "app/panels/hole_panel.h"
@@ -140,6 +141,36 @@ TEST_F(MainWindowHoleCard, CancelTakesBackOnlyTheCardsOwnSteps)
     call("undo");
     EXPECT_FALSE(answers("get_body", {{"body", "Box2"}}));
     EXPECT_EQ(undoList(), before);
+}
+
+TEST_F(MainWindowHoleCard, ASketchChosenFirstTakesTheClicksAsStepsOfTheirOwnAndStaysVisible)
+{
+    box();
+    call("create_sketch", {{"on", "Box1/Box1.top"}, {"name", "Holes"}});
+    call("add_point", {{"sketch", "Holes"}, {"x", 5}, {"y", 5}});
+    const DocumentObject* holes = window().document().objectNamed("Holes");
+    ASSERT_NE(holes, nullptr);
+    window().browser()->selectObjects({holes->id()});
+    settle();
+    window().startHole();
+    ASSERT_TRUE(cardShown());
+    EXPECT_EQ(window().holeSketch(), "Holes");
+    EXPECT_FALSE(panel()->findChild<QWidget*>("holePlacement")->isVisible()) << "no Place / Move row";
+    EXPECT_EQ(text(panel(), "panelSubtitle"), "1 hole in Box1");
+    const std::size_t steps = undoList().size();
+    clickTop(10, 10);
+    clickTop(30, 30);
+    EXPECT_EQ(text(panel(), "panelSubtitle"), "3 holes in Box1");
+    EXPECT_EQ(undoList().size(), steps + 2) << "each point is a step of its own";
+    ran.clear();
+    press(okButton(panel()));
+    EXPECT_FALSE(cardShown());
+    ASSERT_EQ(ran.size(), 1u) << "no set_visibility for a chosen sketch";
+    EXPECT_EQ(ran[0].string("sketch").value_or(""), "Holes");
+    EXPECT_TRUE(window().document().objectNamed("Holes")->visible());
+    call("undo");
+    EXPECT_NEAR(volume("Box1"), 32000.0, 1e-6);
+    EXPECT_EQ(undoList().size(), steps + 2) << "the points stay";
 }
 
 TEST_F(MainWindowHoleCard, ARefusedFirstSketchHoldsNothingOpen)
