@@ -50,8 +50,9 @@ void disturb(rendering::Viewport& view)
 
 TEST_F(MainWindowActionKeys, HookedKeysDoNothingUntilTheirHandlerExists)
 {
-    // The window fills Extrude's and Measure's handlers itself: taken away here.
+    // The window fills Extrude's, Hole's and Measure's handlers itself: taken away here.
     window().hooks().startExtrude = nullptr;
+    window().hooks().startHole = nullptr;
     window().hooks().setMeasureMode = nullptr;
     window().refreshActionStates();
     std::vector<std::unique_ptr<QSignalSpy>> spies;

@@ -234,13 +234,15 @@ TEST_F(MainWindowActions, NoKeySequenceIsBoundTwice)
 
 TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
 {
-    // The window fills the feature and pattern forms', Extrude's, Measure's and the catalogue
-    // import's handlers itself: taken away here, given back after.
+    // The window fills the feature and pattern forms', Extrude's, Hole's, Sketch's, Measure's and
+    // the catalogue import's handlers itself: taken away here, given back after.
     struct Restore {
         MainWindow& window;
         std::function<void(const QString&, const QString&)> openFeatureForm = window.hooks().openFeatureForm;
         std::function<void(const QString&, const QString&)> openPatternForm = window.hooks().openPatternForm;
         std::function<void()> startExtrude = window.hooks().startExtrude;
+        std::function<void()> startHole = window.hooks().startHole;
+        std::function<void()> startSketch = window.hooks().startSketch;
         std::function<void(bool)> setMeasureMode = window.hooks().setMeasureMode;
         std::function<void(const QString&, bool)> importCatalogPart = window.hooks().importCatalogPart;
         ~Restore()
@@ -249,6 +251,8 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
             window.hooks().openFeatureForm = openFeatureForm;
             window.hooks().openPatternForm = openPatternForm;
             window.hooks().startExtrude = startExtrude;
+            window.hooks().startHole = startHole;
+            window.hooks().startSketch = startSketch;
             window.hooks().setMeasureMode = setMeasureMode;
             window.refreshActionStates();
         }
@@ -256,6 +260,8 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
     window().hooks().openFeatureForm = nullptr;
     window().hooks().openPatternForm = nullptr;
     window().hooks().startExtrude = nullptr;
+    window().hooks().startHole = nullptr;
+    window().hooks().startSketch = nullptr;
     window().hooks().setMeasureMode = nullptr;
     window().hooks().importCatalogPart = nullptr;
     window().refreshActionStates();
