@@ -1,0 +1,45 @@
+// The rows of the operation form: five builders that append a row to a form description and hand
+// it back (so that the caller can still set its show-when rule or tooltip), and each machining
+// kind's Passes and Linking rows. Lengths are millimetres, angles degrees.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "app/forms/feature_form.h"
+
+namespace cad::ui {
+
+/// A length, angle or plain number row.
+FeatureForm::Field& addNumberField(FeatureForm::Spec& spec, const QString& key, const QString& label,
+                                   FeatureForm::FieldKind kind, double value, const QString& section,
+                                   const QString& tooltip = {});
+/// A choice row; `labels` are the texts shown for `values`.
+FeatureForm::Field& addChoiceField(FeatureForm::Spec& spec, const QString& key, const QString& label,
+                                   const QStringList& values, const QStringList& labels, const QString& value,
+                                   const QString& section);
+FeatureForm::Field& addFlagField(FeatureForm::Spec& spec, const QString& key, const QString& label, bool on,
+                                 const QString& section);
+FeatureForm::Field& addIntegerField(FeatureForm::Spec& spec, const QString& key, const QString& label, int value,
+                                    int minimum, int maximum, const QString& section);
+/// A drop-down of the height references (stock top and bottom, model top and bottom, selection,
+/// work zero) in the "Heights" section.
+FeatureForm::Field& addHeightReferenceField(FeatureForm::Spec& spec, const QString& key, const QString& label,
+                                            const QString& value);
+
+/// An entry of the "Rest machining after" choice: an operation's name and the text shown for it.
+struct OperationChoice {
+    QString value;
+    QString label;
+};
+
+/// The kind's rows of the "Passes" section. `restFrom` lists the setup's other operations for the
+/// pocket's "Rest machining after" drop-down, after its "None" entry (which this adds).
+void appendPassFields(FeatureForm::Spec& spec, const std::string& kind, const std::vector<OperationChoice>& restFrom);
+/// The kind's rows of the "Linking" section; facing, drilling, V-carving and thread milling have none.
+void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind);
+
+}  // namespace cad::ui
