@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "app/cam_workspace/cam_helpers.h"
+#include "app/cam_workspace/operation_fields.h"
 #include "app/forms/feature_form.h"
 #include "core/base/json.h"
 #include "core/base/result.h"
@@ -20,6 +22,7 @@
 #include "core/document/document_object.h"
 
 namespace cad {
+class CamOperation;
 class Document;
 }
 
@@ -75,5 +78,60 @@ std::vector<std::string> boxWorkZeroNames();
 /// The setup form: a new setup for an empty name, else an edit of that setup (nothing opens when
 /// no setup has that name).
 void openSetupForm(FormCard& card, const CamFormWindow& window, const std::string& setupName);
+
+// ---- The operation form ------------------------------------------------------------------------
+
+/// What the operation form's record depends on besides its fields.
+struct OperationFormState {
+    /// The edited operation's name; empty for a new operation.
+    std::string operationName;
+    /// The strategy word: facing, pocket, ..., stop.
+    std::string kind;
+    /// The setup a new operation goes into.
+    std::string setupName;
+};
+
+/// What the tool-change handler remembers for the life of one form.
+struct OperationToolState {
+    /// The library tools as collected when the form opened.
+    std::vector<LibraryToolEntry> tools;
+    /// The tool choice the presets were last listed for; starts as U+0001 so the first refresh lists them.
+    QString lastSeen = QString(QChar(0x0001));
+    /// The edited operation's name; empty for a new operation.
+    std::string operationName;
+    /// The edited operation's stored preset, selected as soon as the preset list holds it.
+    std::optional<std::string> storedPreset;
+};
+
+/// Whether an operation of `kind` offers `tool`: drilling every tool, chamfer and V-carve pointed
+/// tools, thread milling thread mills, the other kinds milling tools that are no hole tools.
+bool kindOffersTool(const std::string& kind, const cam::Tool& tool);
+/// The tool choice's value of a library tool: its file's path, U+001F, its key.
+QString toolChoiceValue(const LibraryToolEntry& entry);
+/// The operation's tool as its last evaluation resolved it; none when the evaluation failed.
+std::optional<cam::Tool> resolvedTool(const CamOperation& operation);
+
+/// The Tool section's six fields. `current` is the edited operation's tool (a default tool when it
+/// has none resolved), offered first as "Current: ..."; none for a new operation.
+void appendToolFields(FeatureForm::Spec& spec, const std::string& kind, const std::vector<LibraryToolEntry>& tools,
+                      const std::optional<cam::Tool>& current, units::Length unit);
+/// The tool-change handler: lists the chosen tool's presets in the preset choice whenever the tool
+/// choice changed since the last call.
+void updatePresetChoices(FeatureForm& form, OperationToolState& state, const Document& document);
+
+/// The whole description of a machining operation's form.
+FeatureForm::Spec operationFormSpec(const std::string& kind, bool editing, const std::vector<LibraryToolEntry>& tools,
+                                    const std::optional<cam::Tool>& current,
+                                    const std::vector<OperationChoice>& restFrom, units::Length unit);
+/// The add_operation or edit_operation record of a machining operation's form.
+Result<CommandRecord> operationFormRecord(const FeatureForm& form, const OperationFormState& state);
+/// Loads an existing operation's stored values into its form; the stored preset is only noted in
+/// `tools`, to be selected once listed.
+void loadStoredOperation(FeatureForm& form, const Json& stored, OperationToolState& tools);
+
+/// The operation form: a new operation of `kind` for an empty name, else an edit of that operation
+/// (nothing happens when no operation has that name). A program stop ("stop") gets a form of its own.
+void openOperationForm(FormCard& card, const CamFormWindow& window, const std::string& kind,
+                       const std::string& name);
 
 }  // namespace cad::ui

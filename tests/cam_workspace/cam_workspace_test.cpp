@@ -155,21 +155,21 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
     struct Expected {
         const char* name;
         const char* text;
-        bool enabled;  // before the forms and dialogs lend their handlers
+        bool enabled;  // as the window starts, its forms and dialogs lending their handlers
     };
     const Expected actions[] = {
         {"newSetup", "New Setup", true},
-        {"facingOperation", "Facing", false},
-        {"pocketOperation", "Pocket", false},
-        {"adaptiveOperation", "Adaptive Clearing", false},
-        {"contourOperation", "Contour", false},
-        {"drillingOperation", "Drilling", false},
-        {"chamferOperation", "Chamfer", false},
-        {"traceOperation", "Trace", false},
-        {"boreOperation", "Bore", false},
-        {"threadMillOperation", "Thread Mill", false},
-        {"vcarveOperation", "V-Carve", false},
-        {"stopOperation", "Program Stop", false},
+        {"facingOperation", "Facing", true},
+        {"pocketOperation", "Pocket", true},
+        {"adaptiveOperation", "Adaptive Clearing", true},
+        {"contourOperation", "Contour", true},
+        {"drillingOperation", "Drilling", true},
+        {"chamferOperation", "Chamfer", true},
+        {"traceOperation", "Trace", true},
+        {"boreOperation", "Bore", true},
+        {"threadMillOperation", "Thread Mill", true},
+        {"vcarveOperation", "V-Carve", true},
+        {"stopOperation", "Program Stop", true},
         {"showStock", "Show Stock", true},
         {"postSetup", "Post", true},
         {"toolLibrary", "Tool Library", true},

@@ -1,0 +1,297 @@
+// The operation form in the window: what it says when the setup, the library or the tool is
+// missing, which tools each kind offers, the program stop made without any library, and editing,
+// where the form's preview takes the place of the operation's toolpath until OK or Cancel.
+#include <filesystem>
+#include <functional>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/cam_workspace/cam_helpers.h"
+#include "app/cam_workspace/tool_library_dialog.h"
+#include "app/rendering/cam_presenter.h"
+#include "core/cam/cam_objects.h"
+#include "core/cam/tool_library.h"
+#include "tests/cam_workspace/cam_form_fixture.h"
+#include "tests/support/program_folder.h"
+
+namespace cad::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OperationForm : public CamFormTest {
+protected:
+    void SetUp() override
+    {
+        CamFormTest::SetUp();
+        fs::remove_all(toolsFolder());
+    }
+    void TearDown() override
+    {
+        if (ToolLibraryDialog* dialog = window().toolLibraryDialog()) dialog->hide();
+        CamFormTest::TearDown();
+        fs::remove_all(toolsFolder());
+    }
+
+    static std::string toolsFolder() { return dataFolder() + "/tools"; }
+    static std::string fusionLibrary() { return toolsFolder() + "/fusion_export.json"; }
+    void importFusion()
+    {
+        const std::string library = cad::test::besideProgram(KCAD_CAM_TEST_DATA) + "/fusion_export.json";
+        call("import_tool_library", {{"path", library}, {"replace", true}});
+    }
+    /// A library "shop" of the hole tools a pocket never offers, and a thread mill.
+    static void saveShopLibrary()
+    {
+        cam::ToolLibrary library;
+        library.name = "shop";
+        const struct {
+            cam::ToolType type;
+            int number;
+            const char* description;
+            double diameter;
+        } tools[] = {{cam::ToolType::Tap, 11, "M8 tap", 8.0},
+                     {cam::ToolType::Reamer, 12, "8 reamer", 8.0},
+                     {cam::ToolType::Countersink, 13, "90 sink", 12.0},
+                     {cam::ToolType::SpotDrill, 14, "spot", 10.0},
+                     {cam::ToolType::ThreadMill, 15, "M8 thread mill", 6.0}};
+        for (const auto& t : tools) {
+            cam::Tool tool;
+            tool.type = t.type;
+            tool.number = t.number;
+            tool.description = t.description;
+            tool.diameter = t.diameter;
+            library.tools.push_back(tool);
+        }
+        ASSERT_TRUE(cam::saveToolLibrary(library, toolsFolder() + "/shop.json").ok());
+    }
+    /// A 60 x 40 x 20 box on the LinuxCNC mill.
+    void buildBoxSetup()
+    {
+        call("create_box", {{"width", 60}, {"depth", 40}, {"height", 20}});
+        call("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Box1"}});
+    }
+    /// The entries of the drop-down with this label, joined by " | ".
+    std::string entries(const QString& label)
+    {
+        QStringList texts;
+        if (QComboBox* combo = comboField(label)) {
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        }
+        return texts.join(" | ").toStdString();
+    }
+    /// Unfolds a collapsed section of the open form.
+    void unfold(const QString& section)
+    {
+        for (QPushButton* header : form().findChildren<QPushButton*>("formSection")) {
+            if (header->accessibleName() == section) {
+                QTest::mouseClick(header, Qt::LeftButton);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no section " << section.toStdString();
+    }
+    bool shown(const Handle(AIS_InteractiveObject) & object)
+    {
+        return !object.IsNull() && view().context()->IsDisplayed(object);
+    }
+};
+
+TEST_F(OperationForm, WhatIsMissingIsSaidAndEachKindOffersItsTools)
+{
+    // No setup: the toast, then the setup form, in the Machine workspace.
+    camAction("facingOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(window().machineWorkspace());
+    EXPECT_EQ(toastText(), "Add a setup first: the machine, the bodies and the stock.");
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().spec().title, "New Setup");
+    clickCancel();
+
+    // No library: the toast, then the tool library dialog.
+    buildBoxSetup();
+    executed.clear();
+    camAction("pocketOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(toastText(), "Import a tool library first.");
+    EXPECT_FALSE(window().isFormOpen());
+    ASSERT_NE(window().toolLibraryDialog(), nullptr);
+    EXPECT_TRUE(window().toolLibraryDialog()->isVisible());
+    window().toolLibraryDialog()->hide();
+
+    // One library: a pocket offers its milling tools, the drill and the laser not, and no label
+    // names the library. Without geometry nothing is built and OK waits.
+    importFusion();
+    executed.clear();
+    camAction("pocketOperation")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().spec().title, "Pocket");
+    EXPECT_EQ(entries("Tool"), "T3  1/4 flat  (6.35 mm) | T3  90° chamfer  (6 mm)");
+    EXPECT_EQ(comboField("Preset")->currentText(), "The tool's first");
+    EXPECT_EQ(comboField("Coolant")->currentText(), "The preset's");
+    EXPECT_FALSE(okButton()->isEnabled());
+    EXPECT_TRUE(form().message().isEmpty()) << form().message().toStdString();
+    EXPECT_FALSE(shown(card().previewPresentation()));
+    screenshot("operation_form_pocket_without_geometry");
+
+    // A thread mill without any thread mill to offer.
+    camAction("threadMillOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form().spec().title, "Thread Mill");
+    EXPECT_EQ(entries("Tool"), "");
+    form().setPicks("geometry", {"Box1/Box1.top"});
+    EXPECT_EQ(form().message(), "Choose a tool.");
+    EXPECT_FALSE(okButton()->isEnabled());
+    clickCancel();
+
+    // Two library files: every label names its library, even where the kind's filter leaves the
+    // tools of one library only; a pocket takes the second's thread mill but none of its hole tools.
+    saveShopLibrary();
+    camAction("pocketOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(entries("Tool"),
+              "T3  1/4 flat  (6.35 mm)  ·  fusion_export | T3  90° chamfer  (6 mm)  ·  fusion_export"
+              " | T15  M8 thread mill  (6 mm)  ·  shop");
+    camAction("threadMillOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(entries("Tool"), "T15  M8 thread mill  (6 mm)  ·  shop");
+    // A chamfer takes pointed tools only (the drill's tip is pointed, a tap's not); drilling every tool.
+    camAction("chamferOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(entries("Tool"),
+              "T3  90° chamfer  (6 mm)  ·  fusion_export | T7  6.8 drill  (6.8 mm)  ·  fusion_export");
+    camAction("drillingOperation")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(comboField("Tool")->count(), 9) << entries("Tool");
+    clickCancel();
+    EXPECT_TRUE(executed.empty());
+}
+
+TEST_F(OperationForm, AProgramStopNeedsNoLibraryAndIsTheStopAddOperationMakes)
+{
+    buildBoxSetup();
+    executed.clear();
+    camAction("stopOperation")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().spec().title, "Program Stop");
+    auto* message = form().findChild<QLineEdit*>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->accessibleName(), "Message");
+    QTest::keyClicks(message, "Flip the part");
+    auto* optional = form().findChild<QToolButton*>("flagField");
+    ASSERT_NE(optional, nullptr);
+    EXPECT_EQ(optional->text(), "Only on optional stop (M1)");
+    QTest::mouseClick(optional, Qt::LeftButton);
+    QApplication::processEvents();
+    screenshot("operation_form_stop");
+    clickOk();
+    ASSERT_EQ(executed.size(), 1u);
+    const std::string stop = executed[0].string("name").value_or("");
+    EXPECT_EQ(executed[0].toText(),
+              "add_operation(setup=\"Setup1\", strategy=\"stop\", message=\"Flip the part\", "
+              "optional_stop=true, name=\"" +
+                  stop + "\")");
+
+    // Opened again, it shows what it stores and an untouched OK names the stop and nothing new.
+    window().hooks().openOperationForm("stop", QString::fromStdString(stop));
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().spec().title, "Edit Program Stop");
+    EXPECT_EQ(form().text("message"), "Flip the part");
+    EXPECT_TRUE(form().flag("optional_stop"));
+    clickOk();
+    ASSERT_EQ(executed.size(), 2u);
+    EXPECT_EQ(executed[1].toText(),
+              "edit_operation(operation=\"" + stop + "\", message=\"Flip the part\", optional_stop=true)");
+
+    const std::string viaForm = objectNow(stop);
+    const std::string viaMcp = objectMadeByMcp(stop, [&] {
+        buildBoxSetup();
+        call("add_operation", {{"setup", "Setup1"},
+                               {"strategy", "stop"},
+                               {"message", "Flip the part"},
+                               {"optional_stop", true}});
+    });
+    EXPECT_FALSE(viaForm.empty());
+    EXPECT_EQ(viaForm, viaMcp);
+    // A name that is no operation opens nothing.
+    window().hooks().openOperationForm("stop", "Box1");
+    EXPECT_FALSE(window().isFormOpen());
+}
+
+TEST_F(OperationForm, EditingSwapsTheToolpathForThePreviewAndKeepsTheToolUnlessAnotherIsChosen)
+{
+    buildDrilledPart();
+    call("add_operation", {{"strategy", "facing"},
+                           {"library", "fusion_export"},
+                           {"tool", "1/4 flat"},
+                           {"preset", "Aluminium"},
+                           {"coolant", "mist"}});
+    window().setMachineWorkspace(true);
+    view().fitAll();
+    const auto* drilling = document().findAs<const CamOperation>("Drilling1");
+    ASSERT_NE(drilling, nullptr);
+    CamPresenter* presenter = window().camPresenter();
+    const Handle(AIS_Shape) stored = presenter->operationShapes(drilling->id())[0];
+    render();
+    ASSERT_TRUE(shown(stored));
+    screenshot("operation_form_before_edit");
+    executed.clear();
+
+    window().hooks().openOperationForm("drilling", "Drilling1");
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().spec().title, "Edit Drilling");
+    EXPECT_EQ(comboField("Tool")->currentText(), "Current: T7  6.8 drill  (6.8 mm)");
+    EXPECT_EQ(presenter->editedOperation(), drilling->id());
+    EXPECT_EQ(presenter->currentOperation(), 0u);
+    EXPECT_EQ(form().picks("geometry"), std::vector<std::string>{"Box1/Extrude1.side.Circle1"});
+    EXPECT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
+    unfold("Heights");
+    type("Clearance", "40");
+    render();
+    EXPECT_FALSE(shown(stored)) << "the stored toolpath gives way to the preview";
+    EXPECT_TRUE(shown(card().previewPresentation()));
+    screenshot("operation_form_edit_preview");
+
+    clickCancel();
+    EXPECT_TRUE(executed.empty());
+    EXPECT_EQ(presenter->editedOperation(), 0u);
+    EXPECT_TRUE(shown(stored)) << "Cancel brings the stored toolpath back";
+    EXPECT_FALSE(shown(card().previewPresentation()));
+    screenshot("operation_form_after_cancel");
+
+    // Untouched, the record names neither library nor tool.
+    window().hooks().openOperationForm("drilling", "Drilling1");
+    clickOk();
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].name, "edit_operation");
+    EXPECT_EQ(executed[0].find("library"), nullptr) << executed[0].toText();
+    EXPECT_EQ(executed[0].find("tool"), nullptr);
+    EXPECT_EQ(executed[0].string("operation"), "Drilling1");
+
+    // Another tool writes both, and lists its presets.
+    window().hooks().openOperationForm("drilling", "Drilling1");
+    chooseInCombo("Tool", "T3  1/4 flat  (6.35 mm)");
+    EXPECT_EQ(entries("Preset"), "The tool's first | Aluminium");
+    clickOk();
+    ASSERT_EQ(executed.size(), 2u);
+    EXPECT_EQ(executed[1].string("library"), fusionLibrary()) << executed[1].toText();
+    EXPECT_EQ(executed[1].string("tool"), "t-1");
+    EXPECT_EQ(document().findAs<const CamOperation>("Drilling1")->params()["tool"]["description"],
+              "1/4 flat");
+
+    // A stored preset and coolant open as chosen.
+    window().hooks().openOperationForm("facing", "Facing1");
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().choice("preset"), "Aluminium");
+    EXPECT_EQ(form().choice("coolant"), "mist");
+    clickCancel();
+}
+
+}  // namespace
+}  // namespace cad::ui::test
