@@ -101,6 +101,177 @@ protected:
     }
 };
 
+TEST_F(OperationForm, NewOperationsAreTheOperationsAddOperationMakes)
+{
+    const auto pocketCut = [&] {
+        buildDrilledPart();
+        call("create_sketch", {{"on", "Box1/Box1.top"}});
+        call("add_rectangle", {{"sketch", "Sketch2"}, {"x1", 10}, {"y1", -15}, {"x2", 25}, {"y2", 15}});
+        call("extrude", {{"sketch", "Sketch2"}, {"distance", -5}, {"operation", "cut"}, {"target", "Box1"}});
+    };
+    const std::string hole = "Box1/Extrude1.side.Circle1";
+    const std::string floor = "Box1/Extrude2.end";
+    const Json fusion = fusionLibrary();
+    // What a client sends for each, written out in the order the form writes it.
+    // clang-format off
+    const Json facing = {
+        {"setup", "Setup1"}, {"strategy", "facing"}, {"library", fusion}, {"tool", "t-1"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 0}, {"feed", 0}, {"plunge_feed", 0}, {"stepover", 0}, {"stepdown", 0},
+        {"top_from", "stock_top"}, {"bottom_from", "model_top"}, {"pattern", "spiral"}, {"direction", "climb"},
+        {"top_offset", 0}, {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"from_center", false}};
+    const Json zigzag = {
+        {"setup", "Setup1"}, {"strategy", "facing"}, {"library", fusion}, {"tool", "t-1"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 0}, {"feed", 0}, {"plunge_feed", 0}, {"stepover", 0}, {"stepdown", 0},
+        {"top_from", "stock_top"}, {"bottom_from", "model_top"}, {"pattern", "zigzag"}, {"direction", "climb"},
+        {"top_offset", 0}, {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"angle", 30}};
+    const Json rpmAndDepth = {
+        {"setup", "Setup1"}, {"strategy", "facing"}, {"library", fusion}, {"tool", "t-1"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 0}, {"feed", 0}, {"plunge_feed", 0}, {"stepover", 0}, {"stepdown", 0},
+        {"top_from", "stock_top"}, {"bottom_from", "model_top"}, {"pattern", "spiral"}, {"direction", "climb"},
+        {"top_offset", 0}, {"bottom_offset", -2}, {"clearance", 15}, {"retract", 5}, {"from_center", false}};
+    const Json drill = {
+        {"setup", "Setup1"}, {"strategy", "drilling"}, {"library", fusion}, {"tool", "t-3"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 3000}, {"feed", 300}, {"plunge_feed", 0}, {"geometry", hole},
+        {"top_from", "selection"}, {"bottom_from", "selection"}, {"cycle", "drill"}, {"top_offset", 0},
+        {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"spot_diameter", 0}, {"breakthrough_depth", 0},
+        {"breakthrough_feed", 0}, {"full_diameter", false}};
+    const Json peck = {
+        {"setup", "Setup1"}, {"strategy", "drilling"}, {"library", fusion}, {"tool", "t-3"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 3000}, {"feed", 300}, {"plunge_feed", 0}, {"peck", 0}, {"geometry", hole},
+        {"top_from", "selection"}, {"bottom_from", "selection"}, {"cycle", "peck"}, {"top_offset", 0},
+        {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"spot_diameter", 0}, {"peck_decrease", 0},
+        {"min_peck", 0}, {"breakthrough_depth", 0}, {"breakthrough_feed", 0}, {"full_diameter", false}};
+    const Json dwell = {
+        {"setup", "Setup1"}, {"strategy", "drilling"}, {"library", fusion}, {"tool", "t-3"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 3000}, {"feed", 300}, {"plunge_feed", 0}, {"geometry", hole},
+        {"top_from", "selection"}, {"bottom_from", "selection"}, {"cycle", "dwell"}, {"top_offset", 0},
+        {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"dwell", 0.5}, {"spot_diameter", 0},
+        {"breakthrough_depth", 0}, {"breakthrough_feed", 0}, {"full_diameter", false}};
+    const Json boreInside = {
+        {"setup", "Setup1"}, {"strategy", "bore"}, {"library", fusion}, {"tool", "t-1"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 0}, {"feed", 0}, {"plunge_feed", 0}, {"stepover", 0}, {"geometry", hole},
+        {"top_from", "selection"}, {"bottom_from", "selection"}, {"side", "inside"}, {"direction", "climb"},
+        {"top_offset", 0}, {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"allowance", 0},
+        {"ramp_angle", 2}, {"pitch", 0}, {"spring_pass", false}};
+    const Json boreOutside = {
+        {"setup", "Setup1"}, {"strategy", "bore"}, {"library", fusion}, {"tool", "t-1"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 0}, {"feed", 0}, {"plunge_feed", 0}, {"stepover", 0}, {"geometry", hole},
+        {"top_from", "selection"}, {"bottom_from", "selection"}, {"side", "outside"}, {"direction", "climb"},
+        {"top_offset", 0}, {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5}, {"allowance", 0},
+        {"ramp_angle", 2}, {"pitch", 0}, {"spring_pass", false}, {"passes", 1}};
+    const Json adaptive = {
+        {"setup", "Setup1"}, {"strategy", "adaptive"}, {"library", fusion}, {"tool", "t-1"}, {"preset", ""},
+        {"coolant", "preset"}, {"rpm", 0}, {"feed", 0}, {"plunge_feed", 0}, {"stepdown", 0}, {"helix_radius", 0},
+        {"optimal_load", 0}, {"geometry", floor}, {"top_from", "stock_top"}, {"bottom_from", "selection"},
+        {"direction", "climb"}, {"top_offset", 0}, {"bottom_offset", 0}, {"clearance", 15}, {"retract", 5},
+        {"allowance", 0}, {"floor_allowance", 0}, {"ramp_angle", 5}, {"chip_thinning", false}};
+    // clang-format on
+    const struct {
+        const char* title;
+        const char* action;
+        std::function<void()> edit;
+        Json arguments;
+    } cases[] = {
+        {"facing with its defaults", "facingOperation", [] {}, facing},
+        {"zigzag facing at 30 degrees", "facingOperation",
+         [&] {
+             clickSegment("Zigzag");
+             EXPECT_FALSE(form().isShown("from_center"));
+             type("Angle", "30");
+         },
+         zigzag},
+        {"a negative speed as 0, a negative bottom offset as typed", "facingOperation",
+         [&] {
+             type("Speed (rpm)", "-100");
+             unfold("Heights");
+             type("Bottom offset", "-2");
+         },
+         rpmAndDepth},
+        {"drill cycle", "drillingOperation",
+         [&] {
+             chooseInCombo("Tool", "T7  6.8 drill  (6.8 mm)");
+             type("Speed (rpm)", "3000");
+             type("Feed (per min)", "300");
+             form().setPicks("geometry", {hole});
+             EXPECT_FALSE(form().isShown("peck"));
+             EXPECT_FALSE(form().isShown("dwell"));
+         },
+         drill},
+        {"peck cycle", "drillingOperation",
+         [&] {
+             chooseInCombo("Tool", "T7  6.8 drill  (6.8 mm)");
+             type("Speed (rpm)", "3000");
+             type("Feed (per min)", "300");
+             form().setPicks("geometry", {hole});
+             chooseInCombo("Cycle", "Peck (full retract)");
+         },
+         peck},
+        {"dwell cycle", "drillingOperation",
+         [&] {
+             chooseInCombo("Tool", "T7  6.8 drill  (6.8 mm)");
+             type("Speed (rpm)", "3000");
+             type("Feed (per min)", "300");
+             form().setPicks("geometry", {hole});
+             chooseInCombo("Cycle", "Drill, dwell");
+             EXPECT_EQ(numberField("Dwell (s)")->value(), 0.5);
+         },
+         dwell},
+        {"bore inside a hole", "boreOperation", [&] { form().setPicks("geometry", {hole}); }, boreInside},
+        {"bore outside a boss", "boreOperation",
+         [&] {
+             form().setPicks("geometry", {hole});
+             clickSegment("Outside a boss");
+             EXPECT_EQ(integerField("Rings")->value(), 1);
+         },
+         boreOutside},
+        {"adaptive's helix angle", "adaptiveOperation",
+         [&] {
+             form().setPicks("geometry", {floor});
+             unfold("Linking");
+             type("Helix angle", "5");
+             // A new operation's toolpath shows before it is made.
+             view().fitAll();
+             render();
+             EXPECT_TRUE(shown(card().previewPresentation()));
+             screenshot("operation_form_adaptive_preview");
+         },
+         adaptive},
+    };
+
+    pocketCut();
+    executed.clear();
+    std::vector<CommandRecord> viaForm;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        camAction(c.action)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(window().isFormOpen());
+        c.edit();
+        QApplication::processEvents();
+        clickOk();
+        ASSERT_EQ(executed.size(), viaForm.size() + 1);
+        viaForm.push_back(executed.back());
+    }
+    const std::string formProject = dataFolder() + "/operations-form.ksd";
+    call("save_project", {{"path", formProject}});
+
+    call("new_project");
+    pocketCut();
+    executed.clear();
+    for (const auto& c : cases) call("add_operation", c.arguments);
+    const std::string mcpProject = dataFolder() + "/operations-mcp.ksd";
+    call("save_project", {{"path", mcpProject}});
+    ASSERT_EQ(executed.size(), viaForm.size());
+    for (std::size_t i = 0; i < viaForm.size(); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(viaForm[i].toText(), executed[i].toText());
+        const std::string name = viaForm[i].string("name").value_or("");
+        const std::string made = savedObject(name, formProject);
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_EQ(made, savedObject(name, mcpProject));
+    }
+}
+
 TEST_F(OperationForm, WhatIsMissingIsSaidAndEachKindOffersItsTools)
 {
     // No setup: the toast, then the setup form, in the Machine workspace.
