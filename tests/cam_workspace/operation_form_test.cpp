@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +96,7 @@ protected:
         }
         ADD_FAILURE() << "no section " << section.toStdString();
     }
+    bool messageIsError() { return form().findChild<QLabel*>("panelMessage")->property("error").toBool(); }
     bool shown(const Handle(AIS_InteractiveObject) & object)
     {
         return !object.IsNull() && view().context()->IsDisplayed(object);
@@ -190,9 +192,14 @@ TEST_F(OperationForm, NewOperationsAreTheOperationsAddOperationMakes)
         {"drill cycle", "drillingOperation",
          [&] {
              chooseInCombo("Tool", "T7  6.8 drill  (6.8 mm)");
+             form().setPicks("geometry", {hole});
+             // The core's refusal is the form's error, and OK waits.
+             EXPECT_EQ(form().message(), "No spindle speed: give the tool a preset, or set rpm.");
+             EXPECT_TRUE(messageIsError());
+             EXPECT_FALSE(okButton()->isEnabled());
+             EXPECT_FALSE(shown(card().previewPresentation()));
              type("Speed (rpm)", "3000");
              type("Feed (per min)", "300");
-             form().setPicks("geometry", {hole});
              EXPECT_FALSE(form().isShown("peck"));
              EXPECT_FALSE(form().isShown("dwell"));
          },
@@ -421,7 +428,11 @@ TEST_F(OperationForm, EditingSwapsTheToolpathForThePreviewAndKeepsTheToolUnlessA
     EXPECT_EQ(presenter->editedOperation(), drilling->id());
     EXPECT_EQ(presenter->currentOperation(), 0u);
     EXPECT_EQ(form().picks("geometry"), std::vector<std::string>{"Box1/Extrude1.side.Circle1"});
-    EXPECT_TRUE(okButton()->isEnabled()) << form().message().toStdString();
+    EXPECT_EQ(comboField("Coolant")->currentText(), "The preset's");
+    // The evaluation's warnings are a note, not an error: OK stays open.
+    EXPECT_EQ(form().message(), "6.8 drill has no cutting preset: set the speed and feeds.");
+    EXPECT_FALSE(messageIsError());
+    EXPECT_TRUE(okButton()->isEnabled());
     unfold("Heights");
     type("Clearance", "40");
     render();
