@@ -59,23 +59,24 @@ inline void add500Boxes(ui::MainWindow& window)
     }
 }
 
-/// A 200 x 200 x 10 mm plate, Box1, with 400 through holes of 4 mm on a 10 mm grid drilled from
-/// its top face; the holes' sketch is hidden.
-inline void addPlateOf400Holes(ui::MainWindow& window)
+/// A plate of `perSide` x `perSide` through holes of 4 mm on a 10 mm grid, Box1, 10 * `perSide` mm
+/// square and 10 mm thick, drilled from its top face; the holes' sketch is hidden.
+inline void addPlateOfHoles(ui::MainWindow& window, int perSide)
 {
     const auto run = [&](const CommandRecord& record) {
         const CommandResult result = window.commandStack().run(record);
         if (!result.ok) std::fprintf(stderr, "%s failed: %s\n", record.name.c_str(), result.message.c_str());
     };
-    run(CommandRecord("create_box").set("width", 200.0).set("depth", 200.0).set("height", 10.0));
-    // On the top face, whose sketch origin is the face's middle (100, 100, 10).
+    const double side = 10.0 * perSide;
+    run(CommandRecord("create_box").set("width", side).set("depth", side).set("height", 10.0));
+    // On the top face, whose sketch origin is the face's middle.
     run(CommandRecord("create_sketch").set("on", std::string("Box1/Box1.top")));
-    for (int i = 0; i < 20; ++i) {
-        for (int j = 0; j < 20; ++j) {
+    for (int i = 0; i < perSide; ++i) {
+        for (int j = 0; j < perSide; ++j) {
             run(CommandRecord("add_point")
                     .set("sketch", std::string("Sketch1"))
-                    .set("x", -95.0 + 10.0 * i)
-                    .set("y", -95.0 + 10.0 * j));
+                    .set("x", 5.0 - side / 2.0 + 10.0 * i)
+                    .set("y", 5.0 - side / 2.0 + 10.0 * j));
         }
     }
     run(CommandRecord("hole")
@@ -85,6 +86,10 @@ inline void addPlateOf400Holes(ui::MainWindow& window)
             .set("through", true));
     run(CommandRecord("set_visibility").set("object", std::string("Sketch1")).set("visible", false));
 }
+
+/// A 200 x 200 x 10 mm plate, Box1, with 400 through holes of 4 mm on a 10 mm grid drilled from
+/// its top face; the holes' sketch is hidden.
+inline void addPlateOf400Holes(ui::MainWindow& window) { addPlateOfHoles(window, 20); }
 
 /// The main of a main-window benchmark program: no MCP, the application object named and themed,
 /// then the benchmarks, then `beforeExit` (windows the benchmarks kept go while the application
