@@ -44,7 +44,7 @@ struct DeferredResultChecks::Worker {
     /// A copy waiting with the faces to check in it and the end of the step that made it.
     struct Waiting {
         TopoDS_Shape shape;
-        std::vector<int> faces;
+        std::vector<FaceToCheck> faces;
         Deadline::Clock::time_point end;
     };
     std::deque<Waiting> waiting;
@@ -75,7 +75,7 @@ struct DeferredResultChecks::Worker {
         }
     }
 
-    void add(TopoDS_Shape shape, std::vector<int> faces, Deadline::Clock::time_point end)
+    void add(TopoDS_Shape shape, std::vector<FaceToCheck> faces, Deadline::Clock::time_point end)
     {
         {
             // A build that outruns its checks waits rather than holding ever more copies.
@@ -132,13 +132,13 @@ Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const 
     DeferredResultChecks* scope = tOpenScope;
     // After a failed check the build is done again at once, so its later results need none.
     if (scope != nullptr && scope->worker_->hasFailed()) return Validity::Valid;
-    std::optional<std::vector<int>> listed = withKernelGuard(
-        [&] { return std::optional(facesToCheck(shape, checkedBefore)); },
-        [](const std::string&) { return std::optional<std::vector<int>>(); });
+    std::optional<std::vector<FaceToCheck>> listed = withKernelGuard(
+        [&] { return std::optional(changedFaces(shape, checkedBefore)); },
+        [](const std::string&) { return std::optional<std::vector<FaceToCheck>>(); });
     if (!listed) return Validity::Invalid;  // kernel faults count as invalid, as in the check
-    std::vector<int> faces = std::move(*listed);
+    std::vector<FaceToCheck> faces = std::move(*listed);
     if (scope == nullptr) return checkValidity(shape, deadline, faces);
-    // The copy holds the same faces in the same order as the shape.
+    // The copy holds the same faces in the same order as the shape, and the same wires in each.
     TopoDS_Shape copy = independentCopy(shape);
     if (copy.IsNull()) return checkValidity(shape, deadline, faces);
     scope->worker_->add(std::move(copy), std::move(faces), deadline.end());

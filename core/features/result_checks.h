@@ -40,8 +40,8 @@ private:
 
 /// Whether a boolean result is usable, checked face by face under `deadline` (checkValidity).
 /// `checkedBefore`, when not null, is the body the boolean started from as it passed this check
-/// whole: its faces that the result keeps unchanged are not checked again (facesToCheck), while
-/// the shells and solids always are. With a DeferredResultChecks open on this thread, Valid
+/// whole: its faces that the result keeps unchanged are not checked again, nor the wires a changed
+/// face keeps from a face of it (changedFaces), while the shells and solids always are. With a DeferredResultChecks open on this thread, Valid
 /// without waiting for the check: the open scope holds the verdict, and a check on the worker
 /// that outlasts `deadline` counts as failed.
 Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const TopoDS_Shape& checkedBefore = {});

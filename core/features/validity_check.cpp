@@ -14,9 +14,13 @@
 #include <BRepCheck_Solid.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box2d.hxx>
+#include <Geom_Surface.hxx>
 #include <OSD_Parallel.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -78,8 +82,10 @@ std::size_t outerWire(const std::vector<Bnd_Box2d>& boxes)
 /// The pieces a face is checked in: the face itself, or for a face of many wires its outer wire
 /// (the one whose box holds every other's) with groups of a few holes near one another, and with
 /// each pair of holes from different groups whose boxes overlap. The face whole when no wire's
-/// box holds all others or too many boxes overlap.
-void addFacePieces(const TopoDS_Face& face, std::vector<TopoDS_Face>& pieces)
+/// box holds all others or too many boxes overlap. Wires at the positions `kept` passed together
+/// with the outer wire before (FaceToCheck): only the new holes make groups, and the pairs are
+/// those with a new hole in them. That holds only while the outer wire is a kept one.
+void addFacePieces(const TopoDS_Face& face, const std::vector<int>& kept, std::vector<TopoDS_Face>& pieces)
 {
     std::vector<TopoDS_Shape> wires;
     for (TopoDS_Iterator it(face); it.More(); it.Next()) wires.push_back(it.Value());
@@ -100,6 +106,11 @@ void addFacePieces(const TopoDS_Face& face, std::vector<TopoDS_Face>& pieces)
         pieces.push_back(face);
         return;
     }
+    std::vector<bool> known(wires.size(), false);
+    for (const int i : kept) {
+        if (i >= 0 && static_cast<std::size_t>(i) < wires.size()) known[static_cast<std::size_t>(i)] = true;
+    }
+    if (!known[outer]) std::fill(known.begin(), known.end(), false);
     // Holes in order along the surface's first parameter, then the second, so that each group
     // holds neighbours.
     std::vector<std::size_t> holes;
@@ -112,28 +123,131 @@ void addFacePieces(const TopoDS_Face& face, std::vector<TopoDS_Face>& pieces)
         return std::make_pair(uMin, vMin);
     };
     std::stable_sort(holes.begin(), holes.end(), [&low](std::size_t a, std::size_t b) { return low(a) < low(b); });
-    std::vector<std::size_t> group(wires.size(), 0);
-    for (std::size_t k = 0; k < holes.size(); ++k) group[holes[k]] = k / kHolesPerPiece;
+    std::vector<std::size_t> fresh;
+    std::vector<std::size_t> rank(wires.size(), 0);
+    for (const std::size_t i : holes) {
+        if (!known[i]) {
+            rank[i] = fresh.size();
+            fresh.push_back(i);
+        }
+    }
+    const auto group = [&rank](std::size_t i) { return rank[i] / kHolesPerPiece; };
 
+    // Each new hole with every hole from another group whose box overlaps its own; a pair of new
+    // holes once.
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (std::size_t a = 0; a < holes.size(); ++a) {
-        for (std::size_t b = a + 1; b < holes.size(); ++b) {
-            const std::size_t i = holes[a];
-            const std::size_t j = holes[b];
-            if (group[i] != group[j] && !boxes[i].IsOut(boxes[j])) pairs.emplace_back(i, j);
+    for (const std::size_t i : fresh) {
+        for (const std::size_t j : holes) {
+            if (j == i || (!known[j] && (group(j) == group(i) || rank[j] < rank[i]))) continue;
+            if (!boxes[i].IsOut(boxes[j])) pairs.emplace_back(i, j);
         }
         if (pairs.size() > kPairsPerHole * wires.size()) {
             pieces.push_back(face);
             return;
         }
     }
-    for (std::size_t first = 0; first < holes.size(); first += kHolesPerPiece) {
+    if (fresh.empty()) {
+        // Holes taken away only: the face as it lies with its outer wire.
+        pieces.push_back(faceWithWires(face, wires, {outer}));
+    }
+    for (std::size_t first = 0; first < fresh.size(); first += kHolesPerPiece) {
         std::vector<std::size_t> which = {outer};
-        for (std::size_t k = first; k < std::min(holes.size(), first + kHolesPerPiece); ++k) which.push_back(holes[k]);
+        for (std::size_t k = first; k < std::min(fresh.size(), first + kHolesPerPiece); ++k) which.push_back(fresh[k]);
         pieces.push_back(faceWithWires(face, wires, which));
     }
     for (const auto& [i, j] : pairs) pieces.push_back(faceWithWires(face, wires, {outer, i, j}));
 }
+
+/// The edges of a wire as it lies in its face, each oriented as there.
+std::vector<TopoDS_Shape> edgesInFace(const TopoDS_Shape& wire)
+{
+    std::vector<TopoDS_Shape> edges;
+    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) edges.push_back(it.Current());
+    return edges;
+}
+
+bool sameEdges(const std::vector<TopoDS_Shape>& a, const std::vector<TopoDS_Shape>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].IsEqual(b[i])) return false;
+    }
+    return true;
+}
+
+/// Whether two wires carry the same flags the check reads.
+bool sameWireFlags(const TopoDS_Shape& a, const TopoDS_Shape& b)
+{
+    return a.Closed() == b.Closed() && a.Orientable() == b.Orientable() && a.Infinite() == b.Infinite() &&
+           a.Convex() == b.Convex();
+}
+
+/// Whether two faces lie alike: the same surface in the same place, orientation, tolerance and
+/// restriction, so that the same wires get the same checks on either.
+bool facesAlike(const TopoDS_Face& a, const TopoDS_Face& b)
+{
+    TopLoc_Location placeA;
+    TopLoc_Location placeB;
+    const Handle(Geom_Surface)& surfaceA = BRep_Tool::Surface(a, placeA);
+    const Handle(Geom_Surface)& surfaceB = BRep_Tool::Surface(b, placeB);
+    return !surfaceA.IsNull() && surfaceA == surfaceB && placeA.IsEqual(placeB) &&
+           a.Orientation() == b.Orientation() && BRep_Tool::Tolerance(a) == BRep_Tool::Tolerance(b) &&
+           BRep_Tool::NaturalRestriction(a) == BRep_Tool::NaturalRestriction(b);
+}
+
+/// The wires of the faces a step replaced, found by their first edge.
+class ReplacedWires {
+public:
+    ReplacedWires(const TopTools_IndexedMapOfShape& before, const TopTools_IndexedMapOfShape& after)
+    {
+        for (int k = 1; k <= before.Extent(); ++k) {
+            if (after.Contains(before(k))) continue;
+            const int face = static_cast<int>(faces_.size());
+            faces_.push_back(TopoDS::Face(before(k)));
+            for (TopoDS_Iterator it(before(k)); it.More(); it.Next()) {
+                std::vector<TopoDS_Shape> edges = edgesInFace(it.Value());
+                if (edges.empty()) continue;
+                const int index = firstEdges_.Add(edges.front());
+                if (static_cast<std::size_t>(index) > wires_.size()) wires_.resize(static_cast<std::size_t>(index));
+                wires_[static_cast<std::size_t>(index - 1)].push_back({face, it.Value(), std::move(edges)});
+            }
+        }
+    }
+
+    /// The positions of the wires `face` keeps from one replaced face that lies alike.
+    std::vector<int> keptBy(const TopoDS_Face& face) const
+    {
+        std::vector<int> kept;
+        if (firstEdges_.IsEmpty()) return kept;
+        int from = -1;
+        int position = 0;
+        for (TopoDS_Iterator it(face); it.More(); it.Next(), ++position) {
+            const std::vector<TopoDS_Shape> edges = edgesInFace(it.Value());
+            const int index = edges.empty() ? 0 : firstEdges_.FindIndex(edges.front());
+            if (index == 0) continue;
+            for (const Wire& wire : wires_[static_cast<std::size_t>(index - 1)]) {
+                const bool sameFace = from == -1 ? facesAlike(faces_[static_cast<std::size_t>(wire.face)], face)
+                                                 : wire.face == from;
+                if (sameFace && sameEdges(wire.edges, edges) && sameWireFlags(wire.wire, it.Value())) {
+                    from = wire.face;
+                    kept.push_back(position);
+                    break;
+                }
+            }
+        }
+        return kept;
+    }
+
+private:
+    struct Wire {
+        int face;
+        TopoDS_Shape wire;
+        std::vector<TopoDS_Shape> edges;
+    };
+    std::vector<TopoDS_Face> faces_;
+    TopTools_IndexedMapOfShape firstEdges_;
+    std::vector<std::vector<Wire>> wires_;
+};
 
 bool allNoError(const BRepCheck_ListOfStatus& statuses)
 {
@@ -246,7 +360,29 @@ std::vector<int> facesToCheck(const TopoDS_Shape& shape, const TopoDS_Shape& che
     return out;
 }
 
+std::vector<FaceToCheck> changedFaces(const TopoDS_Shape& shape, const TopoDS_Shape& checked)
+{
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopTools_IndexedMapOfShape known;
+    if (!checked.IsNull()) TopExp::MapShapes(checked, TopAbs_FACE, known);
+    const ReplacedWires replaced(known, faces);
+    std::vector<FaceToCheck> out;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (!known.Contains(faces(i))) out.push_back({i, replaced.keptBy(TopoDS::Face(faces(i)))});
+    }
+    return out;
+}
+
 Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<int>& which)
+{
+    std::vector<FaceToCheck> faces;
+    faces.reserve(which.size());
+    for (const int i : which) faces.push_back({i, {}});
+    return checkValidity(shape, deadline, faces);
+}
+
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<FaceToCheck>& which)
 {
     if (shape.IsNull()) return Validity::Invalid;
     return withKernelGuard(
@@ -261,9 +397,9 @@ Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, cons
             }
             std::vector<TopoDS_Face> pieces;
             pieces.reserve(which.size());
-            for (const int i : which) {
-                CAD_ASSERT(i >= 1 && i <= faces.Extent());
-                addFacePieces(TopoDS::Face(faces(i)), pieces);
+            for (const FaceToCheck& face : which) {
+                CAD_ASSERT(face.face >= 1 && face.face <= faces.Extent());
+                addFacePieces(TopoDS::Face(faces(face.face)), face.keptWires, pieces);
             }
             const PieceCheck check(shape, pieces, deadline);
             const bool parallel = kernelParallel() && pieces.size() >= kParallelPieces;

@@ -35,4 +35,23 @@ std::vector<int> facesToCheck(const TopoDS_Shape& shape, const TopoDS_Shape& che
 /// one; the shells and solids that join all faces are checked whole as there.
 Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<int>& faces);
 
+/// A face to check and what of it passed the check before: when the face is a face of the checked
+/// shape with wires added or taken away (the same surface in the same place, the same orientation
+/// and tolerance), the positions (from 0, in the face's own order) of the wires it keeps from that
+/// face, each made of the same edges in the same order.
+struct FaceToCheck {
+    int face = 0;
+    std::vector<int> keptWires;
+};
+
+/// facesToCheck, with the wires each face keeps from a face of `checked`. A face that grows one
+/// more hole at each step of a history then costs a check of that hole, not of all of them.
+std::vector<FaceToCheck> changedFaces(const TopoDS_Shape& shape, const TopoDS_Shape& checked);
+
+/// checkValidity with only the faces `faces` checked, and of a face that keeps wires of a face
+/// that passed before only what a new wire touches: the outer wire with the new holes, and each
+/// new hole with every hole whose parameter box overlaps its own. A face whose outer wire is new
+/// is checked whole.
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<FaceToCheck>& faces);
+
 }  // namespace cad::geometry

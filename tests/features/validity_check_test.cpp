@@ -3,6 +3,7 @@
 // faces once the deadline has passed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -18,9 +19,12 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
@@ -184,6 +188,81 @@ TEST(ValidityCheck, AfterAStepOnACheckedShapeOnlyItsNewFacesAndTheJoiningAreChec
         EXPECT_EQ(checkValidity(c.shape, *deadline, faces), c.verdict);
         EXPECT_EQ(checkedNow(c.shape), c.verdict);
     }
+}
+
+/// The face `before` again (its surface, place and wires) with the wires `extra` added.
+TopoDS_Shape withMoreWires(const TopoDS_Shape& before, const std::vector<TopoDS_Wire>& extra)
+{
+    TopoDS_Shape after = before.EmptyCopied();
+    BRep_Builder builder;
+    for (TopoDS_Iterator it(before, Standard_False, Standard_False); it.More(); it.Next()) builder.Add(after, it.Value());
+    for (const TopoDS_Wire& wire : extra) builder.Add(after, wire);
+    return after;
+}
+
+/// The face's wires on a plane of its own in the same place.
+TopoDS_Shape onOwnPlane(const TopoDS_Shape& face)
+{
+    BRep_Builder builder;
+    TopoDS_Face copy;
+    builder.MakeFace(copy, new Geom_Plane(gp::XOY()), BRep_Tool::Tolerance(TopoDS::Face(face)));
+    for (TopoDS_Iterator it(face); it.More(); it.Next()) builder.Add(copy, it.Value());
+    return copy;
+}
+
+TEST(ValidityCheck, AFaceThatGainsHolesIsCheckedForWhatItsNewHolesTouch)
+{
+    // A cut through a plate of 16 holes: its top and bottom faces are new, each with the 17 wires
+    // of the face before it and the new hole.
+    const TopoDS_Shape plate = drilledPlate();
+    const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -1), gp::DZ()), 1, 12).Shape();
+    const TopoDS_Shape cut = BRepAlgoAPI_Cut(plate, drill).Shape();
+    std::vector<std::size_t> kept;
+    for (const FaceToCheck& face : changedFaces(cut, plate)) kept.push_back(face.keptWires.size());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::size_t>{0, 17, 17}));  // the bore, the top and the bottom
+    const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
+    EXPECT_EQ(checkValidity(cut, *deadline, changedFaces(cut, plate)), Validity::Valid);
+
+    // A face of 16 holes gaining wires, with the verdict of one analysis of the whole face.
+    const TopoDS_Shape before = plateFace({});
+    const struct {
+        const char* name;
+        TopoDS_Shape after;
+        std::size_t kept;
+        Validity verdict;
+    } cases[] = {
+        {"a hole apart", withMoreWires(before, {holeWire(50, 50, 3)}), 17, Validity::Valid},
+        {"a hole crossing a kept one", withMoreWires(before, {holeWire(23, 20, 3)}), 17, Validity::Invalid},
+        {"a hole holding a kept one", withMoreWires(before, {holeWire(40, 40, 6)}), 17, Validity::Invalid},
+        {"a hole across the outer boundary", withMoreWires(before, {holeWire(100, 50, 5)}), 17, Validity::Invalid},
+        {"two new holes crossing", withMoreWires(before, {holeWire(50, 50, 4), holeWire(53, 50, 4)}), 17,
+         Validity::Invalid},
+        {"the wires on a surface of their own", withMoreWires(onOwnPlane(before), {holeWire(50, 50, 3)}), 0,
+         Validity::Valid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<FaceToCheck> faces = changedFaces(c.after, before);
+        ASSERT_EQ(faces.size(), 1u);
+        EXPECT_EQ(faces.front().keptWires.size(), c.kept);
+        const Handle(Deadline) within = new Deadline(kKernelStepLimit);
+        EXPECT_EQ(checkValidity(c.after, *within, faces), c.verdict);
+        EXPECT_EQ(BRepCheck_Analyzer(c.after, Standard_True, Standard_False).IsValid(), c.verdict == Validity::Valid);
+    }
+
+    // What was checked before isn't analysed again: one piece for the new hole and the outer
+    // boundary, against the face's 16 holes in two pieces.
+    const TopoDS_Shape grown = withMoreWires(before, {holeWire(50, 50, 3)});
+    setKernelParallel(false);  // every poll on this thread, so the counts are exact
+    const auto polls = [&](const std::vector<FaceToCheck>& faces) {
+        const AbandonFrom never(1 << 30);
+        const Handle(Deadline) within = new Deadline(kKernelStepLimit);
+        EXPECT_EQ(checkValidity(grown, *within, faces), Validity::Valid);
+        return never.polls;
+    };
+    EXPECT_LT(polls(changedFaces(grown, before)), polls(changedFaces(grown, TopoDS_Shape())));
+    setKernelParallel(true);
 }
 
 TEST(ValidityCheck, StopsBetweenFacesOnceTheDeadlineHasPassed)
