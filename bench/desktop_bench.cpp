@@ -24,10 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -45,6 +41,7 @@
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
 #include "bench/gui_bench_support.h"
+#include "bench/mcp_socket_client.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"
@@ -569,43 +566,7 @@ BENCHMARK(BM_RedrawOnly_Baseline)->Iterations(20)->UseManualTime()->Unit(benchma
 
 // ---- MCP requests in the window ---------------------------------------------------------------
 
-/// A client of the window's MCP socket on a thread of its own, one request at a time.
-class SocketClient {
-public:
-    explicit SocketClient(const std::string& path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~SocketClient()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool connected() const { return fd_ >= 0; }
-
-    /// Sends one tools/call and waits for its reply line; empty when the socket failed.
-    std::string call(const std::string& tool, const std::string& arguments)
-    {
-        const std::string line = R"({"jsonrpc":"2.0","id":)" + std::to_string(++id_) +
-                                 R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" +
-                                 arguments + "}}\n";
-        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return {};
-        std::string reply;
-        char c = 0;
-        while (::recv(fd_, &c, 1, 0) == 1 && c != '\n') reply += c;
-        return reply;
-    }
-
-private:
-    int fd_ = -1;
-    int id_ = 0;
-};
+using cad::bench::SocketClient;
 
 /// The sketch the requests draw into: the one made after the plates.
 const std::string kFreeSketch = "Sketch" + std::to_string(kEditPlates + 1);

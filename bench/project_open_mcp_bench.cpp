@@ -1,0 +1,151 @@
+// Opening a project as an MCP client does: open_project of one body of 100 features (a plate with
+// cuts and bosses, its built result kept in the file as a save keeps it) over the window's socket,
+// from the request to its reply, beside loadProject of the same file in the same process, in turn;
+// the aim is at most 150 ms. The view's first frame after the reply is counted apart.
+// Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_project_open_mcp
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+
+#include "app/rendering/viewport.h"
+#include "bench/bench_support.h"
+#include "bench/mcp_socket_client.h"
+#include "bench/shell_bench_support.h"
+#include "core/project/project_archive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using cad::bench::mustRun;
+using cad::bench::percentile;
+using cad::bench::record;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+/// Saves one body of 100 features to `file`: a 200 mm plate, then through cuts and bosses joined
+/// to it in turn on a grid, each from a sketch of its own. False when a step failed.
+bool saveBodyOf100Features(const fs::path& file)
+{
+    cad::bench::CommandDocument made;
+    auto& stack = made.stack;
+    mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+    mustRun(
+        stack,
+        record("add_rectangle",
+               {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 200.0}, {"y2", 200.0}}));
+    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+    for (int i = 1; i < 100; ++i) {
+        const std::string sketch = "Sketch" + std::to_string(i + 1);
+        const double x = 10.0 + 20.0 * (i % 10);
+        const double y = 10.0 + 20.0 * (i / 10);
+        mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+        if (i % 2 == 1) {
+            mustRun(stack,
+                    record("add_rectangle",
+                           {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
+            mustRun(stack, record("extrude", {{"sketch", sketch},
+                                              {"distance", 30.0},
+                                              {"extent", std::string("symmetric")},
+                                              {"operation", std::string("cut")},
+                                              {"target", std::string("Body1")}}));
+        } else {
+            mustRun(stack, record("add_circle", {{"sketch", sketch}, {"cx", x}, {"cy", y}, {"radius", 5.0}}));
+            mustRun(stack, record("extrude", {{"sketch", sketch},
+                                              {"distance", 20.0},
+                                              {"operation", std::string("join")},
+                                              {"target", std::string("Body1")}}));
+        }
+    }
+    return saveProject(made.document, file, "bench").ok();
+}
+
+constexpr int kTurns = 8;
+
+void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.filePath("long.ksd").toStdString());
+    if (!saveBodyOf100Features(file)) {
+        state.SkipWithError("the project was not saved");
+        return;
+    }
+    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
+    qunsetenv("KESTRAVACAD_MCP");
+    auto window = cad::bench::shownWindow();
+    qputenv("KESTRAVACAD_MCP", "0");
+    int frames = 0;
+    QObject::connect(window->viewport(), &QOpenGLWidget::frameSwapped, window.get(), [&frames] { ++frames; });
+    const std::string socket = folder.filePath("s").toStdString();
+    const std::string arguments = R"({"path":")" + file.string() + R"("})";
+
+    std::vector<double> overMcp;
+    std::vector<double> toFrame;
+    std::vector<double> bare;
+    for (auto _ : state) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            // The client waits in a thread of its own while the GUI thread answers.
+            QEventLoop loop;
+            std::string reply;
+            double replyMs = 0.0;
+            const int framesBefore = frames;
+            Clock::time_point sent;
+            std::thread client([&] {
+                cad::bench::SocketClient connection(socket);
+                sent = Clock::now();
+                reply = connection.call("open_project", arguments);
+                replyMs = msSince(sent);
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+            loop.exec();
+            client.join();
+            if (reply.find("Opened") == std::string::npos) {
+                state.SkipWithError(("open_project failed: " + reply.substr(0, 200)).c_str());
+                return;
+            }
+            overMcp.push_back(replyMs);
+            if (QTest::qWaitFor([&] { return frames > framesBefore; }, 20000))
+                toFrame.push_back(msSince(sent));
+
+            const Clock::time_point start = Clock::now();
+            const cad::Result<std::unique_ptr<cad::Document>> loaded = cad::loadProject(file);
+            bare.push_back(msSince(start));
+            if (!loaded.ok()) {
+                state.SkipWithError(loaded.error().c_str());
+                return;
+            }
+        }
+    }
+    const double overMcpMedian = percentile(overMcp, 0.5);
+    const double bareMedian = percentile(bare, 0.5);
+    state.counters["open_over_mcp_ms"] = overMcpMedian;
+    state.counters["open_over_mcp_p90_ms"] = percentile(overMcp, 0.9);
+    state.counters["aim_ms"] = 150.0;
+    state.counters["to_first_frame_ms"] = percentile(toFrame, 0.5);
+    state.counters["bare_load_ms"] = bareMedian;
+    state.counters["ratio"] = overMcpMedian / bareMedian;
+    double load[1] = {0.0};
+    state.counters["load_1min"] = getloadavg(load, 1) == 1 ? load[0] : -1.0;
+    window.reset();
+}
+BENCHMARK(BM_OpenBodyOf100FeaturesOverMcp)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return cad::bench::runShellBenchmarks(argc, argv, "bench_project_open_mcp");
+}
