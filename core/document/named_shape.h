@@ -164,6 +164,9 @@ struct NamedShape {
     /// The shape as it passed the validity check of a boolean result, whole, or null. While it is
     /// the same as `shape`, the next boolean on it need check only the faces it changed.
     TopoDS_Shape checked{};
+    /// The shape as a boolean made it from solids found not to be inside out, so that it is not
+    /// either, or null. While it is the same as `shape`, the next boolean need not test it again.
+    TopoDS_Shape outward{};
 };
 
 /// The canonical form of an edge or vertex name ("Edge(B,A)" -> "Edge(A, B)"); other text unchanged.

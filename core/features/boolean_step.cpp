@@ -60,13 +60,15 @@ constexpr const char* kOnlyTouch =
     "The shapes only touch at an edge or a point, so they can't be joined into one solid.";
 
 /// Whether some solid of the two shapes is turned inside out, each tested on the kernel's thread
-/// pool. The kernel tests every input solid so one by one before it starts; a tool of hundreds of
-/// solids (a grid of holes) makes that a long serial wait. A test that fails counts as inside out,
-/// so the kernel then tests again itself.
-bool anySolidInsideOut(const TopoDS_Shape& body, const TopoDS_Shape& tool)
+/// pool when `parallel`. The kernel tests every input solid so one by one before it starts: a tool
+/// of hundreds of solids (a grid of holes) makes that a long serial wait, and a body of many faces
+/// costs a test at every step of a history. A null shape is left out. A test that fails counts as
+/// inside out, so the kernel then tests again itself.
+bool anySolidInsideOut(const TopoDS_Shape& body, const TopoDS_Shape& tool, bool parallel)
 {
     std::vector<TopoDS_Solid> solids;
     for (const TopoDS_Shape* shape : {&body, &tool}) {
+        if (shape->IsNull()) continue;
         for (TopExp_Explorer it(*shape, TopAbs_SOLID); it.More(); it.Next()) {
             solids.push_back(TopoDS::Solid(it.Current()));
         }
@@ -81,15 +83,17 @@ bool anySolidInsideOut(const TopoDS_Shape& body, const TopoDS_Shape& tool)
             },
             [&](const std::string&) { insideOut = true; });
     };
-    OSD_Parallel::For(0, static_cast<int>(solids.size()), testOne);
+    OSD_Parallel::For(0, static_cast<int>(solids.size()), testOne, !parallel);
     return insideOut;
 }
 
 /// One kernel run under its own deadline; `timedOut` tells whether the clock passed the deadline
 /// by the time the run returned.
-std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& body, const TopoDS_Shape& tool,
+/// `outward` tells whether the two shapes were found not to be inside out.
+std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const NamedShape& body, const TopoDS_Shape& tool,
                                                          CombineOperation code, double fuzzy,
-                                                         std::chrono::nanoseconds limit, bool& timedOut)
+                                                         std::chrono::nanoseconds limit, bool& timedOut,
+                                                         bool& outward)
 {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation;
     if (code == CombineOperation::Join) {
@@ -100,7 +104,7 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
         operation = std::make_unique<BRepAlgoAPI_Cut>();
     }
     TopTools_ListOfShape arguments;
-    arguments.Append(body);
+    arguments.Append(body.shape);
     TopTools_ListOfShape tools;
     tools.Append(tool);
     operation->SetArguments(arguments);
@@ -114,7 +118,11 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const TopoDS_Shape& bod
     // a few faces the pool costs more than it saves.
     const bool parallel = kernelParallel() && countSubShapes(tool, TopAbs_FACE) >= kParallelToolFaces;
     operation->SetRunParallel(parallel ? Standard_True : Standard_False);
-    if (parallel && !anySolidInsideOut(body, tool)) operation->SetCheckInverted(Standard_False);
+    // The kernel's own test of the inputs, done here: a body that a boolean of shapes found so made
+    // needs none. The result is the same without it when no solid is inside out.
+    const bool bodyOutward = !body.outward.IsNull() && body.outward.IsSame(body.shape);
+    outward = !anySolidInsideOut(bodyOutward ? TopoDS_Shape() : body.shape, tool, parallel);
+    if (outward) operation->SetCheckInverted(Standard_False);
     const Handle(Deadline) deadline = new Deadline(limit);
     operation->Build(deadline->Start());
     timedOut = deadline->passed();
@@ -146,7 +154,7 @@ Combination failed(const char* message, CombineFailure failure)
 
 /// Names and merges the result of a run that finished without failure.
 Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, const NamedShape& tool,
-               CombineOperation code, NameMemory* memory)
+               CombineOperation code, bool outward, NameMemory* memory)
 {
     std::vector<NameHint> records = carryThrough(operation, faceRecords(body));
     const std::vector<NameHint> toolRecords = carryThrough(operation, faceRecords(tool));
@@ -177,6 +185,8 @@ Outcome finish(BRepAlgoAPI_BooleanOperation& operation, const NamedShape& body, 
     }
     combined.shape = shape;
     combined.checked = shape;
+    // Solids cut, joined or intersected from solids that are not inside out are not either.
+    if (outward) combined.outward = shape;
     combined.names.reset(shape, memory);
     if (deadline->passed()) return tooLong;
     return {Combination{std::move(combined)}, false};
@@ -205,10 +215,11 @@ Combination combineChecked(const NamedShape& body, const NamedShape& tool, Combi
     Result<NamedShape> shape = guardKernel<NamedShape>(
         "The geometry kernel failed during the boolean: ", [&]() -> Result<NamedShape> {
             bool timedOut = false;
+            bool outward = false;
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
-                runBoolean(body.shape, tool.shape, code, 0.0, firstRunLimit, timedOut);
+                runBoolean(body, tool.shape, code, 0.0, firstRunLimit, timedOut, outward);
             if (!timedOut && !algorithmFailed(*first)) {
-                Outcome outcome = finish(*first, body, tool, code, memory);
+                Outcome outcome = finish(*first, body, tool, code, outward, memory);
                 if (outcome.result.shape.ok() || !outcome.retry) {
                     failure = outcome.result.failure;
                     return std::move(outcome.result.shape);
@@ -217,13 +228,13 @@ Combination combineChecked(const NamedShape& body, const NamedShape& tool, Combi
             first.reset();
 
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> second =
-                runBoolean(body.shape, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut);
+                runBoolean(body, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut, outward);
             if (timedOut) {
                 failure = CombineFailure::TooLong;
                 return Error{kTooLong};
             }
             if (algorithmFailed(*second)) return Error{failureMessage(code)};
-            Outcome outcome = finish(*second, body, tool, code, memory);
+            Outcome outcome = finish(*second, body, tool, code, outward, memory);
             failure = outcome.result.failure;
             return std::move(outcome.result.shape);
         });

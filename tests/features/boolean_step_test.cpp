@@ -114,6 +114,36 @@ TEST(CombineWithBody, AToolOfManySolidsCutsAsTheKernelDoesWithAnyOfThemInsideOut
         2999.0, 1e-6);
 }
 
+TEST(CombineWithBody, AResultOfSolidsNotInsideOutIsKnownSoAndCutsAsTheKernelDoes)
+{
+    const NamedShape slot = named("Slot", box(10, -1, 6, 20, 11, 11));
+    const auto first = combineWithBody(kBlock, slot, CombineOperation::Cut);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_TRUE(first->outward.IsSame(first->shape));
+
+    const struct {
+        const char* name;
+        NamedShape body;
+        TopoDS_Shape tool;
+        bool outward;
+    } cases[] = {
+        {"a body known so", *first, box(2, 2, -1, 4, 4, 11), true},
+        {"a tool inside out", *first, box(2, 2, -1, 4, 4, 11).Reversed(), false},
+        // What the body held when it was known so is not what it holds now.
+        {"a body changed since", NamedShape{kBlock.shape.Reversed(), kBlock.names, {}, first->shape},
+         box(2, 2, -1, 4, 4, 11), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cut = combineWithBody(c.body, named("Tool", c.tool), CombineOperation::Cut);
+        BRepAlgoAPI_Cut kernel(c.body.shape, c.tool);
+        ASSERT_TRUE(kernel.IsDone());
+        ASSERT_TRUE(cut.ok()) << cut.error();
+        EXPECT_NEAR(volumeOf(cut->shape), volumeOf(kernel.Shape()), 1e-6);
+        EXPECT_EQ(cut->outward.IsSame(cut->shape), c.outward);
+    }
+}
+
 TEST(CombineWithBody, JoinedCoplanarFacesMergeAndKeepTheBodysName)
 {
     const auto joined =
