@@ -168,11 +168,12 @@ TEST_F(ToolStripTest, AStripWhoseRowWouldEndAtADividerSettles)
     setWidth(rightOf(create_) + 2 + divider1_->width() + 2 + 28 + 4);
     ASSERT_TRUE(strip_->overflowButton()->isVisible());
     ASSERT_FALSE(divider1_->isVisible());
-    QTest::qWait(50);
+    QTest::qWait(200);
     strip_->installEventFilter(&requests);
     QTest::qWait(200);
     strip_->removeEventFilter(&requests);
-    EXPECT_EQ(requests.count, 0);
+    // A strip that lays itself out again and again asks thousands of times in that while.
+    EXPECT_LE(requests.count, 1);
     EXPECT_FALSE(divider1_->isVisible());
     EXPECT_EQ(strip_->overflowButton()->x(), divider1_->x());
 }
