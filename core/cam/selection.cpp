@@ -218,7 +218,7 @@ Result<RingList> selectAreasNow(const Document& document, const std::vector<std:
     std::vector<TopoDS_Face> flatFaces;  // faces already resolved, spared a second resolution
     EdgeLists lists;
     for (const std::string& text : references) {
-        const Result<ResolvedReference> resolved = resolveReference(document, text);
+        const Result<ResolvedReference> resolved = resolveReferenceShape(document, text);
         if (resolved.ok() && resolved->kind == ReferenceKind::Face && !isRegionText(text) &&
             BRepAdaptor_Surface(TopoDS::Face(resolved->shape)).GetType() == GeomAbs_Plane) {
             flatFaces.push_back(TopoDS::Face(resolved->shape));

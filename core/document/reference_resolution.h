@@ -15,6 +15,10 @@ class InstanceObject;
 /// Names of the components whose insides are being resolved, outermost first.
 using ComponentChain = std::vector<std::string>;
 
+/// Whether ResolvedReference(shape) works out what a face or edge carries on this thread; off
+/// while resolveReferenceShape runs.
+bool& describesShapes();
+
 /// resolveReference inside the components of `chain`.
 Result<ResolvedReference> resolveReferenceWithin(const Document& document, std::string_view text,
                                                  const ComponentChain& chain);

@@ -120,6 +120,11 @@ int normalizeStoredReferences(Document& document);
 /// messages.
 Result<ResolvedReference> resolveReference(const Document& document, std::string_view text);
 
+/// resolveReference for a caller that reads the shape and its kind only: a face's or edge's
+/// plane, axis, point and radius are not worked out (a face's centre of mass costs an integration
+/// over it).
+Result<ResolvedReference> resolveReferenceShape(const Document& document, std::string_view text);
+
 /// The plane a reference gives to lay something on (a sketch, a picture): that of a datum or
 /// construction plane, a flat face or a whole sketch. resolveReference's message, or "'<text>'
 /// isn't a plane or a flat face." for any other reference (a circular edge's frame included).

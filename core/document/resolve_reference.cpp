@@ -214,6 +214,20 @@ Result<ResolvedReference> resolveReference(const Document& document, std::string
                                      });
 }
 
+
+Result<ResolvedReference> resolveReferenceShape(const Document& document, std::string_view text)
+{
+    // The switch is back on however the resolution ends.
+    struct ShapesOnly {
+        bool before = describesShapes();
+        ShapesOnly() { describesShapes() = false; }
+        ~ShapesOnly() { describesShapes() = before; }
+        ShapesOnly(const ShapesOnly&) = delete;
+        ShapesOnly& operator=(const ShapesOnly&) = delete;
+    } shapesOnly;
+    return resolveReference(document, text);
+}
+
 Result<gp_Ax3> resolvePlaneReference(const Document& document, std::string_view text)
 {
     Result<ResolvedReference> resolved = resolveReference(document, text);

@@ -17,6 +17,7 @@
 #include <gp_Torus.hxx>
 
 #include "core/document/face_normal.h"
+#include "core/document/reference_resolution.h"
 #include "core/document/references.h"
 
 namespace cad {
@@ -110,9 +111,25 @@ void describeEdge(const TopoDS_Edge& edge, ResolvedReference& out)
 
 }  // namespace
 
+bool& describesShapes()
+{
+    thread_local bool describes = true;
+    return describes;
+}
+
 ResolvedReference::ResolvedReference(const TopoDS_Shape& shape) : kind(ReferenceKind::Body), shape(shape)
 {
     if (shape.IsNull()) {
+        return;
+    }
+    if (!describesShapes()) {
+        if (shape.ShapeType() == TopAbs_FACE) {
+            kind = ReferenceKind::Face;
+        } else if (shape.ShapeType() == TopAbs_EDGE) {
+            kind = ReferenceKind::Edge;
+        } else if (shape.ShapeType() == TopAbs_VERTEX) {
+            kind = ReferenceKind::Vertex;
+        }
         return;
     }
     switch (shape.ShapeType()) {

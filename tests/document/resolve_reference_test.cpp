@@ -157,6 +157,25 @@ TEST_F(ReferenceDocument, ResolvesEveryForm)
         const Result<ResolvedReference> resolved = resolveReference(document, e.text);
         ASSERT_TRUE(resolved.ok()) << resolved.error();
         check(e, *resolved);
+        // For a caller that reads the shape only: the same kind and kind of shape (a body's
+        // elements are the very shapes, below); the full resolution after it works everything
+        // out again.
+        const Result<ResolvedReference> shapeOnly = resolveReferenceShape(document, e.text);
+        ASSERT_TRUE(shapeOnly.ok()) << shapeOnly.error();
+        EXPECT_EQ(shapeOnly->kind, resolved->kind);
+        ASSERT_EQ(shapeOnly->shape.IsNull(), resolved->shape.IsNull());
+        if (!resolved->shape.IsNull()) {
+            EXPECT_EQ(shapeOnly->shape.ShapeType(), resolved->shape.ShapeType());
+        }
+        check(e, *resolveReference(document, e.text));
+    }
+    for (const char* element : {"Body1/Box1.top", "Body1/Edge(Box1.left, Box1.top)"}) {
+        SCOPED_TRACE(element);
+        const Result<ResolvedReference> shapeOnly = resolveReferenceShape(document, element);
+        ASSERT_TRUE(shapeOnly.ok()) << shapeOnly.error();
+        EXPECT_TRUE(shapeOnly->shape.IsEqual(resolveReference(document, element)->shape));
+        EXPECT_FALSE(shapeOnly->plane.has_value());
+        EXPECT_FALSE(shapeOnly->point.has_value());
     }
 }
 
