@@ -35,13 +35,14 @@ void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triang
 {
     const std::vector<Triangle>& triangles = mesh.triangles;
     for (const std::uint32_t t : triangleList) CAD_ASSERT(t < triangles.size());
-    // Cleared first, so that room kept from an earlier list is reused without copying it.
-    points.clear();
-    points.resize(triangleList.size());
-    if (pointNormals != nullptr) {
-        pointNormals->clear();
-        pointNormals->resize(triangleList.size());
-    }
+    // Every entry is written below: room kept from an earlier list is reused as it is, neither
+    // copied nor zeroed again (a million points is 24 MB to zero at each refit of a region).
+    const auto makeRoom = [n = triangleList.size()](std::vector<Vec3>& values) {
+        if (n > values.capacity()) values.clear();
+        values.resize(n);
+    };
+    makeRoom(points);
+    if (pointNormals != nullptr) makeRoom(*pointNormals);
     // Every entry is its own: a long list is filled on worker threads.
     const auto fill = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) points[i] = mesh.triangleCentroid(triangleList[i]);
