@@ -124,6 +124,8 @@ void ReferencePicker::activate(const Filter& filter)
         active_ = true;
         highlight_ = displayOverlay(context, kHighlightStyle);
         highlightedPicks_.reset();
+        markerHighlight_ = displayOverlay(context, kHighlightStyle);
+        highlightedMarkers_.reset();
         hover_ = displayOverlay(context, kHoverStyle);
         viewport_->clearSelection();
         viewport_->setTool(this);
@@ -153,6 +155,7 @@ void ReferencePicker::deactivate()
     removeDatums();
     removePresentation(markerPresentation_);
     removePresentation(highlight_);
+    removePresentation(markerHighlight_);
     removePresentation(hover_);
     context->ClearDetected(Standard_False);
     context->SetAutomaticHilight(savedAutoHighlight_);
@@ -169,7 +172,7 @@ void ReferencePicker::deactivate()
 void ReferencePicker::setMarkers(std::vector<Marker> markers)
 {
     markerList_ = std::move(markers);
-    highlightedPicks_.reset();
+    highlightedMarkers_.reset();
     showMarkers();
     viewport_->requestRedraw();
 }

@@ -158,6 +158,8 @@ public:
     const std::vector<Handle(AIS_InteractiveObject)>& datumPresentations() const { return datums_; }
     const Handle(AIS_Shape) & markerPresentation() const { return markerPresentation_; }
     const Handle(AIS_Shape) & highlightPresentation() const { return highlight_; }
+    /// The picked markers, drawn apart from the other picks.
+    const Handle(AIS_Shape) & pickedMarkerPresentation() const { return markerHighlight_; }
     const Handle(AIS_Shape) & hoverPresentation() const { return hover_; }
 
     bool mousePress(const QPointF& position, Qt::KeyboardModifiers modifiers) override;
@@ -187,6 +189,8 @@ private:
     void showDatums();
     void removeDatums();
     void showMarkers();
+    /// Draws the references into `shown`; false when the kernel failed.
+    bool drawPicks(const Handle(AIS_Shape) & shown, const std::vector<std::string>& references);
     void removePresentation(Handle(AIS_Shape) & shown);
     /// Empties the hover and emits an empty text when something was hovered.
     void clearHover();
@@ -212,9 +216,12 @@ private:
     std::vector<Marker> markerList_;
     Handle(AIS_Shape) markerPresentation_;
     Handle(AIS_Shape) highlight_;
-    /// The picks the highlight draws, until the document changes: unchanged picks are not
-    /// resolved and drawn again.
+    /// The picks other than markers that the highlight draws, until the document changes:
+    /// unchanged picks are not resolved and drawn again (a picked body's outline can be large).
     std::optional<std::vector<std::string>> highlightedPicks_;
+    /// The picked markers, kept apart so that markers that move redraw only themselves.
+    Handle(AIS_Shape) markerHighlight_;
+    std::optional<std::vector<std::string>> highlightedMarkers_;
     Handle(AIS_Shape) hover_;
     std::string hoverKey_;
     std::map<std::string, RegionList> regionCache_;

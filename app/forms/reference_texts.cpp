@@ -171,14 +171,12 @@ TopoDS_Shape ReferencePicker::resolve(const std::string& reference) const
         });
 }
 
-void ReferencePicker::showPicked(const std::vector<std::string>& references)
+bool ReferencePicker::drawPicks(const Handle(AIS_Shape) & shown, const std::vector<std::string>& references)
 {
-    if (!active_ || highlightedPicks_ == references) return;
-    highlightedPicks_.reset();
     TopoDS_Compound shapes;
     BRep_Builder builder;
     builder.MakeCompound(shapes);
-    geometry::withKernelGuard(
+    return geometry::withKernelGuard(
         [&] {
             for (const std::string& reference : references) {
                 const TopoDS_Shape shape = resolve(reference);
@@ -198,12 +196,36 @@ void ReferencePicker::showPicked(const std::vector<std::string>& references)
                     }
                 }
             }
-            highlight_->SetShape(shapes);
-            viewport_->context()->Redisplay(highlight_, Standard_False);
-            highlightedPicks_ = references;
+            shown->SetShape(shapes);
+            viewport_->context()->Redisplay(shown, Standard_False);
+            return true;
         },
-        [&](const std::string& failure) { qCWarning(pickerLog) << "picks not drawn:" << failure.c_str(); });
-    viewport_->requestRedraw();
+        [&](const std::string& failure) {
+            qCWarning(pickerLog) << "picks not drawn:" << failure.c_str();
+            return false;
+        });
+}
+
+void ReferencePicker::showPicked(const std::vector<std::string>& references)
+{
+    if (!active_) return;
+    std::vector<std::string> markers;
+    std::vector<std::string> others;
+    for (const std::string& reference : references) {
+        (reference.starts_with('@') ? markers : others).push_back(reference);
+    }
+    bool drawn = false;
+    if (highlightedPicks_ != others) {
+        highlightedPicks_.reset();
+        if (drawPicks(highlight_, others)) highlightedPicks_ = std::move(others);
+        drawn = true;
+    }
+    if (highlightedMarkers_ != markers) {
+        highlightedMarkers_.reset();
+        if (drawPicks(markerHighlight_, markers)) highlightedMarkers_ = std::move(markers);
+        drawn = true;
+    }
+    if (drawn) viewport_->requestRedraw();
 }
 
 }  // namespace cad::ui

@@ -1,6 +1,7 @@
 // The reference picker in the main window's view: the origin planes found by geometry under the
 // cursor with the hover tip, the datums and markers following the filter, the markers' reach, the
-// view given back exactly after deactivation, and Escape.
+// view given back exactly after deactivation, picked markers that move without the other picks
+// drawn again, and Escape.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +14,10 @@
 #include <QToolTip>
 
 #include <AIS_InteractiveContext.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 
 #include "app/rendering/document_presenter.h"
 #include "core/document/document.h"
@@ -97,6 +102,47 @@ TEST_F(PickerDatums, DatumsFollowTheFilter)
     screenshot("picker_all_datums");
     picker().deactivate();
     EXPECT_TRUE(picker().datumPresentations().empty());
+}
+
+/// The vertices of a presentation's shape.
+std::vector<gp_Pnt> verticesOf(const Handle(AIS_Shape) & shown)
+{
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shown->Shape(), TopAbs_VERTEX, map);
+    std::vector<gp_Pnt> points;
+    for (int i = 1; i <= map.Extent(); ++i) points.push_back(BRep_Tool::Pnt(TopoDS::Vertex(map(i))));
+    return points;
+}
+
+TEST_F(PickerDatums, PickedMarkersMoveWithoutDrawingTheOtherPicksAgain)
+{
+    call("create_box", {{"width", 40}, {"depth", 40}, {"height", 10}});
+    picker().setMarkers({{"corner", gp_Pnt(0, 0, 10)}});
+    picker().activate(filterOf({"markers", "bodies"}));
+    picker().showPicked({"Box1", "@corner"});
+    const TopoDS_Shape outline = picker().highlightPresentation()->Shape();
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(outline, TopAbs_EDGE, edges);
+    EXPECT_EQ(edges.Extent(), 12) << "the body's outline";
+    std::vector<gp_Pnt> marker = verticesOf(picker().pickedMarkerPresentation());
+    ASSERT_EQ(marker.size(), 1u);
+    EXPECT_TRUE(marker.front().IsEqual(gp_Pnt(0, 0, 10), 1e-9));
+
+    // The markers move (a form's stock grew): the marker's dot follows, the outline stays as drawn.
+    picker().setMarkers({{"corner", gp_Pnt(40, 40, 12)}});
+    picker().showPicked({"Box1", "@corner"});
+    EXPECT_TRUE(picker().highlightPresentation()->Shape().IsSame(outline));
+    marker = verticesOf(picker().pickedMarkerPresentation());
+    ASSERT_EQ(marker.size(), 1u);
+    EXPECT_TRUE(marker.front().IsEqual(gp_Pnt(40, 40, 12), 1e-9));
+
+    // The document changed: the outline is drawn anew; a marker no longer picked goes.
+    call("create_box", {{"width", 5}, {"depth", 5}, {"height", 5}, {"x", 100}});
+    picker().showPicked({"Box1"});
+    EXPECT_FALSE(picker().highlightPresentation()->Shape().IsSame(outline));
+    EXPECT_TRUE(verticesOf(picker().pickedMarkerPresentation()).empty());
+    picker().deactivate();
+    EXPECT_TRUE(picker().pickedMarkerPresentation().IsNull());
 }
 
 TEST_F(PickerDatums, MarkersAtTheirReach)
