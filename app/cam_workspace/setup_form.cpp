@@ -2,6 +2,7 @@
 // the stock the setup would get and offers the 18 work-zero points of the chosen box as markers.
 // OK runs add_setup, or edit_setup for an existing setup.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -110,11 +111,16 @@ void setShownStockLengths(CommandRecord& record, const FeatureForm& form)
     }
 }
 
+/// One evaluation of the form's box per refresh, shared by the markers and the stock preview.
+using BoxMemo = RefreshMemo<std::optional<cam::SetupOutput>>;
+
 /// The record's arguments laid over the setup's present definition (an empty one for a new
-/// setup) and evaluated; none when either step fails.
-std::optional<cam::SetupOutput> evaluateRecord(const Document& document, const std::string& setupName,
-                                               const CommandRecord& record)
+/// setup) and evaluated, once per refresh; none when either step fails.
+const std::optional<cam::SetupOutput>& evaluateRecord(const Document& document, const std::string& setupName,
+                                                      const CommandRecord& record, BoxMemo& memo,
+                                                      std::uint64_t refresh)
 {
+    static const std::optional<cam::SetupOutput> none;
     Json definition = Json::object();
     if (!setupName.empty()) {
         if (const auto* setup = document.findAs<const CamSetup>(setupName)) {
@@ -123,13 +129,15 @@ std::optional<cam::SetupOutput> evaluateRecord(const Document& document, const s
     }
     Result<Json> merged = mergeSetupArguments(record, std::move(definition));
     if (!merged.ok()) {
-        return std::nullopt;
+        return none;
     }
-    Result<cam::SetupOutput> evaluated = evaluateCamSetup(document, merged.value());
-    if (!evaluated.ok()) {
-        return std::nullopt;
-    }
-    return std::move(evaluated).value();
+    return memo.get(refresh, merged.value(), [&]() -> std::optional<cam::SetupOutput> {
+        Result<cam::SetupOutput> evaluated = evaluateCamSetup(document, merged.value());
+        if (!evaluated.ok()) {
+            return std::nullopt;
+        }
+        return std::move(evaluated).value();
+    });
 }
 
 gp_Pnt toGp(const cam::Point3& point)
@@ -158,10 +166,11 @@ TopoDS_Shape stockSolid(const cam::SetupOutput& setup)
     return BRepBuilderAPI_Transform(solid, setup.frame.Inverted(), true).Shape();
 }
 
-/// The markers of the 18 work-zero points of the form's box, in model coordinates; none while the
-/// setup the form describes can't be evaluated.
-std::vector<ReferencePicker::Marker> workZeroMarkers(const Document& document, const FeatureForm& form,
-                                                     const SetupFormState& state)
+/// The record whose evaluation gives the markers' box and the stock: the form's record (or, while
+/// it can't be built, what the form holds of the machine, bodies and stock) with the work zero at
+/// the top front left. The box and the stock don't depend on the work zero, so the markers stay
+/// where they are while a point is picked.
+CommandRecord boxRecord(const FeatureForm& form, const SetupFormState& state)
 {
     Result<CommandRecord> built = setupFormRecord(form, state);
     CommandRecord record;
@@ -180,7 +189,14 @@ std::vector<ReferencePicker::Marker> workZeroMarkers(const Document& document, c
         setShownStockLengths(record, form);
     }
     record.set("origin_point", std::string("top_front_left"));
-    const std::optional<cam::SetupOutput> setup = evaluateRecord(document, state.setupName, record);
+    return record;
+}
+
+/// The markers of the 18 work-zero points of the form's box, in model coordinates; none while the
+/// setup the form describes can't be evaluated.
+std::vector<ReferencePicker::Marker> workZeroMarkers(const FeatureForm& form,
+                                                     const std::optional<cam::SetupOutput>& setup)
+{
     if (!setup) {
         return {};
     }
@@ -414,18 +430,22 @@ void openSetupForm(FormCard& card, const CamFormWindow& window, const std::strin
     }
 
     ReferencePicker* picker = &card.picker();
+    const FormCard* shown = &card;
+    auto memo = std::make_shared<BoxMemo>();
     FormSession session;
     session.command = [state](const FeatureForm& form) { return setupFormRecord(form, *state); };
-    session.preview = [document, state](const FeatureForm& form) -> TopoDS_Shape {
-        const Result<CommandRecord> record = setupFormRecord(form, *state);
-        if (!record.ok()) {
+    session.preview = [document, state, shown, memo](const FeatureForm& form) -> TopoDS_Shape {
+        if (!setupFormRecord(form, *state).ok()) {
             return {};
         }
-        const std::optional<cam::SetupOutput> setup = evaluateRecord(*document, state->setupName, record.value());
+        const std::optional<cam::SetupOutput>& setup =
+            evaluateRecord(*document, state->setupName, boxRecord(form, *state), *memo, shown->refreshCount());
         return setup ? stockSolid(*setup) : TopoDS_Shape();
     };
-    session.onChange = [document, state, picker](FeatureForm& form) {
-        picker->setMarkers(workZeroMarkers(*document, form, *state));
+    session.onChange = [document, state, picker, shown, memo](FeatureForm& form) {
+        const std::optional<cam::SetupOutput>& setup =
+            evaluateRecord(*document, state->setupName, boxRecord(form, *state), *memo, shown->refreshCount());
+        picker->setMarkers(workZeroMarkers(form, setup));
     };
     session.onClose = [picker] { picker->setMarkers({}); };
     session.commandNamesMissingPicks = true;
