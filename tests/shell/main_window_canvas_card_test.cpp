@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -66,6 +67,7 @@ protected:
     SeenDialog answerFileDialog(const QString& path, const std::function<void()>& open)
     {
         SeenDialog seen;
+        int tries = 0;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -73,14 +75,25 @@ protected:
             if (dialog == nullptr || !dialog->isVisible()) {
                 return;
             }
-            poll.stop();
-            seen.shown = true;
-            seen.title = dialog->windowTitle();
-            seen.filters = dialog->nameFilters();
-            if (path.isEmpty()) {
+            if (!seen.shown) {
+                seen.shown = true;
+                seen.title = dialog->windowTitle();
+                seen.filters = dialog->nameFilters();
+            }
+            // A dialog still open after a bounded number of answers is cancelled, so that the
+            // test fails on what it finds instead of waiting for ever.
+            if (path.isEmpty() || ++tries > 50) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(path);
+                return;
+            }
+            // The dialog leaves its name field alone while that has the keyboard focus, which the
+            // window manager hands over at its own pace: the field lets go of it first, and the
+            // answer is given only once the dialog holds the file (else again at the next turn).
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+                name->clearFocus();
+            }
+            dialog->selectFile(path);
+            if (dialog->selectedFiles().value(0) == path) {
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
