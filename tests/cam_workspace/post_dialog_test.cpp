@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -85,6 +86,7 @@ protected:
         auto noticeTitle = std::make_shared<QString>();
         auto defaultButton = std::make_shared<QString>();
         auto proposedPath = std::make_shared<QString>();
+        auto fileTries = std::make_shared<int>(0);
         auto waiting = whenModal([=, this](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 *sawNotice = true;
@@ -105,16 +107,25 @@ protected:
                 return notice == "Cancel";
             }
             if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-                EXPECT_EQ(files->objectName(), "saveProgramDialog");
-                EXPECT_EQ(files->windowTitle(), "Save Program");
-                *proposedPath = files->selectedFiles().value(0);
-                if (target.isEmpty()) {
+                if (++*fileTries == 1) {
+                    EXPECT_EQ(files->objectName(), "saveProgramDialog");
+                    EXPECT_EQ(files->windowTitle(), "Save Program");
+                    *proposedPath = files->selectedFiles().value(0);
+                }
+                if (target.isEmpty() || *fileTries > 50) {
                     files->reject();
-                } else {
-                    files->selectFile(target);
+                    return true;
+                }
+                // The dialog leaves its name field alone while that has the keyboard focus: the
+                // field lets go of it first, and the answer waits until the dialog holds the file.
+                if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) {
+                    name->clearFocus();
+                }
+                files->selectFile(target);
+                if (files->selectedFiles().value(0) == target) {
                     static_cast<QDialog*>(files)->accept();
                 }
-                return true;
+                return !files->isVisible();
             }
             return false;
         });

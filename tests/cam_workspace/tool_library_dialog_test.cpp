@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -191,6 +192,7 @@ TEST_F(ToolLibraryWindow, ImportWritesTheExportUnderItsNameAndListsTheReadersWar
         auto* files = qobject_cast<QFileDialog*>(modal);
         if (files == nullptr) return false;
         title = files->windowTitle();
+        if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
         files->selectFile(exportFile);
         static_cast<QDialog*>(files)->accept();
         return !files->isVisible();  // asked again on the next turn while the dialog stays open
@@ -225,6 +227,7 @@ TEST_F(ToolLibraryWindow, ImportWritesTheExportUnderItsNameAndListsTheReadersWar
         auto* dialogBox = qobject_cast<QFileDialog*>(modal);
         if (dialogBox == nullptr) return false;
         EXPECT_EQ(QDir(dialogBox->directory()).absolutePath(), QFileInfo(exportFile).absolutePath());
+        if (auto* name = dialogBox->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
         dialogBox->selectFile(exportFile);
         static_cast<QDialog*>(dialogBox)->accept();
         return !dialogBox->isVisible();

@@ -1,10 +1,13 @@
 // Scan import and export from the window: the dialogs with their remembered folder, the import
 // entering the Scan workspace, and the export of a moved scan read back by Open3D.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -22,20 +25,26 @@ using ScanFiles = ScanWindowTest;
 /// file go to `seen`.
 std::shared_ptr<bool> answerFileDialog(const QString& file, QStringList* seen)
 {
-    return whenModal([file, seen](QWidget* modal) {
+    auto tries = std::make_shared<int>(0);
+    return whenModal([file, seen, tries](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (dialog == nullptr) return false;
-        if (seen != nullptr) {
+        if (++*tries == 1 && seen != nullptr) {
             *seen << dialog->windowTitle() << dialog->directory().absolutePath()
                   << dialog->selectedFiles().value(0);
         }
-        if (file.isEmpty()) {
+        // A dialog that does not take the file within a bounded wait is cancelled: the test then
+        // fails on what it finds instead of waiting for ever.
+        if (file.isEmpty() || *tries > 50) {
             dialog->reject();
-        } else {
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept();
+            return true;
         }
-        return true;
+        // The dialog leaves its name field alone while that has the keyboard focus: the field lets
+        // go of it first, and the answer waits until the dialog holds the file.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
+        dialog->selectFile(file);
+        if (dialog->selectedFiles().value(0) == file) static_cast<QDialog*>(dialog)->accept();
+        return !dialog->isVisible();
     });
 }
 
