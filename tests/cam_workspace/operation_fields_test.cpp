@@ -324,7 +324,8 @@ TEST(OperationFields, ShowWhenRulesFollowThePatternCycleAndSide)
 
 TEST(OperationFields, RestMachiningOffersNoneThenTheGivenOperations)
 {
-    const FeatureForm::Field* alone = findField(passRows("pocket"), "rest_from");
+    const FeatureForm::Spec first = passRows("pocket");
+    const FeatureForm::Field* alone = findField(first, "rest_from");
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(texts(alone->values), std::vector<std::string>{""});
     EXPECT_EQ(texts(alone->labels), std::vector<std::string>{"None"});
