@@ -18,16 +18,22 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Plane.hxx>
 #include <NCollection_DataMap.hxx>
 #include <OSD_Parallel.hxx>
+#include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
 
 #include "core/base/kernel_error.h"
 #include "core/features/planar_tools.h"
@@ -39,9 +45,12 @@ namespace {
 
 constexpr double kVertexTolerance = 1e-7;
 constexpr double kChainTolerance = 1e-6;
+/// How far (radians) a circle's axis may lie from the plane's normal to count as turning about it.
+constexpr double kSameAxis = 1e-12;
 /// Sketches with at least this many regions copy them on the kernel's thread pool.
 constexpr int kParallelRegions = 8;
 
+constexpr const char* kCouldNotBuild = "The geometry kernel could not build the sketch profiles: ";
 constexpr const char* kNoGeometry = "The sketch has no geometry to make a profile from.";
 constexpr const char* kNoClosedLoops =
     "The sketch has no closed loops: close the outline so it encloses an area.";
@@ -293,7 +302,74 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
     return profile;
 }
 
+/// Whether each of the plane's directions runs along a coordinate axis and its origin lies on the
+/// axis of its normal: the distance of a point made on it to it then comes out as exactly zero,
+/// however the kernel works it out, so splitting leaves a circle's tolerance as it is.
+bool isAxisAligned(const gp_Ax3& plane)
+{
+    const auto alongAnAxis = [](const gp_XYZ& v) {
+        int nonZero = 0;
+        for (int i = 1; i <= 3; ++i) {
+            if (v.Coord(i) == 0.0) continue;
+            if (std::abs(v.Coord(i)) != 1.0) return false;
+            ++nonZero;
+        }
+        return nonZero == 1;
+    };
+    const gp_XYZ normal = plane.Direction().XYZ();
+    if (!alongAnAxis(normal) || !alongAnAxis(plane.XDirection().XYZ()) || !alongAnAxis(plane.YDirection().XYZ())) {
+        return false;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        if (normal.Coord(i) == 0.0 && plane.Location().Coord(i) != 0.0) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<ProfileRegions> loneCircleRegions(const gp_Ax3& plane, const std::vector<NamedEdge>& edges)
+{
+    if (edges.size() != 1 || !plane.Direct() || !isAxisAligned(plane)) return std::nullopt;
+    const NamedEdge& curve = edges.front();
+    if (curve.edge.Orientation() != TopAbs_FORWARD || !curve.edge.Location().IsIdentity()) return std::nullopt;
+    TopoDS_Vertex first;
+    TopoDS_Vertex last;
+    TopExp::Vertices(curve.edge, first, last);
+    if (first.IsNull() || !first.IsSame(last)) return std::nullopt;
+    TopLoc_Location place;
+    double from = 0.0;
+    double to = 0.0;
+    const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(BRep_Tool::Curve(curve.edge, place, from, to));
+    if (circle.IsNull() || !place.IsIdentity() || !circle->Axis().Direction().IsEqual(plane.Direction(), kSameAxis)) {
+        return std::nullopt;
+    }
+    // The disc as the split leaves it: a face on the plane's own surface bounded by the circle
+    // running forward, with its curve on that surface.
+    BRep_Builder builder;
+    TopoDS_Face disc;
+    builder.MakeFace(disc, new Geom_Plane(gp_Pln(plane)), Precision::Confusion());
+    BRepLib::BuildPCurveForEdgeOnPlane(curve.edge, disc);
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    builder.Add(wire, curve.edge);
+    wire.Closed(Standard_True);
+    builder.Add(disc, wire);
+    ShapeNames names;
+    names.Bind(curve.edge, curve.name);
+    ProfileRegions profile;
+    profile.regions.push_back(regionCopy(disc, names, profile.curves));
+    return profile;
+}
+
+Result<ProfileRegions> splitProfileRegions(const gp_Ax3& plane, const std::vector<NamedEdge>& edges,
+                                           bool includeHoles)
+{
+    return guardKernel<ProfileRegions>(kCouldNotBuild, [&]() -> Result<ProfileRegions> {
+        if (edges.empty()) return Error{kNoGeometry};
+        return splitIntoRegions(plane, edges, includeHoles);
+    });
+}
 
 CurveLookup::CurveLookup(const std::vector<NamedEdge>& curves)
 {
@@ -358,12 +434,13 @@ int countOpenChains(const std::vector<NamedEdge>& edges)
 Result<ProfileRegions> profileRegions(const gp_Ax3& plane, const std::vector<sketch::Entity>& entities,
                                       bool includeHoles)
 {
-    return guardKernel<ProfileRegions>(
-        "The geometry kernel could not build the sketch profiles: ", [&]() -> Result<ProfileRegions> {
-            const std::vector<NamedEdge> edges = sketch::entityEdges(plane, entities, false);
-            if (edges.empty()) return Error{kNoGeometry};
-            return splitIntoRegions(plane, edges, includeHoles);
-        });
+    return guardKernel<ProfileRegions>(kCouldNotBuild, [&]() -> Result<ProfileRegions> {
+        const std::vector<NamedEdge> edges = sketch::entityEdges(plane, entities, false);
+        if (edges.empty()) return Error{kNoGeometry};
+        // A circle alone crosses nothing: its disc needs no split.
+        if (std::optional<ProfileRegions> disc = loneCircleRegions(plane, edges)) return std::move(*disc);
+        return splitIntoRegions(plane, edges, includeHoles);
+    });
 }
 
 std::string regionName(const ProfileRegions& profile, const TopoDS_Face& face)

@@ -50,6 +50,18 @@ private:
 Result<ProfileRegions> profileRegions(const gp_Ax3& plane, const std::vector<sketch::Entity>& entities,
                                       bool includeHoles);
 
+/// The regions of a sketch whose curves are one full circle alone, turning about the normal of a
+/// right-handed plane whose directions run along the coordinate axes and whose origin lies on the
+/// axis of its normal (origin planes and planes offset from them): the disc inside it, made without
+/// splitting, the same faces and curves as the split gives (profileRegions takes this way when it
+/// can). Nothing for any other sketch, or for a tilted or shifted plane, on which the split may
+/// widen the circle's tolerance by the rounding of its points.
+std::optional<ProfileRegions> loneCircleRegions(const gp_Ax3& plane, const std::vector<NamedEdge>& edges);
+
+/// The regions of the curves by the general split, whatever they are.
+Result<ProfileRegions> splitProfileRegions(const gp_Ax3& plane, const std::vector<NamedEdge>& edges,
+                                           bool includeHoles);
+
 /// "Region(" + the distinct names (cut before any "[") of the named curves of the face's outer
 /// wire, sorted byte-wise and joined by "+", + ")"; empty when none is named.
 std::string regionName(const ProfileRegions& profile, const TopoDS_Face& face);

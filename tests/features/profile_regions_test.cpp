@@ -6,10 +6,14 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include "core/features/brep_text.h"
 #include "core/features/profile_regions.h"
+#include "core/sketch/entity_edges.h"
 #include "tests/features/feature_fixtures.h"
 
 namespace cad::geometry {
@@ -290,6 +294,75 @@ TEST(SketchWires, OnlyOpenChainCurvesInChainOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Line5", "Line6", "Line7"}));
     EXPECT_TRUE(sketchWires(kXY, rectangleLines(0, 0, 10, 10)).empty());
     EXPECT_TRUE(sketchWires(kXY, {}).empty());
+}
+
+/// What a caller can tell of a profile: each region as exact B-rep text with its parts' flags,
+/// and each named curve with the position and orientation of its edge among its region's edges.
+std::vector<std::string> profileFingerprint(const ProfileRegions& profile)
+{
+    std::vector<std::string> lines{"open chains " + std::to_string(profile.openChains)};
+    TopTools_IndexedMapOfShape edges;
+    for (const TopoDS_Face& region : profile.regions) {
+        const std::optional<ExactBrepText> text = writeExactBrepText(region);
+        lines.push_back(text ? text->text + text->flags : "no text");
+        TopExp::MapShapes(region, TopAbs_EDGE, edges);
+    }
+    for (const NamedEdge& curve : profile.curves) {
+        lines.push_back(curve.name + " edge " + std::to_string(edges.FindIndex(curve.edge)) + " orientation " +
+                        std::to_string(static_cast<int>(curve.edge.Orientation())));
+    }
+    return lines;
+}
+
+struct LoneCircleCase {
+    const char* name;
+    gp_Ax3 plane;
+    std::vector<Entity> entities;
+    /// Whether the sketch is a circle alone that needs no split.
+    bool alone;
+};
+
+TEST(LoneCircleRegions, SameRegionsAndCurvesAsTheSplit)
+{
+    const gp_Ax3 tilted(gp_Pnt(5, -7, 12), gp_Dir(1, 2, 3), gp_Dir(2, -1, 0));
+    gp_Ax3 leftHanded = kXY;
+    leftHanded.YReverse();
+    Entity construction = line("Line9", -50, 0, 50, 0);
+    construction.construction = true;
+    const std::vector<LoneCircleCase> cases = {
+        {"on XY", kXY, {circle("Circle1", 15, 25, 3)}, true},
+        {"on XZ", *sketch::originPlane("XZ"), {circle("Circle1", 15, 25, 3)}, true},
+        {"on YZ", *sketch::originPlane("YZ"), {circle("Circle1", -15, 25, 3)}, true},
+        {"on a plane above XY", gp_Ax3(gp_Pnt(0, 0, 10.3), gp::DZ(), gp::DX()), {circle("Circle1", 7.1, -3.3, 2.9)}, true},
+        {"on a plane behind YZ", gp_Ax3(gp_Pnt(-4.7, 0, 0), gp::DX().Reversed(), gp::DY()), {circle("Circle1", 7.1, 3.3, 2.9)}, true},
+        {"on a tilted plane", tilted, {circle("Circle2", 1.5, -2.25, 7.125)}, false},
+        {"on a plane shifted along itself", gp_Ax3(gp_Pnt(3.3, 0.7, 0), gp::DZ(), gp::DX()), {circle("Circle1", 0.1, 0.2, 3)}, false},
+        {"tiny", kXY, {circle("Circle1", 0.3, 0.1, 1e-3)}, true},
+        {"huge and far away", kXY, {circle("Circle1", 1e4, -3e4, 1e5)}, true},
+        {"beside a point", kXY, {circle("Circle1", 4, 5, 6), {"Point1", sketch::Point{{4, 5}}}}, true},
+        {"beside a construction line", kXY, {circle("Circle1", 0, 0, 10), construction}, true},
+        {"on a left-handed plane", leftHanded, {circle("Circle1", 15, 25, 3)}, false},
+        {"with another circle", kXY, {circle("Circle1", 0, 0, 3), circle("Circle2", 20, 0, 3)}, false},
+        {"inside a rectangle", kXY, rectangleWithCircle(), false},
+        {"a half turn of an arc", kXY, {arc("Arc1", 0, 0, 5, 0, 180), line("Line1", -5, 0, 5, 0)}, false},
+    };
+    for (const LoneCircleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ProfileRegions> fast =
+            loneCircleRegions(c.plane, sketch::entityEdges(c.plane, c.entities, false));
+        EXPECT_EQ(fast.has_value(), c.alone);
+        for (const bool includeHoles : {false, true}) {
+            const Result<ProfileRegions> split =
+                splitProfileRegions(c.plane, sketch::entityEdges(c.plane, c.entities, false), includeHoles);
+            ASSERT_TRUE(split.ok()) << split.error();
+            const Result<ProfileRegions> chosen = profileRegions(c.plane, c.entities, includeHoles);
+            ASSERT_TRUE(chosen.ok()) << chosen.error();
+            EXPECT_EQ(profileFingerprint(*chosen), profileFingerprint(*split));
+            if (fast) {
+                EXPECT_EQ(profileFingerprint(*fast), profileFingerprint(*split));
+            }
+        }
+    }
 }
 
 }  // namespace
