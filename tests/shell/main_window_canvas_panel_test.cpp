@@ -28,6 +28,7 @@
 #include "app/panels/canvas_panel.h"
 #include "core/document/canvas_object.h"
 #include "core/document/document.h"
+#include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 
 /// Failures print lists of texts as texts.
@@ -284,8 +285,7 @@ TEST_F(MainWindowCanvasPanel, CalibrationTakesTwoPointsAndATypedDistance)
     EXPECT_NEAR(tool_->points()[0].second, 0.0, 0.5);
     EXPECT_EQ(prompt->text(), "Click where it ends.");
     // The rubber band follows the pointer.
-    QTest::mouseMove(&view(), at(gp_Pnt(10, 20, 0)).toPoint());
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(&view(), at(gp_Pnt(10, 20, 0)).toPoint()));
     EXPECT_EQ(countOf(tool_->marker()->Shape(), TopAbs_EDGE), 1);
     EXPECT_EQ(tool_->marker()->Shape().NbChildren(), 3) << "the point, the pointer's point and the segment";
     render();

@@ -27,6 +27,7 @@
 #include "app/chrome/drag_handle.h"
 #include "app/chrome/tool_group.h"
 #include "app/chrome/tool_strip.h"
+#include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/socket_line.h"
 
@@ -223,12 +224,10 @@ TEST_F(MainWindowDragHandle, HoveringTurnsTheHandleGreen)
         return QColor(picture.pixel(int(18 * ratio), int(26 * ratio))).rgb();
     };
     EXPECT_EQ(shaftColour(), QColor(0xEC, 0xF1, 0xF6).rgb());
-    QTest::mouseMove(handle_, QPoint(26, 26));
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(handle_, QPoint(26, 26)));
     EXPECT_EQ(shaftColour(), QColor(0x6F, 0xDC, 0x8C).rgb());
     screenshot("drag_handle_hover");
-    QTest::mouseMove(&view(), QPoint(5, 5));
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(&view(), QPoint(5, 5)));
     EXPECT_EQ(shaftColour(), QColor(0xEC, 0xF1, 0xF6).rgb());
 }
 

@@ -158,6 +158,9 @@ void MainWindowTest::fit()
 
 void MainWindowTest::click(const QPointF& position, Qt::KeyboardModifiers modifiers)
 {
+    // A real click waits behind what the window has posted; the test's click is delivered at
+    // once, so those events run first.
+    QApplication::processEvents();
     QTest::mouseClick(&view(), Qt::LeftButton, modifiers, position.toPoint());
     render();
     QApplication::processEvents();

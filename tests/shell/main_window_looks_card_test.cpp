@@ -25,6 +25,7 @@
 #include "app/panels/looks_panel.h"
 #include "app/panels/looks_tool.h"
 #include "core/document/document.h"
+#include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace cad::ui::test {
@@ -169,8 +170,7 @@ TEST_F(MainWindowLooksCard, PaintingFromTheActionSendsWhatAClientSends)
     EXPECT_EQ(undoSteps(), before + 1);
     EXPECT_EQ(paintedFaces("Box1"), (std::map<std::string, std::string>{{"Box1.top", "anodized_red"}}));
     // The pointer away, so that the painted face shows without the hover's light.
-    QTest::mouseMove(&view(), QPoint(30, view().height() - 30));
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(&view(), QPoint(30, view().height() - 30)));
     render();
     screenshot("looks_card_face_painted");
 

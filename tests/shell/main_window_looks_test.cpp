@@ -27,6 +27,7 @@
 #include "app/panels/looks_tool.h"
 #include "core/document/appearance.h"
 #include "core/document/material.h"
+#include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 
 /// Failures print lists of texts as texts.
@@ -228,8 +229,7 @@ TEST_F(MainWindowLooks, AClickOnAFacePaintsThatFaceOverMcp)
     EXPECT_TRUE(faces.faces && !faces.edges && !faces.vertices) << "faces alone are picked";
 
     // The hover names and lights the face.
-    QTest::mouseMove(&view(), at(gp_Pnt(20, 20, 20)).toPoint());
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(&view(), at(gp_Pnt(20, 20, 20)).toPoint()));
     EXPECT_EQ(tool_->targetAt(at(gp_Pnt(20, 20, 20))).text, "Box1/Box1.top");
     ASSERT_FALSE(tool_->highlight().IsNull());
     EXPECT_EQ(tool_->highlight()->Shape().ShapeType(), TopAbs_FACE);
@@ -301,8 +301,7 @@ TEST_F(MainWindowLooks, InstancesPaintTheirComponentWhereTheyAreShown)
     double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
     box.Get(x0, y0, z0, x1, y1, z1);
     EXPECT_NEAR((x0 + x1) / 2, 110.0, 0.5) << "the copy that is shown there";
-    QTest::mouseMove(&view(), top.toPoint());
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(&view(), top.toPoint()));
     render();
     screenshot("looks_hover_instance");
 

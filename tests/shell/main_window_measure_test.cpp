@@ -28,6 +28,7 @@
 #include "app/panels/measure_tool.h"
 #include "core/document/geometry_object.h"
 #include "core/features/measurement.h"
+#include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 
 /// Failures print lists of texts as texts.
@@ -229,8 +230,7 @@ TEST_F(MainWindowMeasure, FacingFacesOfTwoCubesMeasureTheirGap)
     EXPECT_TRUE(tool_->picks().empty());
 
     // The hover names the face under the pointer as the window's tooltip; leaving clears it.
-    QTest::mouseMove(&view(), at(gp_Pnt(50, 50, 100)).toPoint());
-    QApplication::processEvents();
+    ASSERT_TRUE(movePointer(&view(), at(gp_Pnt(50, 50, 100)).toPoint()));
     QTRY_VERIFY(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Box1 \u203a Box1.top");
     tool_->leave();

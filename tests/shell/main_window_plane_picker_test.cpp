@@ -13,6 +13,7 @@
 
 #include "app/chrome/command_log.h"
 #include "app/panels/plane_picker.h"
+#include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace cad::ui::test {
@@ -41,8 +42,7 @@ protected:
     }
     void hover(const gp_Pnt& point)
     {
-        QTest::mouseMove(&view(), at(point).toPoint());
-        QApplication::processEvents();
+        ASSERT_TRUE(movePointer(&view(), at(point).toPoint()));
         render();
     }
 };
