@@ -105,7 +105,11 @@ void ToolStrip::relayout()
         available = width() - overflowButton_->width() - kGap;
     }
 
+    // Each item is shown or hidden once, after its place is known: showing or hiding a child asks
+    // the strip for another layout, so an item shown and hidden again in one pass (the divider
+    // that would end the row) would lay the strip out again and again.
     overflowed_.clear();
+    std::vector<bool> shown(items_.size(), false);
     int x = 0;
     bool overflowing = false;
     const std::vector<QSize>& sizes = itemSizes();
@@ -117,23 +121,27 @@ void ToolStrip::relayout()
         }
         if (overflowing) {
             overflowed_.push_back(item);
-            item->hide();
         } else {
             item->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
-            item->show();
+            shown[i] = true;
             x += size.width() + kGap;
         }
     }
 
     if (overflowing) {
         // A divider never ends the row: the button takes its place.
-        const auto last =
-            std::find_if(items_.rbegin(), items_.rend(), [](QWidget* item) { return !item->isHidden(); });
-        if (last != items_.rend() && isDivider(*last)) {
-            (*last)->hide();
-            x = (*last)->x();
+        const auto last = std::find(shown.rbegin(), shown.rend(), true);
+        if (last != shown.rend()) {
+            const std::size_t index = static_cast<std::size_t>(shown.rend() - last) - 1;
+            if (isDivider(items_[index])) {
+                shown[index] = false;
+                x = items_[index]->x();
+            }
         }
         overflowButton_->move(std::max(x, 0), (height() - overflowButton_->height()) / 2);
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        items_[i]->setVisible(shown[i]);
     }
     overflowButton_->setVisible(overflowing);
     layingOut_ = false;

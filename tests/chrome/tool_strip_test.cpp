@@ -1,5 +1,6 @@
 // Tests of the tool strip on a real display: its size, the overflow button after the last item
-// that fits (in place of a trailing divider), and the overflow menu's contents.
+// that fits (in place of a trailing divider) with the strip then at rest, and the overflow menu's
+// contents.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +151,31 @@ TEST_F(ToolStripTest, ANarrowStripShowsTheOverflowButtonAfterTheLastItemThatFits
     for (QWidget* item : strip_->items()) {
         EXPECT_TRUE(item->isVisible());
     }
+}
+
+TEST_F(ToolStripTest, AStripWhoseRowWouldEndAtADividerSettles)
+{
+    // The divider is placed and then given up for the button: the strip must not keep asking for
+    // new layouts (each one repaints the window around it).
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    setWidth(rightOf(create_) + 2 + divider1_->width() + 2 + 28 + 4);
+    ASSERT_TRUE(strip_->overflowButton()->isVisible());
+    ASSERT_FALSE(divider1_->isVisible());
+    QTest::qWait(200);
+    strip_->installEventFilter(&requests);
+    QTest::qWait(200);
+    strip_->removeEventFilter(&requests);
+    // A strip that lays itself out again and again asks thousands of times in that while.
+    EXPECT_LE(requests.count, 1);
+    EXPECT_FALSE(divider1_->isVisible());
+    EXPECT_EQ(strip_->overflowButton()->x(), divider1_->x());
 }
 
 TEST_F(ToolStripTest, TheOverflowMenuListsEachHiddenActionOnceWithoutALeadingSeparator)
