@@ -81,17 +81,18 @@ Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adj
             if (regions->regionOf[t] == wanted) list.push_back(static_cast<std::uint32_t>(t));
         }
     } else {
-        Result<RegionFit> grown = fitRegion(mesh, adjacency, first, kind, tolerance, angle);
+        Result<std::vector<std::uint32_t>> grown = growRegionTriangles(mesh, adjacency, first, kind, tolerance, angle);
         if (!grown) return Error{grown.error()};
-        list = std::move(grown->triangles);
+        list = std::move(grown).value();
     }
     for (std::size_t i = 1; i < seeds.size(); ++i) {
         if (deadline != nullptr && deadline->passed()) {
             return Error{"extract_scan: growing from so many triangles took too long; give fewer."};
         }
-        Result<RegionFit> grown = fitRegion(mesh, adjacency, seeds[i], kind, tolerance, angle);
+        Result<std::vector<std::uint32_t>> grown =
+            growRegionTriangles(mesh, adjacency, seeds[i], kind, tolerance, angle);
         if (!grown) return Error{grown.error()};
-        list.insert(list.end(), grown->triangles.begin(), grown->triangles.end());
+        list.insert(list.end(), grown->begin(), grown->end());
     }
     // In ascending order, each once: sorted when the list is short against the mesh, else a mark
     // per triangle of the mesh read in order.

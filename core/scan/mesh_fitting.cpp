@@ -13,8 +13,6 @@ namespace cad::scan {
 
 namespace {
 
-// Below this many triangles a list also brings its corners into a fit.
-constexpr std::size_t kCornersBelow = 200;
 // Lists up to this many triangles are made into points on the calling thread.
 constexpr std::size_t kFillAlone = 100'000;
 // Triangles in a noise patch (it may end up to two above).
@@ -54,7 +52,7 @@ void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triang
     } else {
         runInRanges(triangleList.size(), workerCount(0), fill);
     }
-    if (triangleList.empty() || triangleList.size() >= kCornersBelow) return;
+    if (triangleList.empty() || triangleList.size() >= kCentroidsOnlyFrom) return;
     std::vector<std::uint32_t> corners;
     corners.reserve(3 * triangleList.size());
     for (const std::uint32_t t : triangleList) corners.insert(corners.end(), triangles[t].begin(), triangles[t].end());

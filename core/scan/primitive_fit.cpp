@@ -236,6 +236,10 @@ Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& tri
 Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::int32_t kind,
                          FitScratch& scratch)
 {
+    // A long list stands for a plane by its centroids alone: they are gone through where they lie.
+    if (kind == static_cast<std::int32_t>(FitKind::Plane) && triangleList.size() >= kCentroidsOnlyFrom) {
+        return fitPlaneToTriangles(mesh, triangleList);
+    }
     std::vector<Vec3>& points = scratch.points;
     std::vector<Vec3>& normals = scratch.normals;
     // Only the cylinder and the cone read normals.

@@ -55,6 +55,14 @@ Result<Fit> fitSphere(const std::vector<Vec3>& points);
 /// the plane's normal turned to the side the triangles face, the extent, frame and half sizes set.
 Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::int32_t kind);
 
+/// From this many triangles on, a list's fit points are its centroids alone; a shorter list's
+/// corners join them.
+inline constexpr std::size_t kCentroidsOnlyFrom = 200;
+
+/// The plane fitPrimitive gives for a list of 200 or more triangles (whose fit points are their
+/// centroids), worked out without gathering the points first.
+Result<Fit> fitPlaneToTriangles(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList);
+
 /// The points of the listed triangles as `Mesh::fitPoints` makes them, and their normals only
 /// when `pointNormals` is not null; a long list is worked on several threads.
 void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,

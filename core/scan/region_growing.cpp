@@ -107,8 +107,13 @@ double trianglesArea(const Mesh& mesh, const std::vector<std::uint32_t>& triangl
     return sum;
 }
 
-Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
-                            double distanceTolerance, double angleTolerance, const std::vector<std::uint8_t>* allowed)
+namespace {
+
+/// fitRegion, with the refit of the finished region left out unless `fitFinished`: its fit is
+/// then the one the last pass grew with.
+Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
+                             double distanceTolerance, double angleTolerance, const std::vector<std::uint8_t>* allowed,
+                             bool fitFinished)
 {
     if (seed >= mesh.triangles.size()) return Error{"That isn't on the scan."};
     if (kind == static_cast<std::int32_t>(FitKind::Freeform)) {
@@ -147,11 +152,12 @@ Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::u
         lastFitSize = list.size();
     };
 
+    std::vector<std::uint8_t> keep;
     for (int pass = 0; pass < kPasses; ++pass) {
         marks.advance();
         // Keep the seed and what still lies on the fit; a long list is tested on worker threads,
         // each triangle on its own.
-        std::vector<std::uint8_t> keep(list.size(), 0);
+        keep.resize(list.size());
         const auto test = [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) keep[i] = list[i] == seed || fits(list[i], fit) ? 1 : 0;
         };
@@ -160,16 +166,15 @@ Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::u
         } else {
             runInRanges(list.size(), workerCount(0), test);
         }
-        std::vector<std::uint32_t> kept;
-        kept.reserve(list.size());
+        // The kept ones close up in place, in their order.
+        std::size_t filteredSize = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (keep[i] != 0) {
                 marks.visit(list[i]);
-                kept.push_back(list[i]);
+                list[filteredSize++] = list[i];
             }
         }
-        list = std::move(kept);
-        const std::size_t filteredSize = list.size();
+        list.resize(filteredSize);
         // Grow across edges onto triangles that lie on the fit.
         for (std::size_t i = 0; i < list.size(); ++i) {
             for (const std::uint32_t next : adjacency.neighbours[list[i]]) {
@@ -181,10 +186,30 @@ Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::u
             }
             if (list.size() >= 2 * lastFitSize && list.size() > kRefitAbove) refit();
         }
+        const bool finished = pass + 1 == kPasses || (pass != 0 && list.size() == filteredSize);
+        if (finished && !fitFinished) break;
         refit();
-        if (pass != 0 && list.size() == filteredSize) break;
+        if (finished) break;
     }
     return RegionFit{std::move(list), fit};
+}
+
+}  // namespace
+
+Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
+                            double distanceTolerance, double angleTolerance, const std::vector<std::uint8_t>* allowed)
+{
+    return growRegion(mesh, adjacency, seed, kind, distanceTolerance, angleTolerance, allowed, true);
+}
+
+Result<std::vector<std::uint32_t>> growRegionTriangles(const Mesh& mesh, const Adjacency& adjacency,
+                                                      std::uint32_t seed, std::int32_t kind, double distanceTolerance,
+                                                      double angleTolerance)
+{
+    Result<RegionFit> grown =
+        growRegion(mesh, adjacency, seed, kind, distanceTolerance, angleTolerance, nullptr, false);
+    if (!grown) return Error{grown.error()};
+    return std::move(grown->triangles);
 }
 
 }  // namespace cad::scan
