@@ -38,6 +38,10 @@ constexpr double kMemoryShare = 1.0 / 32.0;
 /// The most nodes of one face: the kernel triangulates a face without polling its deadline, so
 /// this bounds how long meshing can outrun it (seconds for a plane with thousands of holes).
 constexpr std::size_t kMaxFaceNodes = 50000;
+/// The share of the node budget under which all faces are meshed at once: the estimate may fall
+/// to a third of the real count, so even every face's working data together then stays within
+/// what the budget allows one shape.
+constexpr double kAllFacesAtOnceShare = 0.25;
 constexpr std::size_t kMinNodeBudget = 100000;
 constexpr std::size_t kMaxNodeBudget = 1000000;
 
@@ -190,6 +194,11 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
         made.level = ViewMeshLevel::TooLarge;
         return made;
     }
+    // Faces one after another keep the peak to that of the largest face; a mesh that fits the
+    // budget comfortably takes no more memory with all of them at once, and the kernel meshes
+    // each face on its own, so the triangles are the same either way.
+    const bool allFacesAtOnce =
+        static_cast<double>(made.estimatedNodes) <= kAllFacesAtOnceShare * static_cast<double>(budget);
 
     for (int step = first; step < kSteps; ++step) {
         const auto left = overall.end() - geometry::Deadline::Clock::now();
@@ -204,8 +213,7 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
         parameters.Deflection = stepDeviation(fineDeviation, step);
         parameters.Angle = stepAngle(step);
         parameters.Relative = Standard_False;
-        // Faces one after another: the peak is that of the largest face, not of several at once.
-        parameters.InParallel = Standard_False;
+        parameters.InParallel = allFacesAtOnce ? Standard_True : Standard_False;
         // The kernel's other triangulation is quadratic on a plane with hundreds of holes.
         parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
         enum class Run { Done, Stopped, Failed };

@@ -1,20 +1,29 @@
 // Meshing bodies for the view: the node estimate against hand counts and against the kernel's
-// own mesh, and the step meshForView takes for each budget and time limit.
+// own mesh, the step meshForView takes for each budget and time limit, and its triangles against
+// the kernel's meshing face after face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
+#include <Bnd_Box.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
@@ -42,6 +51,64 @@ TopoDS_Shape drilledPlate(int n = 6)
         }
     }
     return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(60, 60, 5).Shape(), tools).Shape();
+}
+
+/// A 200 x 200 x 10 plate with 50 rectangular cuts through it and 50 round bosses on it, in turn
+/// on a 20 mm grid: the body of a long history of cuts and joins.
+TopoDS_Shape cutAndBossedPlate()
+{
+    BRep_Builder builder;
+    TopoDS_Compound cuts;
+    TopoDS_Compound bosses;
+    builder.MakeCompound(cuts);
+    builder.MakeCompound(bosses);
+    for (int i = 1; i < 100; ++i) {
+        const double x = 10.0 + 20.0 * (i % 10);
+        const double y = 10.0 + 20.0 * (i / 10);
+        if (i % 2 == 1) {
+            builder.Add(cuts, BRepPrimAPI_MakeBox(gp_Pnt(x - 4, y - 3, -15), gp_Pnt(x + 4, y + 3, 15)).Shape());
+        } else {
+            builder.Add(bosses, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), 5, 20).Shape());
+        }
+    }
+    const TopoDS_Shape cut = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(200, 200, 10).Shape(), cuts).Shape();
+    return BRepAlgoAPI_Fuse(cut, bosses).Shape();
+}
+
+/// Everything the mesh of each face holds, in face order: its nodes' coordinates, its triangles
+/// and the nodes of the polygon of each of its edges.
+std::string meshText(const TopoDS_Shape& shape)
+{
+    std::ostringstream text;
+    text.precision(17);
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        if (mesh.IsNull()) {
+            text << "none\n";
+            continue;
+        }
+        text << "face " << mesh->NbNodes() << ' ' << mesh->NbTriangles() << ' ' << mesh->Deflection() << '\n';
+        for (int i = 1; i <= mesh->NbNodes(); ++i) {
+            const gp_Pnt node = mesh->Node(i);
+            text << node.X() << ' ' << node.Y() << ' ' << node.Z() << ';';
+        }
+        for (int i = 1; i <= mesh->NbTriangles(); ++i) {
+            int a = 0, b = 0, c = 0;
+            mesh->Triangle(i).Get(a, b, c);
+            text << a << ' ' << b << ' ' << c << ';';
+        }
+        for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next()) {
+            const Handle(Poly_PolygonOnTriangulation) polygon =
+                BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(edge.Current()), mesh, location);
+            text << "\nedge";
+            for (int i = 1; !polygon.IsNull() && i <= polygon->NbNodes(); ++i) {
+                text << ' ' << polygon->Node(i);
+            }
+        }
+        text << '\n';
+    }
+    return text.str();
 }
 
 /// The nodes of the kernel's mesh, face by face (a node on an edge counts once for each face).
@@ -186,6 +253,45 @@ TEST(ViewMesh, APassStoppedByItsShareOfTheTimeLeavesNoHalfMeshForTheNext)
             shape, fine, {.maxNodes = 100'000'000, .limit = std::chrono::seconds(20), .shareBeforeCoarser = share});
         ASSERT_TRUE(made.level == ViewMeshLevel::Fine || made.level == ViewMeshLevel::Coarse);
         EXPECT_TRUE(BRepTools::Triangulation(shape, made.deviation));
+    }
+}
+
+TEST(ViewMesh, MakesTheSameTrianglesAsMeshingFaceAfterFace)
+{
+    // The oracle: the kernel's mesher run on its own, one face after another, at the deviation
+    // and angle the view reports, with the view's triangulation.
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+    };
+    std::vector<Case> cases{{"plate with cuts and bosses", cutAndBossedPlate()}, {"drilled plate", drilledPlate()}};
+    for (const char* sample : {"bottle", "Pump_Nut", "CrankArm"}) {
+        const std::string file = std::string("/usr/share/opencascade/data/occ/") + sample + ".brep";
+        TopoDS_Shape shape;
+        BRep_Builder builder;
+        ASSERT_TRUE(BRepTools::Read(shape, file.c_str(), builder)) << file;
+        cases.push_back({sample, shape});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TopoDS_Shape viewed = BRepBuilderAPI_Copy(c.shape).Shape();
+        const TopoDS_Shape alone = BRepBuilderAPI_Copy(c.shape).Shape();
+        BRepTools::Clean(viewed);
+        BRepTools::Clean(alone);
+        Bnd_Box box;
+        BRepBndLib::Add(c.shape, box);
+        const double fine = std::clamp(0.0002 * std::sqrt(box.SquareExtent()), 0.002, 0.2);
+        const ViewMesh made = meshForView(viewed, fine, {.maxNodes = 1'000'000});
+        ASSERT_EQ(made.level, ViewMeshLevel::Fine);
+        IMeshTools_Parameters parameters;
+        parameters.Deflection = made.deviation;
+        parameters.Angle = made.angle;
+        parameters.InParallel = Standard_False;
+        parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+        BRepMesh_IncrementalMesh(alone, parameters);
+        const std::string expected = meshText(alone);
+        ASSERT_GT(meshNodes(alone), 100);
+        EXPECT_TRUE(meshText(viewed) == expected) << "the view's mesh differs from the face-by-face mesh";
     }
 }
 
