@@ -355,10 +355,9 @@ std::optional<ProfileRegions> loneCircleRegions(const gp_Ax3& plane, const std::
     builder.Add(wire, curve.edge);
     wire.Closed(Standard_True);
     builder.Add(disc, wire);
-    ShapeNames names;
-    names.Bind(curve.edge, curve.name);
     ProfileRegions profile;
-    profile.regions.push_back(regionCopy(disc, names, profile.curves));
+    profile.regions.push_back(disc);
+    profile.curves.push_back(curve);
     return profile;
 }
 

@@ -54,8 +54,9 @@ Result<ProfileRegions> profileRegions(const gp_Ax3& plane, const std::vector<ske
 /// right-handed plane whose directions run along the coordinate axes and whose origin lies on the
 /// axis of its normal (origin planes and planes offset from them): the disc inside it, made without
 /// splitting, the same faces and curves as the split gives (profileRegions takes this way when it
-/// can). Nothing for any other sketch, or for a tilted or shifted plane, on which the split may
-/// widen the circle's tolerance by the rounding of its points.
+/// can). The disc is bounded by the given edge itself, which gains its curve on the disc's
+/// surface. Nothing for any other sketch, or for a tilted or shifted plane, on which the split
+/// may widen the circle's tolerance by the rounding of its points.
 std::optional<ProfileRegions> loneCircleRegions(const gp_Ax3& plane, const std::vector<NamedEdge>& edges);
 
 /// The regions of the curves by the general split, whatever they are.
