@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/scan/parallel_ranges.h"
+#include "core/scan/prefetch.h"
 #include "core/scan/primitive_fit.h"
 #include "core/scan/segmentation.h"
 #include "core/scan/vec3.h"
@@ -27,6 +28,30 @@ constexpr std::size_t kTestAlone = 50000;
 thread_local VisitMarks tMarks;
 
 bool isAllowed(const std::vector<std::uint8_t>* allowed, std::uint32_t t) { return allowed == nullptr || (*allowed)[t] != 0; }
+
+// Before the neighbours of entry i of `list` are looked at: the neighbours of an entry further on,
+// the marks and corner indices of those of an entry half as far on, and so on.
+void prefetchAround(const Mesh& mesh, const Adjacency& adjacency, const VisitMarks& marks,
+                    const std::vector<std::uint32_t>& list, std::size_t i)
+{
+    if (i + kPrefetchAhead < list.size()) prefetch(&adjacency.neighbours[list[i + kPrefetchAhead]]);
+    if (i + kPrefetchAhead / 2 < list.size()) {
+        for (const std::uint32_t next : adjacency.neighbours[list[i + kPrefetchAhead / 2]]) {
+            if (next == noAdjacentTriangle) continue;
+            prefetch(&marks.stamps[next]);
+            prefetch(&mesh.triangles[next]);
+        }
+    }
+    // The corners of those that will be tested (not yet visited), a quarter as far on.
+    if (i + kPrefetchAhead / 4 >= list.size()) return;
+    for (const std::uint32_t next : adjacency.neighbours[list[i + kPrefetchAhead / 4]]) {
+        if (next == noAdjacentTriangle || marks.visited(next)) continue;
+        const Triangle& tri = mesh.triangles[next];
+        prefetch(&mesh.vertices[tri[0]]);
+        prefetch(&mesh.vertices[tri[1]]);
+        prefetch(&mesh.vertices[tri[2]]);
+    }
+}
 
 // The unit normal of the fitted surface at `c`.
 Vec3 surfaceNormal(const Fit& fit, const Vec3& c)
@@ -159,7 +184,10 @@ Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::
         // each triangle on its own.
         keep.resize(list.size());
         const auto test = [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) keep[i] = list[i] == seed || fits(list[i], fit) ? 1 : 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                prefetchListed(mesh, list, i);
+                keep[i] = list[i] == seed || fits(list[i], fit) ? 1 : 0;
+            }
         };
         if (list.size() < kTestAlone) {
             test(0, list.size());
@@ -177,6 +205,7 @@ Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::
         list.resize(filteredSize);
         // Grow across edges onto triangles that lie on the fit.
         for (std::size_t i = 0; i < list.size(); ++i) {
+            prefetchAround(mesh, adjacency, marks, list, i);
             for (const std::uint32_t next : adjacency.neighbours[list[i]]) {
                 if (next == noAdjacentTriangle || marks.visited(next) || !isAllowed(allowed, next)) continue;
                 if (fits(next, fit)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/scan/fit_numerics.h"
+#include "core/scan/prefetch.h"
 #include "core/scan/primitive_fit.h"
 #include "core/scan/vec3.h"
 
@@ -77,8 +78,9 @@ Result<Fit> fitPlaneToTriangles(const Mesh& mesh, const std::vector<std::uint32_
     double suu = 0.0;
     double svv = 0.0;
     double suv = 0.0;
-    for (const std::uint32_t t : triangleList) {
-        const CornerSums corners = cornerSumsOf(mesh, t);
+    for (std::size_t i = 0; i < count; ++i) {
+        prefetchListed(mesh, triangleList, i);
+        const CornerSums corners = cornerSumsOf(mesh, triangleList[i]);
         facing = plus(facing, corners.normal);
         const Vec3 d = minus(corners.centroid, fit.origin);
         const double h = dot(d, normal);
@@ -110,8 +112,9 @@ Result<Fit> fitPlaneToTriangles(const Mesh& mesh, const std::vector<std::uint32_
     double uMax = -1e300;
     double vMin = 1e300;
     double vMax = -1e300;
-    for (const std::uint32_t t : triangleList) {
-        const Vec3 d = minus(centroidOf(mesh, t), fit.origin);
+    for (std::size_t i = 0; i < count; ++i) {
+        prefetchListed(mesh, triangleList, i);
+        const Vec3 d = minus(centroidOf(mesh, triangleList[i]), fit.origin);
         const double u = dot(d, spread);
         const double v = dot(d, across);
         uMin = std::min(uMin, u);
