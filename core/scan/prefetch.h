@@ -23,17 +23,21 @@ inline void prefetch(const void* address)
 #endif
 }
 
+/// The corners of triangle `t`, whose corner indices should be at hand already.
+inline void prefetchCorners(const Mesh& mesh, std::uint32_t t)
+{
+    const Triangle& tri = mesh.triangles[t];
+    prefetch(&mesh.vertices[tri[0]]);
+    prefetch(&mesh.vertices[tri[1]]);
+    prefetch(&mesh.vertices[tri[2]]);
+}
+
 /// Before reading entry i of `list`: the corner indices of the entry kPrefetchAhead on and the
 /// corners of the entry half as far on.
 inline void prefetchListed(const Mesh& mesh, const std::vector<std::uint32_t>& list, std::size_t i)
 {
     if (i + kPrefetchAhead < list.size()) prefetch(&mesh.triangles[list[i + kPrefetchAhead]]);
-    if (i + kPrefetchAhead / 2 < list.size()) {
-        const Triangle& tri = mesh.triangles[list[i + kPrefetchAhead / 2]];
-        prefetch(&mesh.vertices[tri[0]]);
-        prefetch(&mesh.vertices[tri[1]]);
-        prefetch(&mesh.vertices[tri[2]]);
-    }
+    if (i + kPrefetchAhead / 2 < list.size()) prefetchCorners(mesh, list[i + kPrefetchAhead / 2]);
 }
 
 }  // namespace cad::scan

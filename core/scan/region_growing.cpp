@@ -45,11 +45,7 @@ void prefetchAround(const Mesh& mesh, const Adjacency& adjacency, const VisitMar
     // The corners of those that will be tested (not yet visited), a quarter as far on.
     if (i + kPrefetchAhead / 4 >= list.size()) return;
     for (const std::uint32_t next : adjacency.neighbours[list[i + kPrefetchAhead / 4]]) {
-        if (next == noAdjacentTriangle || marks.visited(next)) continue;
-        const Triangle& tri = mesh.triangles[next];
-        prefetch(&mesh.vertices[tri[0]]);
-        prefetch(&mesh.vertices[tri[1]]);
-        prefetch(&mesh.vertices[tri[2]]);
+        if (next != noAdjacentTriangle && !marks.visited(next)) prefetchCorners(mesh, next);
     }
 }
 

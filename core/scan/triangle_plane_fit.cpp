@@ -51,7 +51,13 @@ Result<Fit> fitPlaneToTriangles(const Mesh& mesh, const std::vector<std::uint32_
     const std::vector<std::size_t> samples = sampleIndices(count, kPlaneSamples);
     std::vector<Vec3> sampled;
     sampled.reserve(samples.size());
-    for (const std::size_t i : samples) sampled.push_back(centroidOf(mesh, triangleList[i]));
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        if (k + kPrefetchAhead < samples.size())
+            prefetch(&mesh.triangles[triangleList[samples[k + kPrefetchAhead]]]);
+        if (k + kPrefetchAhead / 2 < samples.size())
+            prefetchCorners(mesh, triangleList[samples[k + kPrefetchAhead / 2]]);
+        sampled.push_back(centroidOf(mesh, triangleList[samples[k]]));
+    }
     Vec3 centroid;
     Vec3 values;
     const Eigen::Matrix3d axes =
@@ -122,7 +128,8 @@ Result<Fit> fitPlaneToTriangles(const Mesh& mesh, const std::vector<std::uint32_
         vMin = std::min(vMin, v);
         vMax = std::max(vMax, v);
     }
-    fit.origin = plus(fit.origin, plus(scaled(spread, (uMin + uMax) / 2.0), scaled(across, (vMin + vMax) / 2.0)));
+    fit.origin =
+        plus(fit.origin, plus(scaled(spread, (uMin + uMax) / 2.0), scaled(across, (vMin + vMax) / 2.0)));
     fit.frame = spread;
     fit.half = {(uMax - uMin) / 2.0, (vMax - vMin) / 2.0};
     return fit;
