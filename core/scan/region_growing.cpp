@@ -105,9 +105,11 @@ bool fitsTriangle::operator()(std::uint32_t t, const Fit& fit) const
     }
     const Vec3 n = cross(minus(corners[1], corners[0]), minus(corners[2], corners[0]));
     const double area2 = length(n);
-    const Vec3 centroid = scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0);
     const Vec3 unit = area2 > 0.0 ? scaled(n, 1.0 / area2) : Vec3{0.0, 0.0, 0.0};
-    const double along = std::abs(dot(unit, surfaceNormal(fit, centroid)));
+    // A plane's normal is the same everywhere: only a curved surface's needs the centroid.
+    const Vec3 surface =
+        plane ? fit.axis : surfaceNormal(fit, scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0));
+    const double along = std::abs(dot(unit, surface));
     if (along >= passingCos) return true;
     const double longest = std::max({length(minus(corners[1], corners[0])), length(minus(corners[2], corners[1])),
                                      length(minus(corners[0], corners[2]))});
