@@ -295,7 +295,12 @@ QString MainWindow::openDocument(const QString& path)
         return QString::fromStdString(loaded.error());
     }
     resetForDocumentChange();
+    // The browser's rows come and go one by one while the document is taken over: the overlays
+    // are laid out once after, not for every row.
+    disconnect(browser_, &ObjectBrowser::contentHeightChanged, this, &MainWindow::layoutOverlays);
     document_.adopt(*loaded.value());
+    connect(browser_, &ObjectBrowser::contentHeightChanged, this, &MainWindow::layoutOverlays);
+    layoutOverlays();
     stack_.clear();
     currentPath_ = absolute;
     document_.setProjectPath(localFilePath(absolute).string());

@@ -1,7 +1,8 @@
 // The object browser in the real window, its document built over the window's MCP socket as a
 // client builds it: folders that show only while they hold rows, rows under their component, eyes
 // and F2 renames as the log's calls, the selection shared with the view and its readout, names
-// holding markup shown as written, and editing a component by a double-click.
+// holding markup shown as written, editing a component by a double-click, and the card's height
+// after a project is opened in one call.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -170,6 +171,34 @@ TEST_F(MainWindowBrowser, FoldersShowWhatTheDocumentHoldsAndComponentsTakeTheirR
     window().newDocument();
     EXPECT_EQ(shownFolders(), "");
     EXPECT_EQ(browser().rootRow()->text(0), "Untitled");
+}
+
+TEST_F(MainWindowBrowser, CardFitsTheRowsOfAProjectOpenedOverMcp)
+{
+    // The card grows row by row as a client adds objects; a project holding the same objects,
+    // opened in one call, leaves it exactly as high.
+    OverlayPanel* card = window().browserCard();
+    ASSERT_NE(card, nullptr);
+    QApplication::processEvents();
+    const QRect empty = card->geometry();
+    for (int x : {0, 20, 40, 60, 80}) {
+        expectDone(callTool("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}, {"x", x}}));
+    }
+    expectDone(callTool("create_sketch", {{"plane", "XY"}}));
+    QApplication::processEvents();
+    const QRect grown = card->geometry();
+    ASSERT_GT(grown.height(), empty.height()) << "each row made the card taller";
+
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("rows.ksd").toStdString();
+    expectDone(callTool("save_project", {{"path", path}}));
+    expectDone(callTool("new_project"));
+    QApplication::processEvents();
+    EXPECT_EQ(card->geometry(), empty);
+    expectDone(callTool("open_project", {{"path", path}}));
+    QApplication::processEvents();
+    EXPECT_EQ(card->geometry(), grown) << "the card fits the opened project's rows";
+    screenshot("browser_after_open");
 }
 
 TEST_F(MainWindowBrowser, EyesRenamesAndMarkupShownAsWritten)
