@@ -1,6 +1,7 @@
 // The entry point of the desktop program: process services, the application object, the one
 // main window, the report transport and the walk of kept reports, the event loop, and the shutdown
 // order.
+#include <cstddef>
 #include <memory>
 
 #include <QSurfaceFormat>
@@ -12,7 +13,9 @@
 #include "app/shell/application.h"
 #include "app/shell/crash_reports.h"
 #include "app/shell/data_folder.h"
+#include "app/shell/heap_warm_up.h"
 #include "app/shell/main_window.h"
+#include "app/shell/session_bus.h"
 #include "app/shell/theme.h"
 #include "core/base/kernel_error.h"
 #include "core/document/fault_reports.h"
@@ -20,8 +23,17 @@
 #include "core/project/program_version.h"
 #include "core/sketch/fonts.h"
 
+namespace {
+
+/// What the first frames take from the heap at the first-start size: Qt's buffers for the window
+/// and the view, the view's multisampled buffers and those of its highlight copy, the text atlas.
+constexpr std::size_t kFirstFramesHeapBytes = std::size_t{120} << 20;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    cad::app::HeapWarmUp firstFramesHeap(kFirstFramesHeapBytes);
     cad::app::installCrashHandler();
     cad::setFaultReporter(cad::app::reportCaughtFault);
     // After the crash handler: a fault outside the kernel guard still reaches it.
@@ -29,6 +41,9 @@ int main(int argc, char** argv)
     cad::app::installLogFile(qEnvironmentVariable("KESTRAVACAD_LOG").toStdString());
     cad::geometry::routeStandardOutputToLog();
     cad::rendering::prepareOpenGl();
+    // Before anything asks for the session bus: a fork to try a launcher that is not there would
+    // make every page the process has written so far copy-on-write again.
+    cad::app::skipUnreachableSessionBus();
     // The kernel's scan of the system fonts runs while Qt loads the OpenGL driver and the window
     // is built; the view's first frame, whose view cube has text, waits for it.
     cad::geometry::startFontManagerInBackground();
@@ -48,6 +63,7 @@ int main(int argc, char** argv)
         auto window = std::make_unique<cad::ui::MainWindow>();
         window->setReportServer(reportServer.get());
         cad::ui::restoreWindowGeometry(*window);
+        firstFramesHeap.release();
         window->show();
         window->startUpdateChecks();
         // Reports kept while the service was unreachable go out once, on a thread of their own.

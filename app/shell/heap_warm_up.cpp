@@ -1,0 +1,57 @@
+// Faulting in heap pages on a worker thread for the first frames' buffers.
+#include "app/shell/heap_warm_up.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace cad::app {
+namespace {
+
+/// Below the 32 MB from which the heap maps a block of its own (core/document/release_memory.cpp):
+/// a mapped block would be unmapped again when freed, pages and all.
+constexpr std::size_t kBlockBytes = std::size_t{24} << 20;
+constexpr std::size_t kPageBytes = 4096;
+
+}  // namespace
+
+HeapWarmUp::HeapWarmUp(std::size_t bytes) : blockBytes_(kBlockBytes)
+{
+    for (std::size_t reserved = 0; reserved < bytes; reserved += blockBytes_) {
+        // Reserved here, on the heap of the thread that later makes the buffers.
+        auto* block = static_cast<char*>(std::malloc(blockBytes_));
+        if (block == nullptr) break;
+        blocks_.push_back(block);
+    }
+    if (blocks_.empty()) return;
+    worker_ = std::thread([this] {
+        for (char* block : blocks_) {
+            for (std::size_t offset = 0; offset < blockBytes_; offset += kPageBytes) {
+                if ((offset & 0xFFFFF) == 0 && stop_.load(std::memory_order_relaxed)) return;
+                static_cast<volatile char*>(block)[offset] = 0;
+            }
+        }
+        finished_.store(true, std::memory_order_release);
+    });
+}
+
+HeapWarmUp::~HeapWarmUp()
+{
+    release();
+    std::free(guard_);
+}
+
+void HeapWarmUp::release()
+{
+    stop_.store(true, std::memory_order_relaxed);
+    if (worker_.joinable()) worker_.join();
+    if (blocks_.empty()) return;
+    // The last block, faulted in last, shrinks in place to a few bytes that stay allocated: the
+    // blocks before it can then never join the free space at the heap's top, which the heap hands
+    // back to the system once it passes 64 MB.
+    for (std::size_t i = 0; i + 1 < blocks_.size(); ++i) std::free(blocks_[i]);
+    guard_ = std::realloc(blocks_.back(), 64);
+    if (guard_ == nullptr) guard_ = blocks_.back();
+    blocks_.clear();
+}
+
+}  // namespace cad::app
