@@ -27,6 +27,16 @@ constexpr std::size_t kTestAlone = 50000;
 // The visited marks of this thread's region growing.
 thread_local VisitMarks tMarks;
 
+// This thread's marks, looked up once by a caller: the compiler would otherwise look up a
+// thread-local's address again at every use in a long loop.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+VisitMarks& threadMarks()
+{
+    return tMarks;
+}
+
 bool isAllowed(const std::vector<std::uint8_t>* allowed, std::uint32_t t) { return allowed == nullptr || (*allowed)[t] != 0; }
 
 // Before the neighbours of entry i of `list` are looked at: the neighbours of an entry further on,
@@ -146,7 +156,7 @@ Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::
     CAD_ASSERT(allowed == nullptr || allowed->size() == mesh.triangles.size());
     const double cosTolerance = std::cos(angleTolerance * kPi / 180.0);
     const std::size_t patchSize = kind == static_cast<std::int32_t>(FitKind::Plane) ? kPlanePatch : kCurvedPatch;
-    VisitMarks& marks = tMarks;
+    VisitMarks& marks = threadMarks();
     marks.fit(mesh.triangles.size());
     marks.advance();
     marks.visit(seed);
