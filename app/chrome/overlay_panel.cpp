@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -73,8 +75,30 @@ OverlayPanel::OverlayPanel(const QString& title, const QString& iconName, QWidge
 
 void OverlayPanel::setTitle(const QString& title, const QString& iconName)
 {
-    iconLabel_->setPixmap(icon(iconName).pixmap(QSize(kTitleIconSize, kTitleIconSize)));
+    titleIcon_ = icon(iconName);
     titleLabel_->setText(title.toUpper());
+    if (isVisible()) {
+        showTitleIcon();
+        return;
+    }
+    // Drawing the icons of every hidden card took much of the window's construction. Until the
+    // card shows, the label holds the icon's room, so the header is laid out as with the icon.
+    titleIconPending_ = true;
+    iconLabel_->setPixmap(QPixmap());
+    iconLabel_->setMinimumSize(titleIcon_.isNull() ? QSize(0, 0) : QSize(kTitleIconSize, kTitleIconSize));
+}
+
+void OverlayPanel::showTitleIcon()
+{
+    titleIconPending_ = false;
+    iconLabel_->setPixmap(titleIcon_.pixmap(QSize(kTitleIconSize, kTitleIconSize)));
+    iconLabel_->setMinimumSize(0, 0);
+}
+
+void OverlayPanel::showEvent(QShowEvent* event)
+{
+    if (titleIconPending_) showTitleIcon();
+    QWidget::showEvent(event);
 }
 
 QToolButton* OverlayPanel::addHeaderButton(const QString& iconName, const QString& toolTip)

@@ -3,6 +3,7 @@
 // chevron that collapses the card to its header.
 #pragma once
 
+#include <QIcon>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -20,7 +21,8 @@ public:
     /// A card titled `title` with the named icon; `content` (may be null) is re-parented to it.
     OverlayPanel(const QString& title, const QString& iconName, QWidget* content, QWidget* parent);
 
-    /// The header's icon (14 x 14) and the title in upper case.
+    /// The header's icon (14 x 14) and the title in upper case. A hidden card draws the icon when
+    /// it is first shown; the header keeps the icon's room meanwhile.
     void setTitle(const QString& title, const QString& iconName);
     /// An auto-raised header button with the named icon, left of the chevron and of the buttons
     /// added before it; the caller connects its click.
@@ -42,16 +44,20 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void emitContentResized();
+    void showTitleIcon();
 
     QWidget* content_ = nullptr;
     QWidget* header_ = nullptr;
     QHBoxLayout* headerLayout_ = nullptr;
     QLabel* iconLabel_ = nullptr;
+    QIcon titleIcon_;
+    bool titleIconPending_ = false;  // set while hidden: drawn at the next show
     QLabel* titleLabel_ = nullptr;
     QToolButton* chevron_ = nullptr;
     bool collapsed_ = false;
