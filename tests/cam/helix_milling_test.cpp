@@ -16,8 +16,6 @@ namespace {
 using test::movesOf;
 using test::toolOf;
 
-constexpr double kPi = std::numbers::pi;
-
 TEST(HelixArcs, HalfTurnArcsEndingExactlyAfterTheTurns)
 {
     Toolpath path;
@@ -131,7 +129,7 @@ TEST(Bore, EachRingHelixesDownFromAboveTheHoleAndCirclesAtTheBottom)
     EXPECT_NEAR(plunge->x, 2.0, 1e-12);  // P = 5 - 3 = 2, a single ring
     EXPECT_EQ(plunge->feed, 200.0);
     // Pitch from the 2° ramp angle: tan 2° 2π 2 = 0.439 per turn; feeds corrected by R / (R + t).
-    const double pitch = std::tan(2 * kPi / 180) * 2 * kPi * 2;
+    const double pitch = std::tan(2 * std::numbers::pi / 180) * 2 * std::numbers::pi * 2;
     const Move firstArc = *(plunge + 1);
     EXPECT_EQ(firstArc.kind, MoveKind::CounterClockwiseArc);
     EXPECT_NEAR(plunge->z - firstArc.z, pitch / 2, 1e-12);

@@ -21,7 +21,7 @@
 namespace cad::cam {
 namespace {
 
-using test::ScopedEnvironment;
+using cad::test::ScopedEnvironment;
 
 TEST(DataFolder, EnvironmentRulesInOrder)
 {
@@ -93,7 +93,7 @@ TEST(LibraryJsonText, RefusesWhatTheTextCannotHold)
 
 TEST(LibraryFiles, TheWalkTakesOnlyRegularJsonFiles)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     folder.write("a.json", "{}");
     folder.write("B.json", "{}");
     folder.write("c.JSON", "{}");
@@ -121,7 +121,7 @@ TEST(LibraryFiles, TheWalkTakesOnlyRegularJsonFiles)
 
 TEST(LibraryFiles, ReadingIsBounded)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     const std::string big = folder.write("big.json", std::string((std::size_t{40} << 20), ' '));
     EXPECT_EQ(readLibraryFile(big).error(), big + " is larger than 32 MB; a library file can be 32 MB at most.");
     const std::string deep = folder.write("deep.json", std::string(10'000, '[') + std::string(10'000, ']'));
@@ -136,15 +136,15 @@ TEST(LibraryFiles, ReadingIsBounded)
 
 TEST(LibraryFiles, WritingReplacesTheFileWholeOrNotAtAll)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     const std::string file = pathToUtf8(folder.path() / "new" / "deeper" / "lib.json");
     ASSERT_TRUE(writeLibraryFile(file, Json::object({{"a", 1}})).ok());
-    EXPECT_EQ(test::readBytes(file), "{\n \"a\": 1\n}");
+    EXPECT_EQ(cad::test::readBytes(file), "{\n \"a\": 1\n}");
 
     // A value that cannot be written leaves the old file as it was.
     const Result<void> refused = writeLibraryFile(file, Json::object({{"a", std::nan("")}}));
     EXPECT_EQ(refused.error(), "Couldn't write " + file + ": /a is not a finite number.");
-    EXPECT_EQ(test::readBytes(file), "{\n \"a\": 1\n}");
+    EXPECT_EQ(cad::test::readBytes(file), "{\n \"a\": 1\n}");
 
     // A folder that cannot be written to.
     const std::filesystem::path locked = folder.path() / "locked";
@@ -154,7 +154,7 @@ TEST(LibraryFiles, WritingReplacesTheFileWholeOrNotAtAll)
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::access(locked.c_str(), W_OK) != 0) {  // root writes anywhere
         EXPECT_EQ(writeLibraryFile(inLocked, Json::object({{"new", true}})).error(), "Couldn't write " + inLocked + ".");
-        EXPECT_EQ(test::readBytes(inLocked), "{\n \"old\": true\n}");
+        EXPECT_EQ(cad::test::readBytes(inLocked), "{\n \"old\": true\n}");
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 

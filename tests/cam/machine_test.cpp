@@ -41,8 +41,8 @@ protected:
         return data.write("machines/" + name, bytes);
     }
 
-    test::ScratchFolder data;
-    test::ScopedEnvironment environment{"KESTRAVACAD_DATA_DIR", data.path().c_str()};
+    cad::test::ScratchFolder data;
+    cad::test::ScopedEnvironment environment{"KESTRAVACAD_DATA_DIR", data.path().c_str()};
 };
 
 TEST(BuiltInMachines, TheFiveInOrder)
@@ -193,16 +193,16 @@ TEST_F(MachineFolder, SavingWritesTheFileByteForByteAndReplacesIt)
     machine.name = "Meine Fräse «770»";
     ASSERT_TRUE(saveMachine(machine, machines()).ok());
     const std::string file = machines() + "/my-770.json";
-    const std::string bytes = test::readBytes(file);
+    const std::string bytes = cad::test::readBytes(file);
     EXPECT_EQ(bytes.rfind("{\n \"axes\": [\n  {\n   \"letter\": \"X\",", 0), 0u);
     EXPECT_NE(bytes.find("Meine Fräse «770»"), std::string::npos);
-    EXPECT_EQ(test::pythonRebuild(file), "same");
+    EXPECT_EQ(cad::test::pythonRebuild(file), "same");
 
     const std::vector<Machine> files = loadMachineFiles(machines());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], machine);
     ASSERT_TRUE(saveMachine(files[0], machines()).ok());
-    EXPECT_EQ(test::readBytes(file), bytes);
+    EXPECT_EQ(cad::test::readBytes(file), bytes);
 
     machine.notes = "changed";
     ASSERT_TRUE(saveMachine(machine, machines()).ok());

@@ -13,8 +13,6 @@
 namespace cad::cam {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 Ring square(double x0, double y0, double size)
 {
     return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
@@ -37,7 +35,7 @@ TEST(PolygonClipping, RoundOffsetsGrowAndShrinkWithinTheArcTolerance)
     const RingList grown = roundOffset({base}, 2.0, 0.005);
     ASSERT_EQ(grown.size(), 1u);
     EXPECT_GT(ringArea(grown[0]), 0.0);  // outer rings come back counter-clockwise
-    EXPECT_NEAR(totalArea(grown), 100 + 4 * 10 * 2 + kPi * 4, 0.05);
+    EXPECT_NEAR(totalArea(grown), 100 + 4 * 10 * 2 + std::numbers::pi * 4, 0.05);
     for (std::size_t i = 0; i < grown[0].size(); ++i) {
         const Point2 a = grown[0][i];
         const Point2 b = grown[0][(i + 1) % grown[0].size()];
@@ -81,10 +79,11 @@ TEST(PolygonClipping, MiterJoinsStopAtTheirLimit)
     const OffsetStyle miter{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0};
     EXPECT_DOUBLE_EQ(totalArea(offsetPaths({base}, 1.0, miter)), 144.0);  // right angles miter fully
     // A 20° spike: its miter reaches 1 / sin 10° = 5.8 times the distance.
-    const Ring spike{{0, 0}, {20, 0}, {20 * std::cos(kPi / 9), 20 * std::sin(kPi / 9)}};
+    const Ring spike{
+        {0, 0}, {20, 0}, {20 * std::cos(std::numbers::pi / 9), 20 * std::sin(std::numbers::pi / 9)}};
     const RingList sharp = offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 50.0, 0.0});
     const RingList squared = offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 2.0, 0.0});
-    EXPECT_NEAR(largestDistance(sharp, spike), 1.0 / std::sin(kPi / 18), 1e-3);
+    EXPECT_NEAR(largestDistance(sharp, spike), 1.0 / std::sin(std::numbers::pi / 18), 1e-3);
     EXPECT_LE(largestDistance(squared, spike), 2.0 + 1e-3);
     // Limits below two count as two.
     EXPECT_EQ(offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 1.0, 0.0}), squared);
@@ -95,7 +94,7 @@ TEST(PolygonClipping, OpenPathsSweepBandsWithRoundEnds)
     const RingList segment{{{0, 0}, {10, 0}}};
     const OffsetStyle round{JoinKind::Round, EndKind::Round, 2.0, 0.001};
     const RingList band = offsetPaths(segment, 1.0, round);
-    EXPECT_NEAR(totalArea(band), 20 + kPi, 0.01);
+    EXPECT_NEAR(totalArea(band), 20 + std::numbers::pi, 0.01);
     EXPECT_EQ(offsetPaths(segment, -1.0, round), band);  // a band has no inside to shrink
     const RingList butt = offsetPaths(segment, 1.0, OffsetStyle{JoinKind::Round, EndKind::Butt, 2.0, 0.001});
     EXPECT_NEAR(totalArea(butt), 20.0, 1e-6);

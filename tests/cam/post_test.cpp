@@ -30,8 +30,8 @@ protected:
         data.write("posts/" + name, bytes);
     }
 
-    test::ScratchFolder data;
-    test::ScopedEnvironment environment{"KESTRAVACAD_DATA_DIR", data.path().c_str()};
+    cad::test::ScratchFolder data;
+    cad::test::ScopedEnvironment environment{"KESTRAVACAD_DATA_DIR", data.path().c_str()};
 };
 
 TEST(BuiltInPosts, TheThreeInOrder)

@@ -213,13 +213,13 @@ TEST(ProgramMaterial, CutsAreMadeOnlyWhereARapidNeedsThemWithTheAnswersOfMakingT
     // at heights in and above the stock: each answer is the one the stock cut by every slot gives.
     Tool tool = test::examplePocket().tool;
     tool.diameter = 3.0;
-    std::vector<std::pair<Point3, Point3>> slots;
+    std::vector<std::pair<Point3, Point3>> slotLines;
     for (int row = 0; row <= 10; ++row) {
-        slots.push_back({{1, row * 2.0, -1.5}, {19, row * 2.0, -1.5}});
+        slotLines.push_back({{1, row * 2.0, -1.5}, {19, row * 2.0, -1.5}});
     }
     const std::shared_ptr<const MaterialModel> model = plainStock();
     MaterialModel cutAll = *model;
-    for (const auto& [from, to] : slots) {
+    for (const auto& [from, to] : slotLines) {
         cutAll.stock.cutSegment(tool, from, to);
     }
     const struct {
@@ -238,7 +238,7 @@ TEST(ProgramMaterial, CutsAreMadeOnlyWhereARapidNeedsThemWithTheAnswersOfMakingT
         std::optional<MaterialHit> seen;
         MaterialWatch watch(model, [&](const MaterialHit& hit) { seen = hit; });
         watch.startOperation(tool);
-        for (const auto& [from, to] : slots) {
+        for (const auto& [from, to] : slotLines) {
             watch.straight(false, from, true, true, to);
         }
         watch.straight(true, rapid.from, true, true, rapid.to);
@@ -256,7 +256,7 @@ TEST(ProgramMaterial, CutsAreMadeOnlyWhereARapidNeedsThemWithTheAnswersOfMakingT
     // A rapid down beside one end of the slots makes only the slots that reach its cells.
     MaterialWatch watch(model, [](const MaterialHit&) {});
     watch.startOperation(tool);
-    for (const auto& [from, to] : slots) {
+    for (const auto& [from, to] : slotLines) {
         watch.straight(false, from, true, true, to);
     }
     watch.straight(true, {3, 0, 15}, true, true, {3, 0, -1});

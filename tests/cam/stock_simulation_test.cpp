@@ -28,7 +28,7 @@ Move feed(double x, double y, double z, double rate = 600.0)
     return lineMove(MoveRole::Cut, x, y, z, rate);
 }
 
-Move arc(MoveKind kind, double x, double y, double z, double cx, double cy, double rate = 600.0)
+Move arcTo(MoveKind kind, double x, double y, double z, double cx, double cy, double rate = 600.0)
 {
     return arcMove(kind == MoveKind::CounterClockwiseArc, MoveRole::Cut, x, y, z, cx, cy, rate);
 }
@@ -211,8 +211,8 @@ TEST(StockGrid, FeedsArcsAndCyclesCutWhereTheyGo)
 
     // A full counter-clockwise circle of radius 5 (start = end) cuts a ring and leaves the middle.
     StockGrid ring = StockGrid::forBox({-10, -10, -10}, {10, 10, 0}, 0.25);
-    ring.cut(outputOf(test::toolOf(2),
-                      {rapid(5, 0, 5), feed(5, 0, -1), arc(MoveKind::CounterClockwiseArc, 5, 0, -1, 0, 0)}));
+    ring.cut(outputOf(test::toolOf(2), {rapid(5, 0, 5), feed(5, 0, -1),
+                                        arcTo(MoveKind::CounterClockwiseArc, 5, 0, -1, 0, 0)}));
     const auto at = [&](double x, double y) {
         return ring.heightAt(static_cast<int>(std::floor((x + 10) / 0.25)), static_cast<int>(std::floor((y + 10) / 0.25)));
     };
@@ -245,9 +245,10 @@ TEST(StockGrid, StepsThatAreNotFiniteAreSkipped)
     cycle.bottom = -3;
     DrillCycle broken = cycle;
     broken.bottom = kInf;
-    grid.cut(outputOf(test::toolOf(1), {rapid(10.5, 10.5, 5), feed(kNaN, 3, -5), feed(10.5, 10.5, -1),
-                                        feed(kInf, 10.5, -1), arc(MoveKind::ClockwiseArc, 10.5, 10.5, -1, kNaN, 0),
-                                        feed(1e300, 10.5, -1), broken, cycle}));
+    grid.cut(outputOf(
+        test::toolOf(1),
+        {rapid(10.5, 10.5, 5), feed(kNaN, 3, -5), feed(10.5, 10.5, -1), feed(kInf, 10.5, -1),
+         arcTo(MoveKind::ClockwiseArc, 10.5, 10.5, -1, kNaN, 0), feed(1e300, 10.5, -1), broken, cycle}));
     EXPECT_EQ(grid.heightAt(10, 10), -1.0F);
     EXPECT_EQ(grid.heightAt(5, 5), -3.0F);
     EXPECT_EQ(grid.heightAt(3, 3), 0.0F);
@@ -255,7 +256,8 @@ TEST(StockGrid, StepsThatAreNotFiniteAreSkipped)
 
     // A huge arc is cut as at most 4000 chords: it ends.
     StockGrid far = StockGrid::forBox({0, 0, -10}, {20, 20, 0}, 1.0);
-    far.cut(outputOf(test::toolOf(1), {rapid(10, 10, -1), arc(MoveKind::CounterClockwiseArc, 10, 10, -1, 10, 1e12)}));
+    far.cut(outputOf(test::toolOf(1),
+                     {rapid(10, 10, -1), arcTo(MoveKind::CounterClockwiseArc, 10, 10, -1, 10, 1e12)}));
     EXPECT_GT(far.removed, 0.0);
 }
 
@@ -263,7 +265,8 @@ TEST(ToolpathStats, LengthsTimesAndBoxes)
 {
     // A full circle of radius 5 without z change: 10π at feed; the box is the circle's square.
     const ToolpathStats circle = toolpathStats(
-        outputOf(test::toolOf(6), {rapid(5, 0, 3), feed(5, 0, -1, 300), arc(MoveKind::ClockwiseArc, 5, 0, -1, 0, 0, 300)}),
+        outputOf(test::toolOf(6),
+                 {rapid(5, 0, 3), feed(5, 0, -1, 300), arcTo(MoveKind::ClockwiseArc, 5, 0, -1, 0, 0, 300)}),
         {5, 0, 10}, 3000);
     EXPECT_NEAR(circle.feedLength, 4.0 + 10.0 * std::numbers::pi, 1e-9);
     EXPECT_NEAR(circle.rapidLength, 7.0, 1e-12);
@@ -284,21 +287,70 @@ TEST(ToolpathStats, LengthsTimesAndBoxes)
     };
     const double h = std::sqrt(0.5) * 10.0;  // 45 degrees on radius 10 about (0, 0)
     const std::vector<ArcCase> arcs{
-        {"a quarter anticlockwise from +X to +Y", {10, 0, 0}, arc(MoveKind::CounterClockwiseArc, 0, 10, 0, 0, 0),
-         0, 10, 0, 10, 0, 0},
-        {"the other three quarters, clockwise", {10, 0, 0}, arc(MoveKind::ClockwiseArc, 0, 10, 0, 0, 0),
-         -10, 10, -10, 10, 0, 0},
-        {"from 45 to 135 degrees, over +Y", {h, h, 0}, arc(MoveKind::CounterClockwiseArc, -h, h, 0, 0, 0),
-         -h, h, h, 10, 0, 0},
-        {"from 135 to 45 degrees clockwise, over +Y", {-h, h, 0}, arc(MoveKind::ClockwiseArc, h, h, 0, 0, 0),
-         -h, h, h, 10, 0, 0},
-        {"from 45 to 135 degrees clockwise, round the other three", {h, h, 0},
-         arc(MoveKind::ClockwiseArc, -h, h, 0, 0, 0), -10, 10, -10, h, 0, 0},
-        {"a helix down half a turn from +X over +Y", {10, 0, 0}, arc(MoveKind::CounterClockwiseArc, -10, 0, -4, 0, 0),
-         -10, 10, 0, 10, -4, 0},
+        {"a quarter anticlockwise from +X to +Y",
+         {10, 0, 0},
+         arcTo(MoveKind::CounterClockwiseArc, 0, 10, 0, 0, 0),
+         0,
+         10,
+         0,
+         10,
+         0,
+         0},
+        {"the other three quarters, clockwise",
+         {10, 0, 0},
+         arcTo(MoveKind::ClockwiseArc, 0, 10, 0, 0, 0),
+         -10,
+         10,
+         -10,
+         10,
+         0,
+         0},
+        {"from 45 to 135 degrees, over +Y",
+         {h, h, 0},
+         arcTo(MoveKind::CounterClockwiseArc, -h, h, 0, 0, 0),
+         -h,
+         h,
+         h,
+         10,
+         0,
+         0},
+        {"from 135 to 45 degrees clockwise, over +Y",
+         {-h, h, 0},
+         arcTo(MoveKind::ClockwiseArc, h, h, 0, 0, 0),
+         -h,
+         h,
+         h,
+         10,
+         0,
+         0},
+        {"from 45 to 135 degrees clockwise, round the other three",
+         {h, h, 0},
+         arcTo(MoveKind::ClockwiseArc, -h, h, 0, 0, 0),
+         -10,
+         10,
+         -10,
+         h,
+         0,
+         0},
+        {"a helix down half a turn from +X over +Y",
+         {10, 0, 0},
+         arcTo(MoveKind::CounterClockwiseArc, -10, 0, -4, 0, 0),
+         -10,
+         10,
+         0,
+         10,
+         -4,
+         0},
         // A nearly straight arc of radius 9,900 mm, as a fitted facing pass makes: 10 mm long.
-        {"a flat arc far from its centre", {0, 0, 0}, arc(MoveKind::CounterClockwiseArc, 10, 0.00505, 0, 0, 9900),
-         0, 10, 0, 0.00505, 0, 0},
+        {"a flat arc far from its centre",
+         {0, 0, 0},
+         arcTo(MoveKind::CounterClockwiseArc, 10, 0.00505, 0, 0, 9900),
+         0,
+         10,
+         0,
+         0.00505,
+         0,
+         0},
     };
     for (const ArcCase& c : arcs) {
         SCOPED_TRACE(c.what);

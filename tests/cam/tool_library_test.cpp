@@ -47,7 +47,7 @@ ToolLibrary sampleLibrary()
 
 TEST(ToolLibraryFiles, SaveLoadSaveGivesTheSameBytesAndPythonRebuildsThem)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     const std::string first = pathToUtf8(folder.path() / "first.json");
     const std::string second = pathToUtf8(folder.path() / "second.json");
     ASSERT_TRUE(saveToolLibrary(sampleLibrary(), first).ok());
@@ -59,12 +59,12 @@ TEST(ToolLibraryFiles, SaveLoadSaveGivesTheSameBytesAndPythonRebuildsThem)
     EXPECT_TRUE(loaded->warnings.empty());
     ASSERT_TRUE(saveToolLibrary(*loaded, second).ok());
 
-    const std::string bytes = test::readBytes(first);
-    EXPECT_EQ(test::readBytes(second), bytes);
+    const std::string bytes = cad::test::readBytes(first);
+    EXPECT_EQ(cad::test::readBytes(second), bytes);
     EXPECT_EQ(bytes.rfind("{\n \"format\": \"kestravacad-tools\",\n \"holders\": [", 0), 0u);
     EXPECT_NE(bytes.find("Fräser Ø6 «flach»"), std::string::npos);
     EXPECT_EQ(bytes.back(), '}');
-    EXPECT_EQ(test::pythonRebuild(first), "same");
+    EXPECT_EQ(cad::test::pythonRebuild(first), "same");
 }
 
 TEST(ToolLibraryFiles, AnEmptyLibraryKeepsItsNameAndWritesEveryMember)
@@ -83,7 +83,7 @@ TEST(ToolLibraryFiles, AnEmptyLibraryKeepsItsNameAndWritesEveryMember)
 
 TEST(ToolLibraryFiles, ListingSortsByBytesAndTakesOnlyRegularJsonFiles)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     for (const char* name : {"a.json", "B.json", "c.JSON", "notes.txt"}) {
         folder.write(name, "{}");
     }
@@ -96,7 +96,7 @@ TEST(ToolLibraryFiles, ListingSortsByBytesAndTakesOnlyRegularJsonFiles)
 
 TEST(ToolLibraryFiles, LoadingRefusals)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     struct Case {
         const char* name;
         std::string bytes;
@@ -139,7 +139,7 @@ TEST(ToolLibraryFiles, LoadingRefusals)
 
 TEST(ToolLibraryFiles, AFileWithDataIsAnExportNamedByItsStem)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     const std::string path =
         folder.write("Shop Tools.v2.json", R"({"format":"kestravacad-tools","data":[{"type":"drill","guid":"g"}]})");
     const Result<ToolLibrary> library = loadToolLibrary(path);
@@ -151,7 +151,7 @@ TEST(ToolLibraryFiles, AFileWithDataIsAnExportNamedByItsStem)
 
 TEST(ToolLibraryFiles, BadInputGivesMessagesNeverAHang)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     const std::string big = folder.write("big.json", std::string(std::size_t{40} << 20, ' '));
     EXPECT_EQ(loadToolLibrary(big).error(), big + " is larger than 32 MB; a library file can be 32 MB at most.");
     const std::string deep = folder.write("deep.json", std::string(10'000, '[') + std::string(10'000, ']'));
@@ -166,13 +166,13 @@ TEST(ToolLibraryFiles, BadInputGivesMessagesNeverAHang)
 
 TEST(ToolLibraryFiles, SavingCreatesFoldersReplacesWholeAndKeepsTheOldFileOnFailure)
 {
-    const test::ScratchFolder folder;
+    const cad::test::ScratchFolder folder;
     const std::string path = pathToUtf8(folder.path() / "a" / "b" / "lib.json");
     ASSERT_TRUE(saveToolLibrary(sampleLibrary(), path).ok());
     ToolLibrary smaller;
     smaller.name = "small";
     ASSERT_TRUE(saveToolLibrary(smaller, path).ok());
-    EXPECT_EQ(test::readBytes(path), R"({
+    EXPECT_EQ(cad::test::readBytes(path), R"({
  "format": "kestravacad-tools",
  "holders": [],
  "name": "small",
@@ -180,13 +180,13 @@ TEST(ToolLibraryFiles, SavingCreatesFoldersReplacesWholeAndKeepsTheOldFileOnFail
  "version": 1
 })");
     EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
-    const std::string saved = test::readBytes(path);
+    const std::string saved = cad::test::readBytes(path);
 
     ToolLibrary broken = sampleLibrary();
     broken.tools[1].diameter = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(saveToolLibrary(broken, path).error(),
               "Couldn't write " + path + ": /tools/1/geometry/diameter is not a finite number.");
-    EXPECT_EQ(test::readBytes(path), saved);
+    EXPECT_EQ(cad::test::readBytes(path), saved);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace cad::cam {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 Polyline circlePoints(std::size_t count, double radius, double sweep)
 {
     Polyline points;
@@ -65,7 +63,7 @@ TEST(DepthLevels, EqualStepsEndingAtTheBottom)
 TEST(FittedPaths, ArcsWhereThePointsLieOnACircle)
 {
     // A closed lap of 73 points (72 segments): one arc over 71 segments, one line for the last.
-    Polyline lap = circlePoints(73, 10.0, 2 * kPi);
+    Polyline lap = circlePoints(73, 10.0, 2 * std::numbers::pi);
     lap.back() = lap.front();
     Toolpath path;
     appendFittedPath(path, lap, -2.0, 500.0, MoveRole::Cut, 0.005);
@@ -113,13 +111,13 @@ TEST(FittedPaths, ArcsWhereThePointsLieOnACircle)
 
 TEST(FittedPaths, PointsOffTheCircleOrTurningBackBreakTheArc)
 {
-    Polyline points = circlePoints(20, 10.0, kPi / 2);
+    Polyline points = circlePoints(20, 10.0, std::numbers::pi / 2);
     points[10].x += 0.02;  // beyond the tolerance
     Toolpath path;
     appendFittedPath(path, points, 0.0, 1.0, MoveRole::Cut, 0.005);
     EXPECT_GT(path.size(), 2u);
     // A zigzag through points of a circle turns both ways: no arc spans it.
-    const Polyline circle = circlePoints(10, 10.0, kPi / 2);
+    const Polyline circle = circlePoints(10, 10.0, std::numbers::pi / 2);
     const Polyline zigzag{circle[0], circle[2], circle[1], circle[3], circle[4]};
     path.clear();
     appendFittedPath(path, zigzag, 0.0, 1.0, MoveRole::Cut, 0.005);
@@ -162,7 +160,7 @@ TEST(RampAlongRing, AngleIsClampedAndLongDropsGoRoundAgain)
     for (const Case c : {Case{60, 45}, Case{0.1, 0.5}, Case{120, 45}, Case{-3, 0.5}}) {
         Toolpath path;
         const RampEnd end = rampAlongRing(path, ring, 0.0, -1.0, c.angle, 300.0);
-        const double run = 1.0 / std::tan(c.expectedDegrees * kPi / 180.0);
+        const double run = 1.0 / std::tan(c.expectedDegrees * std::numbers::pi / 180.0);
         EXPECT_TRUE(end.reachedDepth);
         EXPECT_EQ(end.edge, static_cast<std::size_t>(std::fmod(run, 40.0) / 10.0)) << c.angle;
         const Move last = std::get<Move>(path.back());

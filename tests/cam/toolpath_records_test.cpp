@@ -11,8 +11,6 @@
 namespace cad::cam {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 Move arc(MoveKind kind, double x, double y, double z, double cx, double cy)
 {
     Move move;
@@ -50,22 +48,26 @@ TEST(ToolpathReading, ArcsSweepTheirWayAndAnEndAtTheStartIsAFullTurn)
 {
     const Point3 start{10, 0, 0};
     // A clockwise arc back to its start sweeps a whole circle, not nothing.
-    EXPECT_NEAR(arcSweep(start, arc(MoveKind::ClockwiseArc, 10, 0, 0, 0, 0)), -2 * kPi, 1e-12);
-    EXPECT_NEAR(arcSweep(start, arc(MoveKind::CounterClockwiseArc, 10, 0, 0, 0, 0)), 2 * kPi, 1e-12);
+    EXPECT_NEAR(arcSweep(start, arc(MoveKind::ClockwiseArc, 10, 0, 0, 0, 0)), -2 * std::numbers::pi, 1e-12);
+    EXPECT_NEAR(arcSweep(start, arc(MoveKind::CounterClockwiseArc, 10, 0, 0, 0, 0)), 2 * std::numbers::pi,
+                1e-12);
     // A quarter turn each way.
-    EXPECT_NEAR(arcSweep(start, arc(MoveKind::CounterClockwiseArc, 0, 10, 0, 0, 0)), kPi / 2, 1e-12);
-    EXPECT_NEAR(arcSweep(start, arc(MoveKind::ClockwiseArc, 0, 10, 0, 0, 0)), -3 * kPi / 2, 1e-12);
+    EXPECT_NEAR(arcSweep(start, arc(MoveKind::CounterClockwiseArc, 0, 10, 0, 0, 0)), std::numbers::pi / 2,
+                1e-12);
+    EXPECT_NEAR(arcSweep(start, arc(MoveKind::ClockwiseArc, 0, 10, 0, 0, 0)), -3 * std::numbers::pi / 2,
+                1e-12);
     EXPECT_EQ(arcSweep(start, Move{}), 0.0);
 
     // An end off the circle keeps the start's radius for length and points.
     const Move off = arc(MoveKind::CounterClockwiseArc, 0, 20, 3, 0, 0);
     EXPECT_DOUBLE_EQ(arcRadius(start, off), 10.0);
-    EXPECT_NEAR(moveLength(start, off), std::hypot(kPi / 2 * 10, 3), 1e-12);
+    EXPECT_NEAR(moveLength(start, off), std::hypot(std::numbers::pi / 2 * 10, 3), 1e-12);
     const Point3 middle = pointAlongMove(start, off, 0.5);
     EXPECT_NEAR(std::hypot(middle.x, middle.y), 10.0, 1e-12);
     EXPECT_NEAR(middle.z, 1.5, 1e-12);
     // A helix of one full turn: the hypotenuse of circumference and rise.
-    EXPECT_NEAR(moveLength(start, arc(MoveKind::ClockwiseArc, 10, 0, -4, 0, 0)), std::hypot(20 * kPi, 4), 1e-9);
+    EXPECT_NEAR(moveLength(start, arc(MoveKind::ClockwiseArc, 10, 0, -4, 0, 0)),
+                std::hypot(20 * std::numbers::pi, 4), 1e-9);
 
     Move line;
     line.x = 3;

@@ -23,7 +23,7 @@ namespace {
 
 using test::add;
 
-gp_Trsf shift(double x, double y, double z)
+gp_Trsf shiftedBy(double x, double y, double z)
 {
     gp_Trsf t;
     t.SetTranslation(gp_Vec(x, y, z));
@@ -53,8 +53,8 @@ struct Assembly : ::testing::Test {
             ->setComponent("Component1");
         add<GeometryObject>(document, "Loose", BRepPrimAPI_MakeBox(1, 1, 1).Shape());
         add<InstanceObject>(document, "Component1:1", "Component1", gp_Trsf());
-        add<InstanceObject>(document, "Component1:2", "Component1", shift(0, 100, 0));
-        add<InstanceObject>(document, "Component1:3", "Component1", shift(0, 200, 0));
+        add<InstanceObject>(document, "Component1:2", "Component1", shiftedBy(0, 100, 0));
+        add<InstanceObject>(document, "Component1:3", "Component1", shiftedBy(0, 200, 0));
     }
 
     InstanceObject& instance(const std::string& name) { return *document.findAs<InstanceObject>(name); }
@@ -309,7 +309,7 @@ TEST(PlacementArray, WritesRowsAndReadsOnlyRigidMotions)
 {
     gp_Trsf turn;
     turn.SetRotation(gp::OZ(), 3.141592653589793 / 2);
-    const gp_Trsf placement = shift(1, 2, 3) * turn;
+    const gp_Trsf placement = shiftedBy(1, 2, 3) * turn;
     const std::vector<double> numbers = placementToJson(placement);
     const std::vector<double> expected = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3};
     ASSERT_EQ(numbers.size(), 12u);
@@ -319,7 +319,7 @@ TEST(PlacementArray, WritesRowsAndReadsOnlyRigidMotions)
     const Result<gp_Trsf> read = placementFromArray(numbers);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_TRUE(samePlacement(*read, placement));
-    EXPECT_FALSE(samePlacement(*read, shift(1, 2, 3.001)));
+    EXPECT_FALSE(samePlacement(*read, shiftedBy(1, 2, 3.001)));
 
     // Another count reads as the identity.
     EXPECT_TRUE(samePlacement(*placementFromArray(std::vector<double>(11, 1.0)), gp_Trsf()));

@@ -77,7 +77,7 @@ void expectWellFormed(const ElementNames& names, const TopoDS_Shape& shape)
     EXPECT_TRUE(names.hints.empty());
 }
 
-std::vector<std::string> namesOf(const ElementNames& names)
+std::vector<std::string> elementNamesOf(const ElementNames& names)
 {
     std::vector<std::string> list;
     for (const ElementName& entry : names.entries) list.push_back(entry.name);
@@ -309,7 +309,7 @@ TEST(ElementNamesReset, CylinderSeamIsNamedAfterItsOneFace)
                                                "Edge(Cyl.bottom, Cyl.side)",
                                                "Vertex(Cyl.side, Cyl.top)",
                                                "Vertex(Cyl.bottom, Cyl.side)"};
-    EXPECT_EQ(namesOf(names), expected);
+    EXPECT_EQ(elementNamesOf(names), expected);
 }
 
 TEST(ElementNamesLookup, NormalisesEdgeAndVertexNamesOnly)
@@ -387,7 +387,7 @@ TEST(NameFacesBySide, TiltedAndCurvedFacesAreFaces)
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
     const ElementNames cylinderNames = nameFacesBySide("Body2", cylinder);
     expectWellFormed(cylinderNames, cylinder);
-    EXPECT_EQ(namesOf(cylinderNames)[0], "Body2.face");
+    EXPECT_EQ(elementNamesOf(cylinderNames)[0], "Body2.face");
     EXPECT_FALSE(cylinderNames.element("Body2.top").IsNull());
     EXPECT_FALSE(cylinderNames.element("Body2.bottom").IsNull());
     EXPECT_FALSE(cylinderNames.element("Edge(Body2.face)").IsNull());
@@ -438,14 +438,14 @@ TEST(ElementNamesDeterminism, CopiesAndRepeatsGetTheSameNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::vector<std::string> once = namesOf(unhinted(c.shape));
-        EXPECT_EQ(namesOf(unhinted(c.shape)), once);
-        EXPECT_EQ(namesOf(unhinted(BRepBuilderAPI_Copy(c.shape).Shape())), once);
-        const std::vector<std::string> sides = namesOf(nameFacesBySide("Body1", c.shape));
-        EXPECT_EQ(namesOf(nameFacesBySide("Body1", BRepBuilderAPI_Copy(c.shape).Shape())), sides);
+        const std::vector<std::string> once = elementNamesOf(unhinted(c.shape));
+        EXPECT_EQ(elementNamesOf(unhinted(c.shape)), once);
+        EXPECT_EQ(elementNamesOf(unhinted(BRepBuilderAPI_Copy(c.shape).Shape())), once);
+        const std::vector<std::string> sides = elementNamesOf(nameFacesBySide("Body1", c.shape));
+        EXPECT_EQ(elementNamesOf(nameFacesBySide("Body1", BRepBuilderAPI_Copy(c.shape).Shape())), sides);
     }
-    const std::vector<std::string> twins = namesOf(unhinted(twinBoxes()));
-    EXPECT_EQ(namesOf(unhinted(twinBoxes())), twins);
+    const std::vector<std::string> twins = elementNamesOf(unhinted(twinBoxes()));
+    EXPECT_EQ(elementNamesOf(unhinted(twinBoxes())), twins);
 }
 
 TEST(ElementNamesDeterminism, ManyFacesFollowTheirCentres)

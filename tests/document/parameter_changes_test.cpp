@@ -21,7 +21,7 @@ namespace {
 using test::add;
 using units::Length;
 
-Parameter parameter(std::string name, std::string text)
+Parameter parameterOf(std::string name, std::string text)
 {
     return Parameter{std::move(name), Expression{std::move(text), Length::Millimeters, true}, ""};
 }
@@ -64,7 +64,8 @@ class ParameterChanges : public ::testing::Test {
 protected:
     ParameterChanges()
     {
-        document.setParameters({parameter("w", "10"), parameter("w_2", "3"), parameter("h", "w*2 + w_2")});
+        document.setParameters(
+            {parameterOf("w", "10"), parameterOf("w_2", "3"), parameterOf("h", "w*2 + w_2")});
         sketch = add<SketchObject>(document, "Sketch1", *sketch::originPlane("XY"), "");
         sketch->setEntities({{"Line1", sketch::Line{{0, 0}, {10, 0}}}});
         sketch->setConstraints(lineConstraints(sketch->entities(), 10.0, "w"));
@@ -117,8 +118,8 @@ TEST_F(ParameterChanges, RenameRewritesWholeWordsEverywhereAndTellsNobody)
 
 TEST_F(ParameterChanges, UsersAreParametersThenObjects)
 {
-    document.setParameters({parameter("w", "10"), parameter("w_2", "3"), parameter("h", "w*2 + w_2"),
-                            parameter("self", "self + 1"), parameter("unused", "1")});
+    document.setParameters({parameterOf("w", "10"), parameterOf("w_2", "3"), parameterOf("h", "w*2 + w_2"),
+                            parameterOf("self", "self + 1"), parameterOf("unused", "1")});
     struct Case {
         const char* name;
         std::vector<std::string> users;
@@ -138,7 +139,7 @@ TEST_F(ParameterChanges, UsersAreParametersThenObjects)
 
 TEST_F(ParameterChanges, RefreshWritesTheValuesSolvesAndTellsEveryObject)
 {
-    document.setParameters({parameter("w", "20"), parameter("w_2", "3")});
+    document.setParameters({parameterOf("w", "20"), parameterOf("w_2", "3")});
     const std::vector<std::string> warnings = document.refreshExpressions();
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 
@@ -157,7 +158,7 @@ TEST_F(ParameterChanges, RefreshWritesTheValuesSolvesAndTellsEveryObject)
 TEST_F(ParameterChanges, ValuesWithinATrillionthStayAsTheyAre)
 {
     const std::vector<sketch::Entity> entities = sketch->entities();
-    document.setParameters({parameter("w", "10.0000000000001"), parameter("w_2", "3")});
+    document.setParameters({parameterOf("w", "10.0000000000001"), parameterOf("w_2", "3")});
     EXPECT_TRUE(document.refreshExpressions().empty());
     EXPECT_EQ(sketch->findConstraint("Length1")->value, 10.0);
     EXPECT_EQ(std::get<sketch::Line>(sketch->entities()[0].geometry).end.X(),
@@ -170,7 +171,7 @@ TEST_F(ParameterChanges, FailuresWarnAndKeepTheirValues)
     Json params = feature->params();
     params["expressions"]["count"] = entry("w * 1e", true);
     feature->setParams(params);
-    document.setParameters({parameter("w", "0"), parameter("w_2", "3")});
+    document.setParameters({parameterOf("w", "0"), parameterOf("w_2", "3")});
 
     const std::vector<std::string> warnings = document.refreshExpressions();
     ASSERT_EQ(warnings.size(), 2u);
@@ -180,7 +181,7 @@ TEST_F(ParameterChanges, FailuresWarnAndKeepTheirValues)
     EXPECT_EQ(sketch->findConstraint("Length1")->value, 10.0);
     EXPECT_EQ(feature->params()["count"], 23);
 
-    document.setParameters({parameter("w_2", "3")});
+    document.setParameters({parameterOf("w_2", "3")});
     EXPECT_EQ(
         document.refreshExpressions(),
         (std::vector<std::string>{
@@ -253,7 +254,7 @@ TEST_F(ParameterChanges, RestorePutsBackExactlyWhatWasThere)
     const SavedExpressionValues saved = document.saveExpressionValues();
 
     document.renameParameter("w", "v");
-    document.setParameters({parameter("v", "11"), parameter("w_2", "4")});
+    document.setParameters({parameterOf("v", "11"), parameterOf("w_2", "4")});
     ASSERT_TRUE(document.refreshExpressions().empty());
     ASSERT_NEAR(lineEnd(*sketch), 11.0, 1e-6);
     observer.events.clear();
@@ -273,7 +274,7 @@ TEST_F(ParameterChanges, RestorePutsBackExactlyWhatWasThere)
 TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
 {
     Document document;
-    document.setParameters({parameter("r", "2"), parameter("t", "1.5")});
+    document.setParameters({parameterOf("r", "2"), parameterOf("t", "1.5")});
     auto* fillet = add<ParamFeature>(
         document, "Fillet1", "Fillet",
         edgeFeatureParamsJson(EdgeFeatureParams{{"Edge1"}, 2.0, lengthExpression("r"), true}, "Fillet"));
@@ -297,7 +298,7 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
     document.renameParameter("r", "radius");
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").sizeExpression->text, "radius");
     EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer").sizeExpression->text, "radius * 2");
-    document.setParameters({parameter("radius", "3"), parameter("t", "0.5")});
+    document.setParameters({parameterOf("radius", "3"), parameterOf("t", "0.5")});
     EXPECT_TRUE(document.refreshExpressions().empty());
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").size, 3.0);
     EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer").size, 6.0);

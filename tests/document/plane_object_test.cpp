@@ -98,7 +98,7 @@ TEST_F(PlaneDocument, FlipReversesTheNormalAndTheYDirection)
     EXPECT_TRUE(plane->frame.XDirection().XYZ().IsEqual(kX, 1e-12));
 }
 
-struct MessageCase {
+struct PlaneMessageCase {
     const char* definition;
     std::string message;
 };
@@ -106,7 +106,7 @@ struct MessageCase {
 TEST_F(PlaneDocument, EveryMessage)
 {
     const std::string missing = resolveReference(document, "Nowhere").error();
-    const MessageCase cases[] = {
+    const PlaneMessageCase cases[] = {
         {"{}", "A plane offset needs a plane or flat face to start from."},
         {R"({"kind":"angle"})", "A plane at an angle needs a line to turn about."},
         {R"({"kind":"midplane","references":["XY"]})", "A plane midway needs two planes or flat faces."},
@@ -153,7 +153,7 @@ TEST_F(PlaneDocument, EveryMessage)
         {R"({"kind":"normal","references":["Sketch1/Line1","Rod/Rod.top"]})",
          "The point doesn't project onto the curve."},
     };
-    for (const MessageCase& c : cases) {
+    for (const PlaneMessageCase& c : cases) {
         SCOPED_TRACE(c.definition);
         const Result<PlaneGeometry> plane = PlaneObject::evaluate(document, Json::parse(c.definition));
         ASSERT_FALSE(plane.ok());

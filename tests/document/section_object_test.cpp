@@ -11,9 +11,9 @@
 namespace cad::test {
 namespace {
 
-const gp_XYZ kX(1, 0, 0);
-const gp_XYZ kY(0, 1, 0);
-const gp_XYZ kZ(0, 0, 1);
+const gp_XYZ kAxisX(1, 0, 0);
+const gp_XYZ kAxisY(0, 1, 0);
+const gp_XYZ kAxisZ(0, 0, 1);
 
 struct SectionCase {
     const char* definition;
@@ -26,20 +26,20 @@ struct SectionCase {
 TEST_F(PlaneDocument, SectionFrames)
 {
     const SectionCase cases[] = {
-        {R"({"references":["XY"]})", {0, 0, 0}, kZ, kX, kY},
-        {R"({"references":["XY"],"distance":5})", {0, 0, 5}, kZ, kX, kY},
-        {R"({"references":["XY"],"flip":true})", {0, 0, 0}, kZ.Reversed(), kX, kY},
-        {R"({"references":["XY"],"flip":"yes"})", {0, 0, 0}, kZ, kX, kY},
-        {R"({"references":["XY"],"tilt":90})", {0, 0, 0}, kY.Reversed(), kX, kZ},
+        {R"({"references":["XY"]})", {0, 0, 0}, kAxisZ, kAxisX, kAxisY},
+        {R"({"references":["XY"],"distance":5})", {0, 0, 5}, kAxisZ, kAxisX, kAxisY},
+        {R"({"references":["XY"],"flip":true})", {0, 0, 0}, kAxisZ.Reversed(), kAxisX, kAxisY},
+        {R"({"references":["XY"],"flip":"yes"})", {0, 0, 0}, kAxisZ, kAxisX, kAxisY},
+        {R"({"references":["XY"],"tilt":90})", {0, 0, 0}, kAxisY.Reversed(), kAxisX, kAxisZ},
         // The turn is about the untilted +Y, along which the tilted normal lies.
-        {R"({"references":["XY"],"tilt":90,"turn":90})", {0, 0, 0}, kY.Reversed(), {0, 0, -1}, {1, 0, 0}},
-        {R"({"references":["XY"],"turn":90})", {0, 0, 0}, kX, kZ.Reversed(), kY},
-        {R"({"references":["XY"],"distance":5,"tilt":90})", {0, 0, 5}, kY.Reversed(), kX, kZ},
+        {R"({"references":["XY"],"tilt":90,"turn":90})", {0, 0, 0}, kAxisY.Reversed(), {0, 0, -1}, {1, 0, 0}},
+        {R"({"references":["XY"],"turn":90})", {0, 0, 0}, kAxisX, kAxisZ.Reversed(), kAxisY},
+        {R"({"references":["XY"],"distance":5,"tilt":90})", {0, 0, 5}, kAxisY.Reversed(), kAxisX, kAxisZ},
         // Only the first reference counts; further ones are not even resolved.
-        {R"({"references":["XZ","Nowhere"],"distance":2})", {0, -2, 0}, kY.Reversed(), kX, kZ},
+        {R"({"references":["XZ","Nowhere"],"distance":2})", {0, -2, 0}, kAxisY.Reversed(), kAxisX, kAxisZ},
         // A face cuts through its centre of mass.
-        {R"({"references":["Block/Block.right"],"distance":"x"})", {20, 5, 15}, kX, {}, {}},
-        {R"({"references":["Sketch1"]})", {0, 0, 0}, kZ, kX, kY},
+        {R"({"references":["Block/Block.right"],"distance":"x"})", {20, 5, 15}, kAxisX, {}, {}},
+        {R"({"references":["Sketch1"]})", {0, 0, 0}, kAxisZ, kAxisX, kAxisY},
     };
     for (const SectionCase& c : cases) {
         SCOPED_TRACE(c.definition);
@@ -90,7 +90,7 @@ TEST_F(PlaneDocument, SectionMessagesAndBase)
         document, Json::parse(R"({"references":["Block/Block.top"],"distance":7,"tilt":30})"));
     ASSERT_TRUE(axis.ok());
     EXPECT_TRUE(axis->Location().XYZ().IsEqual({10, 5, 30}, 1e-9));
-    EXPECT_TRUE(axis->Direction().XYZ().IsEqual(kZ, 1e-9));
+    EXPECT_TRUE(axis->Direction().XYZ().IsEqual(kAxisZ, 1e-9));
 }
 
 TEST_F(PlaneDocument, SectionUpdateSettles)
@@ -116,7 +116,7 @@ TEST_F(PlaneDocument, SectionUpdateSettles)
     setObjectDefinition(section, Json::parse(R"({"references":["XY"],"flip":true,"distance":5})"));
     EXPECT_TRUE(section.update(document));
     EXPECT_EQ(section.error, "");
-    EXPECT_TRUE(section.frame.Direction().XYZ().IsEqual(kZ.Reversed(), 1e-12));
+    EXPECT_TRUE(section.frame.Direction().XYZ().IsEqual(kAxisZ.Reversed(), 1e-12));
     EXPECT_EQ(section.dependencies(), std::vector<std::string>{});
     setObjectDefinition(section, Json::parse(R"({"references":["Block/Block.top","sketch1"]})"));
     EXPECT_EQ(section.dependencies(), (std::vector<std::string>{"Block", "sketch1"}));

@@ -12,7 +12,7 @@
 namespace cad {
 namespace {
 
-sketch::Entity line(const std::string& name, double x1, double y1, double x2, double y2)
+sketch::Entity lineEntity(const std::string& name, double x1, double y1, double x2, double y2)
 {
     return {name, sketch::Line{{x1, y1}, {x2, y2}}};
 }
@@ -52,7 +52,8 @@ TEST(SketchObjectTest, StartsEmptyOnItsPlaneAndSupport)
 TEST(SketchObjectTest, LookupsAreExactAndTakeTheFirstOfARepeatedName)
 {
     SketchObject sketch = makeSketch();
-    sketch.setEntities({line("Line1", 0, 0, 1, 0), line("Line1", 5, 5, 6, 6), line("Line2", 0, 0, 0, 1)});
+    sketch.setEntities(
+        {lineEntity("Line1", 0, 0, 1, 0), lineEntity("Line1", 5, 5, 6, 6), lineEntity("Line2", 0, 0, 0, 1)});
     sketch::Constraint horizontal;
     horizontal.id = "Horizontal1";
     horizontal.kind = sketch::ConstraintKind::Horizontal;
@@ -75,7 +76,7 @@ TEST(SketchObjectTest, LookupsAreExactAndTakeTheFirstOfARepeatedName)
 TEST(SketchObjectTest, TextFollowsItsPathEntityOnEveryEntityChange)
 {
     SketchObject sketch = makeSketch();
-    sketch.addEntity(line("Line1", 0, 0, 10, 0));
+    sketch.addEntity(lineEntity("Line1", 0, 0, 10, 0));
     sketch.addEntity(pathText("Text1", "Line1"));
     ASSERT_EQ(pathOf(sketch, "Text1").size(), 2u);
     EXPECT_TRUE(pathOf(sketch, "Text1")[1].IsEqual(gp_Pnt2d(10, 0), 1e-12));
@@ -95,8 +96,9 @@ TEST(SketchObjectTest, TextFollowsItsPathEntityOnEveryEntityChange)
 TEST(SketchObjectTest, ReplaceEntityRewritesTheFirstOfThatNameAndLaysTextsOut)
 {
     SketchObject sketch = makeSketch();
-    sketch.setEntities({line("Line1", 0, 0, 10, 0), line("Line1", 5, 5, 6, 6), pathText("Text1", "Line1")});
-    sketch::Entity changed = line("Line1", 0, 0, 0, 7);
+    sketch.setEntities(
+        {lineEntity("Line1", 0, 0, 10, 0), lineEntity("Line1", 5, 5, 6, 6), pathText("Text1", "Line1")});
+    sketch::Entity changed = lineEntity("Line1", 0, 0, 0, 7);
     changed.construction = true;
     changed.group = "Group1";
     ASSERT_TRUE(sketch.replaceEntity(changed));
@@ -105,7 +107,7 @@ TEST(SketchObjectTest, ReplaceEntityRewritesTheFirstOfThatNameAndLaysTextsOut)
     EXPECT_DOUBLE_EQ(std::get<sketch::Line>(sketch.entities()[0].geometry).end.Y(), 7.0);
     EXPECT_FALSE(sketch.entities()[1].construction);
     EXPECT_TRUE(pathOf(sketch, "Text1").back().IsEqual(gp_Pnt2d(0, 7), 1e-12));
-    EXPECT_FALSE(sketch.replaceEntity(line("line1", 0, 0, 1, 1)));
+    EXPECT_FALSE(sketch.replaceEntity(lineEntity("line1", 0, 0, 1, 1)));
     EXPECT_EQ(sketch.entities().size(), 3u);
 }
 
@@ -118,12 +120,14 @@ TEST(SketchObjectTest, PathPolylineEdgeCases)
     };
     const Case cases[] = {
         {"path names the text itself", {pathText("Text1", "Text1")}, 0},
-        {"path names no entity", {line("Line1", 0, 0, 1, 0), pathText("Text1", "Line2")}, 0},
-        {"path differs in letter case", {line("Line1", 0, 0, 1, 0), pathText("Text1", "line1")}, 0},
-        {"no path", {line("Line1", 0, 0, 1, 0), pathText("Text1", "")}, 0},
-        {"points within 1e-9 mm are one", {line("Line1", 0, 0, 1e-10, 0), pathText("Text1", "Line1")}, 1},
-        {"points 1e-8 mm apart are two", {line("Line1", 0, 0, 1e-8, 0), pathText("Text1", "Line1")}, 2},
-        {"path entity after the text", {pathText("Text1", "Line1"), line("Line1", 0, 0, 3, 0)}, 2},
+        {"path names no entity", {lineEntity("Line1", 0, 0, 1, 0), pathText("Text1", "Line2")}, 0},
+        {"path differs in letter case", {lineEntity("Line1", 0, 0, 1, 0), pathText("Text1", "line1")}, 0},
+        {"no path", {lineEntity("Line1", 0, 0, 1, 0), pathText("Text1", "")}, 0},
+        {"points within 1e-9 mm are one",
+         {lineEntity("Line1", 0, 0, 1e-10, 0), pathText("Text1", "Line1")},
+         1},
+        {"points 1e-8 mm apart are two", {lineEntity("Line1", 0, 0, 1e-8, 0), pathText("Text1", "Line1")}, 2},
+        {"path entity after the text", {pathText("Text1", "Line1"), lineEntity("Line1", 0, 0, 3, 0)}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +142,7 @@ TEST(SketchObjectTest, SnapshotRecordsTheSketchLists)
     Document document;
     auto* sketch = static_cast<SketchObject*>(
         document.addObject(std::make_unique<SketchObject>("Sketch1", *sketch::originPlane("XY"), "")));
-    sketch->setEntities({line("Line1", 0, 0, 10, 0)});
+    sketch->setEntities({lineEntity("Line1", 0, 0, 10, 0)});
     const test::DocumentSnapshot before = test::takeSnapshot(document);
     const Json& described = before.state["objects"][0];
     EXPECT_EQ(described["entities"][0]["name"], "Line1");
@@ -147,15 +151,15 @@ TEST(SketchObjectTest, SnapshotRecordsTheSketchLists)
     const auto changed = [&](auto&& edit) {
         edit(*sketch);
         const bool differs = !test::sameState(before, test::takeSnapshot(document));
-        sketch->setEntities({line("Line1", 0, 0, 10, 0)});
+        sketch->setEntities({lineEntity("Line1", 0, 0, 10, 0)});
         sketch->setConstraints({});
         sketch->setPatterns({});
         sketch->setSupport("");
         return differs;
     };
-    EXPECT_TRUE(changed([](SketchObject& s) { s.setEntities({line("Line1", 0, 0, 10, 1e-3)}); }));
+    EXPECT_TRUE(changed([](SketchObject& s) { s.setEntities({lineEntity("Line1", 0, 0, 10, 1e-3)}); }));
     EXPECT_TRUE(changed([](SketchObject& s) {
-        sketch::Entity moved = line("Line1", 0, 0, 10, 0);
+        sketch::Entity moved = lineEntity("Line1", 0, 0, 10, 0);
         moved.construction = true;
         s.setEntities({moved});
     }));

@@ -22,7 +22,7 @@ namespace {
 
 using test::add;
 
-sketch::Entity line(const std::string& name, double x1, double y1, double x2, double y2)
+sketch::Entity referenceLine(const std::string& name, double x1, double y1, double x2, double y2)
 {
     return {name, sketch::Line{{x1, y1}, {x2, y2}}};
 }
@@ -35,14 +35,17 @@ sketch::Entity circle(const std::string& name, double x, double y, double r)
 /// A quarter disc of radius 10 about the origin: Line1 along X, Arc1, Line2 back down Y.
 std::vector<sketch::Entity> quarterDisc()
 {
-    return {line("Line1", 0, 0, 10, 0), {"Arc1", sketch::Arc{{0, 0}, 10, 0, 90}}, line("Line2", 0, 10, 0, 0)};
+    return {referenceLine("Line1", 0, 0, 10, 0),
+            {"Arc1", sketch::Arc{{0, 0}, 10, 0, 90}},
+            referenceLine("Line2", 0, 10, 0, 0)};
 }
 
 /// Lines 1 to 4 around 0..40 x 0..30, with Circle1 of radius 5 inside.
 std::vector<sketch::Entity> frameWithHole()
 {
-    return {line("Line1", 0, 0, 40, 0), line("Line2", 40, 0, 40, 30), line("Line3", 40, 30, 0, 30),
-            line("Line4", 0, 30, 0, 0), circle("Circle1", 20, 15, 5)};
+    return {referenceLine("Line1", 0, 0, 40, 0), referenceLine("Line2", 40, 0, 40, 30),
+            referenceLine("Line3", 40, 30, 0, 30), referenceLine("Line4", 0, 30, 0, 0),
+            circle("Circle1", 20, 15, 5)};
 }
 
 double areaOf(const TopoDS_Shape& shape)
@@ -70,7 +73,7 @@ struct SketchReferences : ::testing::Test {
         entities.push_back({"Point1", sketch::Point{{3, 4}}});
         entities.push_back({"Rectangle1", sketch::Rectangle{100, 0, 10, 20}});
         entities.push_back({"Arc9", sketch::Arc{{200, 0}, 3, 0, 90}});
-        sketch::Entity axis = line("Line9", -5, -5, -5, 5);
+        sketch::Entity axis = referenceLine("Line9", -5, -5, -5, 5);
         axis.construction = true;
         entities.push_back(axis);
         sketch->setEntities(entities);
@@ -211,9 +214,9 @@ TEST(SketchRegionNames, FollowDimensionChangesAndFailWhenTheCurvesChange)
     auto* sketch = add<SketchObject>(document, "Sketch1", *sketch::originPlane("XY"), "");
     sketch->setEntities(quarterDisc());
     std::vector<sketch::Entity> larger = quarterDisc();
-    larger[0] = line("Line1", 0, 0, 20, 0);
+    larger[0] = referenceLine("Line1", 0, 0, 20, 0);
     larger[1] = {"Arc1", sketch::Arc{{0, 0}, 20, 0, 90}};
-    larger[2] = line("Line2", 0, 20, 0, 0);
+    larger[2] = referenceLine("Line2", 0, 20, 0, 0);
     sketch->setEntities(larger);
     const Result<ResolvedReference> grown = resolveReference(document, "Sketch1/Region(Arc1+Line1+Line2)");
     ASSERT_TRUE(grown.ok()) << grown.error();
@@ -231,11 +234,11 @@ struct Profiles : ::testing::Test {
         auto* one = add<SketchObject>(document, "Sketch1", *sketch::originPlane("XY"), "");
         one->setEntities(frameWithHole());
         std::vector<sketch::Entity> open = quarterDisc();
-        open.push_back(line("Line5", 50, 0, 60, 0));
+        open.push_back(referenceLine("Line5", 50, 0, 60, 0));
         auto* two = add<SketchObject>(document, "Sketch2", *sketch::originPlane("XY"), "");
         two->setEntities(open);
         auto* three = add<SketchObject>(document, "Sketch3", *sketch::originPlane("XY"), "");
-        three->setEntities({line("Line1", 0, 0, 10, 0)});
+        three->setEntities({referenceLine("Line1", 0, 0, 10, 0)});
         auto* body = test::addBody(document, "Body1", {}, BRepPrimAPI_MakeCylinder(5, 10).Shape());
         body->setLabel("Post");
         document.recomputeAll();

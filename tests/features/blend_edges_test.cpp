@@ -21,8 +21,6 @@ namespace {
 
 using namespace testing;
 
-const double kPi = std::numbers::pi;
-
 /// A 10 mm cube from the origin with its faces named "Box1.top", "Box1.front"...
 NamedShape cube()
 {
@@ -61,7 +59,8 @@ TEST(BlendEdges, RoundsAndBevelsANamedEdge)
         double volume;
         const char* face;
     } cases[] = {
-        {"fillet", 2.0, 1000.0 - (4.0 - kPi) * 10.0, "Fillet1.round(Edge(Box1.front, Box1.right))"},
+        {"fillet", 2.0, 1000.0 - (4.0 - std::numbers::pi) * 10.0,
+         "Fillet1.round(Edge(Box1.front, Box1.right))"},
         {"chamfer", 2.0, 1000.0 - 2.0 * 10.0, "Fillet1.bevel(Edge(Box1.front, Box1.right))"},
     };
     for (const auto& c : cases) {
@@ -111,7 +110,7 @@ TEST(BlendEdges, WithoutTheChainOnlyThePickedEdgeIsRounded)
     ASSERT_TRUE(picked.ok()) << picked.error();
     EXPECT_TRUE(isValidShape(picked->shape));
     // The front-top edge is 8 mm long once the first round has trimmed it.
-    EXPECT_NEAR(volumeOf(picked->shape), before - (1.0 - kPi / 4.0) * 8.0, 1e-6);
+    EXPECT_NEAR(volumeOf(picked->shape), before - (1.0 - std::numbers::pi / 4.0) * 8.0, 1e-6);
     EXPECT_FALSE(face(*picked, "Fillet2.round(" + kFrontTop + ")").IsNull());
     EXPECT_FALSE(face(*picked, "Fillet1.round(" + kFrontRight + ")").IsNull());
     EXPECT_FALSE(hasName(*picked, "Fillet2.round(" + kRightTop + ")"));
@@ -221,7 +220,7 @@ TEST(EdgeSleeve, IsASquareTubeAlongTheEdge)
     const TopoDS_Shape ring = edgeSleeve(circle, 1.0);
     ASSERT_FALSE(ring.IsNull());
     EXPECT_TRUE(isValidShape(ring));
-    EXPECT_NEAR(volumeOf(ring), 4.0 * 2.0 * kPi * 10.0, 1e-6);
+    EXPECT_NEAR(volumeOf(ring), 4.0 * 2.0 * std::numbers::pi * 10.0, 1e-6);
 }
 
 TEST(TangentChain, ListsTheEdgesBlendedTogether)

@@ -18,8 +18,6 @@ namespace {
 
 using geometry::testing::volumeOf;
 
-const double kPi = std::numbers::pi;
-
 class Combine : public BodyOperationTest {
 protected:
     void SetUp() override
@@ -39,18 +37,18 @@ TEST_F(Combine, ClearancesGrowTheToolsOfACutOnly)
         Json params;
         double removed;
     } cases[] = {
-        {"plain cut", {{"tools", "Pin1"}, {"operation", "cut"}}, 20.0 * kPi},
+        {"plain cut", {{"tools", "Pin1"}, {"operation", "cut"}}, 20.0 * std::numbers::pi},
         // 0.1 everywhere: radius 2.1, and the pin's lower end 0.1 deeper.
         {"one clearance",
          {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}},
-         2.1 * 2.1 * 5.1 * kPi},
+         2.1 * 2.1 * 5.1 * std::numbers::pi},
         // The ends square to the pin's own axis stay put.
         {"no axial",
          {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", 0}},
-         2.1 * 2.1 * 5.0 * kPi},
+         2.1 * 2.1 * 5.0 * std::numbers::pi},
         {"axial as text",
          {{"tools", "Pin1"}, {"operation", "cut"}, {"clearance", 0.1}, {"axial_clearance", "2"}},
-         2.1 * 2.1 * 5.0 * kPi},
+         2.1 * 2.1 * 5.0 * std::numbers::pi},
         // A box has no axis of its own: Z; its top and bottom move 1, its sides 0.2.
         {"box tool",
          {{"tools", "Cube1"}, {"operation", "cut"}, {"clearance", 0.2}, {"axial_clearance", 1}},
@@ -141,7 +139,7 @@ protected:
 TEST_F(DeleteFaces, ClosesAHoleAndKeepsTheOtherNames)
 {
     GeometryObject* plate = plateWithHole();
-    ASSERT_NEAR(volumeOf(plate->shape().shape), 16000.0 - 250.0 * kPi, 1e-6 * 16000.0);
+    ASSERT_NEAR(volumeOf(plate->shape().shape), 16000.0 - 250.0 * std::numbers::pi, 1e-6 * 16000.0);
     ASSERT_TRUE(hasFace(plate->shape(), "Drill1.face"));
     // The own body's label and no object part both work.
     for (const char* faces : {"Drill1.face", "base plate/Drill1.face", "Plate1 / Drill1.face"}) {

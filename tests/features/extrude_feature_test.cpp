@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,6 @@ using geometry::testing::kXY;
 using geometry::testing::line;
 using geometry::testing::rectangleLines;
 using geometry::testing::volumeOf;
-
-const double kPi = 3.14159265358979323846;
 
 /// A document holding Sketch1 on XY: a 40 x 20 rectangle of lines with a Ø10 circle inside.
 class ExtrudeFeatureTest : public ::testing::Test {
@@ -133,7 +132,7 @@ TEST(ExtrudeParams, ParametersHoldEverySetting)
 TEST_F(ExtrudeFeatureTest, BuildsABodyWithFacesNamedAfterItsCurves)
 {
     const GeometryObject* body = addBody("Body1", {{"Extrude1", params("Sketch1", 5)}});
-    EXPECT_NEAR(volumeOf(body->shape().shape), 4000 - 125 * kPi, 1e-6);
+    EXPECT_NEAR(volumeOf(body->shape().shape), 4000 - 125 * std::numbers::pi, 1e-6);
     EXPECT_EQ(faceNames(body->shape()),
               (std::vector<std::string>{"Extrude1.end", "Extrude1.side.Circle1", "Extrude1.side.Line1",
                                         "Extrude1.side.Line2", "Extrude1.side.Line3", "Extrude1.side.Line4",
@@ -149,7 +148,7 @@ TEST_F(ExtrudeFeatureTest, BuildsABodyWithFacesNamedAfterItsCurves)
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.rfind("Extrude2.side.edge", 0) == 0; }),
               5);
-    EXPECT_NEAR(volumeOf(boss->shape().shape), (800 - 25 * kPi) * 2, 1e-6);
+    EXPECT_NEAR(volumeOf(boss->shape().shape), (800 - 25 * std::numbers::pi) * 2, 1e-6);
 }
 
 TEST_F(ExtrudeFeatureTest, InputsAreTheObjectsTheProfileNames)
@@ -233,7 +232,7 @@ TEST_F(ExtrudeFeatureTest, JoinAndCutCombineWithTheBody)
     const GeometryObject* body = addBody("Body1", {{"Extrude1", params("Sketch1", 5)},
                                                    {"Extrude2", params("Pocket", 5, FeatureOperation::Cut)},
                                                    {"Extrude3", params("Lug", 2, FeatureOperation::Join)}});
-    EXPECT_NEAR(volumeOf(body->shape().shape), 4000 - 125 * kPi - 360 + 200, 1e-6);
+    EXPECT_NEAR(volumeOf(body->shape().shape), 4000 - 125 * std::numbers::pi - 360 + 200, 1e-6);
     EXPECT_EQ(body->shape().shape.ShapeType(), TopAbs_SOLID);
     EXPECT_FALSE(body->shape().names.element("Extrude1.end").IsNull());
     EXPECT_FALSE(body->shape().names.element("Extrude2.side.Line1").IsNull());
@@ -246,7 +245,7 @@ TEST_F(ExtrudeFeatureTest, APreparedToolIsTakenOnlyByTheBuildItWasMadeFor)
 {
     addSketch("Pocket", kXY, rectangleLines(2, 4, 8, 16));
     addSketch("Slot", kXY, rectangleLines(2, 4, 4, 16));
-    const double plate = 4000 - 125 * kPi;
+    const double plate = 4000 - 125 * std::numbers::pi;
     const double pocket = plate - 6 * 12 * 5;
     const double slot = plate - 2 * 12 * 5;
 
@@ -405,7 +404,7 @@ TEST_F(ExtrudeFeatureTest, ThinWallsAlongRegionsAndOpenCurves)
     const Result<geometry::NamedShape> walls = buildExtrusion(document, ring, "Extrude1");
     ASSERT_TRUE(walls.ok()) << walls.error();
     // A 1 mm band inside the rectangle and another round the circle's hole, 5 high.
-    const double bands = (40 * 20 - 38 * 18) + kPi * (6 * 6 - 5 * 5);
+    const double bands = (40 * 20 - 38 * 18) + std::numbers::pi * (6 * 6 - 5 * 5);
     EXPECT_NEAR(volumeOf(walls->shape), bands * 5, 1e-6);
     EXPECT_FALSE(walls->names.element("Extrude1.side.Line1.offset").IsNull());
 
@@ -441,7 +440,7 @@ TEST_F(ExtrudeFeatureTest, TheFirstReferenceSetsTheDirection)
     const Result<geometry::NamedShape> tool = buildExtrusion(
         document, params("Tilted/Region(Line1+Line2+Line3+Line4); Body1/Extrude1.end", 5), "Extrude2");
     ASSERT_TRUE(tool.ok()) << tool.error();
-    const double faceArea = 800 - 25 * kPi;
+    const double faceArea = 800 - 25 * std::numbers::pi;
     EXPECT_NEAR(volumeOf(tool->shape), 100 * 5 + faceArea * 5 / std::sqrt(2.0), 1e-6);
 }
 

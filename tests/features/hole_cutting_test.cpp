@@ -23,8 +23,6 @@ namespace {
 
 using testing::volumeOf;
 
-const double kPi = std::numbers::pi;
-
 /// A 40 x 40 x 20 block under the XY plane (z from -20 to 0), faces named by side.
 NamedShape block(double height = 20.0)
 {
@@ -49,7 +47,7 @@ ResolvedHole drill(double diameter, double depth = 10.0, double tipAngle = 118.0
     return hole;
 }
 
-std::set<std::string> faceNames(const NamedShape& shape)
+std::set<std::string> faceNameSet(const NamedShape& shape)
 {
     std::set<std::string> names;
     for (const auto& [name, face] : shape.names.ofKind(TopAbs_FACE)) names.insert(name);
@@ -60,7 +58,7 @@ std::set<std::string> faceNames(const NamedShape& shape)
 std::set<std::string> namesStartingWith(const NamedShape& shape, const std::string& prefix)
 {
     std::set<std::string> names;
-    for (const std::string& name : faceNames(shape)) {
+    for (const std::string& name : faceNameSet(shape)) {
         if (name.rfind(prefix, 0) == 0) names.insert(name);
     }
     return names;
@@ -80,7 +78,7 @@ TEST(HoleProfile, PointsOfEachKind)
     ResolvedHole through = drill(5);
     through.through = true;
 
-    const double cone = 2.5 / std::tan(59.0 * kPi / 180.0);
+    const double cone = 2.5 / std::tan(59.0 * std::numbers::pi / 180.0);
     const struct {
         const char* what;
         ResolvedHole hole;
@@ -98,7 +96,7 @@ TEST(HoleProfile, PointsOfEachKind)
           {5.5, 6.4},
           {3.3, 6.4},
           {3.3, 10},
-          {0, 10 + 3.3 / std::tan(59.0 * kPi / 180.0)}}},
+          {0, 10 + 3.3 / std::tan(59.0 * std::numbers::pi / 180.0)}}},
         {"countersink", countersink, 10, {{0, -0.05}, {6.72 + 0.05, -0.05}, {3.3, 3.42}, {3.3, 10}, {0, 10}}},
     };
     for (const auto& c : cases) {
@@ -157,7 +155,7 @@ TEST(HoleTool, FacesAreNamedByTheirRole)
         ASSERT_TRUE(tool.ok()) << tool.error();
         EXPECT_TRUE(isValidShape(tool->shape));
         EXPECT_GT(volumeOf(tool->shape), 0.0);
-        EXPECT_EQ(faceNames(*tool), c.names);
+        EXPECT_EQ(faceNameSet(*tool), c.names);
     }
 
     // The point's apex lies 2.5 / tan 59° below depth 10, and the top 0.05 above the plane.
@@ -165,7 +163,7 @@ TEST(HoleTool, FacesAreNamedByTheirRole)
     ASSERT_TRUE(tool.ok());
     const BRepAdaptor_Surface tip(TopoDS::Face(testing::face(*tool, "Hole1.tip(Point1)")));
     ASSERT_EQ(tip.GetType(), GeomAbs_Cone);
-    EXPECT_NEAR(tip.Cone().Apex().Z(), -(10 + 2.5 / std::tan(59.0 * kPi / 180.0)), 1e-9);
+    EXPECT_NEAR(tip.Cone().Apex().Z(), -(10 + 2.5 / std::tan(59.0 * std::numbers::pi / 180.0)), 1e-9);
     EXPECT_NEAR(boundingBox(tool->shape).zmax, 0.05, 1e-6);
 }
 
@@ -186,8 +184,8 @@ TEST(CutHoles, DrillsEveryPlacementInOneCut)
         cutHoles(body, {down("Point1", 10, 10), down("Point2", 30, 30)}, drill(5), "Hole1");
     ASSERT_TRUE(cut.ok()) << cut.error();
     EXPECT_TRUE(isValidShape(cut->shape));
-    const double cone = kPi * 6.25 * (2.5 / std::tan(59.0 * kPi / 180.0)) / 3.0;
-    EXPECT_NEAR(volumeOf(body.shape) - volumeOf(cut->shape), 2 * (kPi * 6.25 * 10 + cone), 1e-6);
+    const double cone = std::numbers::pi * 6.25 * (2.5 / std::tan(59.0 * std::numbers::pi / 180.0)) / 3.0;
+    EXPECT_NEAR(volumeOf(body.shape) - volumeOf(cut->shape), 2 * (std::numbers::pi * 6.25 * 10 + cone), 1e-6);
     EXPECT_EQ(namesStartingWith(*cut, "Hole1."),
               (std::set<std::string>{"Hole1.wall(Point1)", "Hole1.tip(Point1)", "Hole1.wall(Point2)",
                                      "Hole1.tip(Point2)"}));
@@ -199,7 +197,7 @@ TEST(CutHoles, DrillsEveryPlacementInOneCut)
     through.through = true;
     const Result<NamedShape> thru = cutHoles(body, {down("Point1")}, through, "Hole2");
     ASSERT_TRUE(thru.ok()) << thru.error();
-    EXPECT_NEAR(volumeOf(thru->shape), 32000 - 217.8 * kPi, 1e-6 * 32000);
+    EXPECT_NEAR(volumeOf(thru->shape), 32000 - 217.8 * std::numbers::pi, 1e-6 * 32000);
     EXPECT_EQ(namesStartingWith(*thru, "Hole2."), (std::set<std::string>{"Hole2.wall(Point1)"}));
 }
 
@@ -219,7 +217,8 @@ TEST(CutHoles, ModelledThreadInABlindTappedHole)
     const double removed = volumeOf(body.shape) - volumeOf(cut->shape);
     const auto holeVolume = [](double diameter) {
         const double r = diameter / 2.0;
-        return kPi * r * r * 10 + kPi * r * r * (r / std::tan(59.0 * kPi / 180.0)) / 3.0;
+        return std::numbers::pi * r * r * 10 +
+               std::numbers::pi * r * r * (r / std::tan(59.0 * std::numbers::pi / 180.0)) / 3.0;
     };
     EXPECT_GT(removed, holeVolume(6 - 1.082532));
     EXPECT_LT(removed, holeVolume(6.0));
@@ -257,8 +256,8 @@ TEST(CutHoles, ModelledThreadThroughACounterbore)
     EXPECT_TRUE(isValidShape(cut->shape));
     EXPECT_FALSE(namesStartingWith(*cut, "Hole1.thread(Point1)").empty());
     EXPECT_FALSE(namesStartingWith(*cut, "Hole1.floor(Point1)").empty());
-    const double counterbore = kPi * 5.5 * 5.5 * 6.4;
-    const double minor = kPi * 2.458734 * 2.458734 * 3.6;
+    const double counterbore = std::numbers::pi * 5.5 * 5.5 * 6.4;
+    const double minor = std::numbers::pi * 2.458734 * 2.458734 * 3.6;
     EXPECT_GT(volumeOf(body.shape) - volumeOf(cut->shape), counterbore + minor);
 }
 

@@ -26,7 +26,6 @@ using geometry::testing::kXY;
 using geometry::testing::line;
 using geometry::testing::volumeOf;
 
-const double kPi = std::numbers::pi;
 const double kBlock = 32000.0;
 
 sketch::Entity point(const std::string& name, double x, double y, bool construction = false)
@@ -210,8 +209,8 @@ TEST_F(HoleFeatureTest, BuildsOnTheBodySoFar)
     drawSketch({point("Point1", 20, 20)});
     // A tapped M6 hole 10 deep: the 5 mm tap drill with its 118° point.
     ASSERT_TRUE(drill(spec([](HoleSpec& s) { s.size = "M6"; })).ok());
-    const double point = kPi * 6.25 * (2.5 / std::tan(59.0 * kPi / 180.0)) / 3.0;
-    EXPECT_NEAR(kBlock - volumeOf(body->shape().shape), kPi * 6.25 * 10 + point, 1e-6);
+    const double point = std::numbers::pi * 6.25 * (2.5 / std::tan(59.0 * std::numbers::pi / 180.0)) / 3.0;
+    EXPECT_NEAR(kBlock - volumeOf(body->shape().shape), std::numbers::pi * 6.25 * 10 + point, 1e-6);
     EXPECT_NEAR(kBlock - volumeOf(body->shape().shape), 206.181, 1e-3);
     EXPECT_FALSE(body->shape().names.element("Hole1.wall(Point1)").IsNull());
 
@@ -256,7 +255,8 @@ TEST_F(HoleFeatureTest, ModelledThreadBuildsAValidBody)
     EXPECT_TRUE(geometry::isValidShape(body->shape().shape));
     const auto removed = [](double diameter) {
         const double r = diameter / 2.0;
-        return kPi * r * r * 10 + kPi * r * r * (r / std::tan(59.0 * kPi / 180.0)) / 3.0;
+        return std::numbers::pi * r * r * 10 +
+               std::numbers::pi * r * r * (r / std::tan(59.0 * std::numbers::pi / 180.0)) / 3.0;
     };
     const double volume = volumeOf(body->shape().shape);
     EXPECT_LT(volume, kBlock - removed(4.917468));

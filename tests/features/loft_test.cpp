@@ -26,8 +26,6 @@ using geometry::testing::countOf;
 using geometry::testing::rectangleLines;
 using geometry::testing::volumeOf;
 
-const double kPi = std::numbers::pi;
-
 /// Sketch1: a 10 x 10 square centred on the origin on XY. Sketch2: a Ø8 circle 10 mm above it.
 /// Sketch3: a centred 5 x 5 square 10 mm above. Sketch4: a point 10 mm above.
 class Loft : public KindTest {
@@ -58,7 +56,7 @@ TEST_F(Loft, SquareToCircleNamesItsSidesAfterTheFirstSection)
     const Result<geometry::NamedShape> built = loft({{"sections", "Sketch1; Sketch2"}});
     ASSERT_TRUE(built.ok()) << built.error();
     EXPECT_TRUE(geometry::isValidShape(built->shape));
-    EXPECT_GT(volumeOf(built->shape), 16 * kPi * 10 * 0.9);
+    EXPECT_GT(volumeOf(built->shape), 16 * std::numbers::pi * 10 * 0.9);
     EXPECT_NEAR(centreOf(geometry::testing::face(*built, "Loft1.start")).Z(), 0, 1e-9);
     EXPECT_NEAR(centreOf(geometry::testing::face(*built, "Loft1.end")).Z(), 10, 1e-9);
     // Every side face is named after the square's line it starts from; the circle names none.
@@ -119,7 +117,7 @@ TEST_F(Loft, HolesAreCarriedThroughWhenEverySectionHasThem)
     addRing("Disc", 20, 0);
     const Result<geometry::NamedShape> tube = loft({{"sections", "Ring1; Ring2; Ring3"}});
     ASSERT_TRUE(tube.ok()) << tube.error();
-    EXPECT_NEAR(volumeOf(tube->shape), kPi * (25 - 4) * 20, 1e-6 * 420 * kPi);
+    EXPECT_NEAR(volumeOf(tube->shape), std::numbers::pi * (25 - 4) * 20, 1e-6 * 420 * std::numbers::pi);
     EXPECT_TRUE(hasFace(*tube, "Loft1.inner.Circle2"));
     EXPECT_TRUE(hasFace(*tube, "Loft1.side.Circle1"));
     EXPECT_EQ(countOf(tube->shape, TopAbs_SOLID), 1);
@@ -127,7 +125,7 @@ TEST_F(Loft, HolesAreCarriedThroughWhenEverySectionHasThem)
     // The last section has no hole: the loft is filled, without a message.
     const Result<geometry::NamedShape> filled = loft({{"sections", "Ring1; Ring2; Disc"}});
     ASSERT_TRUE(filled.ok()) << filled.error();
-    EXPECT_NEAR(volumeOf(filled->shape), kPi * 25 * 20, 1e-6 * 500 * kPi);
+    EXPECT_NEAR(volumeOf(filled->shape), std::numbers::pi * 25 * 20, 1e-6 * 500 * std::numbers::pi);
     EXPECT_FALSE(hasFace(*filled, "Loft1.inner.Circle2"));
 }
 

@@ -32,7 +32,6 @@
 namespace cad::geometry {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const gp_Dir kX(1, 0, 0);
 const gp_Dir kZ(0, 0, 1);
 
@@ -54,7 +53,8 @@ TopoDS_Shape boxFace(const TopoDS_Shape& box, const gp_Dir& normal)
 }
 
 /// The side face of a cylinder of radius r standing on `base` along `direction`.
-TopoDS_Shape cylinderSide(const gp_Pnt& base, const gp_Dir& direction, double r, double angle = 2 * kPi)
+TopoDS_Shape cylinderSide(const gp_Pnt& base, const gp_Dir& direction, double r,
+                          double angle = 2 * std::numbers::pi)
 {
     return faceOf(BRepPrimAPI_MakeCylinder(gp_Ax2(base, direction), r, 10.0, angle).Shape(), "Cylinder");
 }
@@ -69,7 +69,7 @@ TopoDS_Shape manySidedPrism(int sides, const gp_Vec& offset)
 {
     BRepBuilderAPI_MakePolygon polygon;
     for (int i = 0; i < sides; ++i) {
-        const double a = 2 * kPi * i / sides;
+        const double a = 2 * std::numbers::pi * i / sides;
         polygon.Add(gp_Pnt(50 * std::cos(a), 50 * std::sin(a), 0).Translated(offset));
     }
     polygon.Close();
@@ -118,11 +118,12 @@ TEST(DescribeShape, CurvedFacesCarryTheirAxesCentresAndRadii)
     EXPECT_TRUE(cylinder.wholeCircle);
     expectPoint(cylinder.center.value(), 1, 2, 3);
     expectDirection(cylinder.axis->Direction(), kZ);
-    EXPECT_NEAR(cylinder.area.value(), 2 * kPi * 4.0 * 10.0, 1e-6);
+    EXPECT_NEAR(cylinder.area.value(), 2 * std::numbers::pi * 4.0 * 10.0, 1e-6);
     EXPECT_FALSE(cylinder.plane);
 
     // Every cylindrical face counts as a whole circle, even a quarter of one.
-    const ShapeDescription quarter = describeShape(cylinderSide(gp_Pnt(0, 0, 0), kZ, 4.0, kPi / 2));
+    const ShapeDescription quarter =
+        describeShape(cylinderSide(gp_Pnt(0, 0, 0), kZ, 4.0, std::numbers::pi / 2));
     EXPECT_TRUE(quarter.wholeCircle);
 
     // Radius 5 at the base, 2 at height 6: the apex is at height 10.
@@ -147,7 +148,8 @@ TEST(DescribeShape, EdgesVerticesAndBodies)
     const struct {
         double sweep;
         bool whole;
-    } circles[] = {{2 * kPi, true}, {kPi, false}, {2 * kPi - 1e-6, false}};
+    } circles[] = {
+        {2 * std::numbers::pi, true}, {std::numbers::pi, false}, {2 * std::numbers::pi - 1e-6, false}};
     for (const auto& c : circles) {
         const ShapeDescription d = describeShape(circleEdge(10.0, c.sweep));
         EXPECT_EQ(d.kind, "Edge");
@@ -211,7 +213,8 @@ TEST(MeasureBetween, DistancesAnglesAndCentreDistances)
         {"parallel holes", holeA, holeB, 22.0, 0.0, 30.0},
         {"opposite axes", holeA, flipped, 25.0, 0.0, 30.0},
         {"skew holes", holeA, skew, 28.0, 90.0, std::nullopt},
-        {"a circle and a vertex", circleEdge(10.0, 2 * kPi), vertexAt(3, 4, 0), 5.0, std::nullopt, 5.0},
+        {"a circle and a vertex", circleEdge(10.0, 2 * std::numbers::pi), vertexAt(3, 4, 0), 5.0,
+         std::nullopt, 5.0},
         {"a face and a vertex", top, vertexAt(2, 2, 9), 4.0, std::nullopt, std::nullopt},
         {"a vertex and itself", vertexAt(1, 2, 3), vertexAt(1, 2, 3), 0.0, std::nullopt, std::nullopt},
         {"a hole and a vertex", holeA, vertexAt(0, 7, 2), 4.0, std::nullopt, 7.0},

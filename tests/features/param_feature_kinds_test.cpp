@@ -20,9 +20,8 @@ namespace {
 using geometry::testing::rectangleLines;
 using geometry::testing::volumeOf;
 
-const double kPi = std::numbers::pi;
 /// The ring the rectangle (10,0)-(14,6) on XZ makes turned once about Z.
-const double kRing = 576.0 * kPi;
+const double kRing = 576.0 * std::numbers::pi;
 
 TEST(ParamFeatureKinds, RegistryHoldsTheSweptKindsInOrderAndLooksUpExactly)
 {

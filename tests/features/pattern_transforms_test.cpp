@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -20,8 +21,6 @@ namespace {
 
 using sketch::testing::near3d;
 
-constexpr double kPi = 3.141592653589793;
-
 TopoDS_Shape segment(double x1, double y1, double x2, double y2)
 {
     return BRepBuilderAPI_MakeEdge(gp_Pnt(x1, y1, 0), gp_Pnt(x2, y2, 0)).Edge();
@@ -31,7 +30,9 @@ TopoDS_Shape segment(double x1, double y1, double x2, double y2)
 TopoDS_Shape arcEdge(double cx, double cy, double r, double a1, double a2)
 {
     const gp_Circ circle(gp_Ax2(gp_Pnt(cx, cy, 0), gp::DZ()), r);
-    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, a1 * kPi / 180, a2 * kPi / 180, true).Value())
+    return BRepBuilderAPI_MakeEdge(
+               GC_MakeArcOfCircle(circle, a1 * std::numbers::pi / 180, a2 * std::numbers::pi / 180, true)
+                   .Value())
         .Edge();
 }
 
@@ -96,7 +97,7 @@ TEST(CircularTransforms, FullTurnsShareTheCircle)
         const std::vector<gp_Trsf> transforms = circularTransforms(axis, c.count, c.angle);
         ASSERT_EQ(transforms.size(), c.turns.size());
         for (std::size_t i = 0; i < transforms.size(); ++i) {
-            const double a = c.turns[i] * kPi / 180;
+            const double a = c.turns[i] * std::numbers::pi / 180;
             EXPECT_TRUE(
                 near3d(moved(transforms[i], 11, 2), 1 + 10 * std::cos(a), 2 + 10 * std::sin(a), 0, 1e-9));
         }

@@ -28,7 +28,6 @@ using sketch::testing::near2d;
 
 const gp_Ax3 kXY = *sketch::originPlane("XY");
 const gp_Ax3 kYZ = *sketch::originPlane("YZ");
-constexpr double kPi = std::numbers::pi;
 
 TopoDS_Edge segment(gp_Pnt a, gp_Pnt b)
 {
@@ -36,7 +35,8 @@ TopoDS_Edge segment(gp_Pnt a, gp_Pnt b)
 }
 
 /// A circle of radius `r` about (cx, cy, cz) whose axis is `axis`; the arc from u0 to u1 when given.
-TopoDS_Edge circleEdge(double r, gp_Dir axis, gp_Pnt centre = gp_Pnt(), double u0 = 0.0, double u1 = 2 * kPi)
+TopoDS_Edge circleEdge(double r, gp_Dir axis, gp_Pnt centre = gp_Pnt(), double u0 = 0.0,
+                       double u1 = 2 * std::numbers::pi)
 {
     return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(centre, axis), r), u0, u1).Edge();
 }
@@ -44,7 +44,7 @@ TopoDS_Edge circleEdge(double r, gp_Dir axis, gp_Pnt centre = gp_Pnt(), double u
 /// A circle tilted 30 degrees against the XY plane (its axis turned about X).
 gp_Dir tilted30()
 {
-    return gp_Dir(0.0, -std::sin(kPi / 6), std::cos(kPi / 6));
+    return gp_Dir(0.0, -std::sin(std::numbers::pi / 6), std::cos(std::numbers::pi / 6));
 }
 
 TEST(ProjectEdge, StraightEdgesAndVertices)
@@ -82,7 +82,8 @@ TEST(ProjectEdge, CirclesParallelToThePlaneStayCirclesAndArcs)
     };
     const Case cases[] = {{gp::DZ(), 0.0, 180.0}, {-gp::DZ(), 180.0, -180.0}};
     for (const Case& c : cases) {
-        const Result<sketch::Geometry> half = projectEdge(kXY, circleEdge(5, c.axis, gp_Pnt(), 0.0, kPi));
+        const Result<sketch::Geometry> half =
+            projectEdge(kXY, circleEdge(5, c.axis, gp_Pnt(), 0.0, std::numbers::pi));
         ASSERT_TRUE(half.ok()) << half.error();
         const auto* arc = std::get_if<sketch::Arc>(&*half);
         ASSERT_NE(arc, nullptr);
@@ -105,7 +106,7 @@ TEST(ProjectEdge, OtherCurvesBecomeSampledSplines)
     EXPECT_GT(outline->points.front().Distance(outline->points.back()), 1.0);
     for (const gp_Pnt2d& p : outline->points) {
         const double x = p.X() / 5.0;
-        const double y = p.Y() / (5.0 * std::cos(kPi / 6));
+        const double y = p.Y() / (5.0 * std::cos(std::numbers::pi / 6));
         EXPECT_NEAR(x * x + y * y, 1.0, 1e-9);
     }
 

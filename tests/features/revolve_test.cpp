@@ -31,9 +31,8 @@ using geometry::testing::line;
 using geometry::testing::rectangleLines;
 using geometry::testing::volumeOf;
 
-const double kPi = std::numbers::pi;
 /// The 5 x 10 rectangle against the Z axis turned once: a cylinder.
-const double kCylinder = 250.0 * kPi;
+const double kCylinder = 250.0 * std::numbers::pi;
 
 /// Sketch1 on XZ: the rectangle (0,0)-(5,10) with its left side Line4 on the Z axis, drawn
 /// downwards. Sketch2 on XY: a circle.
@@ -124,7 +123,7 @@ TEST_F(Revolve, SeveralRegionsStaySeparateSolids)
     ASSERT_TRUE(built.ok()) << built.error();
     EXPECT_EQ(countOf(built->shape, TopAbs_SOLID), 2);
     EXPECT_EQ(built->shape.ShapeType(), TopAbs_COMPOUND);
-    EXPECT_NEAR(volumeOf(built->shape), kPi / 2 * ((144 - 100) + (484 - 400)) * 2, 1e-6);
+    EXPECT_NEAR(volumeOf(built->shape), std::numbers::pi / 2 * ((144 - 100) + (484 - 400)) * 2, 1e-6);
     for (const char* name : {"Revolve1.start", "Revolve1.start[2]", "Revolve1.end", "Revolve1.end[2]",
                              "Revolve1.side.Line2", "Revolve1.side.Line6"}) {
         EXPECT_TRUE(hasFace(*built, name)) << name;
@@ -138,7 +137,7 @@ TEST_F(Revolve, FaceOfABodyHasUnnamedSides)
     const Result<geometry::NamedShape> built =
         revolve({{"sketch", "Body1/Body1.front"}, {"axis", "Z"}, {"angle", 90}});
     ASSERT_TRUE(built.ok()) << built.error();
-    EXPECT_NEAR(volumeOf(built->shape), 44 * kPi / 4 * 2, 1e-6);
+    EXPECT_NEAR(volumeOf(built->shape), 44 * std::numbers::pi / 4 * 2, 1e-6);
     const std::vector<std::string> names = faceNames(*built);
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.rfind("Revolve1.side.edge", 0) == 0; }),

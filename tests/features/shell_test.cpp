@@ -16,7 +16,7 @@ namespace {
 using namespace testing;
 
 /// A 10 mm cube from the origin with its faces named "Box1.top", "Box1.front"...
-NamedShape cube()
+NamedShape shellCube()
 {
     const TopoDS_Shape shape = BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape();
     return {shape, nameFacesBySide("Box1", shape)};
@@ -37,7 +37,7 @@ TEST(Shell, HollowsABoxOpenAtItsTop)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.volume);
-        const Result<NamedShape> hollow = shell(cube(), {"Box1.top"}, c.thickness, c.outward, "Shell1");
+        const Result<NamedShape> hollow = shell(shellCube(), {"Box1.top"}, c.thickness, c.outward, "Shell1");
         ASSERT_TRUE(hollow.ok()) << hollow.error();
         EXPECT_NEAR(volumeOf(hollow->shape), c.volume, 1e-6);
         EXPECT_EQ(countOf(hollow->shape, TopAbs_SOLID), 1);
@@ -63,7 +63,7 @@ TEST(Shell, HollowsABoxOpenAtItsTop)
 
 TEST(Shell, OpensEachRemovedFace)
 {
-    const Result<NamedShape> tube = shell(cube(), {"Box1.top", "Box1.bottom"}, 1.0, false, "S");
+    const Result<NamedShape> tube = shell(shellCube(), {"Box1.top", "Box1.bottom"}, 1.0, false, "S");
     ASSERT_TRUE(tube.ok()) << tube.error();
     EXPECT_NEAR(volumeOf(tube->shape), 1000.0 - 8.0 * 8.0 * 10.0, 1e-6);
     EXPECT_NEAR(centreOf(face(*tube, "S.rim(Box1.top)")).Z(), 10.0, 1e-9);
@@ -72,7 +72,7 @@ TEST(Shell, OpensEachRemovedFace)
 
 TEST(Shell, Refusals)
 {
-    const NamedShape body = cube();
+    const NamedShape body = shellCube();
     const struct {
         const char* what;
         NamedShape body;

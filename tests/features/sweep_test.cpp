@@ -26,8 +26,6 @@ using geometry::testing::countOf;
 using geometry::testing::line;
 using geometry::testing::volumeOf;
 
-const double kPi = std::numbers::pi;
-
 /// Sketch1 on XY: a Ø4 circle at the origin. Sketch2 on XZ: Line1 up the Z axis for 50 mm, and
 /// the path Line2 (20 mm up the Z axis) then Arc1 (a quarter turn of radius 10 towards +X).
 class Sweep : public KindTest {
@@ -54,7 +52,7 @@ TEST_F(Sweep, CircleAlongALine)
 {
     const Result<geometry::NamedShape> built = sweep({{"sketch", "Sketch1"}, {"path", "Sketch2/Line1"}});
     ASSERT_TRUE(built.ok()) << built.error();
-    EXPECT_NEAR(volumeOf(built->shape), 200 * kPi, 1e-6 * 200 * kPi);
+    EXPECT_NEAR(volumeOf(built->shape), 200 * std::numbers::pi, 1e-6 * 200 * std::numbers::pi);
     EXPECT_TRUE(geometry::isValidShape(built->shape));
     EXPECT_EQ(built->shape.ShapeType(), TopAbs_SOLID);
     EXPECT_EQ(faceNames(*built),
@@ -68,7 +66,7 @@ TEST_F(Sweep, CircleAlongALine)
 // parallel to the profile.
 TEST_F(Sweep, PathCurvesInAnyOrderAndTheProfilesTurn)
 {
-    const double length = 20 + 5 * kPi;
+    const double length = 20 + 5 * std::numbers::pi;
     const struct {
         Json follow;
         gp_Dir endNormal;
@@ -86,7 +84,7 @@ TEST_F(Sweep, PathCurvesInAnyOrderAndTheProfilesTurn)
         EXPECT_TRUE(geometry::testing::centreOf(geometry::testing::face(*built, "Sweep1.start"))
                         .IsEqual(gp_Pnt(0, 0, 0), 1e-9));
         if (c.follow != false) {
-            EXPECT_NEAR(volumeOf(built->shape), 4 * kPi * length, 1e-4 * length);
+            EXPECT_NEAR(volumeOf(built->shape), 4 * std::numbers::pi * length, 1e-4 * length);
         }
     }
 }
@@ -98,7 +96,8 @@ TEST_F(Sweep, HolesRunThrough)
     const struct {
         bool follow;
         double volume;
-    } cases[] = {{true, 3 * kPi * (20 + 5 * kPi)}, {false, 3 * kPi * 30}};
+    } cases[] = {{true, 3 * std::numbers::pi * (20 + 5 * std::numbers::pi)},
+                 {false, 3 * std::numbers::pi * 30}};
     for (const auto& c : cases) {
         const Result<geometry::NamedShape> built =
             sweep({{"sketch", "Sketch3"}, {"path", "Sketch2/Line2; Sketch2/Arc1"}, {"follow", c.follow}});
@@ -121,7 +120,7 @@ TEST_F(Sweep, SeveralRegionsStaySeparateSolids)
     const Result<geometry::NamedShape> built = sweep({{"sketch", "Sketch3"}, {"path", "Sketch2/Line1"}});
     ASSERT_TRUE(built.ok()) << built.error();
     EXPECT_EQ(countOf(built->shape, TopAbs_SOLID), 2);
-    EXPECT_NEAR(volumeOf(built->shape), 250 * kPi, 1e-6 * 250 * kPi);
+    EXPECT_NEAR(volumeOf(built->shape), 250 * std::numbers::pi, 1e-6 * 250 * std::numbers::pi);
     for (const char* name : {"Sweep1.start", "Sweep1.start[2]", "Sweep1.end", "Sweep1.end[2]",
                              "Sweep1.side.Circle1", "Sweep1.side.Circle2"}) {
         EXPECT_TRUE(hasFace(*built, name)) << name;

@@ -20,8 +20,6 @@ namespace {
 
 using Arguments = std::vector<CommandRecord::Argument>;
 
-const double kPi = std::numbers::pi;
-
 CommandRecord edit(Arguments arguments)
 {
     return rec("edit_feature", std::move(arguments));
@@ -44,12 +42,12 @@ TEST_F(EditFeature, FilletRadiusRebuildsAndUndoGivesTheOldValuesBack)
     EXPECT_EQ(refused.message.rfind("Fillet1: The fillet couldn't be built", 0), 0u) << refused.message;
     EXPECT_TRUE(failsWithoutChange(stack, tooLarge));
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), before);
-    EXPECT_NEAR(volume("Box1"), 1000.0 - (4.0 - kPi) * 10.0, 1e-6);
+    EXPECT_NEAR(volume("Box1"), 1000.0 - (4.0 - std::numbers::pi) * 10.0, 1e-6);
 
     // A plain number drops the expression; undo puts it back exactly.
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "fillet1"}, {"radius", 1.0}})));
     EXPECT_EQ(stack.undoSteps().back().records.front(), edit({{"feature", "Fillet1"}, {"radius", 1.0}}));
-    EXPECT_NEAR(volume("Box1"), 1000.0 - (1.0 - kPi / 4.0) * 10.0, 1e-6);
+    EXPECT_NEAR(volume("Box1"), 1000.0 - (1.0 - std::numbers::pi / 4.0) * 10.0, 1e-6);
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, true}));
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), before);
@@ -60,7 +58,7 @@ TEST_F(EditFeature, FilletRadiusRebuildsAndUndoGivesTheOldValuesBack)
     EXPECT_EQ(std::get<std::string>(*lastRecord().find("radius")), "r / 2");
     run(rec("set_parameter", {{"name", "r"}, {"expression", "6"}}));
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet").size, 3.0);
-    EXPECT_NEAR(volume("Box1"), 1000.0 - (9.0 - 9.0 * kPi / 4.0) * 10.0, 1e-6);
+    EXPECT_NEAR(volume("Box1"), 1000.0 - (9.0 - 9.0 * std::numbers::pi / 4.0) * 10.0, 1e-6);
 }
 
 TEST_F(EditFeature, EachKindTakesItsOwnValues)
@@ -183,7 +181,7 @@ TEST_F(EditFeature, ExtrudeDistancesOperationsThinWallsAndExtents)
     drawPlateSketch("Sketch2");
     run(rec("extrude",
             {{"sketch", "Sketch2"}, {"distance", 2.0}, {"operation", "join"}, {"target", "Body1"}}));
-    const double plate = 4000.0 - 125.0 * kPi;
+    const double plate = 4000.0 - 125.0 * std::numbers::pi;
     const auto* join = document.findAs<ParamFeature>("Extrude2");
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Extrude1"}, {"distance", 8.0}})));

@@ -24,9 +24,8 @@ namespace {
 using Extrude = ModellingCommandTest;
 using Arguments = std::vector<CommandRecord::Argument>;
 
-const double kPi = std::numbers::pi;
 /// The plate sketch's region (40 x 20 less a Ø10 hole) extruded 5 mm.
-const double kPlateVolume = 4000.0 - 125.0 * kPi;
+const double kPlateVolume = 4000.0 - 125.0 * std::numbers::pi;
 
 CommandRecord extrude(Arguments arguments)
 {
@@ -112,7 +111,8 @@ TEST_F(Extrude, PlateWithAHoleAndAPocketCutThroughIt)
         stack.run(extrude({{"sketch", "Body1/Extrude1.end"}, {"distance", 3.0}, {"operation", "join"}}));
     ASSERT_TRUE(boss.ok) << boss.message;
     EXPECT_EQ(boss.message, "Added Extrude3 to Body1.");
-    EXPECT_TRUE(nearVolume(kPlateVolume - 360.0 + (800.0 - 25.0 * kPi - 72.0) * 3.0, volume("Body1")));
+    EXPECT_TRUE(
+        nearVolume(kPlateVolume - 360.0 + (800.0 - 25.0 * std::numbers::pi - 72.0) * 3.0, volume("Body1")));
 }
 
 TEST_F(Extrude, MessagesOfNewBodiesAndJoins)

@@ -23,11 +23,10 @@ namespace {
 
 using Arguments = std::vector<CommandRecord::Argument>;
 
-const double kPi = std::numbers::pi;
 /// The rectangle (10,0)-(14,6) on XZ turned once about Z.
-const double kRing = 576.0 * kPi;
+const double kRing = 576.0 * std::numbers::pi;
 
-::testing::AssertionResult nearVolume(double expected, double actual)
+::testing::AssertionResult nearFeatureVolume(double expected, double actual)
 {
     if (std::abs(actual - expected) <= 1e-6 * std::abs(expected)) {
         return ::testing::AssertionSuccess();
@@ -60,7 +59,7 @@ TEST_F(FeatureCommandTest, RevolveCreatedEditedUndoneAndRedone)
     EXPECT_EQ(run(revolve()), "Created Body1 with Revolve1.");
     ASSERT_NE(body("Body1"), nullptr);
     EXPECT_EQ(body("Body1")->features(), std::vector<std::string>{"Revolve1"});
-    EXPECT_TRUE(nearVolume(kRing, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing, volume("Body1")));
     EXPECT_TRUE(body("Body1")->shape().names.element("Revolve1.start").IsNull());
     EXPECT_FALSE(body("Body1")->shape().names.element("Revolve1.side.Rectangle1.right").IsNull());
     EXPECT_EQ(feature("Revolve1")->params(), (Json{{"sketch", {"Sketch1"}}, {"axis", "Z"}}));
@@ -79,16 +78,16 @@ TEST_F(FeatureCommandTest, RevolveCreatedEditedUndoneAndRedone)
     EXPECT_EQ(body("Body1"), created);
     EXPECT_EQ(body("Body1")->id(), bodyId);
     EXPECT_EQ(feature("Revolve1")->id(), featureId);
-    EXPECT_TRUE(nearVolume(kRing, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing, volume("Body1")));
 
     // An edit changes only what it is given.
     const CommandRecord quarter = rec("edit_revolve", {{"feature", "revolve1"}, {"angle", 90.0}});
     EXPECT_EQ(stack.run(quarter).message, "Changed Revolve1.");
-    EXPECT_TRUE(nearVolume(kRing / 4, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing / 4, volume("Body1")));
     EXPECT_EQ(feature("Revolve1")->params(), (Json{{"sketch", {"Sketch1"}}, {"axis", "Z"}, {"angle", 90.0}}));
     EXPECT_FALSE(body("Body1")->shape().names.element("Revolve1.start").IsNull());
     ASSERT_TRUE(stack.undo());
-    EXPECT_TRUE(nearVolume(kRing, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing, volume("Body1")));
     ASSERT_TRUE(runUndoRedo(stack, quarter));
     ASSERT_TRUE(runUndoRedo(stack, rec("edit_revolve", {{"feature", "Revolve1"}, {"symmetric", true}})));
     EXPECT_EQ(feature("Revolve1")->params(),
@@ -96,9 +95,10 @@ TEST_F(FeatureCommandTest, RevolveCreatedEditedUndoneAndRedone)
 
     // The body follows its sketch: a circle added to it is one more region, turned as well.
     run(rec("add_circle", {{"sketch", "Sketch1"}, {"cx", 30.0}, {"cy", 3.0}, {"diameter", 2.0}}));
-    EXPECT_TRUE(nearVolume(kRing / 4 + 2 * kPi * kPi * 30 / 4, volume("Body1")));
+    EXPECT_TRUE(
+        nearFeatureVolume(kRing / 4 + 2 * std::numbers::pi * std::numbers::pi * 30 / 4, volume("Body1")));
     ASSERT_TRUE(stack.undo());
-    EXPECT_TRUE(nearVolume(kRing / 4, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing / 4, volume("Body1")));
 
     // A second revolve as a new body of a given name, run as one undo step.
     ASSERT_TRUE(runUndoRedo(stack, revolve({{"name", "Ring"}, {"body", "Part"}})));
@@ -177,7 +177,7 @@ TEST_F(FeatureCommandTest, JoinsTheBodyTheSketchSitsOn)
     ASSERT_TRUE(runUndoRedo(stack, join));
     EXPECT_EQ(feature("Revolve1")->params()["target"], "Box1");
     EXPECT_EQ(body("Box1")->features(), std::vector<std::string>{"Revolve1"});
-    EXPECT_TRUE(nearVolume(5400 + kRing * 3 / 4, volume("Box1")));
+    EXPECT_TRUE(nearFeatureVolume(5400 + kRing * 3 / 4, volume("Box1")));
     EXPECT_EQ(stack.undoSteps().back().records.front(), rec("revolve", {{"sketch", "Sketch2"},
                                                                         {"axis", "Z"},
                                                                         {"operation", "join"},
@@ -188,7 +188,7 @@ TEST_F(FeatureCommandTest, JoinsTheBodyTheSketchSitsOn)
         "revolve",
         {{"sketch", "Sketch2"}, {"axis", "Z"}, {"angle", 90.0}, {"operation", "cut"}, {"target", "box1"}}));
     EXPECT_EQ(cut.message, "Added Revolve2 to Box1.");
-    EXPECT_TRUE(nearVolume(5400 + kRing / 2, volume("Box1")));  // the quarter in the box is cut away
+    EXPECT_TRUE(nearFeatureVolume(5400 + kRing / 2, volume("Box1")));  // the quarter in the box is cut away
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(body("Box1")->features(), std::vector<std::string>{"Revolve1"});
     document.setRollback("Revolve1", true);
@@ -209,14 +209,14 @@ TEST_F(FeatureCommandTest, ParametersDriveAngles)
 {
     run(rec("set_parameter", {{"name", "turn"}, {"expression", "90"}}));
     run(revolve({{"angle", "turn"}}));
-    EXPECT_TRUE(nearVolume(kRing / 4, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing / 4, volume("Body1")));
     EXPECT_EQ(feature("Revolve1")->params()["expressions"]["angle"]["text"], "turn");
     run(rec("set_parameter", {{"name", "turn"}, {"expression", "180"}}));
     EXPECT_EQ(feature("Revolve1")->params()["angle"], 180.0);
-    EXPECT_TRUE(nearVolume(kRing / 2, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing / 2, volume("Body1")));
     ASSERT_TRUE(runUndoRedo(stack, rec("edit_revolve", {{"feature", "Revolve1"}, {"angle", 45.0}})));
     EXPECT_FALSE(feature("Revolve1")->params().contains("expressions"));
-    EXPECT_TRUE(nearVolume(kRing / 8, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(kRing / 8, volume("Body1")));
 }
 
 TEST_F(FeatureCommandTest, SweepAndLoftBodies)
@@ -226,7 +226,7 @@ TEST_F(FeatureCommandTest, SweepAndLoftBodies)
     run(rec("create_sketch", {{"plane", "XZ"}}));
     run(rec("add_line", {{"sketch", "Sketch3"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 0.0}, {"y2", 50.0}}));
     ASSERT_TRUE(runUndoRedo(stack, rec("sweep", {{"sketch", "Sketch2"}, {"path", "sketch3/Line1"}})));
-    EXPECT_TRUE(nearVolume(200 * kPi, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(200 * std::numbers::pi, volume("Body1")));
     std::vector<std::string> faces;
     for (const auto& [name, face] : body("Body1")->shape().names.ofKind(TopAbs_FACE)) {
         faces.push_back(name);
@@ -245,7 +245,7 @@ TEST_F(FeatureCommandTest, SweepAndLoftBodies)
                               {"normal_z", 1.0}}));
     run(rec("add_rectangle", {{"sketch", "Sketch5"}, {"x1", -2.5}, {"y1", -2.5}, {"x2", 2.5}, {"y2", 2.5}}));
     ASSERT_TRUE(runUndoRedo(stack, rec("loft", {{"sections", "Sketch4; Sketch5"}, {"ruled", true}})));
-    EXPECT_TRUE(nearVolume(1750.0 / 3.0, volume("Body2")));
+    EXPECT_TRUE(nearFeatureVolume(1750.0 / 3.0, volume("Body2")));
     ASSERT_TRUE(runUndoRedo(stack, rec("edit_loft", {{"feature", "Loft1"}, {"ruled", false}})));
 }
 
@@ -312,23 +312,23 @@ TEST_F(FeatureCommandTest, KindDeclaredByOneRowAndABuilderGetsTheGenericTools)
     const CommandRecord cube = rec("test_cube", {{"size", "2 cm"}});
     const CommandResult created = cubes.run(cube);
     EXPECT_EQ(created.message, "Created Body1 with Cube1.");
-    EXPECT_TRUE(nearVolume(8000.0, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(8000.0, volume("Body1")));
     EXPECT_EQ(feature("Cube1")->params(), (Json{{"size", 20.0}}));
     EXPECT_FALSE(body("Body1")->shape().names.element("Cube1.top").IsNull());
 
     const CommandRecord grown = rec("edit_test_cube", {{"feature", "cube1"}, {"size", 30.0}});
     EXPECT_EQ(cubes.run(grown).message, "Changed Cube1.");
-    EXPECT_TRUE(nearVolume(27000.0, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(27000.0, volume("Body1")));
     ASSERT_TRUE(cubes.undo());
-    EXPECT_TRUE(nearVolume(8000.0, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(8000.0, volume("Body1")));
     ASSERT_TRUE(runUndoRedo(cubes, grown));
     ASSERT_TRUE(cubes.undo());
-    EXPECT_TRUE(nearVolume(8000.0, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(8000.0, volume("Body1")));
 
     // A cube joined into the first one, then refusals that change nothing.
     ASSERT_TRUE(runUndoRedo(
         cubes, rec("test_cube", {{"size", 10.0}, {"lift", 20.0}, {"operation", "join"}, {"target", "Body1"}})));
-    EXPECT_TRUE(nearVolume(9000.0, volume("Body1")));
+    EXPECT_TRUE(nearFeatureVolume(9000.0, volume("Body1")));
     EXPECT_EQ(body("Body1")->features(), (std::vector<std::string>{"Cube1", "Cube2"}));
     EXPECT_TRUE(failsWithoutChange(cubes, rec("test_cube", {{"lift", 1.0}}), "test_cube: missing 'size'."));
     EXPECT_TRUE(failsWithoutChange(cubes, rec("edit_test_cube", {{"feature", "Cube1"}, {"size", 0.0}}),

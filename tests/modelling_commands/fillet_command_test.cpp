@@ -19,8 +19,6 @@ namespace {
 
 using Arguments = std::vector<CommandRecord::Argument>;
 
-const double kPi = std::numbers::pi;
-
 class FinishingCommands : public BoxCommandTest {
 protected:
     bool hasFace(const std::string& body, const std::string& face)
@@ -40,7 +38,7 @@ TEST_F(FinishingCommands, FilletIsOneUndoStepAndRedoBringsBackTheSameFeature)
         lastRecord(),
         rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 2.0}, {"name", "Fillet1"}}));
     EXPECT_EQ(body("Box1")->features(), std::vector<std::string>{"Fillet1"});
-    EXPECT_NEAR(volume("Box1"), 1000.0 - (4.0 - kPi) * 10.0, 1e-6);
+    EXPECT_NEAR(volume("Box1"), 1000.0 - (4.0 - std::numbers::pi) * 10.0, 1e-6);
     EXPECT_TRUE(hasFace("Box1", "Fillet1.round(" + kFrontRight + ")"));
 
     const auto* feature = document.findAs<ParamFeature>("Fillet1");
@@ -67,7 +65,7 @@ TEST_F(FinishingCommands, MessagesVolumesAndFaceNamesOfEachKind)
         const char* face;
     } cases[] = {
         {rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", "2 mm"}}),
-         "Rounded 1 edge of Box1 (Fillet1).", 1000.0 - (4.0 - kPi) * 10.0,
+         "Rounded 1 edge of Box1 (Fillet1).", 1000.0 - (4.0 - std::numbers::pi) * 10.0,
          "Fillet1.round(Edge(Box1.front, Box1.right))"},
         {rec("chamfer", {{"body", "BOX1"},
                          {"edges", kFrontRight + "; Edge(Box1.back, Box1.left)"},

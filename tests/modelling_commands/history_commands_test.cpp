@@ -32,7 +32,7 @@ public:
     }
 };
 
-Names namesOf(const Document& document)
+Names historyOrder(const Document& document)
 {
     Names names;
     for (const auto& object : document.objects()) {
@@ -215,15 +215,15 @@ TEST_F(HistoryCommands, MovingAFeatureReordersAndRebuildsItsBody)
     EXPECT_EQ(run(rec("move_step", {{"step", "Plane1"}})), "Moved Plane1 to the end.");
 
     // Box2 before Join1: the body's list follows and both boxes are built.
-    const Names order = namesOf(document);
+    const Names order = historyOrder(document);
     EXPECT_TRUE(runUndoRedo(stack, rec("move_step", {{"step", "Box2"}, {"before", "Join1"}})));
     EXPECT_EQ(stack.undoSteps().back().records.front(),
               rec("move_step", {{"step", "Box2"}, {"before", "Join1"}}));
     EXPECT_EQ(body1().features(), (Names{"Box1", "Box2", "Join1"}));
-    EXPECT_EQ(namesOf(document), (Names{"Sketch1", "Box1", "Sketch2", "Box2", "Join1", "Body1", "Section1",
-                                        "Canvas1", "Component1", "Plane1"}));
+    EXPECT_EQ(historyOrder(document), (Names{"Sketch1", "Box1", "Sketch2", "Box2", "Join1", "Body1",
+                                             "Section1", "Canvas1", "Component1", "Plane1"}));
     ASSERT_TRUE(stack.undo());
-    EXPECT_EQ(namesOf(document), order);
+    EXPECT_EQ(historyOrder(document), order);
     EXPECT_EQ(body1().features(), (Names{"Box1", "Join1", "Box2"}));
 
     // The first box moved after the join leaves the join nothing to join to.

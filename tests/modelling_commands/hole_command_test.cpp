@@ -19,12 +19,11 @@ namespace {
 
 using Arguments = std::vector<CommandRecord::Argument>;
 
-const double kPi = std::numbers::pi;
 const double kBlock = 32000.0;
 /// A through hole of the M6 normal clearance (6.6 mm) through the 20 mm block.
-const double kClearanceHole = kBlock - 217.8 * kPi;
+const double kClearanceHole = kBlock - 217.8 * std::numbers::pi;
 
-::testing::AssertionResult nearVolume(double expected, double actual)
+::testing::AssertionResult nearHoleVolume(double expected, double actual)
 {
     if (std::abs(actual - expected) <= 1e-6 * std::abs(expected)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "volume " << actual << ", expected " << expected;
@@ -73,7 +72,7 @@ TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
                                                                      {"fit", "normal"},
                                                                      {"through", true},
                                                                      {"name", "Hole1"}}));
-    EXPECT_TRUE(nearVolume(kClearanceHole, volume("Box1")));
+    EXPECT_TRUE(nearHoleVolume(kClearanceHole, volume("Box1")));
     EXPECT_FALSE(body("Box1")->shape().names.element("Hole1.wall(Point1)").IsNull());
     EXPECT_EQ(body("Box1")->features(), std::vector<std::string>{"Hole1"});
 
@@ -82,7 +81,7 @@ TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
     const ObjectId id = made->id();
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(feature(), nullptr);
-    EXPECT_TRUE(nearVolume(kBlock, volume("Box1")));
+    EXPECT_TRUE(nearHoleVolume(kBlock, volume("Box1")));
     const CommandResult redone = stack.redo();
     ASSERT_TRUE(redone.ok);
     EXPECT_EQ(feature(), made);
@@ -93,22 +92,23 @@ TEST_F(Holes, ThroughClearanceHoleThenCounterboreAndCountersink)
         double volume;
     } kinds[] = {
         // Counterbore 11 x 6.4 over the 6.6 drill.
-        {"counterbore", kBlock - kPi * (5.5 * 5.5 * 6.4 + 3.3 * 3.3 * 13.6)},
+        {"counterbore", kBlock - std::numbers::pi * (5.5 * 5.5 * 6.4 + 3.3 * 3.3 * 13.6)},
         // Countersink 13.44 x 90° meeting the drill at 3.42 deep.
         {"countersink",
-         kBlock - kPi * (3.3 * 3.3 * 20 + (3.42 + 0.0) / 3.0 * (6.72 * 6.72 + 6.72 * 3.3 + 3.3 * 3.3) -
-                         3.3 * 3.3 * 3.42)},
+         kBlock - std::numbers::pi *
+                      (3.3 * 3.3 * 20 + (3.42 + 0.0) / 3.0 * (6.72 * 6.72 + 6.72 * 3.3 + 3.3 * 3.3) -
+                       3.3 * 3.3 * 3.42)},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
         const DocumentSnapshot before = takeSnapshot(document);
         EXPECT_EQ(stack.run(editHole({{"kind", k.kind}})).message, "Edited Hole1.");
-        EXPECT_TRUE(nearVolume(k.volume, volume("Box1")));
+        EXPECT_TRUE(nearHoleVolume(k.volume, volume("Box1")));
         EXPECT_EQ(settings().kind, k.kind);
         ASSERT_TRUE(stack.undo());
         EXPECT_TRUE(sameState(before, takeSnapshot(document)));
         ASSERT_TRUE(stack.redo().ok);
-        EXPECT_TRUE(nearVolume(k.volume, volume("Box1")));
+        EXPECT_TRUE(nearHoleVolume(k.volume, volume("Box1")));
     }
     EXPECT_NEAR(volume("Box1"), 31152.612, 1e-3);
     EXPECT_EQ(feature(), made);
@@ -149,13 +149,13 @@ TEST_F(Holes, CountsPointsAndFindsTheBodyOfAFaceSketch)
 TEST_F(Holes, HolesFollowTheirSketch)
 {
     ASSERT_TRUE(stack.run(hole({{"diameter", 5.0}, {"depth", 4.0}, {"tip_angle", 0}})).ok);
-    const double one = kPi * 6.25 * 4.0;
-    EXPECT_TRUE(nearVolume(kBlock - one, volume("Box1")));
+    const double one = std::numbers::pi * 6.25 * 4.0;
+    EXPECT_TRUE(nearHoleVolume(kBlock - one, volume("Box1")));
     run(rec("add_point", {{"sketch", "Sketch1"}, {"x", 10.0}, {"y", 10.0}}));
-    EXPECT_TRUE(nearVolume(kBlock - 2 * one, volume("Box1")));
+    EXPECT_TRUE(nearHoleVolume(kBlock - 2 * one, volume("Box1")));
     // A point moved off the block drills nothing there.
     run(rec("move_sketch_point", {{"sketch", "Sketch1"}, {"point", "Point2"}, {"x", 100.0}, {"y", 10.0}}));
-    EXPECT_TRUE(nearVolume(kBlock - one, volume("Box1")));
+    EXPECT_TRUE(nearHoleVolume(kBlock - one, volume("Box1")));
     EXPECT_TRUE(feature()->error().empty());
 }
 

@@ -31,8 +31,6 @@ namespace {
 using StableNames = ModellingCommandTest;
 using Arguments = std::vector<CommandRecord::Argument>;
 
-const double kPi = std::numbers::pi;
-
 /// Where an element is: the point of a face nearest to its centre of mass and the normal there,
 /// an edge's middle, a vertex.
 struct Place {
@@ -127,7 +125,7 @@ const CommandRecord kDeleteDisc = rec("delete_sketch_entity", {{"sketch", "Sketc
 /// 40 x 20 x 5 plate with a 3 mm boss over its whole top: 800 * 8.
 const double kPlateWithBoss = 800.0 * 8.0;
 /// The Ø6 disc extruded 5 mm.
-const double kDisc5 = 9.0 * kPi * 5.0;
+const double kDisc5 = 9.0 * std::numbers::pi * 5.0;
 
 // Sketch1 is drawn from `setup`, extruded 5 mm into Body1 (Extrude1), and the face named
 // "Extrude1.end" is extruded 3 mm and joined (Extrude2). Then each edit runs through the stack
@@ -153,7 +151,7 @@ TEST_F(StableNames, SketchEditsUnderABody)
         {"the boss's region kept, the other removed",
          {kRectangle, kDisc},
          {kDeleteRectangle},
-         9.0 * kPi * 8.0,
+         9.0 * std::numbers::pi * 8.0,
          ""},
         {"the boss's region removed",
          {kRectangle, kDisc},
@@ -164,7 +162,7 @@ TEST_F(StableNames, SketchEditsUnderABody)
         {"curves reordered",
          {kRectangle, kDisc},
          {kDeleteRectangle, kRectangle},
-         800.0 * 5.0 + 9.0 * kPi * 8.0,
+         800.0 * 5.0 + 9.0 * std::numbers::pi * 8.0,
          ""},
         // The plate's right side now crosses the disc: the plate and the disc are new regions.
         {"widened until a side crosses the disc",

@@ -25,8 +25,8 @@ using MainWindowActionKeys = MainWindowTest;
 using MainWindowEscape = MainWindowTest;
 
 /// Whether the view's camera equals `expected` (eye, centre and scale).
-::testing::AssertionResult sameCamera(const Handle(Graphic3d_Camera) & actual,
-                                      const Handle(Graphic3d_Camera) & expected)
+::testing::AssertionResult cameraMatches(const Handle(Graphic3d_Camera) & actual,
+                                         const Handle(Graphic3d_Camera) & expected)
 {
     const double tolerance = 1e-6 * std::max(1.0, expected->Scale());
     if (actual->Eye().Distance(expected->Eye()) > 1e-6 * std::max(1.0, expected->Distance()) ||
@@ -136,7 +136,7 @@ TEST_F(MainWindowActionKeys, FitOnFAndHomeAndAPictureOnCtrlF12)
         render();
         const Handle(Graphic3d_Camera) expected = view().fittedCamera(view().view()->Camera());
         key(fitKey);
-        EXPECT_TRUE(sameCamera(view().view()->Camera(), expected)) << "key " << fitKey;
+        EXPECT_TRUE(cameraMatches(view().view()->Camera(), expected)) << "key " << fitKey;
     }
     screenshot("actions_fit");
 
@@ -149,7 +149,7 @@ TEST_F(MainWindowActionKeys, FitOnFAndHomeAndAPictureOnCtrlF12)
     const Handle(Graphic3d_Camera) kept = new Graphic3d_Camera(view().view()->Camera());
     key(Qt::Key_F);
     EXPECT_EQ(looks, 1);
-    EXPECT_TRUE(sameCamera(view().view()->Camera(), kept));
+    EXPECT_TRUE(cameraMatches(view().view()->Camera(), kept));
     window().hooks().sketchName = nullptr;
 
     const QString folder =

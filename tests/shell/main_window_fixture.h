@@ -24,12 +24,7 @@
 #include "app/shell/main_window.h"
 #include "core/base/json.h"
 #include "core/commands/command_record.h"
-
-/// Failures print texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tests/shell/text_printing.h"
 
 namespace cad::ui::test {
 

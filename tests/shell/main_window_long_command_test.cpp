@@ -119,10 +119,11 @@ TEST(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
     std::future<std::string> reply;
     bool untouchedMeanwhile = false;
     window.runResponsive([&] {
-        reply = test::sendLine(folder.filePath("s").toStdString(),
-                               R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"create_sketch",)"
-                               R"("arguments":{"plane":"XY"}}})"
-                               "\n");
+        reply = cad::test::sendLine(
+            folder.filePath("s").toStdString(),
+            R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"create_sketch",)"
+            R"("arguments":{"plane":"XY"}}})"
+            "\n");
         QTimer::singleShot(300, &window, [&] { QTest::keyClick(window.viewport(), Qt::Key_Escape); });
         QTimer::singleShot(900, &window, [&] {
             untouchedMeanwhile = window.document().objects().empty() &&
@@ -143,7 +144,9 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
 {
     QTemporaryDir folder;
     qputenv("KESTRAVACAD_DATA_DIR", folder.filePath("data").toUtf8());
-    ASSERT_TRUE(cam::saveToolLibrary(test::shopLibrary(), folder.filePath("data/tools/Shop.json").toStdString()).ok());
+    ASSERT_TRUE(
+        cam::saveToolLibrary(cad::test::shopLibrary(), folder.filePath("data/tools/Shop.json").toStdString())
+            .ok());
     qunsetenv("KESTRAVACAD_MCP");
     qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
     MainWindow window;
@@ -175,7 +178,7 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
                 .set("stepdown", 0.025));
     }
     window.commandStack().setTimeLimit(2s);
-    const test::DocumentSnapshot before = test::takeSnapshot(window.document());
+    const cad::test::DocumentSnapshot before = cad::test::takeSnapshot(window.document());
     const std::size_t steps = window.commandStack().undoSteps().size();
 
     int frames = 0;
@@ -209,7 +212,7 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     watch.start(10);
     QElapsedTimer clock;
     clock.start();
-    std::future<std::string> reply = test::sendLine(
+    std::future<std::string> reply = cad::test::sendLine(
         folder.filePath("s").toStdString(),
         R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_parameter",)"
         R"("arguments":{"name":"d","expression":"8 mm"}}})"
@@ -233,7 +236,7 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
         during.save(shots + "/long_toolpaths_during_command.png");
     }
     EXPECT_EQ(during.size(), QSize(1000, 650) * during.devicePixelRatio()) << "the window was not laid out anew";
-    EXPECT_TRUE(test::sameState(before, test::takeSnapshot(window.document())));
+    EXPECT_TRUE(cad::test::sameState(before, cad::test::takeSnapshot(window.document())));
     EXPECT_EQ(window.commandStack().undoSteps().size(), steps);
     qunsetenv("KESTRAVACAD_DATA_DIR");
 }

@@ -30,12 +30,7 @@
 #include "core/features/measurement.h"
 #include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
-
-/// Failures print lists of texts as texts.
-inline void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << '"' << texts.join("\", \"").toStdString() << '"';
-}
+#include "tests/shell/text_list_printing.h"
 
 namespace cad::ui::test {
 namespace {

@@ -31,9 +31,9 @@ namespace cad::ui {
 namespace {
 
 using namespace std::chrono_literals;
-using test::DocumentSnapshot;
-using test::sameState;
-using test::takeSnapshot;
+using cad::test::DocumentSnapshot;
+using cad::test::sameState;
+using cad::test::takeSnapshot;
 
 /// The process's peak resident memory since `resetPeak`, in megabytes.
 double peakMegabytes()
@@ -104,10 +104,11 @@ protected:
     std::string pattern(int n, std::chrono::seconds wait)
     {
         const std::string count = std::to_string(n);
-        reply = test::sendLine(folder.filePath("s").toStdString(),
-                               toolCall("pattern_rectangular", R"({"features":"Hole1","direction":"X","count":)" + count +
-                                                                   R"(,"spacing":5,"direction2":"Y","count2":)" + count +
-                                                                   R"(,"spacing2":5})"));
+        reply = cad::test::sendLine(
+            folder.filePath("s").toStdString(),
+            toolCall("pattern_rectangular", R"({"features":"Hole1","direction":"X","count":)" + count +
+                                                R"(,"spacing":5,"direction2":"Y","count2":)" + count +
+                                                R"(,"spacing2":5})"));
         const bool answered = QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; },
                                               static_cast<int>(std::chrono::milliseconds(wait).count()));
         return answered ? reply.get() : std::string("(no reply)");

@@ -175,7 +175,7 @@ TEST_F(MainWindowSession, UnsavedChangesQuestionNamesTheDocumentAndItsAnswersDec
 TEST_F(MainWindowSession, SaveAndOpenRoundTripTheDocumentAndClearTheHistory)
 {
     model();
-    const test::DocumentSnapshot before = test::takeSnapshot(window().document());
+    const cad::test::DocumentSnapshot before = cad::test::takeSnapshot(window().document());
     ASSERT_EQ(window().writeProject(file("plate.ksd")), "");
     EXPECT_EQ(window().currentPath(), file("plate.ksd"));
     EXPECT_EQ(recentFiles().value(0), QDir::toNativeSeparators(file("plate.ksd")));
@@ -187,7 +187,7 @@ TEST_F(MainWindowSession, SaveAndOpenRoundTripTheDocumentAndClearTheHistory)
     EXPECT_EQ(window().commandStack().undoSteps().size(), 0u);
 
     ASSERT_EQ(window().openDocument(file("plate.ksd")), "");
-    EXPECT_TRUE(test::sameState(before, test::takeSnapshot(window().document())));
+    EXPECT_TRUE(cad::test::sameState(before, cad::test::takeSnapshot(window().document())));
     EXPECT_EQ(window().commandStack().undoSteps().size(), 0u);
     EXPECT_FALSE(window().isModified());
     EXPECT_EQ(window().windowTitle(), "KestravaCAD — plate");
@@ -201,7 +201,7 @@ TEST_F(MainWindowSession, FailedOpenAndSaveChangeNothing)
     model();
     ASSERT_EQ(window().writeProject(file("kept.ksd")), "");
     edit("XZ");
-    const test::DocumentSnapshot before = test::takeSnapshot(window().document());
+    const cad::test::DocumentSnapshot before = cad::test::takeSnapshot(window().document());
     const std::size_t steps = window().commandStack().undoSteps().size();
     {
         std::ofstream(file("broken.ksd").toStdString()) << "not a zip archive";
@@ -214,7 +214,7 @@ TEST_F(MainWindowSession, FailedOpenAndSaveChangeNothing)
                           Case{"not an archive", file("broken.ksd")}, Case{"a folder", folderPath()}}) {
         SCOPED_TRACE(c.what);
         EXPECT_NE(window().openDocument(c.path), "");
-        EXPECT_TRUE(test::untouched(before, test::takeSnapshot(window().document())));
+        EXPECT_TRUE(cad::test::untouched(before, cad::test::takeSnapshot(window().document())));
         EXPECT_EQ(window().commandStack().undoSteps().size(), steps);
         EXPECT_EQ(window().currentPath(), file("kept.ksd"));
         EXPECT_EQ(window().windowTitle(), "KestravaCAD — kept •");
@@ -252,13 +252,13 @@ TEST_F(MainWindowSession, HostGuardsNewAndOpenUntilSavedOrUndone)
     model();
     ASSERT_TRUE(host().saveDocument(file("guarded").toStdString()).ok());
     edit("XZ");
-    const test::DocumentSnapshot before = test::takeSnapshot(window().document());
+    const cad::test::DocumentSnapshot before = cad::test::takeSnapshot(window().document());
     for (const Result<void>& refused :
          {host().newDocument(), host().openDocument(file("guarded.ksd").toStdString())}) {
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(QString::fromStdString(refused.error()), kGuard);
     }
-    EXPECT_TRUE(test::untouched(before, test::takeSnapshot(window().document())));
+    EXPECT_TRUE(cad::test::untouched(before, cad::test::takeSnapshot(window().document())));
     window().commandStack().undo();
     EXPECT_TRUE(host().openDocument(file("guarded.ksd").toStdString()).ok());
     EXPECT_TRUE(host().newDocument().ok());
@@ -341,7 +341,9 @@ TEST_F(MainWindowSession, HostViewNamesAreExact)
 /// A raw socket client on a thread of its own: sends one line and keeps the first reply line.
 class LineClient {
 public:
-    LineClient(const std::string& path, std::string line) : reply_(test::sendLine(path, std::move(line))) {}
+    LineClient(const std::string& path, std::string line) : reply_(cad::test::sendLine(path, std::move(line)))
+    {
+    }
     bool answered() { return reply_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     std::string reply() { return reply_.get(); }
 

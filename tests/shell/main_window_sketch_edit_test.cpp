@@ -14,11 +14,6 @@
 namespace cad::ui {
 namespace {
 
-std::string shown(const QStringList& calls)
-{
-    return "\n  " + calls.join("\n  ").toStdString();
-}
-
 class MainWindowSketchEdit : public SketchWindowTest {
 protected:
     void SetUp() override

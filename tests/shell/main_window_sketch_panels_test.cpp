@@ -29,11 +29,6 @@
 namespace cad::ui {
 namespace {
 
-std::string shown(const QStringList& calls)
-{
-    return "\n  " + calls.join("\n  ").toStdString();
-}
-
 /// Answers the next modal widget of type T, once it shows, with `answer`.
 template <class T>
 void whenModal(std::function<void(T*)> answer)

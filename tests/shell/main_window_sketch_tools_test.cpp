@@ -12,11 +12,6 @@
 namespace cad::ui {
 namespace {
 
-std::string shown(const QStringList& calls)
-{
-    return "\n  " + calls.join("\n  ").toStdString();
-}
-
 class MainWindowSketchTools : public SketchWindowTest {
 protected:
     void TearDown() override

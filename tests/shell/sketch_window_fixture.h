@@ -32,21 +32,18 @@
 #include "app/sketcher/dimension_fields.h"
 #include "app/sketcher/sketch_session.h"
 #include "core/base/json.h"
-#include "core/document/sketch_object.h"
 #include "core/commands/command_stack.h"
+#include "core/document/sketch_object.h"
 #include "tests/shell/socket_line.h"
-
-/// Failures print texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << "\n  " << texts.join("\n  ").toStdString() << "\n";
-}
+#include "tests/shell/text_list_printing.h"
 
 namespace cad::ui {
+
+/// The command log's calls, one a line, for a failure's message.
+inline std::string shown(const QStringList& calls)
+{
+    return "\n  " + calls.join("\n  ").toStdString();
+}
 
 /// A command argument as a client writes it.
 inline Json argumentJson(const CommandValue& value)

@@ -26,7 +26,7 @@ using Links = std::vector<ChainLink>;
 
 /// A counter-clockwise square 0..10 whose Line2 and Line4 are drawn against the direction of
 /// travel.
-std::vector<Entity> square()
+std::vector<Entity> squareLoop()
 {
     return {line("Line1", 0, 0, 10, 0), line("Line2", 10, 10, 10, 0), line("Line3", 10, 10, 0, 10),
             line("Line4", 0, 0, 0, 10)};
@@ -34,7 +34,7 @@ std::vector<Entity> square()
 
 TEST(ConnectedChain, WalksAClosedLoopFromAnyOfItsCurves)
 {
-    const std::vector<Entity> s = square();
+    const std::vector<Entity> s = squareLoop();
     const std::pair<const char*, Names> cases[] = {
         {"Line1", {"Line1", "Line2", "Line3", "Line4"}},
         // Line2 and Line4 are drawn against the travel: a walk from them goes round the other way.

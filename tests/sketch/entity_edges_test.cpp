@@ -38,7 +38,7 @@ gp_Pnt middleOf(const TopoDS_Edge& edge)
     return c.Value((c.FirstParameter() + c.LastParameter()) / 2);
 }
 
-int countOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind)
+int subShapeCount(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind)
 {
     int n = 0;
     for (TopExp_Explorer e(shape, kind); e.More(); e.Next()) {
@@ -200,7 +200,7 @@ TEST(SketchEntityEdges, ConstructionAndInvalidEntitiesAreLeftOut)
     };
     EXPECT_EQ(names(entityEdges(kXY, entities, false)), (std::vector<std::string>{"Line3"}));
     EXPECT_EQ(names(entityEdges(kXY, entities, true)), (std::vector<std::string>{"Line1", "Line3"}));
-    EXPECT_EQ(countOf(curvesCompound(kXY, entities, true), TopAbs_EDGE), 2);
+    EXPECT_EQ(subShapeCount(curvesCompound(kXY, entities, true), TopAbs_EDGE), 2);
 }
 
 TEST(SketchEntityEdges, TinyPolygonTheKernelRefusesIsSkippedWhole)
@@ -238,10 +238,10 @@ TEST(SketchEntityEdges, CompoundsOfCurvesAndPoints)
     EXPECT_TRUE(curvesCompound(kXY, pointsOnly, true).IsNull());
     const TopoDS_Shape points = pointsCompound(*originPlane("XZ"), pointsOnly, false);
     ASSERT_FALSE(points.IsNull());
-    EXPECT_EQ(countOf(points, TopAbs_VERTEX), 2);
+    EXPECT_EQ(subShapeCount(points, TopAbs_VERTEX), 2);
     TopExp_Explorer first(points, TopAbs_VERTEX);
     EXPECT_TRUE(near3d(BRep_Tool::Pnt(TopoDS::Vertex(first.Current())), 1, 0, 2));
-    EXPECT_EQ(countOf(pointsCompound(kXY, pointsOnly, true), TopAbs_VERTEX), 3);
+    EXPECT_EQ(subShapeCount(pointsCompound(kXY, pointsOnly, true), TopAbs_VERTEX), 3);
     EXPECT_TRUE(pointsCompound(kXY, {{"Line1", Line{gp_Pnt2d(0, 0), gp_Pnt2d(1, 0)}}}, true).IsNull());
 
     const std::vector<Entity> mixed{
@@ -251,7 +251,7 @@ TEST(SketchEntityEdges, CompoundsOfCurvesAndPoints)
     };
     const TopoDS_Shape curves = curvesCompound(kXY, mixed, false);
     ASSERT_EQ(curves.ShapeType(), TopAbs_COMPOUND);
-    EXPECT_EQ(countOf(curves, TopAbs_EDGE), 5);
+    EXPECT_EQ(subShapeCount(curves, TopAbs_EDGE), 5);
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST(OffsetEntities, NamesThatFormNoChainAreOffsetOneByOne)
 }
 
 /// A counter-clockwise square 0..10 of four lines, the second and fourth drawn against the travel.
-SketchLists square()
+SketchLists squareLists()
 {
     SketchLists s;
     s.entities = {line("Line1", 0, 0, 10, 0), line("Line2", 10, 10, 10, 0), line("Line3", 10, 10, 0, 10),
@@ -236,7 +236,7 @@ SketchLists square()
 
 TEST(OffsetChain, ASquareIsOffsetAsOneOutline)
 {
-    const SketchLists s = square();
+    const SketchLists s = squareLists();
     const Names all{"Line1", "Line2", "Line3", "Line4"};
     // Left of a counter-clockwise travel is inside; a negative distance or a point outside goes out.
     const struct {
@@ -361,7 +361,7 @@ TEST(OffsetChain, ACopyArcCutToASliverPassesHereButIsNoValidEntity)
 
 TEST(OffsetChain, TheSideAPointChoosesIsWhereTheCopiesPassNearest)
 {
-    const SketchLists s = square();
+    const SketchLists s = squareLists();
     const std::vector<ChainLink> chain{{"Line1", false}, {"Line2", true}, {"Line3", false}, {"Line4", true}};
     EXPECT_DOUBLE_EQ(distanceToOffsetChain(chain, s.entities, 1, gp_Pnt2d(5, 5), 1), 4);
     EXPECT_DOUBLE_EQ(distanceToOffsetChain(chain, s.entities, 1, gp_Pnt2d(5, 5), -1), 6);
