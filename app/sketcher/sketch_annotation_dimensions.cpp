@@ -37,7 +37,7 @@ gp_XY unit(const gp_XY& v)
     return v / std::max(v.Modulus(), 1e-9);
 }
 
-bool isAxis(const sketch::Reference& reference)
+bool isAxisReference(const sketch::Reference& reference)
 {
     return reference.part.empty() && (reference.entity == "XAxis" || reference.entity == "YAxis");
 }
@@ -196,10 +196,10 @@ std::optional<DrawnLabel> lineDistance(AnnotationCanvas& canvas, const sketch::C
     };
     if (!otherLine) {
         extend(p, sp);
-    } else if (!isAxis(otherRef)) {
+    } else if (!isAxisReference(otherRef)) {
         extend(nearestOnSegment(p2, *otherLine), sp);
     }
-    if (!isAxis(lineRef)) {
+    if (!isAxisReference(lineRef)) {
         extend(nearestOnSegment(f2, *line), sf);
     }
     const QPointF along = sf - sp;
@@ -275,7 +275,7 @@ std::optional<DrawnLabel> angle(AnnotationCanvas& canvas, const sketch::Constrai
         Arm& arm = arms[i];
         arm.ends[0] = s.project(line->first);
         arm.ends[1] = s.project(line->second);
-        arm.axis = isAxis(constraint.refs[static_cast<std::size_t>(i)]);
+        arm.axis = isAxisReference(constraint.refs[static_cast<std::size_t>(i)]);
         arm.direction = unit(arm.ends[1] - arm.ends[0]);
         if (!arm.axis && length(arm.ends[0] - v) > length(arm.ends[1] - v)) {
             arm.direction = -arm.direction;

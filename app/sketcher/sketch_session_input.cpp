@@ -25,7 +25,7 @@ namespace {
 constexpr double kSnapPixels = 10.0;
 /// An entity this near the cursor is under it (pixels).
 constexpr double kEntityPixels = 8.0;
-constexpr double kSamePoint = 1e-9;
+constexpr double kSameInputPoint = 1e-9;
 
 double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
 {
@@ -367,11 +367,11 @@ void SketchSession::drawingClick(const QPointF& position)
     if (tool_ == Tool::Point) {
         finishStep(sketch::Point{q}, s);
     } else if (tool_ == Tool::Spline) {
-        if (stepPoints_.size() >= 3 && s->snapped && q.Distance(stepPoints_.front()) < kSamePoint) {
+        if (stepPoints_.size() >= 3 && s->snapped && q.Distance(stepPoints_.front()) < kSameInputPoint) {
             finishStep(sketch::Spline{stepPoints_, true}, std::nullopt);
         } else if (stepPoints_.empty()) {
             addStepPoint(q, s->reference);
-        } else if (q.Distance(stepPoints_.back()) < kSamePoint) {
+        } else if (q.Distance(stepPoints_.back()) < kSameInputPoint) {
             finishSpline();
         } else {
             addStepPoint(q, s->reference);
@@ -383,8 +383,8 @@ void SketchSession::drawingClick(const QPointF& position)
                 chainStart_ = q;
             }
             const gp_Pnt2d point = stepPoints_.empty() ? q : nextPoint(q);
-            addStepPoint(point, point.Distance(q) <= kSamePoint ? s->reference : std::nullopt);
-        } else if (tool_ == Tool::Line && stepPoints_.back().Distance(q) < kSamePoint && typedValues_.empty()) {
+            addStepPoint(point, point.Distance(q) <= kSameInputPoint ? s->reference : std::nullopt);
+        } else if (tool_ == Tool::Line && stepPoints_.back().Distance(q) < kSameInputPoint && typedValues_.empty()) {
             clearStep();
         } else if (const std::optional<sketch::Geometry> geometry = stepGeometry(q)) {
             finishStep(*geometry, s);
@@ -425,7 +425,7 @@ void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
     cursorSnap_ = snapAt(position);
     if (tool_ == Tool::CenterArc && stepPoints_.size() == 2 && cursorSnap_) {
         const gp_Pnt2d q(cursorSnap_->x, cursorSnap_->y);
-        if (q.Distance(stepPoints_[0]) > kSamePoint) {
+        if (q.Distance(stepPoints_[0]) > kSameInputPoint) {
             const double a = sketch::toDegrees(std::atan2(q.Y() - stepPoints_[0].Y(), q.X() - stepPoints_[0].X()));
             arcSweep_ += std::fmod(a - arcLastAngle_ + 540.0, 360.0) - 180.0;
             arcSweep_ = std::clamp(arcSweep_, -359.9, 359.9);

@@ -23,7 +23,7 @@ constexpr double kDragPixels = 3.0;
 /// A drag shorter than this moves nothing (millimetres).
 constexpr double kNoMove = 1e-9;
 
-bool contains(const std::vector<std::string>& names, const std::string& name)
+bool holdsName(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -91,7 +91,7 @@ void SketchSession::selectClick(const QPointF& position, Qt::KeyboardModifiers m
         return;
     }
     // A plain click on a member of a multiple selection keeps it and drags all of it.
-    if (!entity || !contains(selection_, *entity)) {
+    if (!entity || !holdsName(selection_, *entity)) {
         selectEntity(entity.value_or(std::string()));
     }
     if (entity) {
@@ -109,12 +109,12 @@ void SketchSession::toggleEntity(const std::string& name)
         selectConstraint({});
     }
     const std::vector<std::string> members = sketch::groupMates(sketch->entities(), name);
-    const bool wasSelected = contains(selection_, name);
+    const bool wasSelected = holdsName(selection_, name);
     if (wasSelected) {
-        std::erase_if(selection_, [&members](const std::string& member) { return contains(members, member); });
+        std::erase_if(selection_, [&members](const std::string& member) { return holdsName(members, member); });
     } else {
         for (const std::string& member : members) {
-            if (!contains(selection_, member)) {
+            if (!holdsName(selection_, member)) {
                 selection_.push_back(member);
             }
         }
@@ -306,7 +306,7 @@ bool SketchSession::mouseDoubleClick(const QPointF& position, Qt::KeyboardModifi
         }
         if (const std::optional<std::string> entity = entityAt(position)) {
             for (const sketch::Pattern& pattern : sketch->patterns()) {
-                if (contains(pattern.copies, *entity)) {
+                if (holdsName(pattern.copies, *entity)) {
                     emit editPatternRequested(pattern.id);
                     return true;
                 }

@@ -15,7 +15,7 @@ namespace cad::ui {
 namespace {
 
 /// Points closer than this are one point (millimetres).
-constexpr double kSamePoint = 1e-9;
+constexpr double kSameStepPoint = 1e-9;
 /// A new point lies on a step pick within this (millimetres).
 constexpr double kOnPick = 1e-7;
 
@@ -47,7 +47,7 @@ std::optional<sketch::Geometry> SketchSession::stepGeometry(const gp_Pnt2d& q) c
 
 void SketchSession::addStepPoint(const gp_Pnt2d& point, const std::optional<sketch::Reference>& reference)
 {
-    if (!stepPoints_.empty() && point.Distance(stepPoints_.back()) <= kSamePoint) {
+    if (!stepPoints_.empty() && point.Distance(stepPoints_.back()) <= kSameStepPoint) {
         return;
     }
     stepPoints_.push_back(point);
@@ -182,7 +182,7 @@ bool SketchSession::finishStep(const sketch::Geometry& geometry, const std::opti
             }
         }
         if (line != nullptr && tool_ == Tool::Line) {
-            const bool closed = chainStart_ && line->end.Distance(*chainStart_) <= kSamePoint;
+            const bool closed = chainStart_ && line->end.Distance(*chainStart_) <= kSameStepPoint;
             stepPoints_ = {line->end};
             typedValues_.clear();
             stepPicks_.clear();
@@ -289,7 +289,7 @@ bool SketchSession::addCenterRectangle(const sketch::Rectangle& rectangle, const
 {
     std::vector<StepPick> kept;
     for (const StepPick& pick : stepPicks_) {
-        if (pick.point.Distance(center) <= kSamePoint) {
+        if (pick.point.Distance(center) <= kSameStepPoint) {
             kept.push_back(pick);
         }
     }
