@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
-#include <utility>
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include "app/rendering/deferred_icon.h"
 
 namespace cad::ui {
 namespace {
@@ -109,71 +108,6 @@ QIcon renderedIcon(const QString& fragment, bool normal)
     return made;
 }
 
-namespace {
-
-/// A named icon whose pixmaps are rendered the first time anything draws it or asks for a pixmap,
-/// a size or its sizes: building the window's actions, menus and hidden panels costs no drawing.
-/// Every answer is the one the rendered icon gives.
-class DeferredIconEngine : public QIconEngine {
-public:
-    DeferredIconEngine(QString fragment, bool normal) : fragment_(std::move(fragment)), normal_(normal) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        // The rectangle is already aligned to the actual size, so centring it again keeps it.
-        rendered().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        // A pixmap icon's actual size is the size of the pixmap it gives for that size.
-        return pixmap(size, mode, state).size();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return rendered().pixmap(size, 1.0, mode, state);
-    }
-
-    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
-    {
-        rendered().addPixmap(pixmap, mode, state);
-    }
-
-    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        rendered().addFile(fileName, size, mode, state);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return rendered().availableSizes(mode, state);
-    }
-
-    bool isNull() override { return false; }
-
-    QString key() const override { return QStringLiteral("cad::ui::DeferredIconEngine"); }
-
-    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
-
-private:
-    DeferredIconEngine(const DeferredIconEngine& other) = default;
-
-    QIcon& rendered()
-    {
-        if (!rendered_) {
-            rendered_ = renderedIcon(fragment_, normal_);
-            ++renderedIcons();
-        }
-        return *rendered_;
-    }
-
-    QString fragment_;
-    bool normal_ = true;
-    std::optional<QIcon> rendered_;
-};
-
-}  // namespace
 
 QIcon renderIcon(const QString& name, bool normal)
 {
@@ -185,7 +119,12 @@ QIcon renderIcon(const QString& name, bool normal)
     if (fragment == iconTable().constEnd()) {
         return {};
     }
-    const QIcon made(new DeferredIconEngine(fragment.value(), normal));
+    // Rendered the first time anything draws it: building the window's actions, menus and hidden
+    // panels costs no drawing.
+    const QIcon made = deferredIcon([fragment = fragment.value(), normal] {
+        ++renderedIcons();
+        return renderedIcon(fragment, normal);
+    });
     cache.insert(name, made);
     return made;
 }

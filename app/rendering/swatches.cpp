@@ -3,15 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <optional>
-#include <utility>
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
 
+#include "app/rendering/deferred_icon.h"
 #include "app/rendering/looks.h"
 
 namespace cad::ui {
@@ -31,64 +28,6 @@ double unit(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
 }
-
-/// A swatch drawn the first time anything draws it or asks for a pixmap, a size or its sizes: a
-/// list of the whole catalogue in a hidden card costs no drawing. Every answer is the one the
-/// drawn icon gives.
-class DeferredSwatchEngine : public QIconEngine {
-public:
-    explicit DeferredSwatchEngine(std::function<QPixmap()> draw) : draw_(std::move(draw)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        // The rectangle is already aligned to the actual size, so centring it again keeps it.
-        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        // A pixmap icon's actual size is the size of the pixmap it gives for that size.
-        return pixmap(size, mode, state).size();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return drawn().pixmap(size, 1.0, mode, state);
-    }
-
-    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
-    {
-        drawn().addPixmap(pixmap, mode, state);
-    }
-
-    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        drawn().addFile(fileName, size, mode, state);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return drawn().availableSizes(mode, state);
-    }
-
-    bool isNull() override { return false; }
-
-    QString key() const override { return QStringLiteral("cad::ui::DeferredSwatchEngine"); }
-
-    QIconEngine* clone() const override { return new DeferredSwatchEngine(*this); }
-
-private:
-    DeferredSwatchEngine(const DeferredSwatchEngine& other) = default;
-
-    QIcon& drawn()
-    {
-        if (!drawn_) drawn_ = QIcon(draw_());
-        return *drawn_;
-    }
-
-    std::function<QPixmap()> draw_;
-    std::optional<QIcon> drawn_;
-};
 
 /// The ball of `look`, `size` logical pixels square at ratio 2.
 QPixmap swatchPixmap(const Appearance& look, int size)
@@ -123,7 +62,9 @@ QPixmap swatchPixmap(const Appearance& look, int size)
 
 QIcon swatchIcon(const Appearance& look, int size)
 {
-    return QIcon(new DeferredSwatchEngine([look, size] { return swatchPixmap(look, size); }));
+    // Drawn the first time anything draws it: a list of the whole catalogue in a hidden card costs
+    // no drawing.
+    return deferredIcon([look, size] { return QIcon(swatchPixmap(look, size)); });
 }
 
 QIcon noneSwatchIcon(int size)
