@@ -159,6 +159,9 @@ long faultsOfClearedBuffer()
 
 TEST(HeapWarmUp, BuffersMadeAfterReleaseFindTheirPagesPresent)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's heap holds freed blocks back, so a new buffer never reuses them";
+#endif
     using startup_services_test::faultsOfClearedBuffer;
     constexpr long pages = 1392L * 828 * 4 * 4 / 4096;
     cad::app::HeapWarmUp warmUp(std::size_t{72} << 20);
