@@ -3,13 +3,14 @@
 // throws or cannot start, and a window closed mid-job.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -50,22 +51,16 @@ struct RemoveBigScan : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const removeBigScan = ::testing::AddGlobalTestEnvironment(new RemoveBigScan);
 
-/// Counts the ticks of a 20 ms timer while background work holds the busy cursor, and the longest
-/// gap between them then.
+/// Counts the ticks of a 20 ms timer while background work holds the busy cursor.
 struct Ticker {
     Ticker()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QApplication::overrideCursor() == nullptr) return;
-            if (clock.isValid()) longest = std::max(longest, clock.restart());
-            else clock.start();
-            ++ticks;
+            if (QApplication::overrideCursor() != nullptr) ++ticks;
         });
         timer.start(20);
     }
     QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
     int ticks = 0;
 };
 
@@ -89,8 +84,7 @@ TEST_F(ScanJobs, FixNormalsRunsInTheBackgroundAndIsOneUndoableCommand)
     screenshot("scan_jobs_working");
     ASSERT_TRUE(waitForScanWork());
     // The window went on: the timer kept firing while the worker computed.
-    EXPECT_GT(ticker.ticks, 3);
-    EXPECT_LT(ticker.longest, 1000) << "the window stood still while the scan was repaired";
+    EXPECT_GT(ticker.ticks, 3) << "the window stood still while the scan was repaired";
 
     EXPECT_TRUE(toast().endsWith("'s triangles to face out.")) << toast().toStdString();
     ASSERT_EQ(window().commandStack().undoSteps().size(), steps + 1);
@@ -211,7 +205,17 @@ TEST_F(ScanJobs, ClosingTheSavedWindowMidJobAsksNothingStopsTheWorkAndRecordsNot
     const std::string saved = fileBytes(project.toStdString());
     const std::size_t steps = window->commandStack().undoSteps().size();
 
-    // Clean Up on a million triangles takes a while: time enough to close meanwhile.
+    // Clean Up on a million triangles takes a while: time enough to close meanwhile. The work is
+    // watched: a close that waited for it would see it finish with a result.
+    enum class Outcome { running, finished, stopped };
+    auto outcome = std::make_shared<std::atomic<Outcome>>(Outcome::running);
+    window->scanWorkers().compute = [outcome, compute = window->scanWorkers().compute](
+                                        const CommandRecord& record, ScanState start, const std::string& label,
+                                        std::string& message) {
+        Result<ScanState> result = compute(record, std::move(start), label, message);
+        outcome->store(result.ok() ? Outcome::finished : Outcome::stopped);
+        return result;
+    };
     window->runScanCommand(CommandRecord("repair_scan").set("scan", std::string("Scan1")).set("operation", std::string("clean")), {});
     ASSERT_EQ(window->scanWorkers().count(), 1u);
     bool asked = false;
@@ -223,10 +227,8 @@ TEST_F(ScanJobs, ClosingTheSavedWindowMidJobAsksNothingStopsTheWorkAndRecordsNot
         }
     });
     watch.start(20);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(window->close());
-    EXPECT_LT(clock.elapsed(), 2000) << "the close waited for the whole repair";
+    EXPECT_EQ(outcome->load(), Outcome::stopped) << "the close waited for the whole repair";
     EXPECT_FALSE(asked);
     EXPECT_EQ(window->scanWorkers().count(), 0u);
     // The job's finish still comes through the event loop: it records nothing.

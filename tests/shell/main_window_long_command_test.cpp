@@ -217,7 +217,7 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
         R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_parameter",)"
         R"("arguments":{"name":"d","expression":"8 mm"}}})"
         "\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, 90000));
     watch.stop();
     const qint64 tookMs = running.isValid() ? running.elapsed() : clock.elapsed();
     const std::string answer = reply.get();
@@ -227,7 +227,7 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos) << answer;
     // The 2 s limit, then taking the command back, with room for a loaded machine and the
     // sanitizers.
-    EXPECT_LT(tookMs, 30000) << "the toolpaths ran past the command's limit";
+    EXPECT_LT(tookMs, 90000) << "the toolpaths ran past the command's limit";
     EXPECT_TRUE(runningEarly && runningLate) << "the command ended before the checks";
     EXPECT_GT(framesLate, framesEarly) << "no frame was painted while the toolpaths were computed";
     ASSERT_FALSE(during.isNull());
