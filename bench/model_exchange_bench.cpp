@@ -31,6 +31,7 @@
 #include "bench/bench_support.h"
 #include "core/document/geometry_object.h"
 #include "core/exchange/kernel_calls.h"
+#include "core/exchange/step_translation.h"
 #include "core/exchange/mesh_to_solid.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/stl_reader.h"
@@ -73,7 +74,7 @@ BENCHMARK(BM_ImportModelStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Mi
 
 void BM_BareStepReader(benchmark::State& state)
 {
-    prepareKernelTranslators();
+    prepareStepTranslators();
     const std::string path = stepSample(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Handle(TDocStd_Document) document;

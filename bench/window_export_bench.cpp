@@ -33,6 +33,7 @@
 #include "bench/bench_support.h"
 #include "bench/shell_bench_support.h"
 #include "core/exchange/step_exchange.h"
+#include "core/exchange/step_translation.h"
 #include "core/exchange/stl_writer.h"
 
 namespace {
@@ -128,6 +129,7 @@ std::vector<cad::ExchangeBody> exportedBodies(cad::ui::MainWindow& window)
 /// The kernel's STEP writer alone: the shapes named in a new XCAF document, transferred and written.
 bool kernelStepWrite(const std::vector<cad::ExchangeBody>& bodies, const fs::path& file)
 {
+    cad::prepareStepTranslators();
     Handle(TDocStd_Document) document;
     XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
     const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());

@@ -34,11 +34,4 @@ struct ExchangeBody {
     std::vector<FaceColour> faceColours;
 };
 
-/// "#rrggbb" in lower case from the colour's sRGB components (each clamped to 0..1, times 255,
-/// rounded half away from zero).
-std::string colourText(const Quantity_Color& colour);
-
-/// The kernel colour of a colour text "#rrggbb" (sRGB components), or nothing for another text.
-std::optional<Quantity_Color> kernelColour(std::string_view text);
-
 }  // namespace cad

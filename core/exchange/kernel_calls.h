@@ -13,10 +13,8 @@ namespace cad {
 
 /// Readies the kernel's translators, once per process (later calls do nothing): their own
 /// messages go to the log (alarms and failures as warnings, progress and statistics as debug lines),
-/// never to standard output, which carries the MCP replies of a console server; and their one-time
-/// set-up is done.
-/// In builds with LeakSanitizer that set-up runs with leak detection off: the kernel keeps those
-/// allocations for the life of the process where the detector cannot see them.
+/// never to standard output, which carries the MCP replies of a console server. The STEP
+/// translator's own set-up is done by its module (step_translation.h).
 void prepareKernelTranslators();
 
 /// "(more than 30 s)" for a limit of 30 s: how the time-limit messages name the limit (whole

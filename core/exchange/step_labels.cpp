@@ -1,4 +1,4 @@
-// Names, colours and the assembly walk over XCAF labels.
+// Part of the STEP module: names, colours and the assembly walk over XCAF labels.
 #include "core/exchange/step_labels.h"
 
 #include <algorithm>

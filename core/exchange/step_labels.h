@@ -1,11 +1,14 @@
-// Reading the labels of a kernel XCAF document: names, colours, and the walk that flattens
-// assemblies into placed bodies.
+// Part of the STEP module: the labels of a kernel XCAF document (names, colours) and the walk that
+// flattens assemblies into placed bodies.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <Quantity_Color.hxx>
 #include <TDF_Label.hxx>
 #include <TopLoc_Location.hxx>
 #include <XCAFDoc_ColorTool.hxx>
@@ -19,6 +22,13 @@ namespace cad {
 inline constexpr int kMaxAssemblyDepth = 64;
 /// The most bodies one walk collects.
 inline constexpr std::size_t kMaxCollectedBodies = 100000;
+
+/// "#rrggbb" in lower case from the colour's sRGB components (each clamped to 0..1, times 255,
+/// rounded half away from zero).
+std::string colourText(const Quantity_Color& colour);
+
+/// The kernel colour of a colour text "#rrggbb" (sRGB components), or nothing for another text.
+std::optional<Quantity_Color> kernelColour(std::string_view text);
 
 /// The label's name as UTF-8; empty when it has none. UTF-16 surrogate pairs become one four-byte
 /// sequence; a lone surrogate becomes U+FFFD.

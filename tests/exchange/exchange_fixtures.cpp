@@ -30,6 +30,7 @@
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/step_exchange.h"
 #include "core/exchange/step_labels.h"
+#include "core/exchange/step_translation.h"
 #include "tests/support/temporary_folder.h"
 
 extern char** environ;
@@ -38,7 +39,7 @@ namespace cad::test {
 namespace {
 
 /// The kernel's translators are readied before any test or fixture uses them directly.
-[[maybe_unused]] const bool kTranslatorsReady = (prepareKernelTranslators(), true);
+[[maybe_unused]] const bool kTranslatorsReady = (prepareStepTranslators(), true);
 
 constexpr std::array<std::array<double, 3>, 8> kCorners = {{
     {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},

@@ -32,6 +32,7 @@
 #include <set>
 
 #include "core/exchange/exchange_body.h"
+#include "core/exchange/step_labels.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/support/test_pictures.h"
