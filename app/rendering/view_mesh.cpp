@@ -1,11 +1,15 @@
-// Meshing bodies for the view: the node estimate, the machine's node budget, and the steps from
-// the fine mesh to coarser ones under the deadline.
+// Meshing bodies for the view: the node estimate, the machine's node budget, the steps from the
+// fine mesh to coarser ones under the deadline, and the worker thread a window's command meshes on.
 #include "app/rendering/view_mesh.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <unistd.h>
 
@@ -42,6 +46,8 @@ constexpr std::size_t kMaxFaceNodes = 50000;
 /// to a third of the real count, so even every face's working data together then stays within
 /// what the budget allows one shape.
 constexpr double kAllFacesAtOnceShare = 0.25;
+/// How often the thread waiting for a worker's meshing looks at its poll.
+constexpr std::chrono::milliseconds kWaitSlice{5};
 constexpr std::size_t kMinNodeBudget = 100000;
 constexpr std::size_t kMaxNodeBudget = 1000000;
 
@@ -144,6 +150,44 @@ NodeCount countNodes(const TopoDS_Shape& shape, double deviation, double angle, 
         [](const std::string&) { return NodeCount{}; });
 }
 
+enum class Run { Done, Stopped, Failed };
+
+/// One meshing pass under `within`.
+Run meshPassHere(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+{
+    return geometry::withKernelGuard(
+        [&] {
+            BRepMesh_IncrementalMesh mesh(shape, parameters, within.Start());
+            return mesh.IsDone() ? Run::Done : within.passed() ? Run::Stopped : Run::Failed;
+        },
+        [](const std::string&) { return Run::Failed; });
+}
+
+/// One meshing pass under `within`. When this thread has a kernel poll (a window keeps painting
+/// while a command runs), the pass runs on a worker thread and this thread waits, asking its poll
+/// only to keep the display going: the paints and the meshing overlap instead of taking turns,
+/// and nothing but the worker touches the shape meanwhile.
+Run meshPass(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+{
+    if (geometry::KernelPoll::onThisThread() == nullptr) {
+        return meshPassHere(shape, parameters, within);
+    }
+    std::promise<Run> finished;
+    std::future<Run> run = finished.get_future();
+    std::thread worker;
+    try {
+        worker = std::thread([&] { finished.set_value(meshPassHere(shape, parameters, within)); });
+    } catch (const std::system_error&) {
+        return meshPassHere(shape, parameters, within);
+    }
+    while (run.wait_for(kWaitSlice) != std::future_status::ready) {
+        // A poll that abandons the command stops the worker at its next look at the deadline.
+        within.passedWhileWaiting();
+    }
+    worker.join();
+    return run.get();
+}
+
 }  // namespace
 
 std::size_t viewMeshNodeBudget()
@@ -216,13 +260,7 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
         parameters.InParallel = allFacesAtOnce ? Standard_True : Standard_False;
         // The kernel's other triangulation is quadratic on a plane with hundreds of holes.
         parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
-        enum class Run { Done, Stopped, Failed };
-        const Run run = geometry::withKernelGuard(
-            [&] {
-                BRepMesh_IncrementalMesh mesh(shape, parameters, within.Start());
-                return mesh.IsDone() ? Run::Done : within.passed() ? Run::Stopped : Run::Failed;
-            },
-            [](const std::string&) { return Run::Failed; });
+        const Run run = meshPass(shape, parameters, within);
         if (run == Run::Failed) {
             made.level = ViewMeshLevel::Failed;
             return made;

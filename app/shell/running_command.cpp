@@ -138,7 +138,8 @@ void RunningCommand::deliverHeldKeys()
     heldKeys_.clear();
 }
 
-bool RunningCommand::poll()
+template <class Handle>
+bool RunningCommand::turn(Handle handle)
 {
     if (inTurn_ || lastTurn_.elapsed() < kTurnEveryMs) {
         return abandoned_;
@@ -148,10 +149,22 @@ bool RunningCommand::poll()
         busyShown_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handle();
     lastTurn_.restart();
     inTurn_ = false;
     return abandoned_;
+}
+
+bool RunningCommand::poll()
+{
+    return turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+}
+
+bool RunningCommand::pollWhileWaiting()
+{
+    // A widget's update is a posted request of its window; painting runs no timer or queued call
+    // that could reach the data the worker holds.
+    return turn([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
 }
 
 bool RunningCommand::eventFilter(QObject* watched, QEvent* event)

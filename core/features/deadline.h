@@ -100,6 +100,10 @@ class KernelPoll {
 public:
     virtual ~KernelPoll() = default;
     virtual bool poll() = 0;
+    /// Asked instead of `poll` while the thread waits for kernel work that a worker thread does
+    /// for it over data nothing else may touch meanwhile: only what keeps the display up to date
+    /// may run (no timers, no queued calls). By default the same as `poll`.
+    virtual bool pollWhileWaiting() { return poll(); }
 
     /// The poll installed on this thread, null when none; assign to install or remove one.
     static KernelPoll*& onThisThread()
@@ -132,6 +136,17 @@ public:
     bool passed() const
     {
         if (KernelPoll* poll = KernelPoll::onThisThread(); poll != nullptr && poll->poll()) {
+            abandoned_ = true;
+            CommandDeadline::noteAbandoned();
+        }
+        return abandoned_ || Clock::now() > deadline_;
+    }
+
+    /// `passed` for the thread that waits while a worker thread does the kernel work under this
+    /// deadline: its poll is asked through `KernelPoll::pollWhileWaiting`.
+    bool passedWhileWaiting() const
+    {
+        if (KernelPoll* poll = KernelPoll::onThisThread(); poll != nullptr && poll->pollWhileWaiting()) {
             abandoned_ = true;
             CommandDeadline::noteAbandoned();
         }

@@ -1,6 +1,6 @@
 // Meshing bodies for the view: the node estimate against hand counts and against the kernel's
-// own mesh, the step meshForView takes for each budget and time limit, and its triangles against
-// the kernel's meshing face after face.
+// own mesh, the step meshForView takes for each budget and time limit, its triangles against
+// the kernel's meshing face after face, and the worker it meshes on while a window's command runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -293,6 +294,65 @@ TEST(ViewMesh, MakesTheSameTrianglesAsMeshingFaceAfterFace)
         ASSERT_GT(meshNodes(alone), 100);
         EXPECT_TRUE(meshText(viewed) == expected) << "the view's mesh differs from the face-by-face mesh";
     }
+}
+
+/// A window's poll while a command runs: counts the polls of each kind, and which thread made the
+/// display-only ones; those answer `abandon`.
+class CountingPoll : public geometry::KernelPoll {
+public:
+    explicit CountingPoll(bool abandon) : abandon_(abandon) { onThisThread() = this; }
+    ~CountingPoll() override { onThisThread() = nullptr; }
+    CountingPoll(const CountingPoll&) = delete;
+    CountingPoll& operator=(const CountingPoll&) = delete;
+
+    bool poll() override
+    {
+        ++polls;
+        return false;
+    }
+    bool pollWhileWaiting() override
+    {
+        ++waits;
+        otherThread = otherThread || std::this_thread::get_id() != owner_;
+        return abandon_;
+    }
+
+    int polls = 0;
+    int waits = 0;
+    bool otherThread = false;
+
+private:
+    bool abandon_;
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+TEST(ViewMesh, WithAPollTheKernelMeshesOnAWorkerAndThePollOnlyKeepsTheDisplay)
+{
+    // The kernel's polls of the deadline would reach `poll` had it meshed on this thread.
+    const TopoDS_Shape plate = cutAndBossedPlate();
+    const double fine = 0.057;
+    const TopoDS_Shape here = BRepBuilderAPI_Copy(plate).Shape();
+    ASSERT_EQ(meshForView(here, fine, {.maxNodes = 1'000'000}).level, ViewMeshLevel::Fine);
+
+    const TopoDS_Shape waited = BRepBuilderAPI_Copy(plate).Shape();
+    CountingPoll window(false);
+    const ViewMesh made = meshForView(waited, fine, {.maxNodes = 1'000'000});
+    EXPECT_EQ(made.level, ViewMeshLevel::Fine);
+    EXPECT_EQ(window.polls, 0) << "the kernel meshed on the polling thread";
+    EXPECT_FALSE(window.otherThread);
+    EXPECT_TRUE(meshText(waited) == meshText(here)) << "the worker's mesh differs from this thread's";
+}
+
+TEST(ViewMesh, APollThatAbandonsTheCommandStopsTheWorkersMeshing)
+{
+    const TopoDS_Shape plate = BRepBuilderAPI_Copy(drilledPlate(40)).Shape();
+    const geometry::CommandDeadline command(std::chrono::seconds(60));
+    CountingPoll closing(true);
+    const ViewMesh made = meshForView(plate, 0.002, {.maxNodes = 100'000'000});
+    EXPECT_EQ(made.level, ViewMeshLevel::OutOfTime);
+    EXPECT_GE(closing.waits, 1);
+    EXPECT_TRUE(geometry::CommandDeadline::timeIsUp());
+    EXPECT_FALSE(anyFaceMeshed(plate)) << "the stopped pass left a half mesh";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window during a long command: the kernel's polls keep the view painting, a close asked for
 // meanwhile stops the kernel work and closes the window after it, MCP requests and user input
-// wait, the busy cursor shows, and toolpaths that take too long end at the command's time limit.
+// wait, the busy cursor shows, and toolpaths that take too long end at the command's time limit;
+// while a worker does the kernel work, the window is only painted.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,6 +101,39 @@ TEST(MainWindowLongCommand, ViewPaintsAndACloseStopsTheKernelWorkThenCloses)
     // The close asked for meanwhile follows once the command has returned.
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+}
+
+TEST(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainted)
+{
+    MainWindow window;
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int frames = 0;
+    QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    QTest::qWait(100);
+
+    bool timerRan = false;
+    bool queuedRan = false;
+    bool ranMeanwhile = true;
+    int framesMeanwhile = 0;
+    window.runResponsive([&] {
+        QTimer::singleShot(0, &window, [&] { timerRan = true; });
+        QTimer::singleShot(20, &window, [&] { timerRan = true; });
+        QMetaObject::invokeMethod(&window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        const int before = frames;
+        window.viewport()->requestRedraw();
+        // What the view's meshing does while its worker meshes: wait, polling for the display.
+        const geometry::Deadline deadline(400ms);
+        while (!deadline.passedWhileWaiting()) {
+            std::this_thread::sleep_for(5ms);
+        }
+        framesMeanwhile = frames - before;
+        ranMeanwhile = timerRan || queuedRan;
+    });
+    EXPECT_GT(framesMeanwhile, 0) << "the view was not painted while the worker worked";
+    EXPECT_FALSE(ranMeanwhile) << "a timer or queued call ran beside the worker";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan && queuedRan; }, 5000)) << "they were lost";
 }
 
 TEST(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
