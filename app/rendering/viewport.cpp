@@ -54,6 +54,9 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent)
 
     detail::installMessagePrinterOnce();
     connect(this, &QOpenGLWidget::frameSwapped, this, &Viewport::onFrameSwapped);
+    // Composing lets Qt discard the framebuffer's picture; a new framebuffer holds none.
+    connect(this, &QOpenGLWidget::aboutToCompose, this, [this] { pictureKept_ = false; });
+    connect(this, &QOpenGLWidget::resized, this, [this] { pictureKept_ = false; });
     if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
         qCWarning(detail::viewportLog)
             << "Qt::AA_ShareOpenGLContexts is not set: moving the view to another window may lose "
@@ -138,11 +141,12 @@ Viewport::~Viewport()
 void Viewport::requestRedraw()
 {
     redrawAll_ = true;
+    pictureKept_ = false;
     if (redrawHold_ != nullptr && redrawHold_->isActive()) {
         redrawHeld_ = true;
         return;
     }
-    update();
+    askFrame();
 }
 
 void Viewport::holdRedraws(int graceMs, int longestMs)
@@ -153,7 +157,7 @@ void Viewport::holdRedraws(int graceMs, int longestMs)
         connect(redrawHold_, &QTimer::timeout, this, [this] {
             if (redrawHeld_) {
                 redrawHeld_ = false;
-                update();
+                askFrame();
             }
         });
     }
@@ -177,7 +181,7 @@ void Viewport::setTool(ViewportTool* tool)
     } else if (!orbit_.active) {
         unsetCursor();
     }
-    update();
+    askFrame();
 }
 
 void Viewport::setToolCursor(Qt::CursorShape shape)

@@ -164,6 +164,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
     void initializeGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void paintGL() override;
 
     void OnSelectionChanged(const Handle(AIS_InteractiveContext) & context,
@@ -215,6 +216,7 @@ private:
 
     // Rendering (viewport_rendering.cpp).
     void onFrameSwapped();
+    void askFrame();
     void repairCameraUp();
     void logDiagnosticsOnce();
     void flushWithRecovery();
@@ -228,6 +230,10 @@ private:
     bool bound_ = false;  // the first initializeGL bound the kernel view to Qt's context
     bool redrawAll_ = true;
     bool highlightCopyDeferred_ = true;  // the kernel's copy for highlights waits for the first frame
+    // The widget's framebuffer holds the last picture drawn, nothing asked for another since, and
+    // Qt has not composed it into the window (which lets Qt discard it).
+    bool pictureKept_ = false;
+    bool inPaintEvent_ = false;  // paintGL runs for a paint event, not for a grab of the framebuffer
     QTimer* redrawHold_ = nullptr;  // running while redraws are put off
     QElapsedTimer heldSince_;       // the start of the current run of held redraws
     bool redrawHeld_ = false;       // a redraw was asked for while held

@@ -76,7 +76,7 @@ void Viewport::setMultisampling(int samples)
     if (view_->RenderingParams().NbMsaaSamples == samples) return;
     view_->ChangeRenderingParams().NbMsaaSamples = samples;
     redrawAll_ = true;
-    update();
+    askFrame();
 }
 
 void Viewport::startInputTimer()
@@ -111,7 +111,7 @@ void Viewport::mousePressEvent(QMouseEvent* event)
     }
     if (UpdateMouseButtons(devicePoint(position), kernelButtons(held), kernelFlags(event->modifiers()),
                            false)) {
-        update();
+        askFrame();
     }
 }
 
@@ -129,7 +129,7 @@ void Viewport::mouseMoveEvent(QMouseEvent* event)
     if (UpdateMousePosition(devicePoint(event->position()), kernelButtons(held),
                             kernelFlags(event->modifiers()), false)) {
         startInputTimer();
-        update();
+        askFrame();
     }
 }
 
@@ -156,7 +156,7 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event)
     }
     if (UpdateMouseButtons(devicePoint(position), kernelButtons(held), kernelFlags(event->modifiers()),
                            false)) {
-        update();
+        askFrame();
     }
 }
 
@@ -180,7 +180,7 @@ void Viewport::wheelEvent(QWheelEvent* event)
     const double degrees = event->angleDelta().y() / 8.0;
     if (UpdateZoom(Aspect_ScrollDelta(devicePoint(event->position()), degrees))) {
         startInputTimer();
-        update();
+        askFrame();
     }
 }
 
@@ -211,7 +211,7 @@ void Viewport::leaveEvent(QEvent* event)
     if (tool_ != nullptr) tool_->leave();
     if (context_->HasDetected()) {
         context_->ClearDetected(Standard_False);
-        update();
+        askFrame();
     }
 }
 

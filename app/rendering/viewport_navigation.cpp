@@ -110,7 +110,7 @@ void Viewport::orbitMove(const QMouseEvent* event)
     camera->Transform(yaw.Multiplied(pitch));
     redrawAll_ = true;
     startInputTimer();
-    update();
+    askFrame();
 }
 
 void Viewport::endOrbit()

@@ -118,6 +118,7 @@ void installMessagePrinterOnce()
 
 void Viewport::initializeGL()
 {
+    pictureKept_ = false;
     const double ratio = devicePixelRatioF();
     const int w = width();
     const int h = height();
@@ -151,6 +152,13 @@ void Viewport::initializeGL()
         qCDebug(detail::viewportLog) << "view attached to Qt OpenGL context" << static_cast<int>(w * ratio)
                                      << "x" << static_cast<int>(h * ratio);
     }
+}
+
+void Viewport::paintEvent(QPaintEvent* event)
+{
+    inPaintEvent_ = true;
+    QOpenGLWidget::paintEvent(event);
+    inPaintEvent_ = false;
 }
 
 void Viewport::paintGL()
@@ -187,6 +195,10 @@ void Viewport::paintGL()
         view_->MustBeResized();
         redrawAll_ = true;
     }
+    // Before the first frame Qt paints the widget twice (its first resize, then the window's first
+    // exposure) without composing in between: with nothing changed since, the first picture is
+    // still in the framebuffer, and drawing it again would only hold the first frame back.
+    if (inPaintEvent_ && highlightCopyDeferred_ && pictureKept_ && !redrawAll_) return;
     if (redrawAll_) {
         view_->Invalidate();
         redrawAll_ = false;
@@ -195,7 +207,10 @@ void Viewport::paintGL()
     repairCameraUp();
     // The kernel's text drawing asks for its font manager, which may still be starting.
     geometry::waitForFontManager();
+    // Set before drawing: whatever asks for a frame while the kernel draws clears it again.
+    pictureKept_ = true;
     flushWithRecovery();
+    if (redrawAll_) pictureKept_ = false;
     logDiagnosticsOnce();
 
     if (detail::viewportLog().isDebugEnabled()) {
@@ -234,8 +249,14 @@ void Viewport::flushWithRecovery()
     // An error on every frame must not repaint forever.
     if (recoveryRepaints_ < kMaxRecoveryRepaints) {
         ++recoveryRepaints_;
-        update();
+        askFrame();
     }
+}
+
+void Viewport::askFrame()
+{
+    pictureKept_ = false;
+    update();
 }
 
 void Viewport::onFrameSwapped()
@@ -248,7 +269,7 @@ void Viewport::onFrameSwapped()
         highlightCopyDeferred_ = false;
         view_->View()->SetImmediateModeDrawToFront(Standard_True);
         redrawAll_ = true;
-        update();
+        askFrame();
     }
     if (!stats_.inputTimer.isValid()) return;
     const double ms = static_cast<double>(stats_.inputTimer.nsecsElapsed()) / 1e6;
@@ -298,7 +319,7 @@ void Viewport::OnSelectionChanged(const Handle(AIS_InteractiveContext) &, const 
 void Viewport::handleViewRedraw(const Handle(AIS_InteractiveContext) & context, const Handle(V3d_View) & view)
 {
     AIS_ViewController::handleViewRedraw(context, view);
-    if (toAskNextFrame()) update();
+    if (toAskNextFrame()) askFrame();
 }
 
 }  // namespace cad::rendering

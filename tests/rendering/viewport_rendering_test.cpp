@@ -128,6 +128,52 @@ TEST_F(ViewportRendering, FirstPresentedFrameIsTheSettledPictureAndHighlightsCom
     EXPECT_EQ(0, log().count(QtCriticalMsg, ""));
 }
 
+// Qt paints the view when it is first sized and again when the window is first exposed, with no
+// frame composed in between: the second paint keeps the picture already drawn unless something
+// asked for another. What the user sees first is still the settled picture.
+TEST_F(ViewportRendering, BeforeTheFirstFrameOnlyAChangeIsDrawnAgain)
+{
+    auto& counting = useViewport<FailingViewport>();
+    displayBox();
+    int framesSeen = 0;
+    QImage first;
+    QObject::connect(&counting, &QOpenGLWidget::frameSwapped, &counting, [&] {
+        if (++framesSeen == 1) first = presented(host());
+    });
+    const auto paintNow = [&] {
+        QPaintEvent event(counting.rect());
+        QCoreApplication::sendEvent(&counting, &event);
+    };
+    host().show();  // sizing the view paints it once, before any event is handled
+    ASSERT_EQ(0, framesSeen);
+    ASSERT_EQ(1, counting.calls) << "the view was not drawn when it was first sized";
+
+    paintNow();
+    EXPECT_EQ(1, counting.calls) << "nothing changed, yet the picture was drawn again";
+    counting.requestRedraw();
+    paintNow();
+    EXPECT_EQ(2, counting.calls) << "a redraw was asked for, yet the old picture was kept";
+    move(pointOnBox());  // hovering the box asks for a frame that highlights it
+    paintNow();
+    EXPECT_EQ(3, counting.calls) << "the pointer moved, yet the old picture was kept";
+    move(QPointF(8.0, counting.height() - 8.0));
+    paintNow();
+    EXPECT_EQ(4, counting.calls);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 1; }, 10000)) << "no frame was presented";
+    const int afterFirst = counting.calls;
+    counting.requestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 2 && counting.calls > afterFirst; }, 10000));
+    QTest::qWait(50);
+    EXPECT_TRUE(first == presented(host())) << "the first frame differs from the frames after it";
+
+    // Once frames are presented every paint draws, changed or not.
+    const int drawn = counting.calls;
+    paintNow();
+    paintNow();
+    EXPECT_EQ(drawn + 2, counting.calls);
+}
+
 TEST_F(ViewportRendering, RecoversFromKernelErrorsAndLogsEachTextOnce)
 {
     auto& failing = useViewport<FailingViewport>();
