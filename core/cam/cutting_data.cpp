@@ -84,7 +84,7 @@ CuttingData resolveCuttingData(const Tool& tool, std::string_view presetName, co
     } else if (preset->chipLoad > 0.0 && data.rpm > 0.0) {
         data.feed = std::max(1, tool.flutes) * preset->chipLoad * data.rpm;
     }
-    const auto orFeed = [&data](double own, double derived) { return own > 0.0 ? own : derived; };
+    const auto orFeed = [](double own, double derived) { return own > 0.0 ? own : derived; };
     data.leadInFeed = orFeed(preset->leadInFeed, data.feed);
     data.leadOutFeed = orFeed(preset->leadOutFeed, data.feed);
     data.rampFeed = orFeed(preset->rampFeed, data.feed);

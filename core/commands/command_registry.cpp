@@ -56,7 +56,7 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
     // factory takes "yes" or 1 for its default. The factory's own checks come first.
     for (const auto& [name, value] : record.arguments) {
         const auto spec = std::find_if(entry->params.begin(), entry->params.end(),
-                                       [&name](const ParamSpec& param) { return param.name == name; });
+                                       [&key = name](const ParamSpec& param) { return param.name == key; });
         if (spec != entry->params.end() && spec->kind == ParamKind::Boolean && !std::holds_alternative<bool>(value)) {
             return Error{text::excerpt(record.name) + ": '" + text::excerpt(name) + "' must be true or false."};
         }

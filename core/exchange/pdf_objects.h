@@ -25,6 +25,10 @@ enum class ObjectType : std::int32_t {
 
 /// One PDF value, copied by value.
 struct Object {
+    // Declared so that a pair holding an Object, inside Object, need not decide whether Object is
+    // default-constructible while Object is still being defined (Clang refuses the member otherwise).
+    Object() noexcept {}
+
     ObjectType type = ObjectType::Null;
     double number = 0.0;  ///< Number: its value; Boolean: 1 or 0; Reference: the object number
     std::string text;     ///< Name without its slash; literal String's characters (hex strings: empty)

@@ -21,7 +21,9 @@
 
 // The library's arc splitting leaves members of its iterator unset until the first step; GCC's
 // optimiser cannot see that they are set before they are read once inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <svgpp/policy/xml/libxml2.hpp>
 #include <svgpp/svgpp.hpp>
 #include <svgpp/utility/arc_endpoint_to_center.hpp>

@@ -87,7 +87,7 @@ protected:
         auto defaultButton = std::make_shared<QString>();
         auto proposedPath = std::make_shared<QString>();
         auto fileTries = std::make_shared<int>(0);
-        auto waiting = whenModal([=, this](QWidget* modal) {
+        auto waiting = whenModal([=](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 *sawNotice = true;
                 *noticeTitle = box->windowTitle();

@@ -438,13 +438,13 @@ TEST(IconSet, ADeferredIconAnswersAsTheRenderedPixmapsDo)
                     }
                 }
                 for (const double ratio : {1.0, 2.0}) {
-                    const auto painted = [&](const QIcon& shown) {
+                    const auto painted = [&, iconMode = mode, iconState = state](const QIcon& shown) {
                         QImage image(QSize(60, 44) * ratio, QImage::Format_ARGB32_Premultiplied);
                         image.setDevicePixelRatio(ratio);
                         image.fill(Qt::transparent);
                         QPainter painter(&image);
-                        shown.paint(&painter, QRect(3, 2, 50, 30), Qt::AlignCenter, mode, state);
-                        shown.paint(&painter, QRect(0, 34, 9, 9), Qt::AlignLeft, mode, state);
+                        shown.paint(&painter, QRect(3, 2, 50, 30), Qt::AlignCenter, iconMode, iconState);
+                        shown.paint(&painter, QRect(0, 34, 9, 9), Qt::AlignLeft, iconMode, iconState);
                         return image;
                     };
                     EXPECT_EQ(painted(deferred), painted(oracle)) << "painted at " << ratio;

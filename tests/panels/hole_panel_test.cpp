@@ -301,7 +301,7 @@ TEST_F(HolePanelTest, RecordsCutTheHoles)
         record.set("target", std::string("Box1"));
         Json json = Json::object();
         for (const auto& [key, value] : record.arguments) {
-            std::visit([&json, &key](const auto& held) { json[key] = held; }, value);
+            std::visit([&json, &name = key](const auto& held) { json[name] = held; }, value);
         }
         return json;
     };

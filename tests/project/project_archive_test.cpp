@@ -2,7 +2,9 @@
 // messages of loads and saves that fail, each leaving the caller's file and document alone.
 // libstdc++ 12's <regex> trips a false maybe-uninitialized warning at -O1 (the sanitizer build);
 // the regular expression here is only the reference the scanner is compared with.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <sys/stat.h>
 
