@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,13 @@ private:
     /// `active` is the active list of the whole history.
     Result<void> runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
                              std::vector<std::string> active);
+    /// What a run with deferred checks changed that a second run must find as it was.
+    struct RunBackup;
+    /// One run of runFeatures. With `backup`, checks are deferred to the calling thread's
+    /// innermost scope, the state each replaced feature result had goes into `backup`, and the
+    /// run stops (no value) once a check is found failed.
+    std::optional<Result<void>> runFeatureList(Document& document, std::size_t from, geometry::NamedShape state,
+                                               std::vector<std::string> active, RunBackup* backup);
 
     TopoDS_Shape baseShape_;
     /// The base shape's element names, made once: neither the name nor the base shape changes.

@@ -2,8 +2,12 @@
 // last feature, and the body state at a given feature.
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
+#include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
@@ -91,6 +95,17 @@ const FeatureObject* featureNamed(const Document& document, const std::string& n
 }
 
 }  // namespace
+
+struct GeometryObject::RunBackup {
+    struct Feature {
+        const FeatureObject* feature;
+        std::shared_ptr<NameMemories> memories;
+        std::string note;
+    };
+    std::vector<Feature> features;
+    /// By feature name, the entry of featureResults before the run; none when there was none.
+    std::map<std::string, std::optional<geometry::NamedShape>, std::less<>> results;
+};
 
 GeometryObject::GeometryObject(std::string name, TopoDS_Shape baseShape)
     : DocumentObject(std::move(name)), baseShape_(std::move(baseShape))
@@ -205,7 +220,47 @@ void Document::offerBuiltBodies(std::map<std::string, BuiltBody, std::less<>> bo
 Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
                                          std::vector<std::string> active)
 {
+    // Inside a build that defers its checks already (a body built while another is), checks run
+    // at once: the outer build's redo would not come back here.
+    if (DeferredChecks::innermost() != nullptr) {
+        const DeferredChecks::Suspend atOnce;
+        return *runFeatureList(document, from, std::move(state), std::move(active), nullptr);
+    }
+    // The check of each boolean result runs beside the next step's boolean; the steps after one
+    // whose check failed were built on a result that would have been refused, so the run is
+    // taken back and done again with every check at once.
+    RunBackup backup;
+    for (std::size_t i = from; i < features_.size(); ++i) {
+        if (const FeatureObject* feature = featureNamed(document, features_[i])) {
+            backup.features.push_back({feature, feature->sharedNameMemories(), feature->note()});
+        }
+    }
+    {
+        DeferredChecks deferred;
+        std::optional<Result<void>> result = runFeatureList(document, from, state, active, &backup);
+        if (result && deferred.finish()) return std::move(*result);
+    }
     Document::Caches& caches = *document.caches_;
+    for (auto& [name, saved] : backup.results) {
+        if (saved) {
+            caches.featureResults.insert_or_assign(name, std::move(*saved));
+        } else {
+            caches.featureResults.erase(name);
+        }
+    }
+    for (RunBackup::Feature& saved : backup.features) {
+        saved.feature->restoreNameMemories(std::move(saved.memories));
+        saved.feature->setNote(std::move(saved.note));
+    }
+    return *runFeatureList(document, from, std::move(state), std::move(active), nullptr);
+}
+
+std::optional<Result<void>> GeometryObject::runFeatureList(Document& document, std::size_t from,
+                                                           geometry::NamedShape state,
+                                                           std::vector<std::string> active, RunBackup* backup)
+{
+    Document::Caches& caches = *document.caches_;
+    DeferredChecks* deferred = backup != nullptr ? DeferredChecks::innermost() : nullptr;
     Result<void> result;
     bool failed = false;
     for (std::size_t i = from; i < features_.size(); ++i) {
@@ -222,13 +277,20 @@ Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, g
             feature->setError("Not computed because an earlier feature failed.");
             continue;
         }
-        caches.featureResults.insert_or_assign(featureName, state);
+        const auto [entry, added] = caches.featureResults.try_emplace(featureName);
+        if (backup != nullptr && backup->results.find(featureName) == backup->results.end()) {
+            backup->results.emplace(featureName,
+                                    added ? std::nullopt : std::optional(std::move(entry->second)));
+        }
+        entry->second = state;
         if (!document.isFeatureActive(*feature)) {
             feature->setError({});
             continue;
         }
         Result<geometry::NamedShape> built =
             runBuild(document, caches.rebuildStack, caches.building, name(), *feature, state);
+        // A check found failed: what follows would be thrown away.
+        if (deferred != nullptr && deferred->failed()) return std::nullopt;
         if (!built.ok()) {
             feature->setError(built.error());
             result = Error{featureName + ": " + built.error()};
@@ -332,6 +394,8 @@ const geometry::NamedShape* featureStateAt(const Document& document, std::string
     if (body == nullptr) {
         return nullptr;
     }
+    // The replay's results are kept: their checks run at once even inside a deferring rebuild.
+    const DeferredChecks::Suspend atOnce;
     geometry::NamedShape state = body->baseState();
     for (const std::string& name : body->features()) {
         geometry::NamedShape& entry = caches.featureResults.insert_or_assign(name, state).first->second;

@@ -17,6 +17,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
@@ -121,6 +122,9 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const NamedShape& body,
     // The kernel's own test of the inputs, done here: a body that a boolean of shapes found so made
     // needs none. The result is the same without it when no solid is inside out.
     const bool bodyOutward = !body.outward.IsNull() && body.outward.IsSame(body.shape);
+    // The test and the run only read the shapes they are given (the run is non-destructive), so
+    // checks held for later run beside them.
+    const DeferredChecks::Overlap overlap;
     outward = !anySolidInsideOut(bodyOutward ? TopoDS_Shape() : body.shape, tool, parallel);
     if (outward) operation->SetCheckInverted(Standard_False);
     const Handle(Deadline) deadline = new Deadline(limit);

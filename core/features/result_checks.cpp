@@ -12,6 +12,7 @@
 
 #include <BRepBuilderAPI_Copy.hxx>
 
+#include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
 
 namespace cad::geometry {
@@ -132,6 +133,17 @@ Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const 
     DeferredResultChecks* scope = tOpenScope;
     // After a failed check the build is done again at once, so its later results need none.
     if (scope != nullptr && scope->worker_->hasFailed()) return Validity::Valid;
+    if (DeferredChecks* later = DeferredChecks::innermost(); scope == nullptr && later != nullptr) {
+        // Checked beside the next boolean, which only reads the two shapes, like the check.
+        later->hold([shape, checkedBefore, end = deadline.end()] {
+            const Handle(Deadline) left = new Deadline(end - Deadline::Clock::now());
+            const std::optional<std::vector<FaceToCheck>> faces =
+                withKernelGuard([&] { return std::optional(changedFaces(shape, checkedBefore)); },
+                                [](const std::string&) { return std::optional<std::vector<FaceToCheck>>(); });
+            return faces && checkValidity(shape, *left, *faces) == Validity::Valid;
+        });
+        return Validity::Valid;
+    }
     std::optional<std::vector<FaceToCheck>> listed = withKernelGuard(
         [&] { return std::optional(changedFaces(shape, checkedBefore)); },
         [](const std::string&) { return std::optional<std::vector<FaceToCheck>>(); });

@@ -43,7 +43,8 @@ private:
 /// whole: its faces that the result keeps unchanged are not checked again, nor the wires a changed
 /// face keeps from a face of it (changedFaces), while the shells and solids always are. With a DeferredResultChecks open on this thread, Valid
 /// without waiting for the check: the open scope holds the verdict, and a check on the worker
-/// that outlasts `deadline` counts as failed.
+/// that outlasts `deadline` counts as failed. Otherwise, with a DeferredChecks open on this
+/// thread, Valid at once, the check held by that scope.
 Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const TopoDS_Shape& checkedBefore = {});
 
 }  // namespace cad::geometry

@@ -1,0 +1,75 @@
+// Checks a thread may take later: while a scope is open, a check handed to it waits until the
+// thread next runs work that only reads what the check reads, and then runs on a worker beside it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cad {
+
+/// While one is open on a thread, the checks held by it (`hold`) do not run at once. Each runs on
+/// the scope's worker thread during the next stretch of work the thread marks with an `Overlap`,
+/// work that writes nothing the check reads, or when the scope finishes. The work between a held
+/// check and its verdict goes on as if the check had passed: whoever opens a scope redoes that
+/// work without one when `finish` answers false. Scopes nest; the innermost holds the checks.
+class DeferredChecks {
+public:
+    DeferredChecks();
+    /// Waits for the worker; checks still held are dropped unrun.
+    ~DeferredChecks();
+    DeferredChecks(const DeferredChecks&) = delete;
+    DeferredChecks& operator=(const DeferredChecks&) = delete;
+
+    /// The innermost scope open on the calling thread, or null.
+    static DeferredChecks* innermost();
+
+    /// Keeps `check` (true: passed; an exception counts as a failure) for the next overlap.
+    /// Once a check has failed, later ones are dropped: the work is done again anyway.
+    void hold(std::function<bool()> check);
+
+    /// Whether a check has failed so far. Waits for the checks running now.
+    bool failed();
+
+    /// Runs the checks still held on the calling thread, waits for the worker and answers
+    /// whether every check passed.
+    bool finish();
+
+    /// While one lives, the checks held by the calling thread's innermost scope run on its
+    /// worker; the destructor waits for them. Without a scope it does nothing.
+    class Overlap {
+    public:
+        Overlap();
+        ~Overlap();
+        Overlap(const Overlap&) = delete;
+        Overlap& operator=(const Overlap&) = delete;
+
+    private:
+        DeferredChecks* scope_;
+    };
+
+    /// While one lives, no scope is open on the calling thread: checks made meanwhile run at once.
+    class Suspend {
+    public:
+        Suspend();
+        ~Suspend();
+        Suspend(const Suspend&) = delete;
+        Suspend& operator=(const Suspend&) = delete;
+
+    private:
+        DeferredChecks* suspended_;
+    };
+
+    struct Worker;
+
+private:
+    /// Waits until the worker runs no check; records a failure among them.
+    void settle();
+
+    std::unique_ptr<Worker> worker_;
+    std::vector<std::function<bool()>> held_;
+    bool failed_ = false;
+    DeferredChecks* outer_ = nullptr;
+};
+
+}  // namespace cad

@@ -1,0 +1,99 @@
+// Deferred checks: held until an overlap runs them on the worker, or the scope finishes them on
+// the calling thread; failures, exceptions, nesting and suspension.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/base/deferred_checks.h"
+
+namespace cad {
+namespace {
+
+TEST(DeferredChecks, HeldChecksRunOnTheWorkerDuringAnOverlapThatWaitsForThem)
+{
+    DeferredChecks scope;
+    ASSERT_EQ(DeferredChecks::innermost(), &scope);
+    std::vector<std::thread::id> ranOn;
+    std::atomic<int> runs{0};
+    const auto check = [&] {
+        ranOn.push_back(std::this_thread::get_id());
+        ++runs;
+        return true;
+    };
+    scope.hold(check);
+    scope.hold(check);
+    EXPECT_EQ(runs, 0);
+    {
+        const DeferredChecks::Overlap overlap;
+    }
+    // Both ran, one after the other, on a thread other than this one.
+    ASSERT_EQ(runs, 2);
+    EXPECT_NE(ranOn[0], std::this_thread::get_id());
+    EXPECT_EQ(ranOn[0], ranOn[1]);
+    EXPECT_FALSE(scope.failed());
+
+    // What is still held when the scope finishes runs here.
+    scope.hold(check);
+    EXPECT_TRUE(scope.finish());
+    ASSERT_EQ(runs, 3);
+    EXPECT_EQ(ranOn[2], std::this_thread::get_id());
+}
+
+TEST(DeferredChecks, AFailureOrAnExceptionFailsTheScopeAndDropsLaterChecks)
+{
+    struct Case {
+        const char* label;
+        bool throws;
+        bool inOverlap;
+    };
+    for (const Case& c : {Case{"false on the worker", false, true}, Case{"throw on the worker", true, true},
+                          Case{"false at finish", false, false}, Case{"throw at finish", true, false}}) {
+        SCOPED_TRACE(c.label);
+        DeferredChecks scope;
+        int later = 0;
+        scope.hold([] { return true; });
+        scope.hold([&c]() -> bool {
+            if (c.throws) throw std::runtime_error("fault");
+            return false;
+        });
+        scope.hold([&later] { return ++later > 0; });
+        if (c.inOverlap) {
+            const DeferredChecks::Overlap overlap;
+        }
+        scope.hold([&later] { return ++later > 0; });
+        EXPECT_FALSE(scope.finish());
+        EXPECT_TRUE(scope.failed());
+        EXPECT_EQ(later, 0);
+    }
+}
+
+TEST(DeferredChecks, ScopesNestAndSuspendShowsNone)
+{
+    EXPECT_EQ(DeferredChecks::innermost(), nullptr);
+    {
+        // Without a scope an overlap does nothing.
+        const DeferredChecks::Overlap overlap;
+    }
+    DeferredChecks outer;
+    {
+        DeferredChecks inner;
+        EXPECT_EQ(DeferredChecks::innermost(), &inner);
+        inner.hold([] { return false; });
+        {
+            const DeferredChecks::Suspend suspend;
+            EXPECT_EQ(DeferredChecks::innermost(), nullptr);
+            const DeferredChecks::Overlap overlap;  // runs nothing of the suspended scope
+        }
+        EXPECT_EQ(DeferredChecks::innermost(), &inner);
+        EXPECT_FALSE(inner.failed());
+        EXPECT_FALSE(inner.finish());
+    }
+    EXPECT_EQ(DeferredChecks::innermost(), &outer);
+    EXPECT_TRUE(outer.finish());
+}
+
+}  // namespace
+}  // namespace cad
