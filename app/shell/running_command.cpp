@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "core/base/deferred_checks.h"
+
 namespace cad::ui {
 namespace {
 
@@ -157,7 +159,11 @@ bool RunningCommand::turn(Handle handle)
 
 bool RunningCommand::poll()
 {
-    return turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    return turn([] {
+        // What the turn runs may mesh bodies, writing into shapes a deferred check may be reading.
+        DeferredChecks::waitForRunningChecks();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    });
 }
 
 bool RunningCommand::pollWhileWaiting()

@@ -12,6 +12,8 @@ namespace cad {
 namespace {
 
 thread_local DeferredChecks* tInnermost = nullptr;
+/// Every scope open on the thread, suspended ones too, innermost last.
+thread_local std::vector<DeferredChecks*> tOpen;
 
 /// Runs one check; an exception is a failure.
 bool passes(const std::function<bool()>& check)
@@ -87,12 +89,14 @@ struct DeferredChecks::Worker {
 DeferredChecks::DeferredChecks() : worker_(std::make_unique<Worker>()), outer_(tInnermost)
 {
     tInnermost = this;
+    tOpen.push_back(this);
 }
 
 DeferredChecks::~DeferredChecks()
 {
     worker_.reset();
     tInnermost = outer_;
+    tOpen.pop_back();
 }
 
 DeferredChecks* DeferredChecks::innermost()
@@ -126,6 +130,11 @@ bool DeferredChecks::finish()
         if (!passes(check)) failed_ = true;
     }
     return !failed_;
+}
+
+void DeferredChecks::waitForRunningChecks()
+{
+    for (DeferredChecks* scope : tOpen) scope->settle();
 }
 
 DeferredChecks::Overlap::Overlap() : scope_(tInnermost)

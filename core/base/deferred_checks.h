@@ -35,6 +35,11 @@ public:
     /// whether every check passed.
     bool finish();
 
+    /// Waits until no check of a scope open on the calling thread runs. For a thread about to
+    /// run work in the middle of an overlap that may write shapes (the window's event loop
+    /// turning during a kernel poll); checks start again only with the next overlap.
+    static void waitForRunningChecks();
+
     /// While one lives, the checks held by the calling thread's innermost scope run on its
     /// worker; the destructor waits for them. Without a scope it does nothing.
     class Overlap {

@@ -42,6 +42,29 @@ TEST(DeferredChecks, HeldChecksRunOnTheWorkerDuringAnOverlapThatWaitsForThem)
     EXPECT_EQ(ranOn[2], std::this_thread::get_id());
 }
 
+TEST(DeferredChecks, WaitingForRunningChecksWaitsInTheMiddleOfAnOverlap)
+{
+    DeferredChecks scope;
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> done{false};
+    scope.hold([&] {
+        started = true;
+        while (!release) std::this_thread::yield();
+        done = true;
+        return true;
+    });
+    const DeferredChecks::Overlap overlap;
+    while (!started) std::this_thread::yield();
+    release = true;
+    {
+        // A suspended scope's checks are waited for too.
+        const DeferredChecks::Suspend suspended;
+        DeferredChecks::waitForRunningChecks();
+    }
+    EXPECT_TRUE(done);
+}
+
 TEST(DeferredChecks, AFailureOrAnExceptionFailsTheScopeAndDropsLaterChecks)
 {
     struct Case {
