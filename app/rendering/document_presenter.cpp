@@ -371,10 +371,12 @@ void DocumentPresenter::updateBody(const GeometryObject& body, const Handle(AIS_
 
 double DocumentPresenter::meshForDisplay(const TopoDS_Shape& shape, const std::string& shownName)
 {
-    const double fine = meshDeviation(shape);
+    // A mesh made ahead began from the shape as it is here, unmeshed.
+    const std::optional<ViewMeshesAhead::Made> ahead = ahead_ != nullptr ? ahead_->made(shape) : std::nullopt;
+    const double fine = ahead ? ahead->fine : meshDeviation(shape);
     // A command already past its time is taken back for that; the view adds no reason of its own.
     const bool alreadyLate = geometry::CommandDeadline::timeIsUp();
-    const ViewMesh made = meshForView(shape, fine, meshOptions_);
+    const ViewMesh made = ahead ? ahead->mesh : meshForView(shape, fine, meshOptions_);
     switch (made.level) {
         case ViewMeshLevel::Fine:
             return fine;

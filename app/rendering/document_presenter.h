@@ -30,6 +30,7 @@
 #include "app/rendering/scan_presentation.h"
 #include "app/rendering/sketch_edge_cache.h"
 #include "app/rendering/view_mesh.h"
+#include "app/rendering/view_meshes_ahead.h"
 #include "core/document/appearance.h"
 #include "core/document/document_object.h"
 
@@ -191,6 +192,10 @@ public:
     /// How bodies are meshed for the view: the node budget (0 for this machine's) and the time
     /// limit outside commands. For tests and benchmarks; the defaults suit the program.
     void setMeshOptions(const ViewMeshOptions& options) { meshOptions_ = options; }
+    const ViewMeshOptions& meshOptions() const { return meshOptions_; }
+    /// Bodies added while it is set take the meshes made for them ahead (a project being opened)
+    /// instead of meshing again; null for none. Not owned; it must outlive the setting.
+    void setMeshesAhead(const ViewMeshesAhead* ahead) { ahead_ = ahead; }
 
     /// The presentations, for tests and tools.
     Handle(AIS_ColoredShape) bodyPresentation(ObjectId id) const;
@@ -316,6 +321,7 @@ private:
     std::unique_ptr<QObject> deferred_ = std::make_unique<QObject>();
     PickModes pickModes_;
     ViewMeshOptions meshOptions_;
+    const ViewMeshesAhead* ahead_ = nullptr;
     ObjectId focus_ = 0;
     /// The current clipping planes (null when nothing clips), the plane of the section form's
     /// preview and the section it edits.

@@ -294,11 +294,19 @@ QString MainWindow::openDocument(const QString& path)
     if (!loaded.ok()) {
         return QString::fromStdString(loaded.error());
     }
+    // Nothing else sees the loaded document yet: its bodies are meshed for the view on a worker
+    // while the old document is taken down, and the view takes the meshes over with the bodies.
+    ViewMeshesAhead ahead(*loaded.value(), presenter_->meshOptions());
     resetForDocumentChange();
     // The browser's rows come and go one by one while the document is taken over: the overlays
     // are laid out once after, not for every row.
     disconnect(browser_, &ObjectBrowser::contentHeightChanged, this, &MainWindow::layoutOverlays);
+    Document emptied;
+    document_.adopt(emptied);
+    ahead.wait();
+    presenter_->setMeshesAhead(&ahead);
     document_.adopt(*loaded.value());
+    presenter_->setMeshesAhead(nullptr);
     connect(browser_, &ObjectBrowser::contentHeightChanged, this, &MainWindow::layoutOverlays);
     layoutOverlays();
     stack_.clear();

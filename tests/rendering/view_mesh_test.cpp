@@ -1,6 +1,7 @@
 // Meshing bodies for the view: the node estimate against hand counts and against the kernel's
 // own mesh, the step meshForView takes for each budget and time limit, its triangles against
-// the kernel's meshing face after face, and the worker it meshes on while a window's command runs.
+// the kernel's meshing face after face, the worker it meshes on while a window's command runs,
+// and the meshes made ahead for a loaded document's bodies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,11 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include "app/rendering/document_presenter.h"
 #include "app/rendering/view_mesh.h"
+#include "app/rendering/view_meshes_ahead.h"
+#include "core/document/document.h"
+#include "core/document/geometry_object.h"
 #include "core/features/deadline.h"
 
 namespace cad::ui {
@@ -353,6 +358,40 @@ TEST(ViewMesh, APollThatAbandonsTheCommandStopsTheWorkersMeshing)
     EXPECT_GE(closing.waits, 1);
     EXPECT_TRUE(geometry::CommandDeadline::timeIsUp());
     EXPECT_FALSE(anyFaceMeshed(plate)) << "the stopped pass left a half mesh";
+}
+
+TEST(ViewMeshesAhead, MeshesEachBodyAsTheViewWouldAndAnswersOnlyForThoseShapesOnceWaitedFor)
+{
+    Document document;
+    document.addObject(std::make_unique<GeometryObject>("Plate", cutAndBossedPlate()));
+    document.addObject(std::make_unique<GeometryObject>("Drilled", drilledPlate()));
+    std::vector<TopoDS_Shape> shapes;
+    for (const auto& object : document.objects()) {
+        shapes.push_back(static_cast<const GeometryObject&>(*object).shape().shape);
+    }
+    ASSERT_EQ(shapes.size(), 2u);
+    // The oracle: what the view makes of an unmeshed copy of each on this thread.
+    std::vector<double> fines;
+    std::vector<std::string> meshes;
+    for (const TopoDS_Shape& shape : shapes) {
+        const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape).Shape();
+        fines.push_back(meshDeviation(copy));
+        ASSERT_EQ(meshForView(copy, fines.back()).level, ViewMeshLevel::Fine);
+        meshes.push_back(meshText(copy));
+    }
+
+    ViewMeshesAhead ahead(document, {});
+    EXPECT_FALSE(ahead.made(shapes[0])) << "answered before the worker was waited for";
+    ahead.wait();
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<ViewMeshesAhead::Made> made = ahead.made(shapes[i]);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->mesh.level, ViewMeshLevel::Fine);
+        EXPECT_EQ(made->fine, fines[i]);
+        EXPECT_TRUE(meshText(shapes[i]) == meshes[i]) << "the mesh made ahead differs from the view's";
+        EXPECT_FALSE(ahead.made(BRepBuilderAPI_Copy(shapes[i]).Shape())) << "answered for another shape";
+    }
 }
 
 }  // namespace
