@@ -24,6 +24,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
 #include "core/features/deadline.h"
 
@@ -169,6 +170,8 @@ Run meshPassHere(const TopoDS_Shape& shape, const IMeshTools_Parameters& paramet
 /// and nothing but the worker touches the shape meanwhile.
 Run meshPass(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
 {
+    // Meshing writes into the shape, which a check of this thread's command may be reading.
+    DeferredChecks::waitForRunningChecks();
     if (geometry::KernelPoll::onThisThread() == nullptr) {
         return meshPassHere(shape, parameters, within);
     }
