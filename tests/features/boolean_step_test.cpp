@@ -24,28 +24,6 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-TopoDS_Shape box(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
-}
-
-/// A solid whose shell lacks one face of the box: the kernel combines it without complaint, but
-/// the result does not pass the shape check.
-TopoDS_Shape openBox(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    BRep_Builder builder;
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
-    int i = 0;
-    for (TopExp_Explorer it(box(x0, y0, z0, x1, y1, z1), TopAbs_FACE); it.More(); it.Next(), ++i) {
-        if (i != 4) builder.Add(shell, it.Current());
-    }
-    TopoDS_Solid solid;
-    builder.MakeSolid(solid);
-    builder.Add(solid, shell);
-    return solid;
-}
-
 NamedShape named(const std::string& prefix, const TopoDS_Shape& shape)
 {
     return {shape, nameFacesBySide(prefix, shape)};

@@ -5,10 +5,15 @@
 #include <vector>
 
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 
 #include "core/document/named_shape.h"
 #include "core/sketch/entity.h"
@@ -17,6 +22,28 @@
 namespace cad::geometry::testing {
 
 inline const gp_Ax3 kXY = *sketch::originPlane("XY");
+
+inline TopoDS_Shape box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+/// The box without one of its faces: the kernel combines it without complaint, but the result
+/// does not pass the shape check.
+inline TopoDS_Shape openBox(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    int i = 0;
+    for (TopExp_Explorer it(box(x0, y0, z0, x1, y1, z1), TopAbs_FACE); it.More(); it.Next(), ++i) {
+        if (i != 4) builder.Add(shell, it.Current());
+    }
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return solid;
+}
 
 inline sketch::Entity line(const std::string& name, double x1, double y1, double x2, double y2)
 {

@@ -26,29 +26,9 @@
 namespace cad {
 namespace {
 
+using geometry::testing::box;
+using geometry::testing::openBox;
 using geometry::testing::volumeOf;
-
-TopoDS_Shape box(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
-}
-
-/// The box without one of its faces: the kernel cuts it without complaint, and the result fails
-/// the shape check.
-TopoDS_Shape openBox(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    BRep_Builder builder;
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
-    int i = 0;
-    for (TopExp_Explorer it(box(x0, y0, z0, x1, y1, z1), TopAbs_FACE); it.More(); it.Next(), ++i) {
-        if (i != 4) builder.Add(shell, it.Current());
-    }
-    TopoDS_Solid solid;
-    builder.MakeSolid(solid);
-    builder.Add(solid, shell);
-    return solid;
-}
 
 /// Cuts a slot 2 mm wide and 4 mm deep across the 30 x 10 x 10 block from x = `x`, through the
 /// shared boolean step with the feature's name memory; each build notes how many faces it got.
