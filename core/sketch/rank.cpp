@@ -129,6 +129,10 @@ Eigen::MatrixXd GroupNullSpace::projector(std::span<const std::int32_t> locals) 
         const Eigen::MatrixXd projected = sparse_->projectUnits(locals);
         return projected.transpose() * projected;
     }
+    if (dense_.cols() == 0) {
+        // No free directions: Eigen would step rows of an empty matrix from a null data pointer.
+        return Eigen::MatrixXd::Zero(count, count);
+    }
     Eigen::MatrixXd rows(count, dense_.cols());
     for (Eigen::Index k = 0; k < count; ++k) {
         rows.row(k) = dense_.row(locals[static_cast<std::size_t>(k)]);
