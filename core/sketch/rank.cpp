@@ -46,6 +46,11 @@ struct GroupNullSpace::SparseFactor {
     Eigen::MatrixXd projectUnits(std::span<const std::int32_t> locals) const
     {
         const auto count = static_cast<Eigen::Index>(locals.size());
+        if (count == 0) {
+            // No columns asked for: Eigen would step the rows of an empty product from a null
+            // data pointer.
+            return Eigen::MatrixXd(independent.cols(), 0);
+        }
         Eigen::MatrixXd picked(independent.rows(), count);
         for (Eigen::Index k = 0; k < count; ++k) {
             picked.col(k) = independent.col(locals[static_cast<std::size_t>(k)]);
@@ -235,6 +240,9 @@ std::int32_t jacobianRank(const std::vector<Entity>& entities, const std::vector
     for (std::size_t g = 0; g < grouped.groups.size(); ++g) {
         const Eigen::MatrixXd basis = grouped.groups[g].basis();
         const std::vector<std::int32_t>& params = grouped.groupParams[g];
+        // A group without free directions adds no columns (and its empty basis has no rows to
+        // step through).
+        if (basis.cols() == 0) continue;
         for (std::size_t k = 0; k < params.size(); ++k) {
             nullSpace->row(params[k]).segment(column, basis.cols()) = basis.row(static_cast<Eigen::Index>(k));
         }
