@@ -43,6 +43,9 @@ namespace cad::ui {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+/// A time limit the comparisons below never reach, even under the sanitizers on a loaded machine:
+/// they compare meshes, not how fast they are made.
+constexpr std::chrono::nanoseconds kNoHurry = std::chrono::minutes(10);
 
 /// A 60 x 60 x 5 plate with an n x n grid of 2 mm holes, cut by the kernel directly.
 TopoDS_Shape drilledPlate(int n = 6)
@@ -287,7 +290,7 @@ TEST(ViewMesh, MakesTheSameTrianglesAsMeshingFaceAfterFace)
         Bnd_Box box;
         BRepBndLib::Add(c.shape, box);
         const double fine = std::clamp(0.0002 * std::sqrt(box.SquareExtent()), 0.002, 0.2);
-        const ViewMesh made = meshForView(viewed, fine, {.maxNodes = 1'000'000});
+        const ViewMesh made = meshForView(viewed, fine, {.maxNodes = 1'000'000, .limit = kNoHurry});
         ASSERT_EQ(made.level, ViewMeshLevel::Fine);
         IMeshTools_Parameters parameters;
         parameters.Deflection = made.deviation;
@@ -337,11 +340,11 @@ TEST(ViewMesh, WithAPollTheKernelMeshesOnAWorkerAndThePollOnlyKeepsTheDisplay)
     const TopoDS_Shape plate = cutAndBossedPlate();
     const double fine = 0.057;
     const TopoDS_Shape here = BRepBuilderAPI_Copy(plate).Shape();
-    ASSERT_EQ(meshForView(here, fine, {.maxNodes = 1'000'000}).level, ViewMeshLevel::Fine);
+    ASSERT_EQ(meshForView(here, fine, {.maxNodes = 1'000'000, .limit = kNoHurry}).level, ViewMeshLevel::Fine);
 
     const TopoDS_Shape waited = BRepBuilderAPI_Copy(plate).Shape();
     CountingPoll window(false);
-    const ViewMesh made = meshForView(waited, fine, {.maxNodes = 1'000'000});
+    const ViewMesh made = meshForView(waited, fine, {.maxNodes = 1'000'000, .limit = kNoHurry});
     EXPECT_EQ(made.level, ViewMeshLevel::Fine);
     EXPECT_EQ(window.polls, 0) << "the kernel meshed on the polling thread";
     EXPECT_FALSE(window.otherThread);
@@ -376,11 +379,11 @@ TEST(ViewMeshesAhead, MeshesEachBodyAsTheViewWouldAndAnswersOnlyForThoseShapesOn
     for (const TopoDS_Shape& shape : shapes) {
         const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape).Shape();
         fines.push_back(meshDeviation(copy));
-        ASSERT_EQ(meshForView(copy, fines.back()).level, ViewMeshLevel::Fine);
+        ASSERT_EQ(meshForView(copy, fines.back(), {.limit = kNoHurry}).level, ViewMeshLevel::Fine);
         meshes.push_back(meshText(copy));
     }
 
-    ViewMeshesAhead ahead(document, {});
+    ViewMeshesAhead ahead(document, {.limit = kNoHurry});
     EXPECT_FALSE(ahead.made(shapes[0])) << "answered before the worker was waited for";
     ahead.wait();
     for (std::size_t i = 0; i < shapes.size(); ++i) {
