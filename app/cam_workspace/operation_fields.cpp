@@ -383,4 +383,10 @@ void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind)
     }
 }
 
+QString choiceWhenNotStored(const std::string& kind, std::string_view key)
+{
+    if (kind == "contour" && key == "entry") return QStringLiteral("plunge");
+    return {};
+}
+
 }  // namespace cad::ui

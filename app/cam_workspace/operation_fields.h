@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -41,5 +42,11 @@ struct OperationChoice {
 void appendPassFields(FeatureForm::Spec& spec, const std::string& kind, const std::vector<OperationChoice>& restFrom);
 /// The kind's rows of the "Linking" section; facing, drilling, V-carving and thread milling have none.
 void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind);
+
+/// The choice an operation of this kind is computed with when its definition holds no `key`,
+/// where that differs from the row's default for a new operation; empty otherwise. A contour made
+/// without an entry plunges, while a new one in the form starts at a ramp: filled from a stored
+/// operation, the form shows what the operation does, so OK without a change keeps its toolpath.
+QString choiceWhenNotStored(const std::string& kind, std::string_view key);
 
 }  // namespace cad::ui

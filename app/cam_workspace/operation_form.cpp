@@ -305,9 +305,12 @@ void loadStoredOperation(FeatureForm& form, const Json& stored, OperationToolSta
         }
     }
     form.setPicks("geometry", geometry);
+    const std::string kind = memberText(stored, "strategy");
     for (const char* key : kChoices) {
         if (const Json* value = findMember(stored, key); value != nullptr && value->is_string()) {
             form.setChoice(key, QString::fromStdString(value->get<std::string>()));
+        } else if (const QString computed = choiceWhenNotStored(kind, key); !computed.isEmpty()) {
+            form.setChoice(key, computed);
         }
     }
     const auto setNumber = [&](const char* key) {

@@ -1,12 +1,16 @@
 // The operation form in the window: what it says when the setup, the library or the tool is
 // missing, which tools each kind offers, the program stop made without any library, and editing,
-// where the form's preview takes the place of the operation's toolpath until OK or Cancel.
+// where the form's preview takes the place of the operation's toolpath until OK or Cancel and an
+// operation opens as what it does, whatever the form would start a new one with.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <variant>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -95,6 +99,14 @@ protected:
             }
         }
         ADD_FAILURE() << "no section " << section.toStdString();
+    }
+    /// The segmented button of the open form that shows `text`; null when none does.
+    QWidget* segmentShowing(const QString& text)
+    {
+        for (QToolButton* button : form().findChildren<QToolButton*>()) {
+            if (button->text() == text && button->isVisibleTo(&form())) return button;
+        }
+        return nullptr;
     }
     bool messageIsError() { return form().findChild<QLabel*>("panelMessage")->property("error").toBool(); }
     bool shown(const Handle(AIS_InteractiveObject) & object)
@@ -472,6 +484,58 @@ TEST_F(OperationForm, EditingSwapsTheToolpathForThePreviewAndKeepsTheToolUnlessA
     ASSERT_TRUE(window().isFormOpen());
     EXPECT_EQ(form().choice("preset"), "Aluminium");
     EXPECT_EQ(form().choice("coolant"), "mist");
+    clickCancel();
+}
+
+TEST_F(OperationForm, AContourAClientMadeWithoutAnEntryOpensAsThePlungeItIs)
+{
+    buildDrilledPart();
+    // A client that names no entry gets a plunge; the form starts a new contour at a ramp.
+    call("add_operation", {{"strategy", "contour"},
+                           {"library", "fusion_export"},
+                           {"tool", "1/4 flat"},
+                           {"preset", "Aluminium"},
+                           {"stepdown", 5},
+                           {"geometry", "Box1/Box1.top"}});
+    const auto toolpath = [&] { return document().findAs<const CamOperation>("Contour1")->output.toolpath; };
+    ASSERT_NE(document().findAs<const CamOperation>("Contour1"), nullptr);
+    const cam::Toolpath before = toolpath();
+    const auto count = [&](cam::MoveRole role) {
+        return std::count_if(before.begin(), before.end(), [role](const cam::ToolpathStep& step) {
+            const auto* move = std::get_if<cam::Move>(&step);
+            return move != nullptr && move->role == role;
+        });
+    };
+    ASSERT_GT(count(cam::MoveRole::Plunge), 0);
+    ASSERT_EQ(count(cam::MoveRole::Entry), 0);
+    window().setMachineWorkspace(true);
+    executed.clear();
+
+    window().hooks().openOperationForm("contour", "Contour1");
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().choice("entry").toStdString(), "plunge");
+    unfold("Linking");
+    // Where a person looks: the entry row, scrolled into sight.
+    QWidget* plunge = segmentShowing("Plunge");
+    ASSERT_NE(plunge, nullptr);
+    QApplication::processEvents();
+    form().findChild<QScrollArea*>("formScroll")->ensureWidgetVisible(plunge);
+    view().fitAll();
+    screenshot("operation_form_contour_plunge");
+    clickOk();
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].string("entry"), "plunge") << executed[0].toText();
+    EXPECT_TRUE(toolpath() == before) << "OK without a change keeps the toolpath";
+
+    // A stored entry opens as stored, and a new contour still starts at the ramp.
+    call("edit_operation", {{"operation", "Contour1"}, {"entry", "ramp"}});
+    window().hooks().openOperationForm("contour", "Contour1");
+    EXPECT_EQ(form().choice("entry").toStdString(), "ramp");
+    clickCancel();
+    camAction("contourOperation")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(form().choice("entry").toStdString(), "ramp");
     clickCancel();
 }
 
