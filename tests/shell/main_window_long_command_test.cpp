@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -59,14 +60,42 @@ private:
     QEvent::Type type_;
 };
 
-TEST(MainWindowLongCommand, ViewPaintsAndACloseStopsTheKernelWorkThenCloses)
-{
-    MainWindow window;
-    window.resize(900, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+/// A window of its own for each test, 900 x 600, in a folder of the test's own; the frames its view
+/// presents are counted.
+class MainWindowLongCommand : public ::testing::Test {
+protected:
+    /// The window, shown and exposed; with `serveMcp` it answers MCP on `socket()`.
+    MainWindow& openWindow(bool serveMcp = false)
+    {
+        if (serveMcp) {
+            qunsetenv("KESTRAVACAD_MCP");
+            qputenv("KESTRAVACAD_MCP_PIPE", socket().toUtf8());
+        }
+        window_ = std::make_unique<MainWindow>();
+        if (serveMcp) {
+            qputenv("KESTRAVACAD_MCP", "0");
+        }
+        window_->resize(900, 600);
+        window_->show();
+        exposed = QTest::qWaitForWindowExposed(window_.get());
+        QObject::connect(window_->viewport(), &QOpenGLWidget::frameSwapped, [this] { ++frames; });
+        return *window_;
+    }
+    /// The path of the window's MCP socket.
+    QString socket() const { return folder.filePath("s"); }
+
+    QTemporaryDir folder;
+    bool exposed = false;
     int frames = 0;
-    QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+
+private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowLongCommand, ViewPaintsAndACloseStopsTheKernelWorkThenCloses)
+{
+    MainWindow& window = openWindow();
+    ASSERT_TRUE(exposed);
     QTest::qWait(200);
 
     int framesAtResize = -1;
@@ -103,14 +132,10 @@ TEST(MainWindowLongCommand, ViewPaintsAndACloseStopsTheKernelWorkThenCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
 }
 
-TEST(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainted)
+TEST_F(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainted)
 {
-    MainWindow window;
-    window.resize(900, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    int frames = 0;
-    QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    MainWindow& window = openWindow();
+    ASSERT_TRUE(exposed);
     QTest::qWait(100);
 
     bool timerRan = false;
@@ -136,17 +161,12 @@ TEST(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainted)
     EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan && queuedRan; }, 5000)) << "they were lost";
 }
 
-TEST(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
+TEST_F(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
 {
-    QTemporaryDir folder;
-    qunsetenv("KESTRAVACAD_MCP");
-    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
-    MainWindow window;
-    qputenv("KESTRAVACAD_MCP", "0");
+    MainWindow& window = openWindow(true);
     ASSERT_NE(window.mcpBridge(), nullptr);
     ASSERT_TRUE(window.mcpBridge()->serving());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(exposed);
     EventCounter keys(QEvent::KeyPress);
     window.viewport()->installEventFilter(&keys);
 
@@ -154,7 +174,7 @@ TEST(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
     bool untouchedMeanwhile = false;
     window.runResponsive([&] {
         reply = cad::test::sendLine(
-            folder.filePath("s").toStdString(),
+            socket().toStdString(),
             R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"create_sketch",)"
             R"("arguments":{"plane":"XY"}}})"
             "\n");
@@ -174,20 +194,14 @@ TEST(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
     window.viewport()->removeEventFilter(&keys);
 }
 
-TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPaints)
+TEST_F(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPaints)
 {
-    QTemporaryDir folder;
     qputenv("KESTRAVACAD_DATA_DIR", folder.filePath("data").toUtf8());
     ASSERT_TRUE(
         cam::saveToolLibrary(cad::test::shopLibrary(), folder.filePath("data/tools/Shop.json").toStdString())
             .ok());
-    qunsetenv("KESTRAVACAD_MCP");
-    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
-    MainWindow window;
-    qputenv("KESTRAVACAD_MCP", "0");
-    window.resize(900, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainWindow& window = openWindow(true);
+    ASSERT_TRUE(exposed);
 
     // A plate with a pocket as deep as the parameter d, and two dozen fine pockets on its floor:
     // quick at 0.2 mm deep, many times the 2 s limit at 8 mm, even on a fast machine.
@@ -215,8 +229,6 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     const cad::test::DocumentSnapshot before = cad::test::takeSnapshot(window.document());
     const std::size_t steps = window.commandStack().undoSteps().size();
 
-    int frames = 0;
-    QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
     int framesEarly = -1;
     int framesLate = -1;
     bool runningEarly = false;
@@ -247,7 +259,7 @@ TEST(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheViewPa
     QElapsedTimer clock;
     clock.start();
     std::future<std::string> reply = cad::test::sendLine(
-        folder.filePath("s").toStdString(),
+        socket().toStdString(),
         R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"set_parameter",)"
         R"("arguments":{"name":"d","expression":"8 mm"}}})"
         "\n");
