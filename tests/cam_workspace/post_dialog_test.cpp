@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -85,8 +84,7 @@ protected:
         auto noticeText = std::make_shared<QString>();
         auto noticeTitle = std::make_shared<QString>();
         auto defaultButton = std::make_shared<QString>();
-        auto proposedPath = std::make_shared<QString>();
-        auto fileTries = std::make_shared<int>(0);
+        auto files = std::make_shared<FileDialogSeen>();
         auto waiting = whenModal([=](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 *sawNotice = true;
@@ -106,32 +104,18 @@ protected:
                 }
                 return notice == "Cancel";
             }
-            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-                if (++*fileTries == 1) {
-                    EXPECT_EQ(files->objectName(), "saveProgramDialog");
-                    EXPECT_EQ(files->windowTitle(), "Save Program");
-                    *proposedPath = files->selectedFiles().value(0);
-                }
-                if (target.isEmpty() || *fileTries > 50) {
-                    files->reject();
-                    return true;
-                }
-                // The dialog leaves its name field alone while that has the keyboard focus: the
-                // field lets go of it first, and the answer waits until the dialog holds the file.
-                if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) {
-                    name->clearFocus();
-                }
-                files->selectFile(target);
-                if (files->selectedFiles().value(0) == target) {
-                    static_cast<QDialog*>(files)->accept();
-                }
-                return !files->isVisible();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                return answerFileDialogTurn(*dialog, target, *files);
             }
             return false;
         });
         QTest::mouseClick(part<QPushButton>("primaryButton"), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_FALSE(*waiting) << "the dialogs of Save... were answered";
+        if (files->shown) {
+            EXPECT_EQ(files->name, "saveProgramDialog");
+            EXPECT_EQ(files->title, "Save Program");
+        }
         if (*sawNotice) {
             EXPECT_EQ(*noticeTitle, "Experimental CAM");
             EXPECT_EQ(*noticeText,
@@ -141,7 +125,7 @@ protected:
             EXPECT_EQ(QString(*defaultButton).remove('&'), "Cancel");
         }
         if (proposed != nullptr) {
-            *proposed = *proposedPath;
+            *proposed = files->proposed;
         }
         return *sawNotice;
     }

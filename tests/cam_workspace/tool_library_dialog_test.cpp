@@ -9,12 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -187,19 +184,9 @@ TEST_F(ToolLibraryWindow, ImportWritesTheExportUnderItsNameAndListsTheReadersWar
     QObject counting;  // the count's connection ends with the test
     QObject::connect(&dialog, &ToolLibraryDialog::librariesChanged, &counting, [&] { ++changes; });
 
-    QString title;
-    auto waiting = whenModal([&](QWidget* modal) {
-        auto* files = qobject_cast<QFileDialog*>(modal);
-        if (files == nullptr) return false;
-        title = files->windowTitle();
-        if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
-        files->selectFile(exportFile);
-        static_cast<QDialog*>(files)->accept();
-        return !files->isVisible();  // asked again on the next turn while the dialog stays open
-    });
-    clickButton("Import...");
-    EXPECT_FALSE(*waiting);
-    EXPECT_EQ(title, "Import Tool Library");
+    const FileDialogSeen imported = answerFileDialog(exportFile, [&] { clickButton("Import..."); });
+    EXPECT_TRUE(imported.answered);
+    EXPECT_EQ(imported.title, "Import Tool Library");
     EXPECT_TRUE(fs::is_regular_file(tools() / "fusion_export.json"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(part<QComboBox>("toolLibraryChoice")->currentText(), "fusion_export");
@@ -223,17 +210,9 @@ TEST_F(ToolLibraryWindow, ImportWritesTheExportUnderItsNameAndListsTheReadersWar
     fs::resize_file(written, 10);  // a mark: replacing the file would undo it
     QString asked;
     auto refuse = answerBox("No", &asked);
-    auto files = whenModal([&](QWidget* modal) {
-        auto* dialogBox = qobject_cast<QFileDialog*>(modal);
-        if (dialogBox == nullptr) return false;
-        EXPECT_EQ(QDir(dialogBox->directory()).absolutePath(), QFileInfo(exportFile).absolutePath());
-        if (auto* name = dialogBox->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
-        dialogBox->selectFile(exportFile);
-        static_cast<QDialog*>(dialogBox)->accept();
-        return !dialogBox->isVisible();
-    });
-    clickButton("Import...");
-    EXPECT_FALSE(*files);
+    const FileDialogSeen again = answerFileDialog(exportFile, [&] { clickButton("Import..."); });
+    EXPECT_EQ(again.directory, QFileInfo(exportFile).absolutePath());
+    EXPECT_TRUE(again.answered);
     EXPECT_FALSE(*refuse);
     EXPECT_EQ(asked, "Tool Library | The tools folder already holds fusion_export.json. Replace it?");
     EXPECT_EQ(fs::file_size(written), 10u) << "not replaced";

@@ -2,13 +2,12 @@
 // answer to the save or open dialog a form's OK or an action opens, and a folder for the files.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTest>
 
 #include <AIS_InteractiveContext.hxx>
@@ -47,46 +46,14 @@ protected:
     QString file(const char* name) const { return QString::fromStdString((folder->path() / name).string()); }
 
     /// What the file dialog showed.
-    struct Dialog {
-        bool shown = false;
-        QString title;
-        QString proposed;
-        QString filter;
-        QString directory;
-        int tries = 0;
-    };
+    using Dialog = FileDialogSeen;
     /// Runs `open` (which opens a file dialog) and answers the dialog with `target`, or cancels it
     /// when `target` is empty.
-    template <class Open>
-    Dialog answerFileDialog(const QString& target, Open&& open)
+    Dialog answerFileDialog(const QString& target, const std::function<void()>& open)
     {
-        auto seen = std::make_shared<Dialog>();
-        auto waiting = whenModal([seen, target](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog == nullptr) return false;
-            if (!seen->shown) {
-                seen->shown = true;
-                seen->title = dialog->windowTitle();
-                seen->proposed = dialog->selectedFiles().value(0);
-                seen->filter = dialog->selectedNameFilter();
-                seen->directory = dialog->directory().absolutePath();
-            }
-            if (target.isEmpty()) {
-                dialog->reject();
-                return true;
-            }
-            // The dialog leaves its name field alone while that has the keyboard focus, which the
-            // window manager hands over at its own pace: the field lets go of it first.
-            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
-            dialog->selectFile(target);
-            if (dialog->selectedFiles().value(0) != target && ++seen->tries < 50) return false;
-            static_cast<QDialog*>(dialog)->accept();
-            return true;
-        });
-        open();
-        QApplication::processEvents();
-        EXPECT_FALSE(*waiting) << "the file dialog was answered";
-        return *seen;
+        const Dialog seen = test::answerFileDialog(target, open);
+        EXPECT_TRUE(seen.answered) << "the file dialog was answered";
+        return seen;
     }
     /// OK clicked on the open form, its save dialog answered with `target` (empty: cancelled).
     Dialog saveWithOk(const QString& target)

@@ -30,24 +30,6 @@ std::string socketPath()
 
 std::unique_ptr<MainWindow> FormsWindowTest::window_;
 
-std::shared_ptr<bool> whenModal(std::function<bool(QWidget*)> handle)
-{
-    auto waiting = std::make_shared<bool>(true);
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || !handle(modal)) {
-            return;
-        }
-        *waiting = false;
-        timer->stop();
-        timer->deleteLater();
-    });
-    timer->start();
-    return waiting;
-}
-
 void FormsWindowTest::SetUpTestSuite()
 {
     applyTheme(*qApp);

@@ -21,13 +21,9 @@
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "core/base/json.h"
+#include "tests/rendering/support/modal_answers.h"
 
 namespace cad::ui::test {
-
-/// Calls `handle` with the application's modal widget each time the event loop turns, until it
-/// answers true; true until then means that it is still waiting.
-std::shared_ptr<bool> whenModal(std::function<bool(QWidget*)> handle);
-
 
 class FormsWindowTest : public ::testing::Test {
 protected:

@@ -6,8 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -21,33 +19,6 @@ namespace {
 
 using ScanFiles = ScanWindowTest;
 
-/// Answers the next file dialog with `file` (cancels it when empty); its caption and proposed
-/// file go to `seen`.
-std::shared_ptr<bool> answerFileDialog(const QString& file, QStringList* seen)
-{
-    auto tries = std::make_shared<int>(0);
-    return whenModal([file, seen, tries](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr) return false;
-        if (++*tries == 1 && seen != nullptr) {
-            *seen << dialog->windowTitle() << dialog->directory().absolutePath()
-                  << dialog->selectedFiles().value(0);
-        }
-        // A dialog that does not take the file within a bounded wait is cancelled: the test then
-        // fails on what it finds instead of waiting for ever.
-        if (file.isEmpty() || *tries > 50) {
-            dialog->reject();
-            return true;
-        }
-        // The dialog leaves its name field alone while that has the keyboard focus: the field lets
-        // go of it first, and the answer waits until the dialog holds the file.
-        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
-        dialog->selectFile(file);
-        if (dialog->selectedFiles().value(0) == file) static_cast<QDialog*>(dialog)->accept();
-        return !dialog->isVisible();
-    });
-}
-
 TEST_F(ScanFiles, ImportRemembersItsFolderEvenWhenReadingFailsAndEntersTheScanWorkspace)
 {
     QSettings().remove("scan/lastDir");
@@ -56,11 +27,10 @@ TEST_F(ScanFiles, ImportRemembersItsFolderEvenWhenReadingFailsAndEntersTheScanWo
     { std::ofstream(broken) << "solid nothing useful"; }
     window().setMachineWorkspace(true);
 
-    QStringList seen;
-    auto waiting = answerFileDialog(QString::fromStdString(broken.string()), &seen);
-    scanAction("importScan")->trigger();
-    EXPECT_FALSE(*waiting);
-    EXPECT_EQ(seen.value(0).toStdString(), "Import Scan");
+    const auto importScan = [&] { scanAction("importScan")->trigger(); };
+    FileDialogSeen seen = answerFileDialog(QString::fromStdString(broken.string()), importScan);
+    EXPECT_TRUE(seen.answered);
+    EXPECT_EQ(seen.title.toStdString(), "Import Scan");
     EXPECT_EQ(QSettings().value("scan/lastDir").toString().toStdString(), broken.parent_path().string());
     EXPECT_TRUE(document().objects().empty());
     EXPECT_TRUE(window().machineWorkspace()) << "a failed import left the workspace";
@@ -69,10 +39,9 @@ TEST_F(ScanFiles, ImportRemembersItsFolderEvenWhenReadingFailsAndEntersTheScanWo
     const std::filesystem::path good = folder() / "good" / "plate.stl";
     std::filesystem::create_directories(good.parent_path());
     ASSERT_TRUE(scan::writeMeshFile(gridMesh(40, false), good).ok());
-    seen.clear();
-    waiting = answerFileDialog(QString::fromStdString(good.string()), &seen);
-    scanAction("importScan")->trigger();
-    EXPECT_EQ(seen.value(1).toStdString(), broken.parent_path().string()) << "the dialog did not start there";
+    seen = answerFileDialog(QString::fromStdString(good.string()), importScan);
+    EXPECT_EQ(seen.directory.toStdString(), broken.parent_path().string())
+        << "the dialog did not start there";
     EXPECT_TRUE(window().scanWorkspace());
     EXPECT_FALSE(window().machineWorkspace());
     EXPECT_EQ(toast().toStdString(), "Imported plate (3,042 triangles).");
@@ -82,8 +51,7 @@ TEST_F(ScanFiles, ImportRemembersItsFolderEvenWhenReadingFailsAndEntersTheScanWo
     screenshot("scan_import");
 
     // Cancelled: nothing changes.
-    waiting = answerFileDialog(QString(), nullptr);
-    scanAction("importScan")->trigger();
+    answerFileDialog(QString(), importScan);
     EXPECT_EQ(document().objects().size(), 1u);
 }
 
@@ -93,12 +61,11 @@ TEST_F(ScanFiles, ExportWritesTheMovedScanWithTurnedUnmovedNormalsAndRefusesOthe
     call("move_scan", {{"scan", "tile"}, {"rotate_z", 90}, {"x", 10}});
     QSettings().setValue("scan/lastDir", QString::fromStdString(folder().string()));
 
-    QStringList seen;
+    const auto exportScan = [&] { scanAction("exportScan")->trigger(); };
     const std::filesystem::path out = folder() / "Out.PLY";
-    auto waiting = answerFileDialog(QString::fromStdString(out.string()), &seen);
-    scanAction("exportScan")->trigger();
-    EXPECT_EQ(seen.value(0).toStdString(), "Export Scan");
-    EXPECT_EQ(seen.value(2).toStdString(), (folder() / "tile.stl").string());
+    const FileDialogSeen seen = answerFileDialog(QString::fromStdString(out.string()), exportScan);
+    EXPECT_EQ(seen.title.toStdString(), "Export Scan");
+    EXPECT_EQ(seen.proposed.toStdString(), (folder() / "tile.stl").string());
     EXPECT_EQ(toast().toStdString(), "Exported Out.PLY");
 
     // Open3D reads the points where the scan stands and its normals turned but not moved: the
@@ -120,8 +87,7 @@ print("unit %d" % int(np.all(np.abs(np.linalg.norm(n, axis=1) - 1.0) < 1e-3)))
     EXPECT_NE(read.output.find("second 10.000 0.500"), std::string::npos) << read.output;
     EXPECT_NE(read.output.find("unit 1"), std::string::npos) << read.output;
 
-    waiting = answerFileDialog(QString::fromStdString((folder() / "x.foo").string()), nullptr);
-    scanAction("exportScan")->trigger();
+    answerFileDialog(QString::fromStdString((folder() / "x.foo").string()), exportScan);
     EXPECT_EQ(toast().toStdString(), "Scans are saved as STL, PLY, OBJ or XYZ.");
     EXPECT_FALSE(std::filesystem::exists(folder() / "x.foo"));
     EXPECT_EQ(QSettings().value("scan/lastDir").toString().toStdString(), folder().string());

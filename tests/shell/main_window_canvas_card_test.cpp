@@ -5,19 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
 
 #include "app/chrome/length_edit.h"
 #include "app/chrome/overlay_panel.h"
@@ -26,18 +21,12 @@
 #include "app/panels/plane_picker.h"
 #include "core/document/canvas_object.h"
 #include "core/document/document.h"
+#include "tests/rendering/support/modal_answers.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
 namespace {
-
-/// What the file dialog showed.
-struct SeenDialog {
-    bool shown = false;
-    QString title;
-    QStringList filters;
-};
 
 class MainWindowCanvasCard : public MainWindowTest {
 protected:
@@ -63,46 +52,6 @@ protected:
     OverlayPanel* card() { return window().canvasCard(); }
     CanvasPanel* panel() { return window().canvasPanel(); }
     QLabel* message() { return panel()->findChild<QLabel*>("panelMessage"); }
-    /// Runs `open`; answers the file dialog it shows with `path`, or cancels it for an empty path.
-    SeenDialog answerFileDialog(const QString& path, const std::function<void()>& open)
-    {
-        SeenDialog seen;
-        int tries = 0;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) {
-                return;
-            }
-            if (!seen.shown) {
-                seen.shown = true;
-                seen.title = dialog->windowTitle();
-                seen.filters = dialog->nameFilters();
-            }
-            // A dialog still open after a bounded number of answers is cancelled, so that the
-            // test fails on what it finds instead of waiting for ever.
-            if (path.isEmpty() || ++tries > 50) {
-                dialog->reject();
-                return;
-            }
-            // The dialog leaves its name field alone while that has the keyboard focus, which the
-            // window manager hands over at its own pace: the field lets go of it first, and the
-            // answer is given only once the dialog holds the file (else again at the next turn).
-            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
-                name->clearFocus();
-            }
-            dialog->selectFile(path);
-            if (dialog->selectedFiles().value(0) == path) {
-                static_cast<QDialog*>(dialog)->accept();
-            }
-        });
-        poll.start();
-        open();
-        poll.stop();
-        QApplication::processEvents();
-        return seen;
-    }
     const CanvasObject* canvas(const char* name)
     {
         return window().document().findAs<CanvasObject>(name);
@@ -126,7 +75,7 @@ protected:
 TEST_F(MainWindowCanvasCard, InsertedOnAPlaneThenCalibratedByTwoClicks)
 {
     // A cancelled dialog: nothing waits for a plane, no folder is remembered.
-    SeenDialog seen = answerFileDialog(QString(), [&] { action("Canvas")->trigger(); });
+    FileDialogSeen seen = answerFileDialog(QString(), [&] { action("Canvas")->trigger(); });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, "Insert Canvas");
     EXPECT_EQ(seen.filters, QStringList({"Pictures (*.png *.jpg *.jpeg *.gif *.bmp)", "All files (*)"}));
@@ -254,7 +203,7 @@ TEST_F(MainWindowCanvasCard, TheNewestCanvasOpensAndSketchesKeepTheView)
     ASSERT_FALSE(callTool("create_sketch", {{"plane", "XY"}}).isError);
     window().editSketch("Sketch1");
     ASSERT_TRUE(window().isEditingSketch());
-    const SeenDialog seen = answerFileDialog(QString(), [&] { window().insertCanvas(); });
+    const FileDialogSeen seen = answerFileDialog(QString(), [&] { window().insertCanvas(); });
     EXPECT_FALSE(seen.shown);
     window().editCanvas("Canvas2");
     EXPECT_FALSE(card()->isVisible());
