@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "app/forms/window_forms.h"
+#include "core/base/json_members.h"
+#include "core/cam/operation_evaluation.h"
+#include "core/cam/tool.h"
 
 namespace cad::ui {
 
@@ -383,9 +386,18 @@ void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind)
     }
 }
 
-QString choiceWhenNotStored(const std::string& kind, std::string_view key)
+QString choiceWhenNotStored(const Json& stored, std::string_view key)
 {
+    const std::string kind = memberText(stored, "strategy");
     if (kind == "contour" && key == "entry") return QStringLiteral("plunge");
+    if (kind == "drilling" && key == "cycle") {
+        const Json* tool = findMember(stored, "tool");
+        if (tool == nullptr) return {};
+        const Result<cam::Tool> read = cam::toolFromJson(*tool);
+        if (!read.ok()) return {};
+        const std::string cycle = cam::defaultDrillCycle(read->type);
+        return cycle == "drill" ? QString() : QString::fromStdString(cycle);
+    }
     return {};
 }
 

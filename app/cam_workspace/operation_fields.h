@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "app/forms/feature_form.h"
+#include "core/base/json.h"
 
 namespace cad::ui {
 
@@ -43,10 +44,11 @@ void appendPassFields(FeatureForm::Spec& spec, const std::string& kind, const st
 /// The kind's rows of the "Linking" section; facing, drilling, V-carving and thread milling have none.
 void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind);
 
-/// The choice an operation of this kind is computed with when its definition holds no `key`,
-/// where that differs from the row's default for a new operation; empty otherwise. A contour made
-/// without an entry plunges, while a new one in the form starts at a ramp: filled from a stored
-/// operation, the form shows what the operation does, so OK without a change keeps its toolpath.
-QString choiceWhenNotStored(const std::string& kind, std::string_view key);
+/// The choice an operation stored as `stored` (its definition) is computed with while it holds no
+/// `key`, where that differs from the row's default for a new operation; empty otherwise. A contour
+/// made without an entry plunges, and a drilling operation without a cycle taps with a tap and
+/// bores with a reamer, while a new one in the form starts at a ramp and at drilling: filled from
+/// a stored operation, the form shows what the operation does, so OK without a change keeps it.
+QString choiceWhenNotStored(const Json& stored, std::string_view key);
 
 }  // namespace cad::ui

@@ -305,11 +305,10 @@ void loadStoredOperation(FeatureForm& form, const Json& stored, OperationToolSta
         }
     }
     form.setPicks("geometry", geometry);
-    const std::string kind = memberText(stored, "strategy");
     for (const char* key : kChoices) {
         if (const Json* value = findMember(stored, key); value != nullptr && value->is_string()) {
             form.setChoice(key, QString::fromStdString(value->get<std::string>()));
-        } else if (const QString computed = choiceWhenNotStored(kind, key); !computed.isEmpty()) {
+        } else if (const QString computed = choiceWhenNotStored(stored, key); !computed.isEmpty()) {
             form.setChoice(key, computed);
         }
     }

@@ -322,6 +322,17 @@ std::optional<std::int32_t> drillCycleFromName(std::string_view word)
     return std::nullopt;
 }
 
+std::string defaultDrillCycle(ToolType type)
+{
+    if (type == ToolType::Tap) {
+        return "tap";
+    }
+    if (type == ToolType::Reamer) {
+        return "bore";
+    }
+    return "drill";
+}
+
 Result<double> heightFrom(std::string_view name, bool top, const SetupOutput& setup,
                           const HeightRange& selection)
 {

@@ -35,6 +35,9 @@ std::string strategyLabel(std::string_view strategy);
 /// The drilling cycle code of a cycle word (drill 0, dwell 1, peck 2, chip_break 3, tap 4, bore 5,
 /// bore_dwell 6), or none.
 std::optional<std::int32_t> drillCycleFromName(std::string_view word);
+/// The cycle word a drilling operation that names none uses with a tool of this type: "tap" for a
+/// tap, "bore" for a reamer, "drill" for every other tool.
+std::string defaultDrillCycle(ToolType type);
 /// The work z (mm) a height name gives as a top (`top`) or bottom: "stock_top", "stock_bottom",
 /// "model_top", "model_bottom", "work", "selection"; messages without the lead and full stop.
 Result<double> heightFrom(std::string_view name, bool top, const SetupOutput& setup,

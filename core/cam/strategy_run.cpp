@@ -122,13 +122,8 @@ Result<std::vector<DrillHole>> finalHoles(const StrategyRun& run, const char* to
 Result<Toolpath> drillingPath(StrategyRun& run)
 {
     const Json& json = run.definition;
-    std::string defaultCycle = "drill";
-    if (run.tool.type == ToolType::Tap) {
-        defaultCycle = "tap";
-    } else if (run.tool.type == ToolType::Reamer) {
-        defaultCycle = "bore";
-    }
-    const std::optional<std::int32_t> cycle = drillCycleFromName(memberText(json, "cycle", defaultCycle));
+    const std::optional<std::int32_t> cycle =
+        drillCycleFromName(memberText(json, "cycle", defaultDrillCycle(run.tool.type)));
     if (!cycle) {
         return Error{"'cycle' must be drill, dwell, peck, chip_break, bore, bore_dwell or tap."};
     }

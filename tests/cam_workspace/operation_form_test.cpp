@@ -2,10 +2,8 @@
 // missing, which tools each kind offers, the program stop made without any library, and editing,
 // where the form's preview takes the place of the operation's toolpath until OK or Cancel and an
 // operation opens as what it does, whatever the form would start a new one with.
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <variant>
 
 #include <QApplication>
 #include <QLabel>
@@ -487,47 +485,68 @@ TEST_F(OperationForm, EditingSwapsTheToolpathForThePreviewAndKeepsTheToolUnlessA
     clickCancel();
 }
 
-TEST_F(OperationForm, AContourAClientMadeWithoutAnEntryOpensAsThePlungeItIs)
+TEST_F(OperationForm, AnOperationAClientMadeWithoutAChoiceOpensAsWhatItCuts)
 {
     buildDrilledPart();
-    // A client that names no entry gets a plunge; the form starts a new contour at a ramp.
-    call("add_operation", {{"strategy", "contour"},
-                           {"library", "fusion_export"},
-                           {"tool", "1/4 flat"},
-                           {"preset", "Aluminium"},
-                           {"stepdown", 5},
-                           {"geometry", "Box1/Box1.top"}});
-    const auto toolpath = [&] { return document().findAs<const CamOperation>("Contour1")->output.toolpath; };
-    ASSERT_NE(document().findAs<const CamOperation>("Contour1"), nullptr);
-    const cam::Toolpath before = toolpath();
-    const auto count = [&](cam::MoveRole role) {
-        return std::count_if(before.begin(), before.end(), [role](const cam::ToolpathStep& step) {
-            const auto* move = std::get_if<cam::Move>(&step);
-            return move != nullptr && move->role == role;
-        });
+    saveShopLibrary();
+    const std::string hole = "Box1/Extrude1.side.Circle1";
+    // Where a client names no entry or cycle the operation plunges, taps or bores, while the form
+    // starts a new one at a ramp or at drilling.
+    // clang-format off
+    const struct {
+        const char* title;
+        Json arguments;
+        const char* name;
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {"a contour plunges",
+         {{"strategy", "contour"},
+          {"library", "fusion_export"},
+          {"tool", "1/4 flat"},
+          {"preset", "Aluminium"},
+          {"stepdown", 5},
+          {"geometry", "Box1/Box1.top"}},
+         "Contour1", "entry", "plunge"},
+        {"a tap taps",
+         {{"strategy", "drilling"}, {"library", "shop"}, {"tool", 11}, {"rpm", 300}, {"feed", 375}, {"geometry", hole}},
+         "Drilling2", "cycle", "tap"},
+        {"a reamer bores",
+         {{"strategy", "drilling"}, {"library", "shop"}, {"tool", 12}, {"rpm", 300}, {"feed", 100}, {"geometry", hole}},
+         "Drilling3", "cycle", "bore"},
     };
-    ASSERT_GT(count(cam::MoveRole::Plunge), 0);
-    ASSERT_EQ(count(cam::MoveRole::Entry), 0);
+    // clang-format on
     window().setMachineWorkspace(true);
-    executed.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        call("add_operation", c.arguments);
+        const auto toolpath = [&] { return document().findAs<const CamOperation>(c.name)->output.toolpath; };
+        ASSERT_NE(document().findAs<const CamOperation>(c.name), nullptr);
+        const cam::Toolpath before = toolpath();
+        ASSERT_FALSE(before.empty());
+        executed.clear();
 
-    window().hooks().openOperationForm("contour", "Contour1");
-    ASSERT_TRUE(window().isFormOpen());
-    EXPECT_EQ(form().choice("entry").toStdString(), "plunge");
-    unfold("Linking");
-    // Where a person looks: the entry row, scrolled into sight.
-    QWidget* plunge = segmentShowing("Plunge");
-    ASSERT_NE(plunge, nullptr);
-    QApplication::processEvents();
-    form().findChild<QScrollArea*>("formScroll")->ensureWidgetVisible(plunge);
-    view().fitAll();
-    screenshot("operation_form_contour_plunge");
-    clickOk();
-    ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0].string("entry"), "plunge") << executed[0].toText();
-    EXPECT_TRUE(toolpath() == before) << "OK without a change keeps the toolpath";
+        const auto* made = document().findAs<const CamOperation>(c.name);
+        window().hooks().openOperationForm(QString::fromStdString(made->strategyName()), c.name);
+        ASSERT_TRUE(window().isFormOpen());
+        EXPECT_EQ(form().choice(c.key).toStdString(), c.shown);
+        if (std::string(c.key) == "entry") {
+            // Where a person looks: the entry row, scrolled into sight.
+            unfold("Linking");
+            QWidget* plunge = segmentShowing("Plunge");
+            ASSERT_NE(plunge, nullptr);
+            QApplication::processEvents();
+            form().findChild<QScrollArea*>("formScroll")->ensureWidgetVisible(plunge);
+        }
+        view().fitAll();
+        screenshot(("operation_form_opens_as_" + std::string(c.shown)).c_str());
+        clickOk();
+        ASSERT_EQ(executed.size(), 1u);
+        EXPECT_EQ(executed[0].string(c.key), c.shown) << executed[0].toText();
+        EXPECT_TRUE(toolpath() == before) << "OK without a change keeps the toolpath";
+    }
 
-    // A stored entry opens as stored, and a new contour still starts at the ramp.
+    // A stored choice opens as stored, and a new contour still starts at the ramp.
     call("edit_operation", {{"operation", "Contour1"}, {"entry", "ramp"}});
     window().hooks().openOperationForm("contour", "Contour1");
     EXPECT_EQ(form().choice("entry").toStdString(), "ramp");
