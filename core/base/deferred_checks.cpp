@@ -5,8 +5,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+
+#include "core/base/kernel_error.h"
 
 namespace cad {
 namespace {
@@ -15,11 +18,12 @@ thread_local DeferredChecks* tInnermost = nullptr;
 /// Every scope open on the thread, suspended ones too, innermost last.
 thread_local std::vector<DeferredChecks*> tOpen;
 
-/// Runs one check; an exception is a failure.
+/// Runs one check inside the kernel guard, as the thread that held it would have run it: the
+/// kernel's exceptions and signals, and standard exceptions, are a failure.
 bool passes(const std::function<bool()>& check)
 {
     try {
-        return check();
+        return geometry::withKernelGuard([&] { return check(); }, [](const std::string&) { return false; });
     } catch (...) {
         return false;
     }
@@ -33,6 +37,8 @@ struct DeferredChecks::Worker {
     std::deque<std::function<bool()>> queued;
     /// Checks queued or running.
     int pending = 0;
+    /// Checks that passed, all before any that failed.
+    std::size_t passed = 0;
     bool failed = false;
     bool stopping = false;
     std::thread thread;
@@ -47,10 +53,14 @@ struct DeferredChecks::Worker {
             queued.pop_front();
             const bool skip = failed || stopping;
             lock.unlock();
-            const bool passed = skip || passes(check);
+            const bool ok = !skip && passes(check);
             check = nullptr;  // what the check holds is let go of here
             lock.lock();
-            if (!passed) failed = true;
+            if (ok) {
+                ++passed;
+            } else if (!skip) {
+                failed = true;
+            }
             --pending;
             changed.notify_all();
         }
@@ -75,6 +85,12 @@ struct DeferredChecks::Worker {
         return failed;
     }
 
+    std::size_t passedSoFar()
+    {
+        const std::lock_guard lock(mutex);
+        return passed;
+    }
+
     ~Worker()
     {
         {
@@ -86,8 +102,11 @@ struct DeferredChecks::Worker {
     }
 };
 
-DeferredChecks::DeferredChecks() : worker_(std::make_unique<Worker>()), outer_(tInnermost)
+DeferredChecks::DeferredChecks(Redo redo) : redo_(redo), worker_(std::make_unique<Worker>()), outer_(tInnermost)
 {
+    // The guard's set-up gives the thread that makes it first its stack for signals: that is to
+    // be this thread, not a worker that ends with its scope.
+    geometry::installKernelSignals();
     tInnermost = this;
     tOpen.push_back(this);
 }
@@ -106,7 +125,13 @@ DeferredChecks* DeferredChecks::innermost()
 
 void DeferredChecks::hold(std::function<bool()> check)
 {
+    ++heldSoFar_;
     if (!failed_) held_.push_back(std::move(check));
+}
+
+std::size_t DeferredChecks::passedSoFar() const
+{
+    return worker_->passedSoFar() + passedHere_;
 }
 
 void DeferredChecks::settle()
@@ -127,7 +152,11 @@ bool DeferredChecks::finish()
     held_.clear();
     for (const std::function<bool()>& check : held) {
         if (failed_) break;
-        if (!passes(check)) failed_ = true;
+        if (passes(check)) {
+            ++passedHere_;
+        } else {
+            failed_ = true;
+        }
     }
     return !failed_;
 }
@@ -156,7 +185,9 @@ DeferredChecks::Overlap::~Overlap()
 
 DeferredChecks::Suspend::Suspend() : suspended_(tInnermost)
 {
-    tInnermost = nullptr;
+    DeferredChecks* kept = tInnermost;
+    while (kept != nullptr && kept->redo_ != Redo::Everything) kept = kept->outer_;
+    tInnermost = kept;
 }
 
 DeferredChecks::Suspend::~Suspend()

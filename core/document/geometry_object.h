@@ -73,8 +73,8 @@ private:
     /// What a run with deferred checks changed that a second run must find as it was.
     struct RunBackup;
     /// One run of runFeatures. With `backup`, checks are deferred to the calling thread's
-    /// innermost scope, the state each replaced feature result had goes into `backup`, and the
-    /// run stops (no value) once a check is found failed.
+    /// innermost scope, the feature results it replaces that a redo might not write again go
+    /// into `backup`, and the run stops (no value) once a check is found failed.
     std::optional<Result<void>> runFeatureList(Document& document, std::size_t from, geometry::NamedShape state,
                                                std::vector<std::string> active, RunBackup* backup);
 

@@ -1,10 +1,12 @@
 // Rebuilding a body from its feature history, with the fast paths for an appended or removed
 // last feature, and the body state at a given feature.
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "core/base/deferred_checks.h"
@@ -103,8 +105,24 @@ struct GeometryObject::RunBackup {
         std::string note;
     };
     std::vector<Feature> features;
-    /// By feature name, the entry of featureResults before the run; none when there was none.
-    std::map<std::string, std::optional<geometry::NamedShape>, std::less<>> results;
+    /// An entry of featureResults as it was before the run replaced it (none when there was
+    /// none), and how many checks the run had held by then.
+    struct Replaced {
+        std::string feature;
+        std::optional<geometry::NamedShape> before;
+        std::size_t checksBefore = 0;
+    };
+    /// In the order the run replaced them; only those a redo might not come back to.
+    std::deque<Replaced> results;
+    /// Every feature whose entry the run replaced.
+    std::set<std::string, std::less<>> replaced;
+
+    /// Lets go of the entries a redo would write itself: once the checks held before a feature
+    /// have passed, the steps before it come out the same at once, and a redo reaches it.
+    void dropReached(std::size_t checksPassed)
+    {
+        while (!results.empty() && results.front().checksBefore <= checksPassed) results.pop_front();
+    }
 };
 
 GeometryObject::GeometryObject(std::string name, TopoDS_Shape baseShape)
@@ -220,9 +238,15 @@ void Document::offerBuiltBodies(std::map<std::string, BuiltBody, std::less<>> bo
 Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
                                          std::vector<std::string> active)
 {
+    // Inside a build whose owner builds everything again after a failed check (a document built
+    // from a file), the checks go to that build's scope.
+    DeferredChecks* open = DeferredChecks::innermost();
+    if (open != nullptr && open->redo() == DeferredChecks::Redo::Everything) {
+        return *runFeatureList(document, from, std::move(state), std::move(active), nullptr);
+    }
     // Inside a build that defers its checks already (a body built while another is), checks run
     // at once: the outer build's redo would not come back here.
-    if (DeferredChecks::innermost() != nullptr) {
+    if (open != nullptr) {
         const DeferredChecks::Suspend atOnce;
         return *runFeatureList(document, from, std::move(state), std::move(active), nullptr);
     }
@@ -241,11 +265,11 @@ Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, g
         if (result && deferred.finish()) return std::move(*result);
     }
     Document::Caches& caches = *document.caches_;
-    for (auto& [name, saved] : backup.results) {
-        if (saved) {
-            caches.featureResults.insert_or_assign(name, std::move(*saved));
+    for (RunBackup::Replaced& saved : backup.results) {
+        if (saved.before) {
+            caches.featureResults.insert_or_assign(saved.feature, std::move(*saved.before));
         } else {
-            caches.featureResults.erase(name);
+            caches.featureResults.erase(saved.feature);
         }
     }
     for (RunBackup::Feature& saved : backup.features) {
@@ -278,9 +302,9 @@ std::optional<Result<void>> GeometryObject::runFeatureList(Document& document, s
             continue;
         }
         const auto [entry, added] = caches.featureResults.try_emplace(featureName);
-        if (backup != nullptr && backup->results.find(featureName) == backup->results.end()) {
-            backup->results.emplace(featureName,
-                                    added ? std::nullopt : std::optional(std::move(entry->second)));
+        if (deferred != nullptr && backup->replaced.insert(featureName).second) {
+            backup->results.push_back({featureName, added ? std::nullopt : std::optional(std::move(entry->second)),
+                                       deferred->heldSoFar()});
         }
         entry->second = state;
         if (!document.isFeatureActive(*feature)) {
@@ -289,8 +313,11 @@ std::optional<Result<void>> GeometryObject::runFeatureList(Document& document, s
         }
         Result<geometry::NamedShape> built =
             runBuild(document, caches.rebuildStack, caches.building, name(), *feature, state);
-        // A check found failed: what follows would be thrown away.
-        if (deferred != nullptr && deferred->failed()) return std::nullopt;
+        if (deferred != nullptr) {
+            // A check found failed: what follows would be thrown away.
+            if (deferred->failed()) return std::nullopt;
+            backup->dropReached(deferred->passedSoFar());
+        }
         if (!built.ok()) {
             feature->setError(built.error());
             result = Error{featureName + ": " + built.error()};

@@ -7,12 +7,12 @@
 #include <optional>
 #include <set>
 
+#include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
 #include "core/document/assembly_objects.h"
 #include "core/document/feature_object.h"
 #include "core/document/geometry_object.h"
-#include "core/features/result_checks.h"
 #include "core/project/built_bodies.h"
 #include "core/project/json_values.h"
 #include "core/project/name_memory_json.h"
@@ -168,8 +168,8 @@ ProjectContent makeProjectContent(const Document& document)
 
 namespace {
 
-/// Recomputes the document with the checks of boolean results deferred (DeferredResultChecks);
-/// false when one of them failed. A fault of the kernel during the recompute jumps to the nearest
+/// Recomputes the document with the checks of boolean results deferred (DeferredChecks that
+/// redo everything: the whole document is built again); false when one of them failed. A fault of the kernel during the recompute jumps to the nearest
 /// kernel guard, past any scope in between: the guard here keeps the jump inside the deferral,
 /// and the fault, like any exception, goes on to the caller once the deferral is over.
 bool recomputeDeferringChecks(Document& document)
@@ -178,7 +178,7 @@ bool recomputeDeferringChecks(Document& document)
     std::optional<std::string> fault;
     bool passed = true;
     {
-        geometry::DeferredResultChecks deferred;
+        DeferredChecks deferred(DeferredChecks::Redo::Everything);
         geometry::withKernelGuard(
             [&] {
                 try {
@@ -192,7 +192,7 @@ bool recomputeDeferringChecks(Document& document)
                 fault = text;
                 return false;
             });
-        passed = deferred.allPassed();
+        passed = deferred.finish();
     }
     if (thrown) std::rethrow_exception(thrown);
     if (fault) throw Standard_Failure(fault->c_str());

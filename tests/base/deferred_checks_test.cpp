@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <Standard_Failure.hxx>
+
 #include "core/base/deferred_checks.h"
 
 namespace cad {
@@ -26,6 +28,8 @@ TEST(DeferredChecks, HeldChecksRunOnTheWorkerDuringAnOverlapThatWaitsForThem)
     scope.hold(check);
     scope.hold(check);
     EXPECT_EQ(runs, 0);
+    EXPECT_EQ(scope.heldSoFar(), 2U);
+    EXPECT_EQ(scope.passedSoFar(), 0U);
     {
         const DeferredChecks::Overlap overlap;
     }
@@ -34,12 +38,15 @@ TEST(DeferredChecks, HeldChecksRunOnTheWorkerDuringAnOverlapThatWaitsForThem)
     EXPECT_NE(ranOn[0], std::this_thread::get_id());
     EXPECT_EQ(ranOn[0], ranOn[1]);
     EXPECT_FALSE(scope.failed());
+    EXPECT_EQ(scope.passedSoFar(), 2U);
 
     // What is still held when the scope finishes runs here.
     scope.hold(check);
     EXPECT_TRUE(scope.finish());
     ASSERT_EQ(runs, 3);
     EXPECT_EQ(ranOn[2], std::this_thread::get_id());
+    EXPECT_EQ(scope.heldSoFar(), 3U);
+    EXPECT_EQ(scope.passedSoFar(), 3U);
 }
 
 TEST(DeferredChecks, WaitingForRunningChecksWaitsInTheMiddleOfAnOverlap)
@@ -67,19 +74,25 @@ TEST(DeferredChecks, WaitingForRunningChecksWaitsInTheMiddleOfAnOverlap)
 
 TEST(DeferredChecks, AFailureOrAnExceptionFailsTheScopeAndDropsLaterChecks)
 {
+    enum class Fails { False, StandardException, KernelException };
     struct Case {
         const char* label;
-        bool throws;
+        Fails fails;
         bool inOverlap;
     };
-    for (const Case& c : {Case{"false on the worker", false, true}, Case{"throw on the worker", true, true},
-                          Case{"false at finish", false, false}, Case{"throw at finish", true, false}}) {
+    for (const Case& c : {Case{"false on the worker", Fails::False, true},
+                          Case{"standard exception on the worker", Fails::StandardException, true},
+                          Case{"kernel exception on the worker", Fails::KernelException, true},
+                          Case{"false at finish", Fails::False, false},
+                          Case{"standard exception at finish", Fails::StandardException, false},
+                          Case{"kernel exception at finish", Fails::KernelException, false}}) {
         SCOPED_TRACE(c.label);
         DeferredChecks scope;
         int later = 0;
         scope.hold([] { return true; });
         scope.hold([&c]() -> bool {
-            if (c.throws) throw std::runtime_error("fault");
+            if (c.fails == Fails::StandardException) throw std::runtime_error("fault");
+            if (c.fails == Fails::KernelException) throw Standard_Failure("fault");
             return false;
         });
         scope.hold([&later] { return ++later > 0; });
@@ -90,6 +103,9 @@ TEST(DeferredChecks, AFailureOrAnExceptionFailsTheScopeAndDropsLaterChecks)
         EXPECT_FALSE(scope.finish());
         EXPECT_TRUE(scope.failed());
         EXPECT_EQ(later, 0);
+        // Only the first check passed; the dropped ones count as held.
+        EXPECT_EQ(scope.passedSoFar(), 1U);
+        EXPECT_EQ(scope.heldSoFar(), 4U);
     }
 }
 
@@ -116,6 +132,15 @@ TEST(DeferredChecks, ScopesNestAndSuspendShowsNone)
     }
     EXPECT_EQ(DeferredChecks::innermost(), &outer);
     EXPECT_TRUE(outer.finish());
+
+    // A scope that redoes everything stays in place under a Suspend, past the scopes in it.
+    DeferredChecks everything(DeferredChecks::Redo::Everything);
+    DeferredChecks ownRun;
+    {
+        const DeferredChecks::Suspend suspend;
+        EXPECT_EQ(DeferredChecks::innermost(), &everything);
+    }
+    EXPECT_EQ(DeferredChecks::innermost(), &ownRun);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -13,8 +14,8 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include "core/base/deferred_checks.h"
 #include "core/features/boolean_step.h"
-#include "core/features/result_checks.h"
 #include "core/features/shape_info.h"
 #include "tests/features/feature_fixtures.h"
 
@@ -301,34 +302,46 @@ TEST(CombineWithBody, DeferredChecksLetTheBuildGoOnAndHoldTheVerdict)
         {"nothing checked", {}, true},
         {"good results", {&good, &good}, true},
         {"a bad result then good ones", {&bad, &good, &good}, false},
+        {"a bad result alone, checked at the end", {&bad}, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        DeferredResultChecks deferred;
-        NamedShape state = kBlock;
-        for (const NamedShape* tool : c.tools) {
-            // Each result is taken as it comes, the bad one too.
-            Result<NamedShape> cut = combineWithBody(state, *tool, CombineOperation::Cut);
-            ASSERT_TRUE(cut.ok()) << cut.error();
-            state = std::move(cut).value();
+    for (const DeferredChecks::Redo redo : {DeferredChecks::Redo::OwnRun, DeferredChecks::Redo::Everything}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (redo == DeferredChecks::Redo::Everything ? ", redo everything" : ""));
+            DeferredChecks deferred(redo);
+            NamedShape state = kBlock;
+            for (const NamedShape* tool : c.tools) {
+                // Each result is taken as it comes, the bad one too.
+                Result<NamedShape> cut = combineWithBody(state, *tool, CombineOperation::Cut);
+                ASSERT_TRUE(cut.ok()) << cut.error();
+                state = std::move(cut).value();
+            }
+            EXPECT_EQ(deferred.finish(), c.passed);
+            EXPECT_EQ(deferred.finish(), c.passed);
         }
-        EXPECT_EQ(deferred.allPassed(), c.passed);
-        EXPECT_EQ(deferred.allPassed(), c.passed);
     }
 
     // A scope inside another holds only its own verdicts; once it closes, checks go back to the
-    // outer scope, and with none open they are made at once.
+    // outer scope. A suspended scope that redoes only its own run makes them at once; one that
+    // redoes everything keeps holding them. With none open they are made at once.
     {
-        DeferredResultChecks outer;
+        DeferredChecks outer(DeferredChecks::Redo::Everything);
         {
-            DeferredResultChecks inner;
+            DeferredChecks inner;
             ASSERT_TRUE(combineWithBody(kBlock, bad, CombineOperation::Cut).ok());
-            EXPECT_FALSE(inner.allPassed());
+            EXPECT_FALSE(inner.finish());
+            const DeferredChecks::Suspend suspended;
+            ASSERT_TRUE(combineWithBody(kBlock, good, CombineOperation::Cut).ok());
+            EXPECT_TRUE(outer.finish());
+            ASSERT_TRUE(combineWithBody(kBlock, bad, CombineOperation::Join).ok());
         }
-        ASSERT_TRUE(combineWithBody(kBlock, good, CombineOperation::Cut).ok());
-        EXPECT_TRUE(outer.allPassed());
-        ASSERT_TRUE(combineWithBody(kBlock, bad, CombineOperation::Join).ok());
-        EXPECT_FALSE(outer.allPassed());
+        EXPECT_FALSE(outer.finish());
+    }
+    {
+        DeferredChecks inner;
+        const DeferredChecks::Suspend suspended;
+        const auto atOnce = combineWithBody(kBlock, bad, CombineOperation::Cut);
+        ASSERT_FALSE(atOnce.ok());
+        EXPECT_EQ(atOnce.error(), "The geometry kernel could not cut the extrusion from the body.");
     }
     const auto atOnce = combineWithBody(kBlock, bad, CombineOperation::Cut);
     ASSERT_FALSE(atOnce.ok());

@@ -2,6 +2,7 @@
 // its check ends exactly as one checked step by step, and a good one builds the same shapes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ public:
     {
         document.noteOnBuild("on " + std::to_string(geometry::countSubShapes(before.shape, TopAbs_FACE)) +
                              " faces");
+        if (onBuild_) onBuild_();
         if (open_) {
             const TopoDS_Shape open = openBox(0, 0, 0, 30, 10, 10);
             const Handle(geometry::Deadline) deadline = new geometry::Deadline(geometry::kKernelStepLimit);
@@ -55,12 +57,15 @@ public:
                                          geometry::CombineOperation::Cut, &nameMemory("combine"));
     }
     void setOpen(bool open) { open_ = open; }
+    /// Called as each build starts.
+    void setOnBuild(std::function<void()> onBuild) { onBuild_ = std::move(onBuild); }
 
     static constexpr const char* kOpen = "The slot is open.";
 
 private:
     double x_;
     bool open_ = false;
+    std::function<void()> onBuild_;
 };
 
 constexpr int kSlots = 4;
@@ -177,6 +182,49 @@ TEST(RebuildChecks, AResultThatFailsItsCheckEndsTheHistoryThere)
             EXPECT_NEAR(volumeOf(block.body->shape().shape), 3000.0 - kSlots * kSlotVolume, 1e-6);
         }
     }
+}
+
+// Inside a scope whose owner builds everything again (opening a project), a rebuild neither opens
+// its own scope nor redoes itself: it goes on past a result that fails its check and the scope's
+// verdict tells the owner. A good history builds the same shapes as with checks at once.
+TEST(RebuildChecks, InsideAScopeThatRedoesEverythingTheChecksGoToThatScope)
+{
+    SlottedBlock atOnce;
+    ASSERT_TRUE(atOnce.rebuild(true).ok());
+    for (const int bad : {-1, 0, kSlots - 1}) {
+        SCOPED_TRACE(bad < 0 ? std::string("no open tool") : "open tool in Slot" + std::to_string(bad + 1));
+        SlottedBlock block;
+        if (bad >= 0) block.slots[static_cast<std::size_t>(bad)]->setOpen(true);
+        DeferredChecks everything(DeferredChecks::Redo::Everything);
+        ASSERT_TRUE(block.body->rebuild(block.document).ok());
+        EXPECT_EQ(everything.finish(), bad < 0);
+        if (bad >= 0) continue;
+        const auto text = geometry::writeExactBrepText(block.body->shape().shape);
+        const auto atOnceText = geometry::writeExactBrepText(atOnce.body->shape().shape);
+        ASSERT_TRUE(text && atOnceText);
+        EXPECT_EQ(text->text, atOnceText->text);
+    }
+}
+
+// A run keeps the feature results it replaced only until the checks held before each have
+// passed: a redo would then come back to that feature and write its result itself. So while the
+// last slot builds, the states the middle slots had before the run are let go of already, and
+// only the last slot's, which a failed check of the slot before could still need, is kept.
+TEST(RebuildChecks, ARunLetsGoOfTheStatesItReplacedOnceTheChecksBeforeThemPassed)
+{
+    SlottedBlock block;
+    ASSERT_TRUE(block.rebuild(false).ok());
+    std::vector<TopoDS_Shape> before;
+    for (const SlotFeature* slot : block.slots) {
+        before.push_back(block.document.recordedFeatureState(slot->name())->shape);
+    }
+    std::vector<bool> heldElsewhere;
+    block.slots.back()->setOnBuild([&] {
+        for (const TopoDS_Shape& shape : before) heldElsewhere.push_back(shape.TShape()->GetRefCount() > 1);
+    });
+    ASSERT_TRUE(block.rebuild(false).ok());
+    // The first slot's state is the base box, which the body holds anyway.
+    EXPECT_EQ(heldElsewhere, (std::vector<bool>{true, false, false, true}));
 }
 
 }  // namespace
