@@ -401,4 +401,11 @@ QString choiceWhenNotStored(const Json& stored, std::string_view key)
     return {};
 }
 
+std::optional<double> numberWhenNotStored(const Json& stored, std::string_view key)
+{
+    const std::string kind = memberText(stored, "strategy");
+    if ((kind == "trace" && key == "depth") || (kind == "drilling" && key == "dwell")) return 0.0;
+    return std::nullopt;
+}
+
 }  // namespace cad::ui

@@ -3,6 +3,7 @@
 // kind's Passes and Linking rows. Lengths are millimetres, angles degrees.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,8 @@ void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind);
 /// bores with a reamer, while a new one in the form starts at a ramp and at drilling: filled from
 /// a stored operation, the form shows what the operation does, so OK without a change keeps it.
 QString choiceWhenNotStored(const Json& stored, std::string_view key);
+/// The same for a number: a trace without a depth cuts at its curves and a dwelling cycle without
+/// a dwell drills without a pause, while a new one in the form starts at 0.5 mm and 0.5 s.
+std::optional<double> numberWhenNotStored(const Json& stored, std::string_view key);
 
 }  // namespace cad::ui

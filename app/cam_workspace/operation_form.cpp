@@ -315,6 +315,8 @@ void loadStoredOperation(FeatureForm& form, const Json& stored, OperationToolSta
     const auto setNumber = [&](const char* key) {
         if (const Json* value = findMember(stored, key); value != nullptr && value->is_number()) {
             form.setLength(key, value->get<double>());
+        } else if (const std::optional<double> computed = numberWhenNotStored(stored, key)) {
+            form.setLength(key, *computed);
         }
     };
     for (const char* key : kNonNegative) setNumber(key);

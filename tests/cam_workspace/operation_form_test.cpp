@@ -485,20 +485,21 @@ TEST_F(OperationForm, EditingSwapsTheToolpathForThePreviewAndKeepsTheToolUnlessA
     clickCancel();
 }
 
-TEST_F(OperationForm, AnOperationAClientMadeWithoutAChoiceOpensAsWhatItCuts)
+TEST_F(OperationForm, AnOperationAClientMadeWithoutAValueOpensAsWhatItCuts)
 {
     buildDrilledPart();
     saveShopLibrary();
     const std::string hole = "Box1/Extrude1.side.Circle1";
-    // Where a client names no entry or cycle the operation plunges, taps or bores, while the form
-    // starts a new one at a ramp or at drilling.
+    // Where a client names no entry, cycle, depth or dwell the operation plunges, taps, bores, cuts
+    // as deep as its offset says or drills without a pause, while the form starts a new one at a
+    // ramp, at drilling, 0.5 mm deep or with a 0.5 s dwell.
     // clang-format off
     const struct {
         const char* title;
         Json arguments;
         const char* name;
         const char* key;
-        const char* shown;
+        Json shown;
     } cases[] = {
         {"a contour plunges",
          {{"strategy", "contour"},
@@ -514,6 +515,14 @@ TEST_F(OperationForm, AnOperationAClientMadeWithoutAChoiceOpensAsWhatItCuts)
         {"a reamer bores",
          {{"strategy", "drilling"}, {"library", "shop"}, {"tool", 12}, {"rpm", 300}, {"feed", 100}, {"geometry", hole}},
          "Drilling3", "cycle", "bore"},
+        {"a trace cuts its offset below its curves",
+         {{"strategy", "trace"}, {"library", "fusion_export"}, {"tool", "1/4 flat"}, {"preset", "Aluminium"},
+          {"bottom_offset", -0.3}, {"geometry", "Box1/Box1.top"}},
+         "Trace1", "depth", 0.0},
+        {"a dwelling cycle without a dwell drills without a pause",
+         {{"strategy", "drilling"}, {"library", "fusion_export"}, {"tool", 7}, {"rpm", 3000}, {"feed", 300},
+          {"cycle", "dwell"}, {"geometry", hole}},
+         "Drilling4", "dwell", 0.0},
     };
     // clang-format on
     window().setMachineWorkspace(true);
@@ -529,7 +538,12 @@ TEST_F(OperationForm, AnOperationAClientMadeWithoutAChoiceOpensAsWhatItCuts)
         const auto* made = document().findAs<const CamOperation>(c.name);
         window().hooks().openOperationForm(QString::fromStdString(made->strategyName()), c.name);
         ASSERT_TRUE(window().isFormOpen());
-        EXPECT_EQ(form().choice(c.key).toStdString(), c.shown);
+        const bool choice = c.shown.is_string();
+        if (choice) {
+            EXPECT_EQ(form().choice(c.key).toStdString(), c.shown);
+        } else {
+            EXPECT_EQ(form().length(c.key), c.shown.get<double>());
+        }
         if (std::string(c.key) == "entry") {
             // Where a person looks: the entry row, scrolled into sight.
             unfold("Linking");
@@ -539,14 +553,18 @@ TEST_F(OperationForm, AnOperationAClientMadeWithoutAChoiceOpensAsWhatItCuts)
             form().findChild<QScrollArea*>("formScroll")->ensureWidgetVisible(plunge);
         }
         view().fitAll();
-        screenshot(("operation_form_opens_as_" + std::string(c.shown)).c_str());
+        screenshot(("operation_form_opens_as_" + std::string(c.name)).c_str());
         clickOk();
         ASSERT_EQ(executed.size(), 1u);
-        EXPECT_EQ(executed[0].string(c.key), c.shown) << executed[0].toText();
+        if (choice) {
+            EXPECT_EQ(executed[0].string(c.key), c.shown) << executed[0].toText();
+        } else {
+            EXPECT_EQ(executed[0].number(c.key), c.shown.get<double>()) << executed[0].toText();
+        }
         EXPECT_TRUE(toolpath() == before) << "OK without a change keeps the toolpath";
     }
 
-    // A stored choice opens as stored, and a new contour still starts at the ramp.
+    // A stored value opens as stored, and a new contour still starts at the ramp.
     call("edit_operation", {{"operation", "Contour1"}, {"entry", "ramp"}});
     window().hooks().openOperationForm("contour", "Contour1");
     EXPECT_EQ(form().choice("entry").toStdString(), "ramp");
