@@ -1,7 +1,8 @@
 // Opening a project as an MCP client does: open_project of one body of 100 features (a plate with
 // cuts and bosses, its built result kept in the file as a save keeps it) over the window's socket,
 // from the request to its reply, beside loadProject of the same file in the same process, in turn;
-// the aim is at most 150 ms. The view's first frame after the reply is counted apart.
+// the aim is at most 150 ms. The view's first frame after the reply is counted apart, and waited
+// for before the next turn, so that no turn's request waits behind the last turn's drawing.
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_project_open_mcp
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
@@ -75,6 +77,24 @@ bool saveBodyOf100Features(const fs::path& file)
 
 constexpr int kTurns = 8;
 
+/// Notes each paint event the view receives: the view draws its picture anew in it.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(bool& painted) : painted_(painted) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted_ = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool& painted_;
+};
+
 void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -87,8 +107,18 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
     qunsetenv("KESTRAVACAD_MCP");
     auto window = cad::bench::shownWindow();
     qputenv("KESTRAVACAD_MCP", "0");
+    // A frame counts once the view has drawn it: the window also composes the view's last picture
+    // again when only a widget over it changed.
     int frames = 0;
-    QObject::connect(window->viewport(), &QOpenGLWidget::frameSwapped, window.get(), [&frames] { ++frames; });
+    bool drawn = false;
+    PaintSpy paints(drawn);
+    window->viewport()->installEventFilter(&paints);
+    QObject::connect(window->viewport(), &QOpenGLWidget::frameSwapped, window.get(), [&frames, &drawn] {
+        if (drawn) {
+            drawn = false;
+            ++frames;
+        }
+    });
     const std::string socket = folder.filePath("s").toStdString();
     const std::string arguments = R"({"path":")" + file.string() + R"("})";
 

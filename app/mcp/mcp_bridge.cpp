@@ -26,7 +26,7 @@ namespace {
 /// window runs the request waits (posted again 50 ms later).
 void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::string>> reply,
                  std::shared_ptr<const mcp::Line> line,
-                 std::function<std::optional<std::string>(const mcp::Line&)> answer)
+                 std::function<bool(const mcp::Line&, const McpBridge::Deliver&)> answer)
 {
     if (bridge.isNull()) {
         return;
@@ -34,8 +34,16 @@ void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::s
     QMetaObject::invokeMethod(
         bridge.data(),
         [bridge, reply, line, answer] {
-            if (std::optional<std::string> text = answer(*line)) {
-                reply->set_value(std::move(*text));
+            auto delivered = std::make_shared<bool>(false);
+            const McpBridge::Deliver deliver = [reply, delivered](std::string text) {
+                if (!*delivered) {
+                    *delivered = true;
+                    reply->set_value(std::move(text));
+                }
+            };
+            if (answer(*line, deliver)) {
+                // The window gave no answer: the client hears an empty reply rather than wait.
+                deliver(std::string());
                 return;
             }
             QTimer::singleShot(50, bridge.data(), [bridge, reply, line, answer] {
@@ -71,9 +79,8 @@ McpBridge::McpBridge(mcp::McpHost& host, std::string version) : handler_(host, s
             auto reply = std::make_shared<std::promise<std::string>>();
             std::future<std::string> answer = reply->get_future();
             postRequest(self, reply, std::make_shared<const mcp::Line>(line),
-                        [self](const mcp::Line& request) -> std::optional<std::string> {
-                            return self.isNull() ? std::optional<std::string>(std::string())
-                                                 : self->answerNow(request);
+                        [self](const mcp::Line& request, const Deliver& deliver) {
+                            return self.isNull() || self->answerNow(request, deliver);
                         });
             while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
                 if (stop) {
@@ -111,27 +118,30 @@ std::string McpBridge::socketPath() const
     return server_ ? server_->path() : std::string();
 }
 
-std::optional<std::string> McpBridge::answerNow(const mcp::Line& line)
+bool McpBridge::answerNow(const mcp::Line& line, const Deliver& deliver)
 {
     // Under an open question nothing may change the document, but the client still hears why it
     // waits: a tool call is refused at once, naming the dialog; initialize, ping and tools/list
     // answer as ever.
     if (const QWidget* dialog = QApplication::activeModalWidget()) {
-        return handler_.handleLineRefusingCalls(line, dialogRefusal(*dialog).toStdString());
+        deliver(handler_.handleLineRefusingCalls(line, dialogRefusal(*dialog).toStdString()));
+        return true;
     }
     if (hooks_.busy && hooks_.busy()) {
-        return std::nullopt;
+        return false;
     }
     try {
         if (hooks_.around) {
-            return hooks_.around([this, &line] { return handler_.handleLine(line); });
+            hooks_.around([this, &line] { return handler_.handleLine(line); }, deliver);
+        } else {
+            deliver(handler_.handleLine(line));
         }
-        return handler_.handleLine(line);
     } catch (const std::exception& error) {
         qCCritical(mcpLog).noquote() << "MCP request failed:" << error.what();
-        return mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
-                                                         std::string("Internal error: ") + error.what()));
+        deliver(mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
+                                                          std::string("Internal error: ") + error.what())));
     }
+    return true;
 }
 
 }  // namespace cad::ui

@@ -39,19 +39,23 @@ public:
     /// The request handler, for adding tools of the window's own.
     mcp::RequestHandler& handler() { return handler_; }
 
+    /// Hands a reply to the client thread waiting for it; the second and later calls do nothing.
+    using Deliver = std::function<void(std::string)>;
     /// What the window adds to answering: while `busy` answers true (a command of the window is
     /// still running) a request waits and is tried again 50 ms later; `around`, when set, runs the
-    /// handler's work for one request (given as a function) and returns its reply.
+    /// handler's work for one request (`answer`) and delivers its reply, after which it may go on
+    /// with work the reply does not wait for, in the same turn of the event loop.
     struct WindowHooks {
         std::function<bool()> busy;
-        std::function<std::string(const std::function<std::string()>&)> around;
+        std::function<void(const std::function<std::string()>& answer, const Deliver& deliver)> around;
     };
     void setWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
 
 private:
-    /// Runs on the GUI thread: the reply to one line, or nothing yet while a command of the window
-    /// runs. While a modal dialog is open a tool call is refused with a text naming the dialog.
-    std::optional<std::string> answerNow(const mcp::Line& line);
+    /// Runs on the GUI thread: delivers the reply to one line and answers true, or answers false
+    /// (nothing delivered yet) while a command of the window runs. While a modal dialog is open a
+    /// tool call is refused with a text naming the dialog.
+    bool answerNow(const mcp::Line& line, const Deliver& deliver);
 
     mcp::RequestHandler handler_;
     WindowHooks hooks_;

@@ -196,6 +196,14 @@ public:
     /// Bodies added while it is set take the meshes made for them ahead (a project being opened)
     /// instead of meshing again; null for none. Not owned; it must outlive the setting.
     void setMeshesAhead(const ViewMeshesAhead* ahead) { ahead_ = ahead; }
+    /// Stops following the document: the observer operations leave the view alone until
+    /// `presentHeld`. For a presenter that shows nothing of its document, while the document takes
+    /// over a whole new content (a project being opened) that the view is to show later in one go.
+    void hold() { held_ = true; }
+    /// Ends the hold: presents every object of the document in document order, as their additions
+    /// would have, then the settings. Does nothing unless held.
+    void presentHeld();
+    bool held() const { return held_; }
 
     /// The presentations, for tests and tools.
     Handle(AIS_ColoredShape) bodyPresentation(ObjectId id) const;
@@ -322,6 +330,7 @@ private:
     PickModes pickModes_;
     ViewMeshOptions meshOptions_;
     const ViewMeshesAhead* ahead_ = nullptr;
+    bool held_ = false;
     ObjectId focus_ = 0;
     /// The current clipping planes (null when nothing clips), the plane of the section form's
     /// preview and the section it edits.

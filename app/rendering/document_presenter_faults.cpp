@@ -14,6 +14,9 @@ namespace cad::ui {
 
 void DocumentPresenter::objectAdded(const DocumentObject& object)
 {
+    if (held_) {
+        return;
+    }
     if (!contain("objectAdded", &object, [&] { addObject(object); })) {
         representAfterFault(object.id());
     }
@@ -21,6 +24,9 @@ void DocumentPresenter::objectAdded(const DocumentObject& object)
 
 void DocumentPresenter::objectRemoved(const DocumentObject& object)
 {
+    if (held_) {
+        return;
+    }
     undrawn_.erase(object.id());
     if (!contain("objectRemoved", &object, [&] { removeObject(object); })) {
         dropPresentations(object.id());
@@ -29,6 +35,9 @@ void DocumentPresenter::objectRemoved(const DocumentObject& object)
 
 void DocumentPresenter::objectChanged(const DocumentObject& object)
 {
+    if (held_) {
+        return;
+    }
     // An object a fault left undrawn is presented afresh at its next change.
     if (undrawn_.erase(object.id()) != 0) {
         representAfterFault(object.id());
@@ -41,7 +50,22 @@ void DocumentPresenter::objectChanged(const DocumentObject& object)
 
 void DocumentPresenter::settingsChanged()
 {
+    if (held_) {
+        return;
+    }
     contain("settingsChanged", nullptr, [this] { changeSettings(); });
+}
+
+void DocumentPresenter::presentHeld()
+{
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    for (const auto& object : document_.objects()) {
+        objectAdded(*object);
+    }
+    settingsChanged();
 }
 
 bool DocumentPresenter::contain(const char* operation, const DocumentObject* object,

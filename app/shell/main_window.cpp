@@ -147,11 +147,31 @@ MainWindow::MainWindow(QWidget* parent)
         mcpBridge_ = std::make_unique<McpBridge>(*mcpHost_, version.toStdString());
         McpBridge::WindowHooks hooks;
         hooks.busy = [this] { return commandRunning(); };
-        hooks.around = [this](const std::function<std::string()>& answer) {
+        hooks.around = [this](const std::function<std::string()>& answer, const McpBridge::Deliver& deliver) {
             viewport_->holdRedraws(kMcpRedrawGraceMs, kMcpRedrawHoldMs);
-            std::string reply;
-            runResponsive([&] { reply = answer(); });
-            return reply;
+            runResponsive([&] {
+                afterReply_.emplace();
+                const auto takeWaiting = [this] {
+                    std::vector<std::function<void()>> waiting = std::move(*afterReply_);
+                    afterReply_.reset();
+                    return waiting;
+                };
+                std::string reply;
+                try {
+                    reply = answer();
+                } catch (...) {
+                    for (std::function<void()>& work : takeWaiting()) {
+                        work();
+                    }
+                    throw;
+                }
+                std::vector<std::function<void()>> waiting = takeWaiting();
+                deliver(std::move(reply));
+                // What the reply did not wait for is done before any other request or event.
+                for (std::function<void()>& work : waiting) {
+                    work();
+                }
+            });
         };
         mcpBridge_->setWindowHooks(std::move(hooks));
     }
@@ -184,6 +204,15 @@ void MainWindow::runResponsive(const std::function<void()>& work)
             }
         });
     }
+}
+
+void MainWindow::runAfterReply(std::function<void()> work)
+{
+    if (afterReply_) {
+        afterReply_->push_back(std::move(work));
+        return;
+    }
+    work();
 }
 
 void MainWindow::runWhenIdle(std::function<void()> work)
@@ -260,6 +289,8 @@ void MainWindow::updateTitle()
 
 void MainWindow::resetForDocumentChange()
 {
+    // An open whose view was left for later is finished before the document changes again.
+    presentOpenedDocument();
     abandonHoleCard();
     // The edited sketch belongs to the old document.
     if (sketchSession_ != nullptr) {
@@ -296,22 +327,31 @@ QString MainWindow::openDocument(const QString& path)
     }
     // Nothing else sees the loaded document yet: its bodies are meshed for the view on a worker
     // while the old document is taken down, and the view takes the meshes over with the bodies.
-    ViewMeshesAhead ahead(*loaded.value(), presenter_->meshOptions());
+    auto ahead = std::make_unique<ViewMeshesAhead>(*loaded.value(), presenter_->meshOptions());
     resetForDocumentChange();
     // The browser's rows come and go one by one while the document is taken over: the overlays
     // are laid out once after, not for every row.
     disconnect(browser_, &ObjectBrowser::contentHeightChanged, this, &MainWindow::layoutOverlays);
     Document emptied;
     document_.adopt(emptied);
-    ahead.wait();
-    presenter_->setMeshesAhead(&ahead);
+    // The view shows the new objects once their meshes are made, all in one go.
+    presenter_->hold();
+    openedMeshes_ = std::move(ahead);
     document_.adopt(*loaded.value());
-    presenter_->setMeshesAhead(nullptr);
     connect(browser_, &ObjectBrowser::contentHeightChanged, this, &MainWindow::layoutOverlays);
     layoutOverlays();
     stack_.clear();
     currentPath_ = absolute;
     document_.setProjectPath(localFilePath(absolute).string());
+    // The document is the window's now: an MCP client hears so without waiting for the rest. Until
+    // the meshes are made nothing but the worker reads the bodies' shapes.
+    runAfterReply([this, absolute] { finishOpening(absolute); });
+    return {};
+}
+
+void MainWindow::finishOpening(const QString& absolute)
+{
+    presentOpenedDocument();
     addRecentFile(absolute);
     scheduleAutosave();
     applyUnit();
@@ -330,7 +370,20 @@ QString MainWindow::openDocument(const QString& path)
         hooks_.refreshModeBanner();
     }
     toastFirstFailedFeature();
-    return {};
+}
+
+void MainWindow::presentOpenedDocument()
+{
+    if (!presenter_->held()) {
+        return;
+    }
+    const std::unique_ptr<ViewMeshesAhead> ahead = std::move(openedMeshes_);
+    if (ahead != nullptr) {
+        ahead->wait();
+    }
+    presenter_->setMeshesAhead(ahead.get());
+    presenter_->presentHeld();
+    presenter_->setMeshesAhead(nullptr);
 }
 
 void MainWindow::openProject()

@@ -143,6 +143,9 @@ public:
     void runResponsive(const std::function<void()>& work);
     /// Whether a command run by `runResponsive` has not ended yet.
     bool commandRunning() const { return running_ != nullptr; }
+    /// Runs `work` now; while the window answers an MCP request, right after the reply has left
+    /// instead, in the same turn of the event loop, before any other request or event.
+    void runAfterReply(std::function<void()> work);
     /// Runs `work` now when no command runs; else once the running command has ended, on a later
     /// turn of the event loop (a project dropped meanwhile opens after the command, not inside it).
     void runWhenIdle(std::function<void()> work);
@@ -891,6 +894,17 @@ private:
     RunningCommand* running_ = nullptr;
     /// Set by a close asked for while a command ran.
     bool closeAfterCommand_ = false;
+    /// The rest of opening the project at `absolute` once the document is the window's: the view,
+    /// the recent files, the window's state, the log and the toasts.
+    void finishOpening(const QString& absolute);
+    /// Presents the opened document's objects with the meshes made for them; nothing when the view
+    /// does not wait for them.
+    void presentOpenedDocument();
+    /// While the window answers an MCP request: what `runAfterReply` holds back, in order.
+    std::optional<std::vector<std::function<void()>>> afterReply_;
+    /// The meshes of the opened project's bodies while the view waits to present them (the
+    /// presenter is held meanwhile); null otherwise.
+    std::unique_ptr<ViewMeshesAhead> openedMeshes_;
     /// What runWhenIdle holds back until the running command has ended, in order.
     std::vector<std::function<void()>> idleWork_;
     Hooks hooks_;

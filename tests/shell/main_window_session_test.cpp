@@ -9,12 +9,14 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -344,7 +346,10 @@ public:
     LineClient(const std::string& path, std::string line) : reply_(cad::test::sendLine(path, std::move(line)))
     {
     }
-    bool answered() { return reply_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    bool answered(std::chrono::milliseconds within = std::chrono::milliseconds(0))
+    {
+        return reply_.wait_for(within) == std::future_status::ready;
+    }
     std::string reply() { return reply_.get(); }
 
 private:
@@ -415,6 +420,64 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
     EXPECT_TRUE(QTest::qWaitFor([&] { return again.answered(); }, 10000));
     EXPECT_NE(again.reply().find("Created Sketch1."), std::string::npos);
     EXPECT_NE(window.document().findByNameExact("Sketch1"), nullptr);
+    qputenv("KESTRAVACAD_MCP", "0");
+}
+
+TEST(MainWindowBridge, AnOpenedProjectIsAnsweredBeforeTheViewDrawsItAndDrawnBeforeAnythingElseRuns)
+{
+    QTemporaryDir folder;
+    qunsetenv("KESTRAVACAD_MCP");
+    qputenv("KESTRAVACAD_MCP_PIPE", folder.filePath("s").toUtf8());
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CommandRecord box("create_box");
+    box.set("width", 30.0).set("depth", 20.0).set("height", 10.0);
+    ASSERT_TRUE(window.commandStack().run(box).ok);
+    const QString path = folder.filePath("box.ksd");
+    ASSERT_EQ(window.writeProject(path), "");
+
+    // Opened from the window: the picture the view shows of it.
+    window.newDocument();
+    ASSERT_EQ(window.openDocument(path), "");
+    const QImage openedHere = window.viewport()->grabFramebuffer();
+    window.newDocument();
+    ASSERT_EQ(window.document().findByNameExact("Box1"), nullptr);
+
+    // Opened by a client: the first time the view presents the box, the client has its reply.
+    std::unique_ptr<LineClient> open;
+    int presented = 0;
+    bool answeredFirst = false;
+    window.presenter()->setUpdateProbe([&](std::string_view operation, const DocumentObject& object) {
+        if (operation == "objectAdded" && object.name() == "Box1" && open != nullptr && presented++ == 0) {
+            answeredFirst = open->answered(std::chrono::seconds(30));
+        }
+    });
+    open = std::make_unique<LineClient>(
+        folder.filePath("s").toStdString(),
+        R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"open_project","arguments":{"path":")" +
+            path.toStdString() + R"("}}})" + "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->answered(); }, 60000));
+    // Nothing of the test ran between the reply and the view's work: the turn that replied drew too.
+    EXPECT_EQ(presented, 1);
+    EXPECT_TRUE(answeredFirst) << "the reply waited for the view";
+    window.presenter()->setUpdateProbe({});
+    const Json reply = Json::parse(open->reply());
+    EXPECT_EQ(reply["result"]["isError"], false);
+    EXPECT_EQ(reply["result"]["content"][0]["text"], "Opened " + QDir::toNativeSeparators(path).toStdString() + ".");
+    const DocumentObject* opened = window.document().findByNameExact("Box1");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(window.presenter()->bodyPresentation(opened->id()).IsNull());
+    EXPECT_FALSE(window.presenter()->held());
+    EXPECT_TRUE(window.commandStack().undoSteps().empty());
+    EXPECT_EQ(window.windowTitle(), "KestravaCAD \u2014 box");
+    const QImage openedByClient = window.viewport()->grabFramebuffer();
+    EXPECT_TRUE(openedByClient == openedHere) << "the view shows the project as an open in the window does";
+    if (const QString shots = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        openedByClient.save(shots + "/bridge_opened_by_client.png");
+    }
     qputenv("KESTRAVACAD_MCP", "0");
 }
 
