@@ -1,8 +1,10 @@
 // Opening a project as an MCP client does: open_project of one body of 100 features (a plate with
 // cuts and bosses, its built result kept in the file as a save keeps it) over the window's socket,
 // from the request to its reply, beside loadProject of the same file in the same process, in turn;
-// the aim is at most 150 ms. The view's first frame after the reply is counted apart, and waited
-// for before the next turn, so that no turn's request waits behind the last turn's drawing.
+// the aim is at most 150 ms. A request the client sends right after the reply waits for what the
+// window still does for the open (the view): the time from the open's request to that next reply is
+// counted apart. The view's first frame after the reply is counted apart too, and waited for before
+// the next turn, so that no turn's request waits behind the last turn's drawing.
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_project_open_mcp
 #include <benchmark/benchmark.h>
 
@@ -123,6 +125,7 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
     const std::string arguments = R"({"path":")" + file.string() + R"("})";
 
     std::vector<double> overMcp;
+    std::vector<double> thenNext;
     std::vector<double> toFrame;
     std::vector<double> bare;
     for (auto _ : state) {
@@ -131,6 +134,7 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
             QEventLoop loop;
             std::string reply;
             double replyMs = 0.0;
+            double nextMs = 0.0;
             const int framesBefore = frames;
             Clock::time_point sent;
             std::thread client([&] {
@@ -138,6 +142,9 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
                 sent = Clock::now();
                 reply = connection.call("open_project", arguments);
                 replyMs = msSince(sent);
+                // A client's next request waits for whatever the window still does for the open.
+                connection.call("list_materials", "{}");
+                nextMs = msSince(sent);
                 QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
             });
             loop.exec();
@@ -147,6 +154,7 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
                 return;
             }
             overMcp.push_back(replyMs);
+            thenNext.push_back(nextMs);
             if (QTest::qWaitFor([&] { return frames > framesBefore; }, 20000))
                 toFrame.push_back(msSince(sent));
 
@@ -164,6 +172,7 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
     state.counters["open_over_mcp_ms"] = overMcpMedian;
     state.counters["open_over_mcp_p90_ms"] = percentile(overMcp, 0.9);
     state.counters["aim_ms"] = 150.0;
+    state.counters["open_then_next_request_ms"] = percentile(thenNext, 0.5);
     state.counters["to_first_frame_ms"] = percentile(toFrame, 0.5);
     state.counters["bare_load_ms"] = bareMedian;
     state.counters["ratio"] = overMcpMedian / bareMedian;
