@@ -11,6 +11,7 @@
 
 #include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
+#include "core/base/plane_curves.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/entity_pins.h"
@@ -238,6 +239,10 @@ void Document::offerBuiltBodies(std::map<std::string, BuiltBody, std::less<>> bo
 Result<void> GeometryObject::runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
                                          std::vector<std::string> active)
 {
+    // Each boolean of the run lends the edges earlier ones made their curves on planes (kept once
+    // for the whole run, a body within the run shares its scope); outside a run nothing is kept.
+    std::optional<geometry::PlaneCurves> curves;
+    if (geometry::PlaneCurves::innermost() == nullptr) curves.emplace();
     // Inside a build whose owner builds everything again after a failed check (a document built
     // from a file), the checks go to that build's scope.
     DeferredChecks* open = DeferredChecks::innermost();

@@ -19,6 +19,7 @@
 
 #include "core/base/deferred_checks.h"
 #include "core/base/kernel_error.h"
+#include "core/base/plane_curves.h"
 #include "core/features/deadline.h"
 #include "core/features/face_history.h"
 #include "core/features/result_checks.h"
@@ -90,11 +91,12 @@ bool anySolidInsideOut(const TopoDS_Shape& body, const TopoDS_Shape& tool, bool 
 
 /// One kernel run under its own deadline; `timedOut` tells whether the clock passed the deadline
 /// by the time the run returned.
-/// `outward` tells whether the two shapes were found not to be inside out.
+/// `outward` tells whether the two shapes were found not to be inside out. The body's edges are
+/// lent their curves on its planes from `loan` for the run; the caller gives them back.
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const NamedShape& body, const TopoDS_Shape& tool,
                                                          CombineOperation code, double fuzzy,
                                                          std::chrono::nanoseconds limit, bool& timedOut,
-                                                         bool& outward)
+                                                         bool& outward, PlaneCurves::Loan& loan)
 {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation;
     if (code == CombineOperation::Join) {
@@ -122,6 +124,8 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const NamedShape& body,
     // The kernel's own test of the inputs, done here: a body that a boolean of shapes found so made
     // needs none. The result is the same without it when no solid is inside out.
     const bool bodyOutward = !body.outward.IsNull() && body.outward.IsSame(body.shape);
+    // Lent before the checks held for later start: they may read the same edges.
+    loan.lend(body.shape);
     // The test and the run only read the shapes they are given (the run is non-destructive), so
     // checks held for later run beside them.
     const DeferredChecks::Overlap overlap;
@@ -131,6 +135,12 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> runBoolean(const NamedShape& body,
     operation->Build(deadline->Start());
     timedOut = deadline->passed();
     return operation;
+}
+
+/// What a run made, null when it made nothing.
+TopoDS_Shape madeBy(BRepAlgoAPI_BooleanOperation& operation)
+{
+    return operation.IsDone() ? operation.Shape() : TopoDS_Shape();
 }
 
 /// Whether two different solids of the shape share a vertex: pieces that only touch.
@@ -216,12 +226,16 @@ Combination combineChecked(const NamedShape& body, const NamedShape& tool, Combi
                            NameMemory* memory)
 {
     CombineFailure failure = CombineFailure::Kernel;
+    // Made outside the guard, so that a run the kernel ends with a fault still gives its curves
+    // back. Each run's are given back before anything else reads its result.
+    PlaneCurves::Loan loan;
     Result<NamedShape> shape = guardKernel<NamedShape>(
         "The geometry kernel failed during the boolean: ", [&]() -> Result<NamedShape> {
             bool timedOut = false;
             bool outward = false;
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> first =
-                runBoolean(body, tool.shape, code, 0.0, firstRunLimit, timedOut, outward);
+                runBoolean(body, tool.shape, code, 0.0, firstRunLimit, timedOut, outward, loan);
+            loan.giveBack(madeBy(*first));
             if (!timedOut && !algorithmFailed(*first)) {
                 Outcome outcome = finish(*first, body, tool, code, outward, memory);
                 if (outcome.result.shape.ok() || !outcome.retry) {
@@ -232,7 +246,8 @@ Combination combineChecked(const NamedShape& body, const NamedShape& tool, Combi
             first.reset();
 
             std::unique_ptr<BRepAlgoAPI_BooleanOperation> second =
-                runBoolean(body, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut, outward);
+                runBoolean(body, tool.shape, code, kRetryFuzzyValue, retryLimit, timedOut, outward, loan);
+            loan.giveBack(madeBy(*second));
             if (timedOut) {
                 failure = CombineFailure::TooLong;
                 return Error{kTooLong};
@@ -242,7 +257,10 @@ Combination combineChecked(const NamedShape& body, const NamedShape& tool, Combi
             failure = outcome.result.failure;
             return std::move(outcome.result.shape);
         });
-    if (shape.ok()) failure = CombineFailure::None;
+    if (shape.ok()) {
+        failure = CombineFailure::None;
+        if (PlaneCurves* curves = PlaneCurves::innermost()) curves->noteMade(body.shape, shape->shape);
+    }
     return {std::move(shape), failure};
 }
 

@@ -1,12 +1,14 @@
 // The shared boolean step: results, names carried through, failures and the time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -15,7 +17,9 @@
 #include <TopoDS_Solid.hxx>
 
 #include "core/base/deferred_checks.h"
+#include "core/base/plane_curves.h"
 #include "core/features/boolean_step.h"
+#include "core/features/brep_text.h"
 #include "core/features/shape_info.h"
 #include "tests/features/feature_fixtures.h"
 
@@ -346,6 +350,68 @@ TEST(CombineWithBody, DeferredChecksLetTheBuildGoOnAndHoldTheVerdict)
     const auto atOnce = combineWithBody(kBlock, bad, CombineOperation::Cut);
     ASSERT_FALSE(atOnce.ok());
     EXPECT_EQ(atOnce.error(), "The geometry kernel could not cut the extrusion from the body.");
+}
+
+/// An upright cylinder of radius `r` from `z0` to `z1` around (x, y).
+TopoDS_Shape cylinder(double x, double y, double r, double z0, double z1)
+{
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z0), gp::DZ()), r, z1 - z0).Shape();
+}
+
+/// A 48 x 20 x 10 plate cut by a row of holes through it, a row of blind holes from its bottom
+/// face, a slot that splits the top edges of the first row, another hole, and a groove in the
+/// bottom that splits the blind holes' edges: each state of the history, the plate first.
+std::vector<NamedShape> cutHistory()
+{
+    std::vector<NamedShape> tools;
+    for (int i = 0; i < 5; ++i) tools.push_back(named("Through", cylinder(8.0 + 8.0 * i, 10, 2, -1, 11)));
+    for (int i = 0; i < 5; ++i) tools.push_back(named("Blind", cylinder(8.0 + 8.0 * i, 4, 1.5, 0, 6)));
+    tools.push_back(named("Slot", box(4, 9, 6, 44, 11, 11)));
+    tools.push_back(named("Late", cylinder(24, 16, 2, -1, 11)));
+    tools.push_back(named("Groove", box(4, 3.5, -1, 44, 4.5, 2)));
+    std::vector<NamedShape> states{named("Plate", box(0, 0, 0, 48, 20, 10))};
+    for (const NamedShape& tool : tools) {
+        Result<NamedShape> cut = combineWithBody(states.back(), tool, CombineOperation::Cut);
+        if (!cut.ok()) {
+            ADD_FAILURE() << cut.error();
+            break;
+        }
+        states.push_back(std::move(cut).value());
+    }
+    return states;
+}
+
+TEST(CombineWithBody, CurvesLentOnPlanesLeaveEveryStateAsTheKernelMadeIt)
+{
+    const std::vector<NamedShape> plain = cutHistory();
+    std::vector<NamedShape> lent;
+    {
+        PlaneCurves curves;
+        lent = cutHistory();
+        // The blind holes' circles on the plate's bottom face hold no curve of their own there.
+        EXPECT_EQ(curves.curvesKept(), 5u);
+    }
+    ASSERT_EQ(lent.size(), plain.size());
+    ASSERT_EQ(plain.size(), 14u);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i));
+        // Read after the whole history: the later runs gave back what they lent the earlier states.
+        const std::optional<ExactBrepText> expected = writeExactBrepText(plain[i].shape);
+        const std::optional<ExactBrepText> actual = writeExactBrepText(lent[i].shape);
+        ASSERT_TRUE(expected && actual);
+        // Compared as a whole and reported where they part: the texts run to tens of kilobytes.
+        const auto parted = std::mismatch(actual->text.begin(), actual->text.end(), expected->text.begin(),
+                                          expected->text.end());
+        EXPECT_TRUE(actual->text == expected->text)
+            << "the texts part at character " << (parted.first - actual->text.begin()) << ": \""
+            << std::string(parted.first, std::min(parted.first + 80, actual->text.end())) << "\"";
+        EXPECT_EQ(actual->flags, expected->flags);
+        ASSERT_EQ(lent[i].names.entries.size(), plain[i].names.entries.size());
+        for (std::size_t k = 0; k < plain[i].names.entries.size(); ++k) {
+            EXPECT_EQ(lent[i].names.entries[k].name, plain[i].names.entries[k].name);
+        }
+    }
+    EXPECT_NEAR(volumeOf(lent.back().shape), volumeOf(plain.back().shape), 1e-9);
 }
 
 }  // namespace
