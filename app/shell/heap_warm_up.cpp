@@ -29,6 +29,7 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes) : blockBytes_(kBlockBytes)
                 if ((offset & 0xFFFFF) == 0 && stop_.load(std::memory_order_relaxed)) return;
                 static_cast<volatile char*>(block)[offset] = 0;
             }
+            warmedBlocks_.fetch_add(1, std::memory_order_release);
         }
         finished_.store(true, std::memory_order_release);
     });
@@ -40,6 +41,13 @@ HeapWarmUp::~HeapWarmUp()
     std::free(guard_);
 }
 
+void HeapWarmUp::releaseWarmed()
+{
+    // The worker never looks at a block again once it has counted it.
+    const std::size_t warmed = std::min(warmedBlocks_.load(std::memory_order_acquire), blocks_.size());
+    for (; freedBlocks_ < warmed && freedBlocks_ + 1 < blocks_.size(); ++freedBlocks_) std::free(blocks_[freedBlocks_]);
+}
+
 void HeapWarmUp::release()
 {
     stop_.store(true, std::memory_order_relaxed);
@@ -48,10 +56,11 @@ void HeapWarmUp::release()
     // The last block, faulted in last, shrinks in place to a few bytes that stay allocated: the
     // blocks before it can then never join the free space at the heap's top, which the heap hands
     // back to the system once it passes 64 MB.
-    for (std::size_t i = 0; i + 1 < blocks_.size(); ++i) std::free(blocks_[i]);
+    for (std::size_t i = freedBlocks_; i + 1 < blocks_.size(); ++i) std::free(blocks_[i]);
     guard_ = std::realloc(blocks_.back(), 64);
     if (guard_ == nullptr) guard_ = blocks_.back();
     blocks_.clear();
+    freedBlocks_ = 0;
 }
 
 }  // namespace cad::app

@@ -26,6 +26,11 @@ public:
     /// Whether the worker has written every block.
     bool finished() const { return finished_.load(std::memory_order_acquire); }
 
+    /// Frees to the heap the blocks the worker has written so far (never the last), while it goes
+    /// on with the others: what the calling thread allocates next finds those pages present. Call
+    /// it on the thread that made this object.
+    void releaseWarmed();
+
     /// Stops the worker at the page it has reached and frees the blocks to the heap, which keeps
     /// them (all but the last, of which a few bytes stay allocated until destruction). Call it on
     /// the thread that made this object, before the first frame buffers are made.
@@ -35,6 +40,8 @@ private:
     std::vector<char*> blocks_;
     void* guard_ = nullptr;  // keeps the freed blocks from the heap's top until destruction
     std::size_t blockBytes_ = 0;
+    std::size_t freedBlocks_ = 0;  // blocks_[0, freedBlocks_) are back with the heap
+    std::atomic<std::size_t> warmedBlocks_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
     std::thread worker_;

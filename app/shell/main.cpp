@@ -60,6 +60,8 @@ int main(int argc, char** argv)
         // The one road to the report service; it outlives the window and the walk of kept reports.
         auto reportServer = cad::makeServiceServer(
             cad::reportServiceBaseUrl(), "KestravaCAD/" + QApplication::applicationVersion().toStdString());
+        // The window's widgets take their memory from the blocks the warm-up has already written.
+        firstFramesHeap.releaseWarmed();
         auto window = std::make_unique<cad::ui::MainWindow>();
         window->setReportServer(reportServer.get());
         cad::ui::restoreWindowGeometry(*window);

@@ -176,6 +176,29 @@ TEST(HeapWarmUp, BuffersMadeAfterReleaseFindTheirPagesPresent)
     EXPECT_LT(faultsOfClearedBuffer(), pages / 20);
 }
 
+TEST(HeapWarmUp, BlocksFreedWhileTheWorkerGoesOnFindTheirPagesPresentAndAreFreedOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's heap holds freed blocks back, so a new buffer never reuses them";
+#endif
+    using startup_services_test::faultsOfClearedBuffer;
+    constexpr long pages = 1392L * 828 * 4 * 4 / 4096;
+    cad::app::HeapWarmUp warmUp(std::size_t{72} << 20);
+    // Called at once it frees only what the worker has finished; afterwards every written block.
+    warmUp.releaseWarmed();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!warmUp.finished() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(warmUp.finished());
+    warmUp.releaseWarmed();
+    EXPECT_LT(faultsOfClearedBuffer(), pages / 20);
+    // The blocks already freed are not freed again (a double free would abort), nor is the guard.
+    warmUp.releaseWarmed();
+    warmUp.release();
+    EXPECT_LT(faultsOfClearedBuffer(), pages / 20);
+}
+
 TEST(HeapWarmUp, ReleasingAtOnceStopsTheWorkerAndFreesOnce)
 {
     cad::app::HeapWarmUp warmUp(std::size_t{256} << 20);
