@@ -2,7 +2,8 @@
 // own. Rebuilding the whole history after the first feature changed, rebuilding after a late
 // feature changed (in full, and from that feature on), and one extrude command (checks, test
 // build, appended feature) run and undone on that history. The rebuild after the first feature
-// changed is also timed beside the same 50 solids made and cut by the kernel's bare serial calls.
+// changed is also timed beside 50 such solids made and cut by the kernel's bare serial calls: a box
+// and cylinders, and copies of the very solids the features make.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
@@ -115,8 +117,38 @@ TopoDS_Shape rawSerialCuts(double height)
     return plate;
 }
 
+/// Copies of the solids the 50 features make as they stand (the plate first, then the hole
+/// tools), made apart from the features' own so that cutting them changes nothing of the body.
+std::vector<TopoDS_Shape> featureSolids(const Document& document, const GeometryObject& body)
+{
+    std::vector<TopoDS_Shape> solids;
+    for (const std::string& name : body.features()) {
+        const auto& feature = static_cast<const ParamFeature&>(*document.objectNamed(name));
+        const Result<geometry::NamedShape> tool = buildExtrusion(document, extrudeParamsOf(feature.params()), name);
+        if (!tool.ok()) return {};
+        solids.push_back(BRepBuilderAPI_Copy(tool->shape, Standard_True, Standard_False).Shape());
+    }
+    return solids;
+}
+
+/// The plate cut by each hole tool after the other with the kernel's bare calls, serially, with no
+/// check, merging or naming.
+TopoDS_Shape rawSerialCutsOf(const std::vector<TopoDS_Shape>& solids)
+{
+    TopoDS_Shape plate = solids.front();
+    for (std::size_t i = 1; i < solids.size(); ++i) {
+        BRepAlgoAPI_Cut cut(plate, solids[i]);
+        cut.SetRunParallel(Standard_False);
+        plate = cut.Shape();
+    }
+    return plate;
+}
+
 // The rebuild after the first feature changed (as features build now), and in the same runs the
-// kernel's bare serial cuts of the same plate: "per_raw_serial" is the ratio of the two.
+// kernel's bare serial cuts of the same plate: "per_raw_serial" is the ratio of the two, with the
+// plate and holes made as a box and cylinders. "per_raw_same_solids" is the ratio with the cuts
+// made of copies of the solids the features make (a prism of the sketched square, prisms of the
+// sketched discs), copied before the clock starts.
 void BM_RebuildAfterEditingTheFirstBesideRawSerialCuts(benchmark::State& state)
 {
     Document document;
@@ -125,6 +157,7 @@ void BM_RebuildAfterEditingTheFirstBesideRawSerialCuts(benchmark::State& state)
     bool tall = false;
     double rebuildMs = 0;
     double rawMs = 0;
+    double sameSolidsMs = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         tall = !tall;
@@ -136,11 +169,18 @@ void BM_RebuildAfterEditingTheFirstBesideRawSerialCuts(benchmark::State& state)
         start = Clock::now();
         benchmark::DoNotOptimize(rawSerialCuts(tall ? 12.0 : 10.0));
         rawMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const std::vector<TopoDS_Shape> solids = featureSolids(document, body);
+        if (solids.size() != body.features().size()) state.SkipWithError("A feature's solid could not be made.");
+        start = Clock::now();
+        benchmark::DoNotOptimize(rawSerialCutsOf(solids));
+        sameSolidsMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["rebuild_ms"] = rebuildMs / runs;
     state.counters["raw_serial_ms"] = rawMs / runs;
     state.counters["per_raw_serial"] = rebuildMs / rawMs;
+    state.counters["raw_same_solids_ms"] = sameSolidsMs / runs;
+    state.counters["per_raw_same_solids"] = rebuildMs / sameSolidsMs;
 }
 BENCHMARK(BM_RebuildAfterEditingTheFirstBesideRawSerialCuts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
