@@ -428,8 +428,8 @@ public:
 
     // ---- Sketch text and footprints ------------------------------------------------------------
 
-    /// The text style panel, made once with the window (its card opens it).
-    TextPanel* textPanel() const { return textPanel_; }
+    /// The text style panel, made with its card when either is first needed.
+    TextPanel* textPanel();
     /// The footprint library's panel and the tool that places its footprints.
     FootprintPanel* footprintPanel() const { return footprintPanel_; }
     FootprintTool* footprintTool() const { return footprintTool_; }
@@ -452,7 +452,10 @@ public:
     /// OK: add_text or edit_sketch_entity; the card closes when it succeeded.
     void acceptText();
     void closeTextPanel();
-    OverlayPanel* textCard() const;
+    OverlayPanel* textCard();
+    /// The text card and its panel, made once and placed where building them with the window
+    /// would have put them.
+    void makeTextCard();
     /// The text preview; null while there is none.
     const Handle(AIS_Shape) & textPreview() const { return textPreview_; }
     /// The Insert Footprint action: the library's footprints in their card, the placing tool active.
@@ -472,9 +475,11 @@ public:
     void applyLook(const std::string& targets);
     /// The current look on all picks at once: one command, one undo step; nothing without picks.
     void applyLookToPicks();
-    LooksPanel* looksPanel() const { return looksPanel_; }
-    LooksTool* looksTool() const { return looksTool_; }
-    OverlayPanel* looksCard() const;
+    /// The looks card's panel, paint tool and card, built when first asked for (the card is
+    /// hidden until painting starts).
+    LooksPanel* looksPanel();
+    LooksTool* looksTool();
+    OverlayPanel* looksCard();
     const std::vector<std::string>& looksPicks() const { return looksPicks_; }
     /// The modal "bodyProperties" dialog of the body the name finds; nothing for another object.
     void showBodyProperties(const std::string& name);
@@ -512,8 +517,9 @@ public:
     bool pickHistoryStep(ObjectId id);
     /// The profile references of the extrude card, joined by "; "; empty when none.
     const std::string& extrudeProfile() const { return extrudeProfile_; }
-    ExtrudePanel* extrudePanel() const { return extrudePanel_; }
-    OverlayPanel* extrudeCard() const;
+    /// The extrude card and its panel, made when either is first needed.
+    ExtrudePanel* extrudePanel();
+    OverlayPanel* extrudeCard();
     const CardPreview& extrudePreview() const { return extrudePreview_; }
     /// The Fillet (0), Chamfer (1) and Shell (2) actions: picks of the fillet tool, seeded from the
     /// view's selection; refused while a sketch is edited.
@@ -800,8 +806,12 @@ private:
     void buildLogAndHistory();
     /// The object browser in its card, wired to the window; the plane picker.
     void buildBrowser();
-    /// The looks card, its panel and paint tool, and the browser's looks and properties requests.
+    /// The browser's looks and properties requests and the looks hooks; the card itself is made
+    /// by makeLooksCard when it is first needed.
     void buildLooksCard();
+    /// The looks card, its panel and paint tool, made once and placed where building it with the
+    /// window would have put it; false once the window has ended its tools.
+    bool makeLooksCard();
     /// Stops and deletes the looks and canvas tools while the presenter and the view are there.
     void endLooksAndCanvasTools();
     /// The canvas card, its panel and calibration tool, and the canvas hooks.
@@ -1002,6 +1012,7 @@ private:
     QString pendingCanvasPicture_;
     LooksPanel* looksPanel_ = nullptr;
     LooksTool* looksTool_ = nullptr;
+    bool looksToolEnded_ = false;
     /// The objects painting started on; empty when it started from an action.
     std::vector<std::string> looksPicks_;
     CanvasPanel* canvasPanel_ = nullptr;
@@ -1015,7 +1026,11 @@ private:
     std::string editedTextEntity_;
 
     // The extrude, fillet and measure cards.
+    /// The extrude hooks; the card itself is made by makeExtrudeCard when it is first needed.
     void buildExtrudeCard();
+    /// The extrude card, its panel and preview throttle, made once and placed where building them
+    /// with the window would have put them.
+    void makeExtrudeCard();
     void buildFilletCard();
     void buildMeasureCard();
     void wireFilletTool();

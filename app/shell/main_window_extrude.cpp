@@ -63,9 +63,16 @@ std::string targetOf(const Document& document, const std::string& reference)
 
 }  // namespace
 
-OverlayPanel* MainWindow::extrudeCard() const
+OverlayPanel* MainWindow::extrudeCard()
 {
+    makeExtrudeCard();
     return static_cast<OverlayPanel*>(extrudeCard_);
+}
+
+ExtrudePanel* MainWindow::extrudePanel()
+{
+    makeExtrudeCard();
+    return extrudePanel_;
 }
 
 int MainWindow::extrudePreviewBuilds() const
@@ -75,10 +82,31 @@ int MainWindow::extrudePreviewBuilds() const
 
 void MainWindow::buildExtrudeCard()
 {
+    connect(historyPanel_, &HistoryPanel::stepClicked, this, [this](ObjectId id) { pickHistoryStep(id); });
+
+    hooks_.startExtrude = [this] { startExtrude(); };
+    hooks_.editExtrude = [this](const QString& name) { editExtrude(name.toStdString()); };
+    hooks_.refreshExtrudePreview = [this] { refreshExtrudePreview(); };
+    hooks_.closeExtrudePanel = [this] { closeExtrudePanel(); };
+    // The unit reaches the panel once it is made; whoever set the hook before keeps being called.
+    hooks_.setToolUnit = [this, previous = hooks_.setToolUnit](units::Length unit) {
+        if (previous) previous(unit);
+        if (extrudePanel_ != nullptr) extrudePanel_->setUnit(unit);
+    };
+}
+
+void MainWindow::makeExtrudeCard()
+{
+    if (extrudeCard_ != nullptr) {
+        return;
+    }
     extrudePanel_ = new ExtrudePanel();
     auto* card = new OverlayPanel(tr("Extrude"), QStringLiteral("extrude"), extrudePanel_, viewport_);
     card->hide();
+    // Where the window's construction would have left it: under the drag handle made after it.
+    card->stackUnder(dragHandle_);
     extrudeCard_ = card;
+    connect(card, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
     extrudeThrottle_ = new PreviewThrottle([this] { buildExtrudePreview(); }, this);
     connect(extrudePanel_, &ExtrudePanel::changed, this, &MainWindow::refreshExtrudePreview);
     connect(extrudePanel_, &ExtrudePanel::rowsChanged, this, [this] {
@@ -88,16 +116,6 @@ void MainWindow::buildExtrudeCard()
     });
     connect(extrudePanel_, &ExtrudePanel::accepted, this, &MainWindow::acceptExtrude);
     connect(extrudePanel_, &ExtrudePanel::cancelled, this, &MainWindow::closeExtrudePanel);
-    connect(historyPanel_, &HistoryPanel::stepClicked, this, [this](ObjectId id) { pickHistoryStep(id); });
-
-    hooks_.startExtrude = [this] { startExtrude(); };
-    hooks_.editExtrude = [this](const QString& name) { editExtrude(name.toStdString()); };
-    hooks_.refreshExtrudePreview = [this] { refreshExtrudePreview(); };
-    hooks_.closeExtrudePanel = [this] { closeExtrudePanel(); };
-    hooks_.setToolUnit = [this, previous = hooks_.setToolUnit](units::Length unit) {
-        if (previous) previous(unit);
-        extrudePanel_->setUnit(unit);
-    };
     extrudePanel_->setUnit(document_.lengthUnit());
 }
 
@@ -128,6 +146,7 @@ void MainWindow::startExtrude()
     extrudeProfile_ = sketch != nullptr ? sketch->name() : std::string();
     editedExtrude_.clear();
     const QString target = sketch != nullptr ? QString::fromStdString(targetOf(document_, sketch->name())) : QString();
+    makeExtrudeCard();
     extrudePanel_->setUnit(document_.lengthUnit());
     extrudePanel_->beginCreate(sketch != nullptr ? QString::fromStdString(sketch->name())
                                                  : tr("Profile: click a closed region, a sketch or a flat face"),
@@ -153,6 +172,7 @@ void MainWindow::editExtrude(const std::string& name)
     if (feature == nullptr) {
         return;
     }
+    makeExtrudeCard();
     // A new extrusion under way gives up its picking first.
     if (shownOnView(extrudeCard_, viewport_)) {
         closeExtrudePanel();
@@ -336,6 +356,7 @@ void MainWindow::pickProfiles(const std::string& reference)
         list = {reference};
     }
     extrudeProfile_ = joinReferences(list);
+    makeExtrudeCard();
     formCard_->picker().showPicked(list);
     const QString target = list.empty() ? QString() : QString::fromStdString(targetOf(document_, list.front()));
     QString title;

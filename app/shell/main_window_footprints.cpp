@@ -44,8 +44,6 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
 
 void MainWindow::buildSketchPanels()
 {
-    textPanel_ = new TextPanel(this);
-    textPanel_->hide();
     footprintPanel_ = new FootprintPanel(this);
     footprintPanel_->hide();
     footprintTool_ = new FootprintTool(document_, *viewport_, this);
@@ -62,10 +60,11 @@ void MainWindow::buildSketchPanels()
     });
     connect(footprintTool_, &FootprintTool::placeRequested, this, &MainWindow::placeSelectedFootprint);
     hooks_.saveSketchAsFootprint = [this](const QString& sketch) { saveSketchAsFootprint(sketch); };
-    // The unit reaches the text panel; whoever set the hook before keeps being called.
+    // The unit reaches the text panel once it is made; whoever set the hook before keeps being
+    // called.
     hooks_.setToolUnit = [this, previous = hooks_.setToolUnit](units::Length unit) {
         if (previous) previous(unit);
-        textPanel_->setUnit(unit);
+        if (textPanel_ != nullptr) textPanel_->setUnit(unit);
     };
 }
 

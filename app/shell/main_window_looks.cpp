@@ -27,29 +27,26 @@ constexpr int kComponentScope = 2;
 
 }  // namespace
 
-OverlayPanel* MainWindow::looksCard() const
+OverlayPanel* MainWindow::looksCard()
 {
+    makeLooksCard();
     return static_cast<OverlayPanel*>(looksCard_);
+}
+
+LooksPanel* MainWindow::looksPanel()
+{
+    makeLooksCard();
+    return looksPanel_;
+}
+
+LooksTool* MainWindow::looksTool()
+{
+    makeLooksCard();
+    return looksTool_;
 }
 
 void MainWindow::buildLooksCard()
 {
-    looksPanel_ = new LooksPanel();
-    auto* card = new OverlayPanel(tr("Appearance"), QStringLiteral("appearance"), looksPanel_, viewport_);
-    card->setObjectName("looksCard");
-    card->hide();
-    looksCard_ = card;
-    // The window lays its cards out again whenever one resizes (wired for every card at the end of
-    // the constructor).
-    QToolButton* close = card->addHeaderButton(QStringLiteral("close"), tr("Close (Esc)"));
-    connect(close, &QToolButton::clicked, this, &MainWindow::closeLooks);
-    looksTool_ = new LooksTool(document_, *viewport_, *presenter_, this);
-
-    connect(looksTool_, &LooksTool::paint, this, [this](const std::string& target) { applyLook(target); });
-    connect(looksPanel_, &LooksPanel::currentChanged, this, &MainWindow::applyLookToPicks);
-    connect(looksPanel_, &LooksPanel::scopeChanged, this, [this] { looksTool_->setScope(looksPanel_->scope()); });
-    connect(looksPanel_, &LooksPanel::done, this, &MainWindow::closeLooks);
-    connect(looksTool_, &LooksTool::hoverTextChanged, this, &MainWindow::showHoverText);
     connect(browser_, &ObjectBrowser::looksRequested, this, [this](ObjectId id, bool material) {
         if (const DocumentObject* object = document_.findById(id)) {
             startPainting(material, {object->name()});
@@ -72,9 +69,37 @@ void MainWindow::buildLooksCard()
     hooks_.closeLooks = [this] { closeLooks(); };
 }
 
+bool MainWindow::makeLooksCard()
+{
+    if (looksToolEnded_) {
+        return false;
+    }
+    if (looksCard_ != nullptr) {
+        return true;
+    }
+    looksPanel_ = new LooksPanel();
+    auto* card = new OverlayPanel(tr("Appearance"), QStringLiteral("appearance"), looksPanel_, viewport_);
+    card->setObjectName("looksCard");
+    card->hide();
+    // Where the window's construction would have left it: under the canvas card made after it.
+    card->stackUnder(canvasCard_);
+    looksCard_ = card;
+    connect(card, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
+    QToolButton* close = card->addHeaderButton(QStringLiteral("close"), tr("Close (Esc)"));
+    connect(close, &QToolButton::clicked, this, &MainWindow::closeLooks);
+    looksTool_ = new LooksTool(document_, *viewport_, *presenter_, this);
+
+    connect(looksTool_, &LooksTool::paint, this, [this](const std::string& target) { applyLook(target); });
+    connect(looksPanel_, &LooksPanel::currentChanged, this, &MainWindow::applyLookToPicks);
+    connect(looksPanel_, &LooksPanel::scopeChanged, this, [this] { looksTool_->setScope(looksPanel_->scope()); });
+    connect(looksPanel_, &LooksPanel::done, this, &MainWindow::closeLooks);
+    connect(looksTool_, &LooksTool::hoverTextChanged, this, &MainWindow::showHoverText);
+    return true;
+}
+
 void MainWindow::startPainting(bool material, std::vector<std::string> picks)
 {
-    if (looksTool_ == nullptr || isEditingSketch()) {
+    if (isEditingSketch() || !makeLooksCard()) {
         return;
     }
     if (hooks_.closeHolePanel) {
@@ -165,6 +190,7 @@ void MainWindow::endLooksAndCanvasTools()
         delete looksTool_;
         looksTool_ = nullptr;
     }
+    looksToolEnded_ = true;
     if (canvasCalibrateTool_ != nullptr) {
         canvasCalibrateTool_->disconnect(this);
         canvasCalibrateTool_->stop();

@@ -70,9 +70,35 @@ std::vector<gp_Pnt2d> pathPolyline(const SketchObject& sketch, const std::string
 
 }  // namespace
 
-OverlayPanel* MainWindow::textCard() const
+OverlayPanel* MainWindow::textCard()
 {
+    makeTextCard();
     return static_cast<OverlayPanel*>(textCard_);
+}
+
+TextPanel* MainWindow::textPanel()
+{
+    makeTextCard();
+    return textPanel_;
+}
+
+void MainWindow::makeTextCard()
+{
+    if (textCard_ != nullptr) {
+        return;
+    }
+    textPanel_ = new TextPanel(this);
+    textPanel_->setUnit(document_.lengthUnit());
+    auto* text = new OverlayPanel(tr("Text"), QStringLiteral("text"), textPanel_, viewport_);
+    textPanel_->show();
+    text->hide();
+    // Where the window's construction would have left it: under the footprint card made after it.
+    text->stackUnder(footprintCard_);
+    textCard_ = text;
+    connect(text, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
+    connect(textPanel_, &TextPanel::changed, this, &MainWindow::refreshTextPreview);
+    connect(textPanel_, &TextPanel::accepted, this, &MainWindow::acceptText);
+    connect(textPanel_, &TextPanel::cancelled, this, &MainWindow::closeTextPanel);
 }
 
 OverlayPanel* MainWindow::footprintCard() const
@@ -82,13 +108,6 @@ OverlayPanel* MainWindow::footprintCard() const
 
 void MainWindow::buildSketchCards()
 {
-    auto* text = new OverlayPanel(tr("Text"), QStringLiteral("text"), textPanel_, viewport_);
-    textPanel_->show();
-    text->hide();
-    textCard_ = text;
-    connect(textPanel_, &TextPanel::changed, this, &MainWindow::refreshTextPreview);
-    connect(textPanel_, &TextPanel::accepted, this, &MainWindow::acceptText);
-    connect(textPanel_, &TextPanel::cancelled, this, &MainWindow::closeTextPanel);
     connect(sketchSession_.get(), &SketchSession::textPlacementRequested, this,
             [this](const gp_Pnt2d& at) { openTextCard(at, std::string()); });
     connect(sketchSession_.get(), &SketchSession::editTextRequested, this,
@@ -114,6 +133,7 @@ void MainWindow::openTextCard(const std::optional<gp_Pnt2d>& placement, const st
         return;
     }
     closeFootprintPanel();
+    makeTextCard();
     sketch::Text style;
     if (!entityName.empty()) {
         const sketch::Entity* entity = sketch->findEntity(entityName);
