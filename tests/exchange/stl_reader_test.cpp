@@ -12,6 +12,7 @@
 
 #include "core/exchange/stl_reader.h"
 #include "tests/exchange/exchange_fixtures.h"
+#include "tests/support/plain_number.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -147,7 +148,7 @@ TEST_F(StlRead, SampleShapeHasTheVolumeNumpyStlFinds)
         "import sys\nfrom stl import mesh\nprint(repr(mesh.Mesh.from_file(sys.argv[1]).get_mass_properties()[0]))",
         {path});
     ASSERT_EQ(numpy.status, 0);
-    const double expected = std::stod(numpy.output);
+    const double expected = cad::test::plainNumber(numpy.output);
     EXPECT_NEAR(expected, 328752.589, 1e-3);
     const Result<std::vector<ExchangeBody>> shape = read(path);
     EXPECT_EQ(shape->front().name, "shape");

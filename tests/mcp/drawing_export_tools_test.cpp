@@ -10,6 +10,7 @@
 #include "tests/exchange/drawing_stand_in.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/mcp/modelling_fixture.h"
+#include "tests/support/plain_number.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -86,7 +87,8 @@ TEST_F(DrawingExportTools, SketchToDxfReadByEzdxf)
                             mm[i].first == "21" || mm[i].first == "40";
         const bool header = i > 0 && mm[i - 1].second == "$INSUNITS";
         if (length) {
-            EXPECT_NEAR(std::stod(in[i].second), std::stod(mm[i].second) / 25.4, 1e-6);
+            EXPECT_NEAR(cad::test::plainNumber(in[i].second), cad::test::plainNumber(mm[i].second) / 25.4,
+                        1e-6);
             ++compared;
         } else if (!header && i > 0 && mm[i - 1].second != "$MEASUREMENT") {
             EXPECT_EQ(in[i].second, mm[i].second);

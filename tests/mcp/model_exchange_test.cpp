@@ -35,6 +35,7 @@
 #include "core/exchange/step_labels.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/mcp/modelling_fixture.h"
+#include "tests/support/plain_number.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -271,7 +272,7 @@ TEST_F(ModelExchange, ColoursSurviveExportAndImport)
          at != std::sregex_iterator(); ++at) {
         std::array<long, 3> bytes{};
         for (int k = 0; k < 3; ++k)
-            bytes[static_cast<std::size_t>(k)] = std::lround(std::stod((*at)[k + 1]) * 255.0);
+            bytes[static_cast<std::size_t>(k)] = std::lround(cad::test::plainNumber((*at)[k + 1].str()) * 255.0);
         written.insert(bytes);
     }
     const std::map<std::string, std::array<long, 3>> named = {

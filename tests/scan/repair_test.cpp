@@ -13,6 +13,7 @@
 #include "tests/scan/fit_fixtures.h"
 #include "tests/scan/repair_fixtures.h"
 #include "tests/scan/scan_test_support.h"
+#include "tests/support/plain_number.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -379,7 +380,7 @@ print(max(far(a, b), far(b, a)))
 )",
                                      {original, halved});
     ASSERT_EQ(open3d.status, 0) << open3d.output;
-    EXPECT_LT(std::stod(open3d.output), 0.005 * 50.0) << open3d.output;
+    EXPECT_LT(cad::test::plainNumber(open3d.output), 0.005 * 50.0) << open3d.output;
 
     // Nothing below 4, at or above the count, or on a cloud.
     for (const std::uint64_t target : {3u, 20000u, 30000u}) {
