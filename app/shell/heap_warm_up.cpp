@@ -1,7 +1,10 @@
 // Faulting in heap pages on a worker thread for the first frames' buffers.
 #include "app/shell/heap_warm_up.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace cad::app {
@@ -11,6 +14,24 @@ namespace {
 /// a mapped block would be unmapped again when freed, pages and all.
 constexpr std::size_t kBlockBytes = std::size_t{24} << 20;
 constexpr std::size_t kPageBytes = 4096;
+/// The worker looks whether it should stop after each step of this many bytes.
+constexpr std::size_t kStepBytes = std::size_t{1} << 20;
+
+/// Asks the kernel to map the whole pages of [begin, begin + bytes) in one call, which costs far
+/// less than a fault for each; a kernel without that request leaves the pages to the writes.
+void mapPages(char* begin, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kPageBytes - 1) & ~std::uintptr_t{kPageBytes - 1};
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~std::uintptr_t{kPageBytes - 1};
+    if (last > first) {
+        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -25,9 +46,15 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes) : blockBytes_(kBlockBytes)
     if (blocks_.empty()) return;
     worker_ = std::thread([this] {
         for (char* block : blocks_) {
-            for (std::size_t offset = 0; offset < blockBytes_; offset += kPageBytes) {
-                if ((offset & 0xFFFFF) == 0 && stop_.load(std::memory_order_relaxed)) return;
-                static_cast<volatile char*>(block)[offset] = 0;
+            for (std::size_t step = 0; step < blockBytes_; step += kStepBytes) {
+                if (stop_.load(std::memory_order_relaxed)) return;
+                const std::size_t stepBytes = std::min(kStepBytes, blockBytes_ - step);
+                mapPages(block + step, stepBytes);
+                // Each page is still written once: on a virtual machine the hypervisor's own
+                // tables learn of a page only when it is touched.
+                for (std::size_t offset = 0; offset < stepBytes; offset += kPageBytes) {
+                    static_cast<volatile char*>(block)[step + offset] = 0;
+                }
             }
             warmedBlocks_.fetch_add(1, std::memory_order_release);
         }
