@@ -65,37 +65,57 @@ double highestMaterial(const MaterialBefore& material, Point2 from, Point2 to, d
 
 }  // namespace cam
 
-Result<cam::MaterialBefore> materialBefore(const Document& document, const CamSetup& setup,
-                                           std::string_view operation)
+MaterialBeforeInputs materialBeforeInputs(const Document& document, const CamSetup& setup,
+                                          std::string_view operation)
 {
-    Result<cam::MaterialModel> model = setupMaterial(document, setup);
-    if (!model) {
-        return Error{model.error()};
-    }
-    const std::array<double, 6> box = setup.stockInWork();
-    const cam::Point3 lower{box[0], box[1], box[2]};
-    const cam::Point3 upper{box[3], box[4], box[5]};
-    const double cell = cam::cutStockCell(lower, upper);
-    cam::MaterialBefore out{std::move(model).value(), {}};
-    out.stock = setup.output.cylinder
-                    ? cam::StockGrid::forCylinder((lower.x + upper.x) / 2.0, (lower.y + upper.y) / 2.0,
-                                                  setup.output.cylinderRadius, lower.z, upper.z, cell)
-                    : cam::StockGrid::forBox(lower, upper, cell);
+    MaterialBeforeInputs inputs;
+    inputs.part = setupPart(document, setup);
+    inputs.stockBox = setup.stockInWork();
+    inputs.cylinder = setup.output.cylinder;
+    inputs.cylinderRadius = setup.output.cylinderRadius;
     for (const CamOperation* before : operationsOfSetup(document, setup.name())) {
         if (before->name() == operation) {
             break;
         }
+        if (before->error.empty() && !before->output.stop) {
+            inputs.earlier.push_back(before->output);
+        }
+    }
+    return inputs;
+}
+
+Result<cam::MaterialBefore> materialBefore(const MaterialBeforeInputs& inputs)
+{
+    Result<cam::MaterialModel> model = setupMaterial(inputs.part);
+    if (!model) {
+        return Error{model.error()};
+    }
+    const std::array<double, 6>& box = inputs.stockBox;
+    const cam::Point3 lower{box[0], box[1], box[2]};
+    const cam::Point3 upper{box[3], box[4], box[5]};
+    const double cell = cam::cutStockCell(lower, upper);
+    cam::MaterialBefore out{std::move(model).value(), {}};
+    out.stock = inputs.cylinder
+                    ? cam::StockGrid::forCylinder((lower.x + upper.x) / 2.0, (lower.y + upper.y) / 2.0,
+                                                  inputs.cylinderRadius, lower.z, upper.z, cell)
+                    : cam::StockGrid::forBox(lower, upper, cell);
+    for (const cam::OperationOutput& before : inputs.earlier) {
         // A cell counts as cut only where the whole of it lies under the tool: the tool is taken
         // thinner by a cell's diagonal, so that no sliver the toolpath leaves between its passes
         // falls between the cells' centres.
-        if (before->error.empty() && !before->output.stop &&
-            before->output.tool.diameter > std::sqrt(2.0) * cell) {
-            cam::OperationOutput thinner = before->output;
+        if (before.tool.diameter > std::sqrt(2.0) * cell) {
+            cam::OperationOutput thinner = before;
             thinner.tool.diameter -= std::sqrt(2.0) * cell;
             out.stock.cut(thinner);
         }
     }
     return out;
+}
+
+Result<cam::MaterialBefore> materialBefore(const Document& document, const CamSetup& setup,
+                                           std::string_view operation)
+{
+    return materialBefore(materialBeforeInputs(document, setup, operation));
 }
 
 }  // namespace cad

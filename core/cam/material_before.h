@@ -2,11 +2,15 @@
 // it leave it, with the highest of either along a tool's straight travel.
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/base/result.h"
+#include "core/cam/cam_outputs.h"
 #include "core/cam/program_material.h"
 #include "core/cam/ring.h"
+#include "core/cam/setup_material.h"
 
 namespace cad {
 
@@ -32,10 +36,26 @@ double highestMaterial(const MaterialBefore& material, Point2 from, Point2 to, d
 
 }  // namespace cam
 
+/// What materialBefore reads of the document: the setup's part to mesh, its stock and the
+/// outputs of the operations that cut it first.
+struct MaterialBeforeInputs {
+    SetupPart part;
+    std::array<double, 6> stockBox{};  ///< the stock in work coordinates: lower x, y, z, upper x, y, z
+    bool cylinder = false;
+    double cylinderRadius = 0.0;
+    /// The outputs of the operations before, in document order, that cut the stock.
+    std::vector<cam::OperationOutput> earlier;
+};
+
 /// The setup's part, and its stock cut by the toolpaths of its operations before the one named
 /// `operation` in document order (by all of them when no operation has that name). Fails as
 /// setupMaterial does.
 Result<cam::MaterialBefore> materialBefore(const Document& document, const CamSetup& setup,
                                            std::string_view operation);
+/// The part of materialBefore that reads the document.
+MaterialBeforeInputs materialBeforeInputs(const Document& document, const CamSetup& setup,
+                                          std::string_view operation);
+/// The rest of materialBefore: meshing and cutting; reads nothing else.
+Result<cam::MaterialBefore> materialBefore(const MaterialBeforeInputs& inputs);
 
 }  // namespace cad

@@ -216,14 +216,51 @@ Result<EvaluatedOperation> stopOperation(const std::string& name, const Json& de
     return out;
 }
 
-Result<EvaluatedOperation> evaluate(const Document& document, const std::string& name, const Json& definition)
+/// What the generator of the strategy reads of the document besides the selection: a pocket's
+/// rest_from tool, drilling's material and the operations before it.
+void readForGenerator(const Document& document, PreparedOperation& out)
+{
+    const std::string restFrom = memberText(out.definition, "rest_from");
+    if (out.strategy == "pocket" && !restFrom.empty()) {
+        const auto* before = dynamic_cast<const CamOperation*>(document.objectNamed(restFrom));
+        if (before == nullptr) {
+            out.restDiameter = Error{"rest_from: no operation named '" + text::excerpt(restFrom) + "'."};
+        } else if (!(before->output.tool.diameter > 0.0)) {
+            out.restDiameter = Error{"rest_from: " + text::excerpt(restFrom) + " has no tool yet."};
+        } else {
+            out.restDiameter = before->output.tool.diameter;
+        }
+    }
+    if (out.strategy != "drilling") {
+        return;
+    }
+    const std::string setupName = memberText(out.definition, "setup");
+    const auto* setup = dynamic_cast<const CamSetup*>(document.objectNamed(setupName));
+    if (setup != nullptr) {
+        out.materialBefore =
+            std::make_shared<const MaterialBeforeInputs>(materialBeforeInputs(document, *setup, out.name));
+    }
+    for (const CamOperation* before : operationsOfSetup(document, setupName)) {
+        if (before->name() == out.name) {
+            break;
+        }
+        out.operationsBefore.push_back(before->name());
+    }
+}
+
+Result<PreparedOperation> prepare(const Document& document, const std::string& name, const Json& definition)
 {
     Result<const CamSetup*> setup = findSetup(document, definition);
     if (!setup.ok()) {
         return Error{setup.error()};
     }
-    const SetupOutput& setupOutput = (*setup)->output;
-    const std::string strategy = memberText(definition, "strategy");
+    PreparedOperation out;
+    out.name = name;
+    out.definition = definition;
+    out.setup = (*setup)->output;
+    const SetupOutput& setupOutput = out.setup;
+    out.strategy = memberText(definition, "strategy");
+    const std::string& strategy = out.strategy;
     const std::vector<std::string> strategies = strategyNames();
     if (std::find(strategies.begin(), strategies.end(), strategy) == strategies.end()) {
         return Error{
@@ -237,32 +274,55 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
         return Error{values.error()};
     }
     if (strategy == "stop") {
-        return stopOperation(name, definition, setupOutput);
+        Result<EvaluatedOperation> stop = stopOperation(name, definition, setupOutput);
+        if (!stop.ok()) {
+            return Error{stop.error()};
+        }
+        out.stop = std::move(stop).value();
+        return out;
     }
     Result<Tool> tool = readTool(definition, strategy);
     if (!tool.ok()) {
         return Error{tool.error()};
     }
-    Result<CuttingData> data = cuttingData(definition, *tool, setupOutput.machine, strategy);
+    out.tool = std::move(tool).value();
+    Result<CuttingData> data = cuttingData(definition, out.tool, setupOutput.machine, strategy);
     if (!data.ok()) {
         return Error{data.error()};
     }
-    StrategyRun run{document, name, definition, strategy, *tool, setupOutput, *data, data->notes, {}, {}, {}, false, {}};
-    run.feeds = {data->feed, data->plungeFeed, data->rampFeed, data->leadInFeed, data->leadOutFeed};
-    if (Result<void> cutting = checkCuttingValues(run.feeds, data->rpm, strategy == "drilling"); !cutting.ok()) {
+    out.data = std::move(data).value();
+    out.notes = out.data.notes;
+    out.feeds = {out.data.feed, out.data.plungeFeed, out.data.rampFeed, out.data.leadInFeed,
+                 out.data.leadOutFeed};
+    if (Result<void> cutting = checkCuttingValues(out.feeds, out.data.rpm, strategy == "drilling");
+        !cutting.ok()) {
         return Error{cutting.error()};
     }
     HeightRange range;
     if (Result<void> picked =
-            collectSelection(document, definition, strategy, setupOutput, run.selection, range);
+            collectSelection(document, definition, strategy, setupOutput, out.selection, range);
         !picked.ok()) {
         return Error{picked.error()};
     }
-    Result<Heights> heights = workOutHeights(definition, strategy, setupOutput, range, run.perHoleBottoms);
+    Result<Heights> heights = workOutHeights(definition, strategy, setupOutput, range, out.perHoleBottoms);
     if (!heights.ok()) {
         return Error{heights.error()};
     }
-    run.heights = *heights;
+    out.heights = *heights;
+    readForGenerator(document, out);
+    return out;
+}
+
+Result<EvaluatedOperation> finish(const PreparedOperation& prepared)
+{
+    if (prepared.stop) {
+        return *prepared.stop;
+    }
+    StrategyRun run{prepared.name,         prepared.definition,     prepared.strategy,
+                    prepared.tool,         prepared.setup,          prepared.data,
+                    prepared.restDiameter, prepared.materialBefore, prepared.operationsBefore,
+                    prepared.notes,        prepared.feeds,          prepared.heights,
+                    prepared.selection,    prepared.perHoleBottoms, {}};
     Result<Toolpath> toolpath = runStrategy(run);
     if (!toolpath.ok()) {
         return Error{toolpath.error()};
@@ -272,12 +332,12 @@ Result<EvaluatedOperation> evaluate(const Document& document, const std::string&
     }
     EvaluatedOperation out;
     OperationOutput& output = out.output;
-    output.name = name;
-    output.tool = std::move(tool).value();
-    output.rpm = data->rpm;
-    const std::string coolant = memberText(definition, "coolant", "preset");
+    output.name = prepared.name;
+    output.tool = prepared.tool;
+    output.rpm = prepared.data.rpm;
+    const std::string coolant = memberText(prepared.definition, "coolant", "preset");
     output.coolant =
-        static_cast<std::int32_t>(coolant == "preset" ? data->coolant : coolantFromText(coolant));
+        static_cast<std::int32_t>(coolant == "preset" ? prepared.data.coolant : coolantFromText(coolant));
     output.clearance = run.heights.clearance;
     output.toolpath = std::move(toolpath).value();
     output.warnings = run.notes;
@@ -389,7 +449,28 @@ Result<cam::EvaluatedOperation> evaluateCamOperation(const Document& document, c
 {
     const cam::EvaluationTimeLimit limit(geometry::kKernelStepLimit);
     return geometry::guardKernel<cam::EvaluatedOperation>(
-        "The toolpath couldn't be computed: ", [&] { return cam::evaluate(document, name, definition); });
+        "The toolpath couldn't be computed: ", [&]() -> Result<cam::EvaluatedOperation> {
+            const Result<cam::PreparedOperation> prepared = cam::prepare(document, name, definition);
+            if (!prepared.ok()) {
+                return Error{prepared.error()};
+            }
+            return cam::finish(prepared.value());
+        });
+}
+
+Result<cam::PreparedOperation> prepareCamOperation(const Document& document, const std::string& name,
+                                                   const Json& definition)
+{
+    const cam::EvaluationTimeLimit limit(geometry::kKernelStepLimit);
+    return geometry::guardKernel<cam::PreparedOperation>(
+        "The toolpath couldn't be computed: ", [&] { return cam::prepare(document, name, definition); });
+}
+
+Result<cam::EvaluatedOperation> finishCamOperation(const cam::PreparedOperation& prepared)
+{
+    const cam::EvaluationTimeLimit limit(geometry::kKernelStepLimit);
+    return geometry::guardKernel<cam::EvaluatedOperation>("The toolpath couldn't be computed: ",
+                                                          [&] { return cam::finish(prepared); });
 }
 
 }  // namespace cad

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,10 @@
 #include "core/base/json.h"
 #include "core/base/result.h"
 #include "core/cam/cam_outputs.h"
+#include "core/cam/cutting_data.h"
+#include "core/cam/material_before.h"
 #include "core/cam/selection.h"
+#include "core/cam/strategy_run.h"
 
 namespace cad {
 
@@ -26,6 +30,30 @@ struct EvaluatedOperation {
     /// The operations of the setup whose cuts the toolpath was planned around (drilling's travel
     /// over the stock they leave), in document order.
     std::vector<std::string> plannedAround;
+};
+
+/// An operation evaluated up to its generator: copies of everything the generator reads, the
+/// document's part included, so that the rest can run later and on any thread.
+struct PreparedOperation {
+    std::string name;
+    Json definition;
+    std::string strategy;
+    SetupOutput setup;
+    /// A program stop is evaluated whole while it is prepared.
+    std::optional<EvaluatedOperation> stop;
+    Tool tool;
+    CuttingData data;
+    std::vector<std::string> notes;
+    Feeds feeds;
+    Heights heights;
+    StrategySelection selection;
+    bool perHoleBottoms = false;
+    /// A pocket's `rest_from`: that operation's tool diameter (mm), or why it has none.
+    std::optional<Result<double>> restDiameter;
+    /// Drilling: what the material before the operation is worked out from; null without a setup.
+    std::shared_ptr<const MaterialBeforeInputs> materialBefore;
+    /// Drilling: the setup's operations before this one, in document order.
+    std::vector<std::string> operationsBefore;
 };
 
 /// The 11 strategy words, in the order offered.
@@ -53,5 +81,14 @@ std::optional<std::string> applyChipThinning(Feeds& feeds, const Tool& tool, dou
 /// toolpath time limit. Kernel failures become messages.
 Result<cam::EvaluatedOperation> evaluateCamOperation(const Document& document, const std::string& name,
                                                      const Json& definition);
+
+/// The part of evaluateCamOperation that reads the document: every check before the generator, and
+/// copies of what the generator reads. Fails as evaluateCamOperation does.
+Result<cam::PreparedOperation> prepareCamOperation(const Document& document, const std::string& name,
+                                                   const Json& definition);
+
+/// The rest of evaluateCamOperation: the generator, reading nothing but `prepared`, under the
+/// toolpath time limit; the two together give what evaluateCamOperation gives.
+Result<cam::EvaluatedOperation> finishCamOperation(const cam::PreparedOperation& prepared);
 
 }  // namespace cad

@@ -27,12 +27,11 @@ using cam::Point3;
 
 constexpr const char* kMeshFailed = "The part couldn't be meshed to check the program's rapids.";
 
-/// The corners of the faces' triangles of `shape`, carried by `toWork` (model to work coordinates).
-bool appendCorners(const TopoDS_Shape& shape, const gp_Trsf& toWork, double deflection,
+/// The corners of the faces' triangles of `copy` (a copy of a body's topology), carried by
+/// `toWork` (model to work coordinates).
+bool appendCorners(const TopoDS_Shape& copy, const gp_Trsf& toWork, double deflection,
                    const Handle(geometry::Deadline)& deadline, std::vector<Point3>& corners)
 {
-    // A copy, so that the body's own faces keep the triangles they are drawn with.
-    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
     IMeshTools_Parameters parameters;
     parameters.Deflection = deflection;
     parameters.Angle = 0.3;
@@ -119,29 +118,53 @@ std::vector<float> topsOverGrid(const StockGrid& grid, const std::vector<Point3>
 
 }  // namespace cam
 
-Result<cam::MaterialModel> setupMaterial(const Document& document, const CamSetup& setup)
+SetupPart setupPart(const Document& document, const CamSetup& setup)
 {
     const cam::SetupOutput& out = setup.output;
     const Point3& zero = out.workZero;
     const Point3 low{out.stockMin.x - zero.x, out.stockMin.y - zero.y, out.stockMin.z - zero.z};
     const Point3 high{out.stockMax.x - zero.x, out.stockMax.y - zero.y, out.stockMax.z - zero.z};
-    cam::MaterialModel model;
-    model.stock = out.cylinder ? cam::StockGrid::forCylinder((low.x + high.x) / 2.0, (low.y + high.y) / 2.0,
-                                                             out.cylinderRadius, low.z, high.z, 0.0)
-                               : cam::StockGrid::forBox(low, high, 0.0);
+    SetupPart part;
+    part.model.stock = out.cylinder
+                           ? cam::StockGrid::forCylinder((low.x + high.x) / 2.0, (low.y + high.y) / 2.0,
+                                                         out.cylinderRadius, low.z, high.z, 0.0)
+                           : cam::StockGrid::forBox(low, high, 0.0);
     gp_Trsf shift;
     shift.SetTranslation(gp_Vec(-zero.x, -zero.y, -zero.z));
-    const gp_Trsf toWork = shift * out.frame;
-    const double deflection = std::max(0.01, model.stock.cell / 4.0);
-    const Handle(geometry::Deadline) deadline = new geometry::Deadline(geometry::kKernelStepLimit);
-    std::vector<Point3> corners;
+    part.toWork = shift * out.frame;
+    part.deflection = std::max(0.01, part.model.stock.cell / 4.0);
     for (const std::string& name : definitionTexts(setup.params(), "bodies")) {
         const auto* body = dynamic_cast<const GeometryObject*>(document.objectNamed(name));
         if (body == nullptr || body->shape().shape.IsNull()) {
             continue;
         }
+        // A copy, so that the body's own faces keep the triangles they are drawn with.
+        const bool copied = geometry::withKernelGuard(
+            [&] {
+                part.bodies.push_back(
+                    BRepBuilderAPI_Copy(body->shape().shape, Standard_False, Standard_False).Shape());
+                return true;
+            },
+            [](const std::string&) { return false; });
+        if (!copied) {
+            part.failed = true;
+            break;
+        }
+    }
+    return part;
+}
+
+Result<cam::MaterialModel> setupMaterial(const SetupPart& part)
+{
+    if (part.failed) {
+        return Error{kMeshFailed};
+    }
+    cam::MaterialModel model = part.model;
+    const Handle(geometry::Deadline) deadline = new geometry::Deadline(geometry::kKernelStepLimit);
+    std::vector<Point3> corners;
+    for (const TopoDS_Shape& copy : part.bodies) {
         const bool meshed = geometry::withKernelGuard(
-            [&] { return appendCorners(body->shape().shape, toWork, deflection, deadline, corners); },
+            [&] { return appendCorners(copy, part.toWork, part.deflection, deadline, corners); },
             [](const std::string&) { return false; });
         if (!meshed) {
             return Error{kMeshFailed};
@@ -149,6 +172,11 @@ Result<cam::MaterialModel> setupMaterial(const Document& document, const CamSetu
     }
     model.part = cam::topsOverGrid(model.stock, corners);
     return model;
+}
+
+Result<cam::MaterialModel> setupMaterial(const Document& document, const CamSetup& setup)
+{
+    return setupMaterial(setupPart(document, setup));
 }
 
 }  // namespace cad

@@ -7,14 +7,12 @@
 
 #include "core/base/json_members.h"
 #include "core/base/text_utils.h"
-#include "core/cam/cam_objects.h"
 #include "core/cam/drilling.h"
 #include "core/cam/helix_milling.h"
 #include "core/cam/material_before.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/cam/operation_limits.h"
 #include "core/cam/pocket.h"
-#include "core/document/document.h"
 
 namespace cad::cam {
 
@@ -56,16 +54,11 @@ Result<Toolpath> pocketPath(StrategyRun& run)
     options.entry = *entry;
     options.finishWalls = memberFlag(json, "finish_walls", true);
     options.restDiameter = memberNumber(json, "rest_diameter", 0.0);
-    const std::string restFrom = memberText(json, "rest_from");
-    if (!restFrom.empty()) {
-        const auto* before = dynamic_cast<const CamOperation*>(run.document.objectNamed(restFrom));
-        if (before == nullptr) {
-            return Error{"rest_from: no operation named '" + text::excerpt(restFrom) + "'."};
+    if (run.restDiameter) {
+        if (!run.restDiameter->ok()) {
+            return Error{run.restDiameter->error()};
         }
-        if (!(before->output.tool.diameter > 0.0)) {
-            return Error{"rest_from: " + text::excerpt(restFrom) + " has no tool yet."};
-        }
-        options.restDiameter = before->output.tool.diameter;
+        options.restDiameter = run.restDiameter->value();
     }
     return pocket(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
 }
@@ -74,16 +67,10 @@ Result<Toolpath> pocketPath(StrategyRun& run)
 /// this one leave it, and the part; the stock's top everywhere when the part can't be meshed.
 MaterialHeight materialHeight(StrategyRun& run)
 {
-    const auto* setup =
-        dynamic_cast<const CamSetup*>(run.document.objectNamed(memberText(run.definition, "setup")));
-    Result<MaterialBefore> model = setup != nullptr ? materialBefore(run.document, *setup, run.operation)
-                                                    : Result<MaterialBefore>(Error{"No setup."});
-    for (const CamOperation* before : operationsOfSetup(run.document, memberText(run.definition, "setup"))) {
-        if (before->name() == run.operation) {
-            break;
-        }
-        run.plannedAround.push_back(before->name());
-    }
+    run.plannedAround.insert(run.plannedAround.end(), run.operationsBefore.begin(),
+                             run.operationsBefore.end());
+    Result<MaterialBefore> model = run.materialBefore != nullptr ? cad::materialBefore(*run.materialBefore)
+                                                                 : Result<MaterialBefore>(Error{"No setup."});
     if (!model) {
         const double stockTop = run.setup.stockMax.z - run.setup.workZero.z;
         run.notes.push_back("The part couldn't be meshed: the drill travels above the stock's top.");

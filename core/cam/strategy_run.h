@@ -2,18 +2,17 @@
 // and the selection, and its toolpath generator run.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/json.h"
 #include "core/base/result.h"
 #include "core/cam/cam_outputs.h"
+#include "core/cam/material_before.h"
 #include "core/cam/selection.h"
 #include "core/cam/strategy_inputs.h"
-
-namespace cad {
-class Document;
-}
 
 namespace cad::cam {
 
@@ -24,15 +23,21 @@ struct StrategySelection {
     std::vector<DrillHole> holes;
 };
 
-/// One operation's evaluation state on its way into the generator.
+/// One operation's evaluation state on its way into the generator; what it needs of the document
+/// was read beforehand.
 struct StrategyRun {
-    const Document& document;
     const std::string& operation;  ///< the operation's name
     const Json& definition;
     const std::string& strategy;
     const Tool& tool;
     const SetupOutput& setup;
     const CuttingData& data;
+    /// A pocket's `rest_from`: that operation's tool diameter (mm), or why it has none.
+    const std::optional<Result<double>>& restDiameter;
+    /// Drilling: what the material before the operation is worked out from; null without a setup.
+    const std::shared_ptr<const MaterialBeforeInputs>& materialBefore;
+    /// Drilling: the setup's operations before this one, in document order.
+    const std::vector<std::string>& operationsBefore;
     std::vector<std::string> notes;  ///< grows with the strategy's own notes
     Feeds feeds;
     Heights heights;  ///< drilling raises the top, retract and clearance to the holes'

@@ -141,6 +141,75 @@ TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
     EXPECT_EQ(reportOf("Drilling1")["error"], "");
 }
 
+// What the operation form's worker finishes from: everything read of the document is copied when
+// the operation is prepared, so that finished after the document has gone (its objects destroyed)
+// each operation comes out as the document stores it, notes and planned-around operations too, and
+// a failure the generator meets is still the same message.
+TEST_F(CamOperations, APreparedOperationFinishesAfterItsDocumentHasGone)
+{
+    addSetupAndPocket();
+    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
+                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
+    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
+    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    Json rest = pocketArguments();
+    rest["tool"] = 7;
+    rest["rest_from"] = "Pocket1";
+    EXPECT_EQ(ok("add_operation", rest), "Created Pocket2.");
+    Json adaptive = pocketArguments();
+    adaptive["strategy"] = "adaptive";
+    EXPECT_EQ(ok("add_operation", adaptive), "Created Adaptive1.");
+    EXPECT_EQ(ok("add_operation", {{"strategy", "drilling"},
+                                   {"library", "Shop"},
+                                   {"tool", 7},
+                                   {"cycle", "dwell"},
+                                   {"geometry", "Body1/Extrude3.side.Circle1"}}),
+              "Created Drilling1. No 'dwell' is given: the holes are drilled without a pause at the bottom.");
+    EXPECT_EQ(ok("add_operation", {{"setup", "Setup1"}, {"strategy", "stop"}, {"message", "Flip"}}),
+              "Created Stop1.");
+
+    struct Kept {
+        std::string name;
+        cam::OperationOutput stored;
+        std::vector<std::string> plannedAround;
+        Result<cam::PreparedOperation> prepared;
+    };
+    std::vector<Kept> kept;
+    const Document& document = host.document();
+    for (const char* name : {"Pocket1", "Pocket2", "Adaptive1", "Drilling1", "Stop1"}) {
+        const auto* operation = document.findAs<CamOperation>(name);
+        ASSERT_NE(operation, nullptr) << name;
+        ASSERT_EQ(operation->error, "") << name;
+        const PinnedResolution pinned(document, operation->entityPins());
+        kept.push_back({name, operation->output, operation->plannedAround,
+                        prepareCamOperation(document, name, operation->params())});
+        ASSERT_TRUE(kept.back().prepared.ok()) << name << ": " << kept.back().prepared.error();
+    }
+    EXPECT_EQ(kept[3].plannedAround, (std::vector<std::string>{"Pocket1", "Pocket2", "Adaptive1"}));
+    // Resting from an operation of no tool fails in the generator, where the message is made.
+    Json noTool = document.findAs<CamOperation>("Pocket2")->params();
+    noTool["rest_from"] = "Stop1";
+    const Result<cam::PreparedOperation> failing = prepareCamOperation(document, "Pocket3", noTool);
+    ASSERT_TRUE(failing.ok()) << failing.error();
+
+    ok("save_project", {{"path", savePath("prepared")}});
+    ok("new_project", Json::object());
+    ASSERT_EQ(host.document().findAs<CamOperation>("Pocket1"), nullptr);
+    for (const Kept& k : kept) {
+        const Result<cam::EvaluatedOperation> finished = finishCamOperation(k.prepared.value());
+        ASSERT_TRUE(finished.ok()) << k.name << ": " << finished.error();
+        EXPECT_FALSE(k.stored.toolpath.empty() && !k.stored.stop) << k.name;
+        EXPECT_TRUE(finished->output.toolpath == k.stored.toolpath) << k.name;
+        EXPECT_EQ(finished->output.warnings, k.stored.warnings) << k.name;
+        EXPECT_EQ(finished->output.stop, k.stored.stop) << k.name;
+        EXPECT_EQ(finished->output.clearance, k.stored.clearance) << k.name;
+        EXPECT_EQ(finished->plannedAround, k.plannedAround) << k.name;
+    }
+    const Result<cam::EvaluatedOperation> withoutTool = finishCamOperation(failing.value());
+    ASSERT_FALSE(withoutTool.ok());
+    EXPECT_EQ(withoutTool.error(), "rest_from: Stop1 has no tool yet.");
+}
+
 TEST_F(CamOperations, ADwellCycleWithoutADwellDrillsAsThePlainCycleAndSaysSo)
 {
     addSetupAndPocket();
