@@ -4,8 +4,9 @@
 //   stock preview and work-zero markers) beside one bare evaluateCamSetup (aim: under 100 ms and
 //   at most 2.5 times the bare);
 // - the operation form: adaptive clearing of a 300 x 200 mm pocket with a 6 mm tool, and drilling
-//   500 holes: a field changed, one refresh up to the preview built, beside the bare
-//   evaluateCamOperation (aim: under 200 ms each).
+//   500 holes: a field changed, one refresh up to the preview shown, beside the bare
+//   evaluateCamOperation (aim: under 200 ms each); and how long the refresh itself holds the window
+//   while the toolpath is worked out on the form's worker thread (held_ms, held_per_bare).
 // Run on a display: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_cam_forms
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -289,18 +292,25 @@ std::string drilledPlate()
     return name;
 }
 
-/// One refresh of the open form up to its preview built, also when the form builds it on the next
-/// turn of the event loop; ms.
-double timedRefresh()
+/// One refresh of the open form up to its preview shown, also when the form builds it on the next
+/// turn of the event loop or on its worker thread; ms. `held` gets how long the refresh itself kept
+/// the window from its event loop (ms).
+double timedRefresh(double* held = nullptr)
 {
     ui::FormCard& card = *window().formCard();
     const std::uint64_t before = card.previewRuns();
-    return bench::millisecondsOf([&] {
-        window().refreshForm();
-        for (int turn = 0; turn < 1000 && card.previewRuns() == before; ++turn) {
+    double heldMs = 0.0;
+    const double total = bench::millisecondsOf([&] {
+        heldMs = bench::millisecondsOf([&] { window().refreshForm(); });
+        QElapsedTimer waited;
+        waited.start();
+        while ((card.previewRuns() == before || card.previewComputing()) && waited.elapsed() < 120000) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (card.previewComputing()) QThread::msleep(1);
         }
     });
+    if (held != nullptr) *held = heldMs;
+    return total;
 }
 
 /// The refresh's times against the bare evaluation's in the same iterations: the benchmark's time
@@ -308,6 +318,8 @@ double timedRefresh()
 struct Beside {
     std::vector<double> refresh;
     std::vector<double> bare;
+    /// How long each refresh kept the window from its event loop; empty when not measured.
+    std::vector<double> held;
 
     void report(benchmark::State& state) const
     {
@@ -320,6 +332,12 @@ struct Beside {
         state.counters["refresh_p90_ms"] = bench::percentile(refresh, 0.9);
         state.counters["bare_ms"] = bareSum / count;
         state.counters["per_bare"] = bareSum > 0.0 ? refreshSum / bareSum : 0.0;
+        if (!held.empty()) {
+            double heldSum = 0.0;
+            for (const double ms : held) heldSum += ms;
+            state.counters["held_ms"] = heldSum / count;
+            state.counters["held_per_bare"] = bareSum > 0.0 ? heldSum / bareSum : 0.0;
+        }
     }
 };
 
@@ -394,7 +412,9 @@ void refreshOperationForm(benchmark::State& state, const std::string& operation,
     for (auto _ : state) {
         const double value = values[next++ % values.size()];
         form.setLength(QString::fromLatin1(key), value);
-        const double refresh = timedRefresh();
+        double held = 0.0;
+        const double refresh = timedRefresh(&held);
+        times.held.push_back(held);
         definition[key] = value;
         const double bare = bench::millisecondsOf([&] {
             const Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document(), operation, definition);

@@ -1,6 +1,7 @@
 // The operation form: a machining operation's tool, geometry, heights, passes and linking, with the
-// toolpath the record would make previewed in place of the operation's own; and the program-stop
-// form. OK runs add_operation, or edit_operation for an existing operation.
+// toolpath the record would make previewed in place of the operation's own (its generator run on
+// the card's worker thread); and the program-stop form. OK runs add_operation, or edit_operation
+// for an existing operation.
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -142,8 +143,10 @@ std::vector<OperationChoice> restFromChoices(const Document& document, const std
 }
 
 /// The record's arguments laid over the operation's present definition (an empty one for a new
-/// operation), evaluated, and drawn in the model; the warnings, or the failure, as the card's note.
-TopoDS_Shape previewToolpath(FormCard& card, const OperationFormState& state, const CommandRecord& record)
+/// operation) and evaluated up to its generator; the generator and the drawing in the model are
+/// left to the worker, over copies. A failure, or a setup gone, leaves no work (the failure as the
+/// card's note); the work answers the warnings, or the generator's failure, as the note.
+PreviewWork previewToolpathWork(FormCard& card, const OperationFormState& state, const CommandRecord& record)
 {
     const Document& document = card.document();
     Json definition = Json::object();
@@ -159,9 +162,9 @@ TopoDS_Shape previewToolpath(FormCard& card, const OperationFormState& state, co
         return {};
     }
     const std::string name = state.operationName.empty() ? std::string("preview") : state.operationName;
-    const Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document, name, merged.value());
-    if (!evaluated.ok()) {
-        card.formPreviewMessage = QString::fromStdString(evaluated.error());
+    Result<cam::PreparedOperation> prepared = prepareCamOperation(document, name, merged.value());
+    if (!prepared.ok()) {
+        card.formPreviewMessage = QString::fromStdString(prepared.error());
         card.formPreviewError = true;
         return {};
     }
@@ -169,12 +172,19 @@ TopoDS_Shape previewToolpath(FormCard& card, const OperationFormState& state, co
     if (setup == nullptr) {
         return {};
     }
-    QString note;
-    for (const std::string& warning : evaluated->output.warnings) {
-        note += QString::fromStdString(warning) + QLatin1Char(' ');
-    }
-    card.formPreviewMessage = note.trimmed();
-    return toolpathPreviewShape(toolpathShapes(evaluated->output.toolpath, setup->workToModel()));
+    return [inputs = std::make_shared<const cam::PreparedOperation>(std::move(prepared).value()),
+            placement = setup->workToModel()]() -> PreviewOutcome {
+        const Result<cam::EvaluatedOperation> evaluated = finishCamOperation(*inputs);
+        if (!evaluated.ok()) {
+            return {{}, QString::fromStdString(evaluated.error()), true};
+        }
+        QString note;
+        for (const std::string& warning : evaluated->output.warnings) {
+            note += QString::fromStdString(warning) + QLatin1Char(' ');
+        }
+        return {toolpathPreviewShape(toolpathShapes(evaluated->output.toolpath, placement)), note.trimmed(),
+                false};
+    };
 }
 
 // ---- The program stop ---------------------------------------------------------------------------
@@ -383,12 +393,12 @@ void openOperationForm(FormCard& card, const CamFormWindow& window, const std::s
     FormCard* shown = &card;
     FormSession session;
     session.command = [state](const FeatureForm& form) { return operationFormRecord(form, *state); };
-    session.preview = [shown, state](const FeatureForm& form) -> TopoDS_Shape {
+    session.previewWork = [shown, state](const FeatureForm& form) -> PreviewWork {
         const Result<CommandRecord> record = operationFormRecord(form, *state);
         if (!record.ok()) {
             return {};
         }
-        return previewToolpath(*shown, *state, record.value());
+        return previewToolpathWork(*shown, *state, record.value());
     };
     session.onChange = [shown, tools](FeatureForm& form) {
         updatePresetChoices(form, *tools, shown->document());

@@ -443,6 +443,11 @@ QString FeatureForm::message() const
     return message_->text();
 }
 
+bool FeatureForm::messageIsError() const
+{
+    return message_->property("error").toBool();
+}
+
 void FeatureForm::setAcceptEnabled(bool enabled)
 {
     okButton_->setEnabled(enabled);

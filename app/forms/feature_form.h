@@ -148,6 +148,8 @@ public:
     /// The message line, shown as plain text while not empty; `error` picks the error look.
     void setMessage(const QString& text, bool error);
     QString message() const;
+    /// Whether the message shown is an error.
+    bool messageIsError() const;
     void setAcceptEnabled(bool enabled);
     /// Fits the whole form into `available` pixels; the fields scroll inside (at least 120 high).
     void fitHeight(int available);

@@ -28,6 +28,8 @@ constexpr double kPreviewWireWidth = 2.5;
 constexpr int kShadedMode = 1;
 /// A preview's chordal deviation against a shown body's of the same size.
 constexpr double kPreviewCoarsening = 4.0;
+/// A preview's work computing longer than this says so in the card's message line.
+constexpr int kPreviewBusyNoteMs = 300;
 
 /// The presentation draws the mesh its shape has; a shape left unmeshed is meshed by the view.
 void meshPreviewAt(const opencascade::handle<AIS_Shape>& preview, double deviation)
@@ -61,6 +63,12 @@ FormCard::FormCard(Document& document, rendering::Viewport* viewport, DocumentPr
     card_->setObjectName(QStringLiteral("formCard"));
     card_->hide();
     picker_ = std::make_unique<ReferencePicker>(&document_, viewport_, presenter_);
+    previewWorker_ = std::make_unique<PreviewWorker>(
+        [this](std::uint64_t, PreviewOutcome outcome) { takePreviewOutcome(std::move(outcome)); });
+    previewBusy_ = new QTimer(this);
+    previewBusy_->setSingleShot(true);
+    previewBusy_->setInterval(kPreviewBusyNoteMs);
+    connect(previewBusy_, &QTimer::timeout, this, &FormCard::showPreviewBusy);
 
     connect(form_, &FeatureForm::changed, this, &FormCard::refresh);
     connect(form_, &FeatureForm::accepted, this, &FormCard::accept);
@@ -85,6 +93,8 @@ FormCard::FormCard(Document& document, rendering::Viewport* viewport, DocumentPr
 
 FormCard::~FormCard()
 {
+    // A preview's work still computing holds only its copies: it is stopped and waited for.
+    previewWorker_->stop();
     close();
     // The picker leaves the view and the presenter as it found them before they go.
     picker_.reset();
@@ -144,6 +154,9 @@ void FormCard::refresh()
         return;
     }
     ++refreshCount_;
+    // The preview's work of an earlier refresh computed what the form no longer holds.
+    previewWorker_->abandon();
+    previewBusy_->stop();
 
     QString message;
     bool error = false;
@@ -221,7 +234,26 @@ void FormCard::refresh()
         return;
     }
     previewPending_ = false;
-    if (ready && !failed && session_.preview) {
+    if (ready && !failed && session_.previewWork) {
+        ++previewRuns_;
+        PreviewWork work = guarded([&] { return session_.previewWork(*form_); },
+                                   [&](const std::string& text) {
+                                       fail(text);
+                                       return PreviewWork();
+                                   });
+        if (work && !failed) {
+            // The shown preview and its note stay until the work's outcome replaces them; an error
+            // of the form before goes at once.
+            previewWorker_->start(std::move(work));
+            previewBusy_->start();
+            if (form_->messageIsError()) {
+                form_->setMessage(QString(), false);
+            }
+            form_->setAcceptEnabled(ready);
+            viewport_->requestRedraw();
+            return;
+        }
+    } else if (ready && !failed && session_.preview) {
         ++previewRuns_;
         shape = guarded([&] { return session_.preview(*form_); }, [&](const std::string& text) {
             fail(text);
@@ -286,6 +318,29 @@ void FormCard::runPendingPreview()
     }
     showPreview(shape);
     viewport_->requestRedraw();
+}
+
+void FormCard::takePreviewOutcome(PreviewOutcome outcome)
+{
+    previewBusy_->stop();
+    if (!isOpen()) {
+        return;
+    }
+    ++previewOutcomes_;
+    if (outcome.error) {
+        outcome.shape.Nullify();
+        form_->setAcceptEnabled(false);
+    }
+    showPreview(outcome.shape);
+    form_->setMessage(outcome.note, outcome.error);
+    viewport_->requestRedraw();
+}
+
+void FormCard::showPreviewBusy()
+{
+    if (isOpen() && previewComputing() && !form_->messageIsError()) {
+        form_->setMessage(tr("Working out the preview…"), false);
+    }
 }
 
 void FormCard::showPreview(const TopoDS_Shape& shape)
@@ -381,6 +436,8 @@ void FormCard::close()
     }
     picker_->deactivate();
     previewPending_ = false;
+    previewWorker_->abandon();
+    previewBusy_->stop();
     dragHandle_->dismiss();
     dragHandleKey_.clear();
     removePreview();

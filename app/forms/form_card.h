@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <AIS_Shape.hxx>
 #include <Quantity_Color.hxx>
@@ -22,6 +23,7 @@
 
 #include "app/chrome/overlay_panel.h"
 #include "app/forms/feature_form.h"
+#include "app/forms/preview_worker.h"
 #include "core/base/json.h"
 #include "core/base/result.h"
 #include "core/commands/command_record.h"
@@ -62,6 +64,11 @@ struct FormSession {
     std::function<Result<CommandRecord>(const FeatureForm&)> command;
     /// The shape shown as preview; a null shape shows none.
     std::function<TopoDS_Shape(const FeatureForm&)> preview;
+    /// In place of `preview`, a preview in two parts: this callback reads the form and the
+    /// document at once and answers the rest of the work, which runs on a worker thread while the
+    /// window goes on; the preview shown before stays until the outcome arrives. An empty work shows
+    /// no preview, with the note the callback left.
+    std::function<PreviewWork(const FeatureForm&)> previewWork;
     /// Runs first in every refresh and may change the form.
     std::function<void(FeatureForm&)> onChange;
     std::function<std::optional<Handle>(const FeatureForm&)> handle;
@@ -167,6 +174,10 @@ public:
     std::uint64_t refreshCount() const { return refreshCount_; }
     /// Counts the runs of the open forms' `preview` callbacks.
     std::uint64_t previewRuns() const { return previewRuns_; }
+    /// Whether a preview's work computes on the worker thread, its outcome still to come.
+    bool previewComputing() const { return previewWorker_ != nullptr && previewWorker_->busy(); }
+    /// Counts the outcomes of previews' work on the worker thread taken into the card.
+    std::uint64_t previewOutcomes() const { return previewOutcomes_; }
     /// The preview presentation; null before the first preview of a form.
     const opencascade::handle<AIS_Shape>& previewPresentation() const { return preview_; }
 
@@ -183,6 +194,10 @@ private:
     void removePreview();
     /// Builds the preview put off by a refresh of a form that builds it on the next turn.
     void runPendingPreview();
+    /// Shows the outcome of the preview's work that the last refresh started.
+    void takePreviewOutcome(PreviewOutcome outcome);
+    /// The note shown while a preview's work takes longer than a moment.
+    void showPreviewBusy();
     /// Runs `work` under the command's time limit with the window painting, turning the kernel's
     /// failures into `onFailure`'s value.
     template <class Work, class OnFailure>
@@ -205,6 +220,9 @@ private:
     bool previewPending_ = false;
     std::uint64_t previewRuns_ = 0;
     std::uint64_t pendingRefresh_ = 0;
+    std::unique_ptr<PreviewWorker> previewWorker_;
+    QTimer* previewBusy_ = nullptr;
+    std::uint64_t previewOutcomes_ = 0;
 };
 
 }  // namespace cad::ui

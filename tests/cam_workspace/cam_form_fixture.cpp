@@ -3,9 +3,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include "app/chrome/overlay_panel.h"
@@ -115,6 +117,18 @@ void CamFormTest::type(const QString& label, const QString& text)
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+void CamFormTest::waitForPreview()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (card().previewComputing() && waited.elapsed() < 120000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    EXPECT_FALSE(card().previewComputing()) << "the preview did not arrive";
     QApplication::processEvents();
 }
 

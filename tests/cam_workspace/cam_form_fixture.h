@@ -38,6 +38,9 @@ protected:
     void chooseInCombo(const QString& label, const QString& text);
     /// Replaces a numeric field's text as a person types it.
     void type(const QString& label, const QString& text);
+    /// Turns the event loop until the toolpath the operation form works out on its worker thread
+    /// has arrived (two minutes at most).
+    void waitForPreview();
     QPushButton* okButton();
     void clickOk();
     void clickCancel();

@@ -1,16 +1,26 @@
 // The operation form in the window: what it says when the setup, the library or the tool is
 // missing, which tools each kind offers, the program stop made without any library, and editing,
 // where the form's preview takes the place of the operation's toolpath until OK or Cancel and an
-// operation opens as what it does, whatever the form would start a new one with.
+// operation opens as what it does, whatever the form would start a new one with; a big job's
+// preview worked out while the window goes on taking input.
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include "app/cam_workspace/cam_helpers.h"
 #include "app/cam_workspace/tool_library_dialog.h"
@@ -111,7 +121,57 @@ protected:
     {
         return !object.IsNull() && view().context()->IsDisplayed(object);
     }
+    /// A plate with an 80 x 50 mm pocket 5 mm deep, a setup over it and Adaptive1 clearing the
+    /// pocket's floor with the 1/4 flat: a toolpath that takes a while to work out (a fraction of a
+    /// second here, well within the time limit under the sanitizers).
+    void buildAdaptivePocket()
+    {
+        importFusion();
+        call("create_sketch", {{"plane", "XY"}});
+        call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 100}, {"y2", 70}});
+        call("extrude", {{"sketch", "Sketch1"}, {"distance", 20}});
+        call("create_sketch", {{"on", "Body1/Extrude1.end"}});
+        call("add_rectangle", {{"sketch", "Sketch2"}, {"x1", -40}, {"y1", -25}, {"x2", 40}, {"y2", 25}});
+        call("extrude", {{"sketch", "Sketch2"}, {"distance", -5}, {"operation", "cut"}});
+        call("set_visibility", {{"object", "Sketch2"}, {"visible", false}});
+        call("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}});
+        call("add_operation", {{"strategy", "adaptive"},
+                               {"library", "fusion_export"},
+                               {"tool", "1/4 flat"},
+                               {"preset", "Aluminium"},
+                               {"geometry", "Body1/Extrude2.end"}});
+    }
+    /// Replaces the text of the form's Wall stock field with `text`, key by key as a person types,
+    /// without a turn of the event loop.
+    void typeWallStock(const QString& text)
+    {
+        LengthEdit* wall = numberField("Wall stock");
+        ASSERT_NE(wall, nullptr);
+        wall->setFocus();
+        wall->selectAll();
+        QTest::keyClicks(wall, text);
+    }
 };
+
+/// The ends of every edge of the drawn shapes, in order: two drawings of a toolpath are the same
+/// when these are.
+std::vector<std::array<double, 3>> drawnPoints(const std::vector<TopoDS_Shape>& shapes)
+{
+    std::vector<std::array<double, 3>> points;
+    for (const TopoDS_Shape& shape : shapes) {
+        if (shape.IsNull()) continue;
+        for (TopExp_Explorer edges(shape, TopAbs_EDGE); edges.More(); edges.Next()) {
+            TopoDS_Vertex first;
+            TopoDS_Vertex last;
+            TopExp::Vertices(TopoDS::Edge(edges.Current()), first, last);
+            for (const TopoDS_Vertex& vertex : {first, last}) {
+                const gp_Pnt p = BRep_Tool::Pnt(vertex);
+                points.push_back({p.X(), p.Y(), p.Z()});
+            }
+        }
+    }
+    return points;
+}
 
 TEST_F(OperationForm, NewOperationsAreTheOperationsAddOperationMakes)
 {
@@ -247,6 +307,7 @@ TEST_F(OperationForm, NewOperationsAreTheOperationsAddOperationMakes)
              unfold("Linking");
              type("Helix angle", "5");
              // A new operation's toolpath shows before it is made.
+             waitForPreview();
              view().fitAll();
              render();
              EXPECT_TRUE(shown(card().previewPresentation()));
@@ -440,11 +501,13 @@ TEST_F(OperationForm, EditingSwapsTheToolpathForThePreviewAndKeepsTheToolUnlessA
     EXPECT_EQ(form().picks("geometry"), std::vector<std::string>{"Box1/Extrude1.side.Circle1"});
     EXPECT_EQ(comboField("Coolant")->currentText(), "The preset's");
     // The evaluation's warnings are a note, not an error: OK stays open.
+    waitForPreview();
     EXPECT_EQ(form().message(), "6.8 drill has no cutting preset: set the speed and feeds.");
     EXPECT_FALSE(messageIsError());
     EXPECT_TRUE(okButton()->isEnabled());
     unfold("Heights");
     type("Clearance", "40");
+    waitForPreview();
     render();
     EXPECT_FALSE(shown(stored)) << "the stored toolpath gives way to the preview";
     EXPECT_TRUE(shown(card().previewPresentation()));
@@ -552,6 +615,7 @@ TEST_F(OperationForm, AnOperationAClientMadeWithoutAValueOpensAsWhatItCuts)
             QApplication::processEvents();
             form().findChild<QScrollArea*>("formScroll")->ensureWidgetVisible(plunge);
         }
+        waitForPreview();
         view().fitAll();
         screenshot(("operation_form_opens_as_" + std::string(c.name)).c_str());
         clickOk();
@@ -574,6 +638,92 @@ TEST_F(OperationForm, AnOperationAClientMadeWithoutAValueOpensAsWhatItCuts)
     ASSERT_TRUE(window().isFormOpen());
     EXPECT_EQ(form().choice("entry").toStdString(), "ramp");
     clickCancel();
+}
+
+// A big job's toolpath is worked out on the card's worker thread: a change comes back to the event
+// loop at once and the window goes on turning while it computes; a change typed meanwhile
+// supersedes it, so only the last change's preview shows, and that preview is the toolpath OK
+// then makes on the window's thread. Cancel while it computes drops it.
+TEST_F(OperationForm, ABigJobsPreviewIsWorkedOutWhileTheWindowGoesOn)
+{
+    buildAdaptivePocket();
+    window().setMachineWorkspace(true);
+    const auto* adaptive = document().findAs<const CamOperation>("Adaptive1");
+    ASSERT_NE(adaptive, nullptr);
+    ASSERT_EQ(adaptive->error, "");
+    window().hooks().openOperationForm("adaptive", "Adaptive1");
+    ASSERT_TRUE(window().isFormOpen());
+    waitForPreview();
+    ASSERT_TRUE(shown(card().previewPresentation())) << form().message().toStdString();
+    executed.clear();
+
+    // The event loop's turns, counted from here on.
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+
+    // One key: back at once, with the toolpath still to come, and the loop turning until it comes.
+    std::uint64_t arrived = card().previewOutcomes();
+    typeWallStock("1");
+    EXPECT_TRUE(card().previewComputing()) << "the change waited for its toolpath";
+    EXPECT_TRUE(okButton()->isEnabled()) << "OK does not wait for the preview";
+    const int atChange = turns;
+    waitForPreview();
+    EXPECT_GE(turns - atChange, 3) << "the window's event loop stood still while the toolpath was worked out";
+    EXPECT_EQ(card().previewOutcomes(), arrived + 1);
+
+    // A second change while the first computes: only the second's preview arrives.
+    arrived = card().previewOutcomes();
+    typeWallStock("2");
+    ASSERT_TRUE(card().previewComputing());
+    typeWallStock("3");
+    waitForPreview();
+    EXPECT_EQ(card().previewOutcomes(), arrived + 1) << "the superseded preview was shown";
+    EXPECT_TRUE(form().message().isEmpty()) << form().message().toStdString();
+    view().fitAll();
+    render();
+    screenshot("operation_form_big_adaptive_preview");
+    ASSERT_TRUE(shown(card().previewPresentation()));
+    const std::vector<TopoDS_Shape> preview{card().previewPresentation()->Shape()};
+
+    // OK runs the record, whose toolpath the window's thread works out: the one previewed.
+    clickOk();
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].number("allowance"), 3.0) << executed[0].toText();
+    adaptive = document().findAs<const CamOperation>("Adaptive1");
+    ASSERT_EQ(adaptive->error, "");
+    const auto drawn = window().camPresenter()->operationShapes(adaptive->id());
+    ASSERT_FALSE(drawn[0].IsNull());
+    const auto previewPoints = drawnPoints(preview);
+    EXPECT_FALSE(previewPoints.empty());
+    EXPECT_TRUE(previewPoints ==
+                drawnPoints({drawn[0]->Shape(), drawn[1].IsNull() ? TopoDS_Shape() : drawn[1]->Shape()}))
+        << "the preview differs from the toolpath OK made";
+
+    // Cancel while a toolpath computes: the form closes at once and its toolpath never shows.
+    window().hooks().openOperationForm("adaptive", "Adaptive1");
+    waitForPreview();
+    arrived = card().previewOutcomes();
+    typeWallStock("4");
+    ASSERT_TRUE(card().previewComputing());
+    clickCancel();
+    EXPECT_FALSE(window().isFormOpen());
+    EXPECT_FALSE(card().previewComputing());
+    for (int turn = 0; turn < 50; ++turn) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(card().previewOutcomes(), arrived);
+    EXPECT_FALSE(shown(card().previewPresentation()));
+    EXPECT_TRUE(shown(drawn[0])) << "the stored toolpath is back";
+    // The form opens again with a preview of its own.
+    window().hooks().openOperationForm("adaptive", "Adaptive1");
+    waitForPreview();
+    EXPECT_EQ(card().previewOutcomes(), arrived + 1);
+    EXPECT_TRUE(shown(card().previewPresentation()));
+    clickCancel();
+    EXPECT_EQ(executed.size(), 1u);
 }
 
 }  // namespace
