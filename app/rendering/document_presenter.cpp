@@ -185,9 +185,8 @@ void DocumentPresenter::addObject(const DocumentObject& object)
                             makeSketchLayer({224, 150, 60}, Aspect_TOL_DASH),
                             makeSketchLayer({30, 200, 255}, Aspect_TOL_SOLID),
                             makeSketchLayer({178, 132, 255}, Aspect_TOL_SOLID)};
-        for (const Handle(AIS_Shape) & layer : layers) {
-            viewport_.context()->Display(layer, 0, -1, Standard_False);
-        }
+        // The layers enter the view only when shown: a hidden sketch (most of a project's, once
+        // their features consumed them) costs no presentation until someone shows it.
         rebuildSketch(layers, *sketch);
         sketches_[object.id()] = layers;
         applyFocus(object.id());
@@ -494,9 +493,13 @@ void DocumentPresenter::rebuildSketch(const SketchLayers& layers, const SketchOb
     shapes[3] = guardedShape([&] { return sketch::pointsCompound(frame, sketch.entities(), true); });
     shapes[4] = guardedShape([&] { return compoundOf(cache.edges(projected)); });
     cache.end();
+    const Handle(AIS_InteractiveContext)& context = viewport_.context();
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i]->SetShape(shapes[i]);
-        viewport_.context()->Redisplay(layers[i], Standard_False);
+        // A layer never shown has nothing to compute again; a hidden one is marked for its next showing.
+        if (context->DisplayStatus(layers[i]) != PrsMgr_DisplayStatus_None) {
+            context->Redisplay(layers[i], Standard_False);
+        }
     }
 }
 

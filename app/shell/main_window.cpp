@@ -351,8 +351,9 @@ QString MainWindow::openDocument(const QString& path)
 
 void MainWindow::finishOpening(const QString& absolute)
 {
-    presentOpenedDocument();
+    // Written while the worker still meshes the bodies: the list touches no shape.
     addRecentFile(absolute);
+    presentOpenedDocument();
     scheduleAutosave();
     applyUnit();
     updateTitle();

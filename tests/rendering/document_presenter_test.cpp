@@ -343,6 +343,30 @@ TEST_F(DocumentPresenterTest, SketchLayersDrawWhatPlainShapesDrawAndDivideOnlyWh
     run({Step{"undo", {}}, Step{"undo", {}}});
     EXPECT_EQ(layerCounts("Sketch1"), (std::vector<int>{36, 1, 1, 0, 0}));
     samePixelsAsPlainShapes("after two undos");
+
+    // Hidden, the sketch changes out of sight; shown again, it draws the curves it holds now.
+    const Step hide{"set_visibility", {{"object", sketch}, {"visible", false}}};
+    const Step show{"set_visibility", {{"object", sketch}, {"visible", true}}};
+    const Step lineWhileHidden{"add_line", {{"sketch", sketch}, {"x1", 120.0}, {"y1", 10.0}, {"x2", 130.0}, {"y2", 25.0}}};
+    run({hide, lineWhileHidden});
+    EXPECT_FALSE(drawn("Sketch1"));
+    run(show);
+    EXPECT_EQ(layerCounts("Sketch1"), (std::vector<int>{37, 1, 1, 0, 0}));
+    samePixelsAsPlainShapes("shown after a change out of sight");
+
+    // Hidden already when the view first presents it (a project being opened), then changed and
+    // shown: drawn as it is then.
+    startAgain();
+    presenter().hold();
+    run(Step{"create_sketch", {{"plane", std::string("XY")}}});
+    run(steps);
+    run(hide);
+    presenter().presentHeld();
+    EXPECT_FALSE(drawn("Sketch1"));
+    run({lineWhileHidden, show});
+    EXPECT_TRUE(drawn("Sketch1"));
+    EXPECT_EQ(layerCounts("Sketch1"), (std::vector<int>{37, 1, 1, 0, 0}));
+    samePixelsAsPlainShapes("first shown after a change out of sight");
 }
 
 TEST_F(DocumentPresenterTest, BodyWithoutShapeShowsNothingAndDoesNotFail)
