@@ -291,6 +291,9 @@ void MainWindow::resetForDocumentChange()
 {
     // An open whose view was left for later is finished before the document changes again.
     presentOpenedDocument();
+    // An open form names objects of the old document: its OK would act on whatever the new one
+    // calls the same.
+    closeForm();
     abandonHoleCard();
     // The edited sketch belongs to the old document.
     if (sketchSession_ != nullptr) {

@@ -198,6 +198,24 @@ TEST_F(MainWindowSession, SaveAndOpenRoundTripTheDocumentAndClearTheHistory)
     EXPECT_FALSE(window().presenter()->bodyPresentation(body).IsNull()) << "the opened body is shown";
 }
 
+TEST_F(MainWindowSession, ANewOrOpenedDocumentClosesTheFormOpenOnTheOldOne)
+{
+    model();
+    ASSERT_EQ(window().writeProject(file("plate.ksd")), "");
+    window().openFeatureForm("Revolve", "");
+    ASSERT_TRUE(window().isFormOpen());
+    window().newDocument();
+    EXPECT_FALSE(window().isFormOpen()) << "new document";
+
+    window().openFeatureForm("Revolve", "");
+    ASSERT_TRUE(window().isFormOpen());
+    ASSERT_EQ(window().openDocument(file("plate.ksd")), "");
+    EXPECT_FALSE(window().isFormOpen()) << "opened project";
+    // Nothing of the old form reaches the opened document.
+    window().acceptForm();
+    EXPECT_EQ(window().commandStack().undoSteps().size(), 0u);
+}
+
 TEST_F(MainWindowSession, FailedOpenAndSaveChangeNothing)
 {
     model();
