@@ -82,7 +82,6 @@ MainWindow::MainWindow(QWidget* parent)
 {
     viewport_ = new rendering::Viewport();
     presenter_ = std::make_unique<DocumentPresenter>(document_, *viewport_);
-    palette_ = new CommandPalette(this);
     hooks_.openCommandPalette = [this] { openCommandPalette(); };
     installExpressionDefaults(&document_);
     liveWindows().append(this);
@@ -255,6 +254,14 @@ MainWindow::~MainWindow()
     browserCard_ = nullptr;
     browser_ = nullptr;
     mcpHost_.reset();
+}
+
+CommandPalette* MainWindow::commandPalette()
+{
+    if (palette_ == nullptr) {
+        palette_ = new CommandPalette(this);
+    }
+    return palette_;
 }
 
 QList<MainWindow*>& MainWindow::liveWindows()

@@ -189,8 +189,8 @@ public:
     QWidget* topBar() const { return topBar_; }
     /// The button bar left of the view with the workspaces and the help links.
     Sidebar* sidebar() const { return sidebar_; }
-    /// The command search over the top of the window.
-    CommandPalette* commandPalette() const { return palette_; }
+    /// The command search over the top of the window, made when it is first opened or asked for.
+    CommandPalette* commandPalette();
     /// The one drag arrow over the view, shared by the cards and forms.
     DragHandle* dragHandle() const { return dragHandle_; }
     /// Pops up the command palette over every action of the window that has a text, except

@@ -243,7 +243,7 @@ void MainWindow::openCommandPalette()
             candidates.append(action);
         }
     }
-    palette_->popup(candidates);
+    commandPalette()->popup(candidates);
 }
 
 }  // namespace cad::ui
