@@ -31,6 +31,9 @@ private:
 PreviewWorker::PreviewWorker(std::function<void(std::uint64_t, PreviewOutcome)> deliver, QObject* parent)
     : QObject(parent), deliver_(std::move(deliver))
 {
+    // The guard's set-up gives the thread that makes it first its stack for signals: that is to
+    // be this thread, not a worker thread that ends after its preview.
+    geometry::installKernelSignals();
 }
 
 PreviewWorker::~PreviewWorker()
