@@ -155,6 +155,16 @@ long faultsOfClearedBuffer()
     return faults;
 }
 
+/// Waits up to a minute for the warm-up's worker; whether it finished.
+bool finishedWithinAMinute(const cad::app::HeapWarmUp& warmUp)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!warmUp.finished() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return warmUp.finished();
+}
+
 }  // namespace startup_services_test
 
 TEST(HeapWarmUp, BuffersMadeAfterReleaseFindTheirPagesPresent)
@@ -165,11 +175,7 @@ TEST(HeapWarmUp, BuffersMadeAfterReleaseFindTheirPagesPresent)
     using startup_services_test::faultsOfClearedBuffer;
     constexpr long pages = 1392L * 828 * 4 * 4 / 4096;
     cad::app::HeapWarmUp warmUp(std::size_t{72} << 20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!warmUp.finished() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(warmUp.finished());
+    ASSERT_TRUE(startup_services_test::finishedWithinAMinute(warmUp));
     warmUp.release();
     // Three blocks: the first two stay free with their pages, the last is kept as the guard.
     // Nearly every page was written by the worker: a few belong to the heap's own bookkeeping.
@@ -186,11 +192,7 @@ TEST(HeapWarmUp, BlocksFreedWhileTheWorkerGoesOnFindTheirPagesPresentAndAreFreed
     cad::app::HeapWarmUp warmUp(std::size_t{72} << 20);
     // Called at once it frees only what the worker has finished; afterwards every written block.
     warmUp.releaseWarmed();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!warmUp.finished() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(warmUp.finished());
+    ASSERT_TRUE(startup_services_test::finishedWithinAMinute(warmUp));
     warmUp.releaseWarmed();
     EXPECT_LT(faultsOfClearedBuffer(), pages / 20);
     // The blocks already freed are not freed again (a double free would abort), nor is the guard.
