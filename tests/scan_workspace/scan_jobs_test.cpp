@@ -86,7 +86,7 @@ TEST_F(ScanJobs, FixNormalsRunsInTheBackgroundAndIsOneUndoableCommand)
     // The window went on: the timer kept firing while the worker computed.
     EXPECT_GT(ticker.ticks, 3) << "the window stood still while the scan was repaired";
 
-    EXPECT_TRUE(toast().endsWith("'s triangles to face out.")) << toast().toStdString();
+    EXPECT_TRUE(lastToast().endsWith("'s triangles to face out.")) << lastToast().toStdString();
     ASSERT_EQ(window().commandStack().undoSteps().size(), steps + 1);
     EXPECT_EQ(window().commandStack().lastUndo()->name, "repair_scan");
     EXPECT_TRUE(window().windowActions().undo->toolTip().contains("Repair scan"))

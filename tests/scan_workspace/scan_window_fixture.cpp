@@ -95,6 +95,12 @@ QString ScanWindowTest::toast()
     return label != nullptr && label->isVisible() ? label->text() : QString();
 }
 
+QString ScanWindowTest::lastToast()
+{
+    auto* label = view().findChild<QLabel*>(QStringLiteral("toast"));
+    return label != nullptr ? label->text() : QString();
+}
+
 bool ScanWindowTest::waitForScanWork(int ms)
 {
     const bool ended = QTest::qWaitFor(

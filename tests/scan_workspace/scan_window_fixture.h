@@ -24,8 +24,12 @@ protected:
     QAction* scanAction(const char* objectName);
     /// The toast's text while it shows, else empty.
     QString toast();
-    /// Waits (up to `ms`) until no scan job is left and the finish has run.
-    bool waitForScanWork(int ms = 60000);
+    /// The text of the last toast shown, also once its time on screen has run out: what a job that
+    /// ended while the test waited said, however long the machine took to come back to the test.
+    QString lastToast();
+    /// Waits (up to `ms`) until no scan job is left and the finish has run. The default is long:
+    /// a million-triangle repair takes a minute under the sanitizers on a busy machine.
+    bool waitForScanWork(int ms = 600000);
     /// Imports the mesh over MCP from a binary STL written into the test's folder as `file`.
     void importMesh(const scan::Mesh& mesh, const std::string& file);
     /// What export_scan writes for the scan, as bytes (a file of the test's folder named `file`).
