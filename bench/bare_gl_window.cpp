@@ -14,6 +14,8 @@
 #include <QSurfaceFormat>
 #include <QTime>
 
+#include "app/shell/session_bus.h"
+
 namespace {
 
 class BareView : public QOpenGLWidget, protected QOpenGLFunctions {
@@ -31,6 +33,8 @@ protected:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // As the desktop program does: no fork to run a D-Bus launcher that is not installed.
+    cad::app::skipUnreachableSessionBus();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setDepthBufferSize(24);

@@ -2,7 +2,9 @@
 // - start-up to the first presented frame of the main window, split into the command registry,
 //   the window's construction, the OpenGL set-up and the first paint; also the real program, from
 //   its start to the first frame it logs, alone, in turn with a bare Qt OpenGL window
-//   (bench/bare_gl_window.cpp) and in turn with a baseline build;
+//   (bench/bare_gl_window.cpp), in turn with the kernel's view alone in such a window
+//   (bench/bare_kernel_view.cpp), and in turn with a baseline build; and that kernel view in
+//   turn with the bare window;
 // - 200 plates with a hole made in one undo group, to the frame that shows them, beside the same
 //   commands on a document without a window and plain AIS_ColoredShape display of the same shapes;
 // - one sketch dimension edited, to the next frame, counting the bodies and sketches the presenter
@@ -298,18 +300,24 @@ double median(std::vector<double> values)
     return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-/// This build and a baseline program started in turn (which goes first alternates), so that a
-/// busy machine slows both alike: the medians of both and their ratio, this build over the
-/// baseline. The baseline is named by the environment variable `variable`, else `fallback`:
-/// another build of the program, or the bare Qt window with one OpenGL widget beside which the
-/// program as a user starts it (serving MCP) should appear in at most 1.3 times the time.
-void BM_ProgramStartToFirstFrame_InTurn(benchmark::State& state, const char* variable, const char* fallback,
-                                        bool mcp)
+/// A program and its baseline, each named by an environment variable or else a fallback path.
+struct ProgramPair {
+    const char* variable;
+    const char* fallback;
+    const char* baselineVariable;
+    const char* baselineFallback;
+};
+
+/// The program and its baseline started in turn (which goes first alternates), so that a busy
+/// machine slows both alike: the medians of both and their ratio, the program over its baseline.
+/// `mcp` makes the desktop program serve MCP as a user starts it; the bare windows ignore it.
+void startInTurn(benchmark::State& state, const ProgramPair& pair, bool mcp)
 {
-    const QString program = programNamed("KCAD_PROGRAM", "build/app/kestravacad");
-    const QString baseline = programNamed(variable, fallback);
+    const QString program = programNamed(pair.variable, pair.fallback);
+    const QString baseline = programNamed(pair.baselineVariable, pair.baselineFallback);
     if (program.isEmpty() || baseline.isEmpty()) {
-        state.SkipWithError(("set KCAD_PROGRAM and " + std::string(variable) + " to the programs").c_str());
+        const std::string names = std::string(pair.variable) + " and " + pair.baselineVariable;
+        state.SkipWithError(("set " + names + " to the programs").c_str());
         return;
     }
     std::vector<double> these;
@@ -330,12 +338,43 @@ void BM_ProgramStartToFirstFrame_InTurn(benchmark::State& state, const char* var
     state.counters["baseline_ms"] = median(baselines);
     state.counters["ratio"] = median(baselines) > 0.0 ? median(these) / median(baselines) : 0.0;
 }
+
+/// This build in turn with a baseline named by the environment variable `variable`, else
+/// `fallback`: another build of the program; the bare Qt window with one OpenGL widget, beside
+/// which the program as a user starts it (serving MCP) should appear in at most 1.3 times the
+/// time; or the bare window in which the kernel's view draws the empty view's first picture, the
+/// floor that the kernel's viewer sets.
+void BM_ProgramStartToFirstFrame_InTurn(benchmark::State& state, const char* variable, const char* fallback,
+                                        bool mcp)
+{
+    startInTurn(state, {"KCAD_PROGRAM", "build/app/kestravacad", variable, fallback}, mcp);
+}
 BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareWindow, "KCAD_BARE_PROGRAM", "build/bench/bare_gl_window",
                   true)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareKernelView, "KCAD_BARE_KERNEL_PROGRAM",
+                  "build/bench/bare_kernel_view", true)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, Baseline, "KCAD_BASELINE_PROGRAM", "", false)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The kernel's view in a bare window in turn with the bare window alone: what the mandated
+/// viewer adds to a start before any of the program's own work.
+void BM_BareKernelViewStartToFirstFrame_InTurn(benchmark::State& state)
+{
+    startInTurn(state,
+                {"KCAD_BARE_KERNEL_PROGRAM", "build/bench/bare_kernel_view", "KCAD_BARE_PROGRAM",
+                 "build/bench/bare_gl_window"},
+                false);
+}
+BENCHMARK(BM_BareKernelViewStartToFirstFrame_InTurn)
+    ->Name("BM_BareKernelViewStartToFirstFrame_InTurn/BareWindow")
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

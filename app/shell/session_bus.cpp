@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace cad::app {
