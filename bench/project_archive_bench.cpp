@@ -315,13 +315,16 @@ struct CutPlate {
 /// "document.json" of the plate after 100 features and after 400 (the same document grown), and
 /// the opening of the 100-feature file (kept body taken) beside the bare reading of its archive
 /// and parsing of its document text in the same run. A text that grows with the features is at
-/// most four times larger at 400 (plus the plate's fixed part): "text_400_per_100".
+/// most four times larger at 400 (plus the plate's fixed part): "text_400_per_100". Opening the
+/// 400-feature file beside the 100-feature one, in turn: an open that grows with the features
+/// takes about four times as long, one that grows with their square sixteen: "open_400_per_100".
 void BM_DocumentTextOfCutPlate(benchmark::State& state)
 {
     static CutPlate plate;
     static double bytes100 = 0;
     static double bytes400 = 0;
     const fs::path file = benchFolder() / "cut-plate.ksd";
+    const fs::path file400 = benchFolder() / "cut-plate-400.ksd";
     if (bytes100 == 0) {
         plate.grow(100);
         bytes100 = static_cast<double>(documentToJsonText(plate.document).size());
@@ -331,9 +334,14 @@ void BM_DocumentTextOfCutPlate(benchmark::State& state)
         }
         plate.grow(400);
         bytes400 = static_cast<double>(documentToJsonText(plate.document).size());
+        if (!saveProject(plate.document, file400, "bench").ok()) {
+            state.SkipWithError("could not save the plate");
+            return;
+        }
     }
     double openMs = 0;
     double bareMs = 0;
+    double open400Ms = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         Result<std::unique_ptr<Document>> loaded = loadProject(file);
@@ -349,6 +357,13 @@ void BM_DocumentTextOfCutPlate(benchmark::State& state)
             if (name == "document.json") benchmark::DoNotOptimize(Json::parse(bytes.value()));
         }
         bareMs += msSince(start);
+        start = std::chrono::steady_clock::now();
+        Result<std::unique_ptr<Document>> loaded400 = loadProject(file400);
+        open400Ms += msSince(start);
+        if (!loaded400.ok()) {
+            state.SkipWithError(loaded400.error().c_str());
+            return;
+        }
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["text_100_bytes"] = bytes100;
@@ -358,6 +373,8 @@ void BM_DocumentTextOfCutPlate(benchmark::State& state)
     state.counters["open_100_ms"] = openMs / runs;
     state.counters["bare_read_and_parse_ms"] = bareMs / runs;
     state.counters["open_per_bare_read"] = openMs / bareMs;
+    state.counters["open_400_ms"] = open400Ms / runs;
+    state.counters["open_400_per_100"] = open400Ms / openMs;
 }
 BENCHMARK(BM_DocumentTextOfCutPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
