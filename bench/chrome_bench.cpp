@@ -1,6 +1,8 @@
 // The speed of the window's chrome, each beside a bare Qt baseline in the same process:
 // - the whole icon set in both variants at first use, beside bare QSvgRenderer drawing the same
 //   documents (every mode and size, and only the distinct ones the set draws);
+// - the whole set first drawn idle, as the window's first frame draws its buttons, beside the
+//   same draws rendering every colour of each icon;
 // - a cached icon, beside a QHash lookup of a ready key;
 // - the command palette's filter over 400 actions, one keystroke at a time;
 // - laying out a tool strip of 30 items for a new width, beside a QHBoxLayout of the same widgets,
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -72,6 +75,69 @@ void BM_IconSetFirstUse(benchmark::State& state)
     state.counters["icons"] = static_cast<double>(cachedIconCount());
 }
 BENCHMARK(BM_IconSetFirstUse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Draws every document of the set once, so that both benchmarks below find the heap grown and the
+/// reader's and painter's code loaded, whichever runs first.
+void warmUpEveryDocument()
+{
+    warmUp();
+    for (const QString& name : iconNames()) {
+        benchmark::DoNotOptimize(iconSvg(iconTable().value(name), Qt::white, 16, 2.0));
+    }
+}
+
+/// Every icon of the set in both variants drawn for the first time as an idle toolbar button
+/// draws it (normal mode, off, 18 logical pixels): only the idle colour is rendered, at each size.
+void BM_IconSetFirstDrawnIdle(benchmark::State& state)
+{
+    warmUpEveryDocument();
+    for (auto _ : state) {
+        for (const QString& name : iconNames()) {
+            for (const QIcon& shown : {icon(name), flatIcon(name)}) {
+                benchmark::DoNotOptimize(shown.pixmap(QSize(18, 18), 1.0, QIcon::Normal, QIcon::Off));
+            }
+        }
+    }
+    state.counters["renders"] = static_cast<double>(renderedIconCount());
+}
+BENCHMARK(BM_IconSetFirstDrawnIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The same first draws when drawing an icon rendered every distinct colour of its variant at
+/// each size, each from a fresh reader of its document.
+void BM_IconSetFirstDrawnIdleEveryColour_Baseline(benchmark::State& state)
+{
+    // The mode and state of each of the eight colours above.
+    const std::array<std::pair<QIcon::Mode, QIcon::State>, 8> modes{{{QIcon::Normal, QIcon::Off},
+                                                                     {QIcon::Active, QIcon::Off},
+                                                                     {QIcon::Normal, QIcon::On},
+                                                                     {QIcon::Active, QIcon::On},
+                                                                     {QIcon::Selected, QIcon::Off},
+                                                                     {QIcon::Selected, QIcon::On},
+                                                                     {QIcon::Disabled, QIcon::Off},
+                                                                     {QIcon::Disabled, QIcon::On}}};
+    warmUpEveryDocument();
+    for (auto _ : state) {
+        for (const QString& name : iconNames()) {
+            const QString fragment = iconTable().value(name);
+            for (const auto* colours : {&kNormalColours, &kFlatColours}) {
+                QIcon whole;
+                for (const int size : kSizes) {
+                    QHash<QRgb, QPixmap> rendered;
+                    for (std::size_t i = 0; i < colours->size(); ++i) {
+                        const QColor& colour = (*colours)[i];
+                        auto pixmap = rendered.find(colour.rgb());
+                        if (pixmap == rendered.end()) {
+                            pixmap = rendered.insert(colour.rgb(), iconSvg(fragment, colour, size, 2.0));
+                        }
+                        whole.addPixmap(pixmap.value(), modes[i].first, modes[i].second);
+                    }
+                }
+                benchmark::DoNotOptimize(whole.pixmap(QSize(18, 18), 1.0, QIcon::Normal, QIcon::Off));
+            }
+        }
+    }
+}
+BENCHMARK(BM_IconSetFirstDrawnIdleEveryColour_Baseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Every mode and state of every size: 48 documents a name.
 void BM_IconSetBareSvgEveryMode_Baseline(benchmark::State& state)

@@ -1,10 +1,14 @@
-// The named icons: rendering a fragment in the theme's colours at three sizes and every mode and
-// state when the icon is first drawn, and the cache of icons by name and variant.
+// The named icons: rendering a fragment in the theme's colours at three sizes, each colour when
+// the icon is first drawn in a mode and state of that colour, and the cache of icons by name and
+// variant.
 #include "app/chrome/icon.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -49,7 +53,7 @@ QHash<QString, QIcon>& iconCache(bool normal)
     return normal ? normalIcons : flatIcons;
 }
 
-/// How many named icons have had their pixmaps rendered in this process.
+/// How many times named icons have rendered pixmaps in this process.
 int& renderedIcons()
 {
     static int count = 0;
@@ -76,12 +80,14 @@ QString iconDocument(const QString& fragment, const QColor& colour)
         .arg(name, coloured);
 }
 
-QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double devicePixelRatio)
+namespace {
+
+/// A read document drawn as a `size` x `size` logical pixmap at `devicePixelRatio`.
+QPixmap drawnPixmap(QSvgRenderer& renderer, int size, double devicePixelRatio)
 {
     const int pixels = static_cast<int>(std::lround(size * devicePixelRatio));
     QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(iconDocument(fragment, colour).toUtf8());
     QPainter painter(&pixmap);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
     painter.end();
@@ -89,18 +95,43 @@ QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double 
     return pixmap;
 }
 
-QIcon renderedIcon(const QString& fragment, bool normal)
+}  // namespace
+
+QPixmap iconSvg(const QString& fragment, const QColor& colour, int size, double devicePixelRatio)
+{
+    QSvgRenderer renderer(iconDocument(fragment, colour).toUtf8());
+    return drawnPixmap(renderer, size, devicePixelRatio);
+}
+
+namespace {
+
+QRgb colourOf(const ModeColour& entry, bool normal)
+{
+    return normal ? entry.normal : entry.flat;
+}
+
+/// The pixmaps of `fragment` at every size for the modes and states whose colour in the variant is
+/// `only` (for all of them without it), added in the order of the whole icon; modes that share a
+/// colour share its pixmap, so each colour is rendered once per size.
+QIcon renderedModes(const QString& fragment, bool normal, std::optional<QRgb> only)
 {
     const double ratio = renderRatio();
+    // Each colour's document is read once and drawn at every size.
+    std::map<QRgb, std::unique_ptr<QSvgRenderer>> documents;
     QIcon made;
     for (const int size : kSizes) {
-        // Modes that share a colour share its pixmap: each colour is rendered once per size.
         QHash<QRgb, QPixmap> rendered;
         for (const ModeColour& entry : kModes) {
-            const QRgb colour = normal ? entry.normal : entry.flat;
+            const QRgb colour = colourOf(entry, normal);
+            if (only && colour != *only) continue;
             auto pixmap = rendered.find(colour);
             if (pixmap == rendered.end()) {
-                pixmap = rendered.insert(colour, iconSvg(fragment, QColor::fromRgb(colour), size, ratio));
+                std::unique_ptr<QSvgRenderer>& document = documents[colour];
+                if (!document) {
+                    document = std::make_unique<QSvgRenderer>(
+                        iconDocument(fragment, QColor::fromRgb(colour)).toUtf8());
+                }
+                pixmap = rendered.insert(colour, drawnPixmap(*document, size, ratio));
             }
             made.addPixmap(pixmap.value(), entry.mode, entry.state);
         }
@@ -108,6 +139,26 @@ QIcon renderedIcon(const QString& fragment, bool normal)
     return made;
 }
 
+/// The part of a named icon that holds a mode and state: the place in `kModes` of the first entry
+/// with the same colour in the variant.
+int colourPart(QIcon::Mode mode, QIcon::State state, bool normal)
+{
+    const auto entry = std::find_if(kModes.begin(), kModes.end(), [&](const ModeColour& each) {
+        return each.mode == mode && each.state == state;
+    });
+    if (entry == kModes.end()) return -1;
+    const auto first = std::find_if(kModes.begin(), kModes.end(), [&](const ModeColour& each) {
+        return colourOf(each, normal) == colourOf(*entry, normal);
+    });
+    return static_cast<int>(first - kModes.begin());
+}
+
+}  // namespace
+
+QIcon renderedIcon(const QString& fragment, bool normal)
+{
+    return renderedModes(fragment, normal, std::nullopt);
+}
 
 QIcon renderIcon(const QString& name, bool normal)
 {
@@ -119,12 +170,16 @@ QIcon renderIcon(const QString& name, bool normal)
     if (fragment == iconTable().constEnd()) {
         return {};
     }
-    // Rendered the first time anything draws it: building the window's actions, menus and hidden
-    // panels costs no drawing.
-    const QIcon made = deferredIcon([fragment = fragment.value(), normal] {
-        ++renderedIcons();
-        return renderedIcon(fragment, normal);
-    });
+    // Rendered the first time anything draws it, one colour at a time: building the window's
+    // actions, menus and hidden panels costs no drawing, and a button shown in one state renders
+    // only that state's colour.
+    const QIcon made = deferredIcon(
+        [normal](QIcon::Mode mode, QIcon::State state) { return colourPart(mode, state, normal); },
+        [fragment = fragment.value(), normal](int part) {
+            ++renderedIcons();
+            if (part < 0) return renderedIcon(fragment, normal);
+            return renderedModes(fragment, normal, colourOf(kModes[static_cast<std::size_t>(part)], normal));
+        });
     cache.insert(name, made);
     return made;
 }

@@ -12,8 +12,9 @@
 namespace cad::ui {
 
 /// The normal variant: checked buttons and selected items in the accent green; null for a name
-/// the set does not hold. Made once per name, then served from the cache; its pixmaps are
-/// rendered when it is first drawn or asked for a pixmap or size.
+/// the set does not hold. Made once per name, then served from the cache; the pixmaps of each of
+/// its colours are rendered when it is first drawn or asked for a pixmap or size in a mode and
+/// state of that colour.
 QIcon icon(const QString& name);
 /// The flat variant, which never uses the accent (the object browser's rows).
 QIcon flatIcon(const QString& name);
@@ -35,7 +36,8 @@ const QHash<QString, QString>& iconTable();
 const QStringList& iconNames();
 /// How many icons the cache holds (both variants counted).
 qsizetype cachedIconCount();
-/// How many icons have had their pixmaps rendered in this process.
+/// How many times named icons have rendered pixmaps in this process: once for each colour of an
+/// icon first drawn or asked for, or once for a whole icon.
 int renderedIconCount();
 
 }  // namespace cad::ui

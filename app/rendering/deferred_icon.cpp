@@ -1,6 +1,7 @@
-// The icon engine behind icons made when they are first drawn.
+// The icon engine behind icons made when they are first drawn, whole or in parts.
 #include "app/rendering/deferred_icon.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -10,14 +11,20 @@
 namespace cad::ui {
 namespace {
 
+/// The part that stands for the whole icon.
+constexpr int kWhole = -1;
+
 class DeferredIconEngine : public QIconEngine {
 public:
-    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+    DeferredIconEngine(std::function<int(QIcon::Mode, QIcon::State)> partOf, std::function<QIcon(int)> make)
+        : partOf_(std::move(partOf)), make_(std::move(make))
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         // The rectangle is already aligned to the actual size, so centring it again keeps it.
-        made().paint(painter, rect, Qt::AlignCenter, mode, state);
+        made(mode, state).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -28,22 +35,22 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return made().pixmap(size, 1.0, mode, state);
+        return made(mode, state).pixmap(size, 1.0, mode, state);
     }
 
     void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
     {
-        made().addPixmap(pixmap, mode, state);
+        whole().addPixmap(pixmap, mode, state);
     }
 
     void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        made().addFile(fileName, size, mode, state);
+        whole().addFile(fileName, size, mode, state);
     }
 
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        return made().availableSizes(mode, state);
+        return made(mode, state).availableSizes(mode, state);
     }
 
     bool isNull() override { return false; }
@@ -55,21 +62,41 @@ public:
 private:
     DeferredIconEngine(const DeferredIconEngine& other) = default;
 
-    QIcon& made()
+    QIcon& whole()
     {
-        if (!made_) made_ = make_();
-        return *made_;
+        if (!whole_) {
+            whole_ = make_(kWhole);
+            parts_.clear();
+        }
+        return *whole_;
     }
 
-    std::function<QIcon()> make_;
-    std::optional<QIcon> made_;
+    QIcon& made(QIcon::Mode mode, QIcon::State state)
+    {
+        const int part = whole_ ? kWhole : partOf_(mode, state);
+        if (part == kWhole) return whole();
+        auto found = parts_.find(part);
+        if (found == parts_.end()) found = parts_.emplace(part, make_(part)).first;
+        return found->second;
+    }
+
+    std::function<int(QIcon::Mode, QIcon::State)> partOf_;
+    std::function<QIcon(int)> make_;
+    std::map<int, QIcon> parts_;
+    std::optional<QIcon> whole_;
 };
 
 }  // namespace
 
 QIcon deferredIcon(std::function<QIcon()> make)
 {
-    return QIcon(new DeferredIconEngine(std::move(make)));
+    return deferredIcon([](QIcon::Mode, QIcon::State) { return kWhole; },
+                        [make = std::move(make)](int) { return make(); });
+}
+
+QIcon deferredIcon(std::function<int(QIcon::Mode, QIcon::State)> partOf, std::function<QIcon(int)> make)
+{
+    return QIcon(new DeferredIconEngine(std::move(partOf), std::move(make)));
 }
 
 }  // namespace cad::ui

@@ -12,4 +12,12 @@ namespace cad::ui {
 /// the one the made icon gives. A copy of the icon made before it was drawn makes its own.
 QIcon deferredIcon(std::function<QIcon()> make);
 
+/// The same, made in parts: `partOf` names the part (0 or more) that holds the pixmaps of a mode
+/// and state, and `make(part)` gives the whole icon's pixmaps of every mode and state of that part,
+/// the first time anything draws the icon in one of them or asks for their pixmaps or sizes, so
+/// a button drawn only as it is never renders the pixmaps of its other modes. `make(-1)` gives the
+/// whole icon, made when a pixmap or file is added. Every answer is the one the whole icon gives,
+/// as long as the whole icon holds pixmaps for every mode and state.
+QIcon deferredIcon(std::function<int(QIcon::Mode, QIcon::State)> partOf, std::function<QIcon(int)> make);
+
 }  // namespace cad::ui

@@ -1,11 +1,13 @@
 // Tests of the icon set on a real display: its names, the drawings given verbatim, every document
 // read by outside readers (xmllint, rsvg-convert) and drawn alike by both, the colours of the
-// modes and variants, the fixed colours, the pixel density and the cache.
+// modes and variants, the fixed colours, the pixel density, the cache, and icons made a part at a
+// time.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QStringList>
 
 #include "app/chrome/icon.h"
+#include "app/rendering/deferred_icon.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui {
@@ -415,9 +418,11 @@ TEST(IconSet, ADeferredIconAnswersAsTheRenderedPixmapsDo)
 {
     // Qt's own pixmap icon, holding the same pixmaps, is the oracle for every size, ratio, mode
     // and state a widget can ask for: pixmaps, actual sizes, available sizes and painting.
+    // Every mode and state, each colour first asked in a different one.
     const std::pair<QIcon::Mode, QIcon::State> variants[] = {
-        {QIcon::Normal, QIcon::Off}, {QIcon::Normal, QIcon::On}, {QIcon::Active, QIcon::Off},
-        {QIcon::Selected, QIcon::On}, {QIcon::Disabled, QIcon::Off}};
+        {QIcon::Normal, QIcon::Off},   {QIcon::Normal, QIcon::On},   {QIcon::Active, QIcon::Off},
+        {QIcon::Selected, QIcon::On},  {QIcon::Disabled, QIcon::Off}, {QIcon::Active, QIcon::On},
+        {QIcon::Selected, QIcon::Off}, {QIcon::Disabled, QIcon::On}};
     for (const QString& name : {QStringLiteral("extrude"), QStringLiteral("save-modified")}) {
         for (const bool normal : {true, false}) {
             const QIcon deferred = renderIcon(name, normal);
@@ -461,6 +466,65 @@ TEST(IconSet, ADeferredIconAnswersAsTheRenderedPixmapsDo)
     EXPECT_TRUE(added.availableSizes().contains(QSize(64, 64)));
     EXPECT_EQ(added.pixmap(QSize(64, 64), 1.0).toImage().pixel(32, 32), QColor(Qt::red).rgb());
     EXPECT_FALSE(icon(QStringLiteral("extrude")).availableSizes().contains(QSize(64, 64)));
+}
+
+TEST(IconSet, ADeferredIconInPartsMakesOnlyThePartsAskedFor)
+{
+    // Part 0 holds the normal and active modes, part 1 the disabled and selected ones; each mode
+    // and state has its own colour, at two sizes.
+    const auto partOf = [](QIcon::Mode mode, QIcon::State) {
+        return mode == QIcon::Normal || mode == QIcon::Active ? 0 : 1;
+    };
+    const auto makePart = [partOf](int part) {
+        QIcon made;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+                if (part >= 0 && partOf(mode, state) != part) continue;
+                for (const int size : {16, 20}) {
+                    QPixmap pixmap(size, size);
+                    pixmap.fill(QColor::fromHsv(40 * mode + 20 * state, 200, 100 + size));
+                    made.addPixmap(pixmap, mode, state);
+                }
+            }
+        }
+        return made;
+    };
+    std::vector<int> made;
+    const QIcon deferred = deferredIcon(partOf, [&](int part) {
+        made.push_back(part);
+        return makePart(part);
+    });
+    const QIcon oracle = makePart(-1);
+    const auto answersAlike = [&](QIcon::Mode mode, QIcon::State state) {
+        for (const int size : {12, 16, 18, 20, 32}) {
+            const QSize asked(size, size);
+            EXPECT_EQ(deferred.actualSize(asked, mode, state), oracle.actualSize(asked, mode, state));
+            EXPECT_EQ(deferred.pixmap(asked, 1.0, mode, state).toImage(),
+                      oracle.pixmap(asked, 1.0, mode, state).toImage());
+        }
+        EXPECT_EQ(deferred.availableSizes(mode, state), oracle.availableSizes(mode, state));
+    };
+    EXPECT_TRUE(made.empty()) << "making the icon makes no part";
+    answersAlike(QIcon::Normal, QIcon::Off);
+    answersAlike(QIcon::Active, QIcon::On);
+    EXPECT_EQ(made, std::vector<int>{0});
+    answersAlike(QIcon::Disabled, QIcon::Off);
+    answersAlike(QIcon::Selected, QIcon::On);
+    answersAlike(QIcon::Normal, QIcon::On);
+    EXPECT_EQ(made, (std::vector<int>{0, 1}));
+
+    // A pixmap added to a copy makes the whole icon there, which then answers for every mode.
+    QIcon added = deferred;
+    QPixmap big(64, 64);
+    big.fill(Qt::red);
+    added.addPixmap(big, QIcon::Active, QIcon::Off);
+    EXPECT_EQ(made, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(added.pixmap(QSize(64, 64), 1.0, QIcon::Active, QIcon::Off).toImage().pixel(32, 32),
+              QColor(Qt::red).rgb());
+    EXPECT_EQ(added.pixmap(QSize(16, 16), 1.0, QIcon::Selected, QIcon::Off).toImage(),
+              oracle.pixmap(QSize(16, 16), 1.0, QIcon::Selected, QIcon::Off).toImage());
+    EXPECT_EQ(made, (std::vector<int>{0, 1, -1}));
+    EXPECT_FALSE(deferred.availableSizes(QIcon::Active, QIcon::Off).contains(QSize(64, 64)));
 }
 
 TEST(IconSet, RendersEachVariantOnceAndCachesNoUnknownName)
