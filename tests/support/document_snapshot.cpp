@@ -76,16 +76,30 @@ bool sameNumber(double expected, double actual, double floor)
     return std::abs(expected - actual) <= std::max(floor, 1e-9 * std::max(std::abs(expected), std::abs(actual)));
 }
 
-std::string pointerStep(const std::string& key)
+/// Where in a state the comparison stands: the steps from the root, written out as a JSON
+/// pointer only for a difference that is listed (most states compare equal everywhere).
+struct Where {
+    const Where* parent = nullptr;
+    const std::string* key = nullptr;  ///< an object's member, or else
+    std::size_t index = 0;             ///< an array's item
+};
+
+std::string pointerOf(const Where& where)
 {
-    std::string out = "/";
-    for (const char c : key) {
+    if (where.parent == nullptr) {
+        return "";
+    }
+    std::string out = pointerOf(*where.parent) + "/";
+    if (where.key == nullptr) {
+        return out + std::to_string(where.index);
+    }
+    for (const char c : *where.key) {
         out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
     }
     return out;
 }
 
-void differ(const std::string& path, const Json* expected, const Json* actual, Differences& out)
+void differ(const Where& where, const Json* expected, const Json* actual, Differences& out)
 {
     constexpr std::size_t kListed = 8;
     constexpr std::size_t kValueCharacters = 240;
@@ -96,50 +110,67 @@ void differ(const std::string& path, const Json* expected, const Json* actual, D
         const std::string text = value == nullptr ? std::string("(missing)") : value->dump();
         return text.size() > kValueCharacters ? text.substr(0, kValueCharacters) + "..." : text;
     };
+    const std::string path = pointerOf(where);
     out.listed += "\n  " + (path.empty() ? std::string("/") : path) + ": expected " + shown(expected) +
                   ", actual " + shown(actual);
 }
 
-void collectDifferences(const std::string& path, const Json& expected, const Json& actual, Differences& out)
+void collectDifferences(const Where& where, const Json& expected, const Json& actual, Differences& out)
 {
     if (expected.is_number() && actual.is_number()) {
         const bool whole = !expected.is_number_float() && !actual.is_number_float();
         if (whole ? expected != actual
                   : !sameNumber(expected.get<double>(), actual.get<double>(), out.floor)) {
-            differ(path, &expected, &actual, out);
+            differ(where, &expected, &actual, out);
         }
         return;
     }
     if (expected.type() != actual.type()) {
-        differ(path, &expected, &actual, out);
+        differ(where, &expected, &actual, out);
         return;
     }
     if (expected.is_object()) {
-        for (const auto& [key, value] : expected.items()) {
-            const auto found = actual.find(key);
-            if (found == actual.end()) {
-                differ(path + pointerStep(key), &value, nullptr, out);
+        // Members are looked up by name (a search through the whole object) only where the two
+        // do not list them in the same order.
+        std::size_t found = 0;
+        auto alongside = actual.begin();
+        for (auto member = expected.begin(); member != expected.end(); ++member) {
+            const Where step{&where, &member.key()};
+            const auto match =
+                alongside != actual.end() && alongside.key() == member.key() ? alongside : actual.find(member.key());
+            if (match == actual.end()) {
+                differ(step, &member.value(), nullptr, out);
             } else {
-                collectDifferences(path + pointerStep(key), value, *found, out);
+                ++found;
+                collectDifferences(step, member.value(), *match, out);
+            }
+            if (alongside != actual.end()) {
+                ++alongside;
             }
         }
-        for (const auto& [key, value] : actual.items()) {
-            if (!expected.contains(key)) differ(path + pointerStep(key), nullptr, &value, out);
+        // Names are unique in an object: when every expected member was found and the sizes
+        // agree, the actual object has no others.
+        if (found != expected.size() || actual.size() != expected.size()) {
+            for (auto member = actual.begin(); member != actual.end(); ++member) {
+                if (!expected.contains(member.key())) {
+                    differ(Where{&where, &member.key()}, nullptr, &member.value(), out);
+                }
+            }
         }
         return;
     }
     if (expected.is_array()) {
         if (expected.size() != actual.size()) {
-            differ(path, &expected, &actual, out);
+            differ(where, &expected, &actual, out);
             return;
         }
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            collectDifferences(path + "/" + std::to_string(i), expected[i], actual[i], out);
+            collectDifferences(Where{&where, nullptr, i}, expected[i], actual[i], out);
         }
         return;
     }
     if (expected != actual) {
-        differ(path, &expected, &actual, out);
+        differ(where, &expected, &actual, out);
     }
 }
 
@@ -147,7 +178,7 @@ void collectDifferences(const std::string& path, const Json& expected, const Jso
 {
     Differences differences;
     differences.floor = floor;
-    collectDifferences("", expected, actual, differences);
+    collectDifferences(Where{}, expected, actual, differences);
     if (differences.count == 0) {
         return ::testing::AssertionSuccess();
     }
