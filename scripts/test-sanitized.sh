@@ -12,6 +12,9 @@ KCAD_BUILD_DIR=$build_dir KCAD_BUILD_TYPE=Debug "$root/scripts/build.sh" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=ON "$@"
 cd "$build_dir"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/asan.supp}
+# The shadow of a freed or new block up to 8 MB (the kernel's mesher takes 512 KB blocks by the
+# thousand) is cleared in place rather than mapped afresh: each new mapping flushed the processor's
+# address cache, a large part of the meshing tests' time. Only how the shadow is cleared changes.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/asan.supp:clear_shadow_mmap_threshold=1048576}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900
