@@ -159,6 +159,7 @@ TEST_F(SharedHistoryTest, RandomCommandsUndosAndRedosAlwaysGiveBackTheFullCopies
         int ran = 0;
         for (int step = 0; step < 30; ++step) {
             const std::uint32_t action = random() % 10;
+            bool recorded = false;
             if (action < 2 && at > 0) {
                 ASSERT_TRUE(stack.undo());
                 --at;
@@ -171,13 +172,18 @@ TEST_F(SharedHistoryTest, RandomCommandsUndosAndRedosAlwaysGiveBackTheFullCopies
                 const std::size_t constraintCount = sketch1().constraints().size();
                 if (stack.run(record).ok) {
                     expectApplied(record, entityCount, constraintCount);
-                    states.resize(at + 1);
-                    states.push_back(fullCopy(sketch1()));
-                    ++at;
+                    recorded = true;
                     ++ran;
                 }
             }
-            ASSERT_TRUE(states[at] == fullCopy(sketch1())) << "step " << step;
+            // Written out once per step: a recorded step's copy is the state the stack stands at.
+            const FullCopy now = fullCopy(sketch1());
+            if (recorded) {
+                states.resize(at + 1);
+                states.push_back(now);
+                ++at;
+            }
+            ASSERT_TRUE(states[at] == now) << "step " << step;
         }
         EXPECT_GT(ran, 10);
         while (stack.undo()) {
