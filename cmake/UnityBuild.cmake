@@ -5,8 +5,8 @@
 # CMake's own UNITY_BUILD writes absolute paths into its batch files, so two clones in different
 # folders would never share a ccache entry; these batch files include each source by its path in
 # the tree instead. A file's batch is chosen by a hash of its name among its folder's batches, and a
-# folder has a power of two batches (about KCAD_UNITY_BATCH files each), so adding or removing a
-# file changes one batch and leaves the others, and their ccache entries, alone.
+# folder has a power of two batches (about KCAD_UNITY_BATCH_SIZE files each), so adding or removing
+# a file changes one batch and leaves the others, and their ccache entries, alone.
 #
 # Files of one folder that define the same name at namespace scope (in an anonymous namespace too)
 # cannot share a batch: name one of them with kcad_unity_alone() and it is compiled on its own, as
@@ -15,7 +15,10 @@
 # this way, in the plain and the sanitized tree alike.
 # -DKCAD_UNITY=OFF compiles every file on its own (to check that each includes what it uses).
 option(KCAD_UNITY "Compile each folder's C++ files in batches (unity build)" ON)
-set(KCAD_UNITY_BATCH 8 CACHE STRING "Files per unity batch (about)")
+# Sixteen files a batch take a fifth (GCC) to near a third (Clang, sanitized) less compiler time
+# than eight: the headers a folder's files share are compiled half as often. (Named apart from the
+# former KCAD_UNITY_BATCH, whose cached 8 would stay in trees configured before.)
+set(KCAD_UNITY_BATCH_SIZE 16 CACHE STRING "Files per unity batch (about)")
 
 # kcad_unity_build(<target>): compiles the target's .cpp files in batches. The batches are made
 # when the calling folder's CMakeLists.txt ends, so the sources its subfolders add are included.
@@ -81,10 +84,10 @@ function(_kcad_make_unity_batches target)
       continue()
     endif()
     set(buckets 1)
-    set(capacity ${KCAD_UNITY_BATCH})
+    set(capacity ${KCAD_UNITY_BATCH_SIZE})
     while(capacity LESS count)
       math(EXPR buckets "${buckets} * 2")
-      math(EXPR capacity "${buckets} * ${KCAD_UNITY_BATCH}")
+      math(EXPR capacity "${buckets} * ${KCAD_UNITY_BATCH_SIZE}")
     endwhile()
     foreach(bucket RANGE 1 ${buckets})
       set(content_${bucket} "")

@@ -37,7 +37,7 @@ bool isSheetKind(const std::string& type)
     return type == "SheetFlange" || type == "EdgeFlange" || type == "SheetRules" || type == "Hem";
 }
 
-bool isNumeric(ParamType type)
+bool isNumericParam(ParamType type)
 {
     return type == ParamType::Length || type == ParamType::Angle || type == ParamType::Number;
 }
@@ -183,7 +183,7 @@ void loadStoredParams(const FormContext& context, const Json& stored, FeatureFor
         const Json& value = *found;
         const QString key = QString::fromStdString(param.name);
         const ParamType type = paramType(param);
-        if (isNumeric(type)) {
+        if (isNumericParam(type)) {
             if (!value.is_number()) continue;
             form.setLength(key, value.get<double>());
         } else if (type == ParamType::WholeNumber) {
@@ -370,7 +370,7 @@ Result<CommandRecord> buildFeatureRecord(const FormContext& context, const Featu
         if (forPreview && spec.makesBody && (param.name == "operation" || param.name == "target")) continue;
         const std::string word = param.label.empty() ? param.name : param.label;
         const ParamType type = paramType(param);
-        if (isNumeric(type)) {
+        if (isNumericParam(type)) {
             if (const QString expression = form.expression(key); !expression.isEmpty()) {
                 record.set(param.name, expression.toStdString());
                 continue;

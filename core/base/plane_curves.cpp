@@ -19,7 +19,7 @@
 namespace cad::geometry {
 namespace {
 
-thread_local PlaneCurves* tInnermost = nullptr;
+thread_local PlaneCurves* tInnermostCurves = nullptr;
 
 /// Whether the kernel works out curves on the surface itself: a plane, trimmed or not.
 bool onPlane(const Handle(Geom_Surface)& surface)
@@ -43,19 +43,19 @@ bool holdsCurveOn(const BRep_TEdge& edge, const Handle(Geom_Surface)& surface,
 
 }  // namespace
 
-PlaneCurves::PlaneCurves() : outer_(tInnermost)
+PlaneCurves::PlaneCurves() : outer_(tInnermostCurves)
 {
-    tInnermost = this;
+    tInnermostCurves = this;
 }
 
 PlaneCurves::~PlaneCurves()
 {
-    tInnermost = outer_;
+    tInnermostCurves = outer_;
 }
 
 PlaneCurves* PlaneCurves::innermost()
 {
-    return tInnermost;
+    return tInnermostCurves;
 }
 
 void PlaneCurves::noteMade(const TopoDS_Shape& before, const TopoDS_Shape& result)

@@ -15,7 +15,7 @@ bool finite(const Point3& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-double distance(const Point3& a, const Point3& b)
+double pointDistance(const Point3& a, const Point3& b)
 {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
@@ -54,7 +54,7 @@ public:
                 continue;
             }
             const Point3 above{hole.x, hole.y, cycle.retract};
-            rapid(distance(current_, above));
+            rapid(pointDistance(current_, above));
             const double plunge = std::abs(cycle.retract - cycle.bottom);
             feed(plunge, cycle.feed);
             rapid(plunge);

@@ -11,11 +11,11 @@
 namespace cad::pdf {
 namespace {
 
-bool isSpace(char c)
+bool isPdfSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isPdfDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isNameEnd(char c)
 {
@@ -118,7 +118,7 @@ struct Parser {
             skipLiteralString(text, cursor, &object.text);
             return object;
         }
-        if (isDigit(c) || c == '+' || c == '-' || c == '.') return parseNumberOrReference();
+        if (isPdfDigit(c) || c == '+' || c == '-' || c == '.') return parseNumberOrReference();
         const std::size_t start = cursor;
         while (cursor < text.size() && isLetter(text[cursor])) ++cursor;
         if (cursor == start) {
@@ -174,8 +174,8 @@ struct Parser {
     Object parseNumberOrReference()
     {
         const std::size_t start = cursor;
-        while (cursor < text.size() && (isDigit(text[cursor]) || text[cursor] == '-' || text[cursor] == '+' ||
-                                        text[cursor] == '.')) {
+        while (cursor < text.size() && (isPdfDigit(text[cursor]) || text[cursor] == '-' ||
+                                        text[cursor] == '+' || text[cursor] == '.')) {
             ++cursor;
         }
         Object object;
@@ -185,11 +185,11 @@ struct Parser {
         std::size_t at = cursor;
         skipSpaceAndComments(text, at);
         const std::size_t generation = at;
-        while (at < text.size() && isDigit(text[at])) ++at;
+        while (at < text.size() && isPdfDigit(text[at])) ++at;
         if (at == generation) return object;
         skipSpaceAndComments(text, at);
         if (at >= text.size() || text[at] != 'R') return object;
-        if (at + 1 < text.size() && (isLetter(text[at + 1]) || isDigit(text[at + 1]))) return object;
+        if (at + 1 < text.size() && (isLetter(text[at + 1]) || isPdfDigit(text[at + 1]))) return object;
         if (!(object.number >= 0.0 && object.number <= std::numeric_limits<std::int32_t>::max())) return object;
         object.type = ObjectType::Reference;
         object.objectNumber = static_cast<std::int32_t>(object.number);
@@ -212,7 +212,7 @@ void skipSpaceAndComments(std::string_view text, std::size_t& cursor)
 {
     while (cursor < text.size()) {
         const char c = text[cursor];
-        if (isSpace(c)) {
+        if (isPdfSpace(c)) {
             ++cursor;
         } else if (c == '%') {
             while (cursor < text.size() && text[cursor] != '\n' && text[cursor] != '\r') ++cursor;

@@ -48,7 +48,7 @@ constexpr double kChainTolerance = 1e-6;
 /// How far (radians) a circle's axis may lie from the plane's normal to count as turning about it.
 constexpr double kSameAxis = 1e-12;
 /// Sketches with at least this many regions copy them on the kernel's thread pool.
-constexpr int kParallelRegions = 8;
+constexpr int kParallelRegionCount = 8;
 
 constexpr const char* kCouldNotBuild = "The geometry kernel could not build the sketch profiles: ";
 constexpr const char* kNoGeometry = "The sketch has no geometry to make a profile from.";
@@ -291,7 +291,7 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
             [&](const std::string& text) { out.failure = std::make_exception_ptr(Standard_Failure(text.c_str())); });
     };
     const int count = static_cast<int>(kept.size());
-    OSD_Parallel::For(0, count, copyOne, !(kernelParallel() && count >= kParallelRegions));
+    OSD_Parallel::For(0, count, copyOne, !(kernelParallel() && count >= kParallelRegionCount));
     for (Copied& copy : copies) {
         if (copy.failure) std::rethrow_exception(copy.failure);
         profile.regions.push_back(copy.face);

@@ -33,7 +33,7 @@
 namespace cad::geometry {
 namespace {
 
-constexpr double kZero = 1e-7;
+constexpr double kTinyLength = 1e-7;
 constexpr double kMinArea = 1e-9;
 constexpr double kOnCurve = 1e-6;
 
@@ -137,7 +137,7 @@ std::vector<NamedEdge> nameWallEdges(const std::vector<TopoDS_Face>& walls,
 Result<ProfileRegions> buildWalls(const gp_Ax3& plane, const ProfileRegions& regions,
                                   const std::vector<NamedEdge>& openCurves, double thickness, int side)
 {
-    if (!(thickness > kZero)) return Error{"A thin wall needs a thickness."};
+    if (!(thickness > kTinyLength)) return Error{"A thin wall needs a thickness."};
     std::vector<TopoDS_Face> walls;
     for (const TopoDS_Face& region : regions.regions) {
         Result<std::vector<TopoDS_Face>> faces = regionWall(region, thickness, side);
@@ -175,7 +175,7 @@ Result<ProfileRegions> thinWallFaces(const gp_Ax3& plane, const ProfileRegions& 
 
 TopoDS_Shape offsetRegion(const TopoDS_Face& face, double distance)
 {
-    if (!(std::abs(distance) > kZero)) return face;
+    if (!(std::abs(distance) > kTinyLength)) return face;
     BRepOffsetAPI_MakeOffset offset(face, GeomAbs_Arc, Standard_False);
     offset.Perform(distance, 0.0);
     if (!offset.IsDone() || offset.Shape().IsNull()) return {};
@@ -237,7 +237,7 @@ Result<std::vector<TopoDS_Face>> bandBetween(const gp_Ax3& plane, const TopoDS_W
         const std::pair<gp_Pnt, gp_Pnt> closings[] = {straight ? std::pair{p1, p3} : std::pair{p1, p4},
                                                       straight ? std::pair{p2, p4} : std::pair{p2, p3}};
         for (const auto& [a, b] : closings) {
-            if (a.Distance(b) > kZero) tools.push_back(BRepBuilderAPI_MakeEdge(a, b).Edge());
+            if (a.Distance(b) > kTinyLength) tools.push_back(BRepBuilderAPI_MakeEdge(a, b).Edge());
         }
     }
     const PlaneSheet sheet = planeSheet(plane, both);

@@ -32,7 +32,7 @@ constexpr JsonLimits kMessageLimits{kMaxNestingDepth, kMaxMessageValues};
 /// The longest refusal a tool call answers, in characters.
 constexpr std::size_t kMaxRefusalCharacters = 2000;
 
-std::string decimal(std::size_t value)
+std::string decimalText(std::size_t value)
 {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -56,11 +56,11 @@ Json unreadableLine(const JsonReadResult& read)
         case JsonFailure::TooDeep:
             return makeError(nullptr, ErrorCode::InvalidRequest,
                              "Invalid Request: the message nests arrays and objects deeper than " +
-                                 decimal(kMaxNestingDepth) + " levels.");
+                                 decimalText(kMaxNestingDepth) + " levels.");
         case JsonFailure::TooManyValues:
             return makeError(nullptr, ErrorCode::InvalidRequest,
-                             "Invalid Request: the message holds more than " + decimal(kMaxMessageValues) +
-                                 " values.");
+                             "Invalid Request: the message holds more than " +
+                                 decimalText(kMaxMessageValues) + " values.");
         case JsonFailure::Syntax:
         case JsonFailure::None:
             break;
@@ -226,9 +226,9 @@ std::string RequestHandler::handleLineRefusingCalls(const Line& line, const std:
 std::string RequestHandler::answerLine(const Line& line)
 {
     if (line.tooLong) {
-        return frameMessage(
-            makeError(nullptr, ErrorCode::InvalidRequest,
-                      "Invalid Request: the message is longer than " + decimal(kMaxLineBytes) + " bytes."));
+        return frameMessage(makeError(
+            nullptr, ErrorCode::InvalidRequest,
+            "Invalid Request: the message is longer than " + decimalText(kMaxLineBytes) + " bytes."));
     }
     if (isBlank(line.text)) {
         return {};

@@ -15,7 +15,7 @@
 namespace cad::mcp {
 namespace {
 
-constexpr const char* kToolName = "get_sketch";
+constexpr const char* kSketchToolName = "get_sketch";
 
 Json pointList(const std::vector<gp_Pnt2d>& points, const UnitWriter& units)
 {
@@ -165,13 +165,13 @@ CommandResult runGetSketch(McpHost& host, const CommandRecord& record)
         return CommandResult::failure(name.error());
     }
     if (!*name) {
-        return CommandResult::failure(std::string(kToolName) + ": missing string argument 'sketch'.");
+        return CommandResult::failure(std::string(kSketchToolName) + ": missing string argument 'sketch'.");
     }
     const auto* sketch = document.findAs<SketchObject>(**name);
     if (sketch == nullptr) {
         const DocumentObject* other = document.findByName(**name);
         return CommandResult::failure(
-            std::string(kToolName) + ": " +
+            std::string(kSketchToolName) + ": " +
             (other != nullptr
                  ? "'" + clientText(**name) + "' is a " + std::string(other->typeName()) + ", not a sketch."
                  : document.lookupError(clientText(**name))));
@@ -225,7 +225,7 @@ Json sketchReport(const SketchObject& sketch, const UnitWriter& units)
 Tool getSketchTool(McpHost& host)
 {
     return {
-        kToolName,
+        kSketchToolName,
         "Reports a sketch: what is drawn, how it is constrained and how free it still is. The answer is "
         "JSON: 'units' is mm (coordinates, lengths and radii are millimetres, as every tool takes them; angles "
         "are degrees), displayUnit the unit the document shows lengths in (set_units), name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch "

@@ -18,7 +18,7 @@
 namespace cad {
 namespace {
 
-constexpr double kZeroLength = 1e-7;  // mm
+constexpr double kZeroEditLength = 1e-7;  // mm
 
 constexpr const char* kShellValues = "A shell has a thickness and a direction.";
 constexpr const char* kChamferValues = "A chamfer has a distance, not a radius or operation.";
@@ -29,7 +29,7 @@ constexpr const char* kExtrudeValues =
 /// Whether a length is above the zero limit; NaN is not.
 bool positive(double length)
 {
-    return length > kZeroLength;
+    return length > kZeroEditLength;
 }
 
 /// Reads an optional length argument into `value` and `expression`; the reader's message when it
@@ -126,7 +126,7 @@ Result<Json> editExtrudeParams(const FeatureEdit& e, const Json& currentParams)
     const ExtrudeParams current = extrudeParamsOf(currentParams);
     ExtrudeParams params = current;
     if (e.distance) {
-        if (!(std::abs(*e.distance) > kZeroLength)) {
+        if (!(std::abs(*e.distance) > kZeroEditLength)) {
             return Error{"The extrusion distance must not be zero."};
         }
         params.distance = *e.distance;

@@ -14,7 +14,7 @@
 namespace cad {
 namespace {
 
-std::string joined(const std::vector<std::string>& names)
+std::string joinedNames(const std::vector<std::string>& names)
 {
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -64,7 +64,7 @@ Result<void> checkFeatureArguments(const CommandRecord& record, const std::vecto
     for (const CommandRecord::Argument& argument : record.arguments) {
         if (std::find(names.begin(), names.end(), argument.first) == names.end()) {
             return Error{text::toValidUtf8(record.name) + ": unknown argument '" +
-                         text::excerpt(argument.first) + "'. Expected one of: " + joined(names) + "."};
+                         text::excerpt(argument.first) + "'. Expected one of: " + joinedNames(names) + "."};
         }
     }
     return {};

@@ -22,7 +22,7 @@
 namespace cad {
 namespace {
 
-constexpr double kZeroLength = 1e-7;  // mm
+constexpr double kZeroFilletSize = 1e-7;  // mm
 
 /// The words of one kind: its command, list, size and extra argument, and its name base.
 struct KindWords {
@@ -149,7 +149,7 @@ CommandResult FilletCommand::executeFirst(Document& document)
         return CommandResult::failure("No body named '" + text::excerpt(body_) + "' exists.");
     }
     const KindWords& words = wordsOf(kind_);
-    if (!(size_ > kZeroLength)) {
+    if (!(size_ > kZeroFilletSize)) {
         return CommandResult::failure(words.sizeMessage);
     }
     if (!name_.empty() && document.isNameTaken(name_)) {

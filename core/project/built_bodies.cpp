@@ -225,7 +225,7 @@ std::optional<std::string> textMember(const Json& object, const char* key)
 }
 
 /// The body's result from its record; none at the first fault.
-std::optional<BuiltBody> readBody(ZipReader& archive, const Json& record, std::uint64_t keepBytes)
+std::optional<BuiltBody> readBuiltBody(ZipReader& archive, const Json& record, std::uint64_t keepBytes)
 {
     if (!record.is_object()) return std::nullopt;
     const std::optional<std::string> entry = textMember(record, "shape");
@@ -322,7 +322,7 @@ BuiltBodies readBuiltBodies(ZipReader& archive, std::string_view documentKey, st
             const std::optional<std::string> body =
                 record->is_object() ? textMember(*record, "body") : std::nullopt;
             if (!body || read.contains(*body)) continue;
-            if (std::optional<BuiltBody> built = readBody(archive, *record, keepBytes)) {
+            if (std::optional<BuiltBody> built = readBuiltBody(archive, *record, keepBytes)) {
                 read.emplace(*body, std::move(*built));
             }
         }

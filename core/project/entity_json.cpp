@@ -201,7 +201,7 @@ const char* typeName(const sketch::Geometry& geometry)
                       geometry);
 }
 
-[[noreturn]] void fail(std::string_view context, std::string_view what)
+[[noreturn]] void failEntity(std::string_view context, std::string_view what)
 {
     std::string message;
     message.append(context).append(": ").append(what);
@@ -213,7 +213,7 @@ sketch::Polygon readPolygon(const Json& json, std::string_view context)
     sketch::Polygon g;
     const double sides = readNumber(json, "sides", context);
     if (std::floor(sides) != sides || sides < 3 || sides > 1000) {
-        fail(context, "\"sides\" must be a whole number from 3 to 1000");
+        failEntity(context, "\"sides\" must be a whole number from 3 to 1000");
     }
     g.sides = static_cast<std::int32_t>(sides);
     g.center = readPoint2(json, "center", context);
@@ -227,12 +227,12 @@ sketch::Spline readSpline(const Json& json, std::string_view context)
     sketch::Spline g;
     const Json& points = requireKey(json, "points", context);
     if (!points.is_array()) {
-        fail(context, "\"points\" must be a list of [x, y]");
+        failEntity(context, "\"points\" must be a list of [x, y]");
     }
     g.points.reserve(points.size());
     for (const Json& p : points) {
         if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
-            fail(context, "\"points\" must be a list of [x, y]");
+            failEntity(context, "\"points\" must be a list of [x, y]");
         }
         g.points.emplace_back(p[0].get<double>(), p[1].get<double>());
     }
@@ -326,7 +326,7 @@ sketch::Geometry readGeometry(const Json& json, const std::string& type, std::st
     if (type == "text") {
         return readText(json, context);
     }
-    fail(context, "unknown entity type \"" + type + "\"");
+    failEntity(context, "unknown entity type \"" + type + "\"");
 }
 
 }  // namespace
@@ -365,7 +365,7 @@ Entity entityFromJson(const Json& json, std::string_view context)
 {
     const Json& id = requireKey(json, "id", context);
     if (!id.is_string()) {
-        fail(context, "\"id\" must be a string");
+        failEntity(context, "\"id\" must be a string");
     }
     Entity entity;
     entity.name = id.get<std::string>();
@@ -373,7 +373,7 @@ Entity entityFromJson(const Json& json, std::string_view context)
     const std::string type = readString(json, "type", entityContext);
     entity.geometry = readGeometry(json, type, entityContext);
     if (Result<void> check = sketch::checkEntity(entity.geometry); !check.ok()) {
-        fail(entityContext, check.error());
+        failEntity(entityContext, check.error());
     }
     entity.construction = readFlagOr(json, "construction", false, entityContext);
     entity.source = readStringOr(json, "source", std::string(), entityContext);

@@ -13,7 +13,7 @@
 namespace cad {
 namespace {
 
-std::string lowerAscii(std::string_view text)
+std::string lowerAsciiEntry(std::string_view text)
 {
     std::string out(text);
     for (char& c : out) {
@@ -181,7 +181,7 @@ ZipReader::Opened ZipReader::open(const std::filesystem::path& file, const ZipLi
                 return opened;
             }
         }
-        if (!seen.insert(lowerAscii(name)).second) {
+        if (!seen.insert(lowerAsciiEntry(name)).second) {
             opened.error = ZipOpenError::Unsafe;
             opened.message = "it holds the entry \"" + shown + "\" twice";
             return opened;

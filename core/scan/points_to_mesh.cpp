@@ -24,7 +24,7 @@ namespace {
 /// what a repair may make.
 constexpr std::uint64_t kMostMeshCells = 5'000'000;
 
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kNoNearest = std::numeric_limits<std::uint32_t>::max();
 
 std::int64_t stepIndex(std::int64_t c, int d)
 {
@@ -91,7 +91,7 @@ struct Extraction {
         double sum = 0.0;
         double wsum = 0.0;
         double nearestD2 = std::numeric_limits<double>::infinity();
-        std::uint32_t nearest = kNone;
+        std::uint32_t nearest = kNoNearest;
         const double inv = 1.0 / (h * h);
         grid.forEachWithin(q, 2.0 * h, [&](std::uint32_t i, double d2) {
             const Vec3 p = toDouble(cloud.vertices[i]);
@@ -104,7 +104,7 @@ struct Extraction {
                 nearest = i;
             }
         });
-        if (nearest == kNone) return kNoValue;
+        if (nearest == kNoNearest) return kNoValue;
         const Vec3 v = minus(q, toDouble(cloud.vertices[nearest]));
         const Vec3 n = toDouble(cloud.normals[nearest]);
         const double t = dot(v, n);

@@ -11,7 +11,7 @@
 namespace cad::scan {
 namespace {
 
-std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
+std::uint64_t smoothingEdgeKey(std::uint32_t a, std::uint32_t b)
 {
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
 }
@@ -44,7 +44,8 @@ PointNeighbours pointNeighbours(const Mesh& mesh)
     uses.reserve(mesh.triangles.size() * 2);
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         pollDeadline(t);
-        for (int e = 0; e < 3; ++e) ++uses[edgeKey(mesh.triangles[t][e], mesh.triangles[t][(e + 1) % 3])];
+        for (int e = 0; e < 3; ++e)
+            ++uses[smoothingEdgeKey(mesh.triangles[t][e], mesh.triangles[t][(e + 1) % 3])];
     }
     out.fixed.assign(n, 0);
     std::vector<std::uint32_t> counts(n, 0);

@@ -17,7 +17,7 @@ struct Copy {
     std::vector<ConstraintRequest> ties;
 };
 
-Reference whole(const std::string& name)
+Reference wholeCurve(const std::string& name)
 {
     return Reference{name, ""};
 }
@@ -48,8 +48,8 @@ Result<Copy> offsetLine(const Entity& chosen, const Line& line, double distance,
     }
     const gp_Vec2d shift = gp_Vec2d(-d.Y(), d.X()) * (s * t / length);
     return Copy{Line{line.start.Translated(shift), line.end.Translated(shift)},
-                {{ConstraintKind::Parallel, {{}, whole(chosen.name)}},
-                 {ConstraintKind::Distance, {{{}, "start"}, whole(chosen.name)}, t}}};
+                {{ConstraintKind::Parallel, {{}, wholeCurve(chosen.name)}},
+                 {ConstraintKind::Distance, {{{}, "start"}, wholeCurve(chosen.name)}, t}}};
 }
 
 Result<Copy> offsetRound(const Entity& chosen, const gp_Pnt2d& center, double radius, double distance,
@@ -65,7 +65,7 @@ Result<Copy> offsetRound(const Entity& chosen, const gp_Pnt2d& center, double ra
     } else {
         std::get<Circle>(geometry).radius = grown;
     }
-    return Copy{std::move(geometry), {{ConstraintKind::Concentric, {{}, whole(chosen.name)}}}};
+    return Copy{std::move(geometry), {{ConstraintKind::Concentric, {{}, wholeCurve(chosen.name)}}}};
 }
 
 Result<Copy> offsetRectangle(const Entity& chosen, const Rectangle& r, double distance, double t,

@@ -69,7 +69,7 @@ bool isDecimalNumber(std::string_view text)
     return i == text.size();
 }
 
-std::string prefixed(const CommandRecord& record, std::string_view message)
+std::string prefixedMessage(const CommandRecord& record, std::string_view message)
 {
     return text::toValidUtf8(record.name) + ": " + std::string(message);
 }
@@ -142,7 +142,7 @@ Result<void> applyTextArguments(const CommandRecord& record, sketch::Text& text)
     if (const CommandValue* value = record.find("text")) {
         const auto* words = std::get_if<std::string>(value);
         if (words != nullptr && characterCount(*words) > kMaxTextCharacters) {
-            return Error{prefixed(record, "'text' is too long: at most 10000 characters.")};
+            return Error{prefixedMessage(record, "'text' is too long: at most 10000 characters.")};
         }
         text.text = words != nullptr ? *words : std::string();
     }
@@ -156,7 +156,7 @@ Result<void> applyTextArguments(const CommandRecord& record, sketch::Text& text)
         if (points) {
             const std::optional<double> size = pointSizeMillimetres(*given);
             if (!size) {
-                return Error{prefixed(record, "'height' must be a size like 12pt or 5mm.")};
+                return Error{prefixedMessage(record, "'height' must be a size like 12pt or 5mm.")};
             }
             text.height = *size;
         } else {
@@ -212,10 +212,10 @@ Result<void> applyTextArguments(const CommandRecord& record, sketch::Text& text)
         }
     }
     if (!aboveZero(widthScale) || !aboveZero(heightScale)) {
-        return Error{prefixed(record, "scales must be greater than zero (100 is normal).")};
+        return Error{prefixedMessage(record, "scales must be greater than zero (100 is normal).")};
     }
     if (!aboveZero(lineSpacing)) {
-        return Error{prefixed(record, "'line_spacing' must be greater than zero (120 is normal).")};
+        return Error{prefixedMessage(record, "'line_spacing' must be greater than zero (120 is normal).")};
     }
     text.angle = angle;
     text.align = static_cast<sketch::TextAlign>(align);
@@ -250,7 +250,7 @@ Result<void> applyTextArguments(const CommandRecord& record, sketch::Text& text)
         const auto* given = std::get_if<std::string>(value);
         const std::string unit = given != nullptr ? *given : std::string();
         if (!unit.empty() && unit != "pt" && !units::parseUnit(unit)) {
-            return Error{prefixed(record, "'size_unit' must be pt, mm, cm, m, in or ft.")};
+            return Error{prefixedMessage(record, "'size_unit' must be pt, mm, cm, m, in or ft.")};
         }
         text.sizeUnit = unit;
     }

@@ -31,7 +31,7 @@ std::shared_ptr<const MaterialModel> plainStock()
     return model;
 }
 
-OperationOutput operation(const std::string& name, int tool, Toolpath path, double clearance = 15.0)
+OperationOutput materialOperation(const std::string& name, int tool, Toolpath path, double clearance = 15.0)
 {
     OperationOutput output = test::examplePocket();
     output.name = name;
@@ -54,16 +54,16 @@ OperationOutput facing()
         path.push_back(test::feedTo(to, y, -2, 800));
     }
     path.push_back(test::rapid(-5, 25, 15));
-    return operation("Facing1", 1, path);
+    return materialOperation("Facing1", 1, path);
 }
 
 /// A pocket whose rapids run 1 mm below the stock's top: safe only once the stock is faced.
 OperationOutput lowRapids()
 {
-    return operation("Pocket1", 3,
-                     {test::rapid(10, 10, 15), test::rapid(10, 10, -1), test::feedTo(10, 10, -4, 300),
-                      test::feedTo(30, 10, -4, 800), test::rapid(30, 10, -1), test::rapid(12, 8, -1),
-                      test::feedTo(12, 8, -4, 300), test::rapid(12, 8, 15)});
+    return materialOperation("Pocket1", 3,
+                             {test::rapid(10, 10, 15), test::rapid(10, 10, -1), test::feedTo(10, 10, -4, 300),
+                              test::feedTo(30, 10, -4, 800), test::rapid(30, 10, -1), test::rapid(12, 8, -1),
+                              test::feedTo(12, 8, -4, 300), test::rapid(12, 8, 15)});
 }
 
 PostResult posted(const std::vector<OperationOutput>& outputs, const PostOptions& options,
@@ -147,16 +147,17 @@ TEST(ProgramMaterial, CyclesTravelAndTheFirstMoveAfterAToolChangeAreTested)
 {
     // Spots 1 mm deep at (5, 5) and (35, 5) first, as wide as the drill.
     const OperationOutput spots =
-        operation("Spot1", 2, {test::rapid(5, 5, 15), test::rapid(5, 5, 1), test::feedTo(5, 5, -1, 300),
-                               test::rapid(5, 5, 15), test::rapid(35, 5, 15), test::rapid(35, 5, 1),
-                               test::feedTo(35, 5, -1, 300), test::rapid(35, 5, 15)});
+        materialOperation("Spot1", 2,
+                          {test::rapid(5, 5, 15), test::rapid(5, 5, 1), test::feedTo(5, 5, -1, 300),
+                           test::rapid(5, 5, 15), test::rapid(35, 5, 15), test::rapid(35, 5, 1),
+                           test::feedTo(35, 5, -1, 300), test::rapid(35, 5, 15)});
     const auto drilling = [](double retract) {
         DrillCycle cycle;
         cycle.holes = {{5, 5, 0}, {35, 5, 0}};
         cycle.bottom = -5;
         cycle.retract = retract;
         cycle.feed = 100;
-        return operation("Drill1", 4, {test::rapid(5, 5, 15), cycle, test::rapid(35, 5, 15)});
+        return materialOperation("Drill1", 4, {test::rapid(5, 5, 15), cycle, test::rapid(35, 5, 15)});
     };
     // Between the holes the drill travels at R; 0.5 mm below the stock's top that is through it,
     // canned (G99 returns to R) or expanded; down into each spot it is clear.
@@ -178,7 +179,8 @@ TEST(ProgramMaterial, CyclesTravelAndTheFirstMoveAfterAToolChangeAreTested)
     }
     // After a tool change the tool's place is unknown: it rises to its clearance wherever it is,
     // which must be above all the material.
-    OperationOutput sunk = operation("Pocket2", 3, {test::rapid(10, 10, -3), test::feedTo(10, 10, -4, 300)}, -3);
+    OperationOutput sunk =
+        materialOperation("Pocket2", 3, {test::rapid(10, 10, -3), test::feedTo(10, 10, -4, 300)}, -3);
     const PostResult rise = posted({facing(), sunk}, withMaterial(plainStock()));
     ASSERT_EQ(rise.notes.size(), 1u);
     EXPECT_EQ(rise.notes[0].where, "Pocket2");
@@ -194,8 +196,9 @@ TEST(ProgramMaterial, RapidsAreTestedAgainstThePart)
     std::fill(model->stock.heights.begin(), model->stock.heights.end(), -10.0F);
     model->part = topsOverGrid(model->stock, {{10, 5, -2}, {20, 5, -2}, {20, 15, -2},
                                               {10, 5, -2}, {20, 15, -2}, {10, 15, -2}});
-    OperationOutput across = operation("Pocket1", 3, {test::rapid(0, 10, 15), test::rapid(0, 10, -4),
-                                                      test::rapid(30, 10, -4), test::rapid(30, 10, 15)});
+    OperationOutput across = materialOperation(
+        "Pocket1", 3,
+        {test::rapid(0, 10, 15), test::rapid(0, 10, -4), test::rapid(30, 10, -4), test::rapid(30, 10, 15)});
     const PostResult through = posted({across}, withMaterial(model));
     ASSERT_EQ(through.notes.size(), 1u);
     EXPECT_EQ(through.notes[0].text.rfind("A rapid move goes through the part at ", 0), 0u) << through.notes[0].text;

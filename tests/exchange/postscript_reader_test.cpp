@@ -11,13 +11,13 @@
 namespace cad::test {
 namespace {
 
-const std::string kPath = "drawing.ai";
-const std::string kNoPaths =
-    kPath + " has no paths I can read (save it from Illustrator with \"Create PDF Compatible File\").";
+const std::string kDrawingPath = "drawing.ai";
+const std::string kNoDrawingPaths =
+    kDrawingPath + " has no paths I can read (save it from Illustrator with \"Create PDF Compatible File\").";
 
 std::string curves(std::string_view data)
 {
-    Result<ImportedDrawing> drawing = readPostScriptDrawing(data, kPath);
+    Result<ImportedDrawing> drawing = readPostScriptDrawing(data, kDrawingPath);
     if (drawing) {
         EXPECT_EQ(drawing->format, "Illustrator");
     }
@@ -35,9 +35,9 @@ TEST(PostScriptReader, OneLetterOperatorsBuildAndPaintPaths)
         {"0 0 m 72 0 L 72 72 L s", triangle + "; L 25.400 25.400 0.000 0.000"},
         {"0 0 m 72 0 l 72 72 l S", triangle},
         {"0 0 m 72 0 l 72 72 l F", triangle},
-        {"0 0 m 72 0 l 72 72 l n", kNoPaths},
-        {"0 0 m 72 0 l 72 72 l N", kNoPaths},
-        {"0 0 m 72 0 l 72 72 l", kNoPaths},
+        {"0 0 m 72 0 l 72 72 l n", kNoDrawingPaths},
+        {"0 0 m 72 0 l 72 72 l N", kNoDrawingPaths},
+        {"0 0 m 72 0 l 72 72 l", kNoDrawingPaths},
         // The current point stays after closing: the next line starts where the last one ended.
         {"0 0 m 72 0 l f 0 72 l S", "L 0.000 0.000 25.400 0.000; L 25.400 0.000 0.000 0.000; L 25.400 0.000 0.000 25.400"},
         {"5 0 0 m 72 0 l S", "L 0.000 0.000 25.400 0.000"},
@@ -48,7 +48,7 @@ TEST(PostScriptReader, OneLetterOperatorsBuildAndPaintPaths)
          "B 0.000 0.000 0.000 0.000 0.000 25.400 25.400 0.000; "
          "B 25.400 0.000 0.000 0.000 12.700 12.700 12.700 12.700"},
         {"720 720 m 0 0 l S", "L 254.000 254.000 0.000 0.000"},
-        {"0 0 moveto 72 0 lineto stroke", kNoPaths},
+        {"0 0 moveto 72 0 lineto stroke", kNoDrawingPaths},
         {"% 0 0 m 72 0 l S\n0 0 m 1e999 0 l 0 0 m 72 0 l S", "L 0.000 0.000 25.400 0.000"},
         {"0 0 m 72 0 l 2.5e1 0 l S", "L 0.000 0.000 25.400 0.000; L 25.400 0.000 8.819 0.000"},
     };
@@ -69,7 +69,8 @@ TEST(PostScriptReader, LongBodiesStayWithinTheBudgetUnderAnyLocale)
     for (int i = 0; i < 1100000; ++i) body += " 1 1 l 0 0 l";
     body += " S";
     double start = processorSeconds();
-    EXPECT_EQ(curves(postScriptFile(body)), kPath + " is too large to import: its entities and curves pass 2,000,000.");
+    EXPECT_EQ(curves(postScriptFile(body)),
+              kDrawingPath + " is too large to import: its entities and curves pass 2,000,000.");
     if (kLimitsChecked) {
         EXPECT_LT(processorSeconds() - start, kHangSeconds);
     }
@@ -77,7 +78,7 @@ TEST(PostScriptReader, LongBodiesStayWithinTheBudgetUnderAnyLocale)
     std::string numbers(20'000'000, ' ');
     for (std::size_t i = 0; i < numbers.size(); i += 2) numbers[i] = '1';
     start = processorSeconds();
-    EXPECT_EQ(curves(postScriptFile(numbers)), kNoPaths);
+    EXPECT_EQ(curves(postScriptFile(numbers)), kNoDrawingPaths);
     if (kLimitsChecked) {
         EXPECT_LT(processorSeconds() - start, kHangSeconds);
     }

@@ -26,7 +26,7 @@ using geometry::testing::kXY;
 using geometry::testing::line;
 using geometry::testing::volumeOf;
 
-const double kBlock = 32000.0;
+const double kBlockVolume = 32000.0;
 
 sketch::Entity point(const std::string& name, double x, double y, bool construction = false)
 {
@@ -210,8 +210,8 @@ TEST_F(HoleFeatureTest, BuildsOnTheBodySoFar)
     // A tapped M6 hole 10 deep: the 5 mm tap drill with its 118° point.
     ASSERT_TRUE(drill(spec([](HoleSpec& s) { s.size = "M6"; })).ok());
     const double point = std::numbers::pi * 6.25 * (2.5 / std::tan(59.0 * std::numbers::pi / 180.0)) / 3.0;
-    EXPECT_NEAR(kBlock - volumeOf(body->shape().shape), std::numbers::pi * 6.25 * 10 + point, 1e-6);
-    EXPECT_NEAR(kBlock - volumeOf(body->shape().shape), 206.181, 1e-3);
+    EXPECT_NEAR(kBlockVolume - volumeOf(body->shape().shape), std::numbers::pi * 6.25 * 10 + point, 1e-6);
+    EXPECT_NEAR(kBlockVolume - volumeOf(body->shape().shape), 206.181, 1e-3);
     EXPECT_FALSE(body->shape().names.element("Hole1.wall(Point1)").IsNull());
 
     // Settings that don't resolve fail the build with their message.
@@ -259,8 +259,8 @@ TEST_F(HoleFeatureTest, ModelledThreadBuildsAValidBody)
                std::numbers::pi * r * r * (r / std::tan(59.0 * std::numbers::pi / 180.0)) / 3.0;
     };
     const double volume = volumeOf(body->shape().shape);
-    EXPECT_LT(volume, kBlock - removed(4.917468));
-    EXPECT_GT(volume, kBlock - removed(6.0));
+    EXPECT_LT(volume, kBlockVolume - removed(4.917468));
+    EXPECT_GT(volume, kBlockVolume - removed(6.0));
     EXPECT_FALSE(body->shape().names.element("Hole1.thread(Point1)").IsNull());
     EXPECT_TRUE(holeCosmeticThreads(document, *hole).empty());
 }

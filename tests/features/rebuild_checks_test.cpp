@@ -77,14 +77,14 @@ constexpr const char* kNotComputed = "Not computed because an earlier feature fa
 struct SlottedBlock {
     Document document;
     GeometryObject* body = nullptr;
-    std::vector<SlotFeature*> slots;
+    std::vector<SlotFeature*> slotFeatures;
 
     SlottedBlock()
     {
         std::vector<std::string> names;
         for (int i = 0; i < kSlots; ++i) {
             names.push_back("Slot" + std::to_string(i + 1));
-            slots.push_back(static_cast<SlotFeature*>(
+            slotFeatures.push_back(static_cast<SlotFeature*>(
                 document.addObject(std::make_unique<SlotFeature>(names.back(), kSlotX[i]))));
         }
         auto made = std::make_unique<GeometryObject>("Body1", box(0, 0, 0, 30, 10, 10));
@@ -115,7 +115,7 @@ TEST(RebuildChecks, AGoodHistoryBuildsTheSameShapesAndNames)
         const geometry::NamedShape* before = deferred.document.recordedFeatureState(name);
         ASSERT_NE(before, nullptr);
         EXPECT_NEAR(volumeOf(before->shape), 3000.0 - i * kSlotVolume, 1e-6);
-        EXPECT_EQ(deferred.slots[static_cast<std::size_t>(i)]->error(), "");
+        EXPECT_EQ(deferred.slotFeatures[static_cast<std::size_t>(i)]->error(), "");
     }
     const auto deferredText = geometry::writeExactBrepText(deferred.body->shape().shape);
     const auto atOnceText = geometry::writeExactBrepText(atOnce.body->shape().shape);
@@ -131,7 +131,7 @@ TEST(RebuildChecks, AGoodHistoryBuildsTheSameShapesAndNames)
 
 // Slot k turns open after a good rebuild: its result fails the check (made while the next slot is
 // cut, or at the end for the last one), and the body ends as a history checked step by step
-// would: the failure, the body after the slot before, and the later slots' recorded states,
+// would: the failure, the body after the slot before, and the later slotFeatures' recorded states,
 // notes and name memories as the good rebuild left them.
 TEST(RebuildChecks, AResultThatFailsItsCheckEndsTheHistoryThere)
 {
@@ -144,20 +144,20 @@ TEST(RebuildChecks, AResultThatFailsItsCheckEndsTheHistoryThere)
             std::vector<std::string> notes;
             std::vector<std::shared_ptr<NameMemories>> memories;
             for (int i = 0; i < kSlots; ++i) {
-                const SlotFeature& slot = *block.slots[static_cast<std::size_t>(i)];
+                const SlotFeature& slot = *block.slotFeatures[static_cast<std::size_t>(i)];
                 states.push_back(block.document.recordedFeatureState(slot.name())->shape);
                 notes.push_back(slot.note());
                 memories.push_back(slot.sharedNameMemories());
             }
 
-            block.slots[static_cast<std::size_t>(bad)]->setOpen(true);
+            block.slotFeatures[static_cast<std::size_t>(bad)]->setOpen(true);
             const Result<void> rebuilt = block.rebuild(atOnce);
             ASSERT_FALSE(rebuilt.ok());
             EXPECT_EQ(rebuilt.error(), "Slot" + std::to_string(bad + 1) + ": " + SlotFeature::kOpen);
             EXPECT_NEAR(volumeOf(block.body->shape().shape), 3000.0 - bad * kSlotVolume, 1e-6);
             for (int i = 0; i < kSlots; ++i) {
                 SCOPED_TRACE("Slot" + std::to_string(i + 1));
-                const SlotFeature& slot = *block.slots[static_cast<std::size_t>(i)];
+                const SlotFeature& slot = *block.slotFeatures[static_cast<std::size_t>(i)];
                 const geometry::NamedShape* state = block.document.recordedFeatureState(slot.name());
                 ASSERT_NE(state, nullptr);
                 if (i < bad) {
@@ -177,7 +177,7 @@ TEST(RebuildChecks, AResultThatFailsItsCheckEndsTheHistoryThere)
             }
 
             // Mended, the history builds again in full.
-            block.slots[static_cast<std::size_t>(bad)]->setOpen(false);
+            block.slotFeatures[static_cast<std::size_t>(bad)]->setOpen(false);
             ASSERT_TRUE(block.rebuild(atOnce).ok());
             EXPECT_NEAR(volumeOf(block.body->shape().shape), 3000.0 - kSlots * kSlotVolume, 1e-6);
         }
@@ -194,7 +194,7 @@ TEST(RebuildChecks, InsideAScopeThatRedoesEverythingTheChecksGoToThatScope)
     for (const int bad : {-1, 0, kSlots - 1}) {
         SCOPED_TRACE(bad < 0 ? std::string("no open tool") : "open tool in Slot" + std::to_string(bad + 1));
         SlottedBlock block;
-        if (bad >= 0) block.slots[static_cast<std::size_t>(bad)]->setOpen(true);
+        if (bad >= 0) block.slotFeatures[static_cast<std::size_t>(bad)]->setOpen(true);
         DeferredChecks everything(DeferredChecks::Redo::Everything);
         ASSERT_TRUE(block.body->rebuild(block.document).ok());
         EXPECT_EQ(everything.finish(), bad < 0);
@@ -208,18 +208,18 @@ TEST(RebuildChecks, InsideAScopeThatRedoesEverythingTheChecksGoToThatScope)
 
 // A run keeps the feature results it replaced only until the checks held before each have
 // passed: a redo would then come back to that feature and write its result itself. So while the
-// last slot builds, the states the middle slots had before the run are let go of already, and
+// last slot builds, the states the middle slotFeatures had before the run are let go of already, and
 // only the last slot's, which a failed check of the slot before could still need, is kept.
 TEST(RebuildChecks, ARunLetsGoOfTheStatesItReplacedOnceTheChecksBeforeThemPassed)
 {
     SlottedBlock block;
     ASSERT_TRUE(block.rebuild(false).ok());
     std::vector<TopoDS_Shape> before;
-    for (const SlotFeature* slot : block.slots) {
+    for (const SlotFeature* slot : block.slotFeatures) {
         before.push_back(block.document.recordedFeatureState(slot->name())->shape);
     }
     std::vector<bool> heldElsewhere;
-    block.slots.back()->setOnBuild([&] {
+    block.slotFeatures.back()->setOnBuild([&] {
         for (const TopoDS_Shape& shape : before) heldElsewhere.push_back(shape.TShape()->GetRefCount() > 1);
     });
     ASSERT_TRUE(block.rebuild(false).ok());

@@ -31,12 +31,12 @@ namespace cad::test {
 namespace {
 
 /// What the server wrote on standard output for the lines given, and how it ended.
-struct Session {
+struct ServerRun {
     std::string output;
     int status = 0;
 };
 
-Session runServer(const std::vector<std::string>& lines)
+ServerRun runServer(const std::vector<std::string>& lines)
 {
     int input[2];
     int output[2];
@@ -56,7 +56,7 @@ Session runServer(const std::vector<std::string>& lines)
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);
-    Session session;
+    ServerRun session;
     if (spawned != 0) {
         ADD_FAILURE() << "could not start " << program;
         return session;
@@ -95,7 +95,7 @@ TEST(StdioServer, StandardOutputHoldsTheRepliesAndNothingElse)
 {
     // Texts the kernel's shape reader used to complain about on standard output.
     const std::string version = "CASCADE Topology V1, (c) Matra-Datavision\n";
-    const Session session = runServer({
+    const ServerRun session = runServer({
         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})",
         call(2, "frozen_body", {{"brep", version + "Garbage 0\n"}}),
         call(3, "frozen_body", {{"brep", version + "Locations 0\nNot curves 0\n"}}),
@@ -120,7 +120,7 @@ TEST(StdioServer, StandardOutputHoldsTheRepliesAndNothingElse)
 }
 
 /// The replies of a session by id; each must be a JSON-RPC line.
-std::map<int, Json> repliesById(const Session& session)
+std::map<int, Json> repliesById(const ServerRun& session)
 {
     std::map<int, Json> replies;
     std::istringstream lines(session.output);
@@ -193,7 +193,7 @@ TEST(StdioServer, StoredReferencesKeepTheirEntityThroughUndoSaveAndOpen)
     for (std::size_t i = 0; i < calls.size(); ++i) {
         lines.push_back(call(static_cast<int>(i) + 2, calls[i].first, calls[i].second));
     }
-    const Session session = runServer(lines);
+    const ServerRun session = runServer(lines);
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0) << session.status;
     std::map<int, Json> replies = repliesById(session);
     ASSERT_EQ(replies.size(), calls.size() + 1) << session.output;
@@ -237,7 +237,7 @@ TEST(StdioServer, StoredReferencesKeepTheirEntityThroughUndoSaveAndOpen)
 }
 
 /// The replies' texts, in order; a line that isn't a JSON-RPC reply fails the test.
-std::vector<std::string> replyTexts(const Session& session)
+std::vector<std::string> replyTexts(const ServerRun& session)
 {
     std::vector<std::string> texts;
     std::istringstream lines(session.output);
@@ -256,7 +256,7 @@ TEST(StdioServer, AFittedCylinderDeletesAndANewDocumentEmptiesEverything)
 {
     const TemporaryFolder folder("kcad-stdio-fit");
     std::ofstream(folder / "tube.ply") << noisyCylinderPly();
-    const Session session = runServer({
+    const ServerRun session = runServer({
         call(1, "create_box", {{"width", 20}, {"depth", 20}, {"height", 20}}),
         call(2, "save_project", {{"path", (folder / "box.ksd").string()}}),
         call(3, "new_project", Json::object()),

@@ -17,7 +17,7 @@ namespace {
 using test::readError;
 using test::writeError;
 
-Json parsed(const char* text)
+Json parsedJson(const char* text)
 {
     return Json::parse(text);
 }
@@ -58,14 +58,14 @@ TEST(JsonValueReaders, EachRefusalHasItsMessage)
         {"names missing", R"(5)", names, R"(ctx: missing "k")"},
     };
     for (const RefusalCase& c : cases) {
-        const Json object = parsed(c.object);
+        const Json object = parsedJson(c.object);
         EXPECT_EQ(readError([&] { c.read(object); }), c.message) << c.name;
     }
 }
 
 TEST(JsonValueReaders, AcceptEveryNumberKindAndExactKeysOnly)
 {
-    const Json o = parsed(R"({"int": 10, "neg": -3, "big": 18446744073709551615, "float": 2.5,
+    const Json o = parsedJson(R"({"int": 10, "neg": -3, "big": 18446744073709551615, "float": 2.5,
                               "p": [1, -2.5], "q": [1, 2, 3], "s": "text", "none": [], "names": ["a", "b"],
                               "radius": 4})");
     EXPECT_EQ(readNumber(o, "int", "c"), 10.0);
@@ -100,16 +100,16 @@ TEST(JsonValueReaders, ExpressionsNeverFail)
         {R"({"expressions": {"distance": {"text": "w * 2", "unit": "in", "length": true}}})", true},
     };
     for (const auto& c : cases) {
-        const std::optional<Expression> e = readExpression(parsed(c.object), "distance");
+        const std::optional<Expression> e = readExpression(parsedJson(c.object), "distance");
         EXPECT_EQ(e.has_value(), c.found) << c.object;
     }
     const std::optional<Expression> e = readExpression(
-        parsed(R"({"expressions": {"distance": {"text": "w * 2", "unit": "in"}}})"), "distance");
+        parsedJson(R"({"expressions": {"distance": {"text": "w * 2", "unit": "in"}}})"), "distance");
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->text, "w * 2");
     EXPECT_EQ(e->unit, units::Length::Inches);
     EXPECT_TRUE(e->length);
-    EXPECT_FALSE(readExpression(parsed("[1]"), "distance").has_value());
+    EXPECT_FALSE(readExpression(parsedJson("[1]"), "distance").has_value());
 }
 
 TEST(JsonValueWriters, DoublesReadBackBitForBit)

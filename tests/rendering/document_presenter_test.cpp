@@ -47,7 +47,7 @@ public:
 
 using gui_test::Step;
 
-Step box(double x)
+Step boxAt(double x)
 {
     return {"create_box", {{"width", 10.0}, {"depth", 10.0}, {"height", 10.0}, {"x", x}}};
 }
@@ -125,7 +125,7 @@ TEST_F(DocumentPresenterTest, DrawsWhatIsVisibleAfterEachCommand)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startAgain();
-        run({box(0.0), box(5.0)});
+        run({boxAt(0.0), boxAt(5.0)});
         run(c.steps);
         EXPECT_EQ(drawn(c.object), c.drawn);
     }
@@ -133,7 +133,7 @@ TEST_F(DocumentPresenterTest, DrawsWhatIsVisibleAfterEachCommand)
 
 TEST_F(DocumentPresenterTest, ComponentBodiesShowWhileTheirComponentIsActiveOrInFocus)
 {
-    run({box(0.0), box(20.0)});
+    run({boxAt(0.0), boxAt(20.0)});
     GeometryObject& part = static_cast<GeometryObject&>(*document().findByNameExact("Box2"));
     part.setComponent("Component1");
     document().notifyChanged(part);
@@ -159,7 +159,7 @@ TEST_F(DocumentPresenterTest, ComponentBodiesShowWhileTheirComponentIsActiveOrIn
 
 TEST_F(DocumentPresenterTest, FocusGhostsBodiesAndDrawsTheSketchOnTopUntilCleared)
 {
-    run({box(0.0), box(20.0),
+    run({boxAt(0.0), boxAt(20.0),
          {"set_appearance", {{"targets", std::string("Box2")}, {"appearance", std::string("#3a7bd5/glass")}}},
          {"create_sketch", {{"plane", std::string("XY")}}}, {"create_sketch", {{"plane", std::string("XZ")}}}});
     auto transparency = [&](const char* body) { return presenter().bodyPresentation(idOf(body))->Transparency(); };
@@ -189,7 +189,7 @@ TEST_F(DocumentPresenterTest, FocusGhostsBodiesAndDrawsTheSketchOnTopUntilCleare
     context()->SetZLayer((*presenter().sketchLayers(idOf("Sketch1")))[0], Graphic3d_ZLayerId_Topmost);
 
     // Bodies added meanwhile are ghosted; the focus sketch shows even when hidden.
-    run({box(40.0), {"set_visibility", {{"object", std::string("Sketch1")}, {"visible", false}}}});
+    run({boxAt(40.0), {"set_visibility", {{"object", std::string("Sketch1")}, {"visible", false}}}});
     EXPECT_NEAR(transparency("Box3"), 0.7, 1e-6);
     EXPECT_TRUE(drawn("Sketch1"));
 
@@ -417,7 +417,7 @@ TEST_F(DocumentPresenterTest, BrokenSketchGeometryFailsNothingAndTheRestIsDrawn)
 
 TEST_F(DocumentPresenterTest, ChangedBodyClearsTheSelectionAndHiddenObjectsAreNotHighlighted)
 {
-    run({box(0.0), box(20.0)});
+    run({boxAt(0.0), boxAt(20.0)});
     const Handle(AIS_ColoredShape) first = presenter().bodyPresentation(idOf("Box1"));
     // Pick the top face of Box1 as a click would.
     viewport().fitAll();
@@ -445,7 +445,7 @@ TEST_F(DocumentPresenterTest, ChangedBodyClearsTheSelectionAndHiddenObjectsAreNo
 
 TEST_F(DocumentPresenterTest, PickModesActivateOnlyTheChosenElementKinds)
 {
-    run(box(0.0));
+    run(boxAt(0.0));
     const Handle(AIS_ColoredShape) shown = presenter().bodyPresentation(idOf("Box1"));
     struct Case {
         PickModes modes;
@@ -463,7 +463,7 @@ TEST_F(DocumentPresenterTest, PickModesActivateOnlyTheChosenElementKinds)
     // A body hidden and shown again, or added later, takes the current modes.
     run(Step{"set_visibility", {{"object", std::string("Box1")}, {"visible", false}}});
     run(Step{"set_visibility", {{"object", std::string("Box1")}, {"visible", true}}});
-    run(box(20.0));
+    run(boxAt(20.0));
     for (const char* name : {"Box1", "Box2"}) {
         TColStd_ListOfInteger modes;
         context()->ActivatedModes(presenter().bodyPresentation(idOf(name)), modes);

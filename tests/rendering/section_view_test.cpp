@@ -27,7 +27,7 @@ namespace {
 
 using gui_test::Step;
 
-Step box(double size, double x = 0.0)
+Step sectionBox(double size, double x = 0.0)
 {
     return {"create_box", {{"width", size}, {"depth", size}, {"height", size}, {"x", x}}};
 }
@@ -91,7 +91,7 @@ public:
 
 TEST_F(SectionViews, VisibleSectionsWithoutErrorClipBodiesAndInstanceBodies)
 {
-    run({box(40.0), box(10.0, 100.0), {"make_component", {{"bodies", std::string("Box2")}}}});
+    run({sectionBox(40.0), sectionBox(10.0, 100.0), {"make_component", {{"bodies", std::string("Box2")}}}});
     expectClipping({});
     EXPECT_TRUE(presenter().clipPlanes().IsNull());
     run({section("YZ", 20.0), section("XY", 10.0)});
@@ -114,7 +114,7 @@ TEST_F(SectionViews, VisibleSectionsWithoutErrorClipBodiesAndInstanceBodies)
     // The section form edits Section1: its plane stands in for the stored one, after the others.
     presenter().setSectionPlane(gp_Pln(gp_Pnt(0, 5, 0), gp_Dir(0, 1, 0)), idOf("Section1"));
     expectClipping({"Section2", "preview"});
-    run(box(10.0, 200.0));
+    run(sectionBox(10.0, 200.0));
     expectClipping({"Section2", "preview"});
     presenter().setSectionPlane(std::nullopt, 0);
     expectClipping({"Section1", "Section2"});
@@ -131,7 +131,7 @@ TEST_F(SectionViews, VisibleSectionsWithoutErrorClipBodiesAndInstanceBodies)
 
 TEST_F(SectionViews, CutIsCappedWithTheHatchOverTheBodysInside)
 {
-    run({box(40.0), section("YZ", 20.0)});
+    run({sectionBox(40.0), section("YZ", 20.0)});
     viewport().setStandardView(V3d_Xpos);
     const QImage hatched = render();
     const int y = hatched.height() / 2;
