@@ -9,18 +9,12 @@
 // there at its first presented frame ("hh:mm:ss.zzz first frame").
 #include <malloc.h>
 
-#include <algorithm>
 #include <cmath>
 #include <thread>
 
 #include <QApplication>
-#include <QFile>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QOpenGLWidget>
-#include <QScreen>
-#include <QSurfaceFormat>
-#include <QTime>
 
 #include <AIS_InteractiveContext.hxx>
 #include <AIS_ViewCube.hxx>
@@ -40,6 +34,7 @@
 #include "app/rendering/glx_surface.h"
 #include "app/shell/heap_warm_up.h"
 #include "app/shell/session_bus.h"
+#include "bench/bare_window_start.h"
 
 namespace {
 
@@ -202,37 +197,14 @@ int main(int argc, char** argv)
     std::thread fonts([] { (void)Font_FontMgr::GetInstance(); });
     cad::app::skipUnreachableSessionBus();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat format;
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    cad::bench::setBareViewFormat();
 
     QApplication application(argc, argv);
     QMainWindow window;
     auto* view = new KernelView(cad::rendering::qtX11Connection());
     window.setCentralWidget(view);
-    // The desktop program's first-start size: nine tenths of the screen, at most 1440 x 900.
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-        const QRect available = screen->availableGeometry();
-        QRect placed(QPoint(), QSize(std::min(available.width() * 9 / 10, 1440),
-                                     std::min(available.height() * 9 / 10, 900)));
-        placed.moveCenter(available.center());
-        window.setGeometry(placed);
-    }
-    QFile log(qEnvironmentVariable("KESTRAVACAD_LOG"));
-    const bool logging = !log.fileName().isEmpty() && log.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    bool first = true;
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [&] {
-        if (!first) return;
-        first = false;
-        if (logging) {
-            log.write((QTime::currentTime().toString("hh:mm:ss.zzz") + " first frame\n").toUtf8());
-            log.flush();
-        }
-    });
+    cad::bench::placeAtFirstStartSize(window);
+    const cad::bench::FirstFrameLog firstFrame(*view);
     heap.release();
     fonts.join();
     window.show();
