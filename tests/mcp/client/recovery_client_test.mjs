@@ -158,7 +158,11 @@ async function offered(run) {
   const text = run.log();
   const at = text.lastIndexOf('for recovery: ');
   assert.ok(at >= 0, text);
-  return text.slice(at + 'for recovery: '.length).trimEnd();
+  // The message runs to the next logged line (a time, then the category), which the view may
+  // write once the box is up.
+  const message = text.slice(at + 'for recovery: '.length);
+  const next = message.search(/\n\d\d:\d\d:\d\d\.\d{3} /);
+  return (next >= 0 ? message.slice(0, next) : message).trimEnd();
 }
 
 const unsavedOffer = /^KestravaCAD didn't close properly\. An autosaved copy of an unsaved document from .+ can be restored\.$/;
