@@ -13,6 +13,7 @@
 
 #include "app/services/report_queue.h"
 #include "app/services/service_transport.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct LocalService {
     LocalService()
     {
         process.setProgram("/usr/bin/python3");
-        process.setArguments({QStringLiteral(KCAD_REPORT_SERVER), QString::fromStdString(folder.path().string())});
+        process.setArguments({QString::fromStdString(cad::test::besideProgram(KCAD_REPORT_SERVER)), QString::fromStdString(folder.path().string())});
         process.start();
         process.waitForReadyRead(20000);
         base = "http://127.0.0.1:" + QString::fromUtf8(process.readLine()).trimmed().mid(5).toStdString() + "/ok";

@@ -35,6 +35,10 @@
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
+
+/// The folder of the tree's CAM samples (an absolute path, in a small generated file of its own).
+extern const char* const kFuzzCamData;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -387,7 +391,7 @@ Format formatOf(const std::string& name, Session& session, const ScratchFolder& 
         const auto& [seeds, file] = drawings.at(name);
         format = toolFormat(seeds, file, Route::DocumentTool, "import_drawing", {{"sketch", "Sketch1"}});
     } else if (name == "tool library") {
-        const std::string fusion = fileBytes(KCAD_FUZZ_CAM_DATA "/fusion_export.json");
+        const std::string fusion = fileBytes(std::string(kFuzzCamData) + "/fusion_export.json");
         if (fusion.empty()) throw std::runtime_error("the Fusion export sample is missing");
         const fs::path exportFile = folder.path() / "export.json";
         std::ofstream(exportFile, std::ios::binary) << fusion;

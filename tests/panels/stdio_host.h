@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "core/base/json.h"
+#include "tests/support/program_folder.h"
 
 namespace cad::ui::test {
 
@@ -31,7 +32,7 @@ inline std::vector<StdioReply> callStdioHost(const std::vector<std::pair<std::st
                       {"params", {{"name", tool}, {"arguments", arguments}}}}.dump() + "\n";
     }
     QProcess server;
-    server.start(KCAD_STDIO_SERVER, QStringList{});
+    server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
     EXPECT_TRUE(server.waitForStarted(10000));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/program_folder.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::test {
@@ -22,7 +23,7 @@ public:
     explicit ReportServer(bool tls = false)
     {
         process_.setProgram("/usr/bin/python3");
-        QStringList arguments{QStringLiteral(KCAD_SERVICES_TEST_SCRIPTS "/report_server.py"),
+        QStringList arguments{QString::fromStdString(besideProgram(KCAD_SERVICES_TEST_SCRIPTS "/report_server.py")),
                               QString::fromStdString(folder_.path().string())};
         if (tls) {
             arguments << QStringLiteral("--tls");

@@ -30,6 +30,7 @@
 #include "core/document/document.h"
 #include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/program_folder.h"
 
 /// Failures print lists of texts as texts.
 inline void PrintTo(const QStringList& texts, std::ostream* out)
@@ -215,7 +216,7 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     const int inspect = id + 1;
     call("test_inspect_document", Json::object());
     QProcess server;
-    server.start(KCAD_STDIO_SERVER, QStringList{});
+    server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
     ASSERT_TRUE(server.waitForStarted(10000));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();

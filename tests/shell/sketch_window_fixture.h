@@ -36,6 +36,7 @@
 #include "core/document/sketch_object.h"
 #include "tests/shell/socket_line.h"
 #include "tests/shell/text_list_printing.h"
+#include "tests/support/program_folder.h"
 
 namespace cad::ui {
 
@@ -76,7 +77,7 @@ inline std::string replayedSketch(const std::vector<CommandRecord>& records, con
         send(record);
     }
     QProcess server;
-    server.start(KCAD_STDIO_SERVER, QStringList{});
+    server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
     EXPECT_TRUE(server.waitForStarted(10000));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();
