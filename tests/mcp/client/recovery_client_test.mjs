@@ -252,7 +252,9 @@ async function leftoversOneAtATime(D) {
       'the autosave', 20000);  // a 1.5 s timer; far slower on a busy machine
     folders.push(recoveryFolders(dataDir).find((f) => !folders.includes(f) && fs.existsSync(path.join(f, 'info.json'))));
     runs.push(run);
-    await sleep(1100);  // distinct autosave seconds
+    // Distinct autosave seconds: the next run's autosave comes in a later second than this one's.
+    const savedAt = Date.parse(infoOf(folders.at(-1)).savedAt);
+    await waitFor(() => Date.now() >= savedAt + 1000, 'the second after the autosave');
   }
   const running = runs.pop();
   for (const run of runs) await kill(run);
