@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/result.h"
+#include "core/document/name_memory_chain.h"
 #include "core/document/named_shape.h"
 
 namespace cad::geometry {
@@ -38,6 +39,7 @@ std::vector<std::string> NameMemory::assign(const std::vector<std::string>& base
                                             const std::vector<int>& order)
 {
     CAD_ASSERT(identities.size() == bases.size() && order.size() == bases.size());
+    if (link_ != nullptr) makeWhole();
     const std::uint64_t previous = runs_;
     const std::uint64_t run = ++runs_;
     std::vector<std::string> names(bases.size());
@@ -156,6 +158,7 @@ std::vector<std::string> NameMemory::assign(const std::vector<std::string>& base
 
 std::vector<NameMemory::Remembered> NameMemory::remembered() const
 {
+    if (link_ != nullptr) return link_->table().remembered(runs_);
     std::vector<Remembered> out;
     out.reserve(size_);
     for (const auto& [name, base] : bases_) {
@@ -188,6 +191,26 @@ NameMemory NameMemory::fromRemembered(std::uint64_t runs, const std::vector<Reme
         }
     }
     return memory;
+}
+
+NameMemory NameMemory::fromLink(std::shared_ptr<const NameMemoryLink> link)
+{
+    CAD_ASSERT(link != nullptr);
+    NameMemory memory;
+    memory.runs_ = link->runs;
+    memory.size_ = link->size;
+    memory.link_ = std::move(link);
+    return memory;
+}
+
+void NameMemory::makeWhole()
+{
+    // The table holds no entry fromRemembered would leave out: names, a base name and an age
+    // below the runs each.
+    const std::vector<Remembered> all = link_->table().remembered(runs_);
+    NameMemory whole = fromRemembered(runs_, all);
+    CAD_ASSERT(whole.size_ == size_);
+    *this = std::move(whole);
 }
 
 void NameMemory::forgetOlderThan(std::size_t limit)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,8 @@
 #include <TopoDS_Shape.hxx>
 
 namespace cad::geometry {
+
+struct NameMemoryLink;
 
 /// A name a builder attached to a face it made, with an optional tie-break key.
 struct NameHint {
@@ -95,6 +98,11 @@ public:
     /// without names, with an empty base name, with a run of 0 or after `runs`, or repeating a
     /// base name and identity are left out.
     static NameMemory fromRemembered(std::uint64_t runs, const std::vector<Remembered>& remembered);
+    /// A memory that names as `link`'s table says (see NameMemoryLink), kept as the link until
+    /// its first run: copies share the link, and `remembered` reads it without keeping anything.
+    static NameMemory fromLink(std::shared_ptr<const NameMemoryLink> link);
+    /// The link this memory was made from while no run has changed it; null otherwise.
+    const std::shared_ptr<const NameMemoryLink>& link() const { return link_; }
 
 private:
     /// The faces of one identity.
@@ -109,8 +117,12 @@ private:
         std::int32_t lastCount = 0;            ///< how many faces that run named
     };
     void forgetOlderThan(std::size_t limit);
+    /// Replaces the link by the tables it stands for.
+    void makeWhole();
 
     std::unordered_map<std::string, Base> bases_;
+    /// While set, bases_ is empty and the link says what is remembered.
+    std::shared_ptr<const NameMemoryLink> link_;
     std::uint64_t runs_ = 0;
     std::size_t size_ = 0;
 };

@@ -2,11 +2,15 @@
 // whole or as the changes from the same step's memory of the feature written before.
 #include "core/project/name_memory_json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "core/base/result.h"
 #include "core/project/json_values.h"
 
 namespace cad {
@@ -45,15 +49,33 @@ std::uint64_t readIdentity(const Json& object, const std::string& context)
     return value;
 }
 
+using geometry::NameMemoryLink;
+using geometry::RememberedTable;
+
 /// The order remembered() sorts in: base name, then identity.
-bool sortsBefore(const Remembered& a, const Remembered& b)
+bool sortsBefore(const Remembered& a, const RememberedTable::Key& b)
 {
-    return a.base != b.base ? a.base < b.base : a.identity < b.identity;
+    return a.base != b.first ? a.base < b.first : a.identity < b.second;
+}
+
+bool sortsBefore(const RememberedTable::Key& a, const Remembered& b)
+{
+    return a.first != b.base ? a.first < b.base : a.second < b.identity;
 }
 
 Json faceJson(const Remembered& face)
 {
     return {{"base", face.base}, {"identity", hex16(face.identity)}, {"names", face.names}, {"last_run", face.lastRun}};
+}
+
+Json faceJson(const RememberedTable::Key& key, const RememberedTable::Entry& entry, std::uint64_t runs)
+{
+    return faceJson({key.first, key.second, entry.names, runs - entry.age});
+}
+
+Json droppedJson(const RememberedTable::Key& key)
+{
+    return {{"base", key.first}, {"identity", hex16(key.second)}};
 }
 
 Json wholeStep(std::uint64_t runs, const std::vector<Remembered>& faces)
@@ -64,29 +86,30 @@ Json wholeStep(std::uint64_t runs, const std::vector<Remembered>& faces)
 }
 
 /// Runs since an entry was last named.
-std::int64_t age(std::uint64_t runs, const Remembered& face)
+std::uint64_t age(std::uint64_t runs, const Remembered& face)
 {
-    return static_cast<std::int64_t>(runs) - static_cast<std::int64_t>(face.lastRun);
+    return runs - face.lastRun;
 }
 
-/// `faces` (sorted) as the changes from `before` (sorted), or null when that is not shorter.
-Json changesFrom(const std::string& like, std::uint64_t beforeRuns, const std::vector<Remembered>& before,
-                 std::uint64_t runs, const std::vector<Remembered>& faces)
+/// `faces` (sorted) as the changes from `before`, or null when that is not shorter.
+Json changesFrom(const std::string& like, const RememberedTable& before, std::uint64_t runs,
+                 const std::vector<Remembered>& faces)
 {
     if (faces.empty()) return Json();
     Json changed = Json::array();
     Json dropped = Json::array();
-    std::size_t i = 0;
+    auto i = before.entries().begin();
+    const auto iEnd = before.entries().end();
     std::size_t j = 0;
-    while (i < before.size() || j < faces.size()) {
-        if (j == faces.size() || (i < before.size() && sortsBefore(before[i], faces[j]))) {
-            dropped.push_back({{"base", before[i].base}, {"identity", hex16(before[i].identity)}});
+    while (i != iEnd || j < faces.size()) {
+        if (j == faces.size() || (i != iEnd && sortsBefore(i->first, faces[j]))) {
+            dropped.push_back(droppedJson(i->first));
             ++i;
-        } else if (i == before.size() || sortsBefore(faces[j], before[i])) {
+        } else if (i == iEnd || sortsBefore(faces[j], i->first)) {
             changed.push_back(faceJson(faces[j]));
             ++j;
         } else {
-            if (before[i].names != faces[j].names || age(beforeRuns, before[i]) != age(runs, faces[j])) {
+            if (i->second.names != faces[j].names || i->second.age != age(runs, faces[j])) {
                 changed.push_back(faceJson(faces[j]));
             }
             ++i;
@@ -95,6 +118,20 @@ Json changesFrom(const std::string& like, std::uint64_t beforeRuns, const std::v
         if (changed.size() + dropped.size() >= faces.size()) return Json();
     }
     return {{"runs", runs}, {"like", like}, {"faces", std::move(changed)}, {"dropped", std::move(dropped)}};
+}
+
+/// The table of `faces` (sorted, each named no later than `runs`).
+RememberedTable tableOf(std::uint64_t runs, const std::vector<Remembered>& faces)
+{
+    RememberedTable table;
+    for (const Remembered& face : faces) (void)table.add({face.base, face.identity}, {face.names, age(runs, face)});
+    return table;
+}
+
+/// Whether a memory made by NameMemory::fromRemembered keeps `face`.
+bool kept(std::uint64_t runs, const Remembered& face)
+{
+    return !face.base.empty() && !face.names.empty() && face.lastRun != 0 && face.lastRun <= runs;
 }
 
 std::vector<Remembered> readFaces(const Json& memory, const std::string& context)
@@ -124,9 +161,9 @@ std::vector<Remembered> readFaces(const Json& memory, const std::string& context
 }
 
 /// The (base, identity) pairs of "dropped"; none when absent.
-std::set<std::pair<std::string, std::uint64_t>> readDropped(const Json& memory, const std::string& context)
+std::set<geometry::RememberedTable::Key> readDropped(const Json& memory, const std::string& context)
 {
-    std::set<std::pair<std::string, std::uint64_t>> out;
+    std::set<geometry::RememberedTable::Key> out;
     const auto dropped = memory.find("dropped");
     if (dropped == memory.end()) return out;
     if (!dropped->is_array()) {
@@ -158,16 +195,52 @@ Json NameMemoryWriter::write(const std::string& feature, const NameMemories& mem
 {
     Json out = Json::object();
     for (const auto& [step, memory] : memories) {
-        std::vector<Remembered> faces = memory.remembered();
         const auto last = last_.find(step);
-        Json written = last == last_.end()
-                           ? Json()
-                           : changesFrom(last->second.feature, last->second.runs, last->second.faces,
-                                         memory.runs(), faces);
+        const std::shared_ptr<const NameMemoryLink>& link = memory.link();
+        if (last != last_.end() && link != nullptr && link->before != nullptr && link->before == last->second.link) {
+            out[step] = writeLink(last->second, feature, memory);
+            continue;
+        }
+        RememberedTable table = link != nullptr ? link->table() : RememberedTable();
+        const std::vector<Remembered> faces = link != nullptr ? table.remembered(memory.runs()) : memory.remembered();
+        Json written =
+            last == last_.end() ? Json() : changesFrom(last->second.feature, last->second.table, memory.runs(), faces);
         out[step] = written.is_null() ? wholeStep(memory.runs(), faces) : std::move(written);
-        last_[step] = Written{feature, memory.runs(), std::move(faces)};
+        if (link == nullptr) table = tableOf(memory.runs(), faces);
+        last_[step] = Written{feature, memory.runs(), std::move(table), link};
     }
     return out;
+}
+
+Json NameMemoryWriter::writeLink(Written& last, const std::string& feature, const geometry::NameMemory& memory)
+{
+    const NameMemoryLink& link = *memory.link();
+    // What the link takes out, then which of those it puts back as they were.
+    std::map<RememberedTable::Key, RememberedTable::Entry> gone;
+    for (const RememberedTable::Key& key : link.removed) {
+        if (std::optional<RememberedTable::Entry> entry = last.table.remove(key)) gone.emplace(key, std::move(*entry));
+    }
+    std::vector<const std::pair<RememberedTable::Key, RememberedTable::Entry>*> changed;
+    for (const auto& added : link.added) {
+        const bool fresh = last.table.add(added.first, added.second);
+        CAD_ASSERT(fresh);
+        const auto was = gone.find(added.first);
+        if (was == gone.end() || was->second != added.second) changed.push_back(&added);
+        if (was != gone.end()) gone.erase(was);
+    }
+    CAD_ASSERT(last.table.size() == link.size);
+    last.link = memory.link();
+    const std::string like = std::exchange(last.feature, feature);
+    last.runs = memory.runs();
+    if (last.table.empty() || changed.size() + gone.size() >= last.table.size()) {
+        return wholeStep(last.runs, last.table.remembered(last.runs));
+    }
+    std::sort(changed.begin(), changed.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    Json faces = Json::array();
+    for (const auto* entry : changed) faces.push_back(faceJson(entry->first, entry->second, last.runs));
+    Json dropped = Json::array();
+    for (const auto& [key, entry] : gone) dropped.push_back(droppedJson(key));
+    return {{"runs", last.runs}, {"like", like}, {"faces", std::move(faces)}, {"dropped", std::move(dropped)}};
 }
 
 NameMemories NameMemoryReader::read(const std::string& feature, const Json& value, std::string_view context)
@@ -187,36 +260,48 @@ NameMemories NameMemoryReader::read(const std::string& feature, const Json& valu
         }
         const std::uint64_t runs = readCount(memory, "runs", stepContext);
         std::vector<Remembered> faces = readFaces(memory, stepContext);
+        auto link = std::make_shared<NameMemoryLink>();
+        link->runs = runs;
+        RememberedTable table;
+        std::size_t counted = faces.size();
         if (memory.contains("like")) {
             const std::string like = readString(memory, "like", stepContext);
             const auto last = last_.find(step);
             if (like.empty() || last == last_.end() || last->second.feature != like) {
                 throwReadError(stepContext + ": \"like\" must name the feature whose memory of this step comes just before");
             }
-            std::set<std::pair<std::string, std::uint64_t>> replaced = readDropped(memory, stepContext);
+            std::set<RememberedTable::Key> replaced = readDropped(memory, stepContext);
             for (const Remembered& face : faces) replaced.emplace(face.base, face.identity);
-            for (const Remembered& face : last->second.faces) {
-                if (replaced.contains({face.base, face.identity})) continue;
-                const std::int64_t runsAgo = age(last->second.runs, face);
-                if (runsAgo < 0 || runsAgo >= static_cast<std::int64_t>(runs)) {
-                    throwReadError(stepContext + ": a face taken from " + like + " is older than this step's runs");
-                }
-                Remembered kept = face;
-                kept.lastRun = runs - static_cast<std::uint64_t>(runsAgo);
-                faces.push_back(std::move(kept));
+            table = std::move(last->second.table);
+            for (const RememberedTable::Key& key : replaced) {
+                if (table.remove(key)) link->removed.push_back(key);
             }
-            if (faces.size() > kMaxRememberedFaces) {
+            // Every entry kept is as many runs old as it was there, fewer than this memory's runs.
+            const bool runsTooMany = runs > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            if (!table.empty() && (table.oldest() >= runs || runsTooMany)) {
+                throwReadError(stepContext + ": a face taken from " + like + " is older than this step's runs");
+            }
+            counted += table.size();
+            if (counted > kMaxRememberedFaces) {
                 throwReadError(stepContext + ": more than " + std::to_string(kMaxRememberedFaces) + " faces");
             }
+            link->before = last->second.link;
         }
-        total_ += faces.size();
+        total_ += counted;
         if (total_ > kMaxRememberedFacesPerFile) {
             throwReadError(where + ": more than " + std::to_string(kMaxRememberedFacesPerFile) +
                            " remembered faces in the file");
         }
-        geometry::NameMemory read = geometry::NameMemory::fromRemembered(runs, faces);
-        last_[step] = Read{feature, runs, read.remembered()};
-        memories.emplace(step, std::move(read));
+        // What NameMemory::fromRemembered would keep: the first of each base name and identity.
+        for (Remembered& face : faces) {
+            if (!kept(runs, face)) continue;
+            RememberedTable::Key key{std::move(face.base), face.identity};
+            RememberedTable::Entry entry{std::move(face.names), age(runs, face)};
+            if (table.add(key, entry)) link->added.emplace_back(std::move(key), std::move(entry));
+        }
+        link->size = table.size();
+        memories.emplace(step, geometry::NameMemory::fromLink(link));
+        last_[step] = Read{feature, std::move(table), std::move(link)};
     }
     return memories;
 }

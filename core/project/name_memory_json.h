@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/document/name_memory_chain.h"
 #include "core/document/feature_object.h"
 
 namespace cad {
@@ -37,6 +39,10 @@ NameMemories nameMemoriesFromJson(const Json& value, std::string_view context);
 /// nearly the same faces) is written as {"runs": <count>, "like": <that feature>, "faces":
 /// [entries added or changed], "dropped": [{"base", "identity"}...]}: the entries of "like" not
 /// dropped nor written again are this memory's too, each as old in runs as it was there.
+///
+/// A memory still kept as the link a NameMemoryReader made, whose link before it is the one
+/// written last, is written from the link's changes alone: the same text as from the memory made
+/// whole, at the cost of the changes.
 class NameMemoryWriter {
 public:
     /// The "nameMemories" value of `feature`.
@@ -46,8 +52,12 @@ private:
     struct Written {
         std::string feature;
         std::uint64_t runs = 0;
-        std::vector<geometry::NameMemory::Remembered> faces;
+        geometry::RememberedTable table;
+        /// The link `table` was read as, or null.
+        std::shared_ptr<const geometry::NameMemoryLink> link;
     };
+    /// `memory`'s step as the changes from `last`, which holds its link's `before`; advances `last`.
+    static Json writeLink(Written& last, const std::string& feature, const geometry::NameMemory& memory);
     std::map<std::string, Written, std::less<>> last_;
 };
 
@@ -55,6 +65,8 @@ private:
 /// every step whole). Besides nameMemoriesFromJson's faults: "like" naming another feature than
 /// the one whose memory of that step was read last, an entry taken from it that would be older
 /// than this memory's runs, and more than kMaxRememberedFacesPerFile identities in the file.
+/// Every fault is found here; the memories answered are kept as links (see NameMemoryLink), so
+/// reading costs the changes written, not the whole memories.
 class NameMemoryReader {
 public:
     NameMemories read(const std::string& feature, const Json& value, std::string_view context);
@@ -62,8 +74,8 @@ public:
 private:
     struct Read {
         std::string feature;
-        std::uint64_t runs = 0;
-        std::vector<geometry::NameMemory::Remembered> faces;
+        geometry::RememberedTable table;
+        std::shared_ptr<const geometry::NameMemoryLink> link;
     };
     /// The last memory read of each step.
     std::map<std::string, Read, std::less<>> last_;

@@ -87,6 +87,38 @@ protected:
         reply("extrude", {{"sketch", sketch}, {"distance", height}}, false);
     }
 
+    /// A 400 x 400 mm plate (Body1, Extrude1) cut through by `cuts` 8 x 6 mm rectangles, each
+    /// extruded from a sketch of its own.
+    void cutPlate(int cuts)
+    {
+        reply("create_sketch", {{"plane", "XY"}}, false);
+        reply("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 400}, {"y2", 400}}, false);
+        reply("extrude", {{"sketch", "Sketch1"}, {"distance", 10}}, false);
+        for (int i = 1; i <= cuts; ++i) {
+            reply("create_sketch", {{"plane", "XY"}}, false);
+            const std::string sketch = host.document().objects().back()->name();
+            const double x = 10.0 + 20.0 * (i % 20);
+            const double y = 10.0 + 20.0 * (i / 20);
+            reply("add_rectangle", {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}},
+                  false);
+            reply("extrude", {{"sketch", sketch}, {"distance", 30}, {"extent", "symmetric"}, {"operation", "cut"},
+                              {"target", "Body1"}},
+                  false);
+        }
+    }
+
+    /// Every feature's name memories, whole.
+    Json nameMemories()
+    {
+        Json all = Json::object();
+        for (const auto& object : host.document().objects()) {
+            if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get())) {
+                all[object->name()] = nameMemoriesToJson(*feature->sharedNameMemories());
+            }
+        }
+        return all;
+    }
+
     Json inspect(const std::string& name)
     {
         const Json report = Json::parse(text(call("test_inspect_document")));
@@ -268,6 +300,65 @@ TEST_F(ProjectFiles, ALongHistorysNameMemoriesReopenWholeAndTheirTextGrowsWithIt
     EXPECT_EQ(memories(), before);
     reply("edit_feature", {{"feature", "Extrude2"}, {"distance", 15}}, false);
     EXPECT_EQ(inspect("Body1"), editedNames);
+}
+
+TEST_F(ProjectFiles, ALongHistorySavedOpenedAndSavedAgainWritesTheSameText)
+{
+    // Saved from memories built in this session, then from memories as an open reads them.
+    cutPlate(99);
+    reply("save_project", {{"path", path("a.ksd")}}, false);
+    const std::string first = documentEntry(path("a.ksd"));
+    ASSERT_NE(first.find("\"like\""), std::string::npos);
+    for (const char* again : {"b.ksd", "c.ksd"}) {
+        SCOPED_TRACE(again);
+        const std::string from = again == std::string("b.ksd") ? "a.ksd" : "b.ksd";
+        reply("new_project", Json::object(), false);
+        reply("open_project", {{"path", path(from)}}, false);
+        reply("save_project", {{"path", path(again)}}, false);
+        EXPECT_TRUE(documentEntry(path(again)) == first);
+    }
+}
+
+/// Each edit of the first cut builds every cut again, so this plate is kept shorter.
+constexpr int kNamesCuts = 24;
+
+// The same edits on a plate never saved and on the plate saved and opened (its memories read as
+// changes) name every face alike and leave alike memories; undo gives back the memories read.
+TEST_F(ProjectFiles, AnOpenedLongHistoryRebuildsWithTheNamesOfOneNeverSaved)
+{
+    cutPlate(kNamesCuts);
+    reply("save_project", {{"path", path("plate.ksd")}}, false);
+    const std::string saved = documentEntry(path("plate.ksd"));
+    const Json before = inspect("Body1");
+    reply("edit_feature", {{"feature", "Extrude1"}, {"distance", 12}}, false);
+    const Json edited = inspect("Body1");
+    ASSERT_NE(edited, before);
+    reply("edit_feature", {{"feature", "Extrude12"}, {"distance", 31}}, false);
+    const Json editedTwice = inspect("Body1");
+    const Json editedMemories = nameMemories();
+    reply("undo", Json::object(), false);
+    reply("undo", Json::object(), false);
+    EXPECT_EQ(inspect("Body1"), before);
+
+    reply("new_project", Json::object(), false);
+    reply("open_project", {{"path", path("plate.ksd")}}, false);
+    EXPECT_EQ(inspect("Body1"), before);
+    reply("edit_feature", {{"feature", "Extrude1"}, {"distance", 12}}, false);
+    EXPECT_EQ(inspect("Body1"), edited);
+    reply("edit_feature", {{"feature", "Extrude12"}, {"distance", 31}}, false);
+    EXPECT_EQ(inspect("Body1"), editedTwice);
+    EXPECT_TRUE(nameMemories() == editedMemories);
+    reply("undo", Json::object(), false);
+    EXPECT_EQ(inspect("Body1"), edited);
+    reply("undo", Json::object(), false);
+    EXPECT_EQ(inspect("Body1"), before);
+    // Undone, the memories are those read, and write the text they were read from.
+    reply("save_project", {{"path", path("undone.ksd")}}, false);
+    EXPECT_TRUE(documentEntry(path("undone.ksd")) == saved);
+    reply("redo", Json::object(), false);
+    EXPECT_EQ(inspect("Body1"), edited);
+    reply("redo", Json::object(), false);
+    EXPECT_EQ(inspect("Body1"), editedTwice);
 }
 
 TEST_F(ProjectFiles, OpenAndSaveRefusalsChangeNothing)

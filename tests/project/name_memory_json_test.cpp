@@ -177,6 +177,95 @@ TEST(NameMemoryJson, AHistoryIsWrittenAsChangesAndReadBackWhole)
               original.at("combine").assign(bases, identities, {0, 1, 2, 3}));
 }
 
+/// The memories of `features` made whole: what an open that read every memory whole gave.
+std::vector<NameMemories> madeWhole(const std::vector<NameMemories>& features)
+{
+    std::vector<NameMemories> out;
+    for (const NameMemories& memories : features) {
+        NameMemories whole;
+        for (const auto& [step, memory] : memories) {
+            whole.emplace(step, geometry::NameMemory::fromRemembered(memory.runs(), memory.remembered()));
+            EXPECT_EQ(whole.at(step).link(), nullptr);
+        }
+        out.push_back(std::move(whole));
+    }
+    return out;
+}
+
+std::vector<Json> writeAll(const std::vector<NameMemories>& features)
+{
+    NameMemoryWriter writer;
+    std::vector<Json> written;
+    for (std::size_t k = 0; k < features.size(); ++k) {
+        written.push_back(writer.write("E" + std::to_string(k + 1), features[k]));
+    }
+    return written;
+}
+
+std::vector<NameMemories> readAll(const std::vector<Json>& written)
+{
+    NameMemoryReader reader;
+    std::vector<NameMemories> read;
+    for (std::size_t k = 0; k < written.size(); ++k) read.push_back(reader.read("E" + std::to_string(k + 1), written[k], "E"));
+    return read;
+}
+
+TEST(NameMemoryJson, MemoriesReadAsChangesWriteWhatTheWholeMemoriesWrite)
+{
+    const std::vector<Json> written = writeAll(history(40));
+    // Read memories stay changes until a run needs them.
+    const std::vector<NameMemories> read = readAll(written);
+    ASSERT_NE(read[39].at("combine").link(), nullptr);
+    EXPECT_EQ(read[39].at("combine").link()->before, read[38].at("combine").link());
+    EXPECT_EQ(writeAll(read), written);
+    EXPECT_EQ(writeAll(madeWhole(read)), written);
+
+    // Some made whole, the others still changes: the same text.
+    std::vector<NameMemories> mixed = read;
+    const std::vector<NameMemories> whole = madeWhole(read);
+    for (const std::size_t k : {std::size_t{4}, std::size_t{20}, std::size_t{21}, std::size_t{39}}) mixed[k] = whole[k];
+    EXPECT_EQ(writeAll(mixed), written);
+
+    // Changes written longhand (an entry written again as it was, a face dropped twice or that
+    // was never there) read as the same memories, and write the shortest text again.
+    std::vector<Json> longhand = written;
+    Json& changes = longhand[30]["combine"];
+    ASSERT_EQ(changes["like"], "E30");
+    const std::vector<geometry::NameMemory::Remembered> before = read[29].at("combine").remembered();
+    const std::uint64_t runs = changes["runs"].get<std::uint64_t>();
+    const std::uint64_t beforeRuns = read[29].at("combine").runs();
+    Json again = Json::parse(nameMemoriesToJson(read[29])["combine"]["faces"][0].dump());
+    again["last_run"] = runs - (beforeRuns - before[0].lastRun);
+    changes["faces"].push_back(again);
+    changes["dropped"].push_back(Json{{"base", "E0.none"}, {"identity", "0000000000000001"}});
+    ASSERT_FALSE(changes["dropped"].empty());
+    changes["dropped"].push_back(changes["dropped"][0]);
+    const std::vector<NameMemories> readLonghand = readAll(longhand);
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        for (const auto& [step, memory] : read[k]) {
+            EXPECT_EQ(readLonghand[k].at(step).remembered(), memory.remembered()) << k << step;
+        }
+    }
+    EXPECT_EQ(writeAll(readLonghand), written);
+}
+
+TEST(NameMemoryJson, ARunOnACopyOfAReadMemoryLeavesTheMemoryAlone)
+{
+    const std::vector<NameMemories> read = readAll(writeAll(history(12)));
+    const geometry::NameMemory& kept = read[11].at("combine");
+    const std::vector<geometry::NameMemory::Remembered> remembered = kept.remembered();
+    geometry::NameMemory copy = kept;
+    NameMemories original = history(12)[11];
+    const std::vector<std::string> bases{"E2.side", "E2.side", "E12.end"};
+    const std::vector<std::uint64_t> identities{geometry::NameMemory::identityKey("(E2.start, 1)"), 7, 9};
+    EXPECT_EQ(copy.assign(bases, identities, {0, 1, 2}), original.at("combine").assign(bases, identities, {0, 1, 2}));
+    EXPECT_EQ(copy.link(), nullptr);
+    EXPECT_EQ(copy.remembered(), original.at("combine").remembered());
+    EXPECT_NE(kept.link(), nullptr);
+    EXPECT_EQ(kept.remembered(), remembered);
+    EXPECT_EQ(kept.runs(), copy.runs() - 1);
+}
+
 TEST(NameMemoryJson, ChangesRefusedNameTheFault)
 {
     const std::vector<NameMemories> features = history(40);
