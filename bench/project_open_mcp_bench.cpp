@@ -4,7 +4,9 @@
 // the aim is at most 150 ms. A request the client sends right after the reply waits for what the
 // window still does for the open (the view): the time from the open's request to that next reply is
 // counted apart. The view's first frame after the reply is counted apart too, and waited for before
-// the next turn, so that no turn's request waits behind the last turn's drawing.
+// the next turn, so that no turn's request waits behind the last turn's drawing. Beside it, in
+// alternate turns, the plate of a long history: a 400 mm plate cut through 99 times, whose open
+// reads a name memory per cut of every face cut so far ("cut_plate_" counters).
 // Run on a display of its own: xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_project_open_mcp
 #include <benchmark/benchmark.h>
 
@@ -77,7 +79,43 @@ bool saveBodyOf100Features(const fs::path& file)
     return saveProject(made.document, file, "bench").ok();
 }
 
+/// Saves a 400 x 400 mm plate cut through by 99 rectangles of 8 x 6 mm on a 20 mm grid, each
+/// extruded from a sketch of its own, to `file`. False when a step failed.
+bool saveCutPlate(const fs::path& file)
+{
+    cad::bench::CommandDocument made;
+    auto& stack = made.stack;
+    mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+    mustRun(
+        stack,
+        record("add_rectangle",
+               {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 400.0}, {"y2", 400.0}}));
+    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+    for (int i = 1; i < 100; ++i) {
+        const std::string sketch = "Sketch" + std::to_string(i + 1);
+        const double x = 10.0 + 20.0 * (i % 20);
+        const double y = 10.0 + 20.0 * (i / 20);
+        mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+        mustRun(stack, record("add_rectangle",
+                              {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
+        mustRun(stack, record("extrude", {{"sketch", sketch},
+                                          {"distance", 30.0},
+                                          {"extent", std::string("symmetric")},
+                                          {"operation", std::string("cut")},
+                                          {"target", std::string("Body1")}}));
+    }
+    return saveProject(made.document, file, "bench").ok();
+}
+
 constexpr int kTurns = 8;
+
+/// What the turns of one file measured, in milliseconds.
+struct Opens {
+    std::vector<double> overMcp;
+    std::vector<double> thenNext;
+    std::vector<double> toFrame;
+    std::vector<double> bare;
+};
 
 /// Notes each paint event the view receives: the view draws its picture anew in it.
 class PaintSpy : public QObject {
@@ -101,7 +139,8 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
 {
     QTemporaryDir folder;
     const fs::path file = fs::path(folder.filePath("long.ksd").toStdString());
-    if (!saveBodyOf100Features(file)) {
+    const fs::path plateFile = fs::path(folder.filePath("cut-plate.ksd").toStdString());
+    if (!saveBodyOf100Features(file) || !saveCutPlate(plateFile)) {
         state.SkipWithError("the project was not saved");
         return;
     }
@@ -122,60 +161,69 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
         }
     });
     const std::string socket = folder.filePath("s").toStdString();
-    const std::string arguments = R"({"path":")" + file.string() + R"("})";
 
-    std::vector<double> overMcp;
-    std::vector<double> thenNext;
-    std::vector<double> toFrame;
-    std::vector<double> bare;
+    // One open over the socket and one loadProject of `path`; false (and the benchmark skipped)
+    // when either failed.
+    const auto open = [&](const fs::path& path, Opens& opens) {
+        const std::string arguments = R"({"path":")" + path.string() + R"("})";
+        // The client waits in a thread of its own while the GUI thread answers.
+        QEventLoop loop;
+        std::string reply;
+        double replyMs = 0.0;
+        double nextMs = 0.0;
+        const int framesBefore = frames;
+        Clock::time_point sent;
+        std::thread client([&] {
+            cad::bench::SocketClient connection(socket);
+            sent = Clock::now();
+            reply = connection.call("open_project", arguments);
+            replyMs = msSince(sent);
+            // A client's next request waits for whatever the window still does for the open.
+            connection.call("list_materials", "{}");
+            nextMs = msSince(sent);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        client.join();
+        if (reply.find("Opened") == std::string::npos) {
+            state.SkipWithError(("open_project failed: " + reply.substr(0, 200)).c_str());
+            return false;
+        }
+        opens.overMcp.push_back(replyMs);
+        opens.thenNext.push_back(nextMs);
+        if (QTest::qWaitFor([&] { return frames > framesBefore; }, 20000)) opens.toFrame.push_back(msSince(sent));
+
+        const Clock::time_point start = Clock::now();
+        const cad::Result<std::unique_ptr<cad::Document>> loaded = cad::loadProject(path);
+        opens.bare.push_back(msSince(start));
+        if (!loaded.ok()) {
+            state.SkipWithError(loaded.error().c_str());
+            return false;
+        }
+        return true;
+    };
+
+    Opens body;
+    Opens plate;
     for (auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn) {
-            // The client waits in a thread of its own while the GUI thread answers.
-            QEventLoop loop;
-            std::string reply;
-            double replyMs = 0.0;
-            double nextMs = 0.0;
-            const int framesBefore = frames;
-            Clock::time_point sent;
-            std::thread client([&] {
-                cad::bench::SocketClient connection(socket);
-                sent = Clock::now();
-                reply = connection.call("open_project", arguments);
-                replyMs = msSince(sent);
-                // A client's next request waits for whatever the window still does for the open.
-                connection.call("list_materials", "{}");
-                nextMs = msSince(sent);
-                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-            });
-            loop.exec();
-            client.join();
-            if (reply.find("Opened") == std::string::npos) {
-                state.SkipWithError(("open_project failed: " + reply.substr(0, 200)).c_str());
-                return;
-            }
-            overMcp.push_back(replyMs);
-            thenNext.push_back(nextMs);
-            if (QTest::qWaitFor([&] { return frames > framesBefore; }, 20000))
-                toFrame.push_back(msSince(sent));
-
-            const Clock::time_point start = Clock::now();
-            const cad::Result<std::unique_ptr<cad::Document>> loaded = cad::loadProject(file);
-            bare.push_back(msSince(start));
-            if (!loaded.ok()) {
-                state.SkipWithError(loaded.error().c_str());
-                return;
-            }
+            if (!open(file, body) || !open(plateFile, plate)) return;
         }
     }
-    const double overMcpMedian = percentile(overMcp, 0.5);
-    const double bareMedian = percentile(bare, 0.5);
+    const double overMcpMedian = percentile(body.overMcp, 0.5);
+    const double bareMedian = percentile(body.bare, 0.5);
     state.counters["open_over_mcp_ms"] = overMcpMedian;
-    state.counters["open_over_mcp_p90_ms"] = percentile(overMcp, 0.9);
+    state.counters["open_over_mcp_p90_ms"] = percentile(body.overMcp, 0.9);
     state.counters["aim_ms"] = 150.0;
-    state.counters["open_then_next_request_ms"] = percentile(thenNext, 0.5);
-    state.counters["to_first_frame_ms"] = percentile(toFrame, 0.5);
+    state.counters["open_then_next_request_ms"] = percentile(body.thenNext, 0.5);
+    state.counters["to_first_frame_ms"] = percentile(body.toFrame, 0.5);
     state.counters["bare_load_ms"] = bareMedian;
     state.counters["ratio"] = overMcpMedian / bareMedian;
+    state.counters["cut_plate_open_over_mcp_ms"] = percentile(plate.overMcp, 0.5);
+    state.counters["cut_plate_open_over_mcp_p90_ms"] = percentile(plate.overMcp, 0.9);
+    state.counters["cut_plate_open_then_next_request_ms"] = percentile(plate.thenNext, 0.5);
+    state.counters["cut_plate_to_first_frame_ms"] = percentile(plate.toFrame, 0.5);
+    state.counters["cut_plate_bare_load_ms"] = percentile(plate.bare, 0.5);
     double load[1] = {0.0};
     state.counters["load_1min"] = getloadavg(load, 1) == 1 ? load[0] : -1.0;
     window.reset();
