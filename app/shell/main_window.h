@@ -829,7 +829,9 @@ private:
     void buildModellingTools();
     /// Stops and deletes them, while the presenter and the view they use are still there.
     void endModellingTools();
-    QWidget* buildTopBar();
+    /// The top bar, made a child of `parent` (the widget whose layout holds it) from the start:
+    /// moving a styled widget to another parent styles it and all its children again.
+    QWidget* buildTopBar(QWidget* parent);
     QMenu* buildMainMenu();
     /// Fills the three tool strips with their groups, dividers and single buttons.
     void buildToolStrips();

@@ -80,9 +80,9 @@ QToolButton* makeDesignTab(const QString& text, const char* tabName, QWidget* pa
 
 }  // namespace
 
-QWidget* MainWindow::buildTopBar()
+QWidget* MainWindow::buildTopBar(QWidget* parent)
 {
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("topBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
     bar->setFixedHeight(kTopBarHeight);
