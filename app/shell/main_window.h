@@ -552,17 +552,20 @@ public:
     /// Closes the card; with `cancel` the steps it made in a sketch of its own are taken back,
     /// else they are joined into one undo step.
     void closeHolePanel(bool cancel);
-    HolePanel* holePanel() const { return holePanel_; }
-    OverlayPanel* holeCard() const;
+    /// The hole card and its panel, made when either is first needed.
+    HolePanel* holePanel();
+    OverlayPanel* holeCard();
     const CardPreview& holePreview() const { return holePreview_; }
     int holePreviewBuilds() const;
     /// The sketch whose points locate new holes; empty when none.
     const std::string& holeSketch() const { return holeSketch_; }
     /// Measuring on (other cards and plane picking end) or off; never on while a sketch is edited.
     void setMeasureMode(bool on);
-    MeasureTool* measureTool() const { return measureTool_; }
-    MeasurePanel* measurePanel() const { return measurePanel_; }
-    OverlayPanel* measureCard() const;
+    /// The measure tool, its panel and card, built when first asked for (the card is hidden
+    /// until measuring starts); null once the window has ended its tools.
+    MeasureTool* measureTool();
+    MeasurePanel* measurePanel();
+    OverlayPanel* measureCard();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -1034,7 +1037,11 @@ private:
     /// with the window would have put them.
     void makeExtrudeCard();
     void buildFilletCard();
+    /// The measure hooks; the card and its tool are made by makeMeasureCard when first needed.
     void buildMeasureCard();
+    /// The measure card, its panel and tool, made once and placed where building them with the
+    /// window would have put them; false once the window has ended its tools.
+    bool makeMeasureCard();
     void wireFilletTool();
     /// Closes the hole card (cancelled), ends measuring and closes the fillet card.
     void closeCardsBeforeExtrude();
@@ -1055,7 +1062,11 @@ private:
     Result<T> cardKernelStep(Work&& work);
 
     // The hole card (main_window_hole.cpp, main_window_hole_preview.cpp).
+    /// The hole hooks; the card itself is made by makeHoleCard when it is first needed.
     void buildHoleCard();
+    /// The hole card, its panel and preview throttle, made once and placed where building them
+    /// with the window would have put them.
+    void makeHoleCard();
     void wireHoleTool();
     /// Closes the hole card, the fillet card, measuring, the extrude card and plane picking.
     void closeCardsBeforeHole();
@@ -1092,6 +1103,7 @@ private:
     QWidget* measureCard_ = nullptr;
     MeasurePanel* measurePanel_ = nullptr;
     MeasureTool* measureTool_ = nullptr;
+    bool measureToolEnded_ = false;
 
     UpdateChecker* updateChecker_ = nullptr;
     UpdateDialog* updateDialog_ = nullptr;

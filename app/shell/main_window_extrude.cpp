@@ -17,6 +17,7 @@
 #include "app/panels/extrude_panel.h"
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
+#include "app/shell/built_later.h"
 #include "app/shell/card_preview.h"
 #include "app/shell/card_kernel_step.h"
 #include "app/shell/main_window.h"
@@ -103,8 +104,8 @@ void MainWindow::makeExtrudeCard()
     extrudePanel_ = new ExtrudePanel();
     auto* card = new OverlayPanel(tr("Extrude"), QStringLiteral("extrude"), extrudePanel_, viewport_);
     card->hide();
-    // Where the window's construction would have left it: under the drag handle made after it.
-    card->stackUnder(dragHandle_);
+    // Where the window's construction would have left it: before the drag handle made after it.
+    placeBuiltLater(card, {dragHandle_});
     extrudeCard_ = card;
     connect(card, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
     extrudeThrottle_ = new PreviewThrottle([this] { buildExtrudePreview(); }, this);

@@ -16,6 +16,7 @@
 #include "app/panels/hole_panel.h"
 #include "app/panels/hole_tool.h"
 #include "app/rendering/viewport.h"
+#include "app/shell/built_later.h"
 #include "app/shell/main_window.h"
 #include "app/shell/modelling_cards.h"
 #include "core/document/geometry_object.h"
@@ -32,9 +33,16 @@ constexpr double kPlaneTolerance = 1e-4;
 
 }  // namespace
 
-OverlayPanel* MainWindow::holeCard() const
+OverlayPanel* MainWindow::holeCard()
 {
+    makeHoleCard();
     return static_cast<OverlayPanel*>(holeCard_);
+}
+
+HolePanel* MainWindow::holePanel()
+{
+    makeHoleCard();
+    return holePanel_;
 }
 
 int MainWindow::holePreviewBuilds() const
@@ -44,25 +52,35 @@ int MainWindow::holePreviewBuilds() const
 
 void MainWindow::buildHoleCard()
 {
-    holePanel_ = new HolePanel();
-    auto* card = new OverlayPanel(tr("Hole"), QStringLiteral("hole"), holePanel_, viewport_);
-    card->hide();
-    holeCard_ = card;
     holePreview_.setPointMarkers(true);
-    holeThrottle_ = new PreviewThrottle([this] { buildHolePreview(); }, this);
-    connect(holePanel_, &HolePanel::changed, this, &MainWindow::refreshHolePreview);
-    connect(holePanel_, &HolePanel::accepted, this, &MainWindow::acceptHole);
-    connect(holePanel_, &HolePanel::cancelled, this, [this] { closeHolePanel(true); });
-
     hooks_.startHole = [this] { startHole(); };
     hooks_.startThread = [this] { startThread(); };
     hooks_.editHole = [this](const QString& name) { editHole(name.toStdString()); };
     hooks_.refreshHolePreview = [this] { refreshHolePreview(); };
     hooks_.closeHolePanel = [this](bool cancel) { closeHolePanel(cancel); };
+    // The unit reaches the panel once it is made; whoever set the hook before keeps being called.
     hooks_.setToolUnit = [this, previous = hooks_.setToolUnit](units::Length unit) {
         if (previous) previous(unit);
-        holePanel_->setUnit(unit);
+        if (holePanel_ != nullptr) holePanel_->setUnit(unit);
     };
+}
+
+void MainWindow::makeHoleCard()
+{
+    if (holeCard_ != nullptr) {
+        return;
+    }
+    holePanel_ = new HolePanel();
+    auto* card = new OverlayPanel(tr("Hole"), QStringLiteral("hole"), holePanel_, viewport_);
+    card->hide();
+    // Where the window's construction would have left it: before the fillet card made after it.
+    placeBuiltLater(card, {filletCard_});
+    holeCard_ = card;
+    connect(card, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
+    holeThrottle_ = new PreviewThrottle([this] { buildHolePreview(); }, this);
+    connect(holePanel_, &HolePanel::changed, this, &MainWindow::refreshHolePreview);
+    connect(holePanel_, &HolePanel::accepted, this, &MainWindow::acceptHole);
+    connect(holePanel_, &HolePanel::cancelled, this, [this] { closeHolePanel(true); });
     holePanel_->setUnit(document_.lengthUnit());
 }
 
@@ -157,6 +175,7 @@ void MainWindow::editHole(const std::string& name)
     setMeasureMode(false);
     layoutOverlays();
     editedHole_ = feature->name();
+    makeHoleCard();
     holePanel_->setUnit(document_.lengthUnit());
     if (asHoleFeature(feature) != nullptr) {
         holeCard()->setTitle(tr("Hole"), QStringLiteral("hole"));

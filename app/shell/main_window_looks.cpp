@@ -13,6 +13,7 @@
 #include "app/panels/looks_tool.h"
 #include "app/panels/plane_picker.h"
 #include "app/rendering/viewport.h"
+#include "app/shell/built_later.h"
 #include "app/shell/main_window.h"
 #include "core/document/document.h"
 
@@ -81,12 +82,12 @@ bool MainWindow::makeLooksCard()
     auto* card = new OverlayPanel(tr("Appearance"), QStringLiteral("appearance"), looksPanel_, viewport_);
     card->setObjectName("looksCard");
     card->hide();
-    // Where the window's construction would have left it: under the canvas card made after it.
-    card->stackUnder(canvasCard_);
     looksCard_ = card;
     connect(card, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
     QToolButton* close = card->addHeaderButton(QStringLiteral("close"), tr("Close (Esc)"));
     connect(close, &QToolButton::clicked, this, &MainWindow::closeLooks);
+    // Where the window's construction would have left it: before the canvas card made after it.
+    placeBuiltLater(card, {canvasCard_});
     looksTool_ = new LooksTool(document_, *viewport_, *presenter_, this);
 
     connect(looksTool_, &LooksTool::paint, this, [this](const std::string& target) { applyLook(target); });

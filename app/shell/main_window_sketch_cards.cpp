@@ -25,6 +25,7 @@
 #include "app/panels/plane_picker.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
+#include "app/shell/built_later.h"
 #include "app/shell/main_window.h"
 #include "app/shell/modelling_cards.h"
 #include "app/sketcher/sketch_session.h"
@@ -92,8 +93,8 @@ void MainWindow::makeTextCard()
     auto* text = new OverlayPanel(tr("Text"), QStringLiteral("text"), textPanel_, viewport_);
     textPanel_->show();
     text->hide();
-    // Where the window's construction would have left it: under the footprint card made after it.
-    text->stackUnder(footprintCard_);
+    // Where the window's construction would have left it: before the footprint card made after it.
+    placeBuiltLater(text, {footprintCard_});
     textCard_ = text;
     connect(text, &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
     connect(textPanel_, &TextPanel::changed, this, &MainWindow::refreshTextPreview);

@@ -27,6 +27,7 @@ void MainWindow::endModellingTools()
         delete measureTool_;
         measureTool_ = nullptr;
     }
+    measureToolEnded_ = true;
     if (filletTool_ != nullptr) {
         filletTool_->disconnect(this);
         filletTool_->stop();

@@ -1,9 +1,10 @@
 // Tests of the overlays over the main window's 3D view on a real display: what the window makes,
-// where the layout puts it for several view sizes (run by the view's resize), and the toast's
-// 5-second life.
+// where the layout puts it for several view sizes (run by the view's resize), the cards made on
+// first use taking the places of cards made with the window, and the toast's 5-second life.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "app/chrome/overlay_panel.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace cad::ui::test {
@@ -41,6 +43,59 @@ TEST_F(MainWindowOverlays, WindowMakesTheLabelsInStackingOrder)
     EXPECT_LT(children.indexOf(hint), children.indexOf(banner));
     EXPECT_LT(children.indexOf(banner), children.indexOf(toast));
     EXPECT_TRUE(view().acceptDrops());
+}
+
+TEST_F(MainWindowOverlays, CardsMadeOnFirstUseTakeTheirPlacesInStackingAndTabOrder)
+{
+    // Made out of the order the window would make them in: looks before measure, hole last.
+    QWidget* const looks = window().looksCard();
+    QWidget* const measure = window().measureCard();
+    QWidget* const extrude = window().extrudeCard();
+    QWidget* const hole = window().holeCard();
+    EXPECT_EQ(window().measureCard(), measure);
+    const std::vector<QWidget*> cards{extrude, hole,  window().filletCard(),
+                                      measure, looks, window().canvasCard()};
+    for (QWidget* card : cards) {
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->isVisible());
+    }
+
+    // Stacking: siblings later in the view's list are drawn above; the mode banner stays above all.
+    const QObjectList& children = view().children();
+    for (std::size_t i = 1; i < cards.size(); ++i) {
+        EXPECT_LT(children.indexOf(cards[i - 1]), children.indexOf(cards[i])) << i;
+    }
+    EXPECT_LT(children.indexOf(cards.back()), children.indexOf(label("modeBanner")));
+
+    // Tab order: walking the window's focus chain meets every widget of one card before any of the
+    // next one's, and the design tools made with the top bar before them all.
+    std::vector<int> met;
+    int designTools = 0;
+    QWidget* const modeling = window().topBar()->findChild<QWidget*>("modelingTools");
+    ASSERT_NE(modeling, nullptr);
+    for (QWidget* w = window().nextInFocusChain(); w != &window(); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (modeling->isAncestorOf(w)) {
+            EXPECT_TRUE(met.empty()) << "a card's widget before the design tools'";
+            ++designTools;
+        }
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            if (cards[i] == w || cards[i]->isAncestorOf(w)) {
+                met.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    EXPECT_GT(designTools, 0);
+    std::string runs;
+    for (std::size_t i = 0; i < met.size(); ++i) {
+        if (i == 0 || met[i] != met[i - 1]) runs += std::to_string(met[i]) + " ";
+    }
+    EXPECT_TRUE(std::is_sorted(met.begin(), met.end())) << runs;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        EXPECT_NE(std::find(met.begin(), met.end(), static_cast<int>(i)), met.end()) << "card " << i;
+    }
 }
 
 TEST_F(MainWindowOverlays, ResizingTheViewLaysTheOverlaysOut)
