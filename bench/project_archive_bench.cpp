@@ -5,6 +5,7 @@
 // document text of a plate of 100 and of 400 cut features, and opening the first beside reading
 // its archive and parsing its text bare.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -318,6 +319,7 @@ struct CutPlate {
 /// most four times larger at 400 (plus the plate's fixed part): "text_400_per_100". Opening the
 /// 400-feature file beside the 100-feature one, in turn: an open that grows with the features
 /// takes about four times as long, one that grows with their square sixteen: "open_400_per_100".
+/// The heap each opened document holds likewise: "held_400_per_100".
 void BM_DocumentTextOfCutPlate(benchmark::State& state)
 {
     static CutPlate plate;
@@ -342,10 +344,15 @@ void BM_DocumentTextOfCutPlate(benchmark::State& state)
     double openMs = 0;
     double bareMs = 0;
     double open400Ms = 0;
+    // The heap an opened document holds while it is open, in bytes.
+    double held100 = 0;
+    double held400 = 0;
     for (auto _ : state) {
+        const std::size_t heapBefore = mallinfo2().uordblks;
         auto start = std::chrono::steady_clock::now();
         Result<std::unique_ptr<Document>> loaded = loadProject(file);
         openMs += msSince(start);
+        held100 = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
         if (!loaded.ok()) {
             state.SkipWithError(loaded.error().c_str());
             return;
@@ -357,9 +364,11 @@ void BM_DocumentTextOfCutPlate(benchmark::State& state)
             if (name == "document.json") benchmark::DoNotOptimize(Json::parse(bytes.value()));
         }
         bareMs += msSince(start);
+        const std::size_t heapBefore400 = mallinfo2().uordblks;
         start = std::chrono::steady_clock::now();
         Result<std::unique_ptr<Document>> loaded400 = loadProject(file400);
         open400Ms += msSince(start);
+        held400 = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore400);
         if (!loaded400.ok()) {
             state.SkipWithError(loaded400.error().c_str());
             return;
@@ -375,6 +384,9 @@ void BM_DocumentTextOfCutPlate(benchmark::State& state)
     state.counters["open_per_bare_read"] = openMs / bareMs;
     state.counters["open_400_ms"] = open400Ms / runs;
     state.counters["open_400_per_100"] = open400Ms / openMs;
+    state.counters["held_100_mb"] = held100 / (1 << 20);
+    state.counters["held_400_mb"] = held400 / (1 << 20);
+    state.counters["held_400_per_100"] = held400 / held100;
 }
 BENCHMARK(BM_DocumentTextOfCutPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
