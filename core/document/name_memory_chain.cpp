@@ -46,8 +46,15 @@ NameMemoryLink::~NameMemoryLink()
 RememberedTable NameMemoryLink::table() const
 {
     std::vector<const NameMemoryLink*> chain;
-    for (const NameMemoryLink* link = this; link != nullptr; link = link->before.get()) chain.push_back(link);
-    RememberedTable table;
+    std::shared_ptr<const RememberedTable> start;
+    for (const NameMemoryLink* link = this; link != nullptr && start == nullptr; link = link->before.get()) {
+        {
+            const std::lock_guard<std::mutex> lock(link->madeMutex_);
+            start = link->made_;
+        }
+        if (start == nullptr) chain.push_back(link);
+    }
+    RememberedTable table = start != nullptr ? *start : RememberedTable();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         for (const RememberedTable::Key& key : (*it)->removed) (void)table.remove(key);
         for (const auto& [key, entry] : (*it)->added) {
@@ -56,6 +63,11 @@ RememberedTable NameMemoryLink::table() const
         }
     }
     CAD_ASSERT(table.size() == size);
+    if (!chain.empty()) {
+        auto made = std::make_shared<const RememberedTable>(table);
+        const std::lock_guard<std::mutex> lock(madeMutex_);
+        made_ = std::move(made);
+    }
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,8 +65,14 @@ struct NameMemoryLink {
     NameMemoryLink& operator=(const NameMemoryLink&) = delete;
     ~NameMemoryLink();
 
-    /// The whole table of this memory (links replayed from the chain's first).
+    /// The whole table of this memory: the links after the nearest one made whole before
+    /// replayed on its table. Kept, so that making a history's memories whole in turn costs
+    /// their tables, not the chain again for each.
     RememberedTable table() const;
+
+private:
+    mutable std::mutex madeMutex_;
+    mutable std::shared_ptr<const RememberedTable> made_;
 };
 
 }  // namespace cad::geometry

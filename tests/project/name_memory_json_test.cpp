@@ -219,6 +219,12 @@ TEST(NameMemoryJson, MemoriesReadAsChangesWriteWhatTheWholeMemoriesWrite)
     EXPECT_EQ(read[39].at("combine").link()->before, read[38].at("combine").link());
     EXPECT_EQ(writeAll(read), written);
     EXPECT_EQ(writeAll(madeWhole(read)), written);
+    // Made whole in any order, each from the nearest memory made whole before it.
+    const std::vector<NameMemories> inTurn = readAll(written);
+    for (const std::size_t k : {39u, 20u, 21u, 0u, 38u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(inTurn[k].at("combine").remembered(), history(40)[k].at("combine").remembered());
+    }
 
     // Some made whole, the others still changes: the same text.
     std::vector<NameMemories> mixed = read;
