@@ -398,6 +398,8 @@ public:
     /// Hides the editor and runs edit_constraint with the number or the typed expression.
     void commitDimensionEdit(double value);
     void hideDimensionEditor();
+    /// Keeps the open dimension editor over its label when the view or the label moves.
+    void followDimensionLabel();
     /// Ends what else holds the view (hole and fillet cards, measuring, the view's selection) and
     /// starts editing the named sketch.
     void editSketch(const QString& name);

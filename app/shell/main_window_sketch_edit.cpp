@@ -54,6 +54,7 @@ void MainWindow::buildSketchEditing()
     dimensionEditor_->hide();
     connect(dimensionEditor_, &LengthEdit::valueCommitted, this, &MainWindow::commitDimensionEdit);
     connect(session, &SketchSession::editDimensionRequested, this, &MainWindow::showDimensionEditor);
+    connect(sketchAnnotations_, &SketchAnnotations::itemsPlaced, this, &MainWindow::followDimensionLabel);
 
     hooks_.sketchConstraintKind = [this] { return sketchSession_->constraintKind(); };
     hooks_.setSketchConstraintKind = [this](int kind) {
@@ -101,6 +102,25 @@ void MainWindow::showDimensionEditor(const std::string& name)
     dimensionEditor_->raise();
     dimensionEditor_->setFocus(Qt::OtherFocusReason);
     dimensionEditor_->selectAll();
+}
+
+void MainWindow::followDimensionLabel()
+{
+    if (editedDimension_.empty() || !dimensionEditor_->isVisible()) {
+        return;
+    }
+    // The label may be drawn only after the editor opened (the first paint after the command that
+    // made it), or move with the camera; a label that left the view leaves the editor where it is.
+    const QRectF label = sketchAnnotations_->dimensionLabelRect(editedDimension_);
+    if (label.isEmpty() || !label.intersects(QRectF(viewport_->rect()))) {
+        return;
+    }
+    const QPointF centre = label.center();
+    const QPoint place(static_cast<int>(std::lround(centre.x() - dimensionEditor_->width() / 2.0)),
+                       static_cast<int>(std::lround(centre.y() - 13.0)));
+    if (place != dimensionEditor_->pos()) {
+        dimensionEditor_->move(place);
+    }
 }
 
 void MainWindow::hideDimensionEditor()

@@ -206,6 +206,12 @@ bool SketchAnnotations::eventFilter(QObject* watched, QEvent* event)
 void SketchAnnotations::paintEvent(QPaintEvent*)
 {
     items_.clear();
+    paintItems();
+    emit itemsPlaced();
+}
+
+void SketchAnnotations::paintItems()
+{
     if (sketchName_.empty()) {
         return;
     }

@@ -69,11 +69,17 @@ public:
     /// The badge symbol of a kind; empty for kinds drawn without one.
     static QString constraintGlyph(sketch::ConstraintKind kind);
 
+signals:
+    /// After every paint: the items, and so where each label is, may have changed.
+    void itemsPlaced();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Paints the annotations and lists what it drew in items_.
+    void paintItems();
     /// What a frame was drawn from: the camera and the view's size.
     std::array<double, 12> cameraState() const;
 

@@ -211,6 +211,13 @@ TEST_F(MainWindowSketchEdit, DimensionToolPlacesALengthAndTheEditorSendsItsValue
     EXPECT_EQ(editor->text(), "20 mm") << "the measured length";
     const QRectF label = labelOf(id);
     EXPECT_LT(QLineF(QRectF(editor->geometry()).center(), label.center()).length(), 1.5) << "over the label";
+    // Panned while open, the editor moves with its label.
+    const Handle(Graphic3d_Camera)& camera = view().view()->Camera();
+    camera->SetCenter(camera->Center().Translated(gp_Vec(4.0, 3.0, 0.0)));
+    camera->SetEye(camera->Eye().Translated(gp_Vec(4.0, 3.0, 0.0)));
+    view().requestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QLineF(labelOf(id).center(), label.center()).length() > 20.0; }, 5000));
+    EXPECT_LT(QLineF(QRectF(editor->geometry()).center(), labelOf(id).center()).length(), 1.5) << "follows the label";
     screenshot("edit_dimension_editor");
     editor->selectAll();
     keys({"3", "0", "Return"});
