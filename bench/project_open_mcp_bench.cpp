@@ -42,18 +42,22 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+/// Sketch1 on XY holding a square of `side` mm from the origin, extruded 10 mm into Body1.
+void startPlate(cad::CommandStack& stack, double side)
+{
+    mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+    mustRun(stack, record("add_rectangle",
+                          {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", side}, {"y2", side}}));
+    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+}
+
 /// Saves one body of 100 features to `file`: a 200 mm plate, then through cuts and bosses joined
 /// to it in turn on a grid, each from a sketch of its own. False when a step failed.
 bool saveBodyOf100Features(const fs::path& file)
 {
     cad::bench::CommandDocument made;
     auto& stack = made.stack;
-    mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-    mustRun(
-        stack,
-        record("add_rectangle",
-               {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 200.0}, {"y2", 200.0}}));
-    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+    startPlate(stack, 200.0);
     for (int i = 1; i < 100; ++i) {
         const std::string sketch = "Sketch" + std::to_string(i + 1);
         const double x = 10.0 + 20.0 * (i % 10);
@@ -85,12 +89,7 @@ bool saveCutPlate(const fs::path& file)
 {
     cad::bench::CommandDocument made;
     auto& stack = made.stack;
-    mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-    mustRun(
-        stack,
-        record("add_rectangle",
-               {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 400.0}, {"y2", 400.0}}));
-    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
+    startPlate(stack, 400.0);
     for (int i = 1; i < 100; ++i) {
         const std::string sketch = "Sketch" + std::to_string(i + 1);
         const double x = 10.0 + 20.0 * (i % 20);
