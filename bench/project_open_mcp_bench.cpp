@@ -51,6 +51,19 @@ void startPlate(cad::CommandStack& stack, double side)
     mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
 }
 
+/// `sketch` on XY holding an 8 x 6 mm rectangle centred on (x, y), cut through Body1.
+void cutSlot(cad::CommandStack& stack, const std::string& sketch, double x, double y)
+{
+    mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
+    mustRun(stack, record("add_rectangle",
+                          {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
+    mustRun(stack, record("extrude", {{"sketch", sketch},
+                                      {"distance", 30.0},
+                                      {"extent", std::string("symmetric")},
+                                      {"operation", std::string("cut")},
+                                      {"target", std::string("Body1")}}));
+}
+
 /// Saves one body of 100 features to `file`: a 200 mm plate, then through cuts and bosses joined
 /// to it in turn on a grid, each from a sketch of its own. False when a step failed.
 bool saveBodyOf100Features(const fs::path& file)
@@ -62,17 +75,10 @@ bool saveBodyOf100Features(const fs::path& file)
         const std::string sketch = "Sketch" + std::to_string(i + 1);
         const double x = 10.0 + 20.0 * (i % 10);
         const double y = 10.0 + 20.0 * (i / 10);
-        mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
         if (i % 2 == 1) {
-            mustRun(stack,
-                    record("add_rectangle",
-                           {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
-            mustRun(stack, record("extrude", {{"sketch", sketch},
-                                              {"distance", 30.0},
-                                              {"extent", std::string("symmetric")},
-                                              {"operation", std::string("cut")},
-                                              {"target", std::string("Body1")}}));
+            cutSlot(stack, sketch, x, y);
         } else {
+            mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
             mustRun(stack, record("add_circle", {{"sketch", sketch}, {"cx", x}, {"cy", y}, {"radius", 5.0}}));
             mustRun(stack, record("extrude", {{"sketch", sketch},
                                               {"distance", 20.0},
@@ -94,14 +100,7 @@ bool saveCutPlate(const fs::path& file)
         const std::string sketch = "Sketch" + std::to_string(i + 1);
         const double x = 10.0 + 20.0 * (i % 20);
         const double y = 10.0 + 20.0 * (i / 20);
-        mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-        mustRun(stack, record("add_rectangle",
-                              {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
-        mustRun(stack, record("extrude", {{"sketch", sketch},
-                                          {"distance", 30.0},
-                                          {"extent", std::string("symmetric")},
-                                          {"operation", std::string("cut")},
-                                          {"target", std::string("Body1")}}));
+        cutSlot(stack, sketch, x, y);
     }
     return saveProject(made.document, file, "bench").ok();
 }
