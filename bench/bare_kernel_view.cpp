@@ -6,7 +6,8 @@
 // program's own: one paint before the first frame, no multisampled copy for highlights, the system
 // fonts scanned on a thread, heap pages for the view's buffers faulted in on a worker, no fork to
 // a D-Bus launcher that is not installed. When KESTRAVACAD_LOG names a file, it writes one line
-// there at its first presented frame ("hh:mm:ss.zzz first frame").
+// there at its first presented frame ("hh:mm:ss.zzz first frame"). Built twice: bare_modelling_view
+// also links the kernel's modelling algorithms, loaded at start though never called.
 #include <malloc.h>
 
 #include <cmath>

@@ -3,8 +3,9 @@
 //   the window's construction, the OpenGL set-up and the first paint; also the real program, from
 //   its start to the first frame it logs, alone, in turn with a bare Qt OpenGL window
 //   (bench/bare_gl_window.cpp), in turn with the kernel's view alone in such a window
-//   (bench/bare_kernel_view.cpp), and in turn with a baseline build; and that kernel view in
-//   turn with the bare window;
+//   (bench/bare_kernel_view.cpp), in turn with that view with the kernel's modelling algorithms
+//   loaded (bare_modelling_view, the same source), and in turn with a baseline build; and each of
+//   the two kernel views in turn with the bare window;
 // - 200 plates with a hole made in one undo group, to the frame that shows them, beside the same
 //   commands on a document without a window and plain AIS_ColoredShape display of the same shapes;
 // - one sketch dimension edited, to the next frame, counting the bodies and sketches the presenter
@@ -342,8 +343,9 @@ void startInTurn(benchmark::State& state, const ProgramPair& pair, bool mcp)
 /// This build in turn with a baseline named by the environment variable `variable`, else
 /// `fallback`: another build of the program; the bare Qt window with one OpenGL widget, beside
 /// which the program as a user starts it (serving MCP) should appear in at most 1.3 times the
-/// time; or the bare window in which the kernel's view draws the empty view's first picture, the
-/// floor that the kernel's viewer sets.
+/// time; the bare window in which the kernel's view draws the empty view's first picture, the
+/// floor that the kernel's viewer sets; or that view with the kernel's modelling algorithms loaded
+/// as the program loads them, the floor of a solid modeller on this kernel.
 void BM_ProgramStartToFirstFrame_InTurn(benchmark::State& state, const char* variable, const char* fallback,
                                         bool mcp)
 {
@@ -356,6 +358,11 @@ BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareWindow, "KCAD_BARE_PRO
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareKernelView, "KCAD_BARE_KERNEL_PROGRAM",
                   "build/bench/bare_kernel_view", true)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareModellingView, "KCAD_BARE_MODELLING_PROGRAM",
+                  "build/bench/bare_modelling_view", true)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -375,6 +382,21 @@ void BM_BareKernelViewStartToFirstFrame_InTurn(benchmark::State& state)
 }
 BENCHMARK(BM_BareKernelViewStartToFirstFrame_InTurn)
     ->Name("BM_BareKernelViewStartToFirstFrame_InTurn/BareWindow")
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The kernel's view with the modelling algorithms loaded, in turn with the bare window alone: what
+/// the kernel adds to a start before any of the program's own work.
+void BM_BareModellingViewStartToFirstFrame_InTurn(benchmark::State& state)
+{
+    startInTurn(state,
+                {"KCAD_BARE_MODELLING_PROGRAM", "build/bench/bare_modelling_view", "KCAD_BARE_PROGRAM",
+                 "build/bench/bare_gl_window"},
+                false);
+}
+BENCHMARK(BM_BareModellingViewStartToFirstFrame_InTurn)
+    ->Name("BM_BareModellingViewStartToFirstFrame_InTurn/BareWindow")
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
