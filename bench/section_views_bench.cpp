@@ -124,10 +124,8 @@ void BM_FrameWithSections(benchmark::State& state)
         mustRun(s.doc.stack, cuts[static_cast<std::size_t>(i)]);
     }
     s.viewport->drawFrame();
-    double total = 0.0;
     for (auto _ : state) {
         const double ms = s.viewport->drawFrame();
-        total += ms;
         state.SetIterationTime(ms / 1000.0);
     }
     state.counters["triangles"] = s.triangles;

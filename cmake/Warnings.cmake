@@ -1,7 +1,7 @@
 # Project-wide warning and sanitizer flags, applied to our own targets through kcad_options.
 add_library(kcad_options INTERFACE)
-# Clang has no -Wshadow=local (its -Wshadow takes in every name a local hides); GCC's check, in the
-# plain build, keeps local shadowing out of the tree.
+# Clang has no -Wshadow=local (its -Wshadow takes in every name a local hides); GCC's check keeps
+# local shadowing out of the tree in a build with GCC (-DCMAKE_CXX_COMPILER=g++).
 target_compile_options(kcad_options INTERFACE -Wall -Wextra -Wpedantic
                        $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
                        -Wnon-virtual-dtor -Wno-unused-parameter)
