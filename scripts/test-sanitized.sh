@@ -6,10 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KCAD_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 # The same unity batches as the plain tree: the instrumented code of a batch's shared headers is
 # compiled once, not once per file (ON also for a tree configured OFF before).
-# Clang builds this tree, as it does the plain one (scripts/build.sh): it compiles the instrumented
-# code in well under GCC's time.
+# Clang builds this tree, as scripts/build.sh builds every tree: it compiles the instrumented code
+# in well under GCC's time.
 KCAD_BUILD_DIR=$build_dir KCAD_BUILD_TYPE=Debug "$root/scripts/build.sh" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=ON "$@"
 cd "$build_dir"
 # The shadow of a freed or new block up to 8 MB (the kernel's mesher takes 512 KB blocks by the
