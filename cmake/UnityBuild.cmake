@@ -15,10 +15,11 @@
 # this way, in the plain and the sanitized tree alike.
 # -DKCAD_UNITY=OFF compiles every file on its own (to check that each includes what it uses).
 option(KCAD_UNITY "Compile each folder's C++ files in batches (unity build)" ON)
-# Sixteen files a batch take a fifth (GCC) to near a third (Clang, sanitized) less compiler time
-# than eight: the headers a folder's files share are compiled half as often. (Named apart from the
-# former KCAD_UNITY_BATCH, whose cached 8 would stay in trees configured before.)
-set(KCAD_UNITY_BATCH_SIZE 16 CACHE STRING "Files per unity batch (about)")
+# Thirty-two files a batch make half as many batches as sixteen, so the headers a folder's files
+# share are compiled half as often again: the cold build, on two cores most of all, spends less
+# of its time parsing the same headers. (Named apart from the former KCAD_UNITY_BATCH, whose
+# cached 8 would stay in trees configured before.)
+set(KCAD_UNITY_BATCH_SIZE 32 CACHE STRING "Files per unity batch (about)")
 
 # kcad_unity_build(<target>): compiles the target's .cpp files in batches. The batches are made
 # when the calling folder's CMakeLists.txt ends, so the sources its subfolders add are included.

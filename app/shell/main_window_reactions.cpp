@@ -26,7 +26,7 @@ namespace {
 
 constexpr QPoint kHoverTextOffset(14, 18);
 
-bool visible(const QWidget* card)
+bool cardVisible(const QWidget* card)
 {
     return card != nullptr && card->isVisible();
 }
@@ -54,7 +54,7 @@ void MainWindow::onCommandEvent(const CommandEvent& event)
         {filletCard_, &hooks_.refreshFilletPreview},
         {holeCard_, &hooks_.refreshHolePreview}};
     for (const auto& [card, refresh] : previews) {
-        if (visible(card) && *refresh) {
+        if (cardVisible(card) && *refresh) {
             (*refresh)();
         }
     }

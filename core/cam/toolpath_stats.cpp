@@ -10,7 +10,7 @@
 namespace cad::cam {
 namespace {
 
-bool finite(const Point3& p)
+bool finitePoint(const Point3& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -28,7 +28,7 @@ public:
     {
         const Point3 end{move.x, move.y, move.z};
         const bool arc = move.kind == MoveKind::ClockwiseArc || move.kind == MoveKind::CounterClockwiseArc;
-        if (!finite(end) || (arc && !(std::isfinite(move.cx) && std::isfinite(move.cy)))) {
+        if (!finitePoint(end) || (arc && !(std::isfinite(move.cx) && std::isfinite(move.cy)))) {
             return;
         }
         const double length = moveLength(current_, move);

@@ -28,7 +28,8 @@ void registerEditFeature(CommandRegistry& registry)
         "edit_feature",
         "Change a feature's values: an extrude's distance (or swap join and cut), a fillet's radius, a "
         "chamfer's distance, a shell's thickness or direction. The body rebuilds.",
-        makeEditFeatureCommand,
+        // The record's own factory, not the feature rows' overload (feature_tools.h).
+        static_cast<Result<std::unique_ptr<Command>> (*)(const CommandRecord&)>(makeEditFeatureCommand),
         {
             objectParam("feature", true, "e.g. \"Extrude1\" or \"Fillet1\".", "feature"),
             lengthParam("distance", false, "Extrudes and chamfers."),

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
@@ -20,7 +21,6 @@
 namespace cad {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTiny = 1e-9;
 /// Longest stretch of an unknown kind quoted in its message (bytes).
 constexpr std::size_t kShownKindLength = 64;
@@ -99,7 +99,7 @@ Result<gp_Ax3> anglePlane(const std::vector<Input>& in, const Json& definition)
         return Error{"The line is perpendicular to the plane it's measured from."};
     }
     gp_Dir normal(w);
-    normal.Rotate(*line, numberOr(definition, "angle", 0.0) * kPi / 180.0);
+    normal.Rotate(*line, numberOr(definition, "angle", 0.0) * std::numbers::pi / 180.0);
     return gp_Ax3(line->Location(), normal, line->Direction());
 }
 
@@ -222,7 +222,8 @@ Result<gp_Ax3> tangentPlane(const std::vector<Input>& in, const Json& definition
         }
     } else {
         gp_Dir radial = perpendicularDirection(gp_Dir(a));
-        radial.Rotate(gp_Ax1(gp_Pnt(c), gp_Dir(a)), numberOr(definition, "angle", 0.0) * kPi / 180.0);
+        radial.Rotate(gp_Ax1(gp_Pnt(c), gp_Dir(a)),
+                      numberOr(definition, "angle", 0.0) * std::numbers::pi / 180.0);
         d = radial.XYZ();
     }
     if (d.Modulus() < kTiny) {

@@ -24,7 +24,7 @@
 namespace cad {
 namespace {
 
-constexpr double kZeroLength = 1e-7;
+constexpr double kZeroDistance = 1e-7;
 
 /// The profile with each item in its canonical form (object parts as exact names), items
 /// separated by "; ".
@@ -119,7 +119,7 @@ CommandResult ExtrudeCommand::executeFirst(Document& document)
     if (items.size() == 1 && items.front().find('/') == std::string::npos && sketch == nullptr) {
         return CommandResult::failure("No sketch named '" + text::excerpt(params_.sketch) + "' exists.");
     }
-    if (std::abs(params_.distance) <= kZeroLength) {
+    if (std::abs(params_.distance) <= kZeroDistance) {
         return CommandResult::failure("The extrusion distance must not be zero.");
     }
 
@@ -333,7 +333,7 @@ Result<std::unique_ptr<Command>> makeExtrudeCommand(const CommandRecord& record)
         params.distance2 = std::abs((*distance2)->value);
         params.distance2Expression = (*distance2)->expression;
     }
-    if (params.extent == "two_sides" && params.distance2 <= kZeroLength) {
+    if (params.extent == "two_sides" && params.distance2 <= kZeroDistance) {
         return Error{"extrude: two sides needs 'distance2', the distance the other way."};
     }
     Result<std::string> name = readNewObjectName(record, "name");

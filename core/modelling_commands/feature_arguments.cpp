@@ -23,7 +23,7 @@
 namespace cad {
 namespace {
 
-std::string joined(const std::vector<std::string>& words)
+std::string joinedChoices(const std::vector<std::string>& words)
 {
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -93,7 +93,7 @@ Result<void> readText(const CommandRecord& record, const FeatureParam& param, Js
     if (!param.choices.empty()) {
         const std::string word = text != nullptr ? *text : std::string();
         if (std::find(param.choices.begin(), param.choices.end(), word) == param.choices.end()) {
-            return Error{subject(record, param) + " must be one of " + joined(param.choices) + "."};
+            return Error{subject(record, param) + " must be one of " + joinedChoices(param.choices) + "."};
         }
         params[param.name] = word;
         return {};

@@ -21,11 +21,6 @@ std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
 }
 
-Point3f toFloat(const Vec3& v)
-{
-    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
-
 void addPlane(EdgeQuadric& q, const Vec3& n, double d, double w)
 {
     const double a = n[0];

@@ -16,11 +16,6 @@ namespace {
 constexpr std::size_t kSplitLimit = 200000;
 constexpr std::size_t kLeastAreaLimit = 300;
 
-Point3f toFloat(const Vec3& v)
-{
-    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
-
 std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
 {
     return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;

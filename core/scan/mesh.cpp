@@ -10,11 +10,6 @@
 namespace cad::scan {
 namespace {
 
-Point3f toFloat(const Vec3& v)
-{
-    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
-
 // The 3 x 3 product a b of row-major matrices.
 std::array<double, 9> multiply(const std::array<double, 9>& a, const std::array<double, 9>& b)
 {

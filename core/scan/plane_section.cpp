@@ -13,7 +13,7 @@
 namespace cad::scan {
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
 /// An edge's key: the smaller vertex index in the upper 32 bits, the larger in the lower.
 std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
@@ -49,7 +49,7 @@ struct Crossings {
         }
     }
 
-    /// The first unvisited segment ending on `crossing`, marked visited, or kNone.
+    /// The first unvisited segment ending on `crossing`, marked visited, or kNoIndex.
     std::uint32_t takeSegment(std::uint32_t crossing, std::vector<char>& visited) const
     {
         for (std::uint32_t i = offsets[crossing]; i < offsets[crossing + 1]; ++i) {
@@ -59,7 +59,7 @@ struct Crossings {
                 return s;
             }
         }
-        return kNone;
+        return kNoIndex;
     }
 
     std::uint32_t otherEnd(std::uint32_t segment, std::uint32_t crossing) const
@@ -84,7 +84,7 @@ Crossings findCrossings(const Mesh& mesh, const Vec3& origin, const Vec3& unitNo
         const bool p1 = side[t[1]] > 0.0;
         const bool p2 = side[t[2]] > 0.0;
         if (p0 == p1 && p1 == p2) continue;
-        std::array<std::uint32_t, 2> found{kNone, kNone};
+        std::array<std::uint32_t, 2> found{kNoIndex, kNoIndex};
         int count = 0;
         for (int e = 0; e < 3; ++e) {
             const std::uint32_t a = t[static_cast<std::size_t>(e)];
@@ -119,11 +119,11 @@ std::vector<SectionPolyline> sectionByPlane(const Mesh& mesh, const Vec3& origin
         if (visited[first]) continue;
         visited[first] = 1;
         chain.assign(crossings.segments[first].begin(), crossings.segments[first].end());
-        for (std::uint32_t s = crossings.takeSegment(chain.back(), visited); s != kNone;
+        for (std::uint32_t s = crossings.takeSegment(chain.back(), visited); s != kNoIndex;
              s = crossings.takeSegment(chain.back(), visited)) {
             chain.push_back(crossings.otherEnd(s, chain.back()));
         }
-        for (std::uint32_t s = crossings.takeSegment(chain.front(), visited); s != kNone;
+        for (std::uint32_t s = crossings.takeSegment(chain.front(), visited); s != kNoIndex;
              s = crossings.takeSegment(chain.front(), visited)) {
             chain.push_front(crossings.otherEnd(s, chain.front()));
         }

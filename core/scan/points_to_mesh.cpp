@@ -57,11 +57,6 @@ EdgeKey edgeOf(const CellKey& a, const CellKey& b)
     return {low, (d(low.x, high.x) + 1) * 9 + (d(low.y, high.y) + 1) * 3 + (d(low.z, high.z) + 1)};
 }
 
-Point3f toFloat(const Vec3& v)
-{
-    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
-
 /// The lattice, its cached values and the surface being extracted.
 struct Extraction {
     const Mesh& cloud;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <Eigen/Cholesky>
 #include <Eigen/QR>
@@ -20,8 +21,6 @@ namespace {
 constexpr std::size_t kPlaneSamples = 50000;
 constexpr std::size_t kSamples = 4000;
 constexpr int kSolverSteps = 30;
-
-const double kPi = std::acos(-1.0);
 
 Vec3 column(const Eigen::Matrix3d& m, int c) { return {m(0, c), m(1, c), m(2, c)}; }
 Vec3 triple(const Eigen::VectorXd& x, Eigen::Index at) { return {x(at), x(at + 1), x(at + 2)}; }
@@ -172,7 +171,9 @@ Result<Fit> fitCone(const std::vector<Vec3>& points, const std::vector<Vec3>& no
         a = scaled(a, -1.0);
         g = -g;
     }
-    if (!(g >= std::sin(kPi / 180.0) && g <= std::sin(85.0 * kPi / 180.0))) return notACone;
+    if (!(g >= std::sin(std::numbers::pi / 180.0) && g <= std::sin(85.0 * std::numbers::pi / 180.0))) {
+        return notACone;
+    }
 
     // The apex: where the tangent planes n . x = n . p meet, in the least-squares sense.
     Eigen::Matrix3d tangents = Eigen::Matrix3d::Zero();
@@ -197,7 +198,7 @@ Result<Fit> fitCone(const std::vector<Vec3>& points, const std::vector<Vec3>& no
     fit.origin = triple(x, 0);
     fit.axis = normalized(triple(x, 3));
     fit.angle = std::abs(x(6));
-    if (!(fit.angle > 0.001 && fit.angle < kPi / 2.0 - 0.001)) return notACone;
+    if (!(fit.angle > 0.001 && fit.angle < std::numbers::pi / 2.0 - 0.001)) return notACone;
     fit.measureError(points);
     return fit;
 }

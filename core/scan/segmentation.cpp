@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 #include <utility>
 
@@ -15,7 +16,6 @@ namespace cad::scan {
 
 namespace {
 
-const double kPi = std::acos(-1.0);
 // Kinds tried from a seed, in order, with the weight that divides their triangle count.
 constexpr std::pair<FitKind, double> kTrials[] = {
     {FitKind::Plane, 1.0}, {FitKind::Cylinder, 1.25}, {FitKind::Sphere, 1.5}, {FitKind::Cone, 1.5}};
@@ -97,7 +97,9 @@ bool mayMerge(const Fit& a, const Fit& b)
         std::abs(a.radius - b.radius) > 0.05 * std::max(a.radius, b.radius)) {
         return false;
     }
-    if (kind != FitKind::Sphere && std::abs(dot(a.axis, b.axis)) < std::cos(5.0 * kPi / 180.0)) return false;
+    if (kind != FitKind::Sphere && std::abs(dot(a.axis, b.axis)) < std::cos(5.0 * std::numbers::pi / 180.0)) {
+        return false;
+    }
     return true;
 }
 

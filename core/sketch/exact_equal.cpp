@@ -40,72 +40,72 @@ template <class G>
 concept IsGeometry = requires(const G& g) { fields(g); };
 
 // Every overload is declared first so that the templates below see all of them.
-bool same(double a, double b);
-bool same(const gp_Pnt2d& a, const gp_Pnt2d& b);
+bool sameBits(double a, double b);
+bool sameBits(const gp_Pnt2d& a, const gp_Pnt2d& b);
 template <class T>
     requires(std::is_integral_v<T> || std::is_enum_v<T>)
-bool same(T a, T b);
-bool same(const std::string& a, const std::string& b);
-bool same(const Expression& a, const Expression& b);
+bool sameBits(T a, T b);
+bool sameBits(const std::string& a, const std::string& b);
+bool sameBits(const Expression& a, const Expression& b);
 template <class T>
-bool same(const std::vector<T>& a, const std::vector<T>& b);
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b);
 template <class T>
-bool same(const std::optional<T>& a, const std::optional<T>& b);
+bool sameBits(const std::optional<T>& a, const std::optional<T>& b);
 template <class... Ts>
-bool same(const std::variant<Ts...>& a, const std::variant<Ts...>& b);
+bool sameBits(const std::variant<Ts...>& a, const std::variant<Ts...>& b);
 template <class A, class B>
-bool same(const std::pair<A, B>& a, const std::pair<A, B>& b);
+bool sameBits(const std::pair<A, B>& a, const std::pair<A, B>& b);
 template <class G>
     requires IsGeometry<G>
-bool same(const G& a, const G& b);
+bool sameBits(const G& a, const G& b);
 
-bool same(double a, double b)
+bool sameBits(double a, double b)
 {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-bool same(const gp_Pnt2d& a, const gp_Pnt2d& b)
+bool sameBits(const gp_Pnt2d& a, const gp_Pnt2d& b)
 {
-    return same(a.X(), b.X()) && same(a.Y(), b.Y());
+    return sameBits(a.X(), b.X()) && sameBits(a.Y(), b.Y());
 }
 
 template <class T>
     requires(std::is_integral_v<T> || std::is_enum_v<T>)
-bool same(T a, T b)
+bool sameBits(T a, T b)
 {
     return a == b;
 }
 
-bool same(const std::string& a, const std::string& b)
+bool sameBits(const std::string& a, const std::string& b)
 {
     return a == b;
 }
 
-bool same(const Expression& a, const Expression& b)
+bool sameBits(const Expression& a, const Expression& b)
 {
     return a == b;
 }
 
 template <class T>
-bool same(const std::optional<T>& a, const std::optional<T>& b)
+bool sameBits(const std::optional<T>& a, const std::optional<T>& b)
 {
-    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+    return a.has_value() == b.has_value() && (!a || sameBits(*a, *b));
 }
 
 template <class A, class B>
-bool same(const std::pair<A, B>& a, const std::pair<A, B>& b)
+bool sameBits(const std::pair<A, B>& a, const std::pair<A, B>& b)
 {
-    return same(a.first, b.first) && same(a.second, b.second);
+    return sameBits(a.first, b.first) && sameBits(a.second, b.second);
 }
 
 template <class T>
-bool same(const std::vector<T>& a, const std::vector<T>& b)
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b)
 {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!same(a[i], b[i])) {
+        if (!sameBits(a[i], b[i])) {
             return false;
         }
     }
@@ -115,7 +115,7 @@ bool same(const std::vector<T>& a, const std::vector<T>& b)
 template <class Tuple, std::size_t... I>
 bool sameFields(const Tuple& a, const Tuple& b, std::index_sequence<I...>)
 {
-    return (same(std::get<I>(a), std::get<I>(b)) && ...);
+    return (sameBits(std::get<I>(a), std::get<I>(b)) && ...);
 }
 
 template <class... Ts>
@@ -126,13 +126,13 @@ bool sameFields(const std::tuple<Ts...>& a, const std::tuple<Ts...>& b)
 
 template <class G>
     requires IsGeometry<G>
-bool same(const G& a, const G& b)
+bool sameBits(const G& a, const G& b)
 {
     return sameFields(fields(a), fields(b));
 }
 
 template <class... Ts>
-bool same(const std::variant<Ts...>& a, const std::variant<Ts...>& b)
+bool sameBits(const std::variant<Ts...>& a, const std::variant<Ts...>& b)
 {
     if (a.index() != b.index()) {
         return false;
@@ -140,7 +140,7 @@ bool same(const std::variant<Ts...>& a, const std::variant<Ts...>& b)
     return std::visit(
         [&b](const auto& value) {
             using V = std::decay_t<decltype(value)>;
-            return same(value, std::get<V>(b));
+            return sameBits(value, std::get<V>(b));
         },
         a);
 }
@@ -150,18 +150,18 @@ bool same(const std::variant<Ts...>& a, const std::variant<Ts...>& b)
 bool exactlyEqual(const Entity& a, const Entity& b)
 {
     return a.name == b.name && a.identity == b.identity && a.construction == b.construction &&
-           a.source == b.source && a.group == b.group && same(a.geometry, b.geometry);
+           a.source == b.source && a.group == b.group && sameBits(a.geometry, b.geometry);
 }
 
 bool exactlyEqual(const Constraint& a, const Constraint& b)
 {
-    return a.id == b.id && a.kind == b.kind && a.refs == b.refs && same(a.value, b.value) && same(a.data, b.data) &&
-           same(a.label, b.label) && same(a.expression, b.expression);
+    return a.id == b.id && a.kind == b.kind && a.refs == b.refs && sameBits(a.value, b.value) &&
+           sameBits(a.data, b.data) && sameBits(a.label, b.label) && sameBits(a.expression, b.expression);
 }
 
 bool exactlyEqual(const Pattern& a, const Pattern& b)
 {
-    return a.id == b.id && a.command == b.command && a.copies == b.copies && same(a.arguments, b.arguments);
+    return a.id == b.id && a.command == b.command && a.copies == b.copies && sameBits(a.arguments, b.arguments);
 }
 
 }  // namespace cad::sketch

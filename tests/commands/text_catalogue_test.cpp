@@ -31,7 +31,7 @@ std::vector<std::string> names(const std::vector<ParamSpec>& params, bool requir
     return out;
 }
 
-const ParamSpec& param(const char* command, const char* name)
+const ParamSpec& paramSpec(const char* command, const char* name)
 {
     const auto& params = entry(command).params;
     const auto it =
@@ -57,15 +57,15 @@ TEST(TextCatalogue, AddTextIsItsElevenParametersThenTheStyleSet)
     EXPECT_EQ(addTextParams().front(), sketchParam());
     EXPECT_EQ(addTextParams()[10], constructionParam());
 
-    EXPECT_EQ(param("add_text", "text").description, "The text (\\n for a new line).");
-    EXPECT_EQ(param("add_text", "height").kind, ParamKind::Length);
-    EXPECT_EQ(param("add_text", "height").description, "Cap height (default 5 mm), or \"12pt\".");
-    EXPECT_EQ(param("add_text", "align").allowed, (Names{"left", "center", "right", "justify"}));
-    EXPECT_EQ(param("add_text", "valign").allowed, (Names{"baseline", "bottom", "middle", "top"}));
-    EXPECT_EQ(param("add_text", "size_is").allowed, (Names{"cap_height", "font_size"}));
-    EXPECT_TRUE(param("add_text", "size_unit").allowed.empty());
-    EXPECT_EQ(param("add_text", "char_rotation").kind, ParamKind::Angle);
-    EXPECT_EQ(param("add_text", "line_spacing").kind, ParamKind::Number);
+    EXPECT_EQ(paramSpec("add_text", "text").description, "The text (\\n for a new line).");
+    EXPECT_EQ(paramSpec("add_text", "height").kind, ParamKind::Length);
+    EXPECT_EQ(paramSpec("add_text", "height").description, "Cap height (default 5 mm), or \"12pt\".");
+    EXPECT_EQ(paramSpec("add_text", "align").allowed, (Names{"left", "center", "right", "justify"}));
+    EXPECT_EQ(paramSpec("add_text", "valign").allowed, (Names{"baseline", "bottom", "middle", "top"}));
+    EXPECT_EQ(paramSpec("add_text", "size_is").allowed, (Names{"cap_height", "font_size"}));
+    EXPECT_TRUE(paramSpec("add_text", "size_unit").allowed.empty());
+    EXPECT_EQ(paramSpec("add_text", "char_rotation").kind, ParamKind::Angle);
+    EXPECT_EQ(paramSpec("add_text", "line_spacing").kind, ParamKind::Number);
     EXPECT_EQ(
         entry("add_text").description,
         "Add text to a sketch: lettering whose glyph outlines are real geometry (closed contours, so it "
@@ -121,15 +121,15 @@ TEST(TextCatalogue, EditSketchEntityTakesEveryKindsValues)
                                          "size_unit"}));
     EXPECT_EQ(names(edit.params, true), (Names{"sketch", "entity"}));
     EXPECT_EQ(edit.params.front(), sketchParam());
-    EXPECT_EQ(param("edit_sketch_entity", "points"),
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "points"),
               ParamSpec("points", ParamKind::Points, false, "\"x,y; x,y; ...\""));
-    EXPECT_EQ(param("edit_sketch_entity", "sides"), ParamSpec("sides", ParamKind::Integer, false, ""));
-    EXPECT_EQ(param("edit_sketch_entity", "angle").description, "Line direction, degrees.");
-    EXPECT_EQ(param("edit_sketch_entity", "line_spacing").description, "Text: percent.");
-    EXPECT_EQ(param("edit_sketch_entity", "align").allowed, param("add_text", "align").allowed);
-    EXPECT_EQ(param("edit_sketch_entity", "path").description,
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "sides"), ParamSpec("sides", ParamKind::Integer, false, ""));
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "angle").description, "Line direction, degrees.");
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "line_spacing").description, "Text: percent.");
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "align").allowed, paramSpec("add_text", "align").allowed);
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "path").description,
               "Text on a path: a curve's ID, empty for none.");
-    EXPECT_EQ(param("edit_sketch_entity", "entity").description, "e.g. \"Circle1\".");
+    EXPECT_EQ(paramSpec("edit_sketch_entity", "entity").description, "e.g. \"Circle1\".");
 }
 
 }  // namespace

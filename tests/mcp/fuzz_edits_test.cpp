@@ -31,7 +31,7 @@
 namespace cad::test {
 namespace {
 
-constexpr std::uint64_t kDefaultSeed = 20261214;
+constexpr std::uint64_t kDefaultEditSeed = 20261214;
 constexpr std::uint64_t kDefaultSequences = 4;
 constexpr int kStepsPerSequence = 24;
 
@@ -221,7 +221,7 @@ TEST(EditSequenceFuzz, EveryStepUndoesAndRedoesToExactlyTheStatesBetween)
 {
     const std::uint64_t sequences = environmentNumber("KCAD_FUZZ_SEQUENCES", kDefaultSequences);
     if (sequences == 0) GTEST_SKIP() << "KCAD_FUZZ_SEQUENCES is 0";
-    const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", kDefaultSeed);
+    const std::uint64_t seed = environmentNumber("KCAD_FUZZ_SEED", kDefaultEditSeed);
     EditGenerator generator(seed);
     std::uint64_t made = 0;
     std::uint64_t refused = 0;

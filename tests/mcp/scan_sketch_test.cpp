@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
 #include "core/document/sketch_object.h"
@@ -13,8 +14,6 @@
 
 namespace cad::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
@@ -38,7 +37,8 @@ scan::Mesh bracketMesh()
 scan::Mesh cylinderMesh()
 {
     return gridMesh(64, 10, [](double u, double v) {
-        return scan::Vec3{5.0 * std::cos(2.0 * kPi * u), 5.0 * std::sin(2.0 * kPi * u), 10.0 * v};
+        return scan::Vec3{5.0 * std::cos(2.0 * std::numbers::pi * u),
+                          5.0 * std::sin(2.0 * std::numbers::pi * u), 10.0 * v};
     });
 }
 

@@ -18,7 +18,7 @@ namespace cad::test {
 namespace {
 
 /// The 10 mm box scanned as 10 x 10 quads a face: 1200 triangles.
-scan::Mesh bracketMesh()
+scan::Mesh plainBracketMesh()
 {
     return boxMesh({0.0, 0.0, 0.0}, {10.0, 10.0, 10.0}, 10);
 }
@@ -39,7 +39,7 @@ protected:
     /// Imports the bracket (Scan1) and extracts its top face as Extract1.
     void bracketWithTopPlane()
     {
-        const scan::Mesh bracket = bracketMesh();
+        const scan::Mesh bracket = plainBracketMesh();
         ok("import_scan", {{"path", folder.write("bracket.stl", stlOf(bracket))}});
         ok("extract_scan", {{"scan", "bracket"}, {"kind", "plane"}, {"triangle", triangleAtHeight(bracket, 10.0f)}});
     }
@@ -127,7 +127,7 @@ TEST_F(ScanWork, RedoBringsBackTheSameScanWithoutTheFile)
 
 TEST_F(ScanWork, FindsRegionsAndExtractsPlanes)
 {
-    const scan::Mesh bracket = bracketMesh();
+    const scan::Mesh bracket = plainBracketMesh();
     ok("import_scan", {{"path", folder.write("bracket.stl", stlOf(bracket))}});
     doneAndUndoable("scan_regions", {{"scan", "bracket"}},
                     "Found 6 regions: 6 planes, 0 cylinders, 0 cones, 0 spheres, 0 freeform.");

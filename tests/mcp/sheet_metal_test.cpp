@@ -23,8 +23,6 @@
 namespace cad::test {
 namespace {
 
-const double kPi = std::numbers::pi;
-
 class SheetMetal : public ModellingFixture {
 protected:
     double volume(const std::string& body) { return reportOf(body)["volume"].get<double>(); }
@@ -74,7 +72,7 @@ TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
     drawL();
     EXPECT_EQ(ok("sheet_flange", {{"sketch", "Sketch1"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}}),
               "Created Body1 with Flange1.");
-    const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * kPi);
+    const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * std::numbers::pi);
     EXPECT_NEAR(volume("Body1"), bent, 1e-6 * bent);
     EXPECT_NEAR(volume("Body1"), 6136.99, 0.005);
 
@@ -92,7 +90,7 @@ TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
     const std::size_t steps = host.commandStack().undoSteps().size();
     ok("open_flat_pattern", {{"body", "Body1"}});
     EXPECT_EQ(host.commandStack().undoSteps().size(), steps + 1);
-    const double flat = 40.0 * 2.0 * (72.0 + kPi / 2.0 * 2.88);
+    const double flat = 40.0 * 2.0 * (72.0 + std::numbers::pi / 2.0 * 2.88);
     EXPECT_NEAR(volume("Body1"), flat, 1e-6 * flat);
     EXPECT_NEAR(volume("Body1"), 6121.91, 0.005);
     EXPECT_EQ(reportOf("Unfold1")["type"], "Unfold");
@@ -106,25 +104,25 @@ TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
     ok("create_sketch", {{"plane", "YZ"}});
     ok("add_point", {{"sketch", "Sketch2"}, {"x", 25}, {"y", 20}});
     ok("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
-    EXPECT_NEAR(volume("Body1"), flat - 18.0 * kPi, 1e-6 * flat);
+    EXPECT_NEAR(volume("Body1"), flat - 18.0 * std::numbers::pi, 1e-6 * flat);
     const std::vector<std::string> history = body("Body1").features();
     ASSERT_EQ(history.size(), 4u);
     EXPECT_EQ(history[2], "Hole1");
     EXPECT_EQ(history[3], "Fold1");
 
     EXPECT_EQ(ok("edit_fold", {{"feature", "Fold1"}, {"open", false}}), "Changed Fold1.");
-    const double drilled = bent - 18.0 * kPi;
+    const double drilled = bent - 18.0 * std::numbers::pi;
     EXPECT_NEAR(volume("Body1"), drilled, 1e-6 * bent);
     EXPECT_TRUE(reportOf("Body1")["valid"].get<bool>());
     ok("undo", {});
-    EXPECT_NEAR(volume("Body1"), flat - 18.0 * kPi, 1e-6 * flat);
+    EXPECT_NEAR(volume("Body1"), flat - 18.0 * std::numbers::pi, 1e-6 * flat);
     ok("redo", {});
     EXPECT_NEAR(volume("Body1"), drilled, 1e-6 * bent);
 
     // Opened again: only the fold changes, in one step.
     ok("open_flat_pattern", {{"body", "Body1"}});
     EXPECT_EQ(body("Body1").features().size(), 4u);
-    EXPECT_NEAR(volume("Body1"), flat - 18.0 * kPi, 1e-6 * flat);
+    EXPECT_NEAR(volume("Body1"), flat - 18.0 * std::numbers::pi, 1e-6 * flat);
     ok("undo", {});
     EXPECT_NEAR(volume("Body1"), drilled, 1e-6 * bent);
 }
@@ -136,12 +134,12 @@ TEST_F(SheetMetal, HoleAcrossTheBendIsWrappedRoundIt)
     ok("open_flat_pattern", {{"body", "Body1"}, {"face", "Flange1.side.Line1"}});
     // Flat, the bend's strip runs from y = 4 - 4.524 to 4; a hole of 2 in its middle.
     ok("create_sketch", {{"plane", "YZ"}});
-    ok("add_point", {{"sketch", "Sketch2"}, {"x", 4.0 - kPi / 4.0 * 2.88}, {"y", 20}});
+    ok("add_point", {{"sketch", "Sketch2"}, {"x", 4.0 - std::numbers::pi / 4.0 * 2.88}, {"y", 20}});
     ok("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 2}, {"through", true}, {"flip", true}});
     ok("edit_fold", {{"feature", "Fold1"}, {"open", false}});
     // Wrapped, the hole widens with the radius: pi r^2 x (radius / neutral radius) through the bend.
-    const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * kPi);
-    const double wrapped = kPi * 1.0 / 2.88 * (4.0 * 4.0 - 2.0 * 2.0) / 2.0;
+    const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * std::numbers::pi);
+    const double wrapped = std::numbers::pi * 1.0 / 2.88 * (4.0 * 4.0 - 2.0 * 2.0) / 2.0;
     EXPECT_NEAR(bent - volume("Body1"), wrapped, 0.02 * wrapped);
     EXPECT_TRUE(reportOf("Body1")["valid"].get<bool>());
     // Undoing the open step gives back the part as it was bent, with no unfold or fold.
@@ -177,7 +175,7 @@ TEST_F(SheetMetal, PlateWithRulesTakesAnEdgeFlange)
     EXPECT_NEAR(handle->point.Z(), 2.0 + 2.0 + 20.0, 1e-9);
 
     EXPECT_EQ(ok("edge_flange", {{"edge", edge}}), "Added EdgeFlange1 to Body1.");
-    const double flanged = 10000.0 + 100.0 * (3.0 * kPi + 40.0);
+    const double flanged = 10000.0 + 100.0 * (3.0 * std::numbers::pi + 40.0);
     EXPECT_NEAR(volume("Body1"), flanged, 1e-6 * flanged);
     EXPECT_NEAR(volume("Body1"), 14942.48, 0.005);
     EXPECT_TRUE(reportOf("Body1")["valid"].get<bool>());
@@ -185,7 +183,7 @@ TEST_F(SheetMetal, PlateWithRulesTakesAnEdgeFlange)
     // Pulled in 10 mm at each end with rectangular reliefs 2 wide and 5 deep beside it.
     EXPECT_EQ(ok("edit_edge_flange", {{"feature", "EdgeFlange1"}, {"offset_start", 10}, {"offset_end", 10}}),
               "Changed EdgeFlange1.");
-    const double pulledIn = 10000.0 + 80.0 * (3.0 * kPi + 40.0) - 2.0 * (2.0 * 5.0 * 2.0);
+    const double pulledIn = 10000.0 + 80.0 * (3.0 * std::numbers::pi + 40.0) - 2.0 * (2.0 * 5.0 * 2.0);
     EXPECT_NEAR(volume("Body1"), pulledIn, 1e-6 * pulledIn);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 #include <thread>
 
@@ -14,8 +15,6 @@
 
 namespace cad::scan {
 namespace {
-
-const double kPi = std::acos(-1.0);
 
 TEST(FitRegion, RefusalsAndTheSeedsOwnFailure)
 {
@@ -56,7 +55,7 @@ TEST(FitRegion, GrowsOverItsSurfaceOnlyAndWithinTheAllowance)
     const Mesh bent = test::gridMesh(60, 10, [](double u, double v) {
         const double i = std::round(60 * u);
         if (i <= 20) return Vec3{0.5 * i, 10 * v, 0};
-        const double a = (i - 20) * kPi / 40.0;
+        const double a = (i - 20) * std::numbers::pi / 40.0;
         return Vec3{10 + 5 * std::sin(a), 10 * v, 5 - 5 * std::cos(a)};
     });
     const Adjacency adjacency = buildAdjacency(bent);
@@ -115,7 +114,7 @@ TEST(FitsTriangle, CornersNormalsAndZeroArea)
     mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.5f}, {2, 0, 0}};
     mesh.triangles = {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}};
     const Fit plane;  // z = 0
-    const fitsTriangle test(mesh, 0.01, std::cos(10.0 * kPi / 180.0));
+    const fitsTriangle test(mesh, 0.01, std::cos(10.0 * std::numbers::pi / 180.0));
     EXPECT_TRUE(test(0, plane));
     EXPECT_FALSE(test(1, plane));  // a corner 0.5 mm off
     EXPECT_FALSE(test(2, plane));  // no area
@@ -231,7 +230,7 @@ TEST(Segmentation, KernelPartDividesIntoItsFaces)
         if (part.faceKind[f] == FitKind::Cylinder) {
             EXPECT_NEAR(fit.radius, 5.0, 0.05);
         } else if (part.faceKind[f] == FitKind::Cone) {
-            EXPECT_NEAR(fit.angle * 180.0 / kPi, 45.0, 1.0);
+            EXPECT_NEAR(fit.angle * 180.0 / std::numbers::pi, 45.0, 1.0);
         } else if (part.faceKind[f] == FitKind::Sphere) {
             EXPECT_NEAR(fit.radius, 12.0, 0.05);
         }
