@@ -28,6 +28,9 @@ trap stop_server EXIT
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=xcb
 export LC_NUMERIC=de_DE.UTF-8
+# Mesa's software rasteriser draws on the program's own thread: the tests run side by side, one per
+# core, and its render threads (one per core in each program) only took turns on the same cores.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # No session bus: Qt does not look for accessibility or desktop services over D-Bus.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 # Under the sanitizers: Mesa and X keep some allocations until exit; nothing else is suppressed.
