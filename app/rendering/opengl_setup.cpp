@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 #include <QtGlobal>
 
 namespace cad::rendering {
+namespace {
+
+int multisamples = kProgramMultisamples;  // set and read on the GUI thread
+
+}  // namespace
 
 QSurfaceFormat viewSurfaceFormat()
 {
@@ -21,6 +27,16 @@ QSurfaceFormat viewSurfaceFormat()
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setSwapInterval(0);
     return format;
+}
+
+void setViewMultisamples(int samples)
+{
+    multisamples = std::clamp(samples, 0, 8);
+}
+
+int viewMultisamples()
+{
+    return multisamples;
 }
 
 void prepareOpenGl()

@@ -15,6 +15,15 @@ QSurfaceFormat viewSurfaceFormat();
 /// it), makes `viewSurfaceFormat` the default, and passes the kernel's messages to the view's log.
 void prepareOpenGl();
 
+/// The samples per pixel with which the program's 3D views draw their scene.
+constexpr int kProgramMultisamples = 4;
+
+/// The samples per pixel with which 3D views made from now on draw their scene:
+/// `kProgramMultisamples` until set, 0 for none. A view draws without them while a mouse button is
+/// held over it, and with its own again when the last is released.
+void setViewMultisamples(int samples);
+int viewMultisamples();
+
 /// Keeps the OpenGL drivers loaded now mapped until the process ends. Mesa unloads its DRI driver
 /// when Qt closes the X display; a leak checker then reports the driver's kept allocations from an
 /// unknown module, which no suppression can name. Call after the event loop.

@@ -21,6 +21,7 @@
 #include <V3d_DirectionalLight.hxx>
 
 #include "app/rendering/glx_surface.h"
+#include "app/rendering/opengl_setup.h"
 #include "app/rendering/shown_color.h"
 #include "app/rendering/viewport_internal.h"
 #include "app/rendering/viewport_tool.h"
@@ -45,7 +46,7 @@ void setHighlight(const Handle(AIS_InteractiveContext) & context, Prs3d_TypeOfHi
 
 }  // namespace
 
-Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent)
+Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent), multisamples_(viewMultisamples())
 {
     setAttribute(Qt::WA_MouseTracking);
     setFocusPolicy(Qt::StrongFocus);
@@ -103,12 +104,15 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent)
     view_->SetBgGradientColors(shownColor(38, 46, 57), shownColor(11, 14, 18),
                                Aspect_GradientFillMethod_Vertical, Standard_False);
     view_->SetProj(V3d_XposYnegZpos);
-    view_->ChangeRenderingParams().NbMsaaSamples = 4;
+    view_->ChangeRenderingParams().NbMsaaSamples = multisamples_;
     view_->ChangeRenderingParams().IsAntialiasingEnabled = Standard_True;
     // The kernel keeps a second multisampled copy of the scene for highlights drawn over it. The
     // first frame has none to draw, so that copy is made after it has been presented: the window
-    // shows its first picture without waiting for the memory the driver clears for it.
-    view_->View()->SetImmediateModeDrawToFront(Standard_False);
+    // shows its first picture without waiting for the memory the driver clears for it. Without
+    // multisampling the copy is made at once: the kernel would otherwise draw the first frames
+    // straight into Qt's buffer, in the wrong colours.
+    highlightCopyDeferred_ = multisamples_ > 0;
+    view_->View()->SetImmediateModeDrawToFront(highlightCopyDeferred_ ? Standard_False : Standard_True);
 
     configureViewCube();
     loadViewSettings();

@@ -228,7 +228,9 @@ private:
     std::unique_ptr<GlxSurface> surface_;
 
     bool bound_ = false;  // the first initializeGL bound the kernel view to Qt's context
+    const int multisamples_;  // samples per pixel, except while a mouse button is held
     bool redrawAll_ = true;
+    bool firstFramePresented_ = false;
     bool highlightCopyDeferred_ = true;  // the kernel's copy for highlights waits for the first frame
     // The widget's framebuffer holds the last picture drawn, nothing asked for another since, and
     // Qt has not composed it into the window (which lets Qt discard it).

@@ -21,8 +21,6 @@
 namespace cad::rendering {
 namespace {
 
-constexpr int kMultisamples = 4;
-
 Aspect_VKeyMouse kernelButtons(Qt::MouseButtons buttons)
 {
     Aspect_VKeyMouse result = Aspect_VKeyMouse_NONE;
@@ -143,7 +141,7 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (held == Qt::NoButton) {
-        setMultisampling(kMultisamples);
+        setMultisampling(multisamples_);
         SetAllowHighlight(tool_ == nullptr);
     }
     if (orbit_.active) {

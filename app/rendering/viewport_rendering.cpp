@@ -198,7 +198,7 @@ void Viewport::paintGL()
     // Before the first frame Qt paints the widget twice (its first resize, then the window's first
     // exposure) without composing in between: with nothing changed since, the first picture is
     // still in the framebuffer, and drawing it again would only hold the first frame back.
-    if (inPaintEvent_ && highlightCopyDeferred_ && pictureKept_ && !redrawAll_) return;
+    if (inPaintEvent_ && !firstFramePresented_ && pictureKept_ && !redrawAll_) return;
     if (redrawAll_) {
         view_->Invalidate();
         redrawAll_ = false;
@@ -261,9 +261,12 @@ void Viewport::askFrame()
 
 void Viewport::onFrameSwapped()
 {
-    if (highlightCopyDeferred_) {
+    if (!firstFramePresented_) {
+        firstFramePresented_ = true;
         // The start-up benchmark times the program's start to this line.
         qCDebug(detail::viewportLog) << "first frame presented";
+    }
+    if (highlightCopyDeferred_) {
         // The picture stays the same: the next frame draws it again through the copy, so that
         // the first highlight finds the copy made.
         highlightCopyDeferred_ = false;

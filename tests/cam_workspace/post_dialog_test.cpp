@@ -310,8 +310,8 @@ TEST_F(PostDialog, TheBackplotDrawsTheProgramUntilTheNextPost)
     const QImage with = render();
     screenshot("post_backplot");
     int changed = 0;
-    for (int y = 0; y < with.height(); y += 2) {
-        for (int x = 0; x < with.width(); x += 2) {
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
             changed += with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
         }
     }

@@ -17,6 +17,8 @@ namespace cad::rendering::test {
 namespace {
 
 class ViewportNavigation : public ViewportTest {
+    ProgramMultisampling multisampling_;
+
 public:
     void SetUp() override
     {

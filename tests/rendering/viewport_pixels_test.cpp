@@ -16,7 +16,9 @@
 namespace cad::rendering::test {
 namespace {
 
-using ViewportPixels = ViewportTest;
+class ViewportPixels : public ViewportTest {
+    ProgramMultisampling multisampling_;
+};
 
 ::testing::AssertionResult nearColor(const QColor& expected, QRgb actual, int tolerance = 3)
 {
@@ -48,15 +50,22 @@ TEST_F(ViewportPixels, BindsTheKernelWindowAtDeviceSize)
 
 TEST_F(ViewportPixels, EmptyViewDrawsTheVerticalGradient)
 {
-    showAndRender();
-    const QImage image = render();
-    const double ratio = viewport().devicePixelRatioF();
-    ASSERT_EQ(static_cast<int>(viewport().width() * ratio), image.width());
-    ASSERT_EQ(static_cast<int>(viewport().height() * ratio), image.height());
-    for (int x : {image.width() / 8, image.width() / 2}) {
-        EXPECT_TRUE(nearColor(QColor(0x26, 0x2E, 0x39), image.pixel(x, 0))) << "top at x " << x;
-        EXPECT_TRUE(nearColor(QColor(0x0B, 0x0E, 0x12), image.pixel(x, image.height() - 1)))
-            << "bottom at x " << x;
+    // With the program's multisampling, and without it from the view's first frame on.
+    for (const int samples : {kProgramMultisamples, 0}) {
+        SCOPED_TRACE(samples);
+        setViewMultisamples(samples);
+        useViewport<Viewport>();
+        showAndRender();
+        ASSERT_EQ(samples, viewport().view()->RenderingParams().NbMsaaSamples);
+        const QImage image = render();
+        const double ratio = viewport().devicePixelRatioF();
+        ASSERT_EQ(static_cast<int>(viewport().width() * ratio), image.width());
+        ASSERT_EQ(static_cast<int>(viewport().height() * ratio), image.height());
+        for (int x : {image.width() / 8, image.width() / 2}) {
+            EXPECT_TRUE(nearColor(QColor(0x26, 0x2E, 0x39), image.pixel(x, 0))) << "top at x " << x;
+            EXPECT_TRUE(nearColor(QColor(0x0B, 0x0E, 0x12), image.pixel(x, image.height() - 1)))
+                << "bottom at x " << x;
+        }
     }
 }
 

@@ -23,6 +23,8 @@ namespace cad::rendering::test {
 namespace {
 
 class ViewportRendering : public ViewportTest {
+    ProgramMultisampling multisampling_;
+
 public:
     /// Many frames in a small window without multisampling keep these tests quick.
     void smallWindow()

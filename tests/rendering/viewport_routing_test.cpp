@@ -16,6 +16,8 @@ namespace cad::rendering::test {
 namespace {
 
 class ViewportRouting : public ViewportTest {
+    ProgramMultisampling multisampling_;
+
 public:
     void SetUp() override
     {

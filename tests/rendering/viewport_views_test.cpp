@@ -17,6 +17,8 @@ namespace cad::rendering::test {
 namespace {
 
 class ViewportViews : public ViewportTest {
+    ProgramMultisampling multisampling_;
+
 public:
     void SetUp() override
     {

@@ -45,6 +45,8 @@ protected:
 };
 
 class ViewportXdotool : public ViewportTest {
+    ProgramMultisampling multisampling_;
+
 public:
     void SetUp() override
     {

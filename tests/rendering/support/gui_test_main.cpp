@@ -10,6 +10,10 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     cad::rendering::prepareOpenGl();
+    // The views of these tests draw without multisampling: on Mesa's software rasteriser it was a
+    // third of their time, and what they check does not depend on it. The tests of multisampling
+    // itself ask for it, and the desktop program started by the tests draws with it.
+    cad::rendering::setViewMultisamples(0);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("KestravaCAD");
     QApplication::setApplicationName("KestravaCAD");

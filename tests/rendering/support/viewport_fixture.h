@@ -16,6 +16,7 @@
 #include <AIS_Shape.hxx>
 #include <Graphic3d_Camera.hxx>
 
+#include "app/rendering/opengl_setup.h"
 #include "app/rendering/viewport.h"
 
 namespace cad::rendering::test {
@@ -60,6 +61,19 @@ CameraState stateOf(const Handle(Graphic3d_Camera) & camera);
 
 /// The signed angle in radians from `from` to `to` about +Z, of their XY projections.
 double angleAboutZ(const gp_Vec& from, const gp_Vec& to);
+
+/// While it lives, the views made draw with the program's multisampling, which the GUI test programs
+/// leave out. The tests of the view's own pictures and input hold one.
+class ProgramMultisampling {
+public:
+    ProgramMultisampling() { setViewMultisamples(kProgramMultisamples); }
+    ~ProgramMultisampling() { setViewMultisamples(previous_); }
+    ProgramMultisampling(const ProgramMultisampling&) = delete;
+    ProgramMultisampling& operator=(const ProgramMultisampling&) = delete;
+
+private:
+    const int previous_ = viewMultisamples();
+};
 
 class ViewportTest : public ::testing::Test {
 public:
