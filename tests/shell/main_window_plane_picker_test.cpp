@@ -36,6 +36,9 @@ protected:
     }
     void start()
     {
+        // The Sketch action, as a person triggers it, waits behind what the window has posted (the
+        // reactions to the sketch the last pick made).
+        QApplication::processEvents();
         window().startPlanePicking(QStringLiteral("Pick a plane or a flat face for the sketch"));
         render();
         ASSERT_TRUE(picker().isActive());
