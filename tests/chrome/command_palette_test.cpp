@@ -152,8 +152,8 @@ TEST_F(CommandPaletteTest, AClickTriggersTheRowAndFocusElsewhereCloses)
     palette_->popup(actions_);
     QTest::mouseMove(other_);
     other_->setFocus(Qt::MouseFocusReason);
-    QApplication::processEvents();
-    EXPECT_FALSE(palette_->isVisible());
+    // The display passes the focus on in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !palette_->isVisible(); }, 5000));
 }
 
 TEST_F(CommandPaletteTest, ANarrowParentGivesAPaletteFortyPixelsNarrowerCentred)
