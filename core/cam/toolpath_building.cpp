@@ -131,6 +131,11 @@ bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, do
         px = vx;
         py = vy;
     }
+    ccw = sense > 0;
+    // Never past the first half turn: the sweep is under π.
+    if (previousHalf == 0) {
+        return true;
+    }
     // The whole sweep, from the start direction to the last point.
     const double endX = px;
     const double endY = sense > 0 ? py : -py;
@@ -139,11 +144,7 @@ bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, do
     if (sweep < 0.0) {
         sweep += 2.0 * std::numbers::pi;
     }
-    if (sweep > 2.0 * std::numbers::pi - 0.05) {
-        return false;
-    }
-    ccw = sense > 0;
-    return true;
+    return sweep <= 2.0 * std::numbers::pi - 0.05;
 }
 
 }  // namespace
