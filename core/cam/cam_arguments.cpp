@@ -217,7 +217,7 @@ Result<Json> argumentsToJson(const CommandRecord& record, const std::vector<Para
 
 Result<Json> mergeOperationArguments(const CommandRecord& record, Json definition)
 {
-    const std::vector<ParamSpec> params = camOperationParams(record.name == "edit_operation");
+    const std::vector<ParamSpec>& params = camOperationParams(record.name == "edit_operation");
     Result<Json> merged = argumentsToJson(record, params, std::move(definition),
                                           {"operation", "name", "library", "tool", "geometry"});
     if (!merged.ok()) {
@@ -248,7 +248,7 @@ Result<Json> mergeOperationArguments(const CommandRecord& record, Json definitio
 
 Result<Json> mergeSetupArguments(const CommandRecord& record, Json definition)
 {
-    const std::vector<ParamSpec> params = camSetupParams(record.name == "edit_setup");
+    const std::vector<ParamSpec>& params = camSetupParams(record.name == "edit_setup");
     Result<Json> merged = argumentsToJson(record, params, std::move(definition),
                                           {"setup", "name", "machine", "bodies", "post"});
     if (!merged.ok()) {

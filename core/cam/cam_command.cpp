@@ -236,8 +236,7 @@ CommandResult CamCommand::edit(Document& document)
         if (!evaluated.ok()) {
             return CommandResult::failure(text::excerpt(name) + ": " + evaluated.error());
         }
-        previous_ = object->params();
-        setObjectDefinition(*object, std::move(merged));
+        previous_ = exchangeObjectDefinition(*object, std::move(merged));
         setup->output = std::move(evaluated).value();
         setup->error.clear();
         ++setup->updateCount;
@@ -251,9 +250,8 @@ CommandResult CamCommand::edit(Document& document)
             return CommandResult::failure(text::excerpt(name) + ": " + evaluated.error());
         }
         notes = evaluated->notes;
-        previous_ = object->params();
         operation->journalComputedState();
-        setObjectDefinition(*object, std::move(merged));
+        previous_ = exchangeObjectDefinition(*object, std::move(merged));
         operation->output = std::move(evaluated->output);
         operation->notes = std::move(evaluated->notes);
         operation->plannedAround = std::move(evaluated->plannedAround);

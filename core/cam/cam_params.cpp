@@ -44,9 +44,7 @@ std::vector<ParamSpec> buildList(const std::vector<Row>& rows, bool editing)
     return list;
 }
 
-}  // namespace
-
-std::vector<ParamSpec> camSetupParams(bool editing)
+std::vector<ParamSpec> buildSetupParams(bool editing)
 {
     using cam::originNames;
     using cam::workZeroNames;
@@ -124,7 +122,7 @@ std::vector<ParamSpec> camSetupParams(bool editing)
     return buildList(rows, editing);
 }
 
-std::vector<ParamSpec> camOperationParams(bool editing)
+std::vector<ParamSpec> buildOperationParams(bool editing)
 {
     using cam::strategyNames;
     const std::vector<Row> rows{
@@ -534,6 +532,23 @@ std::vector<ParamSpec> camOperationParams(bool editing)
          {}},
     };
     return buildList(rows, editing);
+}
+
+}  // namespace
+
+const std::vector<ParamSpec>& camSetupParams(bool editing)
+{
+    // Every command made reads its list: built once, then shared (read only) by every thread.
+    static const std::vector<ParamSpec> adding = buildSetupParams(false);
+    static const std::vector<ParamSpec> edits = buildSetupParams(true);
+    return editing ? edits : adding;
+}
+
+const std::vector<ParamSpec>& camOperationParams(bool editing)
+{
+    static const std::vector<ParamSpec> adding = buildOperationParams(false);
+    static const std::vector<ParamSpec> edits = buildOperationParams(true);
+    return editing ? edits : adding;
 }
 
 }  // namespace cad

@@ -1,5 +1,6 @@
 // The CAM parameter catalogue: the parameter lists of add_setup / edit_setup and add_operation /
-// edit_operation; each parameter's name is also its key in the object's definition.
+// edit_operation; each parameter's name is also its key in the object's definition. Each list is
+// built on its first use and kept for the life of the program.
 #pragma once
 
 #include <vector>
@@ -9,9 +10,9 @@
 namespace cad {
 
 /// The setup list: with `editing`, "setup" first and no "name"; else "name" last. 19 parameters.
-std::vector<ParamSpec> camSetupParams(bool editing);
+const std::vector<ParamSpec>& camSetupParams(bool editing);
 /// The operation list: with `editing`, "operation" first and no "name"; else "name" last. 71
 /// parameters.
-std::vector<ParamSpec> camOperationParams(bool editing);
+const std::vector<ParamSpec>& camOperationParams(bool editing);
 
 }  // namespace cad

@@ -218,9 +218,9 @@ Result<EvaluatedOperation> stopOperation(const std::string& name, const Json& de
 
 /// What the generator of the strategy reads of the document besides the selection: a pocket's
 /// rest_from tool, drilling's material and the operations before it.
-void readForGenerator(const Document& document, PreparedOperation& out)
+void readForGenerator(const Document& document, const Json& definition, PreparedOperation& out)
 {
-    const std::string restFrom = memberText(out.definition, "rest_from");
+    const std::string restFrom = memberText(definition, "rest_from");
     if (out.strategy == "pocket" && !restFrom.empty()) {
         const auto* before = dynamic_cast<const CamOperation*>(document.objectNamed(restFrom));
         if (before == nullptr) {
@@ -234,7 +234,7 @@ void readForGenerator(const Document& document, PreparedOperation& out)
     if (out.strategy != "drilling") {
         return;
     }
-    const std::string setupName = memberText(out.definition, "setup");
+    const std::string setupName = memberText(definition, "setup");
     const auto* setup = dynamic_cast<const CamSetup*>(document.objectNamed(setupName));
     if (setup != nullptr) {
         out.materialBefore =
@@ -248,20 +248,15 @@ void readForGenerator(const Document& document, PreparedOperation& out)
     }
 }
 
-Result<PreparedOperation> prepare(const Document& document, const std::string& name, const Json& definition)
+/// Everything prepare works out, read from `definition` and `setupOutput` where the caller keeps
+/// them: `out.definition` and `out.setup` are not touched.
+Result<void> prepareFrom(const Document& document, const std::string& name, const Json& definition,
+                         const SetupOutput& setupOutput, PreparedOperation& out)
 {
-    Result<const CamSetup*> setup = findSetup(document, definition);
-    if (!setup.ok()) {
-        return Error{setup.error()};
-    }
-    PreparedOperation out;
     out.name = name;
-    out.definition = definition;
-    out.setup = (*setup)->output;
-    const SetupOutput& setupOutput = out.setup;
     out.strategy = memberText(definition, "strategy");
     const std::string& strategy = out.strategy;
-    const std::vector<std::string> strategies = strategyNames();
+    static const std::vector<std::string> strategies = strategyNames();
     if (std::find(strategies.begin(), strategies.end(), strategy) == strategies.end()) {
         return Error{
             "'strategy' must be facing, pocket, adaptive, contour, drilling, chamfer, trace, bore, "
@@ -279,7 +274,7 @@ Result<PreparedOperation> prepare(const Document& document, const std::string& n
             return Error{stop.error()};
         }
         out.stop = std::move(stop).value();
-        return out;
+        return {};
     }
     Result<Tool> tool = readTool(definition, strategy);
     if (!tool.ok()) {
@@ -309,20 +304,48 @@ Result<PreparedOperation> prepare(const Document& document, const std::string& n
         return Error{heights.error()};
     }
     out.heights = *heights;
-    readForGenerator(document, out);
+    readForGenerator(document, definition, out);
+    return {};
+}
+
+Result<PreparedOperation> prepare(const Document& document, const std::string& name, const Json& definition)
+{
+    Result<const CamSetup*> setup = findSetup(document, definition);
+    if (!setup.ok()) {
+        return Error{setup.error()};
+    }
+    PreparedOperation out;
+    out.definition = definition;
+    out.setup = (*setup)->output;
+    if (Result<void> prepared = prepareFrom(document, name, out.definition, out.setup, out); !prepared.ok()) {
+        return Error{prepared.error()};
+    }
     return out;
 }
 
-Result<EvaluatedOperation> finish(const PreparedOperation& prepared)
+/// The generator run on `prepared`, with the definition and the setup's output it was prepared
+/// from.
+Result<EvaluatedOperation> finishWith(const PreparedOperation& prepared, const Json& definition,
+                                      const SetupOutput& setup)
 {
     if (prepared.stop) {
         return *prepared.stop;
     }
-    StrategyRun run{prepared.name,         prepared.definition,     prepared.strategy,
-                    prepared.tool,         prepared.setup,          prepared.data,
-                    prepared.restDiameter, prepared.materialBefore, prepared.operationsBefore,
-                    prepared.notes,        prepared.feeds,          prepared.heights,
-                    prepared.selection,    prepared.perHoleBottoms, {}};
+    StrategyRun run{prepared.name,
+                    definition,
+                    prepared.strategy,
+                    prepared.tool,
+                    setup,
+                    prepared.data,
+                    prepared.restDiameter,
+                    prepared.materialBefore,
+                    prepared.operationsBefore,
+                    prepared.notes,
+                    prepared.feeds,
+                    prepared.heights,
+                    prepared.selection,
+                    prepared.perHoleBottoms,
+                    {}};
     Result<Toolpath> toolpath = runStrategy(run);
     if (!toolpath.ok()) {
         return Error{toolpath.error()};
@@ -335,7 +358,7 @@ Result<EvaluatedOperation> finish(const PreparedOperation& prepared)
     output.name = prepared.name;
     output.tool = prepared.tool;
     output.rpm = prepared.data.rpm;
-    const std::string coolant = memberText(prepared.definition, "coolant", "preset");
+    const std::string coolant = memberText(definition, "coolant", "preset");
     output.coolant =
         static_cast<std::int32_t>(coolant == "preset" ? prepared.data.coolant : coolantFromText(coolant));
     output.clearance = run.heights.clearance;
@@ -344,6 +367,22 @@ Result<EvaluatedOperation> finish(const PreparedOperation& prepared)
     out.notes = std::move(run.notes);
     out.plannedAround = std::move(run.plannedAround);
     return out;
+}
+
+/// The whole evaluation, reading the definition and the setup's output where they are rather than
+/// from copies: nothing here runs after the caller's document changes.
+Result<EvaluatedOperation> evaluate(const Document& document, const std::string& name, const Json& definition)
+{
+    Result<const CamSetup*> setup = findSetup(document, definition);
+    if (!setup.ok()) {
+        return Error{setup.error()};
+    }
+    const SetupOutput& setupOutput = (*setup)->output;
+    PreparedOperation prepared;
+    if (Result<void> done = prepareFrom(document, name, definition, setupOutput, prepared); !done.ok()) {
+        return Error{done.error()};
+    }
+    return finishWith(prepared, definition, setupOutput);
 }
 
 }  // namespace
@@ -449,13 +488,7 @@ Result<cam::EvaluatedOperation> evaluateCamOperation(const Document& document, c
 {
     const cam::EvaluationTimeLimit limit(geometry::kKernelStepLimit);
     return geometry::guardKernel<cam::EvaluatedOperation>(
-        "The toolpath couldn't be computed: ", [&]() -> Result<cam::EvaluatedOperation> {
-            const Result<cam::PreparedOperation> prepared = cam::prepare(document, name, definition);
-            if (!prepared.ok()) {
-                return Error{prepared.error()};
-            }
-            return cam::finish(prepared.value());
-        });
+        "The toolpath couldn't be computed: ", [&] { return cam::evaluate(document, name, definition); });
 }
 
 Result<cam::PreparedOperation> prepareCamOperation(const Document& document, const std::string& name,
@@ -469,8 +502,9 @@ Result<cam::PreparedOperation> prepareCamOperation(const Document& document, con
 Result<cam::EvaluatedOperation> finishCamOperation(const cam::PreparedOperation& prepared)
 {
     const cam::EvaluationTimeLimit limit(geometry::kKernelStepLimit);
-    return geometry::guardKernel<cam::EvaluatedOperation>("The toolpath couldn't be computed: ",
-                                                          [&] { return cam::finish(prepared); });
+    return geometry::guardKernel<cam::EvaluatedOperation>("The toolpath couldn't be computed: ", [&] {
+        return cam::finishWith(prepared, prepared.definition, prepared.setup);
+    });
 }
 
 }  // namespace cad

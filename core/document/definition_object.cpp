@@ -1,11 +1,18 @@
 // Replacing the definition of a definition-driven object, and reading lists of texts from one.
 #include "core/document/definition_object.h"
 
+#include <utility>
+
 namespace cad {
 
 void setObjectDefinition(DefinitionObject& object, Json params)
 {
     object.params_ = std::move(params);
+}
+
+Json exchangeObjectDefinition(DefinitionObject& object, Json params)
+{
+    return std::exchange(object.params_, std::move(params));
 }
 
 std::vector<std::string> definitionTexts(const Json& definition, std::string_view key)

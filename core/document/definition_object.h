@@ -24,11 +24,14 @@ public:
 
 private:
     friend void setObjectDefinition(DefinitionObject& object, Json params);
+    friend Json exchangeObjectDefinition(DefinitionObject& object, Json params);
     Json params_;
 };
 
 /// Replaces the object's definition (moved in); neither updates nor notifies.
 void setObjectDefinition(DefinitionObject& object, Json params);
+/// The same, giving back the definition the object held (moved out rather than copied).
+Json exchangeObjectDefinition(DefinitionObject& object, Json params);
 
 /// The texts of the array under `key` in a definition, skipping elements that are not texts;
 /// empty when the definition is not an object or the entry is missing or not an array.

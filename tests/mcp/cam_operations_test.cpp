@@ -19,6 +19,7 @@
 #include "tests/mcp/cam_fixture.h"
 #include "tests/mcp/modelling_fixture.h"
 #include "tests/mcp/project_edits.h"
+#include "tests/support/command_checks.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_pictures.h"
 
@@ -115,6 +116,38 @@ TEST_F(CamOperations, OperationsFollowingTheirSetupComeOutAsEvaluatedAlone)
     }
     EXPECT_NE(document.findAs<CamOperation>("Pocket3")->output.toolpath,
               document.findAs<CamOperation>("Pocket1")->output.toolpath);
+}
+
+// An edit of the setup regenerates every operation of it, whatever its strategy: undo and redo
+// give back exactly the states before and after (definitions, notes and toolpaths), and an edit
+// the setup can't take changes nothing.
+TEST_F(CamOperations, AnEditOfTheSetupGoesBackAndForthOverAllItsOperations)
+{
+    addSetupAndPocket();
+    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
+                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
+    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
+    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    Json deeper = pocketArguments();
+    deeper["stepdown"] = 2;
+    EXPECT_EQ(ok("add_operation", deeper), "Created Pocket2.");
+    Json adaptive = pocketArguments();
+    adaptive["strategy"] = "adaptive";
+    EXPECT_EQ(ok("add_operation", adaptive), "Created Adaptive1.");
+    EXPECT_EQ(ok("add_operation", {{"strategy", "drilling"},
+                                   {"library", "Shop"},
+                                   {"tool", 7},
+                                   {"geometry", "Body1/Extrude3.side.Circle1"}}),
+              "Created Drilling1.");
+    EXPECT_EQ(ok("add_operation", {{"setup", "Setup1"}, {"strategy", "stop"}, {"message", "Flip"}}),
+              "Created Stop1.");
+    CommandStack& stack = host.commandStack();
+    EXPECT_TRUE(runUndoRedo(stack, CommandRecord("edit_setup").set("setup", "Setup1").set("stock_top", 2.0)));
+    EXPECT_EQ(lowestZ("Pocket1"), -7.0);
+    EXPECT_EQ(lowestZ("Adaptive1"), -7.0);
+    EXPECT_TRUE(failsWithoutChange(
+        stack, CommandRecord("edit_setup").set("setup", "Setup1").set("stock", "fixed_box"),
+        "Setup1: A fixed stock box needs stock_x, stock_y and stock_z."));
 }
 
 TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
