@@ -15,6 +15,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <gp_Pln.hxx>
 
 #include "core/base/text_utils.h"
 #include "core/document/document.h"
@@ -183,17 +184,26 @@ void chainEdges(EdgeLists& lists, const SetupOutput& setup, RingList& closed, st
     }
 }
 
+namespace {
+
+/// The work z of a flat face's plane level in the setup, or why it isn't level.
+Result<double> planeLevel(const gp_Pln& plane, const SetupOutput& setup)
+{
+    if (std::abs(modelToSetupDirection(setup, plane.Axis().Direction()).Z()) < kUpright) {
+        return Error{"a picked face isn't level in this setup (its normal isn't along the setup's Z)"};
+    }
+    return modelToWorkPoint(setup, plane.Location()).z;
+}
+
+}  // namespace
+
 Result<double> faceLevel(const TopoDS_Face& face, const SetupOutput& setup)
 {
     const BRepAdaptor_Surface surface(face);
     if (surface.GetType() != GeomAbs_Plane) {
         return Error{"a picked face isn't flat"};
     }
-    const gp_Pln plane = surface.Plane();
-    if (std::abs(modelToSetupDirection(setup, plane.Axis().Direction()).Z()) < kUpright) {
-        return Error{"a picked face isn't level in this setup (its normal isn't along the setup's Z)"};
-    }
-    return modelToWorkPoint(setup, plane.Location()).z;
+    return planeLevel(surface.Plane(), setup);
 }
 
 DrillHole* findHoleAt(std::vector<DrillHole>& holes, double x, double y)
@@ -215,13 +225,25 @@ Result<RingList> selectAreasNow(const Document& document, const std::vector<std:
         return Error{areaEmptyMessage(strategy)};
     }
     std::vector<std::string> areaTexts;
-    std::vector<TopoDS_Face> flatFaces;  // faces already resolved, spared a second resolution
+    // Faces already resolved, spared a second resolution; those picked flat keep their plane,
+    // spared a second look at their surface.
+    struct PickedFace {
+        TopoDS_Face face;
+        std::optional<gp_Pln> plane;
+    };
+    std::vector<PickedFace> flatFaces;
     EdgeLists lists;
     for (const std::string& text : references) {
         const Result<ResolvedReference> resolved = resolveReferenceShape(document, text);
-        if (resolved.ok() && resolved->kind == ReferenceKind::Face && !isRegionText(text) &&
-            BRepAdaptor_Surface(TopoDS::Face(resolved->shape)).GetType() == GeomAbs_Plane) {
-            flatFaces.push_back(TopoDS::Face(resolved->shape));
+        std::optional<gp_Pln> plane;
+        if (resolved.ok() && resolved->kind == ReferenceKind::Face && !isRegionText(text)) {
+            const BRepAdaptor_Surface surface(TopoDS::Face(resolved->shape));
+            if (surface.GetType() == GeomAbs_Plane) {
+                plane = surface.Plane();
+            }
+        }
+        if (plane) {
+            flatFaces.push_back({TopoDS::Face(resolved->shape), plane});
         } else if (!resolved.ok() || resolved->kind == ReferenceKind::Face ||
                    resolved->kind == ReferenceKind::Sketch || isRegionText(text)) {
             areaTexts.push_back(text);
@@ -247,10 +269,12 @@ Result<RingList> selectAreasNow(const Document& document, const std::vector<std:
         if (!profile.ok()) {
             return Error{profile.error()};
         }
-        flatFaces.insert(flatFaces.end(), profile->regions.begin(), profile->regions.end());
+        for (const TopoDS_Face& region : profile->regions) {
+            flatFaces.push_back({region, std::nullopt});
+        }
     }
-    for (const TopoDS_Face& face : flatFaces) {
-        const Result<double> level = faceLevel(face, setup);
+    for (const auto& [face, plane] : flatFaces) {
+        const Result<double> level = plane ? planeLevel(*plane, setup) : faceLevel(face, setup);
         if (!level.ok()) {
             return Error{"Pocket: " + level.error() + "."};
         }
