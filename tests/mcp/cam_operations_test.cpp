@@ -30,6 +30,15 @@ class CamOperations : public CamFixture {
 protected:
     double lowestZ(const std::string& operation) { return reportOf(operation)["toolpath"]["lowestZ"].get<double>(); }
     int updates(const std::string& name) { return reportOf(name)["updateCount"].get<int>(); }
+
+    /// A 3 mm hole through the pocket's floor (model z 5), its wall Body1/Extrude3.side.Circle1.
+    void cutHoleThroughTheFloor()
+    {
+        ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
+                             {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
+        ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
+        ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    }
 };
 
 TEST_F(CamOperations, SetupAndPocketsRegenerateWithTheSetup)
@@ -124,10 +133,7 @@ TEST_F(CamOperations, OperationsFollowingTheirSetupComeOutAsEvaluatedAlone)
 TEST_F(CamOperations, AnEditOfTheSetupGoesBackAndForthOverAllItsOperations)
 {
     addSetupAndPocket();
-    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
-                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
-    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
-    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    cutHoleThroughTheFloor();
     Json deeper = pocketArguments();
     deeper["stepdown"] = 2;
     EXPECT_EQ(ok("add_operation", deeper), "Created Pocket2.");
@@ -156,10 +162,7 @@ TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
     // travel is planned over the stock the pocket leaves, so a change to the pocket plans it again
     // and the pocket can't be deleted from under it.
     addSetupAndPocket();
-    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
-                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
-    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
-    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    cutHoleThroughTheFloor();
     EXPECT_EQ(ok("add_operation", {{"strategy", "drilling"},
                                    {"library", "Shop"},
                                    {"tool", 7},
@@ -181,10 +184,7 @@ TEST_F(CamOperations, DrillingFollowsTheOperationsBeforeIt)
 TEST_F(CamOperations, APreparedOperationFinishesAfterItsDocumentHasGone)
 {
     addSetupAndPocket();
-    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
-                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
-    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
-    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    cutHoleThroughTheFloor();
     Json rest = pocketArguments();
     rest["tool"] = 7;
     rest["rest_from"] = "Pocket1";
@@ -246,10 +246,7 @@ TEST_F(CamOperations, APreparedOperationFinishesAfterItsDocumentHasGone)
 TEST_F(CamOperations, ADwellCycleWithoutADwellDrillsAsThePlainCycleAndSaysSo)
 {
     addSetupAndPocket();
-    ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
-                         {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
-    ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
-    ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
+    cutHoleThroughTheFloor();
     const Json hole = {{"strategy", "drilling"}, {"library", "Shop"}, {"tool", 7},
                        {"geometry", "Body1/Extrude3.side.Circle1"}};
     Json dwelling = hole;
