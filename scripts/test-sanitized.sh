@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ and runs
-# them all. Assumes scripts/setup.sh has run.
+# them all. Assumes scripts/setup.sh has run. KCAD_STEPS=build only builds; KCAD_STEPS=test only
+# runs the tests of a tree built before.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KCAD_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+steps=${KCAD_STEPS:-build,test}
 # The same unity batches as the plain tree: the instrumented code of a batch's shared headers is
 # compiled once, not once per file (ON also for a tree configured OFF before).
 # Clang builds this tree, as scripts/build.sh builds every tree: it compiles the instrumented code
 # in well under GCC's time.
-KCAD_BUILD_DIR=$build_dir KCAD_BUILD_TYPE=Debug "$root/scripts/build.sh" \
-  -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=ON "$@"
+if [[ ,$steps, == *,build,* ]]; then
+  KCAD_BUILD_DIR=$build_dir KCAD_BUILD_TYPE=Debug "$root/scripts/build.sh" \
+    -DKCAD_SANITIZE=ON -DKCAD_BUILD_BENCH=OFF -DKCAD_WERROR=ON -DKCAD_UNITY=ON "$@"
+fi
+[[ ,$steps, == *,test,* ]] || exit 0
 cd "$build_dir"
 # The shadow of a freed or new block up to 8 MB (the kernel's mesher takes 512 KB blocks by the
 # thousand) is cleared in place rather than mapped afresh: each new mapping flushed the processor's
