@@ -410,6 +410,13 @@ void DocumentPresenter::meshBody(const Handle(AIS_ColoredShape) & shown, const T
     // The presentation draws the mesh made here and never meshes on its own, outside the limits.
     shown->Attributes()->SetAutoTriangulation(Standard_False);
     setMeshDeviation(shown, meshForDisplay(shape, shownName));
+    // A body whose command is taken back (out of time, or refused for this body) is not drawn:
+    // taking the command back brings the body's last shape back, and the outlines and selection
+    // of a large unmeshed body would only keep the command's answer waiting.
+    if (geometry::CommandDeadline::running() &&
+        (geometry::CommandDeadline::timeIsUp() || geometry::CommandDeadline::refused())) {
+        shown->SetShape(displayableShape(TopoDS_Shape()));
+    }
 }
 
 void DocumentPresenter::recompute(const Handle(AIS_InteractiveObject) & shown, const std::function<void()>& change)

@@ -7,20 +7,27 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 #include <Adaptor3d_IsoCurve.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
 #include <IMeshTools_Parameters.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -41,7 +48,8 @@ constexpr std::size_t kBytesPerNode = 2500;
 /// The share of the physical memory one shape's mesh may take at its peak.
 constexpr double kMemoryShare = 1.0 / 32.0;
 /// The most nodes of one face: the kernel triangulates a face without polling its deadline, so
-/// this bounds how long meshing can outrun it (seconds for a plane with thousands of holes).
+/// this bounds how long a pass runs past its share of the time (seconds for a plane with
+/// thousands of holes).
 constexpr std::size_t kMaxFaceNodes = 50000;
 /// The share of the node budget under which all faces are meshed at once: the estimate may fall
 /// to a third of the real count, so even every face's working data together then stays within
@@ -164,31 +172,179 @@ Run meshPassHere(const TopoDS_Shape& shape, const IMeshTools_Parameters& paramet
         [](const std::string&) { return Run::Failed; });
 }
 
-/// One meshing pass under `within`. When this thread has a kernel poll (a window keeps painting
-/// while a command runs), the pass runs on a worker thread and this thread waits, asking its poll
-/// only to keep the display going: the paints and the meshing overlap instead of taking turns,
-/// and nothing but the worker touches the shape meanwhile.
-Run meshPass(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+/// One meshing pass under `within` on this thread, straight into the shape.
+Run meshInPlace(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+{
+    const Run run = meshPassHere(shape, parameters, within);
+    if (run == Run::Stopped) {
+        // A stopped pass leaves some faces meshed finely, with polygons on their edges that the
+        // next, coarser pass does not make again for its own triangles: start it clean.
+        geometry::withKernelGuard([&] { BRepTools::Clean(shape); }, [](const std::string&) {});
+    }
+    return run;
+}
+
+/// What a pass on a worker thread owns: a copy of the shape's topology (sharing its geometry,
+/// which meshing only reads), so that nothing else ever sees its half-made mesh, and the deadline
+/// it polls.
+struct WorkerPass {
+    TopoDS_Shape copy;
+    IMeshTools_Parameters parameters;
+    Handle(geometry::Deadline) deadline;
+    std::promise<Run> finished;
+};
+
+/// The worker threads of passes their waiting thread walked away from at the command's deadline.
+/// Each stops at its next look at its deadline (the kernel meshes one face without looking);
+/// those done are joined when a pass starts, the rest when the program ends.
+class WalkedAway {
+public:
+    static WalkedAway& passes()
+    {
+        static WalkedAway walkedAway;
+        return walkedAway;
+    }
+
+    ~WalkedAway()
+    {
+        for (Worker& worker : workers_) {
+            worker.thread.join();
+        }
+    }
+    WalkedAway(const WalkedAway&) = delete;
+    WalkedAway& operator=(const WalkedAway&) = delete;
+
+    void keep(std::thread thread, std::future<Run> finished)
+    {
+        const std::lock_guard lock(mutex_);
+        workers_.push_back({std::move(thread), std::move(finished)});
+    }
+
+    /// Joins the workers that have finished; answers how many still run.
+    std::size_t joinFinished()
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(workers_, [](Worker& worker) {
+            if (worker.finished.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                return false;
+            }
+            worker.thread.join();
+            return true;
+        });
+        return workers_.size();
+    }
+
+private:
+    WalkedAway() = default;
+
+    struct Worker {
+        std::thread thread;
+        std::future<Run> finished;
+    };
+    std::mutex mutex_;
+    std::vector<Worker> workers_;
+};
+
+/// Gives each face of `to` the mesh of the same face of `from`, a copy of its topology, and each
+/// edge its polygons on those meshes; false when the two differ in their faces or edges.
+bool takeMesh(const TopoDS_Shape& from, const TopoDS_Shape& to)
+{
+    const BRep_Builder builder;
+    TopExp_Explorer fromFace(from, TopAbs_FACE);
+    TopExp_Explorer toFace(to, TopAbs_FACE);
+    for (; fromFace.More() && toFace.More(); fromFace.Next(), toFace.Next()) {
+        const TopoDS_Face& source = TopoDS::Face(fromFace.Current());
+        const TopoDS_Face& target = TopoDS::Face(toFace.Current());
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(source, location);
+        if (mesh.IsNull() || !location.IsEqual(target.Location())) {
+            return false;
+        }
+        builder.UpdateFace(target, mesh);
+        TopExp_Explorer fromEdge(source, TopAbs_EDGE);
+        TopExp_Explorer toEdge(target, TopAbs_EDGE);
+        for (; fromEdge.More() && toEdge.More(); fromEdge.Next(), toEdge.Next()) {
+            const TopoDS_Edge sourceEdge = TopoDS::Edge(fromEdge.Current().Oriented(TopAbs_FORWARD));
+            const TopoDS_Edge targetEdge = TopoDS::Edge(toEdge.Current().Oriented(TopAbs_FORWARD));
+            if (!sourceEdge.Location().IsEqual(targetEdge.Location())) {
+                return false;
+            }
+            const Handle(Poly_PolygonOnTriangulation) polygon =
+                BRep_Tool::PolygonOnTriangulation(sourceEdge, mesh, location);
+            if (polygon.IsNull()) {
+                continue;
+            }
+            if (BRep_Tool::IsClosed(sourceEdge, source)) {
+                // A seam: the face meets it twice, once each way, each with a polygon of its own.
+                const Handle(Poly_PolygonOnTriangulation) other = BRep_Tool::PolygonOnTriangulation(
+                    TopoDS::Edge(sourceEdge.Reversed()), mesh, location);
+                builder.UpdateEdge(targetEdge, polygon, other, mesh, location);
+            } else {
+                builder.UpdateEdge(targetEdge, polygon, mesh, location);
+            }
+        }
+        if (fromEdge.More() || toEdge.More()) {
+            return false;
+        }
+    }
+    return !fromFace.More() && !toFace.More();
+}
+
+/// One meshing pass under `within`, which ends no later than `overall`. When this thread has a
+/// kernel poll (a window keeps painting while a command runs), the pass runs on a worker thread
+/// over a copy of the shape and this thread waits, asking its poll only to keep the display
+/// going: the paints and the meshing overlap instead of taking turns. Once `overall` has passed
+/// or the poll abandons the command, this thread stops waiting, whatever face the kernel is
+/// meshing, and leaves the worker to stop at its next look at the deadline: the command answers
+/// at its time limit on a slow or loaded machine too. The shape gets the mesh only from a pass
+/// that finished.
+Run meshPass(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within,
+             geometry::Deadline::Clock::time_point overall)
 {
     // Meshing writes into the shape, which a check of this thread's command may be reading.
     DeferredChecks::waitForRunningChecks();
     if (geometry::KernelPoll::onThisThread() == nullptr) {
-        return meshPassHere(shape, parameters, within);
+        return meshInPlace(shape, parameters, within);
     }
-    std::promise<Run> finished;
-    std::future<Run> run = finished.get_future();
+    WalkedAway::passes().joinFinished();
+    auto pass = std::make_shared<WorkerPass>();
+    pass->parameters = parameters;
+    pass->deadline = new geometry::Deadline(within.end() - geometry::Deadline::Clock::now());
+    const bool copied = geometry::withKernelGuard(
+        [&] {
+            pass->copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_True).Shape();
+            return !pass->copy.IsNull();
+        },
+        [](const std::string&) { return false; });
+    if (!copied) {
+        return Run::Failed;
+    }
+    std::future<Run> run = pass->finished.get_future();
     std::thread worker;
     try {
-        worker = std::thread([&] { finished.set_value(meshPassHere(shape, parameters, within)); });
+        worker = std::thread([pass] {
+            pass->finished.set_value(meshPassHere(pass->copy, pass->parameters, *pass->deadline));
+        });
     } catch (const std::system_error&) {
-        return meshPassHere(shape, parameters, within);
+        return meshInPlace(shape, parameters, within);
     }
     while (run.wait_for(kWaitSlice) != std::future_status::ready) {
-        // A poll that abandons the command stops the worker at its next look at the deadline.
-        within.passedWhileWaiting();
+        if (within.passedWhileWaiting()) {
+            // Its share of the time is up, or the poll abandoned the command.
+            pass->deadline->abandon();
+            if (within.abandoned() || geometry::Deadline::Clock::now() > overall) {
+                WalkedAway::passes().keep(std::move(worker), std::move(run));
+                return Run::Stopped;
+            }
+        }
     }
     worker.join();
-    return run.get();
+    const Run made = run.get();
+    if (made != Run::Done) {
+        return made;
+    }
+    return geometry::withKernelGuard([&] { return takeMesh(pass->copy, shape) ? Run::Done : Run::Failed; },
+                                     [](const std::string&) { return Run::Failed; });
 }
 
 }  // namespace
@@ -263,7 +419,7 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
         parameters.InParallel = allFacesAtOnce ? Standard_True : Standard_False;
         // The kernel's other triangulation is quadratic on a plane with hundreds of holes.
         parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
-        const Run run = meshPass(shape, parameters, within);
+        const Run run = meshPass(shape, parameters, within, overall.end());
         if (run == Run::Failed) {
             made.level = ViewMeshLevel::Failed;
             return made;
@@ -277,9 +433,6 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
             }
             return made;
         }
-        // A stopped pass leaves some faces meshed finely, with polygons on their edges that the
-        // next, coarser pass does not make again for its own triangles: start that pass clean.
-        geometry::withKernelGuard([&] { BRepTools::Clean(shape); }, [](const std::string&) {});
         if (overall.passed()) {
             break;
         }

@@ -66,6 +66,13 @@ public:
         }
     }
 
+    /// Whether the running command on this thread was refused (`refuse`) so far.
+    static bool refused()
+    {
+        const CommandDeadline* scope = innermost();
+        return scope != nullptr && scope->refusal_.has_value();
+    }
+
     /// The first refusal made while this scope was the innermost one.
     const std::optional<std::string>& refusal() const { return refusal_; }
 
@@ -155,6 +162,12 @@ public:
 
     /// When the deadline passes, by the steady clock.
     Clock::time_point end() const { return deadline_; }
+
+    /// Stops the work under this deadline at its next poll, as a poll that abandons it does.
+    void abandon() { abandoned_ = true; }
+
+    /// Whether the work was abandoned, by `abandon` or by the thread's poll.
+    bool abandoned() const { return abandoned_; }
 
 private:
     Clock::time_point deadline_;

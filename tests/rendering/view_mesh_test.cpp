@@ -1,12 +1,14 @@
 // Meshing bodies for the view: the node estimate against hand counts and against the kernel's
 // own mesh, the step meshForView takes for each budget and time limit, its triangles against
-// the kernel's meshing face after face, the worker it meshes on while a window's command runs,
-// and the meshes made ahead for a loaded document's bodies.
+// the kernel's meshing face after face, the worker it meshes on while a window's command runs
+// (and the wait for it that ends at the command's deadline), and the meshes made ahead for a
+// loaded document's bodies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -17,6 +19,9 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -31,6 +36,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/view_mesh.h"
@@ -361,6 +368,55 @@ TEST(ViewMesh, APollThatAbandonsTheCommandStopsTheWorkersMeshing)
     EXPECT_GE(closing.waits, 1);
     EXPECT_TRUE(geometry::CommandDeadline::timeIsUp());
     EXPECT_FALSE(anyFaceMeshed(plate)) << "the stopped pass left a half mesh";
+}
+
+/// A 260 x 260 plane with an n x n grid of 2 mm holes on a 5 mm pitch: one face the kernel
+/// triangulates in one go, without looking at its deadline.
+TopoDS_Face perforatedFace(int n)
+{
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp::XOY()), 0, 260, 0, 260);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const gp_Circ circle(gp_Ax2(gp_Pnt(7.5 + 5 * i, 7.5 + 5 * j, 0), gp::DZ()), 1);
+            face.Add(TopoDS::Wire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle)).Wire().Reversed()));
+        }
+    }
+    return face.Face();
+}
+
+TEST(ViewMesh, AtTheCommandsDeadlineTheWindowStopsWaitingForAFaceTheKernelStillMeshes)
+{
+    // The oracle for how long the face takes: the kernel meshing a copy of it on its own, at the
+    // step the view takes for it (one coarser than the fine one, which passes the nodes of one face).
+    const TopoDS_Face face = perforatedFace(30);
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = 4 * 0.1;
+    parameters.Angle = 10 * kDegree;
+    parameters.InParallel = Standard_False;
+    parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+    const TopoDS_Shape alone = BRepBuilderAPI_Copy(face).Shape();
+    const auto started = std::chrono::steady_clock::now();
+    BRepMesh_IncrementalMesh(alone, parameters);
+    const auto meshing = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(anyFaceMeshed(alone));
+    std::printf("one face with 900 holes: %.0f ms\n", std::chrono::duration<double, std::milli>(meshing).count());
+
+    const auto waitStarted = std::chrono::steady_clock::now();
+    ViewMesh made;
+    {
+        const geometry::CommandDeadline command(meshing / 10);
+        CountingPoll window(false);
+        made = meshForView(face, 0.1, {.maxNodes = 100'000'000});
+    }
+    const auto waited = std::chrono::steady_clock::now() - waitStarted;
+    EXPECT_EQ(made.level, ViewMeshLevel::OutOfTime);
+    EXPECT_LT(waited, meshing / 2) << "the window waited for the kernel past the command's deadline";
+    EXPECT_FALSE(anyFaceMeshed(face)) << "the face got a mesh from a pass that did not finish";
+
+    // The worker left behind meshes a copy of its own: the face meshes afresh as if it had not been.
+    CountingPoll window(false);
+    EXPECT_EQ(meshForView(face, 0.1, {.maxNodes = 100'000'000, .limit = kNoHurry}).level, ViewMeshLevel::Coarse);
+    EXPECT_TRUE(meshText(face) == meshText(alone)) << "the mesh differs from the kernel's own";
 }
 
 TEST(ViewMeshesAhead, MeshesEachBodyAsTheViewWouldAndAnswersOnlyForThoseShapesOnceWaitedFor)
