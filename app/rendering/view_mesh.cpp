@@ -55,6 +55,11 @@ constexpr std::size_t kMaxFaceNodes = 50000;
 /// to a third of the real count, so even every face's working data together then stays within
 /// what the budget allows one shape.
 constexpr double kAllFacesAtOnceShare = 0.25;
+/// The nodes of a face above which a window's pass meshes a copy of the shape, which the window
+/// can walk away from at the deadline while the kernel is still in that face; smaller faces bring
+/// the kernel back to its deadline within milliseconds. Copying the topology and taking its mesh back made a body from a scan (48,000
+/// small faces) a fifth to a third slower to mesh; shapes of small faces are meshed in place.
+constexpr std::size_t kWaitedFaceNodes = 5000;
 /// How often the thread waiting for a worker's meshing looks at its poll.
 constexpr std::chrono::milliseconds kWaitSlice{5};
 constexpr std::size_t kMinNodeBudget = 100000;
@@ -172,16 +177,43 @@ Run meshPassHere(const TopoDS_Shape& shape, const IMeshTools_Parameters& paramet
         [](const std::string&) { return Run::Failed; });
 }
 
-/// One meshing pass under `within` on this thread, straight into the shape.
-Run meshInPlace(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+/// After a pass straight into the shape: a stopped pass leaves some faces meshed finely, with
+/// polygons on their edges that the next, coarser pass does not make again for its own
+/// triangles, so the next one starts clean.
+Run cleanIfStopped(const TopoDS_Shape& shape, Run run)
 {
-    const Run run = meshPassHere(shape, parameters, within);
     if (run == Run::Stopped) {
-        // A stopped pass leaves some faces meshed finely, with polygons on their edges that the
-        // next, coarser pass does not make again for its own triangles: start it clean.
         geometry::withKernelGuard([&] { BRepTools::Clean(shape); }, [](const std::string&) {});
     }
     return run;
+}
+
+/// One meshing pass under `within` on this thread, straight into the shape.
+Run meshInPlace(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+{
+    return cleanIfStopped(shape, meshPassHere(shape, parameters, within));
+}
+
+/// One meshing pass under `within` on a worker thread, straight into the shape, while this thread
+/// waits asking its poll only to keep the display going; a poll that abandons the command stops
+/// the worker at its next look at the deadline. For shapes of small faces only: this thread waits
+/// for the worker to come back from the face it is in.
+Run meshBesideWaiting(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters,
+                      geometry::Deadline& within)
+{
+    std::promise<Run> finished;
+    std::future<Run> run = finished.get_future();
+    std::thread worker;
+    try {
+        worker = std::thread([&] { finished.set_value(meshPassHere(shape, parameters, within)); });
+    } catch (const std::system_error&) {
+        return meshInPlace(shape, parameters, within);
+    }
+    while (run.wait_for(kWaitSlice) != std::future_status::ready) {
+        within.passedWhileWaiting();
+    }
+    worker.join();
+    return cleanIfStopped(shape, run.get());
 }
 
 /// What a pass on a worker thread owns: a copy of the shape's topology (sharing its geometry,
@@ -220,8 +252,8 @@ public:
         workers_.push_back({std::move(thread), std::move(finished)});
     }
 
-    /// Joins the workers that have finished; answers how many still run.
-    std::size_t joinFinished()
+    /// Joins the workers that have finished.
+    void joinFinished()
     {
         const std::lock_guard lock(mutex_);
         std::erase_if(workers_, [](Worker& worker) {
@@ -231,7 +263,6 @@ public:
             worker.thread.join();
             return true;
         });
-        return workers_.size();
     }
 
 private:
@@ -246,7 +277,8 @@ private:
 };
 
 /// Gives each face of `to` the mesh of the same face of `from`, a copy of its topology, and each
-/// edge its polygons on those meshes; false when the two differ in their faces or edges.
+/// edge its polygons on those meshes; false when the two differ in their faces or edges. A face
+/// the kernel could not mesh stays unmeshed, as it would meshing in place: the view leaves it out.
 bool takeMesh(const TopoDS_Shape& from, const TopoDS_Shape& to)
 {
     const BRep_Builder builder;
@@ -257,8 +289,11 @@ bool takeMesh(const TopoDS_Shape& from, const TopoDS_Shape& to)
         const TopoDS_Face& target = TopoDS::Face(toFace.Current());
         TopLoc_Location location;
         const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(source, location);
-        if (mesh.IsNull() || !location.IsEqual(target.Location())) {
+        if (!location.IsEqual(target.Location())) {
             return false;
+        }
+        if (mesh.IsNull()) {
+            continue;
         }
         builder.UpdateFace(target, mesh);
         TopExp_Explorer fromEdge(source, TopAbs_EDGE);
@@ -292,14 +327,14 @@ bool takeMesh(const TopoDS_Shape& from, const TopoDS_Shape& to)
 
 /// One meshing pass under `within`, which ends no later than `overall`. When this thread has a
 /// kernel poll (a window keeps painting while a command runs), the pass runs on a worker thread
-/// over a copy of the shape and this thread waits, asking its poll only to keep the display
-/// going: the paints and the meshing overlap instead of taking turns. Once `overall` has passed
-/// or the poll abandons the command, this thread stops waiting, whatever face the kernel is
-/// meshing, and leaves the worker to stop at its next look at the deadline: the command answers
-/// at its time limit on a slow or loaded machine too. The shape gets the mesh only from a pass
-/// that finished.
+/// and this thread waits, asking its poll only to keep the display going: the paints and the
+/// meshing overlap instead of taking turns. With `largeFaces` the worker meshes a copy of the
+/// shape: once `overall` has passed or the poll abandons the command, this thread stops waiting,
+/// whatever face the kernel is meshing, and leaves the worker to stop at its next look at the
+/// deadline, so the command answers at its time limit on a slow or loaded machine too; the shape
+/// gets the mesh only from a pass that finished.
 Run meshPass(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within,
-             geometry::Deadline::Clock::time_point overall)
+             geometry::Deadline::Clock::time_point overall, bool largeFaces)
 {
     // Meshing writes into the shape, which a check of this thread's command may be reading.
     DeferredChecks::waitForRunningChecks();
@@ -307,6 +342,9 @@ Run meshPass(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters,
         return meshInPlace(shape, parameters, within);
     }
     WalkedAway::passes().joinFinished();
+    if (!largeFaces) {
+        return meshBesideWaiting(shape, parameters, within);
+    }
     auto pass = std::make_shared<WorkerPass>();
     pass->parameters = parameters;
     pass->deadline = new geometry::Deadline(within.end() - geometry::Deadline::Clock::now());
@@ -379,6 +417,7 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
 
     // The finest step whose estimate fits the budget.
     int first = 0;
+    std::size_t largestFace = 0;
     for (; first < kSteps; ++first) {
         if (meshedAtLeastAsFinely(shape, stepDeviation(fineDeviation, first))) {
             made.level = first == 0 ? ViewMeshLevel::Fine : ViewMeshLevel::Coarse;
@@ -389,6 +428,7 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
         const NodeCount count =
             countNodes(shape, stepDeviation(fineDeviation, first), stepAngle(first), budget);
         made.estimatedNodes = count.total;
+        largestFace = count.largestFace;
         if (count.total <= budget && (first == kSteps - 1 || count.largestFace <= kMaxFaceNodes)) {
             break;
         }
@@ -419,7 +459,7 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
         parameters.InParallel = allFacesAtOnce ? Standard_True : Standard_False;
         // The kernel's other triangulation is quadratic on a plane with hundreds of holes.
         parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
-        const Run run = meshPass(shape, parameters, within, overall.end());
+        const Run run = meshPass(shape, parameters, within, overall.end(), largestFace > kWaitedFaceNodes);
         if (run == Run::Failed) {
             made.level = ViewMeshLevel::Failed;
             return made;

@@ -62,9 +62,10 @@ std::size_t estimateMeshNodes(const TopoDS_Shape& shape, double deviation, doubl
 /// 50,000 nodes, which the kernel meshes without looking at the clock) and the mesh finishes
 /// within its share of the time, else at the next coarser step (deviation four times, angle twice as
 /// large) that does, the coarsest taking whatever time is left. A shape already meshed at least
-/// as finely is left as it is. While the thread has a kernel poll, the kernel meshes a copy of
-/// the shape's topology on a worker thread and this thread waits, polling for the display only
-/// (`KernelPoll::pollWhileWaiting`); the shape takes the copy's mesh once a pass finishes. At the
+/// as finely is left as it is. While the thread has a kernel poll, the kernel meshes on a worker
+/// thread and this thread waits, polling for the display only (`KernelPoll::pollWhileWaiting`).
+/// A shape with a face of more than 5,000 nodes, which the kernel stays in for a while, is meshed
+/// as a copy of its topology that the shape takes the mesh of once a pass finishes: at the
 /// deadline, or when the poll abandons the command, this thread stops waiting even while the
 /// kernel is still in a face, and the worker stops by itself. Never throws.
 ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const ViewMeshOptions& options = {});

@@ -54,15 +54,16 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 /// they compare meshes, not how fast they are made.
 constexpr std::chrono::nanoseconds kNoHurry = std::chrono::minutes(10);
 
-/// A 60 x 60 x 5 plate with an n x n grid of 2 mm holes, cut by the kernel directly.
-TopoDS_Shape drilledPlate(int n = 6)
+/// A 60 x 60 x 5 plate with an n x n grid of 2 mm holes on a `pitch` mm grid (those that fall on
+/// it), cut by the kernel directly.
+TopoDS_Shape drilledPlate(int n = 6, double pitch = 9)
 {
     BRep_Builder builder;
     TopoDS_Compound tools;
     builder.MakeCompound(tools);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            builder.Add(tools, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(7.5 + 9 * i, 7.5 + 9 * j, -1), gp::DZ()), 1, 7)
+            builder.Add(tools, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(7.5 + pitch * i, 7.5 + pitch * j, -1), gp::DZ()), 1, 7)
                                    .Shape());
         }
     }
@@ -343,19 +344,29 @@ private:
 
 TEST(ViewMesh, WithAPollTheKernelMeshesOnAWorkerAndThePollOnlyKeepsTheDisplay)
 {
-    // The kernel's polls of the deadline would reach `poll` had it meshed on this thread.
-    const TopoDS_Shape plate = cutAndBossedPlate();
-    const double fine = 0.057;
-    const TopoDS_Shape here = BRepBuilderAPI_Copy(plate).Shape();
-    ASSERT_EQ(meshForView(here, fine, {.maxNodes = 1'000'000, .limit = kNoHurry}).level, ViewMeshLevel::Fine);
+    // The kernel's polls of the deadline would reach `poll` had it meshed on this thread. Small
+    // faces are meshed in place on the worker; a face of thousands of nodes (the top of the plate
+    // with a hundred holes, its cylinders' seams included) on a copy whose mesh the shape takes.
+    struct Case {
+        const char* what;
+        TopoDS_Shape plate;
+        double fine;
+    };
+    const std::vector<Case> cases{{"small faces", cutAndBossedPlate(), 0.057},
+                                  {"a large face", drilledPlate(10, 5), 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TopoDS_Shape here = BRepBuilderAPI_Copy(c.plate).Shape();
+        ASSERT_EQ(meshForView(here, c.fine, {.maxNodes = 1'000'000, .limit = kNoHurry}).level, ViewMeshLevel::Fine);
 
-    const TopoDS_Shape waited = BRepBuilderAPI_Copy(plate).Shape();
-    CountingPoll window(false);
-    const ViewMesh made = meshForView(waited, fine, {.maxNodes = 1'000'000, .limit = kNoHurry});
-    EXPECT_EQ(made.level, ViewMeshLevel::Fine);
-    EXPECT_EQ(window.polls, 0) << "the kernel meshed on the polling thread";
-    EXPECT_FALSE(window.otherThread);
-    EXPECT_TRUE(meshText(waited) == meshText(here)) << "the worker's mesh differs from this thread's";
+        const TopoDS_Shape waited = BRepBuilderAPI_Copy(c.plate).Shape();
+        CountingPoll window(false);
+        const ViewMesh made = meshForView(waited, c.fine, {.maxNodes = 1'000'000, .limit = kNoHurry});
+        EXPECT_EQ(made.level, ViewMeshLevel::Fine);
+        EXPECT_EQ(window.polls, 0) << "the kernel meshed on the polling thread";
+        EXPECT_FALSE(window.otherThread);
+        EXPECT_TRUE(meshText(waited) == meshText(here)) << "the worker's mesh differs from this thread's";
+    }
 }
 
 TEST(ViewMesh, APollThatAbandonsTheCommandStopsTheWorkersMeshing)
