@@ -57,8 +57,9 @@ constexpr std::size_t kMaxFaceNodes = 50000;
 constexpr double kAllFacesAtOnceShare = 0.25;
 /// The nodes of a face above which a window's pass meshes a copy of the shape, which the window
 /// can walk away from at the deadline while the kernel is still in that face; smaller faces bring
-/// the kernel back to its deadline within milliseconds. Copying the topology and taking its mesh back made a body from a scan (48,000
-/// small faces) a fifth to a third slower to mesh; shapes of small faces are meshed in place.
+/// the kernel back to its deadline within milliseconds. Copying the topology and taking its mesh
+/// back made a body from a scan (48,000 small faces) a fifth to a third slower to mesh; shapes of
+/// small faces are meshed in place.
 constexpr std::size_t kWaitedFaceNodes = 5000;
 /// How often the thread waiting for a worker's meshing looks at its poll.
 constexpr std::chrono::milliseconds kWaitSlice{5};

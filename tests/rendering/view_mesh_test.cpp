@@ -63,8 +63,8 @@ TopoDS_Shape drilledPlate(int n = 6, double pitch = 9)
     builder.MakeCompound(tools);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            builder.Add(tools, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(7.5 + pitch * i, 7.5 + pitch * j, -1), gp::DZ()), 1, 7)
-                                   .Shape());
+            const gp_Pnt bottom(7.5 + pitch * i, 7.5 + pitch * j, -1);
+            builder.Add(tools, BRepPrimAPI_MakeCylinder(gp_Ax2(bottom, gp::DZ()), 1, 7).Shape());
         }
     }
     return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(60, 60, 5).Shape(), tools).Shape();
