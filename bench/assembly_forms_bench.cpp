@@ -45,7 +45,8 @@ std::unique_ptr<cad::ui::MainWindow> plateAssembly()
     auto window = cad::bench::shownWindow();
     cad::bench::addPlateOf400Holes(*window);
     run(*window, cad::CommandRecord("make_component").set("bodies", std::string("Box1")));
-    run(*window, cad::CommandRecord("add_instance").set("component", std::string("Component1")).set("x", 250.0));
+    run(*window,
+        cad::CommandRecord("add_instance").set("component", std::string("Component1")).set("x", 250.0));
     QApplication::processEvents();
     return window;
 }

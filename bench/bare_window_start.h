@@ -46,7 +46,8 @@ class FirstFrameLog {
 public:
     explicit FirstFrameLog(QOpenGLWidget& view) : log_(qEnvironmentVariable("KESTRAVACAD_LOG"))
     {
-        const bool logging = !log_.fileName().isEmpty() && log_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const bool logging =
+            !log_.fileName().isEmpty() && log_.open(QIODevice::WriteOnly | QIODevice::Truncate);
         QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [this, logging] {
             if (!first_) return;
             first_ = false;

@@ -104,7 +104,8 @@ struct SketchSession : CommandDocument {
 /// with everything in it when the object ends.
 struct BenchFolder {
     explicit BenchFolder(const std::string& word)
-        : path(std::filesystem::temp_directory_path() / ("kcad-bench-" + word + "-" + std::to_string(::getpid())))
+        : path(std::filesystem::temp_directory_path() /
+               ("kcad-bench-" + word + "-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(path);
     }

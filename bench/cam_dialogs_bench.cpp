@@ -19,9 +19,9 @@
 #include "app/cam_workspace/tool_library_dialog.h"
 #include "app/shell/theme.h"
 #include "bench/shell_bench_support.h"
+#include "core/base/units.h"
 #include "core/cam/machine.h"
 #include "core/cam/tool_library.h"
-#include "core/base/units.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -67,14 +67,16 @@ void prepareData()
         library.name = "library-" + std::to_string(l);
         for (int t = 1; t <= 200; ++t) library.tools.push_back(benchTool(t));
         const std::string path = cam::toolLibraryFolder() + "/" + library.name + ".json";
-        if (!cam::saveToolLibrary(library, path).ok()) std::fprintf(stderr, "couldn't write %s\n", path.c_str());
+        if (!cam::saveToolLibrary(library, path).ok())
+            std::fprintf(stderr, "couldn't write %s\n", path.c_str());
     }
     const cam::Machine base = cam::builtInMachines()[3];
     for (int m = 0; m < 50; ++m) {
         cam::Machine machine = base;
         machine.id = "machine-" + std::to_string(m);
         machine.name = "Machine " + std::to_string(m);
-        if (!cam::saveMachine(machine, cam::machineLibraryFolder()).ok()) std::fprintf(stderr, "couldn't save\n");
+        if (!cam::saveMachine(machine, cam::machineLibraryFolder()).ok())
+            std::fprintf(stderr, "couldn't save\n");
     }
 }
 
@@ -91,7 +93,8 @@ void BM_OpenToolLibrary(benchmark::State& state)
         main.openToolLibrary();
         QApplication::processEvents();
         state.PauseTiming();
-        state.counters["libraries"] = main.toolLibraryDialog()->findChild<QComboBox*>("toolLibraryChoice")->count();
+        state.counters["libraries"] =
+            main.toolLibraryDialog()->findChild<QComboBox*>("toolLibraryChoice")->count();
         main.toolLibraryDialog()->hide();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -135,7 +138,8 @@ void BM_FillBareTable_Baseline(benchmark::State& state)
     table.resize(1000, 400);
     table.show();
     QApplication::processEvents();
-    const cam::ToolLibrary library = *cam::loadToolLibrary(cam::listToolLibraryFiles(cam::toolLibraryFolder())[0]);
+    const cam::ToolLibrary library =
+        *cam::loadToolLibrary(cam::listToolLibraryFiles(cam::toolLibraryFolder())[0]);
     for (auto _ : state) {
         table.setRowCount(0);
         table.setRowCount(static_cast<int>(library.tools.size()));

@@ -141,8 +141,9 @@ std::string firstOf(const std::vector<std::string>& names)
 
 std::string setupOver(const std::string& bodies)
 {
-    return firstOf<CamSetup>(runAdding(
-        CommandRecord("add_setup").set("machine", std::string("generic-linuxcnc-mill")).set("bodies", bodies)));
+    return firstOf<CamSetup>(runAdding(CommandRecord("add_setup")
+                                           .set("machine", std::string("generic-linuxcnc-mill"))
+                                           .set("bodies", bodies)));
 }
 
 /// A faceted ball of radius 50 mm centred at (`x`, 0, 50): 101 meridians by 100 parallels, 19,998
@@ -168,7 +169,9 @@ scan::Mesh facetedBall(double x)
         }
     }
     corner(std::numbers::pi, 0.0);
-    const auto at = [](int row, int i) { return static_cast<std::uint32_t>(1 + (row - 1) * around + i % around); };
+    const auto at = [](int row, int i) {
+        return static_cast<std::uint32_t>(1 + (row - 1) * around + i % around);
+    };
     const auto bottom = static_cast<std::uint32_t>(mesh.vertices.size() - 1);
     for (int i = 0; i < around; ++i) {
         mesh.triangles.push_back({0, at(1, i), at(1, i + 1)});
@@ -191,8 +194,10 @@ std::string ballSetup()
     static const std::string name = [] {
         std::string bodies;
         for (const double x : {0.0, 150.0}) {
-            const std::filesystem::path path = folder() / ("ball" + std::to_string(static_cast<int>(x)) + ".stl");
-            if (!scan::writeMeshFile(facetedBall(x), path)) std::fprintf(stderr, "%s was not written\n", path.c_str());
+            const std::filesystem::path path =
+                folder() / ("ball" + std::to_string(static_cast<int>(x)) + ".stl");
+            if (!scan::writeMeshFile(facetedBall(x), path))
+                std::fprintf(stderr, "%s was not written\n", path.c_str());
             const std::string body =
                 firstOf<GeometryObject>(runAdding(CommandRecord("import_model").set("path", path.string())));
             bodies += (bodies.empty() ? "" : "; ") + body;
@@ -208,8 +213,8 @@ std::string ballSetup()
 std::string adaptivePocket()
 {
     static const std::string name = [] {
-        const std::string sketch = firstOf<SketchObject>(
-            runAdding(CommandRecord("create_sketch").set("plane", std::string("XY"))));
+        const std::string sketch =
+            firstOf<SketchObject>(runAdding(CommandRecord("create_sketch").set("plane", std::string("XY"))));
         run(CommandRecord("add_rectangle")
                 .set("sketch", sketch)
                 .set("x1", 0.0)
@@ -249,8 +254,8 @@ std::string adaptivePocket()
 std::string drilledPlate()
 {
     static const std::string name = [] {
-        const std::string sketch = firstOf<SketchObject>(
-            runAdding(CommandRecord("create_sketch").set("plane", std::string("XY"))));
+        const std::string sketch =
+            firstOf<SketchObject>(runAdding(CommandRecord("create_sketch").set("plane", std::string("XY"))));
         run(CommandRecord("add_rectangle")
                 .set("sketch", sketch)
                 .set("x1", 400.0)
@@ -262,7 +267,8 @@ std::string drilledPlate()
         const std::string body = firstOf<GeometryObject>(plate);
         // On the top face, whose sketch origin is the face's middle.
         const std::string top = body + "/" + firstOf<FeatureObject>(plate) + ".end";
-        const std::string points = firstOf<SketchObject>(runAdding(CommandRecord("create_sketch").set("on", top)));
+        const std::string points =
+            firstOf<SketchObject>(runAdding(CommandRecord("create_sketch").set("on", top)));
         for (int i = 0; i < 25; ++i) {
             for (int j = 0; j < 20; ++j) {
                 run(CommandRecord("add_point")
@@ -279,7 +285,8 @@ std::string drilledPlate()
         run(CommandRecord("set_visibility").set("object", points).set("visible", false));
         std::string walls;
         for (int i = 1; i <= 500; ++i) {
-            walls += (walls.empty() ? "" : "; ") + body + "/" + hole + ".wall(Point" + std::to_string(i) + ")";
+            walls +=
+                (walls.empty() ? "" : "; ") + body + "/" + hole + ".wall(Point" + std::to_string(i) + ")";
         }
         const std::string setup = setupOver(body);
         return firstOf<CamOperation>(runAdding(CommandRecord("add_operation")
@@ -417,7 +424,8 @@ void refreshOperationForm(benchmark::State& state, const std::string& operation,
         times.held.push_back(held);
         definition[key] = value;
         const double bare = bench::millisecondsOf([&] {
-            const Result<cam::EvaluatedOperation> evaluated = evaluateCamOperation(document(), operation, definition);
+            const Result<cam::EvaluatedOperation> evaluated =
+                evaluateCamOperation(document(), operation, definition);
             if (!evaluated.ok()) std::fprintf(stderr, "%s\n", evaluated.error().c_str());
             benchmark::DoNotOptimize(evaluated);
         });

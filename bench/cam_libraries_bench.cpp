@@ -66,7 +66,9 @@ std::string exportEntry(int index)
 {
     const bool inches = index % 2 == 0;
     return R"({"guid":"g-)" + std::to_string(index) + R"(","type":")" +
-           (index % 7 == 0 ? "chamfer mill" : index % 5 == 0 ? "drill" : "flat end mill") +
+           (index % 7 == 0   ? "chamfer mill"
+            : index % 5 == 0 ? "drill"
+                             : "flat end mill") +
            R"(","description":"Tool )" + std::to_string(index) + R"(","vendor":"Acme","product-id":"P)" +
            std::to_string(index) + R"(","unit":")" + (inches ? "inches" : "millimeters") +
            R"(","geometry":{"DC":0.25,"NOF":3,"LCF":0.75,"OAL":2.5,"SIG":118,"TA":45,"RE":0.01},)" +
@@ -97,7 +99,8 @@ struct Fixture {
                 library.tools.push_back(sampleTool(f, t));
             }
             library.holders = {{"h1", "ER16", 40, {{20, 32, 40}, {15, 40, 40}}}};
-            const auto saved = saveToolLibrary(library, (folder / "tools" / ("lib" + std::to_string(f) + ".json")).string());
+            const auto saved =
+                saveToolLibrary(library, (folder / "tools" / ("lib" + std::to_string(f) + ".json")).string());
             if (!saved.ok()) {
                 throw std::runtime_error(saved.error());
             }

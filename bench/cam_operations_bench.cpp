@@ -37,7 +37,8 @@ constexpr int kPockets = 10;
 const std::string& dataFolder()
 {
     static const std::string folder = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "kcad-bench-cam-operations";
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / "kcad-bench-cam-operations";
         cam::Tool tool;
         tool.id = "t5";
         tool.number = 5;
@@ -62,13 +63,19 @@ void makePlate(CommandStack& stack)
 {
     dataFolder();
     mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-    mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0},
-                                            {"x2", 120.0}, {"y2", 60.0}}));
+    mustRun(
+        stack,
+        record("add_rectangle",
+               {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 120.0}, {"y2", 60.0}}));
     mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 20.0}}));
     mustRun(stack, record("create_sketch", {{"on", std::string("Body1/Extrude1.end")}}));
-    mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch2")}, {"x1", -50.0}, {"y1", -20.0},
-                                            {"x2", 50.0}, {"y2", 20.0}}));
-    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch2")}, {"distance", -5.0},
+    mustRun(
+        stack,
+        record(
+            "add_rectangle",
+            {{"sketch", std::string("Sketch2")}, {"x1", -50.0}, {"y1", -20.0}, {"x2", 50.0}, {"y2", 20.0}}));
+    mustRun(stack, record("extrude", {{"sketch", std::string("Sketch2")},
+                                      {"distance", -5.0},
                                       {"operation", std::string("cut")}}));
     mustRun(stack, record("add_setup", {{"machine", std::string("generic-linuxcnc-mill")},
                                         {"bodies", std::string("Body1")}}));
@@ -76,8 +83,10 @@ void makePlate(CommandStack& stack)
 
 CommandRecord pocketRecord()
 {
-    return record("add_operation", {{"strategy", std::string("pocket")}, {"library", std::string("Shop")},
-                                    {"tool", std::int64_t{5}}, {"geometry", std::string("Body1/Extrude2.end")},
+    return record("add_operation", {{"strategy", std::string("pocket")},
+                                    {"library", std::string("Shop")},
+                                    {"tool", std::int64_t{5}},
+                                    {"geometry", std::string("Body1/Extrude2.end")},
                                     {"stepdown", 1.0}});
 }
 
@@ -124,7 +133,8 @@ struct BarePockets {
         definition["stock_top"] = 2.0;
         const Result<cam::SetupOutput> output = evaluateCamSetup(document, definition);
         cam::HeightRange range;
-        options.boundaries = cam::selectAreas(document, {"Body1/Extrude2.end"}, "pocket", *output, range).value();
+        options.boundaries =
+            cam::selectAreas(document, {"Body1/Extrude2.end"}, "pocket", *output, range).value();
         options.stepdown = 1.0;
         tool.diameter = 6;
         heights.top = 0;
@@ -250,7 +260,8 @@ void BM_ChainFiveThousandEdges(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         const double a = 2 * std::numbers::pi * i / count;
         const double b = 2 * std::numbers::pi * (i + 1) / count;
-        edges.push_back({gp_Pnt(100 * std::cos(a), 100 * std::sin(a), 0), gp_Pnt(100 * std::cos(b), 100 * std::sin(b), 0)});
+        edges.push_back({gp_Pnt(100 * std::cos(a), 100 * std::sin(a), 0),
+                         gp_Pnt(100 * std::cos(b), 100 * std::sin(b), 0)});
     }
     std::mt19937 random(7);
     std::shuffle(edges.begin(), edges.end(), random);

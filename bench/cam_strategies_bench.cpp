@@ -109,11 +109,13 @@ void BM_BareOffsetAndUnion(benchmark::State& state)
     ClipperLib::Path disc;
     const auto vertices = static_cast<int>(state.range(0));
     for (const Point2& p : circleRing(50, 50, 30, vertices)) {
-        disc.push_back({static_cast<ClipperLib::cInt>(p.x * scale), static_cast<ClipperLib::cInt>(p.y * scale)});
+        disc.push_back(
+            {static_cast<ClipperLib::cInt>(p.x * scale), static_cast<ClipperLib::cInt>(p.y * scale)});
     }
     ClipperLib::Path band;
     for (const Point2& p : circleRing(50, 50, 31.5, vertices)) {
-        band.push_back({static_cast<ClipperLib::cInt>(p.x * scale), static_cast<ClipperLib::cInt>(p.y * scale)});
+        band.push_back(
+            {static_cast<ClipperLib::cInt>(p.x * scale), static_cast<ClipperLib::cInt>(p.y * scale)});
     }
     for (auto _ : state) {
         ClipperLib::ClipperOffset offset(2.0, 0.03 * scale);

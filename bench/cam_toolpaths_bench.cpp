@@ -7,7 +7,6 @@
 
 #include <clipper.hpp>
 
-
 #include <cmath>
 #include <numbers>
 #include <stdexcept>

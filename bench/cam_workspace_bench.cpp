@@ -82,7 +82,9 @@ ui::MainWindow& postingWindow()
     if (!window) {
         window = bench::shownWindow();
         run(*window, CommandRecord("create_box").set("width", 200.0).set("depth", 200.0).set("height", 20.0));
-        run(*window, CommandRecord("add_setup").set("machine", std::string("generic-linuxcnc-mill")).set("bodies", std::string("Box1")));
+        run(*window, CommandRecord("add_setup")
+                         .set("machine", std::string("generic-linuxcnc-mill"))
+                         .set("bodies", std::string("Box1")));
         const auto* setup = window->document().findAs<const CamSetup>("Setup1");
         addOperation(*window, "Contour1", *setup, 100000);
         window->setMachineWorkspace(true);
@@ -159,13 +161,20 @@ ui::MainWindow& workspaceWindow()
         window = bench::shownWindow();
         for (int i = 0; i < 5; ++i) {
             const std::string box = "Box" + std::to_string(i + 1);
-            run(*window, CommandRecord("create_box").set("width", 80.0).set("depth", 60.0).set("height", 20.0).set("x", 100.0 * i));
-            run(*window, CommandRecord("add_setup").set("machine", std::string("generic-linuxcnc-mill")).set("bodies", box));
+            run(*window, CommandRecord("create_box")
+                             .set("width", 80.0)
+                             .set("depth", 60.0)
+                             .set("height", 20.0)
+                             .set("x", 100.0 * i));
+            run(*window, CommandRecord("add_setup")
+                             .set("machine", std::string("generic-linuxcnc-mill"))
+                             .set("bodies", box));
         }
         for (int i = 0; i < 5; ++i) {
             const auto* setup = window->document().findAs<const CamSetup>("Setup" + std::to_string(i + 1));
             for (int j = 0; j < 10; ++j) {
-                addOperation(*window, "Op" + std::to_string(i + 1) + "_" + std::to_string(j + 1), *setup, 2000);
+                addOperation(*window, "Op" + std::to_string(i + 1) + "_" + std::to_string(j + 1), *setup,
+                             2000);
             }
         }
         QApplication::processEvents();

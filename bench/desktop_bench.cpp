@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -43,11 +43,11 @@
 
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
-#include "bench/gui_bench_support.h"
-#include "bench/mcp_socket_client.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/theme.h"
+#include "bench/gui_bench_support.h"
+#include "bench/mcp_socket_client.h"
 #include "core/commands/command_record.h"
 #include "core/commands/core_commands.h"
 #include "core/document/document.h"
@@ -351,8 +351,8 @@ void BM_ProgramStartToFirstFrame_InTurn(benchmark::State& state, const char* var
 {
     startInTurn(state, {"KCAD_PROGRAM", "build/app/kestravacad", variable, fallback}, mcp);
 }
-BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareWindow, "KCAD_BARE_PROGRAM", "build/bench/bare_gl_window",
-                  true)
+BENCHMARK_CAPTURE(BM_ProgramStartToFirstFrame_InTurn, BareWindow, "KCAD_BARE_PROGRAM",
+                  "build/bench/bare_gl_window", true)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -624,7 +624,6 @@ void BM_RedrawOnly_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawOnly_Baseline)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-
 // ---- MCP requests in the window ---------------------------------------------------------------
 
 using cad::bench::SocketClient;
@@ -634,7 +633,8 @@ const std::string kFreeSketch = "Sketch" + std::to_string(kEditPlates + 1);
 
 std::string pointArguments(const std::string& sketch, int i)
 {
-    return R"({"sketch":")" + sketch + R"(","x":)" + std::to_string(i % 50) + R"(,"y":)" + std::to_string(i / 50) + "}";
+    return R"({"sketch":")" + sketch + R"(","x":)" + std::to_string(i % 50) + R"(,"y":)" +
+           std::to_string(i / 50) + "}";
 }
 
 constexpr int kMcpCalls = 200;
@@ -647,7 +647,8 @@ std::vector<double> timedAddPoints(SocketClient& socket, const std::string& sket
     for (int i = 0; socket.connected() && i < kMcpCalls; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (socket.call("add_point", pointArguments(sketch, i)).find("Added") == std::string::npos) break;
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return times;
 }
@@ -718,9 +719,10 @@ void BM_McpAddPointHandlerOnly_Baseline(benchmark::State& state)
     cad::mcp::RequestHandler& handler = window->mcpBridge()->handler();
     int i = 0;
     for (auto _ : state) {
-        const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_point",)"
-                                 R"("arguments":)" +
-                                 pointArguments(kFreeSketch, i++) + "}}";
+        const std::string line =
+            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_point",)"
+            R"("arguments":)" +
+            pointArguments(kFreeSketch, i++) + "}}";
         QElapsedTimer clock;
         clock.start();
         const std::string reply = handler.handleLine(cad::mcp::Line{line, false});
@@ -733,7 +735,10 @@ void BM_McpAddPointHandlerOnly_Baseline(benchmark::State& state)
     window.reset();
     delete counter;
 }
-BENCHMARK(BM_McpAddPointHandlerOnly_Baseline)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_McpAddPointHandlerOnly_Baseline)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// One add_point from a client, from its sending to the frame that shows the point; compare with
 /// BM_RedrawOnly_Baseline.

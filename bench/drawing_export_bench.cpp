@@ -136,7 +136,8 @@ void BM_EzdxfBaseline100kLinesToFile(benchmark::State& state)
         "msp = doc.modelspace()\n"
         "doc.layers.add('CUT', color=1)\n"
         "for i in range(100000):\n"
-        "    msp.add_line((i * 0.01, 0.5 * i), (i * 0.01 + 10.25, 0.5 * i + 3.125), dxfattribs={'layer': 'CUT'})\n"
+        "    msp.add_line((i * 0.01, 0.5 * i), (i * 0.01 + 10.25, 0.5 * i + 3.125), dxfattribs={'layer': "
+        "'CUT'})\n"
         "doc.saveas(sys.argv[1])\n"
         "print(time.perf_counter() - start)\n";
     const std::string scriptPath = (benchFolder() / "ezdxf_lines.py").string();
@@ -198,9 +199,10 @@ void exportSketch(benchmark::State& state, const char* file)
 {
     static SketchFixture fixture;
     const std::string path = (benchFolder() / file).string();
-    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"export_sketch",)"
-                             R"("arguments":{"sketch":"Sketch1","path":")" +
-                             path + R"("}}})";
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"export_sketch",)"
+        R"("arguments":{"sketch":"Sketch1","path":")" +
+        path + R"("}}})";
     for (auto _ : state) {
         const std::string reply = fixture.handler->handleLine(mcp::Line{line});
         if (reply.find("\"isError\":false") == std::string::npos) {
@@ -211,8 +213,14 @@ void exportSketch(benchmark::State& state, const char* file)
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
 }
 
-void BM_ExportSketch20kEntitiesDxf(benchmark::State& state) { exportSketch(state, "sketch.dxf"); }
-void BM_ExportSketch20kEntitiesSvg(benchmark::State& state) { exportSketch(state, "sketch.svg"); }
+void BM_ExportSketch20kEntitiesDxf(benchmark::State& state)
+{
+    exportSketch(state, "sketch.dxf");
+}
+void BM_ExportSketch20kEntitiesSvg(benchmark::State& state)
+{
+    exportSketch(state, "sketch.svg");
+}
 
 }  // namespace
 

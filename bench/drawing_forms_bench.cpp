@@ -89,13 +89,18 @@ void BM_FlatPatternFormOf12Bends(benchmark::State& state)
         const double ny = i % 2 == 0 ? y : y + 20.0;
         run(*window, cad::CommandRecord("add_line")
                          .set("sketch", std::string("Sketch1"))
-                         .set("x1", x).set("y1", y).set("x2", nx).set("y2", ny));
+                         .set("x1", x)
+                         .set("y1", y)
+                         .set("x2", nx)
+                         .set("y2", ny));
         x = nx;
         y = ny;
     }
     run(*window, cad::CommandRecord("sheet_flange")
                      .set("sketch", std::string("Sketch1"))
-                     .set("thickness", 1.0).set("bend_radius", 1.0).set("width", 40.0));
+                     .set("thickness", 1.0)
+                     .set("bend_radius", 1.0)
+                     .set("width", 40.0));
     window->openFlatPatternForm("Body1");
     cad::ui::FeatureForm& form = window->formCard()->form();
     QApplication::processEvents();
@@ -103,8 +108,8 @@ void BM_FlatPatternFormOf12Bends(benchmark::State& state)
     timeSteps(
         state, *window, [&](int i) { form.setLength("k_factor", 0.40 + 0.001 * (i % 50)); },
         [&](int i) {
-            benchmark::DoNotOptimize(cad::geometry::flatPattern(body.shape().shape, 0.40 + 0.001 * (i % 50), 1.0, {},
-                                                                0.01, cad::BendTable{}));
+            benchmark::DoNotOptimize(cad::geometry::flatPattern(body.shape().shape, 0.40 + 0.001 * (i % 50),
+                                                                1.0, {}, 0.01, cad::BendTable{}));
         });
     state.counters["bends"] = static_cast<double>(
         cad::geometry::flatPattern(body.shape().shape, 0.44, 1.0, {}, 0.01, cad::BendTable{})->bends.size());
@@ -118,7 +123,9 @@ void BM_NestFormOf10BodiesBy50(benchmark::State& state)
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) {
         run(*window, cad::CommandRecord("create_box")
-                         .set("width", 20.0 + 3.0 * i).set("depth", 15.0 + 2.0 * i).set("height", 2.0)
+                         .set("width", 20.0 + 3.0 * i)
+                         .set("depth", 15.0 + 2.0 * i)
+                         .set("height", 2.0)
                          .set("y", 60.0 * i));
         names.push_back("Box" + std::to_string(i + 1));
     }
@@ -179,10 +186,13 @@ std::string writeFivePdf()
         return std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
     };
     std::ofstream(path, std::ios::binary)
-        << "%PDF-1.4\n" << object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+        << "%PDF-1.4\n"
+        << object(1, "<< /Type /Catalog /Pages 2 0 R >>")
         << object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        << object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>")
-        << object(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream")
+        << object(3,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>")
+        << object(4,
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream")
         << object(5, "<< /Length " + std::to_string(filler.size()) + " >>\nstream\n" + filler + "\nendstream")
         << "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
     return path;
@@ -197,12 +207,14 @@ void BM_ImportFormOfA5MBPdf(benchmark::State& state)
         cad::Result<cad::ImportedDrawing> drawing = cad::readDrawingFile(path);
         cad::DrawingImportOptions options;
         options.width = width;
-        benchmark::DoNotOptimize(cad::drawingToSketch(*drawing, options, sketch->entities(), sketch->constraints()));
+        benchmark::DoNotOptimize(
+            cad::drawingToSketch(*drawing, options, sketch->entities(), sketch->constraints()));
     };
     // The opening: the file read and placed once for the width, the first refresh built.
     std::vector<double> openings, bareOpenings;
     for (int i = 0; i < 5; ++i) {
-        openings.push_back(millisecondsOf([&] { window->openImportForm(QString::fromStdString(path), std::nullopt); }));
+        openings.push_back(
+            millisecondsOf([&] { window->openImportForm(QString::fromStdString(path), std::nullopt); }));
         QApplication::processEvents();
         bareOpenings.push_back(millisecondsOf([&] { bare(0.0); }));
     }
@@ -210,7 +222,8 @@ void BM_ImportFormOfA5MBPdf(benchmark::State& state)
     timeSteps(
         state, *window, [&](int i) { form.setLength("width", 100.0 + i); }, [&](int i) { bare(100.0 + i); });
     state.counters["opening_median_ms"] = percentile(openings, 0.5);
-    state.counters["opening_ratio"] = percentile(openings, 0.5) / std::max(percentile(bareOpenings, 0.5), 1e-9);
+    state.counters["opening_ratio"] =
+        percentile(openings, 0.5) / std::max(percentile(bareOpenings, 0.5), 1e-9);
     state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
     // Where a refresh's time goes beyond the bare work: the placed curves' edges.
     {
@@ -218,11 +231,14 @@ void BM_ImportFormOfA5MBPdf(benchmark::State& state)
         cad::Result<cad::ImportedDrawing> drawing = cad::readDrawingFile(path);
         cad::DrawingImportOptions options;
         options.width = 120.0;
-        const auto placed = cad::drawingToSketch(*drawing, options, sketch->entities(), sketch->constraints());
+        const auto placed =
+            cad::drawingToSketch(*drawing, options, sketch->entities(), sketch->constraints());
         std::vector<double> edges;
         for (int i = 0; i < 5; ++i) {
-            edges.push_back(millisecondsOf(
-                [&] { benchmark::DoNotOptimize(cad::sketch::curvesCompound(sketch->frame(), placed->entities, true)); }));
+            edges.push_back(millisecondsOf([&] {
+                benchmark::DoNotOptimize(
+                    cad::sketch::curvesCompound(sketch->frame(), placed->entities, true));
+            }));
         }
         state.counters["edges_median_ms"] = percentile(edges, 0.5);
     }

@@ -80,7 +80,8 @@ struct Drawings {
     {
         std::ofstream(path, std::ios::binary)
             << "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$INSUNITS\n 70\n4\n  0\nENDSEC\n"
-            << "  0\nSECTION\n  2\nENTITIES\n" << entities << "  0\nENDSEC\n  0\nEOF\n";
+            << "  0\nSECTION\n  2\nENTITIES\n"
+            << entities << "  0\nENDSEC\n  0\nEOF\n";
     }
 
     fs::path folder;
@@ -112,10 +113,11 @@ BENCHMARK(BM_ReadDxf100kLines)->Unit(benchmark::kMillisecond);
 /// Baseline: python3-ezdxf's readfile of the same file, timed inside Python (start-up excluded).
 void BM_EzdxfReadfile100kLines(benchmark::State& state)
 {
-    const std::string command = "/usr/bin/python3 -W ignore -c \"import sys, time, ezdxf; t = time.perf_counter(); "
-                                "d = ezdxf.readfile(sys.argv[1]); print(time.perf_counter() - t, "
-                                "len(d.modelspace()))\" " +
-                                drawings().lines;
+    const std::string command =
+        "/usr/bin/python3 -W ignore -c \"import sys, time, ezdxf; t = time.perf_counter(); "
+        "d = ezdxf.readfile(sys.argv[1]); print(time.perf_counter() - t, "
+        "len(d.modelspace()))\" " +
+        drawings().lines;
     for (auto _ : state) {
         FILE* pipe = ::popen(command.c_str(), "r");
         double seconds = -1.0;

@@ -230,7 +230,8 @@ void BM_ExtrudedCutSplit(benchmark::State& state)
         Clock::time_point at = Clock::now();
         const auto profile = profileRegions(kXY, sketch, false);
         regions += msSince(at);
-        const auto tool = extrudeFaces(*profile, gp_Vec(0, 0, kThickness + 2.0), "Extrude2", gp_Vec(0, 0, -1.0));
+        const auto tool =
+            extrudeFaces(*profile, gp_Vec(0, 0, kThickness + 2.0), "Extrude2", gp_Vec(0, 0, -1.0));
         prisms += msSince(at);
         BRepAlgoAPI_Cut cut;
         TopTools_ListOfShape arguments;
@@ -352,7 +353,8 @@ void BM_ExtrudeCutCommand(benchmark::State& state)
     state.counters["command_per_kernel"] = command / kernel;
     // The median of the runs' own ratios: each run's command and cut meet the same load.
     if (!ratios.empty()) {
-        std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+        std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
+                         ratios.end());
         state.counters["median_command_per_kernel"] = ratios[ratios.size() / 2];
     }
 }

@@ -61,16 +61,14 @@ GeometryObject& buildPlate(Document& document)
     addSketch(document, "Plate",
               {line("Line1", 0, 0, side, 0), line("Line2", side, 0, side, side),
                line("Line3", side, side, 0, side), line("Line4", 0, side, 0, 0)});
-    document.addObject(
-        makeExtrudeFeature("Extrude1", params("Plate", 10.0, FeatureOperation::NewBody)));
+    document.addObject(makeExtrudeFeature("Extrude1", params("Plate", 10.0, FeatureOperation::NewBody)));
     std::vector<std::string> features{"Extrude1"};
     for (int i = 0; i < kHoleColumns * kHoleColumns; ++i) {
         const std::string n = std::to_string(i + 1);
         const gp_Pnt2d centre((i % kHoleColumns + 0.5) * kPitch, (i / kHoleColumns + 0.5) * kPitch);
         addSketch(document, "Hole" + n, {{"Circle1", sketch::Circle{centre, 3.0}}});
         const std::string feature = "Extrude" + std::to_string(i + 2);
-        document.addObject(
-            makeExtrudeFeature(feature, params("Hole" + n, 10.0, FeatureOperation::Cut)));
+        document.addObject(makeExtrudeFeature(feature, params("Hole" + n, 10.0, FeatureOperation::Cut)));
         features.push_back(feature);
     }
     auto body = std::make_unique<GeometryObject>("Body1");
@@ -99,7 +97,11 @@ void BM_RebuildAfterEditingTheFirstFeature(benchmark::State& state)
     state.counters["faces"] = geometry::countSubShapes(body.shape().shape, TopAbs_FACE);
     geometry::setKernelParallel(true);
 }
-BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildAfterEditingTheFirstFeature)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// The plate and its 49 holes made by the kernel's bare calls: a box, then one cylinder cut from
 /// it after the other, serially, with no check, merging or naming.
@@ -124,7 +126,8 @@ std::vector<TopoDS_Shape> featureSolids(const Document& document, const Geometry
     std::vector<TopoDS_Shape> solids;
     for (const std::string& name : body.features()) {
         const auto& feature = static_cast<const ParamFeature&>(*document.objectNamed(name));
-        const Result<geometry::NamedShape> tool = buildExtrusion(document, extrudeParamsOf(feature.params()), name);
+        const Result<geometry::NamedShape> tool =
+            buildExtrusion(document, extrudeParamsOf(feature.params()), name);
         if (!tool.ok()) return {};
         solids.push_back(BRepBuilderAPI_Copy(tool->shape, Standard_True, Standard_False).Shape());
     }
@@ -170,7 +173,8 @@ void BM_RebuildAfterEditingTheFirstBesideRawSerialCuts(benchmark::State& state)
         benchmark::DoNotOptimize(rawSerialCuts(tall ? 12.0 : 10.0));
         rawMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const std::vector<TopoDS_Shape> solids = featureSolids(document, body);
-        if (solids.size() != body.features().size()) state.SkipWithError("A feature's solid could not be made.");
+        if (solids.size() != body.features().size())
+            state.SkipWithError("A feature's solid could not be made.");
         start = Clock::now();
         benchmark::DoNotOptimize(rawSerialCutsOf(solids));
         sameSolidsMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();

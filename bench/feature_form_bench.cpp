@@ -47,8 +47,8 @@ const cad::GeometryObject& plate(cad::ui::MainWindow& window)
 
 /// Runs `steps` changes of the open form: `change` (i) writes the field, the form refreshes and
 /// the events run; `bare` (i) builds the same parameters alone.
-void timeSteps(benchmark::State& state, cad::ui::MainWindow& window, int steps, const std::function<void(int)>& change,
-               const std::function<void(int)>& bare)
+void timeSteps(benchmark::State& state, cad::ui::MainWindow& window, int steps,
+               const std::function<void(int)>& change, const std::function<void(int)>& bare)
 {
     cad::ui::FormCard& card = *window.formCard();
     std::vector<double> refreshes;
@@ -128,8 +128,8 @@ void BM_SplitBodyFormOnAPlateOf400Holes(benchmark::State& state)
         state, *window, kSplitSteps, [&](int i) { form.setLength("extend_by", 0.5 * (i + 1)); },
         [&](int i) {
             params["extend_by"] = 0.5 * (i + 1);
-            benchmark::DoNotOptimize(
-                cad::buildParamFeature(window->document(), "SplitBody", params, plate(*window).shape(), "Preview"));
+            benchmark::DoNotOptimize(cad::buildParamFeature(window->document(), "SplitBody", params,
+                                                            plate(*window).shape(), "Preview"));
         });
     countBurst(state, *window, "Extend by");
     window->closeForm();
@@ -145,14 +145,16 @@ void BM_DeleteFacesFormOnAPlateOf400Holes(benchmark::State& state)
     // Two sets of 20 hole walls, one face apart.
     std::vector<std::string> walls;
     for (const auto& [name, face] : plate(*window).shape().names.ofKind(TopAbs_FACE)) {
-        if (BRepAdaptor_Surface(TopoDS::Face(face)).GetType() == GeomAbs_Cylinder) walls.push_back("Box1/" + name);
+        if (BRepAdaptor_Surface(TopoDS::Face(face)).GetType() == GeomAbs_Cylinder)
+            walls.push_back("Box1/" + name);
         if (walls.size() == 21) break;
     }
     if (walls.size() < 21) {
         state.SkipWithError("the plate has no 21 hole walls");
         return;
     }
-    const std::vector<std::string> sets[2] = {{walls.begin(), walls.begin() + 20}, {walls.begin() + 1, walls.end()}};
+    const std::vector<std::string> sets[2] = {{walls.begin(), walls.begin() + 20},
+                                              {walls.begin() + 1, walls.end()}};
     window->openFeatureForm("DeleteFaces", "");
     cad::ui::FeatureForm& form = window->formCard()->form();
     // No faces yet: the form is not ready and builds nothing before the first timed change.
@@ -164,8 +166,8 @@ void BM_DeleteFacesFormOnAPlateOf400Holes(benchmark::State& state)
         [&](int i) {
             cad::Json params = {{"faces", sets[i % 2]}, {"target", "Box1"}};
             for (cad::Json& face : params["faces"]) face = face.get<std::string>().substr(5);
-            benchmark::DoNotOptimize(
-                cad::buildParamFeature(window->document(), "DeleteFaces", params, plate(*window).shape(), "Preview"));
+            benchmark::DoNotOptimize(cad::buildParamFeature(window->document(), "DeleteFaces", params,
+                                                            plate(*window).shape(), "Preview"));
         });
     window->closeForm();
 }

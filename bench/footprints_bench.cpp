@@ -61,15 +61,15 @@ Footprint bigFootprint()
         footprint.entities.push_back({"Circle" + std::to_string(i + 1), Circle{{4.0 * i, -5}, 1}});
     }
     for (int i = 0; i < 250; ++i) {
-        footprint.constraints.push_back(made(ConstraintKind::Horizontal, {{"Line" + std::to_string(i + 1), ""}},
-                                             std::nullopt, footprint.entities,
-                                             "Horizontal" + std::to_string(i + 1)));
+        footprint.constraints.push_back(made(ConstraintKind::Horizontal,
+                                             {{"Line" + std::to_string(i + 1), ""}}, std::nullopt,
+                                             footprint.entities, "Horizontal" + std::to_string(i + 1)));
     }
     for (int i = 1; i < 250; ++i) {
         footprint.constraints.push_back(
             made(ConstraintKind::Distance,
-                 {{"Circle" + std::to_string(i), "center"}, {"Circle" + std::to_string(i + 1), "center"}}, 4.0,
-                 footprint.entities, "Distance" + std::to_string(i)));
+                 {{"Circle" + std::to_string(i), "center"}, {"Circle" + std::to_string(i + 1), "center"}},
+                 4.0, footprint.entities, "Distance" + std::to_string(i)));
     }
     return footprint;
 }
@@ -176,7 +176,8 @@ const fs::path& bigLibrary()
                                   {"Circle1", Circle{{0, 5}, 1}},
                                   {"Circle2", Circle{{8, 5}, 1}}};
             footprint.constraints = {
-                made(ConstraintKind::Horizontal, {{"Line1", ""}}, std::nullopt, footprint.entities, "Horizontal1"),
+                made(ConstraintKind::Horizontal, {{"Line1", ""}}, std::nullopt, footprint.entities,
+                     "Horizontal1"),
                 made(ConstraintKind::Distance, {{"Circle1", "center"}, {"Circle2", "center"}}, 8.0,
                      footprint.entities, "Distance1")};
             (void)cad::saveFootprint(out, footprint, false);

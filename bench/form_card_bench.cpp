@@ -69,7 +69,8 @@ void dragThrough(benchmark::State& state, cad::ui::MainWindow& window, double fr
     state.counters["p95_ms"] = percentile(refreshes, 0.95);
     state.counters["max_ms"] = percentile(refreshes, 1.0);
     state.counters["bare_median_ms"] = percentile(evaluations, 0.5);
-    state.counters["median_ratio"] = percentile(refreshes, 0.5) / std::max(percentile(evaluations, 0.5), 1e-9);
+    state.counters["median_ratio"] =
+        percentile(refreshes, 0.5) / std::max(percentile(evaluations, 0.5), 1e-9);
     state.counters["paints_per_refresh"] = static_cast<double>(counter.paints) / std::max(steps, 1);
     if (!taken) state.SkipWithError("the form did not take the dragged value");
     if (card.previewPresentation().IsNull()) state.SkipWithError("no preview was shown");
@@ -110,7 +111,8 @@ void BM_SectionFormWith50Bodies(benchmark::State& state)
     window->openSectionForm("");
     window->formCard()->form().setPicks("from", {"XY"});
     QApplication::processEvents();
-    cad::Json definition = {{"references", {"XY"}}, {"distance", 1.0}, {"tilt", 0.0}, {"turn", 0.0}, {"flip", false}};
+    cad::Json definition = {
+        {"references", {"XY"}}, {"distance", 1.0}, {"tilt", 0.0}, {"turn", 0.0}, {"flip", false}};
     double distance = 1.0;
     dragThrough(state, *window, 1.0, 0.05, [&] {
         definition["distance"] = (distance += 0.05);

@@ -78,7 +78,8 @@ Post linuxCncPost()
 const std::string& bigProgram()
 {
     static const std::string program = [] {
-        const cad::Result<PostResult> posted = writeProgram({bigOperation()}, bigMachine(), linuxCncPost(), PostOptions{});
+        const cad::Result<PostResult> posted =
+            writeProgram({bigOperation()}, bigMachine(), linuxCncPost(), PostOptions{});
         if (!posted.ok()) {
             throw std::runtime_error(posted.error());
         }
@@ -145,8 +146,9 @@ void BM_Rs274ReadsTheSameProgram(benchmark::State& state)
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "tool.tbl") << "T1 P1 D6 Z0 ;\n";
     std::ofstream(folder / "in.ngc", std::ios::binary) << bigProgram();
-    const std::string command = "cd '" + folder.string() +
-                                "' && LC_ALL=C /usr/bin/rs274 -t tool.tbl -g in.ngc out.txt < /dev/null > /dev/null 2>&1";
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && LC_ALL=C /usr/bin/rs274 -t tool.tbl -g in.ngc out.txt < /dev/null > /dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("rs274 failed on the program");

@@ -16,7 +16,8 @@ inline bool prepareDisplay(const char* program)
 {
     cad::rendering::prepareOpenGl();
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "%s needs an X display: run it under xvfb-run -a -s \"-screen 0 1600x1000x24\"\n",
+        std::fprintf(stderr,
+                     "%s needs an X display: run it under xvfb-run -a -s \"-screen 0 1600x1000x24\"\n",
                      program);
         return false;
     }

@@ -96,7 +96,8 @@ void BM_HoleCardClicking400HolesOnAPlate(benchmark::State& state)
             break;
         }
         state.counters["holes"] = static_cast<double>(placements.value().size());
-        const cad::geometry::NamedShape& shape = window->document().findAs<cad::GeometryObject>("Box1")->shape();
+        const cad::geometry::NamedShape& shape =
+            window->document().findAs<cad::GeometryObject>("Box1")->shape();
         for (int i = 0; i < kDrags; ++i) {
             bare.push_back(millisecondsOf([&] {
                 benchmark::DoNotOptimize(

@@ -44,7 +44,10 @@ std::vector<CommandEvent> sessionEvents()
     events.reserve(kLogEntries);
     for (int i = 0; i < kLogEntries; ++i) {
         CommandRecord record("create_box");
-        record.set("width", 10.0 + i * 0.25).set("depth", 20).set("height", 5.5).set("name", "Body" + std::to_string(i));
+        record.set("width", 10.0 + i * 0.25)
+            .set("depth", 20)
+            .set("height", 5.5)
+            .set("name", "Body" + std::to_string(i));
         CommandEvent event{CommandEvent::Kind::Executed, record, {}};
         switch (i % 10) {
             case 7:
@@ -129,12 +132,13 @@ std::unique_ptr<Document> longHistory()
 {
     auto document = std::make_unique<Document>();
     for (int body = 0; body < kBodies; ++body) {
-        document->addObject(std::make_unique<SketchObject>("Sketch" + std::to_string(body + 1), gp_Ax3(), ""));
+        document->addObject(
+            std::make_unique<SketchObject>("Sketch" + std::to_string(body + 1), gp_Ax3(), ""));
     }
     for (int feature = 0; feature < kFeaturesPerBody; ++feature) {
         for (int body = 0; body < kBodies; ++body) {
-            document->addObject(
-                std::make_unique<PassStep>("Step" + std::to_string(body + 1) + "_" + std::to_string(feature + 1)));
+            document->addObject(std::make_unique<PassStep>("Step" + std::to_string(body + 1) + "_" +
+                                                           std::to_string(feature + 1)));
         }
     }
     for (int body = 0; body < kBodies; ++body) {
@@ -168,7 +172,8 @@ void BM_HistoryPanelBurst1500Steps(benchmark::State& state)
         QApplication::processEvents();
     }
     state.counters["rows"] = panel->list()->count();
-    state.counters["rebuildsPerBurst"] = static_cast<double>(rebuilds) / static_cast<double>(state.iterations());
+    state.counters["rebuildsPerBurst"] =
+        static_cast<double>(rebuilds) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HistoryPanelBurst1500Steps)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -31,9 +31,9 @@
 #include "bench/bench_support.h"
 #include "core/document/geometry_object.h"
 #include "core/exchange/kernel_calls.h"
-#include "core/exchange/step_translation.h"
 #include "core/exchange/mesh_to_solid.h"
 #include "core/exchange/step_exchange.h"
+#include "core/exchange/step_translation.h"
 #include "core/exchange/stl_reader.h"
 #include "tests/exchange/kernel_sewing.h"
 
@@ -52,7 +52,10 @@ const fs::path& benchFolder()
     return folder.path;
 }
 
-std::string stepSample(int which) { return kSamples + (which == 0 ? "/step/linkrods.step" : "/step/screw.step"); }
+std::string stepSample(int which)
+{
+    return kSamples + (which == 0 ? "/step/linkrods.step" : "/step/screw.step");
+}
 
 // ---- STEP import ---------------------------------------------------------------------------
 
@@ -69,7 +72,10 @@ void runImports(benchmark::State& state, const std::string& path)
     }
 }
 
-void BM_ImportModelStep(benchmark::State& state) { runImports(state, stepSample(static_cast<int>(state.range(0)))); }
+void BM_ImportModelStep(benchmark::State& state)
+{
+    runImports(state, stepSample(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_ImportModelStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_BareStepReader(benchmark::State& state)
@@ -146,13 +152,14 @@ std::vector<MeshTriangle> sphere(int around, int rings)
         const double polar = M_PI * ring / rings;
         const double azimuth = 2.0 * M_PI * step / around;
         const double radius = 50.0 + 0.3 * std::sin(5.0 * polar) * std::cos(7.0 * azimuth);
-        return gp_Pnt(radius * std::sin(polar) * std::cos(azimuth), radius * std::sin(polar) * std::sin(azimuth),
-                      radius * std::cos(polar));
+        return gp_Pnt(radius * std::sin(polar) * std::cos(azimuth),
+                      radius * std::sin(polar) * std::sin(azimuth), radius * std::cos(polar));
     };
     std::vector<MeshTriangle> triangles;
     for (int ring = 0; ring < rings; ++ring) {
         for (int step = 0; step < around; ++step) {
-            const gp_Pnt a = at(ring, step), b = at(ring + 1, step), c = at(ring + 1, step + 1), d = at(ring, step + 1);
+            const gp_Pnt a = at(ring, step), b = at(ring + 1, step), c = at(ring + 1, step + 1),
+                         d = at(ring, step + 1);
             if (ring > 0) triangles.push_back({a, b, d});
             if (ring < rings - 1) triangles.push_back({b, c, d});
         }
@@ -192,7 +199,8 @@ void BM_StlCapRefusal(benchmark::State& state)
 {
     const std::string& path = millionTriangleFile();
     for (auto _ : state) {
-        const Result<std::vector<ExchangeBody>> refused = readStlFile(path, units::Length::Millimeters, kMaxImportTriangles);
+        const Result<std::vector<ExchangeBody>> refused =
+            readStlFile(path, units::Length::Millimeters, kMaxImportTriangles);
         if (refused.ok() || refused.error().find("1000000 triangles") == std::string::npos) {
             throw std::runtime_error("the cap did not refuse: " + refused.error());
         }
@@ -207,7 +215,8 @@ void BM_ReadTheBytes(benchmark::State& state)
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         std::size_t total = 0;
-        for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
+        for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            total += static_cast<std::size_t>(got);
         ::close(fd);
         benchmark::DoNotOptimize(total);
     }
@@ -309,7 +318,8 @@ BENCHMARK(BM_MeshToSolid)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iter
 void BM_NameTheBody(benchmark::State& state)
 {
     const Result<TopoDS_Shape> shape = meshToSolid(sample(static_cast<int>(state.range(0))), 1e-4);
-    for (auto _ : state) benchmark::DoNotOptimize(GeometryObject("Body1", *shape).shape().names.entries.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GeometryObject("Body1", *shape).shape().names.entries.size());
 }
 BENCHMARK(BM_NameTheBody)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 

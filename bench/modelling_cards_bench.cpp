@@ -55,7 +55,8 @@ std::string topFace(const cad::GeometryObject& body)
 
 /// Times `steps` changes: `change` (i) sets the value, then the events of that turn run; `bare` (i)
 /// builds the same values alone.
-void timeSteps(benchmark::State& state, const std::function<void(int)>& change, const std::function<void(int)>& bare)
+void timeSteps(benchmark::State& state, const std::function<void(int)>& change,
+               const std::function<void(int)>& bare)
 {
     std::vector<double> refreshes;
     std::vector<double> builds;
@@ -81,7 +82,8 @@ void timeSteps(benchmark::State& state, const std::function<void(int)>& change, 
 }
 
 /// Ten changes in one turn of the event loop, then the next turns: the builds they cost.
-void countBurst(benchmark::State& state, const std::function<int()>& builds, const std::function<void(int)>& change)
+void countBurst(benchmark::State& state, const std::function<int()>& builds,
+                const std::function<void(int)>& change)
 {
     QApplication::processEvents();
     const int before = builds();
@@ -111,7 +113,9 @@ void BM_ExtrudeCardOnTheTopOfAPlateOf400Holes(benchmark::State& state)
             params.distance = distance(i);
             benchmark::DoNotOptimize(cad::buildExtrusion(window->document(), params, "Extrude"));
         });
-    countBurst(state, [&] { return window->extrudePreviewBuilds(); }, [&](int i) { panel.setDistance(distance(i)); });
+    countBurst(
+        state, [&] { return window->extrudePreviewBuilds(); },
+        [&](int i) { panel.setDistance(distance(i)); });
     if (!window->extrudePreview().isShown(*window->viewport())) state.SkipWithError("no preview was shown");
     window->closeExtrudePanel();
 }
@@ -128,7 +132,8 @@ void BM_FilletCardOn20HoleEdgesOfAPlate(benchmark::State& state)
     std::vector<std::string> edges;
     for (const auto& [name, edge] : body.shape().names.ofKind(TopAbs_EDGE)) {
         const BRepAdaptor_Curve curve(TopoDS::Edge(edge));
-        if (edges.size() < 20 && curve.GetType() == GeomAbs_Circle && std::abs(curve.Circle().Location().Z() - 10.0) < 1e-9) {
+        if (edges.size() < 20 && curve.GetType() == GeomAbs_Circle &&
+            std::abs(curve.Circle().Location().Z() - 10.0) < 1e-9) {
             window->filletTool()->togglePick(body.id(), edge);
             edges.push_back(name);
         }
@@ -142,7 +147,8 @@ void BM_FilletCardOn20HoleEdgesOfAPlate(benchmark::State& state)
             const cad::geometry::NamedShape copy = plate(*window).shape();
             benchmark::DoNotOptimize(cad::geometry::filletEdges(copy, edges, radius(i), "Preview", true));
         });
-    countBurst(state, [&] { return window->filletPreviewBuilds(); }, [&](int i) { panel.setRadius(radius(i)); });
+    countBurst(
+        state, [&] { return window->filletPreviewBuilds(); }, [&](int i) { panel.setRadius(radius(i)); });
     state.counters["picks"] = static_cast<double>(window->filletTool()->pickedNames().size());
     if (!window->filletPreview().isShown(*window->viewport())) state.SkipWithError("no preview was shown");
     window->closeFilletPanel();

@@ -107,8 +107,8 @@ void BM_HoleToolOver20000Edges(benchmark::State& state)
         const double x = 10.0 + 9.0 * ((k * 7) % 41);
         const double y = 10.0 + 9.0 * ((k * 13) % 41);
         // By a corner, by the middle of a side, along a side, and in the open between the holes.
-        const gp_Pnt near[4] = {{x - 0.3, y - 0.3, 10}, {x + 2.0, y - 0.4, 10}, {x + 0.9, y - 0.5, 10},
-                                {x + 6.5, y + 6.5, 10}};
+        const gp_Pnt near[4] = {
+            {x - 0.3, y - 0.3, 10}, {x + 2.0, y - 0.4, 10}, {x + 0.9, y - 0.5, 10}, {x + 6.5, y + 6.5, 10}};
         positions.push_back(view.projectToWidget(near[k % 4]));
     }
     for (int k = 0; k < 250; ++k) {
@@ -127,12 +127,14 @@ void BM_HoleToolOver20000Edges(benchmark::State& state)
             if (!text.isEmpty()) ++snaps;
         });
         tool.start();
-        firsts.push_back(cad::bench::millisecondsOf([&] { tool.mouseMove(positions.front(), Qt::NoModifier); }));
+        firsts.push_back(
+            cad::bench::millisecondsOf([&] { tool.mouseMove(positions.front(), Qt::NoModifier); }));
         for (const QPointF& position : positions) {
             moves.push_back(cad::bench::millisecondsOf([&] { tool.mouseMove(position, Qt::NoModifier); }));
         }
         for (const QPointF& position : positions) {
-            placements.push_back(cad::bench::millisecondsOf([&] { benchmark::DoNotOptimize(tool.placementAt(position)); }));
+            placements.push_back(
+                cad::bench::millisecondsOf([&] { benchmark::DoNotOptimize(tool.placementAt(position)); }));
         }
         tool.stop();
         QObject::disconnect(&tool, &cad::ui::HoleTool::hoverTextChanged, &tool, nullptr);
@@ -142,8 +144,8 @@ void BM_HoleToolOver20000Edges(benchmark::State& state)
         const double ratio = view.devicePixelRatioF();
         for (const QPointF& position : positions) {
             bare.push_back(cad::bench::millisecondsOf([&] {
-                view.context()->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio),
-                                       view.view(), Standard_False);
+                view.context()->MoveTo(static_cast<int>(position.x() * ratio),
+                                       static_cast<int>(position.y() * ratio), view.view(), Standard_False);
             }));
         }
         view.context()->ClearDetected(Standard_False);
@@ -209,7 +211,8 @@ void BM_FilletToolWith40Picks(benchmark::State& state)
         TopoDS_Vertex first;
         TopoDS_Vertex last;
         TopExp::Vertices(TopoDS::Edge(edge), first, last);
-        if (std::abs(BRep_Tool::Pnt(first).Z() - 10.0) < 1e-6 && std::abs(BRep_Tool::Pnt(last).Z() - 10.0) < 1e-6) {
+        if (std::abs(BRep_Tool::Pnt(first).Z() - 10.0) < 1e-6 &&
+            std::abs(BRep_Tool::Pnt(last).Z() - 10.0) < 1e-6) {
             edges.push_back(edge);
         }
         if (edges.size() == 60) break;
@@ -247,7 +250,8 @@ void BM_FilletToolWith40Picks(benchmark::State& state)
         for (int k = 0; k < 3; ++k) {
             bare.push_back(cad::bench::millisecondsOf([&] {
                 for (std::size_t i = 0; i < 40; ++i) {
-                    benchmark::DoNotOptimize(cad::geometry::tangentChain(named.shape, TopoDS::Edge(edges[i])));
+                    benchmark::DoNotOptimize(
+                        cad::geometry::tangentChain(named.shape, TopoDS::Edge(edges[i])));
                 }
             }));
         }

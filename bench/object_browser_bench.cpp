@@ -122,7 +122,8 @@ void BM_QTreeWidgetFill3000Rows_Baseline(benchmark::State& state)
         const std::string_view type = object->typeName();
         const int folder = type == "Body" ? 2 : type == "Sketch" ? 1 : type == "Plane" ? 0 : -1;
         if (folder >= 0) {
-            rows.push_back({folder, QString::fromStdString(object->name()), QString::fromUtf8(type.data(), type.size())});
+            rows.push_back({folder, QString::fromStdString(object->name()),
+                            QString::fromUtf8(type.data(), type.size())});
         }
     }
     const QIcon folderIcon = flatIcon("folder");

@@ -23,10 +23,10 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 
 #include "app/panels/origin_planes.h"
-#include "bench/shell_bench_support.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/main_window.h"
 #include "app/shell/selection_readout.h"
+#include "bench/shell_bench_support.h"
 #include "core/commands/command_record.h"
 #include "core/document/document.h"
 #include "core/document/geometry_object.h"
@@ -57,8 +57,8 @@ void BM_LayoutOverlays1000(benchmark::State& state)
             window->layoutOverlays();
         }
     }
-    state.counters["per_layout"] =
-        benchmark::Counter(kLayouts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_layout"] = benchmark::Counter(
+        kLayouts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LayoutOverlays1000)->Unit(benchmark::kMillisecond);
 

@@ -153,7 +153,8 @@ void BM_SetParameterDrivingDimensionsAndExtrudes(benchmark::State& state)
     const CommandRegistry registry = registerCoreCommands();
     bool high = false;
     for (auto _ : state) {
-        runCommand(state, registry, document, nextRecord(state.range(0) == 0 ? "len" : "peg", high, "20", "25"));
+        runCommand(state, registry, document,
+                   nextRecord(state.range(0) == 0 ? "len" : "peg", high, "20", "25"));
     }
     state.SetLabel(state.range(0) == 0 ? "len: 50 sketches solved again" : "peg: 190 extrude heights");
 }

@@ -35,12 +35,21 @@ std::vector<Parameter> fiveHundredParameters()
         const std::string name = "p" + std::to_string(i);
         std::string expression;
         switch (i % 4) {
-            case 0: expression = std::to_string(10 + i) + " mm"; break;
-            case 1: expression = "2 * 3 + " + std::to_string(i); break;
-            case 2: expression = "p" + std::to_string(i - 2) + " / 2 + 1 cm"; break;
-            default: expression = "p" + std::to_string(i - 3) + " + p" + std::to_string(i - 1); break;
+            case 0:
+                expression = std::to_string(10 + i) + " mm";
+                break;
+            case 1:
+                expression = "2 * 3 + " + std::to_string(i);
+                break;
+            case 2:
+                expression = "p" + std::to_string(i - 2) + " / 2 + 1 cm";
+                break;
+            default:
+                expression = "p" + std::to_string(i - 3) + " + p" + std::to_string(i - 1);
+                break;
         }
-        parameters.push_back(Parameter{name, Expression{expression}, i % 10 == 0 ? "width of part " + name : ""});
+        parameters.push_back(
+            Parameter{name, Expression{expression}, i % 10 == 0 ? "width of part " + name : ""});
     }
     return parameters;
 }
@@ -113,7 +122,8 @@ std::vector<std::vector<unsigned char>> recordedReports()
         const int a = static_cast<int>(300 * std::sin(phase));
         const int b = static_cast<int>(250 * std::cos(phase * 0.7));
         std::vector<unsigned char> bytes{static_cast<unsigned char>(i % 2 == 0 ? 1 : 2)};
-        for (int value : i % 2 == 0 ? std::vector<int>{a, b / 3, b, a / 4, 20, b / 2} : std::vector<int>{a / 5, 10, b}) {
+        for (int value :
+             i % 2 == 0 ? std::vector<int>{a, b / 3, b, a / 4, 20, b / 2} : std::vector<int>{a / 5, 10, b}) {
             push(bytes, value);
         }
         reports.push_back(std::move(bytes));
@@ -125,7 +135,8 @@ std::vector<std::vector<unsigned char>> recordedReports()
 std::unique_ptr<MainWindow> windowWithBox()
 {
     std::unique_ptr<MainWindow> window = cad::bench::shownWindow();
-    window->commandStack().run(CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0));
+    window->commandStack().run(
+        CommandRecord("create_box").set("width", 100.0).set("depth", 50.0).set("height", 25.0));
     window->viewport()->fitAll();
     QApplication::processEvents();
     return window;

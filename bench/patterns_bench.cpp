@@ -74,8 +74,8 @@ double patternCutInTurn(const CutCase& c)
     const geometry::CombineStep inTurn = [](const geometry::NamedShape& body,
                                             const geometry::NamedShape& copy, geometry::CombineOperation code,
                                             geometry::NameMemory* memory) {
-        return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit, geometry::kBooleanRunLimit,
-                                        memory);
+        return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit,
+                                        geometry::kBooleanRunLimit, memory);
     };
     Result<geometry::RepeatedCopies> cut =
         geometry::repeatTools(c.plate, {c.tool}, c.transforms, "Pattern1", {}, inTurn);
@@ -128,7 +128,8 @@ void runCuts(benchmark::State& state, const CutCase& c)
         const auto end = std::chrono::steady_clock::now();
         const double inTurnVolume = patternCutInTurn(withSource);
         const auto last = std::chrono::steady_clock::now();
-        if (std::abs(inTurnVolume - patternVolume) > 1e-6 * patternVolume) state.SkipWithError("volumes differ");
+        if (std::abs(inTurnVolume - patternVolume) > 1e-6 * patternVolume)
+            state.SkipWithError("volumes differ");
         patternSeconds += std::chrono::duration<double>(middle - start).count();
         compoundSeconds += std::chrono::duration<double>(end - middle).count();
         inTurnSeconds += std::chrono::duration<double>(last - end).count();
@@ -180,12 +181,14 @@ void runHolePattern(benchmark::State& state, const gp_Pnt2d& at, double diameter
     double patternSeconds = 0, compoundSeconds = 0, patternVolume = 0, compoundVolume = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Result<geometry::NamedShape> patterned = patternFeatures(document, params, *drilled, "Pattern1", transforms);
+        Result<geometry::NamedShape> patterned =
+            patternFeatures(document, params, *drilled, "Pattern1", transforms);
         const auto middle = std::chrono::steady_clock::now();
         Result<geometry::NamedShape> together = geometry::cutHoles(plate, all, resolved, "Hole1");
         const auto end = std::chrono::steady_clock::now();
         if (!patterned || !together) {
-            const std::string why = !patterned ? "pattern: " + patterned.error() : "one cut: " + together.error();
+            const std::string why =
+                !patterned ? "pattern: " + patterned.error() : "one cut: " + together.error();
             state.SkipWithError(why.c_str());
         }
         patternVolume = patterned ? geometry::shapeSummary(patterned->shape).volume : -1.0;
@@ -199,7 +202,8 @@ void runHolePattern(benchmark::State& state, const gp_Pnt2d& at, double diameter
 /// A Ø4 hole at (40, 0) in a 100 mm plate, 36 times about Z.
 void BM_CircleOfHoles(benchmark::State& state)
 {
-    runHolePattern(state, gp_Pnt2d(40, 0), 4, 100, geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360));
+    runHolePattern(state, gp_Pnt2d(40, 0), 4, 100,
+                   geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360));
 }
 
 /// A Ø2 hole repeated n x n at 5 mm, n from the benchmark's argument.

@@ -23,8 +23,8 @@ std::string deflate(const std::string& data)
 {
     uLongf size = compressBound(data.size());
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(),
-              Z_BEST_SPEED);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              data.size(), Z_BEST_SPEED);
     out.resize(size);
     return out;
 }
@@ -45,16 +45,19 @@ struct Files {
         std::string content;
         for (int i = 0; i < 20000; ++i) {
             const std::string x = std::to_string(i % 200 * 3), y = std::to_string(i / 200 * 3);
-            content += x + " " + y + " m " + x + " " + y + " 1 1 re " + x + " " + y + " l " + x + " " + y + " " + x +
-                       " 2 " + x + " 1 " + x + " 0 c S\n";
+            content += x + " " + y + " m " + x + " " + y + " 1 1 re " + x + " " + y + " l " + x + " " + y +
+                       " " + x + " 2 " + x + " 1 " + x + " 0 c S\n";
         }
         const std::string stream = deflate(content);
         std::ofstream(page, std::ios::binary)
-            << "%PDF-1.4\n" << object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+            << "%PDF-1.4\n"
+            << object(1, "<< /Type /Catalog /Pages 2 0 R >>")
             << object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-            << object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>")
-            << object(4, "<< /Length " + std::to_string(stream.size()) + " /Filter /FlateDecode >>\nstream\n" + stream +
-                             "\nendstream")
+            << object(
+                   3,
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>")
+            << object(4, "<< /Length " + std::to_string(stream.size()) +
+                             " /Filter /FlateDecode >>\nstream\n" + stream + "\nendstream")
             << "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
 
         const std::string filler(480, 'x');
@@ -96,10 +99,11 @@ BENCHMARK(BM_ReadPdfPage100kOperators)->Unit(benchmark::kMillisecond);
 /// Baseline: python3-fitz opening the same file and listing its drawings, timed inside Python.
 void BM_FitzGetDrawings100kOperators(benchmark::State& state)
 {
-    const std::string command = "/usr/bin/python3 -W ignore -c \"import sys, time, fitz; t = time.perf_counter(); "
-                                "d = fitz.open(sys.argv[1]); n = sum(len(p['items']) for p in d[0].get_drawings()); "
-                                "print(time.perf_counter() - t, n)\" " +
-                                files().page;
+    const std::string command =
+        "/usr/bin/python3 -W ignore -c \"import sys, time, fitz; t = time.perf_counter(); "
+        "d = fitz.open(sys.argv[1]); n = sum(len(p['items']) for p in d[0].get_drawings()); "
+        "print(time.perf_counter() - t, n)\" " +
+        files().page;
     for (auto _ : state) {
         FILE* pipe = ::popen(command.c_str(), "r");
         double seconds = -1.0;
@@ -139,7 +143,8 @@ void BM_CopyAndFindObj50MB(benchmark::State& state)
     for (auto _ : state) {
         const std::string copy(data);
         std::size_t found = 0;
-        for (std::size_t at = copy.find("obj"); at != std::string::npos; at = copy.find("obj", at + 3)) ++found;
+        for (std::size_t at = copy.find("obj"); at != std::string::npos; at = copy.find("obj", at + 3))
+            ++found;
         benchmark::DoNotOptimize(found);
     }
 }

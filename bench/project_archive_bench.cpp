@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -57,7 +57,8 @@ struct Model {
             const double x = 30.0 * i;
             for (const CommandRecord& command :
                  {record("create_sketch", {{"plane", std::string("XY")}}),
-                  record("add_rectangle", {{"sketch", sketch}, {"x1", x}, {"y1", 0.0}, {"x2", x + 20}, {"y2", 10.0}}),
+                  record("add_rectangle",
+                         {{"sketch", sketch}, {"x1", x}, {"y1", 0.0}, {"x2", x + 20}, {"y2", 10.0}}),
                   record("extrude", {{"sketch", sketch}, {"distance", 5.0 + i % 7}})}) {
                 const CommandResult result = stack.run(command);
                 if (!result.ok) throw std::runtime_error(command.toText() + ": " + result.message);
@@ -156,8 +157,11 @@ struct LongHistory {
         const auto start = std::chrono::steady_clock::now();
         const double side = 200.0;
         mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-        mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0},
-                                                {"x2", side}, {"y2", side}}));
+        mustRun(
+            stack,
+            record(
+                "add_rectangle",
+                {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", side}, {"y2", side}}));
         mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
         for (int i = 1; i < kBodyFeatures; ++i) {
             const std::string sketch = "Sketch" + std::to_string(i + 1);
@@ -165,15 +169,20 @@ struct LongHistory {
             const double y = 10.0 + 20.0 * (i / 10);
             mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
             if (i % 2 == 1) {
-                mustRun(stack, record("add_rectangle", {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3},
-                                                        {"x2", x + 4}, {"y2", y + 3}}));
-                mustRun(stack, record("extrude", {{"sketch", sketch}, {"distance", 30.0},
+                mustRun(
+                    stack,
+                    record("add_rectangle",
+                           {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
+                mustRun(stack, record("extrude", {{"sketch", sketch},
+                                                  {"distance", 30.0},
                                                   {"extent", std::string("symmetric")},
                                                   {"operation", std::string("cut")},
                                                   {"target", std::string("Body1")}}));
             } else {
-                mustRun(stack, record("add_circle", {{"sketch", sketch}, {"cx", x}, {"cy", y}, {"radius", 5.0}}));
-                mustRun(stack, record("extrude", {{"sketch", sketch}, {"distance", 20.0},
+                mustRun(stack,
+                        record("add_circle", {{"sketch", sketch}, {"cx", x}, {"cy", y}, {"radius", 5.0}}));
+                mustRun(stack, record("extrude", {{"sketch", sketch},
+                                                  {"distance", 20.0},
                                                   {"operation", std::string("join")},
                                                   {"target", std::string("Body1")}}));
             }
@@ -293,8 +302,11 @@ struct CutPlate {
     {
         if (features == 0) {
             mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-            mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0},
-                                                    {"x2", 400.0}, {"y2", 400.0}}));
+            mustRun(stack, record("add_rectangle", {{"sketch", std::string("Sketch1")},
+                                                    {"x1", 0.0},
+                                                    {"y1", 0.0},
+                                                    {"x2", 400.0},
+                                                    {"y2", 400.0}}));
             mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
             features = 1;
         }
@@ -303,9 +315,11 @@ struct CutPlate {
             const double x = 10.0 + 20.0 * (features % 20);
             const double y = 10.0 + 20.0 * (features / 20);
             mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-            mustRun(stack, record("add_rectangle", {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3},
-                                                    {"x2", x + 4}, {"y2", y + 3}}));
-            mustRun(stack, record("extrude", {{"sketch", sketch}, {"distance", 30.0},
+            mustRun(stack,
+                    record("add_rectangle",
+                           {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}));
+            mustRun(stack, record("extrude", {{"sketch", sketch},
+                                              {"distance", 30.0},
                                               {"extent", std::string("symmetric")},
                                               {"operation", std::string("cut")},
                                               {"target", std::string("Body1")}}));
@@ -417,7 +431,8 @@ void BM_ScanEntry120MB_PeakMemory(benchmark::State& state)
             writer.add("manifest.json", "{}", 6);
             addArchiveEntry(writer, "scans/Scan1.mesh", blob);
             std::optional<std::string> bytes = writer.finish();
-            std::ofstream(file, std::ios::binary).write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            std::ofstream(file, std::ios::binary)
+                .write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
         }
         const long afterWrite = peakKilobytes();
         blob = std::string();

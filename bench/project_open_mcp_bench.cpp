@@ -46,8 +46,10 @@ double msSince(Clock::time_point start)
 void startPlate(cad::CommandStack& stack, double side)
 {
     mustRun(stack, record("create_sketch", {{"plane", std::string("XY")}}));
-    mustRun(stack, record("add_rectangle",
-                          {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", side}, {"y2", side}}));
+    mustRun(
+        stack,
+        record("add_rectangle",
+               {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", side}, {"y2", side}}));
     mustRun(stack, record("extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}));
 }
 
@@ -189,7 +191,8 @@ void BM_OpenBodyOf100FeaturesOverMcp(benchmark::State& state)
         }
         opens.overMcp.push_back(replyMs);
         opens.thenNext.push_back(nextMs);
-        if (QTest::qWaitFor([&] { return frames > framesBefore; }, 20000)) opens.toFrame.push_back(msSince(sent));
+        if (QTest::qWaitFor([&] { return frames > framesBefore; }, 20000))
+            opens.toFrame.push_back(msSince(sent));
 
         const Clock::time_point start = Clock::now();
         const cad::Result<std::unique_ptr<cad::Document>> loaded = cad::loadProject(path);

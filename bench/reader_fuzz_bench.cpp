@@ -24,13 +24,15 @@ int main(int argc, char** argv)
     for (const std::string& format : formats) {
         const auto start = std::chrono::steady_clock::now();
         const cad::test::FuzzTally tally = cad::test::fuzzFormat(format, count, seed, {});
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-12s %7llu inputs in %7.1f s (%6.0f a second): %7llu read, %7llu refused; slowest %.3f s, "
-                    "largest peak %llu MB; %zu faults\n",
-                    format.c_str(), static_cast<unsigned long long>(tally.inputs), seconds,
-                    static_cast<double>(tally.inputs) / seconds, static_cast<unsigned long long>(tally.accepted),
-                    static_cast<unsigned long long>(tally.refused), tally.slowestSeconds,
-                    static_cast<unsigned long long>(tally.largestPeakBytes >> 20), tally.faults.size());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "%-12s %7llu inputs in %7.1f s (%6.0f a second): %7llu read, %7llu refused; slowest %.3f s, "
+            "largest peak %llu MB; %zu faults\n",
+            format.c_str(), static_cast<unsigned long long>(tally.inputs), seconds,
+            static_cast<double>(tally.inputs) / seconds, static_cast<unsigned long long>(tally.accepted),
+            static_cast<unsigned long long>(tally.refused), tally.slowestSeconds,
+            static_cast<unsigned long long>(tally.largestPeakBytes >> 20), tally.faults.size());
         for (const std::string& fault : tally.faults) std::printf("  %s\n", fault.c_str());
         std::fflush(stdout);
         faulty = faulty || !tally.faults.empty();

@@ -188,7 +188,8 @@ void BM_Base64Of20MiB_CoreutilsBaseline(benchmark::State& state)
     for (auto _ : state) {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("base64"), {QStringLiteral("-w0"), QString::fromStdString(file.string())});
+        process.start(QStringLiteral("base64"),
+                      {QStringLiteral("-w0"), QString::fromStdString(file.string())});
         if (!process.waitForFinished(60000) || process.exitCode() != 0) {
             state.SkipWithError("base64 did not run");
             return;

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <benchmark/benchmark.h>
 
 #include "app/services/report_queue.h"
 #include "app/services/service_transport.h"
@@ -28,10 +28,12 @@ struct LocalService {
     LocalService()
     {
         process.setProgram("/usr/bin/python3");
-        process.setArguments({QString::fromStdString(cad::test::besideProgram(KCAD_REPORT_SERVER)), QString::fromStdString(folder.path().string())});
+        process.setArguments({QString::fromStdString(cad::test::besideProgram(KCAD_REPORT_SERVER)),
+                              QString::fromStdString(folder.path().string())});
         process.start();
         process.waitForReadyRead(20000);
-        base = "http://127.0.0.1:" + QString::fromUtf8(process.readLine()).trimmed().mid(5).toStdString() + "/ok";
+        base = "http://127.0.0.1:" + QString::fromUtf8(process.readLine()).trimmed().mid(5).toStdString() +
+               "/ok";
     }
     ~LocalService()
     {
@@ -42,8 +44,10 @@ struct LocalService {
 
 const nlohmann::json& sampleReport()
 {
-    static const nlohmann::json report{{"kind", "bug"}, {"title", "A kept report"},
-                                       {"description", std::string(2000, 'd')}, {"attachments", nlohmann::json::array()}};
+    static const nlohmann::json report{{"kind", "bug"},
+                                       {"title", "A kept report"},
+                                       {"description", std::string(2000, 'd')},
+                                       {"attachments", nlohmann::json::array()}};
     return report;
 }
 

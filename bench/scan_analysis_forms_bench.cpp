@@ -43,8 +43,8 @@ using namespace cad;
 std::filesystem::path folder()
 {
     static const std::filesystem::path path = [] {
-        std::filesystem::path made =
-            std::filesystem::temp_directory_path() / ("kcad-scan-analysis-bench-" + std::to_string(::getpid()));
+        std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                     ("kcad-scan-analysis-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(made);
         return made;
     }();
@@ -120,7 +120,8 @@ std::string cloudScan()
         for (int j = 0; j < 100; ++j) {
             for (int i = 0; i < 10000; ++i) {
                 const double angle = 2.0 * std::numbers::pi * (i + 0.5) / 10000.0;
-                out << 49.9 * std::cos(angle) << ' ' << 49.9 * std::sin(angle) << ' ' << 0.1 * j + 0.05 << '\n';
+                out << 49.9 * std::cos(angle) << ' ' << 49.9 * std::sin(angle) << ' ' << 0.1 * j + 0.05
+                    << '\n';
             }
         }
     });
@@ -285,7 +286,8 @@ void BM_Outline_Baseline(benchmark::State& state)
     const double cell = 0.5 * scan->mesh()->typicalSpacing();
     std::size_t loops = 0;
     for (auto _ : state) {
-        loops = scan::outlineOnPlane(*scan->mesh(), scan->transform, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, cell).size();
+        loops = scan::outlineOnPlane(*scan->mesh(), scan->transform, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, cell)
+                    .size();
     }
     state.counters["loops"] = static_cast<double>(loops);
 }

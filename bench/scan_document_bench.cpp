@@ -59,7 +59,8 @@ struct ScanDocument {
         scan::Fit plane;
         plane.origin = {50, 50, 0};
         plane.axis = {0.6, 0, 0.8};
-        auto* fit = document.addObject(std::make_unique<FitObject>("Extract1", scan::fitToJson("Scan1", plane, 1000)));
+        auto* fit = document.addObject(
+            std::make_unique<FitObject>("Extract1", scan::fitToJson("Scan1", plane, 1000)));
         fit->update(document);
     }
 
@@ -81,15 +82,15 @@ void runUndoRedo(benchmark::State& state, const CommandRecord& command)
 
 void BM_AlignScanUndoRedo(benchmark::State& state)
 {
-    runUndoRedo(state, bench::record("align_scan", {{"scan", std::string("Scan1")}, {"primary", std::string("Extract1")}}));
+    runUndoRedo(state, bench::record("align_scan",
+                                     {{"scan", std::string("Scan1")}, {"primary", std::string("Extract1")}}));
 }
 BENCHMARK(BM_AlignScanUndoRedo)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveScanUndoRedo(benchmark::State& state)
 {
-    runUndoRedo(state, bench::record("move_scan", {{"scan", std::string("Scan1")},
-                                                   {"rotate_x", 90.0},
-                                                   {"x", 10.0}}));
+    runUndoRedo(
+        state, bench::record("move_scan", {{"scan", std::string("Scan1")}, {"rotate_x", 90.0}, {"x", 10.0}}));
 }
 BENCHMARK(BM_MoveScanUndoRedo)->Unit(benchmark::kMicrosecond);
 
@@ -110,11 +111,11 @@ struct DeviationDocument {
     {
         auto cloud = std::make_shared<scan::Mesh>();
         cloud->vertices.assign(bigScan()->vertices.begin(), bigScan()->vertices.begin() + 1'000'000);
-        document.addObject(
-            std::make_unique<GeometryObject>("Box1", BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -1), 100, 100, 1).Shape()));
+        document.addObject(std::make_unique<GeometryObject>(
+            "Box1", BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -1), 100, 100, 1).Shape()));
         document.addObject(std::make_unique<ScanObject>("Scan1", std::move(cloud), "sheet.xyz"));
-        deviation = static_cast<DeviationObject*>(document.addObject(
-            DeviationObject::create("Deviation1", Json{{"scan", "Scan1"}, {"body", "Box1"}, {"tolerance", 0.1}})));
+        deviation = static_cast<DeviationObject*>(document.addObject(DeviationObject::create(
+            "Deviation1", Json{{"scan", "Scan1"}, {"body", "Box1"}, {"tolerance", 0.1}})));
     }
 
     Document document;
@@ -206,7 +207,8 @@ void BM_PickTriangle100RaysEveryTriangle(benchmark::State& state)
     const scan::Mesh& mesh = *bigScan();
     const auto rays = raysThroughSheet();
     for (auto _ : state) {
-        for (const auto& [origin, direction] : rays) benchmark::DoNotOptimize(scan::pickTriangle(mesh, origin, direction));
+        for (const auto& [origin, direction] : rays)
+            benchmark::DoNotOptimize(scan::pickTriangle(mesh, origin, direction));
     }
 }
 BENCHMARK(BM_PickTriangle100RaysEveryTriangle)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -17,9 +17,9 @@
 
 #include "bench/bench_support.h"
 #include "core/document/regular_file.h"
+#include "core/mcp/request_handler.h"
 #include "core/scan/mesh_readers.h"
 #include "core/scan/mesh_writer.h"
-#include "core/mcp/request_handler.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ const scan::Mesh& surface()
             for (int j = 0; j <= kGrid; ++j) {
                 const double x = 0.137 * i;
                 const double y = 0.131 * j;
-                out.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
-                                        static_cast<float>(3.0 * std::sin(x * 0.37) * std::cos(y * 0.21) +
-                                                           noise(random))});
+                out.vertices.push_back(
+                    {static_cast<float>(x), static_cast<float>(y),
+                     static_cast<float>(3.0 * std::sin(x * 0.37) * std::cos(y * 0.21) + noise(random))});
             }
         }
         const auto at = [](int i, int j) { return static_cast<std::uint32_t>(i * (kGrid + 1) + j); };
@@ -94,7 +94,8 @@ std::string asciiPly(const scan::Mesh& mesh)
 {
     std::string out = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(mesh.vertices.size()) +
                       "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
-                      std::to_string(mesh.triangles.size()) + "\nproperty list uchar int vertex_indices\nend_header\n";
+                      std::to_string(mesh.triangles.size()) +
+                      "\nproperty list uchar int vertex_indices\nend_header\n";
     for (const auto& p : mesh.vertices) {
         for (int c = 0; c < 3; ++c) {
             if (c > 0) out += ' ';
@@ -120,11 +121,26 @@ const fs::path& fileOf(Format format)
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
     switch (format) {
-    case Format::BinaryStl: file = folder.path / "scan.stl"; (void)scan::writeMeshFile(surface(), file); break;
-    case Format::AsciiStl: file = folder.path / "scan-ascii.stl"; write(file, asciiStl(surface())); break;
-    case Format::Obj: file = folder.path / "scan.obj"; (void)scan::writeMeshFile(surface(), file); break;
-    case Format::BinaryPly: file = folder.path / "scan.ply"; (void)scan::writeMeshFile(surface(), file); break;
-    case Format::AsciiPly: file = folder.path / "scan-ascii.ply"; write(file, asciiPly(surface())); break;
+        case Format::BinaryStl:
+            file = folder.path / "scan.stl";
+            (void)scan::writeMeshFile(surface(), file);
+            break;
+        case Format::AsciiStl:
+            file = folder.path / "scan-ascii.stl";
+            write(file, asciiStl(surface()));
+            break;
+        case Format::Obj:
+            file = folder.path / "scan.obj";
+            (void)scan::writeMeshFile(surface(), file);
+            break;
+        case Format::BinaryPly:
+            file = folder.path / "scan.ply";
+            (void)scan::writeMeshFile(surface(), file);
+            break;
+        case Format::AsciiPly:
+            file = folder.path / "scan-ascii.ply";
+            write(file, asciiPly(surface()));
+            break;
     }
     return file;
 }
@@ -156,7 +172,8 @@ void BM_ReadAndWeld(benchmark::State& state)
         Result<scan::Mesh> mesh = scan::readMeshFile(file);
         if (!mesh.ok()) throw std::runtime_error(mesh.error());
         ours += secondsSince(start);
-        if (mesh->triangles.size() != surface().triangles.size() || mesh->vertices.size() != surface().vertices.size()) {
+        if (mesh->triangles.size() != surface().triangles.size() ||
+            mesh->vertices.size() != surface().vertices.size()) {
             throw std::runtime_error("the read mesh differs from the one written");
         }
     }
@@ -179,8 +196,9 @@ void BM_ImportScanOverMcp(benchmark::State& state)
     const fs::path& file = fileOf(Format::BinaryStl);
     bench::BenchHost host;
     mcp::RequestHandler handler(host, "bench");
-    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"import_scan","arguments":{"path":")" +
-                             file.string() + R"("}}})" + "\n";
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"import_scan","arguments":{"path":")" +
+        file.string() + R"("}}})" + "\n";
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {

@@ -52,8 +52,8 @@ const scan::Mesh& sphereScan()
             const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
             if (l < 1e-9) continue;
             const double r = (50.0 + off(random)) / l;
-            out.vertices.push_back({static_cast<float>(d[0] * r), static_cast<float>(d[1] * r),
-                                    static_cast<float>(d[2] * r)});
+            out.vertices.push_back(
+                {static_cast<float>(d[0] * r), static_cast<float>(d[1] * r), static_cast<float>(d[2] * r)});
         }
         return out;
     }();
@@ -135,9 +135,10 @@ void BM_SegmentMesh(benchmark::State& state)
     for (auto _ : state) {
         const scan::Segmentation segmentation = scan::segmentMesh(mesh, 0.0);
         regions = segmentation.regions.size();
-        freeform = static_cast<std::size_t>(std::count_if(
-            segmentation.regions.begin(), segmentation.regions.end(),
-            [](const scan::Fit& fit) { return fit.kind == static_cast<std::int32_t>(scan::FitKind::Freeform); }));
+        freeform = static_cast<std::size_t>(
+            std::count_if(segmentation.regions.begin(), segmentation.regions.end(), [](const scan::Fit& fit) {
+                return fit.kind == static_cast<std::int32_t>(scan::FitKind::Freeform);
+            }));
         benchmark::DoNotOptimize(segmentation.regionOf.data());
     }
     state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
@@ -171,11 +172,15 @@ void BM_FitPrimitive(benchmark::State& state)
     const scan::Mesh patch = test::gridMesh(250, 200, [kind](double u, double v) -> Vec3 {
         const double a = 1.5 * kPi * u;
         switch (kind) {
-        case 0: return {100 * u, 80 * v, 0.0};
-        case 1: return {12.7 * std::cos(a), 12.7 * std::sin(a), 40 * v};
-        case 2: return {(5 + 20 * v) * 0.577 * std::cos(a), (5 + 20 * v) * 0.577 * std::sin(a), 5 + 20 * v};
-        default: return {20 * std::sin(1.2 * v + 0.1) * std::cos(a), 20 * std::sin(1.2 * v + 0.1) * std::sin(a),
-                         20 * std::cos(1.2 * v + 0.1)};
+            case 0:
+                return {100 * u, 80 * v, 0.0};
+            case 1:
+                return {12.7 * std::cos(a), 12.7 * std::sin(a), 40 * v};
+            case 2:
+                return {(5 + 20 * v) * 0.577 * std::cos(a), (5 + 20 * v) * 0.577 * std::sin(a), 5 + 20 * v};
+            default:
+                return {20 * std::sin(1.2 * v + 0.1) * std::cos(a),
+                        20 * std::sin(1.2 * v + 0.1) * std::sin(a), 20 * std::cos(1.2 * v + 0.1)};
         }
     });
     std::vector<std::uint32_t> all(patch.triangles.size());

@@ -65,7 +65,8 @@ scan::Mesh terrain(int across, int along)
         if (across == 0 || along == 0) return false;
         const double cx = pitchX * std::round(x / pitchX);
         const double cy = pitchY * std::round(y / pitchY);
-        const bool inside = cx > 0.0 && cy > 0.0 && cx < pitchX * (across + 0.5) && cy < pitchY * (along + 0.5);
+        const bool inside =
+            cx > 0.0 && cy > 0.0 && cx < pitchX * (across + 0.5) && cy < pitchY * (along + 0.5);
         return inside && std::hypot(x - cx, y - cy) < 1.0;
     };
     const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * side + i); };
@@ -95,7 +96,8 @@ std::string imported(const std::string& file, const std::function<void(const std
     if (window().document().findAs<ScanObject>(name) == nullptr) {
         write(path);
         const CommandRecord record = CommandRecord("import_scan").set("path", path).set("name", name);
-        if (!window().commandStack().run(record).ok) std::fprintf(stderr, "%s was not imported\n", file.c_str());
+        if (!window().commandStack().run(record).ok)
+            std::fprintf(stderr, "%s was not imported\n", file.c_str());
         QApplication::processEvents();
     }
     return name;
@@ -121,7 +123,8 @@ std::string cloudScan()
         std::ofstream out(path);
         for (int j = 0; j < 1000; ++j) {
             for (int i = 0; i < 1000; ++i) {
-                out << 0.5 * i << ' ' << 0.5 * j << ' ' << 5.0 + std::sin(0.01 * i) * std::cos(0.013 * j) << '\n';
+                out << 0.5 * i << ' ' << 0.5 * j << ' ' << 5.0 + std::sin(0.01 * i) * std::cos(0.013 * j)
+                    << '\n';
             }
         }
     });
@@ -245,7 +248,8 @@ void BM_BareMoveShown_Baseline(benchmark::State& state)
     double x = 0.0;
     for (auto _ : state) {
         x += 1.0;
-        const Result<scan::RigidTransform> move = moveScan(CommandRecord("move_scan").set("scan", name).set("x", x));
+        const Result<scan::RigidTransform> move =
+            moveScan(CommandRecord("move_scan").set("scan", name).set("x", x));
         ui::showScanAt(window().presenter(), window().viewport(), *scan, scan->transform.then(move.value()));
     }
     ui::restoreScanPlacements(window().document(), window().presenter(), window().viewport());

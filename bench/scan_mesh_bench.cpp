@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kGrid = 1000;  // quads a side: 2,000,000 triangles
 
-
 // A wavy 1000 x 1000 quad surface as binary STL, every facet with its own three corners, written
 // once per process.
 const fs::path& stlFile()

@@ -77,7 +77,8 @@ std::map<std::string, double> runPeer(const std::string& script, const std::stri
     std::string pair;
     while (pairs >> pair) {
         const std::size_t equals = pair.find('=');
-        if (equals != std::string::npos) times[pair.substr(0, equals)] = std::strtod(pair.c_str() + equals + 1, nullptr);
+        if (equals != std::string::npos)
+            times[pair.substr(0, equals)] = std::strtod(pair.c_str() + equals + 1, nullptr);
     }
     return times;
 }
@@ -157,7 +158,8 @@ const char* const kDeviationPeer =
     "far = np.asarray(scan.compute_point_cloud_distance(samples))\n"
     "distance = time.perf_counter() - start\n"
     "cpu = time.process_time() - cpu\n"
-    "print('vertex=%f sampling=%f distance=%f sampled_cpu=%f' % (1e3 * vertex, 1e3 * sampled, 1e3 * distance, 1e3 * cpu))\n";
+    "print('vertex=%f sampling=%f distance=%f sampled_cpu=%f' % (1e3 * vertex, 1e3 * sampled, 1e3 * "
+    "distance, 1e3 * cpu))\n";
 
 // add_deviation of the scan against the body over MCP, undone after each run; in the same runs
 // Open3D's distances from the body's triangulation (written once, as add_deviation meshes it):
@@ -179,8 +181,9 @@ void BM_AddDeviationOverMcpBesideOpen3d(benchmark::State& state)
     }
     host.document().addObject(std::make_unique<ScanObject>("Scan1", cloud, "scan.ply"));
     mcp::RequestHandler handler(host, "bench");
-    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_deviation",)"
-                             R"("arguments":{"scan":"Scan1","body":"Body1","tolerance":0.1}}})";
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_deviation",)"
+        R"("arguments":{"scan":"Scan1","body":"Body1","tolerance":0.1}}})";
     double ours = 0.0;
     double vertex = 0.0;
     double sampled = 0.0;
@@ -220,7 +223,12 @@ void BM_AddDeviationOverMcpBesideOpen3d(benchmark::State& state)
     state.counters["cpu_per_sampled"] = oursCpu / sampledCpu;
     state.counters["body_triangles"] = static_cast<double>(surface->triangles.size());
 }
-BENCHMARK(BM_AddDeviationOverMcpBesideOpen3d)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AddDeviationOverMcpBesideOpen3d)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 /// A 100 x 100 mm sheet of 707 x 707 quads (999,698 triangles) with 0.005 mm of noise on every
 /// corner, as a scanner gives a flat face.
@@ -281,8 +289,9 @@ void BM_ExtractPlaneOverMcpBesidePeers(benchmark::State& state)
     }
     host.document().addObject(std::make_unique<ScanObject>("Scan1", sheet, "sheet.ply"));
     mcp::RequestHandler handler(host, "bench");
-    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"extract_scan",)"
-                             R"("arguments":{"scan":"Scan1","kind":"plane","triangle":500000}}})";
+    const std::string line =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"extract_scan",)"
+        R"("arguments":{"scan":"Scan1","kind":"plane","triangle":500000}}})";
     double ours = 0.0;
     double lstsq = 0.0;
     double lstsqCpu = 0.0;

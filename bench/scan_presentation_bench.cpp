@@ -21,7 +21,8 @@ ui::ScanPresentation::Data gridData()
     auto mesh = std::make_shared<scan::Mesh>();
     const int n = kCells + 1;
     for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) mesh->vertices.push_back({0.1f * x, 0.1f * y, 0.01f * ((x * 7 + y * 3) % 11)});
+        for (int x = 0; x < n; ++x)
+            mesh->vertices.push_back({0.1f * x, 0.1f * y, 0.01f * ((x * 7 + y * 3) % 11)});
     }
     auto regions = std::make_shared<scan::Segmentation>();
     for (int y = 0; y < kCells; ++y) {
@@ -86,10 +87,22 @@ void surface(benchmark::State& state, const ui::ScanPresentation::Data& data, bo
     state.counters["mesh_vertices"] = static_cast<double>(data.mesh->vertices.size());
 }
 
-void BM_GridRegionColours(benchmark::State& state) { surface(state, grid(), true); }
-void BM_Baseline_GridPlain(benchmark::State& state) { surface(state, grid(), false); }
-void BM_BearingRegionColours(benchmark::State& state) { surface(state, bearing(), true); }
-void BM_Baseline_BearingPlain(benchmark::State& state) { surface(state, bearing(), false); }
+void BM_GridRegionColours(benchmark::State& state)
+{
+    surface(state, grid(), true);
+}
+void BM_Baseline_GridPlain(benchmark::State& state)
+{
+    surface(state, grid(), false);
+}
+void BM_BearingRegionColours(benchmark::State& state)
+{
+    surface(state, bearing(), true);
+}
+void BM_Baseline_BearingPlain(benchmark::State& state)
+{
+    surface(state, bearing(), false);
+}
 BENCHMARK(BM_GridRegionColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_GridPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BearingRegionColours)->Unit(benchmark::kMillisecond);

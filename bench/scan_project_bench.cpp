@@ -109,8 +109,9 @@ void BM_SaveProjectWith2MTriangleScan(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         peak = std::max(peak, peakGrowth([&] {
-            if (!saveProject(project().document, file, "bench").ok()) state.SkipWithError("save failed");
-        }));
+                            if (!saveProject(project().document, file, "bench").ok())
+                                state.SkipWithError("save failed");
+                        }));
     }
     state.counters["peak_x_blob"] = peak / blobBytes;
     state.counters["blob_MB"] = blobBytes / 1e6;
@@ -126,10 +127,10 @@ void BM_OpenProjectWith2MTriangleScan(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         peak = std::max(peak, peakGrowth([&] {
-            Result<std::unique_ptr<Document>> loaded = loadProject(file);
-            if (!loaded.ok()) state.SkipWithError(loaded.error().c_str());
-            benchmark::DoNotOptimize(loaded);
-        }));
+                            Result<std::unique_ptr<Document>> loaded = loadProject(file);
+                            if (!loaded.ok()) state.SkipWithError(loaded.error().c_str());
+                            benchmark::DoNotOptimize(loaded);
+                        }));
     }
     state.counters["peak_x_blob"] = peak / blobBytes;
 }
@@ -181,9 +182,9 @@ struct SheetProject {
             for (int j = 0; j <= n; ++j) {
                 const double x = 0.37 * i;
                 const double y = 0.41 * j;
-                mesh->vertices.push_back({static_cast<float>(x), static_cast<float>(y),
-                                          static_cast<float>(3.0 * std::sin(x * 0.17) * std::cos(y * 0.11) +
-                                                             noise(random))});
+                mesh->vertices.push_back(
+                    {static_cast<float>(x), static_cast<float>(y),
+                     static_cast<float>(3.0 * std::sin(x * 0.17) * std::cos(y * 0.11) + noise(random))});
             }
         }
         const auto at = [](int i, int j) { return static_cast<std::uint32_t>(i * (n + 1) + j); };
@@ -203,14 +204,16 @@ struct SheetProject {
             triangles.push_back(corners);
         }
         mesh->computeNormals();
-        const Result<TopoDS_Shape> shape = meshToSolid(triangles, std::max(0.001 * mesh->typicalSpacing(), 1e-6));
+        const Result<TopoDS_Shape> shape =
+            meshToSolid(triangles, std::max(0.001 * mesh->typicalSpacing(), 1e-6));
         if (!shape.ok()) throw std::runtime_error(shape.error());
         bodyText = geometry::writeBrepText(*shape);
         blob = scan::writeMeshBlob(*mesh);
         Document document;
         document.addObject(std::make_unique<ScanObject>("Scan1", mesh, "sheet.stl"));
         document.addObject(std::make_unique<GeometryObject>("Body1", *shape));
-        if (!saveProject(document, file, "bench").ok()) throw std::runtime_error("the sheet project was not saved");
+        if (!saveProject(document, file, "bench").ok())
+            throw std::runtime_error("the sheet project was not saved");
     }
 };
 

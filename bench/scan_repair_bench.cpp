@@ -4,10 +4,10 @@
 // Peak memory is the growth of the peak resident size (reset through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <array>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -40,10 +40,16 @@ double statusBytes(const char* key)
 }
 
 /// Resets the peak resident size; false when this system does not allow it.
-bool resetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+bool resetPeak()
+{
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+}
 
 /// Peak growth in MB since `before` (bytes of resident size then).
-double peakMegabytes(double before) { return (statusBytes("VmHWM:") - before) / 1e6; }
+double peakMegabytes(double before)
+{
+    return (statusBytes("VmHWM:") - before) / 1e6;
+}
 
 /// A sphere of radius 50 mm, 1,000,000 triangles, its vertices moved radially by 0.05 mm noise.
 const scan::Mesh& noisySphere()
@@ -55,7 +61,8 @@ const scan::Mesh& noisySphere()
         for (scan::Point3f& p : mesh.vertices) {
             const scan::Vec3 v = scan::toDouble(p);
             const double scale = (scan::length(v) + noise(random)) / scan::length(v);
-            p = {static_cast<float>(v[0] * scale), static_cast<float>(v[1] * scale), static_cast<float>(v[2] * scale)};
+            p = {static_cast<float>(v[0] * scale), static_cast<float>(v[1] * scale),
+                 static_cast<float>(v[2] * scale)};
         }
         mesh.computeNormals();
         return mesh;
@@ -206,7 +213,8 @@ BENCHMARK(BM_BareMeshToSolidSh1)->Unit(benchmark::kMillisecond);
 void BM_MakeBodyFromScanSh1(benchmark::State& state)
 {
     Document document;
-    document.addObject(std::make_unique<ScanObject>("Scan1", std::make_shared<const scan::Mesh>(sh1()), "sh1.stl"));
+    document.addObject(
+        std::make_unique<ScanObject>("Scan1", std::make_shared<const scan::Mesh>(sh1()), "sh1.stl"));
     for (auto _ : state) {
         CommandRecord command = bench::record("scan_to_body", {{"scan", std::string("Scan1")}});
         std::string message;

@@ -53,7 +53,10 @@ scan::Mesh wavyGrid(int n, const std::vector<std::array<double, 3>>& holes = {})
     return mesh;
 }
 
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // The cut of 5,005,448 triangles by an oblique plane, against a bare pass of signed distances.
 void BM_SectionByPlane_5M(benchmark::State& state)
@@ -92,7 +95,8 @@ BENCHMARK(BM_SectionByPlane_5M)->Unit(benchmark::kMillisecond)->Iterations(5);
 // cap: the raster is 6004 cells a side, two byte grids of 36 MB.
 void BM_OutlineOnPlane_Cap(benchmark::State& state)
 {
-    static const scan::Mesh mesh = wavyGrid(1000, {{30.0, 30.0, 10.0}, {70.0, 60.0, 15.0}, {40.0, 75.0, 5.0}});
+    static const scan::Mesh mesh =
+        wavyGrid(1000, {{30.0, 30.0, 10.0}, {70.0, 60.0, 15.0}, {40.0, 75.0, 5.0}});
     double peak = 0.0;
     std::size_t loops = 0;
     std::size_t points = 0;
@@ -101,7 +105,8 @@ void BM_OutlineOnPlane_Cap(benchmark::State& state)
         std::ofstream("/proc/self/clear_refs") << "5";
         const double before = cad::bench::statusBytes("VmRSS:");
         state.ResumeTiming();
-        const auto outline = scan::outlineOnPlane(mesh, {}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 1e-6);
+        const auto outline =
+            scan::outlineOnPlane(mesh, {}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 1e-6);
         state.PauseTiming();
         peak = cad::bench::statusBytes("VmHWM:") - before;
         loops = outline.size();

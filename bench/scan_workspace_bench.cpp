@@ -28,10 +28,10 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "app/rendering/viewport.h"
 #include "app/scan_workspace/deviation_legend.h"
 #include "app/shell/scan_jobs.h"
 #include "bench/shell_bench_support.h"
-#include "app/rendering/viewport.h"
 #include "core/scan/mesh_writer.h"
 #include "core/scan/scan_change_command.h"
 #include "core/scan/scan_object.h"
@@ -116,7 +116,9 @@ double residentBytes()
 
 CommandRecord repair(const char* operation)
 {
-    return CommandRecord("repair_scan").set("scan", std::string("Scan1")).set("operation", std::string(operation));
+    return CommandRecord("repair_scan")
+        .set("scan", std::string("Scan1"))
+        .set("operation", std::string(operation));
 }
 
 /// One background run of the repair, undone after: the longest gap between the ticks of a zero
@@ -174,7 +176,8 @@ void finishWithKeptResult(benchmark::State& state, const char* operation)
         ui::ScanJobControl control;
         bool ok = false;
         state.ResumeTiming();
-        ui::MainWindow::finishScanCommand(&window, record, [&](const CommandResult& done) { ok = done.ok; }, control);
+        ui::MainWindow::finishScanCommand(
+            &window, record, [&](const CommandResult& done) { ok = done.ok; }, control);
         state.PauseTiming();
         if (!ok) std::fprintf(stderr, "the finish failed\n");
         window.commandStack().undo();
@@ -195,17 +198,35 @@ void directRepair(benchmark::State& state, const char* operation)
     }
 }
 
-void BM_FixNormalsInTheBackground(benchmark::State& state) { backgroundRepair(state, "fix_normals"); }
+void BM_FixNormalsInTheBackground(benchmark::State& state)
+{
+    backgroundRepair(state, "fix_normals");
+}
 BENCHMARK(BM_FixNormalsInTheBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_FixNormalsDirect_Baseline(benchmark::State& state) { directRepair(state, "fix_normals"); }
+void BM_FixNormalsDirect_Baseline(benchmark::State& state)
+{
+    directRepair(state, "fix_normals");
+}
 BENCHMARK(BM_FixNormalsDirect_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_FixNormalsFinish(benchmark::State& state) { finishWithKeptResult(state, "fix_normals"); }
+void BM_FixNormalsFinish(benchmark::State& state)
+{
+    finishWithKeptResult(state, "fix_normals");
+}
 BENCHMARK(BM_FixNormalsFinish)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_CleanUpInTheBackground(benchmark::State& state) { backgroundRepair(state, "clean"); }
+void BM_CleanUpInTheBackground(benchmark::State& state)
+{
+    backgroundRepair(state, "clean");
+}
 BENCHMARK(BM_CleanUpInTheBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_CleanUpFinish(benchmark::State& state) { finishWithKeptResult(state, "clean"); }
+void BM_CleanUpFinish(benchmark::State& state)
+{
+    finishWithKeptResult(state, "clean");
+}
 BENCHMARK(BM_CleanUpFinish)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_CleanUpDirect_Baseline(benchmark::State& state) { directRepair(state, "clean"); }
+void BM_CleanUpDirect_Baseline(benchmark::State& state)
+{
+    directRepair(state, "clean");
+}
 BENCHMARK(BM_CleanUpDirect_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 /// One frame of the view with the scan drawn (software OpenGL here): what a paint during the job
@@ -278,7 +299,10 @@ void exportAs(benchmark::State& state, const char* extension, const char* peer)
 {
     ui::MainWindow& window = scanWindow();
     if (window.document().findAs<ScanObject>("Scan1")->transform.isIdentity()) {
-        window.runCommand(CommandRecord("move_scan").set("scan", std::string("Scan1")).set("rotate_z", 90.0).set("x", 10.0));
+        window.runCommand(CommandRecord("move_scan")
+                              .set("scan", std::string("Scan1"))
+                              .set("rotate_z", 90.0)
+                              .set("x", 10.0));
     }
     const auto* scan = window.document().findAs<const ScanObject>("Scan1");
     const std::string path = (folder() / (std::string("out.") + extension)).string();
@@ -289,9 +313,15 @@ void exportAs(benchmark::State& state, const char* extension, const char* peer)
     }
     state.counters["o3d_write_ms"] = open3dTimes().count(peer) ? open3dTimes().at(peer) : -1.0;
 }
-void BM_ExportStl(benchmark::State& state) { exportAs(state, "stl", "stl"); }
+void BM_ExportStl(benchmark::State& state)
+{
+    exportAs(state, "stl", "stl");
+}
 BENCHMARK(BM_ExportStl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_ExportPly(benchmark::State& state) { exportAs(state, "ply", "ply"); }
+void BM_ExportPly(benchmark::State& state)
+{
+    exportAs(state, "ply", "ply");
+}
 BENCHMARK(BM_ExportPly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_LegendPaint(benchmark::State& state)
@@ -299,7 +329,8 @@ void BM_LegendPaint(benchmark::State& state)
     ui::DeviationLegend legend;
     legend.setFixedSize(300, 92);
     legend.setTitle(QStringLiteral("Deviation1: Scan1 against Body1"));
-    legend.setSummary(QStringLiteral("Within \u00b10.100 mm: 97.3%. Average 0.012 mm, RMS 0.034 mm, from -0.210 to 0.250 mm."));
+    legend.setSummary(QStringLiteral(
+        "Within \u00b10.100 mm: 97.3%. Average 0.012 mm, RMS 0.034 mm, from -0.210 to 0.250 mm."));
     QImage image(legend.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         legend.render(&image);

@@ -64,7 +64,8 @@ TopoDS_Shape spheres()
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     for (int i = 0; i < 20; ++i) {
-        builder.Add(compound, BRepPrimAPI_MakeSphere(gp_Pnt(10.0 * (i % 5), 10.0 * (i / 5), 0.0), 4.0).Shape());
+        builder.Add(compound,
+                    BRepPrimAPI_MakeSphere(gp_Pnt(10.0 * (i % 5), 10.0 * (i / 5), 0.0), 4.0).Shape());
     }
     return compound;
 }
@@ -74,7 +75,8 @@ int triangleCount(const TopoDS_Shape& shape)
     int count = 0;
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
         TopLoc_Location location;
-        if (const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        if (const Handle(Poly_Triangulation) mesh =
+                BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
             !mesh.IsNull()) {
             count += mesh->NbTriangles();
         }
@@ -118,8 +120,9 @@ void BM_FrameWithSections(benchmark::State& state)
 {
     Scene& s = denseScene();
     const auto sections = static_cast<int>(state.range(0));
-    const std::vector<CommandRecord> cuts{record("add_section", {{"references", std::string("YZ")}, {"distance", 20.0}}),
-                                          record("add_section", {{"references", std::string("XZ")}, {"distance", 15.0}})};
+    const std::vector<CommandRecord> cuts{
+        record("add_section", {{"references", std::string("YZ")}, {"distance", 20.0}}),
+        record("add_section", {{"references", std::string("XZ")}, {"distance", 15.0}})};
     for (int i = 0; i < sections; ++i) {
         mustRun(s.doc.stack, cuts[static_cast<std::size_t>(i)]);
     }
@@ -134,7 +137,13 @@ void BM_FrameWithSections(benchmark::State& state)
         if (!s.doc.stack.undo()) state.SkipWithError("undo failed");
     }
 }
-BENCHMARK(BM_FrameWithSections)->Arg(0)->Arg(1)->Arg(2)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithSections)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 Scene& boxesScene()
 {
@@ -222,9 +231,10 @@ void BM_UpdateCanvasOfAJpeg(benchmark::State& state)
         s.doc.document.notifyChanged(canvas);
     }
     const Handle(AIS_TexturedShape) shown = s.presenter->canvasPresentation(canvas.id());
-    state.counters["texture_px"] = shown->TexturePixMap().IsNull()
-                                       ? 0.0
-                                       : static_cast<double>(shown->TexturePixMap()->SizeX() * shown->TexturePixMap()->SizeY());
+    state.counters["texture_px"] =
+        shown->TexturePixMap().IsNull()
+            ? 0.0
+            : static_cast<double>(shown->TexturePixMap()->SizeX() * shown->TexturePixMap()->SizeY());
     state.counters["jpeg_bytes"] = static_cast<double>(photo().size());
 }
 BENCHMARK(BM_UpdateCanvasOfAJpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -234,8 +244,8 @@ void BM_DecodeTheJpeg_Baseline(benchmark::State& state)
 {
     const std::string& bytes = photo();
     for (auto _ : state) {
-        const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
-                                                static_cast<int>(bytes.size()));
+        const QImage picture =
+            QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
         benchmark::DoNotOptimize(picture.constBits());
         if (picture.isNull()) state.SkipWithError("the picture did not decode");
     }

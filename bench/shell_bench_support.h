@@ -27,7 +27,8 @@ inline double percentile(std::vector<double> times, double share)
 {
     if (times.empty()) return 0.0;
     std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(share * static_cast<double>(times.size())))];
+    return times[std::min(times.size() - 1,
+                          static_cast<std::size_t>(share * static_cast<double>(times.size())))];
 }
 
 /// How long `work` took, ms.
@@ -89,7 +90,10 @@ inline void addPlateOfHoles(ui::MainWindow& window, int perSide)
 
 /// A 200 x 200 x 10 mm plate, Box1, with 400 through holes of 4 mm on a 10 mm grid drilled from
 /// its top face; the holes' sketch is hidden.
-inline void addPlateOf400Holes(ui::MainWindow& window) { addPlateOfHoles(window, 20); }
+inline void addPlateOf400Holes(ui::MainWindow& window)
+{
+    addPlateOfHoles(window, 20);
+}
 
 /// The main of a main-window benchmark program: no MCP, the application object named and themed,
 /// then the benchmarks, then `beforeExit` (windows the benchmarks kept go while the application

@@ -46,12 +46,14 @@ struct Lists {
 
 void constrain(Lists& lists, ConstraintKind kind, std::vector<Reference> refs)
 {
-    cad::Result<cad::sketch::Constraint> made = cad::sketch::makeConstraint(kind, refs, std::nullopt, lists.entities);
+    cad::Result<cad::sketch::Constraint> made =
+        cad::sketch::makeConstraint(kind, refs, std::nullopt, lists.entities);
     if (!made.ok()) {
         std::fprintf(stderr, "constraint refused: %s\n", made.error().c_str());
         return;
     }
-    made->id = std::string(cad::sketch::constraintDisplayName(kind)) + std::to_string(lists.constraints.size() + 1);
+    made->id =
+        std::string(cad::sketch::constraintDisplayName(kind)) + std::to_string(lists.constraints.size() + 1);
     lists.constraints.push_back(*made);
 }
 
@@ -100,11 +102,14 @@ std::unique_ptr<cad::ui::MainWindow> windowEditing(const Lists& lists, const cha
         cad::Document document;
         cad::CommandRegistry registry = cad::registerCoreCommands();
         cad::CommandStack stack(document, registry);
-        stack.run(cad::CommandRecord("create_sketch").set("plane", std::string("XY")).set("name", std::string("S")));
+        stack.run(cad::CommandRecord("create_sketch")
+                      .set("plane", std::string("XY"))
+                      .set("name", std::string("S")));
         auto* sketch = document.findAs<cad::SketchObject>("S");
         sketch->setEntities(lists.entities);
         sketch->setConstraints(lists.constraints);
-        if (!cad::saveProject(document, path, "bench").ok()) std::fprintf(stderr, "the project was not saved\n");
+        if (!cad::saveProject(document, path, "bench").ok())
+            std::fprintf(stderr, "the project was not saved\n");
     }
     auto window = cad::bench::shownWindow();
     const QString message = window->openDocument(QString::fromStdString(path.string()));
@@ -148,7 +153,8 @@ void BM_PointDragOf2000Constraints(benchmark::State& state)
     for (auto _ : state) {
         session.mousePress(corner, Qt::NoModifier);
         for (int k = 0; k < 60; ++k) {
-            const QPointF at = corner + QPointF(20.0 + 15.0 * std::cos(k * 0.3), -20.0 + 15.0 * std::sin(k * 0.3));
+            const QPointF at =
+                corner + QPointF(20.0 + 15.0 * std::cos(k * 0.3), -20.0 + 15.0 * std::sin(k * 0.3));
             const auto start = std::chrono::steady_clock::now();
             session.mouseMove(at, Qt::NoModifier);
             const double move =
@@ -161,7 +167,8 @@ void BM_PointDragOf2000Constraints(benchmark::State& state)
             const std::optional<cad::ui::SnapResult> snap = session.snapAt(at);
             std::vector<Entity> entities = sketch->entities();
             cad::sketch::SolveOptions options;
-            options.drag = cad::sketch::DragTarget{{"Line1", "start"}, snap ? snap->x : 0.0, snap ? snap->y : 0.0};
+            options.drag =
+                cad::sketch::DragTarget{{"Line1", "start"}, snap ? snap->x : 0.0, snap ? snap->y : 0.0};
             solves.push_back(cad::bench::millisecondsOf([&] {
                 if (cad::sketch::solve(entities, sketch->constraints(), options).ok()) ++accepted;
             }));
@@ -191,7 +198,8 @@ Lists annotatedStaircase()
         constrain(lists, ConstraintKind::Length, {{line(i), ""}});
     }
     for (int i = 0; i < 100; ++i) {
-        constrain(lists, ConstraintKind::HorizontalDistance, {{line(3 * i), "start"}, {line(3 * i + 1), "end"}});
+        constrain(lists, ConstraintKind::HorizontalDistance,
+                  {{line(3 * i), "start"}, {line(3 * i + 1), "end"}});
     }
     return lists;
 }
@@ -225,7 +233,8 @@ void BM_OverlayPaintOf1000Constraints(benchmark::State& state)
                 const auto span = cad::sketch::lineAt(constraint.refs[0], sketch->entities());
                 const gp_Pnt2d p = first ? *first : span ? span->first : gp_Pnt2d();
                 const gp_Pnt2d q = span ? span->second : p;
-                items.push_back({screen.project(p), screen.project(q), screen.project(p) + QPointF(12.0, -24.0),
+                items.push_back({screen.project(p), screen.project(q),
+                                 screen.project(p) + QPointF(12.0, -24.0),
                                  cad::sketch::constraintHasValue(constraint.kind)});
             }
             image.fill(Qt::transparent);
@@ -245,7 +254,8 @@ void BM_OverlayPaintOf1000Constraints(benchmark::State& state)
                         painter.setPen(Qt::NoPen);
                         painter.setBrush(QColor(0xd0, 0xd7, 0xde));
                         for (const QPointF& tip : {item.a, item.b}) {
-                            painter.drawPolygon(QPolygonF({tip, tip + QPointF(8.0, 3.0), tip + QPointF(8.0, -3.0)}));
+                            painter.drawPolygon(
+                                QPolygonF({tip, tip + QPointF(8.0, 3.0), tip + QPointF(8.0, -3.0)}));
                         }
                         const QString text = QStringLiteral("10 mm");
                         const QRectF box(item.label.x() - 25.0, item.label.y() - 9.0,
@@ -270,7 +280,8 @@ void BM_OverlayPaintOf1000Constraints(benchmark::State& state)
     state.counters["paint_median_ms"] = cad::bench::percentile(paints, 0.5);
     state.counters["paint_p95_ms"] = cad::bench::percentile(paints, 0.95);
     state.counters["bare_median_ms"] = cad::bench::percentile(bare, 0.5);
-    state.counters["ratio"] = cad::bench::percentile(paints, 0.5) / std::max(cad::bench::percentile(bare, 0.5), 1e-9);
+    state.counters["ratio"] =
+        cad::bench::percentile(paints, 0.5) / std::max(cad::bench::percentile(bare, 0.5), 1e-9);
     if (drawn == 0) state.SkipWithError("the overlay drew nothing");
 }
 BENCHMARK(BM_OverlayPaintOf1000Constraints)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -39,7 +39,8 @@ std::vector<Entity> importedDrawing()
             case 10:
             case 11:
             case 12:
-                entities.push_back({"Arc" + n, Arc{at, 2.0 + i % 9, (i * 37) % 360 * 1.0, 30.0 + (i * 13) % 290}});
+                entities.push_back(
+                    {"Arc" + n, Arc{at, 2.0 + i % 9, (i * 37) % 360 * 1.0, 30.0 + (i * 13) % 290}});
                 break;
             case 13:
             case 14:

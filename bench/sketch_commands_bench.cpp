@@ -94,8 +94,8 @@ cad::mcp::Line lineCall(int i)
 {
     const std::string x = std::to_string(i % 1000);
     return {R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
-            R"(,"method":"tools/call","params":{"name":"add_line","arguments":{"sketch":"Sketch1","x1":)" + x +
-            R"(,"y1":0,"x2":)" + x + R"(,"y2":5}}})"};
+            R"(,"method":"tools/call","params":{"name":"add_line","arguments":{"sketch":"Sketch1","x1":)" +
+            x + R"(,"y1":0,"x2":)" + x + R"(,"y2":5}}})"};
 }
 
 double mean(const std::vector<double>& values)
@@ -133,7 +133,8 @@ void BM_AddLineCalls20000(benchmark::State& state)
         for (int i = 0; i < kCalls; ++i) {
             const auto begin = std::chrono::steady_clock::now();
             const std::string reply = handler.handleLine(calls[static_cast<std::size_t>(i)]);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             if (reply.find("\"isError\":true") != std::string::npos) {
                 state.SkipWithError(reply.c_str());
                 return;

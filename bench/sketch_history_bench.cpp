@@ -92,7 +92,9 @@ void BM_LargeSketchSession(benchmark::State& state)
         const double constraintsSeconds = secondsSince(begin);
         for (int i = 0; i < kLabelMoves; ++i) {
             cad::CommandRecord move("move_dimension");
-            move.set("sketch", "Sketch1").set("constraint", "Length" + std::to_string(i + 1)).set("x", 1.0 + i);
+            move.set("sketch", "Sketch1")
+                .set("constraint", "Length" + std::to_string(i + 1))
+                .set("x", 1.0 + i);
             move.set("y", 2.0);
             if (!runCall(*stack, move, state)) {
                 return;

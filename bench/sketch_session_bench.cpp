@@ -27,8 +27,8 @@
 #include "bench/shell_bench_support.h"
 #include "core/commands/command_stack.h"
 #include "core/commands/core_commands.h"
-#include "core/project/project_archive.h"
 #include "core/document/sketch_object.h"
+#include "core/project/project_archive.h"
 #include "core/sketch/named_points.h"
 #include "core/sketch/sketch_plane.h"
 
@@ -57,7 +57,8 @@ double percentile(std::vector<double> times, double share)
 {
     if (times.empty()) return 0.0;
     std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(share * static_cast<double>(times.size())))];
+    return times[std::min(times.size() - 1,
+                          static_cast<std::size_t>(share * static_cast<double>(times.size())))];
 }
 
 /// Sketch "Big" on XY: a 100 x 100 grid of 10 mm cells, each holding a line, an arc or a circle;
@@ -79,15 +80,27 @@ void saveBigSketch(const std::filesystem::path& file)
             const double y = 10.0 * j;
             switch ((i + j) % 3) {
                 case 0:
-                    add(CommandRecord("add_line").set("sketch", sketch).set("x1", x + 1.0).set("y1", y + 1.0)
-                            .set("x2", x + 8.0).set("y2", y + 6.0));
+                    add(CommandRecord("add_line")
+                            .set("sketch", sketch)
+                            .set("x1", x + 1.0)
+                            .set("y1", y + 1.0)
+                            .set("x2", x + 8.0)
+                            .set("y2", y + 6.0));
                     break;
                 case 1:
-                    add(CommandRecord("add_arc").set("sketch", sketch).set("cx", x + 5.0).set("cy", y + 5.0)
-                            .set("radius", 3.5).set("start_angle", 20.0).set("sweep_angle", 200.0));
+                    add(CommandRecord("add_arc")
+                            .set("sketch", sketch)
+                            .set("cx", x + 5.0)
+                            .set("cy", y + 5.0)
+                            .set("radius", 3.5)
+                            .set("start_angle", 20.0)
+                            .set("sweep_angle", 200.0));
                     break;
                 default:
-                    add(CommandRecord("add_circle").set("sketch", sketch).set("cx", x + 5.0).set("cy", y + 5.0)
+                    add(CommandRecord("add_circle")
+                            .set("sketch", sketch)
+                            .set("cx", x + 5.0)
+                            .set("cy", y + 5.0)
                             .set("radius", 2.5));
                     break;
             }
@@ -100,7 +113,8 @@ void saveBigSketch(const std::filesystem::path& file)
 std::unique_ptr<cad::ui::MainWindow> bigSketchWindow()
 {
     static const std::filesystem::path file = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_sketch_session_big.ksd";
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / "bench_sketch_session_big.ksd";
         saveBigSketch(path);
         return path;
     }();
@@ -131,7 +145,8 @@ std::vector<QPointF> raster(const cad::rendering::Viewport& view)
 
 /// One pass of the view's camera over what a move looks at: every named point, and the foot of
 /// the cursor on every line, circle and arc.
-double projectionPass(const cad::ui::MainWindow& window, const cad::SketchObject& sketch, const QPointF& cursor)
+double projectionPass(const cad::ui::MainWindow& window, const cad::SketchObject& sketch,
+                      const QPointF& cursor)
 {
     const Clock::time_point start = Clock::now();
     const cad::rendering::Viewport& view = *window.viewport();
@@ -238,8 +253,11 @@ void BM_StartAmong500Bodies50Sketches(benchmark::State& state)
         const std::string name = "S" + std::to_string(s);
         run(*window, CommandRecord("create_sketch").set("plane", std::string("XY")).set("name", name));
         for (int k = 0; k < 20; ++k) {
-            run(*window, CommandRecord("add_circle").set("sketch", name).set("cx", 30.0 * k)
-                             .set("cy", 20.0 * s).set("radius", 4.0));
+            run(*window, CommandRecord("add_circle")
+                             .set("sketch", name)
+                             .set("cx", 30.0 * k)
+                             .set("cy", 20.0 * s)
+                             .set("radius", 4.0));
         }
     }
     SketchSession& session = *window->sketchSession();

@@ -63,8 +63,12 @@ void saveChainSketch(const std::filesystem::path& file)
     for (int i = 0; i < kChainLines; ++i) {
         const gp_Pnt2d a = onCircle(100.0, i, kChainLines);
         const gp_Pnt2d b = onCircle(100.0, (i + 1) % kChainLines, kChainLines);
-        add(CommandRecord("add_line").set("sketch", std::string("Chain")).set("x1", a.X()).set("y1", a.Y())
-                .set("x2", b.X()).set("y2", b.Y()));
+        add(CommandRecord("add_line")
+                .set("sketch", std::string("Chain"))
+                .set("x1", a.X())
+                .set("y1", a.Y())
+                .set("x2", b.X())
+                .set("y2", b.Y()));
     }
     add(CommandRecord("create_sketch").set("plane", std::string("XY")).set("name", std::string("Host")));
     if (!cad::saveProject(document, file, "bench").ok()) std::fprintf(stderr, "the project was not saved\n");
@@ -73,7 +77,8 @@ void saveChainSketch(const std::filesystem::path& file)
 std::unique_ptr<cad::ui::MainWindow> windowEditing(const std::string& sketch)
 {
     static const std::filesystem::path file = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_sketch_tools_chain.ksd";
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / "bench_sketch_tools_chain.ksd";
         saveChainSketch(path);
         return path;
     }();
@@ -104,7 +109,8 @@ void BM_OffsetPreview500CurveChain(benchmark::State& state)
     cad::ui::SketchSession& session = *window->sketchSession();
     const cad::rendering::Viewport& view = *window->viewport();
     session.setTool(cad::ui::SketchTool::Offset);
-    const gp_Pnt2d middle(0.5 * (onCircle(100.0, 0, kChainLines).XY() + onCircle(100.0, 1, kChainLines).XY()));
+    const gp_Pnt2d middle(0.5 *
+                          (onCircle(100.0, 0, kChainLines).XY() + onCircle(100.0, 1, kChainLines).XY()));
     session.mousePress(view.projectToWidget(gp_Pnt(middle.X(), middle.Y(), 0.0)), Qt::NoModifier);
     if (session.offsetPicks().size() != static_cast<std::size_t>(kChainLines)) {
         state.SkipWithError("the click did not pick the chain");
@@ -124,8 +130,9 @@ void BM_OffsetPreview500CurveChain(benchmark::State& state)
             const auto target = cursor ? session.offsetTarget(*cursor) : std::nullopt;
             if (!target) continue;
             bare.push_back(millisecondsOf([&] {
-                const auto copies = cad::sketch::offsetEntities(sketch.entities(), sketch.constraints(),
-                                                                session.offsetPicks(), target->distance, target->side);
+                const auto copies =
+                    cad::sketch::offsetEntities(sketch.entities(), sketch.constraints(),
+                                                session.offsetPicks(), target->distance, target->side);
                 benchmark::DoNotOptimize(copies.ok());
             }));
         }
@@ -178,7 +185,8 @@ void BM_FootprintPreview200Entities(benchmark::State& state)
             bare.push_back(millisecondsOf([&] {
                 const auto placed = cad::sketch::placeFootprint({}, {}, footprint, point, 0.0);
                 if (placed.ok()) {
-                    benchmark::DoNotOptimize(cad::sketch::curvesCompound(plane, placed.value().entities, true));
+                    benchmark::DoNotOptimize(
+                        cad::sketch::curvesCompound(plane, placed.value().entities, true));
                 }
             }));
         }

@@ -56,16 +56,18 @@ Sketch loop(int count, bool everyLine = true)
     for (int i = 0; i < n; ++i) {
         const gp_Pnt2d& a = corners[static_cast<std::size_t>(i)];
         const gp_Pnt2d& b = corners[static_cast<std::size_t>((i + 1) % n)];
-        s.entities.push_back({"L" + std::to_string(i), Line{gp_Pnt2d(a.X() + jitter(i, 0), a.Y() + jitter(i, 1)),
-                                                            gp_Pnt2d(b.X() + jitter(i, 2), b.Y() + jitter(i, 3))}});
+        s.entities.push_back(
+            {"L" + std::to_string(i), Line{gp_Pnt2d(a.X() + jitter(i, 0), a.Y() + jitter(i, 1)),
+                                           gp_Pnt2d(b.X() + jitter(i, 2), b.Y() + jitter(i, 3))}});
     }
     for (int i = 0; i < n; ++i) {
         const std::string here = "L" + std::to_string(i);
         const std::string next = "L" + std::to_string((i + 1) % n);
-        s.constraints.push_back(make(ConstraintKind::Coincident, {{here, "end"}, {next, "start"}}, "C" + std::to_string(i)));
+        s.constraints.push_back(
+            make(ConstraintKind::Coincident, {{here, "end"}, {next, "start"}}, "C" + std::to_string(i)));
         if (everyLine || i % 2 == 0) {
-            s.constraints.push_back(make(i % 2 == 0 ? ConstraintKind::Horizontal : ConstraintKind::Vertical, {{here, ""}},
-                                         "HV" + std::to_string(i)));
+            s.constraints.push_back(make(i % 2 == 0 ? ConstraintKind::Horizontal : ConstraintKind::Vertical,
+                                         {{here, ""}}, "HV" + std::to_string(i)));
         }
     }
     return s;
@@ -75,7 +77,8 @@ Sketch rectangles(int count)
 {
     Sketch s;
     for (int i = 0; i < count; ++i) {
-        s.entities.push_back({"Rectangle" + std::to_string(i), Rectangle{(i % 10) * 20.0, (i / 10) * 20.0, 8, 5}});
+        s.entities.push_back(
+            {"Rectangle" + std::to_string(i), Rectangle{(i % 10) * 20.0, (i / 10) * 20.0, 8, 5}});
     }
     return s;
 }
@@ -90,12 +93,14 @@ Sketch chain(int count)
         s.entities.push_back({"L" + std::to_string(i), Line{gp_Pnt2d(x, y), gp_Pnt2d(x + 5.0, 3.0 - y)}});
     }
     for (int i = 0; i + 1 < count; ++i) {
-        s.constraints.push_back(make(ConstraintKind::Coincident,
-                                     {{"L" + std::to_string(i), "end"}, {"L" + std::to_string(i + 1), "start"}},
-                                     "C" + std::to_string(i)));
+        s.constraints.push_back(
+            make(ConstraintKind::Coincident,
+                 {{"L" + std::to_string(i), "end"}, {"L" + std::to_string(i + 1), "start"}},
+                 "C" + std::to_string(i)));
     }
     for (int i = 0; i < count; i += 2) {
-        s.constraints.push_back(make(ConstraintKind::Horizontal, {{"L" + std::to_string(i), ""}}, "H" + std::to_string(i)));
+        s.constraints.push_back(
+            make(ConstraintKind::Horizontal, {{"L" + std::to_string(i), ""}}, "H" + std::to_string(i)));
     }
     Constraint anchor = make(ConstraintKind::Fix, {{"L0", "start"}}, "Fix1");
     anchor.data = {0.0, 0.0};
@@ -112,9 +117,10 @@ Sketch drawing()
         const double y = (i / 200) * 30.0 + jitter(i, 0);
         s.entities.push_back({"L" + std::to_string(i), Line{gp_Pnt2d(x, y), gp_Pnt2d(x + 9.5, y + 1.0)}});
         if (i % 5 != 0) {
-            s.constraints.push_back(make(ConstraintKind::Coincident,
-                                         {{"L" + std::to_string(i - 1), "end"}, {"L" + std::to_string(i), "start"}},
-                                         "C" + std::to_string(i)));
+            s.constraints.push_back(
+                make(ConstraintKind::Coincident,
+                     {{"L" + std::to_string(i - 1), "end"}, {"L" + std::to_string(i), "start"}},
+                     "C" + std::to_string(i)));
         }
     }
     return s;
@@ -174,7 +180,8 @@ void solveBench(benchmark::State& state, const Sketch& s, bool reuse = true)
 /// sketch of another structure (`other`), so the timed one never finds its own step systems from
 /// the solve before, as when a new sketch is solved after working in another. `reuse` false gives
 /// every solve fresh work buffers, the old way, as the baseline.
-void firstSolveBench(benchmark::State& state, const Sketch& s, bool reuse, std::optional<DragTarget> drag = {})
+void firstSolveBench(benchmark::State& state, const Sketch& s, bool reuse,
+                     std::optional<DragTarget> drag = {})
 {
     const Sketch other = rectangles(3);
     std::vector<Entity> entities = s.entities;
@@ -211,7 +218,8 @@ void firstSolveBench(benchmark::State& state, const Sketch& s, bool reuse, std::
     state.counters["constraints"] = static_cast<double>(s.constraints.size());
 }
 
-void addBench(benchmark::State& state, const Sketch& s, ConstraintKind kind, std::vector<Reference> refs, double value)
+void addBench(benchmark::State& state, const Sketch& s, ConstraintKind kind, std::vector<Reference> refs,
+              double value)
 {
     Constraint c;
     c.kind = kind;
@@ -254,7 +262,8 @@ BENCHMARK(BM_SolveLoop_FreshBuffers)->Arg(50)->Arg(200)->Arg(800)->Arg(5000)->Un
 
 void BM_AddLengthToLoop(benchmark::State& state)
 {
-    addBench(state, solved(loop(static_cast<int>(state.range(0)))), ConstraintKind::Length, {{"L1", ""}}, 12.0);
+    addBench(state, solved(loop(static_cast<int>(state.range(0)))), ConstraintKind::Length, {{"L1", ""}},
+             12.0);
 }
 BENCHMARK(BM_AddLengthToLoop)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
@@ -317,7 +326,10 @@ void BM_DragChain_FreshBuffers(benchmark::State& state)
 {
     dragChain(state, false);
 }
-BENCHMARK(BM_DragChain_FreshBuffers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DragChain_FreshBuffers)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 /// 1,000 lines in one closed loop held by 1,500 constraints; a length is added.
 void BM_AddLengthTo1000Lines(benchmark::State& state)
@@ -335,7 +347,8 @@ Sketch dimensionedLoop()
     // The last two lines close the loop; their lengths follow from the others.
     for (int i = 0; i < n - 2; i += 2) {
         for (const int line : i == 0 ? std::vector<int>{0, 1} : std::vector<int>{i}) {
-            Constraint c = make(ConstraintKind::Length, {{"L" + std::to_string(line), ""}}, "Length" + std::to_string(line));
+            Constraint c = make(ConstraintKind::Length, {{"L" + std::to_string(line), ""}},
+                                "Length" + std::to_string(line));
             c.value = 12.0;
             s.constraints.push_back(c);
         }
@@ -420,13 +433,20 @@ BENCHMARK(BM_FreedomOfImportedDrawing)->Unit(benchmark::kMillisecond);
 Sketch peerProblem(int problem)
 {
     switch (problem) {
-        case 0: return loop(50);
-        case 1: return loop(200);
-        case 2: return loop(800);
-        case 3: return loop(5000);
-        case 4: return dimensionedLoop();
-        case 5: return drawing();
-        default: return solved(chain(200));
+        case 0:
+            return loop(50);
+        case 1:
+            return loop(200);
+        case 2:
+            return loop(800);
+        case 3:
+            return loop(5000);
+        case 4:
+            return dimensionedLoop();
+        case 5:
+            return drawing();
+        default:
+            return solved(chain(200));
     }
 }
 

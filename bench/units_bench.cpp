@@ -8,8 +8,8 @@ namespace {
 void BM_ParseFeetInches(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cad::units::parseLength("2ft 6 1/2in + (1+2)in*3",
-                                                         cad::units::Length::Millimeters));
+        benchmark::DoNotOptimize(
+            cad::units::parseLength("2ft 6 1/2in + (1+2)in*3", cad::units::Length::Millimeters));
     }
 }
 BENCHMARK(BM_ParseFeetInches);

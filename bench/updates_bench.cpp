@@ -76,7 +76,8 @@ struct SignedInstaller {
         expected.path = path;
         expected.size = std::int64_t{500} << 20;
         expected.sha256 = ui::hexText(*digest);
-        expected.signature = QByteArray(reinterpret_cast<const char*>(signature), 64).toBase64().toStdString();
+        expected.signature =
+            QByteArray(reinterpret_cast<const char*>(signature), 64).toBase64().toStdString();
         expected.publicKey = QByteArray(reinterpret_cast<const char*>(raw), 32).toBase64().toStdString();
     }
 };
@@ -90,7 +91,8 @@ double sha256sumSeconds(const std::string& path)
     const char* arguments[] = {"sha256sum", path.c_str(), nullptr};
     const auto start = Clock::now();
     pid_t child = 0;
-    if (posix_spawnp(&child, "sha256sum", &actions, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
+    if (posix_spawnp(&child, "sha256sum", &actions, nullptr, const_cast<char* const*>(arguments), environ) !=
+        0) {
         return -1.0;
     }
     int status = 0;

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -84,14 +84,15 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 std::vector<CommandRecord> plateWithHole(int n)
 {
     const double side = 5.0 * n + 10.0;
-    return {CommandRecord("create_box").set("width", side).set("depth", side).set("height", 10.0).set("z", -10.0),
-            CommandRecord("create_sketch").set("plane", std::string("XY")),
-            CommandRecord("add_point").set("sketch", std::string("Sketch1")).set("x", 7.5).set("y", 7.5),
-            CommandRecord("hole")
-                .set("sketch", std::string("Sketch1"))
-                .set("target", std::string("Box1"))
-                .set("diameter", 2.0)
-                .set("through", true)};
+    return {
+        CommandRecord("create_box").set("width", side).set("depth", side).set("height", 10.0).set("z", -10.0),
+        CommandRecord("create_sketch").set("plane", std::string("XY")),
+        CommandRecord("add_point").set("sketch", std::string("Sketch1")).set("x", 7.5).set("y", 7.5),
+        CommandRecord("hole")
+            .set("sketch", std::string("Sketch1"))
+            .set("target", std::string("Box1"))
+            .set("diameter", 2.0)
+            .set("through", true)};
 }
 
 CommandRecord pattern(int n)
@@ -128,8 +129,8 @@ void BM_HolePattern_WindowAgainstStdioHost(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const cad::CommandRegistry registry = cad::registerCoreCommands();
-    double stdioSeconds = 0, windowSeconds = 0, frameSeconds = 0, stdioPeak = 0, windowPeak = 0, stdioRise = 0,
-           windowRise = 0;
+    double stdioSeconds = 0, windowSeconds = 0, frameSeconds = 0, stdioPeak = 0, windowPeak = 0,
+           stdioRise = 0, windowRise = 0;
     for (auto _ : state) {
         {
             cad::Document document;
@@ -157,10 +158,12 @@ void BM_HolePattern_WindowAgainstStdioHost(benchmark::State& state)
         int frames = 0;
         QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
         QTest::qWait(300);
-        const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"pattern_rectangular",)"
-                                 R"("arguments":{"features":"Hole1","direction":"X","count":)" +
-                                 std::to_string(n) + R"(,"spacing":5,"direction2":"Y","count2":)" + std::to_string(n) +
-                                 R"(,"spacing2":5}}})" "\n";
+        const std::string line =
+            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"pattern_rectangular",)"
+            R"("arguments":{"features":"Hole1","direction":"X","count":)" +
+            std::to_string(n) + R"(,"spacing":5,"direction2":"Y","count2":)" + std::to_string(n) +
+            R"(,"spacing2":5}}})"
+            "\n";
         resetPeak();
         PeakRise rise;
         const auto start = std::chrono::steady_clock::now();
@@ -198,7 +201,11 @@ void BM_HolePattern_WindowAgainstStdioHost(benchmark::State& state)
     state.counters["stdio_peak_rise_mb"] = stdioRise;
     state.counters["window_peak_rise_mb"] = windowRise;
 }
-BENCHMARK(BM_HolePattern_WindowAgainstStdioHost)->Arg(20)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HolePattern_WindowAgainstStdioHost)
+    ->Arg(20)
+    ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 /// Meshing the patterned plate for the view against one bare kernel mesh of it with the same
 /// settings; with a second argument of 1, also the kernel's default meshing at the fine deviation,
@@ -261,7 +268,11 @@ void BM_ViewMeshAgainstBareMesh(benchmark::State& state)
     state.counters["nodes_estimate"] = static_cast<double>(made.estimatedNodes);
     state.counters["node_budget"] = static_cast<double>(cad::ui::viewMeshNodeBudget());
 }
-BENCHMARK(BM_ViewMeshAgainstBareMesh)->Args({20, 1})->Args({50, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewMeshAgainstBareMesh)
+    ->Args({20, 1})
+    ->Args({50, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

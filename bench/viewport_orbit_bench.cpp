@@ -27,8 +27,8 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
-#include "bench/gui_bench_support.h"
 #include "app/rendering/viewport.h"
+#include "bench/gui_bench_support.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 namespace cad {
 class CamOperation;
 class Document;
-}
+}  // namespace cad
 
 namespace cad::ui {
 
@@ -113,14 +113,16 @@ std::optional<cam::Tool> resolvedTool(const CamOperation& operation);
 
 /// The Tool section's six fields. `current` is the edited operation's tool (a default tool when it
 /// has none resolved), offered first as "Current: ..."; none for a new operation.
-void appendToolFields(FeatureForm::Spec& spec, const std::string& kind, const std::vector<LibraryToolEntry>& tools,
-                      const std::optional<cam::Tool>& current, units::Length unit);
+void appendToolFields(FeatureForm::Spec& spec, const std::string& kind,
+                      const std::vector<LibraryToolEntry>& tools, const std::optional<cam::Tool>& current,
+                      units::Length unit);
 /// The tool-change handler: lists the chosen tool's presets in the preset choice whenever the tool
 /// choice changed since the last call.
 void updatePresetChoices(FeatureForm& form, OperationToolState& state, const Document& document);
 
 /// The whole description of a machining operation's form.
-FeatureForm::Spec operationFormSpec(const std::string& kind, bool editing, const std::vector<LibraryToolEntry>& tools,
+FeatureForm::Spec operationFormSpec(const std::string& kind, bool editing,
+                                    const std::vector<LibraryToolEntry>& tools,
                                     const std::optional<cam::Tool>& current,
                                     const std::vector<OperationChoice>& restFrom, units::Length unit);
 /// The add_operation or edit_operation record of a machining operation's form.

@@ -42,7 +42,8 @@ QString fileNamePart(const QString& name, const QString& fallback)
 
 }  // namespace
 
-QAction* makeToolAction(QWidget* window, const QString& text, const QString& iconName, const QString& objectName)
+QAction* makeToolAction(QWidget* window, const QString& text, const QString& iconName,
+                        const QString& objectName)
 {
     auto* action = new QAction(icon(iconName), text, window);
     action->setObjectName(objectName);
@@ -95,8 +96,8 @@ std::vector<LibraryToolEntry> collectLibraryTools(const std::string& folder)
             continue;
         }
         for (const cam::Tool& tool : library.value().tools) {
-            entries.push_back({path, library.value().name,
-                               tool.id.empty() ? std::to_string(tool.number) : tool.id, tool});
+            entries.push_back(
+                {path, library.value().name, tool.id.empty() ? std::to_string(tool.number) : tool.id, tool});
         }
     }
     return entries;
@@ -131,7 +132,8 @@ QString defaultProgramPath(const CamSetup& setup, const QString& projectPath)
     if (const std::string given = memberText(setup.params(), "program_name"); !given.empty()) {
         program = QString::fromStdString(given);
     }
-    const QString file = fileNamePart(program, fileNamePart(name, QStringLiteral("program"))) + u'.' + extension;
+    const QString file =
+        fileNamePart(program, fileNamePart(name, QStringLiteral("program"))) + u'.' + extension;
     if (projectPath.isEmpty()) {
         return file;
     }

@@ -26,7 +26,8 @@ struct ToolpathWires;
 
 /// One toolbar action owned by `window` and in its action list: the named icon, `text` (already
 /// translated), the object name, and the text in bold as its tooltip. No shortcut, not checkable.
-QAction* makeToolAction(QWidget* window, const QString& text, const QString& iconName, const QString& objectName);
+QAction* makeToolAction(QWidget* window, const QString& text, const QString& iconName,
+                        const QString& objectName);
 
 /// The user-facing name of an operation strategy ("pocket" is "Pocket"); every text the
 /// workspace doesn't know, "drilling" among them, is "Drilling". Exact and case-sensitive.

@@ -45,7 +45,8 @@ QTableWidgetItem* machineCell(const QString& text, bool editable)
 }
 
 /// The coolant codes the form shows, with their boxes' order.
-constexpr std::array<cam::Coolant, 3> kShownCoolants{cam::Coolant::Flood, cam::Coolant::Mist, cam::Coolant::Air};
+constexpr std::array<cam::Coolant, 3> kShownCoolants{cam::Coolant::Flood, cam::Coolant::Mist,
+                                                     cam::Coolant::Air};
 
 bool holds(const std::vector<cam::Coolant>& coolants, cam::Coolant code)
 {
@@ -242,9 +243,9 @@ void MachineDialog::showMachine()
     air_->setChecked(holds(machine->coolants, cam::Coolant::Air));
 
     const QString suffix = QString::fromLatin1(units::unitSuffix(unit_).data());
-    axisTable_->setHorizontalHeaderLabels({tr("Axis"), tr("Min (%1 / \u00b0)").arg(suffix),
-                                           tr("Max (%1 / \u00b0)").arg(suffix), tr("Max feed (%1/min)").arg(suffix),
-                                           tr("Rapid (%1/min)").arg(suffix), tr("Rotary")});
+    axisTable_->setHorizontalHeaderLabels(
+        {tr("Axis"), tr("Min (%1 / \u00b0)").arg(suffix), tr("Max (%1 / \u00b0)").arg(suffix),
+         tr("Max feed (%1/min)").arg(suffix), tr("Rapid (%1/min)").arg(suffix), tr("Rotary")});
     axisTable_->setRowCount(static_cast<int>(machine->axes.size()));
     for (int row = 0; row < axisTable_->rowCount(); ++row) {
         const cam::MachineAxis& axis = machine->axes[static_cast<std::size_t>(row)];
@@ -290,7 +291,9 @@ bool MachineDialog::readForm(cam::Machine& machine, QString& error) const
     std::vector<cam::Coolant> coolants;
     for (const cam::Coolant code : machine.coolants) {
         const auto shown = std::find(kShownCoolants.begin(), kShownCoolants.end(), code);
-        const bool keep = shown == kShownCoolants.end() ? true : ticked[static_cast<std::size_t>(shown - kShownCoolants.begin())];
+        const bool keep = shown == kShownCoolants.end()
+                              ? true
+                              : ticked[static_cast<std::size_t>(shown - kShownCoolants.begin())];
         if (keep && !holds(coolants, code)) coolants.push_back(code);
     }
     for (std::size_t i = 0; i < kShownCoolants.size(); ++i) {
@@ -305,7 +308,8 @@ bool MachineDialog::readForm(cam::Machine& machine, QString& error) const
         std::array<std::optional<double>, 4> values;
         for (int column = 1; column <= 4; ++column) {
             const QTableWidgetItem* item = axisTable_->item(row, column);
-            values[static_cast<std::size_t>(column - 1)] = readCellNumber(item != nullptr ? item->text() : QString());
+            values[static_cast<std::size_t>(column - 1)] =
+                readCellNumber(item != nullptr ? item->text() : QString());
         }
         if (std::any_of(values.begin(), values.end(), [](const auto& value) { return !value.has_value(); })) {
             error = tr("Axis %1: every value must be a number.").arg(letter);

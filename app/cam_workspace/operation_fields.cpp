@@ -17,7 +17,8 @@ using Kind = FeatureForm::FieldKind;
 
 namespace {
 
-Field& append(FeatureForm::Spec& spec, const QString& key, const QString& label, Kind kind, const QString& section)
+Field& append(FeatureForm::Spec& spec, const QString& key, const QString& label, Kind kind,
+              const QString& section)
 {
     Field& field = spec.fields.emplace_back();
     field.key = key;
@@ -29,8 +30,8 @@ Field& append(FeatureForm::Spec& spec, const QString& key, const QString& label,
 
 }  // namespace
 
-Field& addNumberField(FeatureForm::Spec& spec, const QString& key, const QString& label, Kind kind, double value,
-                      const QString& section, const QString& tooltip)
+Field& addNumberField(FeatureForm::Spec& spec, const QString& key, const QString& label, Kind kind,
+                      double value, const QString& section, const QString& tooltip)
 {
     Field& field = append(spec, key, label, kind, section);
     field.lengthDefault = value;
@@ -38,8 +39,9 @@ Field& addNumberField(FeatureForm::Spec& spec, const QString& key, const QString
     return field;
 }
 
-Field& addChoiceField(FeatureForm::Spec& spec, const QString& key, const QString& label, const QStringList& values,
-                      const QStringList& labels, const QString& value, const QString& section)
+Field& addChoiceField(FeatureForm::Spec& spec, const QString& key, const QString& label,
+                      const QStringList& values, const QStringList& labels, const QString& value,
+                      const QString& section)
 {
     Field& field = append(spec, key, label, Kind::Choice, section);
     field.values = values;
@@ -48,15 +50,16 @@ Field& addChoiceField(FeatureForm::Spec& spec, const QString& key, const QString
     return field;
 }
 
-Field& addFlagField(FeatureForm::Spec& spec, const QString& key, const QString& label, bool on, const QString& section)
+Field& addFlagField(FeatureForm::Spec& spec, const QString& key, const QString& label, bool on,
+                    const QString& section)
 {
     Field& field = append(spec, key, label, Kind::Flag, section);
     field.flagDefault = on;
     return field;
 }
 
-Field& addIntegerField(FeatureForm::Spec& spec, const QString& key, const QString& label, int value, int minimum,
-                       int maximum, const QString& section)
+Field& addIntegerField(FeatureForm::Spec& spec, const QString& key, const QString& label, int value,
+                       int minimum, int maximum, const QString& section)
 {
     Field& field = append(spec, key, label, Kind::Integer, section);
     field.intDefault = value;
@@ -65,13 +68,14 @@ Field& addIntegerField(FeatureForm::Spec& spec, const QString& key, const QStrin
     return field;
 }
 
-Field& addHeightReferenceField(FeatureForm::Spec& spec, const QString& key, const QString& label, const QString& value)
+Field& addHeightReferenceField(FeatureForm::Spec& spec, const QString& key, const QString& label,
+                               const QString& value)
 {
-    Field& field = addChoiceField(spec, key, label,
-                                  {"stock_top", "stock_bottom", "model_top", "model_bottom", "selection", "work"},
-                                  {formText("Stock top"), formText("Stock bottom"), formText("Model top"),
-                                   formText("Model bottom"), formText("Selection"), formText("Work zero")},
-                                  value, formText("Heights"));
+    Field& field = addChoiceField(
+        spec, key, label, {"stock_top", "stock_bottom", "model_top", "model_bottom", "selection", "work"},
+        {formText("Stock top"), formText("Stock bottom"), formText("Model top"), formText("Model bottom"),
+         formText("Selection"), formText("Work zero")},
+        value, formText("Heights"));
     field.asCombo = true;
     return field;
 }
@@ -97,13 +101,14 @@ QString optionalText(const char* text)
     return text == nullptr ? QString() : formText(text);
 }
 
-Field& length(FeatureForm::Spec& spec, const char* key, const char* label, double value, const QString& section,
-              const char* tooltip = nullptr)
+Field& length(FeatureForm::Spec& spec, const char* key, const char* label, double value,
+              const QString& section, const char* tooltip = nullptr)
 {
     return addNumberField(spec, key, formText(label), Kind::Length, value, section, optionalText(tooltip));
 }
 
-Field& angle(FeatureForm::Spec& spec, const char* key, const char* label, double value, const QString& section)
+Field& angle(FeatureForm::Spec& spec, const char* key, const char* label, double value,
+             const QString& section)
 {
     return addNumberField(spec, key, formText(label), Kind::Angle, value, section);
 }
@@ -113,8 +118,8 @@ struct Choice {
     const char* label;
 };
 
-Field& choice(FeatureForm::Spec& spec, const char* key, const char* label, std::initializer_list<Choice> choices,
-              const char* value, const QString& section)
+Field& choice(FeatureForm::Spec& spec, const char* key, const char* label,
+              std::initializer_list<Choice> choices, const char* value, const QString& section)
 {
     QStringList values;
     QStringList labels;
@@ -166,18 +171,21 @@ void direction(FeatureForm::Spec& spec)
 
 void profileSide(FeatureForm::Spec& spec)
 {
-    choice(spec, "side", "Side", {{"outside", "Outside"}, {"inside", "Inside"}, {"on", "On"}}, "outside", passes());
+    choice(spec, "side", "Side", {{"outside", "Outside"}, {"inside", "Inside"}, {"on", "On"}}, "outside",
+           passes());
 }
 
 void holeSide(FeatureForm::Spec& spec)
 {
-    choice(spec, "side", "Side", {{"inside", "Inside a hole"}, {"outside", "Outside a boss"}}, "inside", passes());
+    choice(spec, "side", "Side", {{"inside", "Inside a hole"}, {"outside", "Outside a boss"}}, "inside",
+           passes());
 }
 
 void leads(FeatureForm::Spec& spec)
 {
     length(spec, "lead_radius", "Lead-in radius", 0.0, linking(), "Arcs onto and off the wall. 0: none");
-    length(spec, "lead_length", "Lead-in length", 0.0, linking(), "A straight lead onto and off the wall. 0: none");
+    length(spec, "lead_length", "Lead-in length", 0.0, linking(),
+           "A straight lead onto and off the wall. 0: none");
 }
 
 // Passes, kind by kind.
@@ -207,8 +215,8 @@ void pocketPasses(FeatureForm::Spec& spec, const std::vector<OperationChoice>& r
         values << operation.value;
         labels << (operation.label.isEmpty() ? operation.value : operation.label);
     }
-    Field& rest = addChoiceField(spec, "rest_from", formText("Rest machining after"), values, labels, QString(),
-                                 passes());
+    Field& rest = addChoiceField(spec, "rest_from", formText("Rest machining after"), values, labels,
+                                 QString(), passes());
     rest.tooltip = formText("Cut only what this operation's bigger tool couldn't reach: corners and gaps");
     rest.asCombo = true;
     direction(spec);
@@ -272,7 +280,8 @@ void vcarvePasses(FeatureForm::Spec& spec)
 void borePasses(FeatureForm::Spec& spec)
 {
     holeSide(spec);
-    length(spec, "stepover", "Stepover", 0.0, passes(), "Between rings. 0: the preset's, else 40% of the diameter");
+    length(spec, "stepover", "Stepover", 0.0, passes(),
+           "Between rings. 0: the preset's, else 40% of the diameter");
     length(spec, "pitch", "Down per turn", 0.0, passes(), "0: from the ramp angle");
     length(spec, "allowance", "Wall stock", 0.0, passes(), "Left on the wall");
     showWhen(addIntegerField(spec, "passes", formText("Rings"), 1, 1, 20, passes()), "side", {"outside"});
@@ -312,28 +321,32 @@ void drillingPasses(FeatureForm::Spec& spec)
     addFlagField(spec, "full_diameter", formText("Full diameter at the bottom"), false, passes());
     length(spec, "spot_diameter", "Spot diameter", 0.0, passes(),
            "Spot drills and countersinks: as deep as makes this diameter at the top. 0: the bottom");
-    showWhen(length(spec, "peck_decrease", "Peck decrease", 0.0, passes(), "Each peck this much shorter"), "cycle",
-             pecking);
+    showWhen(length(spec, "peck_decrease", "Peck decrease", 0.0, passes(), "Each peck this much shorter"),
+             "cycle", pecking);
     showWhen(length(spec, "min_peck", "Shortest peck", 0.0, passes(), "0: a quarter of the first"), "cycle",
              pecking);
     length(spec, "breakthrough_depth", "Break-through", 0.0, passes(),
            "The last this-much at the break-through feed. 0: none");
-    length(spec, "breakthrough_feed", "Break-through feed", 0.0, passes(), "Per minute. 0: half the drilling feed");
+    length(spec, "breakthrough_feed", "Break-through feed", 0.0, passes(),
+           "Per minute. 0: half the drilling feed");
 }
 
 // Linking, kind by kind.
 
 void pocketLinking(FeatureForm::Spec& spec)
 {
-    choice(spec, "entry", "Entry", {{"helix", "Helix"}, {"ramp", "Ramp"}, {"plunge", "Plunge"}}, "helix", linking());
+    choice(spec, "entry", "Entry", {{"helix", "Helix"}, {"ramp", "Ramp"}, {"plunge", "Plunge"}}, "helix",
+           linking());
     angle(spec, "ramp_angle", "Ramp angle", 2.0, linking());
-    length(spec, "helix_radius", "Helix radius", 0.0, linking(), "0: a quarter of the diameter, as room allows");
+    length(spec, "helix_radius", "Helix radius", 0.0, linking(),
+           "0: a quarter of the diameter, as room allows");
     addFlagField(spec, "stay_down", formText("Stay down between rings"), true, linking());
 }
 
 void contourLinking(FeatureForm::Spec& spec)
 {
-    choice(spec, "entry", "Entry", {{"ramp", "Ramp along the wall"}, {"plunge", "Plunge"}}, "ramp", linking());
+    choice(spec, "entry", "Entry", {{"ramp", "Ramp along the wall"}, {"plunge", "Plunge"}}, "ramp",
+           linking());
     angle(spec, "ramp_angle", "Ramp angle", 2.0, linking());
     leads(spec);
     choice(spec, "compensation", "Compensation",
@@ -351,13 +364,15 @@ void adaptiveLinking(FeatureForm::Spec& spec)
 {
     // The helix's descent is the same argument as the others' ramp angle.
     angle(spec, "ramp_angle", "Helix angle", 2.0, linking());
-    length(spec, "helix_radius", "Helix radius", 0.0, linking(), "0: 40% of the tool's radius, as room allows");
+    length(spec, "helix_radius", "Helix radius", 0.0, linking(),
+           "0: 40% of the tool's radius, as room allows");
 }
 
 }  // namespace
 }  // namespace operation_rows
 
-void appendPassFields(FeatureForm::Spec& spec, const std::string& kind, const std::vector<OperationChoice>& restFrom)
+void appendPassFields(FeatureForm::Spec& spec, const std::string& kind,
+                      const std::vector<OperationChoice>& restFrom)
 {
     using namespace operation_rows;
     if (kind == "pocket") {
@@ -365,9 +380,11 @@ void appendPassFields(FeatureForm::Spec& spec, const std::string& kind, const st
         return;
     }
     static const std::pair<std::string_view, void (*)(FeatureForm::Spec&)> kinds[] = {
-        {"facing", facingPasses},   {"adaptive", adaptivePasses}, {"contour", contourPasses},
-        {"chamfer", chamferPasses}, {"trace", tracePasses},       {"vcarve", vcarvePasses},
-        {"bore", borePasses},       {"thread_mill", threadMillPasses}, {"drilling", drillingPasses},
+        {"facing", facingPasses},     {"adaptive", adaptivePasses},
+        {"contour", contourPasses},   {"chamfer", chamferPasses},
+        {"trace", tracePasses},       {"vcarve", vcarvePasses},
+        {"bore", borePasses},         {"thread_mill", threadMillPasses},
+        {"drilling", drillingPasses},
     };
     for (const auto& [name, rows] : kinds) {
         if (name == kind) rows(spec);

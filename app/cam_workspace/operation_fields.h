@@ -26,8 +26,8 @@ FeatureForm::Field& addChoiceField(FeatureForm::Spec& spec, const QString& key, 
                                    const QString& section);
 FeatureForm::Field& addFlagField(FeatureForm::Spec& spec, const QString& key, const QString& label, bool on,
                                  const QString& section);
-FeatureForm::Field& addIntegerField(FeatureForm::Spec& spec, const QString& key, const QString& label, int value,
-                                    int minimum, int maximum, const QString& section);
+FeatureForm::Field& addIntegerField(FeatureForm::Spec& spec, const QString& key, const QString& label,
+                                    int value, int minimum, int maximum, const QString& section);
 /// A drop-down of the height references (stock top and bottom, model top and bottom, selection,
 /// work zero) in the "Heights" section.
 FeatureForm::Field& addHeightReferenceField(FeatureForm::Spec& spec, const QString& key, const QString& label,
@@ -41,7 +41,8 @@ struct OperationChoice {
 
 /// The kind's rows of the "Passes" section. `restFrom` lists the setup's other operations for the
 /// pocket's "Rest machining after" drop-down, after its "None" entry (which this adds).
-void appendPassFields(FeatureForm::Spec& spec, const std::string& kind, const std::vector<OperationChoice>& restFrom);
+void appendPassFields(FeatureForm::Spec& spec, const std::string& kind,
+                      const std::vector<OperationChoice>& restFrom);
 /// The kind's rows of the "Linking" section; facing, drilling, V-carving and thread milling have none.
 void appendLinkingFields(FeatureForm::Spec& spec, const std::string& kind);
 

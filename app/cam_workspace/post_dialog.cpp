@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QFile>
 #include <QVBoxLayout>
 
 #include "core/base/atomic_file.h"
@@ -46,11 +46,13 @@ PostDialog::PostDialog(QWidget* parent) : QDialog(parent)
     notice_->setObjectName(QStringLiteral("experimentalNotice"));
     notice_->setWordWrap(true);
     notice_->setTextFormat(Qt::RichText);
-    notice_->setText(tr("<b>Experimental.</b> KestravaCAD CAM is not fully tested. Check every program in a "
-                        "simulator and make a careful first run (single block, low feed override, cutting "
-                        "air) before trusting it."));
-    notice_->setStyleSheet(QStringLiteral("QLabel { background: #3a2f12; color: #f0d890; border: 1px solid "
-                                          "#6b5520; border-radius: 6px; padding: 8px 10px; }"));
+    notice_->setText(
+        tr("<b>Experimental.</b> KestravaCAD CAM is not fully tested. Check every program in a "
+           "simulator and make a careful first run (single block, low feed override, cutting "
+           "air) before trusting it."));
+    notice_->setStyleSheet(
+        QStringLiteral("QLabel { background: #3a2f12; color: #f0d890; border: 1px solid "
+                       "#6b5520; border-radius: 6px; padding: 8px 10px; }"));
     column->addWidget(notice_);
 
     // Paths and names in the summary are shown as written.
@@ -150,7 +152,8 @@ void PostDialog::save()
         }
         confirmedThisRun = true;
     }
-    QFileDialog dialog(this, tr("Save Program"), defaultPath_, tr("G-code (*.nc *.ngc *.tap *.gcode);;All files (*)"));
+    QFileDialog dialog(this, tr("Save Program"), defaultPath_,
+                       tr("G-code (*.nc *.ngc *.tap *.gcode);;All files (*)"));
     dialog.setObjectName(QStringLiteral("saveProgramDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -164,10 +167,10 @@ bool PostDialog::writeProgram(const QString& path)
     // Written beside the target and moved over it only once whole and flushed (a short write
     // included): a failure leaves an existing file as it was.
     const QByteArray bytes = program_.toUtf8();
-    const AtomicWriteStatus status = path.isEmpty()
-                                         ? AtomicWriteStatus::CannotWrite
-                                         : writeFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                                               std::string_view(bytes.constData(), bytes.size()));
+    const AtomicWriteStatus status =
+        path.isEmpty() ? AtomicWriteStatus::CannotWrite
+                       : writeFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                             std::string_view(bytes.constData(), bytes.size()));
     if (status != AtomicWriteStatus::Written) {
         summary_->setText(tr("Couldn't write %1.").arg(path));
         return false;

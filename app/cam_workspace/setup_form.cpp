@@ -33,10 +33,11 @@ namespace {
 using Field = FeatureForm::Field;
 using Kind = FeatureForm::FieldKind;
 
-constexpr const char* kStockLengths[] = {"stock_side", "stock_top", "stock_bottom", "stock_x", "stock_y", "stock_z"};
+constexpr const char* kStockLengths[] = {"stock_side", "stock_top", "stock_bottom",
+                                         "stock_x",    "stock_y",   "stock_z"};
 
-Field choiceField(const char* key, const char* label, const char* section, QStringList values, QStringList labels,
-                  const QString& choiceDefault, bool combo)
+Field choiceField(const char* key, const char* label, const char* section, QStringList values,
+                  QStringList labels, const QString& choiceDefault, bool combo)
 {
     Field field;
     field.key = key;
@@ -309,9 +310,10 @@ FeatureForm::Spec setupFormSpec(const QString& title, units::Length unit)
     const bool inches = unit == units::Length::Inches || unit == units::Length::Feet;
     const double margin = inches ? 1.27 : 1.0;
 
-    Field startRange = valueField("start_range", "Starting range", Kind::Integer, 0.0,
-                                  "The spindle range (belt) the machine is in when the program starts. 0: unknown, "
-                                  "the program stops to say which to use");
+    Field startRange =
+        valueField("start_range", "Starting range", Kind::Integer, 0.0,
+                   "The spindle range (belt) the machine is in when the program starts. 0: unknown, "
+                   "the program stops to say which to use");
     startRange.intMin = 0;
     startRange.intMax = 9;
     startRange.section = formText("Machine");
@@ -323,9 +325,10 @@ FeatureForm::Spec setupFormSpec(const QString& title, units::Length unit)
 
     ReferencePicker::Filter planeFilter;
     planeFilter.originPlanes = planeFilter.planes = planeFilter.faces = planeFilter.planarFacesOnly = true;
-    Field orientation = pickField("orientation", "Z from", planeFilter, false,
-                                  "A flat face or plane the spindle faces (e.g. the bottom, to machine the part "
-                                  "flipped). Empty: the model's Z");
+    Field orientation =
+        pickField("orientation", "Z from", planeFilter, false,
+                  "A flat face or plane the spindle faces (e.g. the bottom, to machine the part "
+                  "flipped). Empty: the model's Z");
     orientation.optional = true;
     orientation.section = formText("Work zero");
 
@@ -337,7 +340,8 @@ FeatureForm::Spec setupFormSpec(const QString& title, units::Length unit)
 
     ReferencePicker::Filter markerFilter;
     markerFilter.markers = true;
-    Field point = pickField("origin_point", "Point", markerFilter, false, "Click here, then one of the points on the box");
+    Field point = pickField("origin_point", "Point", markerFilter, false,
+                            "Click here, then one of the points on the box");
     point.section = formText("Work zero");
 
     FeatureForm::Spec spec;
@@ -350,7 +354,8 @@ FeatureForm::Spec setupFormSpec(const QString& title, units::Length unit)
         bodies,
         choiceField("stock", "Stock", "Stock", {"box", "cylinder", "fixed_box"},
                     {formText("Box"), formText("Round"), formText("Fixed size")}, "box", false),
-        stockLength("stock_side", "Sides", margin, {"box", "cylinder"}, "Stock beyond the model at the sides"),
+        stockLength("stock_side", "Sides", margin, {"box", "cylinder"},
+                    "Stock beyond the model at the sides"),
         stockLength("stock_top", "Top", margin, {"box", "cylinder", "fixed_box"}, "Stock above the model"),
         stockLength("stock_bottom", "Bottom", 0.0, {"box", "cylinder"}, "Stock below the model"),
         stockLength("stock_x", "Width (X)", 100.0, {"fixed_box"}, nullptr),
@@ -358,8 +363,8 @@ FeatureForm::Spec setupFormSpec(const QString& title, units::Length unit)
         stockLength("stock_z", "Height (Z)", 25.0, {"fixed_box"}, nullptr),
         orientation,
         flip,
-        choiceField("origin_box", "On", "Work zero", {"stock", "model"}, {formText("Stock"), formText("Model")},
-                    "stock", false),
+        choiceField("origin_box", "On", "Work zero", {"stock", "model"},
+                    {formText("Stock"), formText("Model")}, "stock", false),
         point,
         choiceField("work_offset", "Work offset", "Work zero", {"G54", "G55", "G56", "G57", "G58", "G59"}, {},
                     "G54", true),
@@ -438,13 +443,13 @@ void openSetupForm(FormCard& card, const CamFormWindow& window, const std::strin
         if (!setupFormRecord(form, *state).ok()) {
             return {};
         }
-        const std::optional<cam::SetupOutput>& setup =
-            evaluateRecord(*document, state->setupName, boxRecord(form, *state), *memo, shown->refreshCount());
+        const std::optional<cam::SetupOutput>& setup = evaluateRecord(
+            *document, state->setupName, boxRecord(form, *state), *memo, shown->refreshCount());
         return setup ? stockSolid(*setup) : TopoDS_Shape();
     };
     session.onChange = [document, state, picker, shown, memo](FeatureForm& form) {
-        const std::optional<cam::SetupOutput>& setup =
-            evaluateRecord(*document, state->setupName, boxRecord(form, *state), *memo, shown->refreshCount());
+        const std::optional<cam::SetupOutput>& setup = evaluateRecord(
+            *document, state->setupName, boxRecord(form, *state), *memo, shown->refreshCount());
         picker->setMarkers(workZeroMarkers(form, setup));
     };
     session.onClose = [picker] { picker->setMarkers({}); };

@@ -120,7 +120,8 @@ ToolLibraryDialog::ToolLibraryDialog(units::Length unit, QWidget* parent) : QDia
     bottom->addWidget(saveButton_);
     column->addLayout(bottom);
 
-    connect(libraryChoice_, &QComboBox::currentIndexChanged, this, [this](int index) { switchLibrary(index); });
+    connect(libraryChoice_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { switchLibrary(index); });
     connect(importButton, &QPushButton::clicked, this, [this] { importLibrary(); });
     connect(newButton, &QPushButton::clicked, this, [this] { newLibrary(); });
     connect(toolTable_, &QTableWidget::cellChanged, this, [this](int row, int col) { toolEdited(row, col); });
@@ -156,8 +157,9 @@ const cam::ToolLibrary* ToolLibraryDialog::currentLibrary() const
 
 QString ToolLibraryDialog::currentFile() const
 {
-    return currentLibrary() != nullptr ? QString::fromStdString(libraries_[static_cast<std::size_t>(current_)].first)
-                                       : QString();
+    return currentLibrary() != nullptr
+               ? QString::fromStdString(libraries_[static_cast<std::size_t>(current_)].first)
+               : QString();
 }
 
 void ToolLibraryDialog::showMessage(const QString& text, bool error)
@@ -194,7 +196,8 @@ void ToolLibraryDialog::reload()
     updating_ = false;
     saveButton_->setEnabled(false);
     if (libraries_.empty()) {
-        showMessage(tr("No tool libraries yet. Import a Fusion tool library export, or start a new library."), false);
+        showMessage(tr("No tool libraries yet. Import a Fusion tool library export, or start a new library."),
+                    false);
     } else {
         showMessage(QString(), false);
     }
@@ -286,7 +289,8 @@ bool ToolLibraryDialog::save()
     if (library == nullptr) {
         return false;
     }
-    const Result<void> saved = cam::saveToolLibrary(*library, libraries_[static_cast<std::size_t>(current_)].first);
+    const Result<void> saved =
+        cam::saveToolLibrary(*library, libraries_[static_cast<std::size_t>(current_)].first);
     if (!saved.ok()) {
         showMessage(QString::fromStdString(saved.error()), true);
         return false;
@@ -302,11 +306,13 @@ bool ToolLibraryDialog::writeNewLibrary(const cam::ToolLibrary& library)
 {
     // The name becomes a file name in the tools folder: one that would leave the folder, hide the
     // file or hold control characters is refused before anything is written.
-    if (const Result<void> usable = cam::checkLibraryFileName(library.name, "tool library name"); !usable.ok()) {
+    if (const Result<void> usable = cam::checkLibraryFileName(library.name, "tool library name");
+        !usable.ok()) {
         showMessage(QString::fromStdString(usable.error()), true);
         return false;
     }
-    const std::filesystem::path file = utf8ToPath(cam::toolLibraryFolder()) / utf8ToPath(library.name + ".json");
+    const std::filesystem::path file =
+        utf8ToPath(cam::toolLibraryFolder()) / utf8ToPath(library.name + ".json");
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
         QMessageBox box(QMessageBox::Question, tr("Tool Library"),
@@ -335,7 +341,8 @@ void ToolLibraryDialog::newLibrary()
     }
     bool ok = false;
     const QString name =
-        QInputDialog::getText(this, tr("New Tool Library"), tr("Name"), QLineEdit::Normal, QString(), &ok).trimmed();
+        QInputDialog::getText(this, tr("New Tool Library"), tr("Name"), QLineEdit::Normal, QString(), &ok)
+            .trimmed();
     if (!ok || name.isEmpty()) {
         return;
     }
@@ -351,8 +358,8 @@ void ToolLibraryDialog::importLibrary()
     if (!settleEdits()) {
         return;
     }
-    QFileDialog dialog(this, tr("Import Tool Library"), lastFolder(QStringLiteral("toolLibraries"), QString()),
-                       tr("Tool libraries (*.json)"));
+    QFileDialog dialog(this, tr("Import Tool Library"),
+                       lastFolder(QStringLiteral("toolLibraries"), QString()), tr("Tool libraries (*.json)"));
     dialog.setObjectName(QStringLiteral("importToolLibraryDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

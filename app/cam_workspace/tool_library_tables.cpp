@@ -152,11 +152,11 @@ void ToolLibraryDialog::fillPresets()
     updating_ = true;
     const QString suffix = QString::fromLatin1(units::unitSuffix(unit_).data());
     const bool imperial = isImperial(unit_);
-    setHeaders(presetTable_, {tr("Name"), tr("Material"), tr("RPM"),
-                              imperial ? tr("Surface (ft/min)") : tr("Surface (m/min)"),
-                              tr("Chip load (%1)").arg(suffix), tr("Feed (%1/min)").arg(suffix),
-                              tr("Plunge (%1/min)").arg(suffix), tr("Stepover (%1)").arg(suffix),
-                              tr("Stepdown (%1)").arg(suffix), tr("Coolant")});
+    setHeaders(
+        presetTable_,
+        {tr("Name"), tr("Material"), tr("RPM"), imperial ? tr("Surface (ft/min)") : tr("Surface (m/min)"),
+         tr("Chip load (%1)").arg(suffix), tr("Feed (%1/min)").arg(suffix), tr("Plunge (%1/min)").arg(suffix),
+         tr("Stepover (%1)").arg(suffix), tr("Stepdown (%1)").arg(suffix), tr("Coolant")});
     presetTable_->setRowCount(0);
     QStringList coolants;
     for (const cam::Coolant coolant : kCoolants) {
@@ -170,8 +170,8 @@ void ToolLibraryDialog::fillPresets()
             presetTable_->setItem(row, 0, cell(QString::fromStdString(preset.name)));
             presetTable_->setItem(row, 1, cell(QString::fromStdString(preset.material)));
             presetTable_->setItem(row, 2, cell(trimmedNumber(preset.rpm, 0)));
-            presetTable_->setItem(row, 3,
-                                  cell(trimmedNumber(preset.surfaceSpeed * (imperial ? kFeetPerMetre : 1.0), 1)));
+            presetTable_->setItem(
+                row, 3, cell(trimmedNumber(preset.surfaceSpeed * (imperial ? kFeetPerMetre : 1.0), 1)));
             presetTable_->setItem(row, 4, cell(trimmedNumber(preset.chipLoad / size, 5)));
             presetTable_->setItem(row, 5, cell(trimmedNumber(preset.feed / size, 2)));
             presetTable_->setItem(row, 6, cell(trimmedNumber(preset.plungeFeed / size, 2)));
@@ -179,15 +179,18 @@ void ToolLibraryDialog::fillPresets()
             presetTable_->setItem(row, 8, cell(trimmedNumber(preset.stepdown / size, 4)));
             presetTable_->setItem(row, 9, cell(QString(), false));
             const auto position = std::find(kCoolants.begin(), kCoolants.end(), preset.coolant);
-            QComboBox* coolant = choiceIn(presetTable_, coolants,
-                                          position == kCoolants.end() ? 0 : static_cast<int>(position - kCoolants.begin()));
+            QComboBox* coolant =
+                choiceIn(presetTable_, coolants,
+                         position == kCoolants.end() ? 0 : static_cast<int>(position - kCoolants.begin()));
             connect(coolant, &QComboBox::currentIndexChanged, this, [this, row](int index) {
                 cam::Tool* selected = selectedTool();
-                if (updating_ || selected == nullptr || index < 0 || index >= static_cast<int>(kCoolants.size()) ||
+                if (updating_ || selected == nullptr || index < 0 ||
+                    index >= static_cast<int>(kCoolants.size()) ||
                     row >= static_cast<int>(selected->presets.size())) {
                     return;
                 }
-                selected->presets[static_cast<std::size_t>(row)].coolant = kCoolants[static_cast<std::size_t>(index)];
+                selected->presets[static_cast<std::size_t>(row)].coolant =
+                    kCoolants[static_cast<std::size_t>(index)];
                 markUnsaved();
             });
             presetTable_->setCellWidget(row, 9, coolant);
@@ -207,8 +210,9 @@ void ToolLibraryDialog::toolEdited(int row, int column)
         return;
     }
     cam::Tool& tool = tools[static_cast<std::size_t>(row)];
-    const QString text = toolTable_->item(row, column) != nullptr ? toolTable_->item(row, column)->text().trimmed()
-                                                                  : QString();
+    const QString text = toolTable_->item(row, column) != nullptr
+                             ? toolTable_->item(row, column)->text().trimmed()
+                             : QString();
     bool accepted = true;
     if (column == 0 || column == 5) {
         const std::optional<int> whole = readCellWholeNumber(text);
@@ -220,14 +224,16 @@ void ToolLibraryDialog::toolEdited(int row, int column)
         const std::optional<double> typed = readCellNumber(text);
         const std::optional<double> length = typed ? lengthFrom(*typed, unit_) : std::nullopt;
         accepted = length.has_value() && (column == 3 ? *length > 0.0 : *length >= 0.0);
-        if (accepted) (column == 3 ? tool.diameter : column == 4 ? tool.cornerRadius : tool.fluteLength) = *length;
+        if (accepted)
+            (column == 3 ? tool.diameter : column == 4 ? tool.cornerRadius : tool.fluteLength) = *length;
     } else {
         return;
     }
     if (!accepted) {
         showMessage(tr("'%1' isn't a valid value there.").arg(text), true);
         // The table is filled again once its editor has closed: not from inside the editor's commit.
-        QMetaObject::invokeMethod(this, [this, row] { refillSelecting(row); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, row] { refillSelecting(row); }, Qt::QueuedConnection);
         return;
     }
     showMessage(QString(), false);
@@ -248,20 +254,25 @@ void ToolLibraryDialog::presetEdited(int row, int column)
         (column == 0 ? preset.name : preset.material) = text.toStdString();
     } else if (column >= 2 && column <= 8) {
         // An empty number cell means 0; a value is refused only when it does not read or is negative.
-        const std::optional<double> typed = text.isEmpty() ? std::optional<double>(0.0) : readCellNumber(text);
+        const std::optional<double> typed =
+            text.isEmpty() ? std::optional<double>(0.0) : readCellNumber(text);
         std::optional<double> value;
         if (typed && *typed >= 0.0) {
-            if (column == 2) value = *typed;
-            else if (column == 3) value = isImperial(unit_) ? *typed / kFeetPerMetre : *typed;
-            else value = lengthFrom(*typed, unit_);
+            if (column == 2)
+                value = *typed;
+            else if (column == 3)
+                value = isImperial(unit_) ? *typed / kFeetPerMetre : *typed;
+            else
+                value = lengthFrom(*typed, unit_);
         }
         if (!value) {
             showMessage(tr("'%1' isn't a valid value there.").arg(text), true);
-            QMetaObject::invokeMethod(this, [this] { fillPresets(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { fillPresets(); }, Qt::QueuedConnection);
             return;
         }
-        double* fields[] = {&preset.rpm,  &preset.surfaceSpeed, &preset.chipLoad, &preset.feed,
-                            &preset.plungeFeed, &preset.stepover, &preset.stepdown};
+        double* fields[] = {&preset.rpm,        &preset.surfaceSpeed, &preset.chipLoad, &preset.feed,
+                            &preset.plungeFeed, &preset.stepover,     &preset.stepdown};
         *fields[column - 2] = *value;
     } else {
         return;

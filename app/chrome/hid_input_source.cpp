@@ -43,7 +43,8 @@ bool isMultiAxisDevice(int descriptor)
     if (::ioctl(descriptor, HIDIOCGRDESC, &report) < 0) {
         return false;
     }
-    return HidInputSource::declaresMultiAxis(report.value, std::min<std::size_t>(report.size, sizeof report.value));
+    return HidInputSource::declaresMultiAxis(report.value,
+                                             std::min<std::size_t>(report.size, sizeof report.value));
 }
 
 }  // namespace
@@ -181,8 +182,9 @@ void HidInputSource::readReports(int descriptor)
 
 void HidInputSource::close(int descriptor)
 {
-    const auto found = std::find_if(devices_.begin(), devices_.end(),
-                                    [descriptor](const Device& device) { return device.descriptor == descriptor; });
+    const auto found = std::find_if(devices_.begin(), devices_.end(), [descriptor](const Device& device) {
+        return device.descriptor == descriptor;
+    });
     if (found == devices_.end()) {
         return;
     }

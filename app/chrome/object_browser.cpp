@@ -67,8 +67,8 @@ bool flatPatternOpen(const Document& document, const GeometryObject& body)
 {
     bool open = false;
     for (const std::string& name : body.features()) {
-        const auto* fold = dynamic_cast<const ParamFeature*>(
-            document.findMatching(name, [](const DocumentObject& o) { return dynamic_cast<const ParamFeature*>(&o) != nullptr; }));
+        const auto* fold = dynamic_cast<const ParamFeature*>(document.findMatching(
+            name, [](const DocumentObject& o) { return dynamic_cast<const ParamFeature*>(&o) != nullptr; }));
         if (fold == nullptr || fold->kind() != "Fold") {
             continue;
         }
@@ -110,11 +110,10 @@ ObjectBrowser::ObjectBrowser(Document& document, QWidget* parent) : QTreeWidget(
     root_->setText(0, tr("Untitled"));
     root_->setIcon(0, flatIcon(QStringLiteral("document")));
     root_->setFlags(Qt::ItemIsEnabled);
-    const char* const names[FolderCount] = {QT_TR_NOOP("Components"), QT_TR_NOOP("Instances"),
-                                            QT_TR_NOOP("Connections"), QT_TR_NOOP("Planes"),
-                                            QT_TR_NOOP("Analysis"),   QT_TR_NOOP("Scans"),
-                                            QT_TR_NOOP("Canvases"),   QT_TR_NOOP("Sketches"),
-                                            QT_TR_NOOP("Bodies"),     QT_TR_NOOP("Setups")};
+    const char* const names[FolderCount] = {
+        QT_TR_NOOP("Components"), QT_TR_NOOP("Instances"), QT_TR_NOOP("Connections"), QT_TR_NOOP("Planes"),
+        QT_TR_NOOP("Analysis"),   QT_TR_NOOP("Scans"),     QT_TR_NOOP("Canvases"),    QT_TR_NOOP("Sketches"),
+        QT_TR_NOOP("Bodies"),     QT_TR_NOOP("Setups")};
     for (int folder = 0; folder < FolderCount; ++folder) {
         folders_[folder] = makeFolder(static_cast<Folder>(folder), tr(names[folder]));
     }
@@ -265,7 +264,8 @@ QString rowIcon(const DocumentObject& object, const QTreeWidgetItem* parent,
     if (type == "Extract") return QStringLiteral("fit");
     if (parent == folders[ObjectBrowser::Analysis]) return QStringLiteral("section");
     if (parent == folders[ObjectBrowser::Canvases]) return QStringLiteral("canvas");
-    if (const FeatureSpec* spec = findFeatureSpec(object.typeName()); spec != nullptr && !spec->icon.empty()) {
+    if (const FeatureSpec* spec = findFeatureSpec(object.typeName());
+        spec != nullptr && !spec->icon.empty()) {
         if (const QString named = qs(spec->icon); !flatIcon(named).isNull()) {
             return named;
         }
@@ -325,7 +325,8 @@ void ObjectBrowser::objectAdded(const DocumentObject& object)
     } else if (object.typeName() == "Component") {
         for (const auto& member : objects) {
             if (member->component() == object.name() && member.get() != &object) {
-                if (QTreeWidgetItem* child = rowOf(member->id()); child != nullptr && child->parent() != row) {
+                if (QTreeWidgetItem* child = rowOf(member->id());
+                    child != nullptr && child->parent() != row) {
                     reparent(child, row);
                 }
             }
@@ -492,13 +493,12 @@ void ObjectBrowser::writeTexts(QTreeWidgetItem* row, const DocumentObject& objec
     } else if (const auto* setup = dynamic_cast<const CamSetup*>(&object)) {
         tip = setup->error.empty() ? tr("Setup \u00b7 %1").arg(qs(object.name())) : qs(setup->error);
     } else if (const auto* operation = dynamic_cast<const CamOperation*>(&object)) {
-        tip = !operation->error.empty()
-                  ? qs(operation->error)
-                  : QStringLiteral("%1 \u00b7 T%2 %3 \u00b7 %4 rpm")
-                        .arg(qs(operation->strategyName()))
-                        .arg(operation->output.tool.number)
-                        .arg(qs(operation->output.tool.description))
-                        .arg(std::llround(operation->output.rpm));
+        tip = !operation->error.empty() ? qs(operation->error)
+                                        : QStringLiteral("%1 \u00b7 T%2 %3 \u00b7 %4 rpm")
+                                              .arg(qs(operation->strategyName()))
+                                              .arg(operation->output.tool.number)
+                                              .arg(qs(operation->output.tool.description))
+                                              .arg(std::llround(operation->output.rpm));
     } else if (const auto* feature = dynamic_cast<const FeatureObject*>(&object);
                feature != nullptr && !feature->error().empty()) {
         tip = qs(feature->error());
@@ -594,7 +594,8 @@ void ObjectBrowser::refreshHiddenRows()
 {
     std::unordered_set<std::string> consumed = consumedTools(document_, removing_);
     const auto apply = [this, &consumed](const std::string& name) {
-        if (const DocumentObject* object = document_.objectNamed(name); object != nullptr && isBody(*object)) {
+        if (const DocumentObject* object = document_.objectNamed(name);
+            object != nullptr && isBody(*object)) {
             if (QTreeWidgetItem* row = rowOf(object->id())) {
                 applyConsumed(row, consumed.count(name) > 0);
             }
@@ -638,8 +639,8 @@ void ObjectBrowser::refreshFolders()
 
 void ObjectBrowser::updateFolderEyes()
 {
-    for (QTreeWidgetItem* folder : {folders_[Planes], folders_[Analysis], folders_[Canvases], folders_[Sketches],
-                                    folders_[Bodies]}) {
+    for (QTreeWidgetItem* folder :
+         {folders_[Planes], folders_[Analysis], folders_[Canvases], folders_[Sketches], folders_[Bodies]}) {
         bool any = false;
         for (int i = 0; i < folder->childCount() && !any; ++i) {
             any = folder->child(i)->data(0, VisibleRole).toBool();

@@ -96,16 +96,22 @@ QMenu* ObjectBrowser::menuFor(const QPoint& position)
     if (body) {
         add(tr("Properties..."), "objectProperties", [this, id] { emit propertiesRequested(id); });
         menu->addSeparator();
-        add(tr("Export Flat as DXF..."), nullptr, [this, id] { emit exportFlatRequested(id, QStringLiteral("dxf")); });
-        add(tr("Export Flat as SVG..."), nullptr, [this, id] { emit exportFlatRequested(id, QStringLiteral("svg")); });
-        add(tr("Export as STEP..."), nullptr, [this, id] { emit exportModelRequested(id, QStringLiteral("step")); });
-        add(tr("Export as STL..."), nullptr, [this, id] { emit exportModelRequested(id, QStringLiteral("stl")); });
+        add(tr("Export Flat as DXF..."), nullptr,
+            [this, id] { emit exportFlatRequested(id, QStringLiteral("dxf")); });
+        add(tr("Export Flat as SVG..."), nullptr,
+            [this, id] { emit exportFlatRequested(id, QStringLiteral("svg")); });
+        add(tr("Export as STEP..."), nullptr,
+            [this, id] { emit exportModelRequested(id, QStringLiteral("step")); });
+        add(tr("Export as STL..."), nullptr,
+            [this, id] { emit exportModelRequested(id, QStringLiteral("stl")); });
     }
     if (sketch) {
         add(tr("Save as Footprint..."), nullptr, [this, id] { emit saveFootprintRequested(id); });
         menu->addSeparator();
-        add(tr("Export as DXF..."), nullptr, [this, id] { emit exportSketchRequested(id, QStringLiteral("dxf")); });
-        add(tr("Export as SVG..."), nullptr, [this, id] { emit exportSketchRequested(id, QStringLiteral("svg")); });
+        add(tr("Export as DXF..."), nullptr,
+            [this, id] { emit exportSketchRequested(id, QStringLiteral("dxf")); });
+        add(tr("Export as SVG..."), nullptr,
+            [this, id] { emit exportSketchRequested(id, QStringLiteral("svg")); });
     }
     return menu;
 }

@@ -31,14 +31,18 @@ Preferences Preferences::load()
 {
     const QSettings settings;
     Preferences preferences;
-    const std::string unit = settings.value(QStringLiteral("prefs/unit"), QStringLiteral("mm")).toString().toStdString();
+    const std::string unit =
+        settings.value(QStringLiteral("prefs/unit"), QStringLiteral("mm")).toString().toStdString();
     preferences.unit = units::parseUnit(unit).value_or(units::Length::Millimeters);
-    preferences.material = settings.value(QStringLiteral("prefs/material"), QString()).toString().toStdString();
+    preferences.material =
+        settings.value(QStringLiteral("prefs/material"), QString()).toString().toStdString();
     if (findMaterial(preferences.material) == nullptr) {
         preferences.material.clear();
     }
     preferences.holeStandard =
-        settings.value(QStringLiteral("prefs/holeStandard"), QStringLiteral("document")).toString().toStdString();
+        settings.value(QStringLiteral("prefs/holeStandard"), QStringLiteral("document"))
+            .toString()
+            .toStdString();
     preferences.sheetThickness = readNumber(settings, "prefs/sheetThickness", 1.5);
     if (preferences.sheetThickness <= 0.0) {
         preferences.sheetThickness = 1.5;

@@ -74,8 +74,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     material_ = new QComboBox();
     material_->setObjectName(QStringLiteral("prefMaterial"));
     material_->setMaxVisibleItems(kMaterialRows);
-    material_->setToolTip(
-        tr("What bodies are made of until you give them a material: their mass, look and sheet metal K-factor"));
+    material_->setToolTip(tr(
+        "What bodies are made of until you give them a material: their mass, look and sheet metal K-factor"));
     material_->addItem(tr("None"), QString());
     std::string group;
     for (const Material& material : materialCatalogue()) {
@@ -103,7 +103,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     bendRadius_ = new LengthEdit();
     bendRadius_->setObjectName(QStringLiteral("prefSheetBendRadius"));
     bendRadius_->setToolTip(tr("Inside bend radius; 0 for the thickness"));
-    for (auto [field, value] : {std::pair{thickness_, loaded.sheetThickness}, {bendRadius_, loaded.sheetBendRadius}}) {
+    for (auto [field, value] :
+         {std::pair{thickness_, loaded.sheetThickness}, {bendRadius_, loaded.sheetBendRadius}}) {
         field->setKind(LengthEdit::Length);
         field->setUnit(loaded.unit);
         showLength(field, value);
@@ -125,8 +126,9 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent)
     invertPan_ = addFlag(mouse, tr("Reverse panning"), loaded.spaceInvertPan);
     invertZoom_ = addFlag(mouse, tr("Reverse zooming"), loaded.spaceInvertZoom);
     invertTurn_ = addFlag(mouse, tr("Reverse turning"), loaded.spaceInvertTurn);
-    levelHorizon_ = addFlag(mouse, tr("Keep the horizon level"), loaded.spaceLevelHorizon,
-                            tr("Twisting the cap turns the model about its vertical axis rather than the screen's"));
+    levelHorizon_ =
+        addFlag(mouse, tr("Keep the horizon level"), loaded.spaceLevelHorizon,
+                tr("Twisting the cap turns the model about its vertical axis rather than the screen's"));
     dominant_ = addFlag(mouse, tr("One motion at a time"), loaded.spaceDominant,
                         tr("Only the strongest push or turn counts, so panning doesn't also tilt the model"));
 

@@ -175,8 +175,8 @@ SpaceMouseTargets SpaceMouse::mapAxes(const SpaceMouseAxes& translation, const S
     const double pan = settings.invertPan ? -settings.speed : settings.speed;
     const double zoom = settings.invertZoom ? -settings.speed : settings.speed;
     const double turn = settings.invertTurn ? -settings.speed : settings.speed;
-    SpaceMouseTargets values{responseCurve(t[0]) * pan,  -responseCurve(t[1]) * pan,
-                             responseCurve(t[2]) * zoom, responseCurve(r[0]) * turn,
+    SpaceMouseTargets values{responseCurve(t[0]) * pan,   -responseCurve(t[1]) * pan,
+                             responseCurve(t[2]) * zoom,  responseCurve(r[0]) * turn,
                              -responseCurve(r[2]) * turn, -responseCurve(r[1]) * turn};
     if (settings.dominant) {
         std::size_t strongest = 0;

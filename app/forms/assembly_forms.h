@@ -32,7 +32,8 @@ enum class ComponentPlacing {
 
 /// Every body of the component that has a shape, in the component's order, moved by `placement`
 /// (mm), as one compound; an empty compound when it has none.
-TopoDS_Shape componentShape(const Document& document, const ComponentObject& component, const gp_Trsf& placement,
+TopoDS_Shape componentShape(const Document& document, const ComponentObject& component,
+                            const gp_Trsf& placement,
                             ComponentPlacing placing = ComponentPlacing::ByLocation);
 
 /// The instance a clicked reference lies on: the text before its first "/" when an instance has

@@ -54,7 +54,8 @@ std::unique_ptr<QDialog> makeBodyPropertiesDialog(const Document& document, cons
 
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setObjectName("bodyProperties");
-    dialog->setWindowTitle(formText("Properties: %1").arg(text(body->label().empty() ? body->name() : body->label())));
+    dialog->setWindowTitle(
+        formText("Properties: %1").arg(text(body->label().empty() ? body->name() : body->label())));
     auto* column = new QVBoxLayout(dialog.get());
     auto* rows = new QFormLayout();
     const auto addRow = [&](const char* caption, const char* objectName, const QString& value) {
@@ -74,22 +75,25 @@ std::unique_ptr<QDialog> makeBodyPropertiesDialog(const Document& document, cons
     }
     addRow("Material", "propertyMaterial", materialText);
     if (material != nullptr) {
-        addRow("Density", "propertyDensity", formText("%1 kg/m³").arg(text(units::formatFixed(material->density, 0))));
+        addRow("Density", "propertyDensity",
+               formText("%1 kg/m³").arg(text(units::formatFixed(material->density, 0))));
     }
     addRow("Volume", "propertyVolume", text(units::formatVolume(mass.volume, unit)));
     addRow("Surface area", "propertyArea", text(units::formatArea(mass.area, unit)));
     if (material != nullptr) {
         addRow("Mass", "propertyMass",
                formText("%1 kg  (%2 lb)")
-                   .arg(text(units::formatFixed(mass.mass, 4)), text(units::formatFixed(mass.mass / kKilogramsPerPound, 4))));
+                   .arg(text(units::formatFixed(mass.mass, 4)),
+                        text(units::formatFixed(mass.mass / kKilogramsPerPound, 4))));
     }
     const gp_Pnt& center = mass.centerOfMass;
     addRow("Center of mass", "propertyCenter",
            QStringLiteral("%1, %2, %3").arg(length(center.X()), length(center.Y()), length(center.Z())));
     if (!box.empty) {
-        addRow("Size", "propertySize",
-               QStringLiteral("%1 \u00D7 %2 \u00D7 %3")
-                   .arg(length(box.xmax - box.xmin), length(box.ymax - box.ymin), length(box.zmax - box.zmin)));
+        addRow(
+            "Size", "propertySize",
+            QStringLiteral("%1 \u00D7 %2 \u00D7 %3")
+                .arg(length(box.xmax - box.xmin), length(box.ymax - box.ymin), length(box.zmax - box.zmin)));
     }
     if (const std::optional<Appearance> look = document.appearanceOf(*body)) {
         addRow("Appearance", "propertyAppearance", text(look->label));

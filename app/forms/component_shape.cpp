@@ -12,8 +12,8 @@
 
 namespace cad::ui {
 
-TopoDS_Shape componentShape(const Document& document, const ComponentObject& component, const gp_Trsf& placement,
-                            ComponentPlacing placing)
+TopoDS_Shape componentShape(const Document& document, const ComponentObject& component,
+                            const gp_Trsf& placement, ComponentPlacing placing)
 {
     BRep_Builder builder;
     TopoDS_Compound compound;

@@ -93,8 +93,9 @@ void loadStoredConnection(FeatureForm& form, const ConnectionObject& connection)
         return stored.is_object() && stored.contains(key) ? &stored[key] : nullptr;
     };
     const Json* type = member("type");
-    form.setChoice("type", type != nullptr && type->is_string() ? QString::fromStdString(type->get<std::string>())
-                                                                 : QStringLiteral("fixed"));
+    form.setChoice("type", type != nullptr && type->is_string()
+                               ? QString::fromStdString(type->get<std::string>())
+                               : QStringLiteral("fixed"));
     const auto pickOf = [](const std::string& reference) {
         return reference.empty() ? std::vector<std::string>{} : std::vector<std::string>{reference};
     };
@@ -144,13 +145,15 @@ void openConnectionForm(FormCard& card, const std::string& name)
     const FormCard* shown = &card;
     auto memo = std::make_shared<RefreshMemo<Trial>>();
     const auto trial = [document, shown, memo](const Json& definition) -> const Trial& {
-        return memo->get(shown->refreshCount(), definition, [&] { return tryConnection(*document, definition); });
+        return memo->get(shown->refreshCount(), definition,
+                         [&] { return tryConnection(*document, definition); });
     };
 
     FormSession session;
     session.command = [trial, name](const FeatureForm& form) -> Result<CommandRecord> {
         const Json definition = connectionParams(form);
-        if (definition["first"].get<std::string>().empty() || definition["second"].get<std::string>().empty()) {
+        if (definition["first"].get<std::string>().empty() ||
+            definition["second"].get<std::string>().empty()) {
             return Error{"Click a face, edge or point on each part."};
         }
         if (const Trial& tried = trial(definition); !tried.error.empty()) {
@@ -177,8 +180,10 @@ void openConnectionForm(FormCard& card, const std::string& name)
             return {};
         }
         const auto* moved = document->findAs<InstanceObject>(tried.secondInstance);
-        const auto* component = moved != nullptr ? document->findAs<ComponentObject>(moved->componentId) : nullptr;
-        return component != nullptr ? componentShape(*document, *component, *tried.placement) : TopoDS_Shape();
+        const auto* component =
+            moved != nullptr ? document->findAs<ComponentObject>(moved->componentId) : nullptr;
+        return component != nullptr ? componentShape(*document, *component, *tried.placement)
+                                    : TopoDS_Shape();
     };
 
     QString title = formText("Connect");

@@ -11,14 +11,14 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
+#include <Geom_Line.hxx>
+#include <Precision.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
-#include <Geom_Line.hxx>
-#include <Precision.hxx>
-#include <gp_Vec.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Vec.hxx>
 
 #include "app/forms/window_forms.h"
 
@@ -76,14 +76,15 @@ QString drawingFileFilter(const QString& format)
 QString proposedDrawingFile(const QString& baseName, const QString& format, const QString& projectPath)
 {
     const QString fallback = projectPath.isEmpty() ? QString() : QFileInfo(projectPath).absolutePath();
-    return QDir(lastFolder(QStringLiteral("exports"), fallback)).filePath(baseName + QLatin1Char('.') + format);
+    return QDir(lastFolder(QStringLiteral("exports"), fallback))
+        .filePath(baseName + QLatin1Char('.') + format);
 }
 
-QString chooseDrawingFile(QWidget* parent, const QString& title, const QString& baseName, const QString& format,
-                          const QString& projectPath)
+QString chooseDrawingFile(QWidget* parent, const QString& title, const QString& baseName,
+                          const QString& format, const QString& projectPath)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, title, proposedDrawingFile(baseName, format, projectPath),
-                                                      drawingFileFilter(format));
+    const QString path = QFileDialog::getSaveFileName(
+        parent, title, proposedDrawingFile(baseName, format, projectPath), drawingFileFilter(format));
     rememberFolder(QStringLiteral("exports"), path);
     return path;
 }
@@ -99,7 +100,8 @@ TopoDS_Shape drawingPreviewShape(const std::vector<DrawingCurve>& curves,
             continue;
         }
         if (curve.kind == DrawingCurveKind::Circle || curve.kind == DrawingCurveKind::Arc) {
-            const gp_Circ circle(gp_Ax2(mapping(curve.points.front()), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), curve.radius);
+            const gp_Circ circle(gp_Ax2(mapping(curve.points.front()), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)),
+                                 curve.radius);
             if (curve.kind == DrawingCurveKind::Circle) {
                 builder.Add(compound, BRepBuilderAPI_MakeEdge(circle).Edge());
                 continue;

@@ -34,8 +34,8 @@ QString proposedDrawingFile(const QString& baseName, const QString& format, cons
 
 /// The save dialog of a 2D drawing over `parent`: the path chosen (its folder remembered as
 /// "exports"), or an empty text when cancelled.
-QString chooseDrawingFile(QWidget* parent, const QString& title, const QString& baseName, const QString& format,
-                          const QString& projectPath);
+QString chooseDrawingFile(QWidget* parent, const QString& title, const QString& baseName,
+                          const QString& format, const QString& projectPath);
 
 /// The drawing's curves (mm) as one compound of edges, each 2D point carried into the model by
 /// `mapping`, which must be set. Circles and arcs lie in planes normal to +Z with their radius as

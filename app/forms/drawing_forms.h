@@ -47,9 +47,9 @@ FeatureForm::Field drawingFormatField(const QString& settingKey);
 /// the form's "format"), then the curves written in `unit` with construction off and 0.01 mm chords;
 /// the writer's failure shown in the form. True when written, after the toast `toast` makes of the
 /// file's name.
-bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window, const std::vector<DrawingCurve>& curves,
-                     units::Length unit, const QString& title, const QString& baseName,
-                     const std::function<QString(const QString& fileName)>& toast);
+bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window,
+                     const std::vector<DrawingCurve>& curves, units::Length unit, const QString& title,
+                     const QString& baseName, const std::function<QString(const QString& fileName)>& toast);
 
 /// The flat pattern the form describes: the picked part laid flat about the picked face (none: its
 /// own choice) with the form's K-factor, its thickness when above 1e-9 mm and the part's bend table.

@@ -273,7 +273,8 @@ void FeatureForm::setUnit(units::Length unit)
 
 FeatureForm::Row* FeatureForm::row(const QString& key)
 {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.field.key == key; });
+    const auto found =
+        std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.field.key == key; });
     return found == rows_.end() ? nullptr : &*found;
 }
 
@@ -309,8 +310,9 @@ QString FeatureForm::expression(const QString& key) const
 int FeatureForm::integer(const QString& key) const
 {
     const Row* r = row(key);
-    return r != nullptr && r->field.kind == FieldKind::Integer ? static_cast<const QSpinBox*>(r->editor)->value()
-                                                               : 0;
+    return r != nullptr && r->field.kind == FieldKind::Integer
+               ? static_cast<const QSpinBox*>(r->editor)->value()
+               : 0;
 }
 
 QString FeatureForm::choice(const QString& key) const
@@ -328,7 +330,8 @@ QString FeatureForm::choice(const QString& key) const
 bool FeatureForm::flag(const QString& key) const
 {
     const Row* r = row(key);
-    return r != nullptr && r->field.kind == FieldKind::Flag && static_cast<const QToolButton*>(r->editor)->isChecked();
+    return r != nullptr && r->field.kind == FieldKind::Flag &&
+           static_cast<const QToolButton*>(r->editor)->isChecked();
 }
 
 QString FeatureForm::text(const QString& key) const
@@ -415,7 +418,8 @@ void FeatureForm::setChoice(const QString& key, const QString& value)
 void FeatureForm::setChoices(const QString& key, const QStringList& values, const QStringList& labels)
 {
     Row* r = row(key);
-    auto* combo = r != nullptr && r->field.kind == FieldKind::Choice ? qobject_cast<QComboBox*>(r->editor) : nullptr;
+    auto* combo =
+        r != nullptr && r->field.kind == FieldKind::Choice ? qobject_cast<QComboBox*>(r->editor) : nullptr;
     if (combo == nullptr) {
         return;
     }
@@ -455,7 +459,8 @@ void FeatureForm::setAcceptEnabled(bool enabled)
 
 void FeatureForm::fitHeight(int available)
 {
-    const int limit = std::max(available + scroll_->sizeHint().height() - sizeHint().height(), kMinimumFieldsHeight);
+    const int limit =
+        std::max(available + scroll_->sizeHint().height() - sizeHint().height(), kMinimumFieldsHeight);
     if (limit == maxFieldsHeight_) {
         return;
     }

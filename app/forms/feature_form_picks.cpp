@@ -42,7 +42,8 @@ bool FeatureForm::isShown(const QString& key) const
 bool FeatureForm::picksComplete() const
 {
     return std::all_of(rows_.begin(), rows_.end(), [this](const Row& r) {
-        return r.field.kind != FieldKind::Pick || r.field.optional || !r.picks.empty() || !isShown(r.field.key);
+        return r.field.kind != FieldKind::Pick || r.field.optional || !r.picks.empty() ||
+               !isShown(r.field.key);
     });
 }
 
@@ -72,8 +73,9 @@ void FeatureForm::updateVisibility()
         r.editor->setVisible(shown);
     }
     for (auto& [name, header] : sections_) {
-        header->setText((collapsedSections_.contains(name) ? QStringLiteral("\u25b8  ") : QStringLiteral("\u25be  ")) +
-                        name);
+        header->setText(
+            (collapsedSections_.contains(name) ? QStringLiteral("\u25b8  ") : QStringLiteral("\u25be  ")) +
+            name);
     }
     // The grid's cached size goes with the rows it hid or showed.
     grid_->invalidate();
@@ -159,7 +161,8 @@ void FeatureForm::addPick(const std::string& reference)
                 std::erase(picks, sketch);
             } else if (mapped.find('/') == std::string::npos) {
                 // A whole object replaces its regions.
-                std::erase_if(picks, [&](const std::string& p) { return p.starts_with(mapped + kRegionMark); });
+                std::erase_if(picks,
+                              [&](const std::string& p) { return p.starts_with(mapped + kRegionMark); });
             }
             picks.push_back(mapped);
         }
@@ -196,8 +199,8 @@ void FeatureForm::addPicks(const std::vector<std::string>& references)
             mapped.push_back(std::move(m));
         }
     }
-    const bool allThere =
-        std::all_of(mapped.begin(), mapped.end(), [&](const std::string& m) { return contains(r->picks, m); });
+    const bool allThere = std::all_of(mapped.begin(), mapped.end(),
+                                      [&](const std::string& m) { return contains(r->picks, m); });
     for (const std::string& m : mapped) {
         if (allThere) {
             std::erase(r->picks, m);

@@ -115,7 +115,8 @@ Result<geometry::FlatPattern> flatPatternOfForm(const Document& document, const 
     if (const std::optional<SheetRules> rules = sheetRulesOfBody(document, *part)) {
         table = rules->bendTable;
     }
-    return geometry::flatPattern(part->shape().shape, form.length("k_factor"), thickness, fixedFace, 0.01, table);
+    return geometry::flatPattern(part->shape().shape, form.length("k_factor"), thickness, fixedFace, 0.01,
+                                 table);
 }
 
 FeatureForm::Field drawingFormatField(const QString& settingKey)
@@ -131,12 +132,13 @@ FeatureForm::Field drawingFormatField(const QString& settingKey)
     return format;
 }
 
-bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window, const std::vector<DrawingCurve>& curves,
-                     units::Length unit, const QString& title, const QString& baseName,
-                     const std::function<QString(const QString& fileName)>& toast)
+bool saveFormDrawing(FeatureForm& form, const DrawingFormWindow& window,
+                     const std::vector<DrawingCurve>& curves, units::Length unit, const QString& title,
+                     const QString& baseName, const std::function<QString(const QString& fileName)>& toast)
 {
-    const QString path = window.chooseDrawingFile ? window.chooseDrawingFile(title, baseName, form.choice("format"))
-                                                  : QString();
+    const QString path = window.chooseDrawingFile
+                             ? window.chooseDrawingFile(title, baseName, form.choice("format"))
+                             : QString();
     if (path.isEmpty()) {
         return false;
     }
@@ -170,7 +172,8 @@ void openFlatPatternForm(FormCard& card, const DrawingFormWindow& window, const 
     FormCard* shown = &card;
     // The record and the preview of one refresh share one flat pattern.
     auto memo = std::make_shared<RefreshMemo<Result<geometry::FlatPattern>>>();
-    const auto compute = [document, shown, memo](const FeatureForm& form) -> const Result<geometry::FlatPattern>& {
+    const auto compute = [document, shown,
+                          memo](const FeatureForm& form) -> const Result<geometry::FlatPattern>& {
         return memo->get(shown->refreshCount(), flatDefinition(form),
                          [&] { return flatPatternOfForm(*document, form); });
     };

@@ -57,7 +57,9 @@ FormCard::FormCard(Document& document, rendering::Viewport* viewport, DocumentPr
       host_(std::move(host))
 {
     form_ = new FeatureForm();
-    form_->describer = [this](const std::string& reference) { return describeReference(document_, reference); };
+    form_->describer = [this](const std::string& reference) {
+        return describeReference(document_, reference);
+    };
     form_->refreshPickButtons();
     card_ = new OverlayPanel(tr("Plane"), QStringLiteral("plane"), form_, viewport_);
     card_->setObjectName(QStringLiteral("formCard"));
@@ -171,10 +173,15 @@ void FormCard::refresh()
 
     if (session_.onChange && !inOnChange_) {
         inOnChange_ = true;
-        guarded([&] { session_.onChange(*form_); return true; }, [&](const std::string& text) {
-            fail(text);
-            return false;
-        });
+        guarded(
+            [&] {
+                session_.onChange(*form_);
+                return true;
+            },
+            [&](const std::string& text) {
+                fail(text);
+                return false;
+            });
         inOnChange_ = false;
     }
     picker_->showPicked(form_->allPicks());
@@ -186,11 +193,11 @@ void FormCard::refresh()
         ready = false;
     }
     const bool picksMissing = !form_->picksComplete();
-    if (session_.command && (ready || (picksMissing && message.isEmpty() && session_.commandNamesMissingPicks))) {
-        const Result<CommandRecord> record = guarded([&] { return session_.command(*form_); },
-                                                     [](const std::string& text) -> Result<CommandRecord> {
-                                                         return Error{text};
-                                                     });
+    if (session_.command &&
+        (ready || (picksMissing && message.isEmpty() && session_.commandNamesMissingPicks))) {
+        const Result<CommandRecord> record =
+            guarded([&] { return session_.command(*form_); },
+                    [](const std::string& text) -> Result<CommandRecord> { return Error{text}; });
         if (!record.ok()) {
             message = QString::fromStdString(record.error());
             error = true;
@@ -255,10 +262,11 @@ void FormCard::refresh()
         }
     } else if (ready && !failed && session_.preview) {
         ++previewRuns_;
-        shape = guarded([&] { return session_.preview(*form_); }, [&](const std::string& text) {
-            fail(text);
-            return TopoDS_Shape();
-        });
+        shape = guarded([&] { return session_.preview(*form_); },
+                        [&](const std::string& text) {
+                            fail(text);
+                            return TopoDS_Shape();
+                        });
     }
     if (failed) {
         // A form that threw shows its text and nothing of what it was building.
@@ -296,10 +304,11 @@ void FormCard::runPendingPreview()
     formPreviewError = false;
     QString failure;
     ++previewRuns_;
-    TopoDS_Shape shape = guarded([&] { return session_.preview(*form_); }, [&](const std::string& text) {
-        failure = QString::fromStdString(text);
-        return TopoDS_Shape();
-    });
+    TopoDS_Shape shape = guarded([&] { return session_.preview(*form_); },
+                                 [&](const std::string& text) {
+                                     failure = QString::fromStdString(text);
+                                     return TopoDS_Shape();
+                                 });
     if (!isOpen() || previewPending_ || asked != pendingRefresh_) {
         // The form closed or changed while the preview was built: a newer turn shows its own.
         return;
@@ -397,8 +406,9 @@ void FormCard::accept()
     }
     if (session_.onAccept) {
         bool closing = false;
-        geometry::withKernelGuard([&] { closing = session_.onAccept(*form_); },
-                                  [&](const std::string& text) { form_->setMessage(QString::fromStdString(text), true); });
+        geometry::withKernelGuard(
+            [&] { closing = session_.onAccept(*form_); },
+            [&](const std::string& text) { form_->setMessage(QString::fromStdString(text), true); });
         if (closing) {
             close();
         }

@@ -100,7 +100,8 @@ void openImportForm(FormCard& card, const CommandRegistry& registry, ImportFormS
             return {};
         }
         Result<std::unique_ptr<Command>> made = commands->create(record.value());
-        const auto* command = made.ok() ? dynamic_cast<const ImportDrawingCommand*>(made.value().get()) : nullptr;
+        const auto* command =
+            made.ok() ? dynamic_cast<const ImportDrawingCommand*>(made.value().get()) : nullptr;
         if (command == nullptr) {
             return {};
         }

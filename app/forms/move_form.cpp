@@ -82,8 +82,10 @@ void openMoveForm(FormCard& card, const std::string& instance, ComponentPlacing 
         if (!record) {
             return {};
         }
-        const auto* moved = document->findAs<InstanceObject>(record->string("instance").value_or(std::string()));
-        const auto* component = moved != nullptr ? document->findAs<ComponentObject>(moved->componentId) : nullptr;
+        const auto* moved =
+            document->findAs<InstanceObject>(record->string("instance").value_or(std::string()));
+        const auto* component =
+            moved != nullptr ? document->findAs<ComponentObject>(moved->componentId) : nullptr;
         if (component == nullptr) {
             return {};
         }

@@ -150,7 +150,8 @@ void openNestForm(FormCard& card, const DrawingFormWindow& window)
     // The record and the preview of one refresh share one nest.
     auto memo = std::make_shared<RefreshMemo<Result<geometry::Nest>>>();
     const auto compute = [document, shown, memo](const FeatureForm& form) -> const Result<geometry::Nest>& {
-        return memo->get(shown->refreshCount(), nestDefinition(form), [&] { return nestOfForm(*document, form); });
+        return memo->get(shown->refreshCount(), nestDefinition(form),
+                         [&] { return nestOfForm(*document, form); });
     };
 
     FormSession session;
@@ -183,8 +184,8 @@ void openNestForm(FormCard& card, const DrawingFormWindow& window)
         settings.setValue("nest/format", form.choice("format"));
         settings.sync();
         const geometry::Nest& made = *nest;
-        return saveFormDrawing(shown->form(), window, made.curves, document->lengthUnit(), formText("Save the nest"),
-                               QStringLiteral("Nest"),
+        return saveFormDrawing(shown->form(), window, made.curves, document->lengthUnit(),
+                               formText("Save the nest"), QStringLiteral("Nest"),
                                [&made](const QString& fileName) { return nestToast(fileName, made); });
     };
     const auto init = [document, window](FeatureForm& form) {

@@ -115,7 +115,8 @@ std::optional<FormSession::Handle> revolveAngleHandle(const FormContext& context
     if (profile.empty() || axis.empty() || form.flag("symmetric")) return std::nullopt;
     const Result<geometry::ProfileRegions> regions = resolveProfile(*context.document, profile);
     const Result<ResolvedReference> line = resolveReference(*context.document, axis.front());
-    if (!regions.ok() || regions.value().regions.empty() || !line.ok() || !line.value().axis) return std::nullopt;
+    if (!regions.ok() || regions.value().regions.empty() || !line.ok() || !line.value().axis)
+        return std::nullopt;
     GProp_GProps properties;
     for (const TopoDS_Face& face : regions.value().regions) BRepGProp::SurfaceProperties(face, properties);
     if (properties.Mass() <= 0.0) return std::nullopt;
@@ -169,7 +170,8 @@ bool acceptNewSplit(const FormContext& context, const FeatureFormWindow& window,
         return false;
     }
     std::string places;
-    for (const PieceInfo& piece : pieces.value()) places += (places.empty() ? "" : "; ") + pointText(piece.centre);
+    for (const PieceInfo& piece : pieces.value())
+        places += (places.empty() ? "" : "; ") + pointText(piece.centre);
     record.set("pieces", places);
     std::set<std::string> before;
     for (const auto& object : document.objects()) before.insert(object->name());
@@ -184,7 +186,9 @@ bool acceptNewSplit(const FormContext& context, const FeatureFormWindow& window,
         }
         for (std::size_t i = 1; !split.empty() && i < pieces.value().size(); ++i) {
             CommandRecord piece("split_piece");
-            piece.set("source", split).set("source_body", bodyName).set("at", pointText(pieces.value()[i].centre));
+            piece.set("source", split)
+                .set("source_body", bodyName)
+                .set("at", pointText(pieces.value()[i].centre));
             if (!stack.run(piece).ok) return false;
         }
         return true;

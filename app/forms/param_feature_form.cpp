@@ -29,7 +29,8 @@ constexpr double kDefaultKFactor = 0.44;
 
 bool hasParam(const std::vector<FeatureParam>& params, std::string_view name)
 {
-    return std::any_of(params.begin(), params.end(), [name](const FeatureParam& param) { return param.name == name; });
+    return std::any_of(params.begin(), params.end(),
+                       [name](const FeatureParam& param) { return param.name == name; });
 }
 
 bool isSheetKind(const std::string& type)
@@ -50,34 +51,43 @@ Field mappedField(const FeatureParam& param)
     field.label = formText(param.label.empty() ? param.name.c_str() : param.label.c_str());
     field.tooltip = QString::fromStdString(param.description);
     switch (paramType(param)) {
-    case ParamType::Length: field.kind = Kind::Length; break;
-    case ParamType::Angle: field.kind = Kind::Angle; break;
-    case ParamType::Number: field.kind = Kind::Number; break;
-    case ParamType::WholeNumber:
-        field.kind = Kind::Integer;
-        field.intMin = 1;
-        field.intMax = 1000;
-        field.intDefault = static_cast<int>(std::clamp(std::trunc(param.defaultValue), 1.0, 1000.0));
-        break;
-    case ParamType::Flag:
-        field.kind = Kind::Flag;
-        field.flagDefault = param.defaultOn;
-        break;
-    case ParamType::Choice:
-        field.kind = Kind::Choice;
-        for (const std::string& choice : param.choices) field.values.push_back(QString::fromStdString(choice));
-        field.choiceDefault = field.values.isEmpty() ? QString() : field.values.front();
-        break;
-    case ParamType::Reference:
-    case ParamType::ReferenceList:
-    case ParamType::Sketch:
-    case ParamType::Body:
-        field.kind = Kind::Pick;
-        field.multi = paramType(param) == ParamType::ReferenceList;
-        field.pickFilter = pickFilterForParam(param);
-        field.optional = !param.required;
-        break;
-    case ParamType::Text: field.kind = Kind::Text; break;
+        case ParamType::Length:
+            field.kind = Kind::Length;
+            break;
+        case ParamType::Angle:
+            field.kind = Kind::Angle;
+            break;
+        case ParamType::Number:
+            field.kind = Kind::Number;
+            break;
+        case ParamType::WholeNumber:
+            field.kind = Kind::Integer;
+            field.intMin = 1;
+            field.intMax = 1000;
+            field.intDefault = static_cast<int>(std::clamp(std::trunc(param.defaultValue), 1.0, 1000.0));
+            break;
+        case ParamType::Flag:
+            field.kind = Kind::Flag;
+            field.flagDefault = param.defaultOn;
+            break;
+        case ParamType::Choice:
+            field.kind = Kind::Choice;
+            for (const std::string& choice : param.choices)
+                field.values.push_back(QString::fromStdString(choice));
+            field.choiceDefault = field.values.isEmpty() ? QString() : field.values.front();
+            break;
+        case ParamType::Reference:
+        case ParamType::ReferenceList:
+        case ParamType::Sketch:
+        case ParamType::Body:
+            field.kind = Kind::Pick;
+            field.multi = paramType(param) == ParamType::ReferenceList;
+            field.pickFilter = pickFilterForParam(param);
+            field.optional = !param.required;
+            break;
+        case ParamType::Text:
+            field.kind = Kind::Text;
+            break;
     }
     field.lengthDefault = param.defaultValue;
     return field;
@@ -89,8 +99,8 @@ bool startsWith(const std::string& text, std::string_view start)
 }
 
 /// The field rules keyed on the parameter's name and the kind's type.
-void applyFieldRules(Field& field, const FeatureParam& param, const FormContext& context, const FeatureFormWindow& window,
-                     double kFactor)
+void applyFieldRules(Field& field, const FeatureParam& param, const FormContext& context,
+                     const FeatureFormWindow& window, double kFactor)
 {
     const std::string& type = context.spec->type;
     const std::string& name = param.name;
@@ -115,7 +125,8 @@ void applyFieldRules(Field& field, const FeatureParam& param, const FormContext&
         field.labels = {formText("Join"), formText("Cut"), formText("Intersect")};
     }
     if (name == "relief") field.labels = {formText("Rectangular"), formText("Round"), formText("None")};
-    if (flangeOrHem && (startsWith(name, "offset_") || startsWith(name, "relief"))) field.section = formText("Extent");
+    if (flangeOrHem && (startsWith(name, "offset_") || startsWith(name, "relief")))
+        field.section = formText("Extent");
     if (flangeOrHem && name == "thickness") field.section = formText("Not sheet metal yet");
     if (startsWith(name, "bend_table")) field.section = formText("Bend table");
     if (name == "bend_table_kind") field.labels = {formText("Deductions"), formText("Allowances")};
@@ -135,7 +146,8 @@ void applyFieldRules(Field& field, const FeatureParam& param, const FormContext&
 /// Whether the parameter gets no field.
 bool skipped(const FeatureParam& param, const FormContext& context)
 {
-    if (param.name == "target" && (!context.editName.empty() || hasParam(context.params, "edge"))) return true;
+    if (param.name == "target" && (!context.editName.empty() || hasParam(context.params, "edge")))
+        return true;
     return context.spec->type == "SplitBody" && (param.name == "keep" || param.name == "pieces");
 }
 
@@ -143,14 +155,16 @@ bool skipped(const FeatureParam& param, const FormContext& context)
 QStringList collapsedSections(const FeatureSpec& spec, const ParamFeature* edited)
 {
     QStringList collapsed;
-    if (spec.type == "EdgeFlange" || spec.type == "Hem") collapsed << formText("Extent") << formText("Not sheet metal yet");
+    if (spec.type == "EdgeFlange" || spec.type == "Hem")
+        collapsed << formText("Extent") << formText("Not sheet metal yet");
     const Json stored = edited != nullptr && edited->params().is_object() ? edited->params() : Json::object();
     if (!stored.contains("bend_table")) collapsed << formText("Bend table");
     const auto positive = [&stored](const char* key) {
         const auto found = stored.find(key);
         return found != stored.end() && found->is_number() && found->get<double>() > 0.0;
     };
-    if (edited != nullptr && (positive("offset_start") || positive("offset_end"))) collapsed.removeAll(formText("Extent"));
+    if (edited != nullptr && (positive("offset_start") || positive("offset_end")))
+        collapsed.removeAll(formText("Extent"));
     return collapsed;
 }
 
@@ -187,7 +201,8 @@ void loadStoredParams(const FormContext& context, const Json& stored, FeatureFor
             if (!value.is_number()) continue;
             form.setLength(key, value.get<double>());
         } else if (type == ParamType::WholeNumber) {
-            if (const std::optional<int> number = storedWholeNumber(value, 1, 1000)) form.setInteger(key, *number);
+            if (const std::optional<int> number = storedWholeNumber(value, 1, 1000))
+                form.setInteger(key, *number);
         } else if (type == ParamType::Flag) {
             if (value.is_boolean()) form.setFlag(key, value.get<bool>());
         } else if (type == ParamType::Choice) {
@@ -195,9 +210,8 @@ void loadStoredParams(const FormContext& context, const Json& stored, FeatureFor
         } else if (type == ParamType::ReferenceList) {
             if (value.is_string()) {
                 form.setPicks(key, splitReferences(value.get<std::string>()));
-            } else if (value.is_array() && std::all_of(value.begin(), value.end(), [](const Json& item) {
-                           return item.is_string();
-                       })) {
+            } else if (value.is_array() && std::all_of(value.begin(), value.end(),
+                                                       [](const Json& item) { return item.is_string(); })) {
                 form.setPicks(key, value.get<std::vector<std::string>>());
             }
         } else if (type == ParamType::Text) {
@@ -308,12 +322,18 @@ TopoDS_Shape featurePreview(const FormContext& context, PreviewMemo& memo, const
 ParamType paramType(const FeatureParam& param)
 {
     switch (param.kind) {
-    case ParamKind::Length: return ParamType::Length;
-    case ParamKind::Angle: return ParamType::Angle;
-    case ParamKind::Number: return ParamType::Number;
-    case ParamKind::Integer: return ParamType::WholeNumber;
-    case ParamKind::Boolean: return ParamType::Flag;
-    default: break;
+        case ParamKind::Length:
+            return ParamType::Length;
+        case ParamKind::Angle:
+            return ParamType::Angle;
+        case ParamKind::Number:
+            return ParamType::Number;
+        case ParamKind::Integer:
+            return ParamType::WholeNumber;
+        case ParamKind::Boolean:
+            return ParamType::Flag;
+        default:
+            break;
     }
     if (!param.choices.empty()) return ParamType::Choice;
     if (param.objectType == "sketch") return ParamType::Sketch;
@@ -377,7 +397,9 @@ Result<CommandRecord> buildFeatureRecord(const FormContext& context, const Featu
             }
             const double value = form.length(key);
             const auto automatic = context.autoValues->find(param.name);
-            if (automatic != context.autoValues->end() && std::abs(value - automatic->second) < kAutoValueTolerance) continue;
+            if (automatic != context.autoValues->end() &&
+                std::abs(value - automatic->second) < kAutoValueTolerance)
+                continue;
             record.set(param.name, value);
         } else if (type == ParamType::WholeNumber) {
             record.set(param.name, static_cast<std::int64_t>(form.integer(key)));
@@ -488,9 +510,13 @@ void openParamFeatureForm(FormCard& card, const FeatureFormWindow& window, const
         session.handle = [context](const FeatureForm& f) { return revolveAngleHandle(context, f); };
     }
     if (edited == nullptr && spec->type == "Combine") {
-        session.onAccept = [context, window](const FeatureForm& f) { return acceptNewCombine(context, window, f); };
+        session.onAccept = [context, window](const FeatureForm& f) {
+            return acceptNewCombine(context, window, f);
+        };
     } else if (edited == nullptr && spec->type == "SplitBody") {
-        session.onAccept = [context, window](const FeatureForm& f) { return acceptNewSplit(context, window, f); };
+        session.onAccept = [context, window](const FeatureForm& f) {
+            return acceptNewSplit(context, window, f);
+        };
     }
     const Json stored = edited != nullptr ? edited->params() : Json();
     const auto init = [context, window, stored](FeatureForm& f) {

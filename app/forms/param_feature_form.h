@@ -92,7 +92,8 @@ ReferencePicker::Filter pickFilterForParam(const FeatureParam& param);
 /// when editing), then the shown parameters in order. `forPreview` builds the create record
 /// without "operation" and "target" for a kind that makes a body, so the preview shows the
 /// feature's own shape.
-Result<CommandRecord> buildFeatureRecord(const FormContext& context, const FeatureForm& form, bool forPreview);
+Result<CommandRecord> buildFeatureRecord(const FormContext& context, const FeatureForm& form,
+                                         bool forPreview);
 
 /// The feature a clicked reference belongs to ("Body1/Extrude2.end" gives "Extrude2"); empty
 /// when the text names no feature of the document.

@@ -28,11 +28,13 @@ struct KindFields {
 
 const std::vector<KindFields>& kindFields()
 {
-    static const std::vector<KindFields> table{
-        {"offset", {"off_ref"}},         {"angle", {"ang_line", "ang_ref"}},
-        {"midplane", {"mid_a", "mid_b"}}, {"three_points", {"p1", "p2", "p3"}},
-        {"through", {"thr_line", "thr_other"}}, {"tangent", {"tan_face", "tan_point"}},
-        {"normal", {"nor_curve", "nor_point"}}};
+    static const std::vector<KindFields> table{{"offset", {"off_ref"}},
+                                               {"angle", {"ang_line", "ang_ref"}},
+                                               {"midplane", {"mid_a", "mid_b"}},
+                                               {"three_points", {"p1", "p2", "p3"}},
+                                               {"through", {"thr_line", "thr_other"}},
+                                               {"tangent", {"tan_face", "tan_point"}},
+                                               {"normal", {"nor_curve", "nor_point"}}};
     return table;
 }
 
@@ -96,8 +98,8 @@ FeatureForm::Spec planeSpec(const QString& title)
     kind.label = formText("Type");
     kind.kind = Kind::Choice;
     kind.values = {"offset", "angle", "midplane", "three_points", "through", "tangent", "normal"};
-    kind.labels = {formText("Offset"),  formText("At an angle"), formText("Midway"),
-                   formText("Three points"), formText("Through a line"), formText("Tangent"),
+    kind.labels = {formText("Offset"),           formText("At an angle"),    formText("Midway"),
+                   formText("Three points"),     formText("Through a line"), formText("Tangent"),
                    formText("Normal to a curve")};
     kind.choiceDefault = "offset";
 
@@ -122,7 +124,8 @@ FeatureForm::Spec planeSpec(const QString& title)
         kind,
         pick("off_ref", "From", "offset", planeFilter(), false, "A plane or flat face"),
         pick("ang_line", "Hinge", "angle", lineFilter(), false, "The line it turns about"),
-        pick("ang_ref", "From", "angle", planeFilter(), true, "The plane the angle is measured from (optional)"),
+        pick("ang_ref", "From", "angle", planeFilter(), true,
+             "The plane the angle is measured from (optional)"),
         pick("mid_a", "First", "midplane", planeFilter()),
         pick("mid_b", "Second", "midplane", planeFilter()),
         pick("p1", "Point 1", "three_points", pointFilter()),
@@ -131,9 +134,11 @@ FeatureForm::Spec planeSpec(const QString& title)
         pick("thr_line", "Line", "through", lineFilter()),
         pick("thr_other", "And", "through", lineOrPoint, false, "A second line, or a point"),
         pick("tan_face", "Face", "tangent", faces, false, "A cylinder or sphere face"),
-        pick("tan_point", "At", "tangent", pointFilter(), true, "Touch at this point (optional; else at the angle)"),
+        pick("tan_point", "At", "tangent", pointFilter(), true,
+             "Touch at this point (optional; else at the angle)"),
         pick("nor_curve", "Curve", "normal", curves),
-        pick("nor_point", "At", "normal", pointFilter(), true, "At this point (optional; else at the position)"),
+        pick("nor_point", "At", "normal", pointFilter(), true,
+             "At this point (optional; else at the position)"),
         number("distance", "Distance", Kind::Length, 10.0, {"offset"}),
         number("angle", "Angle", Kind::Angle, 45.0, {"angle", "tangent"}),
         position,
@@ -145,7 +150,9 @@ FeatureForm::Spec planeSpec(const QString& title)
 /// The field whose sign carries the flip for the kind; empty for kinds that flip by the switch.
 QString signedField(const QString& kind)
 {
-    return kind == "offset" ? QStringLiteral("distance") : kind == "angle" ? QStringLiteral("angle") : QString();
+    return kind == "offset"  ? QStringLiteral("distance")
+           : kind == "angle" ? QStringLiteral("angle")
+                             : QString();
 }
 
 /// Turns the signed field over, keeping an expression as an expression.
@@ -189,7 +196,7 @@ void loadStoredPlane(FeatureForm& form, const Json& stored)
     if (const std::vector<const char*>* fields = pickFieldsOf(kind)) {
         for (std::size_t i = 0; i < fields->size(); ++i) {
             form.setPicks((*fields)[i], i < references.size() ? std::vector<std::string>{references[i]}
-                                                             : std::vector<std::string>{});
+                                                              : std::vector<std::string>{});
         }
     }
     for (const char* key : {"distance", "angle", "position"}) {

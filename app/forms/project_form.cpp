@@ -25,7 +25,8 @@ FeatureForm::Spec projectSpec()
     refs.pickFilter.vertices = true;
     refs.pickFilter.sketchCurves = true;
     refs.pickFilter.sketchPoints = true;
-    refs.tooltip = tr("Edges, faces (their outline), points, or curves of other sketches; click again to drop one");
+    refs.tooltip =
+        tr("Edges, faces (their outline), points, or curves of other sketches; click again to drop one");
 
     FeatureForm::Field construction;
     construction.key = "construction";

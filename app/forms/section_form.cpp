@@ -54,7 +54,8 @@ FeatureForm::Spec sectionSpec(const QString& title)
     spec.icon = "section";
     spec.fields = {from, numberField("distance", "Distance", Kind::Length),
                    numberField("tilt", "Tilt", Kind::Angle, "Leans the cut about the plane's X direction"),
-                   numberField("turn", "Turn", Kind::Angle, "Leans the cut about the plane's Y direction"), flip};
+                   numberField("turn", "Turn", Kind::Angle, "Leans the cut about the plane's Y direction"),
+                   flip};
     return spec;
 }
 
@@ -153,9 +154,8 @@ void openSectionForm(FormCard& card, const std::string& name)
     session.preview = [doc, evaluate, presenter, editedId](const FeatureForm& form) -> TopoDS_Shape {
         const Result<gp_Ax3>& evaluated = evaluate(sectionFormDefinition(form));
         if (presenter != nullptr) {
-            presenter->setSectionPlane(evaluated.ok() ? std::optional<gp_Pln>(gp_Pln(evaluated.value()))
-                                                      : std::nullopt,
-                                       editedId);
+            presenter->setSectionPlane(
+                evaluated.ok() ? std::optional<gp_Pln>(gp_Pln(evaluated.value())) : std::nullopt, editedId);
         }
         if (!evaluated.ok()) {
             return {};

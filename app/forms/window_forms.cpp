@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 
-
 namespace cad::ui {
 
 QString formText(const char* text)
@@ -22,8 +21,8 @@ std::string formPicks(const FeatureForm& form, const QString& key)
     return picks.empty() ? std::string() : picks.front();
 }
 
-FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter, bool multi,
-                             const char* tooltip)
+FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter,
+                             bool multi, const char* tooltip)
 {
     FeatureForm::Field field;
     field.key = key;
@@ -66,7 +65,8 @@ ReferencePicker::Filter lineFilter()
 
 QString editTitle(const DocumentObject& object)
 {
-    return formText("Edit %1").arg(QString::fromStdString(object.label().empty() ? object.name() : object.label()));
+    return formText("Edit %1").arg(
+        QString::fromStdString(object.label().empty() ? object.name() : object.label()));
 }
 
 void loadStoredExpressions(FeatureForm& form, const Json& stored)
@@ -86,16 +86,18 @@ void loadStoredExpressions(FeatureForm& form, const Json& stored)
 std::optional<int> storedWholeNumber(const Json& value, int low, int high)
 {
     if (value.is_number_integer()) {
-        const long long number = value.is_number_unsigned()
-                                     ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), high))
-                                     : value.get<long long>();
+        const long long number =
+            value.is_number_unsigned()
+                ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), high))
+                : value.get<long long>();
         return static_cast<int>(std::clamp<long long>(number, low, high));
     }
     if (value.is_number_float()) {
         const double number = value.get<double>();
         if (!std::isfinite(number)) return std::nullopt;
         // Clamped before the conversion: a double beyond int has no int value.
-        return static_cast<int>(std::clamp(std::trunc(number), static_cast<double>(low), static_cast<double>(high)));
+        return static_cast<int>(
+            std::clamp(std::trunc(number), static_cast<double>(low), static_cast<double>(high)));
     }
     return std::nullopt;
 }

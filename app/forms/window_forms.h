@@ -38,8 +38,8 @@ QString formText(const char* text);
 std::string formPicks(const FeatureForm& form, const QString& key);
 
 /// A Pick field; `multi` keeps several picks, a click toggling one. Label and tooltip translated.
-FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter, bool multi,
-                             const char* tooltip = nullptr);
+FeatureForm::Field pickField(const char* key, const char* label, const ReferencePicker::Filter& filter,
+                             bool multi, const char* tooltip = nullptr);
 /// A Pick field of several picks shown while the form's "what" choice holds its key.
 FeatureForm::Field targetPickField(const char* key, const char* label, const ReferencePicker::Filter& filter,
                                    const char* tooltip);

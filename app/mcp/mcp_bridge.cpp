@@ -46,9 +46,8 @@ void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::s
                 deliver(std::string());
                 return;
             }
-            QTimer::singleShot(50, bridge.data(), [bridge, reply, line, answer] {
-                postRequest(bridge, reply, line, answer);
-            });
+            QTimer::singleShot(50, bridge.data(),
+                               [bridge, reply, line, answer] { postRequest(bridge, reply, line, answer); });
         },
         Qt::QueuedConnection);
 }
@@ -57,10 +56,11 @@ void postRequest(QPointer<McpBridge> bridge, std::shared_ptr<std::promise<std::s
 QString dialogRefusal(const QWidget& dialog)
 {
     const QString title = dialog.windowTitle().trimmed();
-    const QString named = title.isEmpty() ? McpBridge::tr("a dialog")
-                                          : McpBridge::tr("the dialog \u201c%1\u201d").arg(title);
-    return McpBridge::tr("KestravaCAD can't run tools now: %1 is open in its window and waits for the user. "
-                         "Ask the user to answer it there, then call again.")
+    const QString named =
+        title.isEmpty() ? McpBridge::tr("a dialog") : McpBridge::tr("the dialog \u201c%1\u201d").arg(title);
+    return McpBridge::tr(
+               "KestravaCAD can't run tools now: %1 is open in its window and waits for the user. "
+               "Ask the user to answer it there, then call again.")
         .arg(named);
 }
 
@@ -138,8 +138,9 @@ bool McpBridge::answerNow(const mcp::Line& line, const Deliver& deliver)
         }
     } catch (const std::exception& error) {
         qCCritical(mcpLog).noquote() << "MCP request failed:" << error.what();
-        deliver(mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
-                                                          std::string("Internal error: ") + error.what())));
+        deliver(
+            mcp::frameMessage(mcp::jsonrpc::makeError(Json(nullptr), mcp::jsonrpc::ErrorCode::InternalError,
+                                                      std::string("Internal error: ") + error.what())));
     }
     return true;
 }

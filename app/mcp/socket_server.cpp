@@ -23,8 +23,8 @@ namespace {
 
 std::string userName()
 {
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr &&
-                                                         entry->pw_name[0] != '\0') {
+    if (const passwd* entry = ::getpwuid(::geteuid());
+        entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0') {
         return entry->pw_name;
     }
     if (const char* user = std::getenv("USER"); user != nullptr && user[0] != '\0') {
@@ -66,7 +66,8 @@ bool sendSome(int fd, std::string& pending)
 {
     std::size_t sent = 0;
     while (sent < pending.size()) {
-        const ssize_t count = ::send(fd, pending.data() + sent, pending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t count =
+            ::send(fd, pending.data() + sent, pending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -211,7 +212,7 @@ Result<void> McpSocketServer::start(const std::string& path)
         return Error{"Cannot listen on " + path + ": " + reason};
     }
     ::chmod(path.c_str(), 0600);
-    if (struct stat byPath {}; ::lstat(path.c_str(), &byPath) == 0) {
+    if (struct stat byPath{}; ::lstat(path.c_str(), &byPath) == 0) {
         inode_ = byPath.st_ino;
     }
     path_ = path;
@@ -251,8 +252,8 @@ void McpSocketServer::stop()
         ::close(client->fd);
     }
     // Only the file this server made goes: a path someone replaced meanwhile stays.
-    if (struct stat byPath {}; ::lstat(path_.c_str(), &byPath) == 0 && S_ISSOCK(byPath.st_mode) &&
-                               byPath.st_uid == ::geteuid() && byPath.st_ino == inode_) {
+    if (struct stat byPath{}; ::lstat(path_.c_str(), &byPath) == 0 && S_ISSOCK(byPath.st_mode) &&
+                              byPath.st_uid == ::geteuid() && byPath.st_ino == inode_) {
         ::unlink(path_.c_str());
     }
     ::close(listenFd_);

@@ -42,7 +42,8 @@ public:
     /// Answers one request line: the reply (possibly empty for a notification), or nothing when
     /// the server is stopping and the client is to be dropped. Called on a client thread; `stop`
     /// turns true when the server shuts down, and a long wait should give up then.
-    using Dispatcher = std::function<std::optional<std::string>(const mcp::Line& line, const std::atomic<bool>& stop)>;
+    using Dispatcher =
+        std::function<std::optional<std::string>(const mcp::Line& line, const std::atomic<bool>& stop)>;
 
     explicit McpSocketServer(Dispatcher dispatcher);
     /// Stops accepting, closes every client and joins every thread; removes the socket file.
@@ -74,7 +75,7 @@ private:
     std::string path_;
     unsigned long inode_ = 0;  // the socket file this server made, to remove only that one
     int listenFd_ = -1;
-    int wakeRead_ = -1;   // readable once the server stops; every poll watches it
+    int wakeRead_ = -1;  // readable once the server stops; every poll watches it
     int wakeWrite_ = -1;
     std::atomic<bool> stopping_{false};
     std::thread acceptThread_;

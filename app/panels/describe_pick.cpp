@@ -20,7 +20,8 @@ QString describePick(const Document& document, ObjectId id, const TopoDS_Shape& 
         return name;
     }
     const std::string element = state.names.nameOf(shape);
-    return QStringLiteral("%1 \u203a %2").arg(name, element.empty() ? QStringLiteral("?") : QString::fromStdString(element));
+    return QStringLiteral("%1 \u203a %2")
+        .arg(name, element.empty() ? QStringLiteral("?") : QString::fromStdString(element));
 }
 
 }  // namespace cad::ui

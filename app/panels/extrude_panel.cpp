@@ -164,7 +164,8 @@ void ExtrudePanel::beginCreate(const QString& title, const QString& target)
     emit changed();
 }
 
-void ExtrudePanel::beginEdit(const QString& featureName, const QString& profile, double distance, int operation)
+void ExtrudePanel::beginEdit(const QString& featureName, const QString& profile, double distance,
+                             int operation)
 {
     subtitle_->setText(tr("Editing %1  \u00b7  %2").arg(featureName, profile));
     operationRow_->buttons[kNewBody]->setEnabled(operation == kNewBody);

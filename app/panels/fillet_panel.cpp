@@ -50,7 +50,8 @@ FilletPanel::FilletPanel(QWidget* parent) : QWidget(parent)
     grid->addWidget(edgesLabel_, 2, 0);
     grid->addWidget(edgesRow_, 2, 1);
     layout->addLayout(grid);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{directionLabel_, directionRow_, edgesLabel_, edgesRow_}) {
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{directionLabel_, directionRow_, edgesLabel_, edgesRow_}) {
         hidden->hide();
     }
 
@@ -171,7 +172,8 @@ bool FilletPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == valueField_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && okButton_->isEnabled() && valueField_->value()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && okButton_->isEnabled() &&
+            valueField_->value()) {
             emit accepted();
             return true;
         }

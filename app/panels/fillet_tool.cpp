@@ -173,8 +173,8 @@ std::pair<ObjectId, TopoDS_Shape> FilletTool::detectAt(const QPointF& position) 
         return {0, TopoDS_Shape()};
     }
     const double ratio = viewport_->devicePixelRatioF();
-    context->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio), viewport_->view(),
-                    Standard_False);
+    context->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio),
+                    viewport_->view(), Standard_False);
     if (!context->HasDetected()) {
         return {0, TopoDS_Shape()};
     }

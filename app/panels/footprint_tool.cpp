@@ -102,14 +102,16 @@ void FootprintTool::updatePreview(const std::optional<gp_Pnt2d>& at)
     TopoDS_Compound shape = emptyCompound();
     const SketchObject* sketch = sketchObject();
     if (at && sketch != nullptr && footprint_) {
-        const Result<sketch::FootprintPlacement> placed = sketch::placeFootprint({}, {}, *footprint_, *at, angle_);
+        const Result<sketch::FootprintPlacement> placed =
+            sketch::placeFootprint({}, {}, *footprint_, *at, angle_);
         if (placed.ok()) {
             const gp_Ax3& plane = sketch->frame();
             geometry::withKernelGuard(
                 [&] {
                     TopoDS_Builder builder;
-                    for (const TopoDS_Shape& part : {sketch::curvesCompound(plane, placed.value().entities, true),
-                                                     sketch::pointsCompound(plane, placed.value().entities, true)}) {
+                    for (const TopoDS_Shape& part :
+                         {sketch::curvesCompound(plane, placed.value().entities, true),
+                          sketch::pointsCompound(plane, placed.value().entities, true)}) {
                         if (!part.IsNull()) {
                             builder.Add(shape, part);
                         }

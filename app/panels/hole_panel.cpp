@@ -92,7 +92,8 @@ HolePanel::HolePanel(QWidget* parent) : QWidget(parent)
 
     standardRow_ = new Segmented({tr("Metric"), tr("Inch")}, this);
     standardRow_->setObjectName(QStringLiteral("holeStandard"));
-    standardRow_->setToolTip(tr("ISO metric, or inch (UNC and UNF) sizes, whatever units the document is in"));
+    standardRow_->setToolTip(
+        tr("ISO metric, or inch (UNC and UNF) sizes, whatever units the document is in"));
     addRow(makeFieldLabel(tr("Standard"), this), standardRow_);
 
     sizeList_ = new QComboBox(this);
@@ -103,22 +104,23 @@ HolePanel::HolePanel(QWidget* parent) : QWidget(parent)
 
     fitLabel_ = makeFieldLabel(tr("Fit"), this);
     fitRow_ = new Segmented({tr("Tapped"), tr("Close"), tr("Normal"), tr("Loose")}, this);
-    fitRow_->setToolTip(tr("Tapped: drilled for the thread. Close / Normal / Loose: clearance for the screw."));
+    fitRow_->setToolTip(
+        tr("Tapped: drilled for the thread. Close / Normal / Loose: clearance for the screw."));
     addRow(fitLabel_, fitRow_);
 
     diameterLabel_ = makeFieldLabel(tr("Diameter"), this);
     diameterField_ = makeField(tr("Diameter"), QString());
     addRow(diameterLabel_, diameterField_);
     counterboreDiameterLabel_ = makeFieldLabel(tr("Counterbore diameter"), this);
-    counterboreDiameterField_ =
-        makeField(tr("Counterbore diameter"), tr("The wide recess at the top of the hole, for the screw head"));
+    counterboreDiameterField_ = makeField(tr("Counterbore diameter"),
+                                          tr("The wide recess at the top of the hole, for the screw head"));
     addRow(counterboreDiameterLabel_, counterboreDiameterField_);
     counterboreDepthLabel_ = makeFieldLabel(tr("Counterbore depth"), this);
     counterboreDepthField_ = makeField(tr("Counterbore depth"), tr("How deep the recess goes"));
     addRow(counterboreDepthLabel_, counterboreDepthField_);
     countersinkDiameterLabel_ = makeFieldLabel(tr("Countersink diameter"), this);
-    countersinkDiameterField_ =
-        makeField(tr("Countersink diameter"), tr("The cone's diameter at the face (90\u00b0 included angle)"));
+    countersinkDiameterField_ = makeField(tr("Countersink diameter"),
+                                          tr("The cone's diameter at the face (90\u00b0 included angle)"));
     addRow(countersinkDiameterLabel_, countersinkDiameterField_);
 
     extentLabel_ = makeFieldLabel(tr("Extent"), this);
@@ -130,8 +132,8 @@ HolePanel::HolePanel(QWidget* parent) : QWidget(parent)
 
     threadLabel_ = makeFieldLabel(tr("Thread"), this);
     threadRow_ = new Segmented({tr("Cosmetic"), tr("Modeled")}, this);
-    threadRow_->setToolTip(
-        tr("Cosmetic: marked on the part, quick. Modeled: a real helical thread (for printing or rendering)."));
+    threadRow_->setToolTip(tr(
+        "Cosmetic: marked on the part, quick. Modeled: a real helical thread (for printing or rendering)."));
     addRow(threadLabel_, threadRow_);
     layout->addLayout(grid);
 
@@ -157,8 +159,8 @@ HolePanel::HolePanel(QWidget* parent) : QWidget(parent)
         updateRows();
         emit changed();
     });
-    for (LengthEdit* field :
-         {diameterField_, counterboreDiameterField_, counterboreDepthField_, countersinkDiameterField_, depthField_}) {
+    for (LengthEdit* field : {diameterField_, counterboreDiameterField_, counterboreDepthField_,
+                              countersinkDiameterField_, depthField_}) {
         connect(field, &LengthEdit::valueChanged, this, &HolePanel::changed);
     }
     connect(buttons.cancel, &QPushButton::clicked, this, &HolePanel::cancelled);
@@ -265,7 +267,8 @@ CommandRecord HolePanel::writeParameters(CommandRecord record) const
         if (type == kCounterbore) {
             record.set("counterbore_diameter",
                        counterboreDiameterField_->value().value_or(kDefaultCounterboreDiameter));
-            record.set("counterbore_depth", counterboreDepthField_->value().value_or(kDefaultCounterboreDepth));
+            record.set("counterbore_depth",
+                       counterboreDepthField_->value().value_or(kDefaultCounterboreDepth));
         } else if (type == kCountersink) {
             record.set("countersink_diameter",
                        countersinkDiameterField_->value().value_or(kDefaultCountersinkDiameter));
@@ -340,8 +343,8 @@ void HolePanel::setMessage(const QString& text, bool error)
 void HolePanel::setUnit(units::Length unit)
 {
     lengthUnit_ = unit;
-    for (LengthEdit* field :
-         {diameterField_, counterboreDiameterField_, counterboreDepthField_, countersinkDiameterField_, depthField_}) {
+    for (LengthEdit* field : {diameterField_, counterboreDiameterField_, counterboreDepthField_,
+                              countersinkDiameterField_, depthField_}) {
         field->setUnit(unit);
     }
 }
@@ -381,7 +384,8 @@ void HolePanel::fillSizes(bool resetToDefault)
         if ((row.family == "ISO metric") == inch) {
             continue;
         }
-        const std::string group = row.family + (row.designation.find('x') != std::string::npos ? " fine" : "");
+        const std::string group =
+            row.family + (row.designation.find('x') != std::string::npos ? " fine" : "");
         if (first || group != previousGroup) {
             sizeList_->insertSeparator(sizeList_->count());
         }
@@ -394,7 +398,8 @@ void HolePanel::fillSizes(bool resetToDefault)
     sizeList_->setCurrentIndex(matched);
     if ((matched < 0 || resetToDefault) && !threadMode_) {
         const std::optional<geometry::ThreadSize> standard = geometry::findThreadSize(inch ? "1/4-20" : "M6");
-        const int index = standard ? itemWithData(sizeList_, QString::fromStdString(standard->designation)) : -1;
+        const int index =
+            standard ? itemWithData(sizeList_, QString::fromStdString(standard->designation)) : -1;
         sizeList_->setCurrentIndex(std::max(index, 0));
     }
     if (sizeList_->currentIndex() < 0) {

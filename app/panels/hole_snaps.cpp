@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
@@ -99,7 +99,8 @@ void HoleSnapCache::useShape(const TopoDS_Shape& newShape)
                 if (curve.GetType() == GeomAbs_Circle) {
                     points.push_back({curve.Circle().Location(), Center});
                 } else if (curve.GetType() == GeomAbs_Line) {
-                    points.push_back({curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())), Midpoint});
+                    points.push_back(
+                        {curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())), Midpoint});
                 }
                 EdgeSnap snap;
                 snap.curve = BRep_Tool::Curve(edge, snap.first, snap.last);
@@ -107,7 +108,8 @@ void HoleSnapCache::useShape(const TopoDS_Shape& newShape)
                     continue;
                 }
                 if (curve.GetType() == GeomAbs_Line) {
-                    snap.segment = std::pair{curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
+                    snap.segment =
+                        std::pair{curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
                 }
                 BRepBndLib::Add(edge, snap.box);
                 snap.box.Enlarge(kOnPlane);
@@ -194,8 +196,12 @@ void HoleSnapCache::buildGrid()
     const std::size_t total = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
     grid.points.assign(total, {});
     grid.edges.assign(total, {});
-    auto column = [&](double u) { return std::clamp(static_cast<int>((u - grid.u0) / grid.cell), 0, grid.columns - 1); };
-    auto row = [&](double v) { return std::clamp(static_cast<int>((v - grid.v0) / grid.cell), 0, grid.rows - 1); };
+    auto column = [&](double u) {
+        return std::clamp(static_cast<int>((u - grid.u0) / grid.cell), 0, grid.columns - 1);
+    };
+    auto row = [&](double v) {
+        return std::clamp(static_cast<int>((v - grid.v0) / grid.cell), 0, grid.rows - 1);
+    };
     for (const std::size_t i : planePoints) {
         const auto [u, v] = uv(points[i].point);
         grid.points[static_cast<std::size_t>(row(v)) * grid.columns + column(u)].push_back(i);
@@ -270,7 +276,8 @@ std::vector<gp_Pnt> HoleSnapCache::edgePointsNear(const gp_Pnt& point, double re
     if (cellsAround(point, reach, c0, c1, r0, r1)) {
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
-                const std::vector<std::size_t>& cell = grid.edges[static_cast<std::size_t>(r) * grid.columns + c];
+                const std::vector<std::size_t>& cell =
+                    grid.edges[static_cast<std::size_t>(r) * grid.columns + c];
                 found.insert(found.end(), cell.begin(), cell.end());
             }
         }

@@ -39,7 +39,7 @@ struct HoleSnapCache {
         int rows = 0;
         std::vector<std::vector<std::size_t>> points;  // indices into `points`, per cell
         std::vector<std::vector<std::size_t>> edges;   // indices into `edges`, per cell
-        std::vector<std::size_t> everywhere;            // edges too long for the cells
+        std::vector<std::size_t> everywhere;           // edges too long for the cells
     };
 
     /// Finds the snap points and edges of `shape` when it is not the shape they were found on.

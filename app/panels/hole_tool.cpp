@@ -66,8 +66,12 @@ std::optional<std::size_t> chooseSnap(const std::vector<SeenSnap>& seen)
     return best;
 }
 
-HoleTool::HoleTool(Document* document, rendering::Viewport* viewport, DocumentPresenter* presenter, QObject* parent)
-    : QObject(parent), document_(document), viewport_(viewport), presenter_(presenter),
+HoleTool::HoleTool(Document* document, rendering::Viewport* viewport, DocumentPresenter* presenter,
+                   QObject* parent)
+    : QObject(parent),
+      document_(document),
+      viewport_(viewport),
+      presenter_(presenter),
       cache_(std::make_unique<HoleSnapCache>())
 {
 }
@@ -144,9 +148,9 @@ HoleTool::FaceHit HoleTool::faceAt(const QPointF& position) const
             continue;
         }
         const TopoDS_Face candidate = TopoDS::Face(owner->Shape());
-        const std::optional<gp_Ax3> plane = geometry::withKernelGuard(
-            [&] { return sketch::planeOfFace(candidate); },
-            [](const std::string&) { return std::optional<gp_Ax3>(); });
+        const std::optional<gp_Ax3> plane =
+            geometry::withKernelGuard([&] { return sketch::planeOfFace(candidate); },
+                                      [](const std::string&) { return std::optional<gp_Ax3>(); });
         if (plane && std::abs(plane->Direction().Dot(viewDirection)) < kEdgeOnCosine) {
             continue;
         }
@@ -187,15 +191,17 @@ std::optional<HoleTool::Placement> HoleTool::placementAt(const QPointF& position
         point = *hit;
     }
 
-    const std::vector<SnapCandidate> candidates = candidatesNear(
-        body, *plane, point, reachOnPlane(position, *plane, kPointPixels), reachOnPlane(position, *plane, kEdgePixels));
+    const std::vector<SnapCandidate> candidates =
+        candidatesNear(body, *plane, point, reachOnPlane(position, *plane, kPointPixels),
+                       reachOnPlane(position, *plane, kEdgePixels));
     std::vector<SeenSnap> seen;
     std::vector<const SnapCandidate*> kept;
     for (const SnapCandidate& candidate : candidates) {
         if (!liesOnPlane(candidate.point, *plane)) {
             continue;
         }
-        seen.push_back({candidate.priority, pixelDistance(viewport_->projectToWidget(candidate.point), position),
+        seen.push_back({candidate.priority,
+                        pixelDistance(viewport_->projectToWidget(candidate.point), position),
                         gp_Vec(eye, candidate.point).Dot(gp_Vec(viewDirection))});
         kept.push_back(&candidate);
     }
@@ -208,11 +214,13 @@ std::optional<HoleTool::Placement> HoleTool::placementAt(const QPointF& position
     return std::nullopt;
 }
 
-std::vector<HoleTool::SnapCandidate> HoleTool::candidatesNear(ObjectId body, const gp_Ax3& plane, const gp_Pnt& point,
-                                                              double pointReach, double edgeReach)
+std::vector<HoleTool::SnapCandidate> HoleTool::candidatesNear(ObjectId body, const gp_Ax3& plane,
+                                                              const gp_Pnt& point, double pointReach,
+                                                              double edgeReach)
 {
     std::vector<SnapCandidate> candidates;
-    const auto* geometryObject = body != 0 ? dynamic_cast<const GeometryObject*>(document_->findById(body)) : nullptr;
+    const auto* geometryObject =
+        body != 0 ? dynamic_cast<const GeometryObject*>(document_->findById(body)) : nullptr;
     if (geometryObject != nullptr && !geometryObject->shape().shape.IsNull()) {
         cache_->useShape(geometryObject->shape().shape);
         cache_->usePlane(plane);

@@ -28,9 +28,9 @@
 namespace cad::ui {
 namespace {
 
-constexpr double kMinimumSize = 100.0;     // mm
-constexpr double kModelFactor = 0.8;       // of the model's largest extent
-constexpr double kAxisStrip = 0.05;        // of the size: the squares leave the axes free
+constexpr double kMinimumSize = 100.0;  // mm
+constexpr double kModelFactor = 0.8;    // of the model's largest extent
+constexpr double kAxisStrip = 0.05;     // of the size: the squares leave the axes free
 constexpr double kPlaneTransparency = 0.9;
 constexpr double kAxisWidth = 1.3;
 constexpr double kOriginMarkerScale = 2.2;
@@ -60,7 +60,8 @@ Handle(AIS_Shape) planeSquare(const OriginPlane& plane, double size)
 {
     const std::optional<gp_Ax3> frame = sketch::originPlane(plane.name);
     const double from = kAxisStrip * size;
-    Handle(AIS_Shape) square = new AIS_Shape(BRepBuilderAPI_MakeFace(gp_Pln(*frame), from, size, from, size).Face());
+    Handle(AIS_Shape) square =
+        new AIS_Shape(BRepBuilderAPI_MakeFace(gp_Pln(*frame), from, size, from, size).Face());
     square->SetColor(srgbColor(plane.color));
     square->SetTransparency(kPlaneTransparency);
     return square;
@@ -69,8 +70,8 @@ Handle(AIS_Shape) planeSquare(const OriginPlane& plane, double size)
 Handle(AIS_Shape) axisLine(const OriginAxis& axis, double size)
 {
     const gp_Pnt origin(0.0, 0.0, 0.0);
-    Handle(AIS_Shape) line =
-        new AIS_Shape(BRepBuilderAPI_MakeEdge(origin, origin.Translated(gp_Vec(axis.direction) * size)).Edge());
+    Handle(AIS_Shape) line = new AIS_Shape(
+        BRepBuilderAPI_MakeEdge(origin, origin.Translated(gp_Vec(axis.direction) * size)).Edge());
     line->SetColor(srgbColor(axis.color));
     line->SetWidth(kAxisWidth);
     line->SetInfiniteState(Standard_True);
@@ -115,7 +116,8 @@ double originPlaneSize(const Document& document, OriginSizeCache* cache)
         const auto found = cache->boxes.find(body->id());
         const bool known = found != cache->boxes.end() && found->second.shape.IsEqual(shape);
         const OriginSizeCache::Entry& entry =
-            kept.emplace(body->id(), known ? std::move(found->second) : OriginSizeCache::Entry{shape, shapeBox(shape)})
+            kept.emplace(body->id(),
+                         known ? std::move(found->second) : OriginSizeCache::Entry{shape, shapeBox(shape)})
                 .first->second;
         box.Add(entry.box);
     }

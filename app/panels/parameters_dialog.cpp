@@ -70,8 +70,9 @@ ParametersDialog::ParametersDialog(const Document& document, Runner runner, QWid
     resize(620, 360);
 
     auto* column = new QVBoxLayout(this);
-    auto* subtitle = new QLabel(tr("Use a name in any dimension or feature value, e.g. panel_width - 2 * margin. "
-                                   "Bare numbers are in the document's unit."));
+    auto* subtitle =
+        new QLabel(tr("Use a name in any dimension or feature value, e.g. panel_width - 2 * margin. "
+                      "Bare numbers are in the document's unit."));
     subtitle->setObjectName(QStringLiteral("panelSubtitle"));
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -168,7 +169,8 @@ void ParametersDialog::fillRow(int row, std::size_t index)
 {
     const Parameter& parameter = document_.parameters()[index];
     const auto [value, error] = valueText(document_, parameter.name);
-    const QString texts[] = {qtext(parameter.name), qtext(parameter.expression.text), value, qtext(parameter.comment)};
+    const QString texts[] = {qtext(parameter.name), qtext(parameter.expression.text), value,
+                             qtext(parameter.comment)};
     for (int column = NameColumn; column <= CommentColumn; ++column) {
         QTableWidgetItem* item = table_->item(row, column);
         if (item == nullptr) {
@@ -238,7 +240,9 @@ void ParametersDialog::cellEdited(int row, int column)
         record->set("name", parameter.name).set("expression", typed);
     } else if (column == CommentColumn && typed != parameter.comment) {
         record.emplace("set_parameter");
-        record->set("name", parameter.name).set("expression", parameter.expression.text).set("comment", typed);
+        record->set("name", parameter.name)
+            .set("expression", parameter.expression.text)
+            .set("comment", typed);
     }
     const bool done = !record || runner_(*record);
     setMessage(done ? QString() : tr("Not changed: see the message at the top of the window."));

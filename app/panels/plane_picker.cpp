@@ -47,7 +47,7 @@ void PlanePicker::start()
     std::vector<Handle(AIS_InteractiveObject)> shown = makeOriginPlanePresentations(planeSize_, true);
     squares_.assign(shown.begin(), shown.begin() + std::min<std::size_t>(3, shown.size()));
     helpers_.assign(shown.begin() + static_cast<std::ptrdiff_t>(squares_.size()), shown.end());
-    for (const Handle(AIS_InteractiveObject)& presentation : shown) {
+    for (const Handle(AIS_InteractiveObject) & presentation : shown) {
         presentation->SetZLayer(Graphic3d_ZLayerId_Topmost);
     }
     displayOriginPlanes(view_.context(), shown);
@@ -65,7 +65,7 @@ void PlanePicker::stop()
     }
     const Handle(AIS_InteractiveContext)& context = view_.context();
     for (const auto* list : {&squares_, &helpers_}) {
-        for (const Handle(AIS_InteractiveObject)& presentation : *list) {
+        for (const Handle(AIS_InteractiveObject) & presentation : *list) {
             context->Remove(presentation, Standard_False);
         }
     }
@@ -84,13 +84,14 @@ bool PlanePicker::pick(const QPointF& position, Choice& choice) const
     const Handle(AIS_InteractiveContext)& context = view_.context();
     if (!view_.view()->Window().IsNull()) {
         const double ratio = view_.devicePixelRatioF();
-        context->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio), view_.view(),
-                        Standard_False);
+        context->MoveTo(static_cast<int>(position.x() * ratio), static_cast<int>(position.y() * ratio),
+                        view_.view(), Standard_False);
     }
     if (!view_.view()->Window().IsNull() && context->HasDetected()) {
         const bool picked = context->MainSelector()->NbPicked() > 0;
         const Handle(SelectMgr_EntityOwner)& owner = context->DetectedOwner();
-        const Handle(AIS_InteractiveObject) shown = Handle(AIS_InteractiveObject)::DownCast(owner->Selectable());
+        const Handle(AIS_InteractiveObject) shown =
+            Handle(AIS_InteractiveObject)::DownCast(owner->Selectable());
         const ObjectId id = presenter_.objectIdOf(shown);
         const DocumentObject* object = id != 0 ? document_.findById(id) : nullptr;
         if (object != nullptr && object->typeName() == "Plane" && picked) {
@@ -98,11 +99,13 @@ bool PlanePicker::pick(const QPointF& position, Choice& choice) const
             return true;
         }
         const Handle(StdSelect_BRepOwner) brep = Handle(StdSelect_BRepOwner)::DownCast(owner);
-        if (!brep.IsNull() && brep->HasShape() && brep->Shape().ShapeType() == TopAbs_FACE && id != 0 && picked) {
+        if (!brep.IsNull() && brep->HasShape() && brep->Shape().ShapeType() == TopAbs_FACE && id != 0 &&
+            picked) {
             // The face as shown: the owner's shape carries the presentation's location.
             const TopoDS_Face face = TopoDS::Face(brep->Shape());
-            const bool planar = geometry::withKernelGuard([&] { return sketch::planeOfFace(face).has_value(); },
-                                                          [](const std::string&) { return false; });
+            const bool planar =
+                geometry::withKernelGuard([&] { return sketch::planeOfFace(face).has_value(); },
+                                          [](const std::string&) { return false; });
             if (planar) {
                 choice.face = face;
                 choice.objectId = id;

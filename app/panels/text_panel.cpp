@@ -405,7 +405,8 @@ void TextPanel::setUnit(units::Length unit)
         sizeUnit_->clear();
         sizeUnit_->addItem(tr("%1 (document)").arg(QString::fromStdString(unitText(unit))), QString());
         sizeUnit_->addItem(QStringLiteral("pt"), QStringLiteral("pt"));
-        for (const units::Length other : {units::Length::Millimeters, units::Length::Centimeters, units::Length::Inches}) {
+        for (const units::Length other :
+             {units::Length::Millimeters, units::Length::Centimeters, units::Length::Inches}) {
             if (other != unit) {
                 const QString suffix = QString::fromStdString(unitText(other));
                 sizeUnit_->addItem(suffix, suffix);

@@ -28,7 +28,8 @@ namespace cad::ui {
 namespace {
 
 constexpr std::array<double, 3> kStockColor{0.6, 0.47, 0.96};
-constexpr std::array<std::array<double, 3>, 3> kAxisColors{{{0.95, 0.33, 0.33}, {0.35, 0.85, 0.4}, {0.35, 0.55, 0.98}}};
+constexpr std::array<std::array<double, 3>, 3> kAxisColors{
+    {{0.95, 0.33, 0.33}, {0.35, 0.85, 0.4}, {0.35, 0.55, 0.98}}};
 constexpr std::array<double, 3> kCuttingColor{0.3, 0.62, 1.0};
 constexpr std::array<double, 3> kRapidColor{0.96, 0.78, 0.22};
 constexpr std::array<double, 3> kPreviewCuttingColor{0.02, 0.67, 0.24};
@@ -42,7 +43,8 @@ bool isEmpty(const TopoDS_Shape& shape)
 template <typename Make>
 TopoDS_Shape guarded(Make make)
 {
-    return geometry::withKernelGuard([&] { return make(); }, [](const std::string&) { return TopoDS_Shape(); });
+    return geometry::withKernelGuard([&] { return make(); },
+                                     [](const std::string&) { return TopoDS_Shape(); });
 }
 
 /// Puts the shape into the object and redraws it when the view shows it.
@@ -56,8 +58,8 @@ void setShape(const Handle(AIS_InteractiveContext) & context, const Handle(AIS_S
 }
 
 /// A wire object of the colour, line type and width: the line aspect replaces the wire aspect.
-void styleWire(const Handle(AIS_InteractiveObject) & object, const std::array<double, 3>& rgb, Aspect_TypeOfLine line,
-               double width)
+void styleWire(const Handle(AIS_InteractiveObject) & object, const std::array<double, 3>& rgb,
+               Aspect_TypeOfLine line, double width)
 {
     const Quantity_Color color = srgbColor(rgb);
     object->SetColor(color);
@@ -82,10 +84,11 @@ TopoDS_Shape stockSolid(const CamSetup& setup)
     return guarded([&] {
         TopoDS_Shape solid;
         if (out.cylinder) {
-            const gp_Ax2 axis(gp_Pnt((out.stockMin.x + out.stockMax.x) / 2.0, (out.stockMin.y + out.stockMax.y) / 2.0,
-                                     out.stockMin.z),
+            const gp_Ax2 axis(gp_Pnt((out.stockMin.x + out.stockMax.x) / 2.0,
+                                     (out.stockMin.y + out.stockMax.y) / 2.0, out.stockMin.z),
                               gp::DZ());
-            solid = BRepPrimAPI_MakeCylinder(axis, out.cylinderRadius, out.stockMax.z - out.stockMin.z).Shape();
+            solid =
+                BRepPrimAPI_MakeCylinder(axis, out.cylinderRadius, out.stockMax.z - out.stockMin.z).Shape();
         } else {
             solid = BRepPrimAPI_MakeBox(gp_Pnt(out.stockMin.x, out.stockMin.y, out.stockMin.z),
                                         gp_Pnt(out.stockMax.x, out.stockMax.y, out.stockMax.z))
@@ -105,14 +108,19 @@ TopoDS_Shape axisEdge(const CamSetup& setup, int axis)
                                         out.stockMax.z - out.stockMin.z});
         const double length = std::max(5.0, 0.2 * extent);
         const gp_Pnt zero = gp_Pnt(out.workZero.x, out.workZero.y, out.workZero.z).Transformed(toModel);
-        const gp_Dir direction = (axis == 0 ? gp::DX() : axis == 1 ? gp::DY() : gp::DZ()).Transformed(toModel);
-        return TopoDS_Shape(BRepBuilderAPI_MakeEdge(zero, zero.Translated(gp_Vec(direction) * length)).Edge());
+        const gp_Dir direction = (axis == 0   ? gp::DX()
+                                  : axis == 1 ? gp::DY()
+                                              : gp::DZ())
+                                     .Transformed(toModel);
+        return TopoDS_Shape(
+            BRepBuilderAPI_MakeEdge(zero, zero.Translated(gp_Vec(direction) * length)).Edge());
     });
 }
 
 }  // namespace
 
-CamPresenter::CamPresenter(Document& document, rendering::Viewport& viewport) : document_(document), viewport_(viewport)
+CamPresenter::CamPresenter(Document& document, rendering::Viewport& viewport)
+    : document_(document), viewport_(viewport)
 {
     document_.addObserver(this);
     for (const auto& object : document_.objects()) {
@@ -130,12 +138,12 @@ CamPresenter::~CamPresenter()
         context->Remove(stock, Standard_False);
     }
     for (const auto& [id, axes] : axisShapes_) {
-        for (const Handle(AIS_Shape)& axis : axes) {
+        for (const Handle(AIS_Shape) & axis : axes) {
             context->Remove(axis, Standard_False);
         }
     }
     for (const auto& [id, shapes] : operationShapes_) {
-        for (const Handle(AIS_Shape)& shape : shapes) {
+        for (const Handle(AIS_Shape) & shape : shapes) {
             context->Remove(shape, Standard_False);
         }
     }
@@ -169,7 +177,8 @@ void CamPresenter::objectRemoved(const DocumentObject& object)
     if (id == currentOperation_) {
         currentOperation_ = 0;
     }
-    const bool cam = dynamic_cast<const CamSetup*>(&object) != nullptr || dynamic_cast<const CamOperation*>(&object) != nullptr;
+    const bool cam = dynamic_cast<const CamSetup*>(&object) != nullptr ||
+                     dynamic_cast<const CamOperation*>(&object) != nullptr;
     if (showStock_ && cam) {
         clearStockViews();
     }
@@ -179,13 +188,13 @@ void CamPresenter::objectRemoved(const DocumentObject& object)
         stockShapes_.erase(stock);
     }
     if (auto axes = axisShapes_.find(id); axes != axisShapes_.end()) {
-        for (const Handle(AIS_Shape)& axis : axes->second) {
+        for (const Handle(AIS_Shape) & axis : axes->second) {
             context->Remove(axis, Standard_False);
         }
         axisShapes_.erase(axes);
     }
     if (auto shapes = operationShapes_.find(id); shapes != operationShapes_.end()) {
-        for (const Handle(AIS_Shape)& shape : shapes->second) {
+        for (const Handle(AIS_Shape) & shape : shapes->second) {
             context->Remove(shape, Standard_False);
         }
         operationShapes_.erase(shapes);
@@ -266,7 +275,7 @@ void CamPresenter::setPreviewProgram(const cam::GcodeReading& program, const gp_
 void CamPresenter::setPreviewToolpath(const std::vector<cam::Toolpath>& blocks, const gp_Trsf& placement)
 {
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (Handle(PolylineObject)* preview : {&previewCutting_, &previewRapid_}) {
+    for (Handle(PolylineObject) * preview : {&previewCutting_, &previewRapid_}) {
         if (!preview->IsNull()) {
             context->Remove(*preview, Standard_False);
             preview->Nullify();
@@ -321,8 +330,9 @@ void CamPresenter::rebuildOperation(const CamOperation& operation)
     const auto* setup = dynamic_cast<const CamSetup*>(document_.objectNamed(operation.setupName()));
     ToolpathWires wires;
     if (operation.error.empty() && setup != nullptr && setup->error.empty()) {
-        wires = geometry::withKernelGuard([&] { return toolpathShapes(operation.output.toolpath, setup->workToModel()); },
-                                          [](const std::string&) { return ToolpathWires{}; });
+        wires = geometry::withKernelGuard(
+            [&] { return toolpathShapes(operation.output.toolpath, setup->workToModel()); },
+            [](const std::string&) { return ToolpathWires{}; });
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
     setShape(context, shapes->second[0], wires.cutting);
@@ -336,7 +346,7 @@ void CamPresenter::styleToolpath(ObjectId id, const std::array<Handle(AIS_Shape)
     styleWire(shapes[0], kCuttingColor, Aspect_TOL_SOLID, current ? 2.6 : 1.3);
     styleWire(shapes[1], kRapidColor, Aspect_TOL_DASH, current ? 1.6 : 1.0);
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (const Handle(AIS_Shape)& shape : shapes) {
+    for (const Handle(AIS_Shape) & shape : shapes) {
         if (context->IsDisplayed(shape)) {
             context->Redisplay(shape, Standard_False);
         }
@@ -371,7 +381,7 @@ void CamPresenter::updateVisibility()
         const bool shown = active_ && setup != nullptr && setup->visible();
         show(stock, shown && !showStock_, 1);
         if (const auto axes = axisShapes_.find(id); axes != axisShapes_.end()) {
-            for (const Handle(AIS_Shape)& axis : axes->second) {
+            for (const Handle(AIS_Shape) & axis : axes->second) {
                 show(axis, shown, 0);
                 if (active_ && context->IsDisplayed(axis)) {
                     context->SetZLayer(axis, Graphic3d_ZLayerId_Topmost);
@@ -385,7 +395,7 @@ void CamPresenter::updateVisibility()
         show(shapes[0], shown, 0);
         show(shapes[1], shown, 0);
     }
-    for (const Handle(PolylineObject)& preview : {previewCutting_, previewRapid_}) {
+    for (const Handle(PolylineObject) & preview : {previewCutting_, previewRapid_}) {
         if (!preview.IsNull()) {
             show(preview, preview->isEmpty(), active_, 0);
         }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include <AIS_InteractiveContext.hxx>
-#include <OSD_Parallel.hxx>
 #include <BRep_Builder.hxx>
+#include <OSD_Parallel.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopoDS_Face.hxx>
 
@@ -52,11 +52,14 @@ TopoDS_Shape stockSurface(const cam::StockGrid& grid, const gp_Trsf& placement,
 {
     const int nx = grid.nx;
     const int ny = grid.ny;
-    if (nx < 2 || ny < 2 || grid.heights.size() != static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
+    if (nx < 2 || ny < 2 ||
+        grid.heights.size() != static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
         return {};
     }
     const double threshold = grid.bottom + 0.000001;
-    const auto height = [&](int x, int y) { return static_cast<double>(grid.heights[static_cast<std::size_t>(y) * nx + x]); };
+    const auto height = [&](int x, int y) {
+        return static_cast<double>(grid.heights[static_cast<std::size_t>(y) * nx + x]);
+    };
     const auto node = [nx](int x, int y) { return y * nx + x + 1; };  // 1-based
 
     std::vector<Poly_Triangle> triangles;
@@ -91,8 +94,9 @@ TopoDS_Shape stockSurface(const cam::StockGrid& grid, const gp_Trsf& placement,
     }
     return geometry::withKernelGuard(
         [&]() -> TopoDS_Shape {
-            Handle(Poly_Triangulation) mesh = new Poly_Triangulation(bottomBase + static_cast<int>(ring.size()),
-                                                                     static_cast<int>(triangles.size()), Standard_False);
+            Handle(Poly_Triangulation) mesh =
+                new Poly_Triangulation(bottomBase + static_cast<int>(ring.size()),
+                                       static_cast<int>(triangles.size()), Standard_False);
             for (int y = 0; y < ny; ++y) {
                 for (int x = 0; x < nx; ++x) {
                     const gp_Pnt p(grid.x0 + (x + 0.5) * grid.cell, grid.y0 + (y + 0.5) * grid.cell,
@@ -119,7 +123,8 @@ TopoDS_Shape stockSurface(const cam::StockGrid& grid, const gp_Trsf& placement,
 namespace {
 
 /// Brings the setup's simulation up to its first changed operation; the operations left to cut.
-std::vector<const CamOperation*> operationsToCut(const Document& document, const CamSetup& setup, StockSimulation& sim)
+std::vector<const CamOperation*> operationsToCut(const Document& document, const CamSetup& setup,
+                                                 StockSimulation& sim)
 {
     if (sim.setupCount != setup.updateCount || !sim.made) {
         const auto box = setup.stockInWork();
@@ -137,7 +142,8 @@ std::vector<const CamOperation*> operationsToCut(const Document& document, const
     }
     const std::vector<const CamOperation*> operations = operationsOfSetup(document, setup.name());
     std::size_t kept = 0;
-    while (kept < sim.steps.size() && kept < operations.size() && sim.steps[kept].first == operations[kept]->id() &&
+    while (kept < sim.steps.size() && kept < operations.size() &&
+           sim.steps[kept].first == operations[kept]->id() &&
            sim.steps[kept].second == operations[kept]->updateCount) {
         ++kept;
     }
@@ -178,14 +184,15 @@ const StockSimulation* CamPresenter::stockSimulation(const DocumentObject& objec
 void CamPresenter::clearStockViews()
 {
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (const Handle(AIS_Shape)& view : stockViews_) {
+    for (const Handle(AIS_Shape) & view : stockViews_) {
         context->Remove(view, Standard_False);
     }
     stockViews_.clear();
     shownGrids_.clear();
 }
 
-void CamPresenter::showSurface(const TopoDS_Shape& surface, const std::array<double, 3>& rgb, double transparency)
+void CamPresenter::showSurface(const TopoDS_Shape& surface, const std::array<double, 3>& rgb,
+                               double transparency)
 {
     if (surface.IsNull()) {
         return;
@@ -246,7 +253,8 @@ void CamPresenter::refreshStockView()
         }
         for (const ObjectId id : setups) {
             const auto* setup = dynamic_cast<const CamSetup*>(document_.findById(id));
-            if (setup == nullptr || !setup->visible() || (current != nullptr && current->setupName() != setup->name())) {
+            if (setup == nullptr || !setup->visible() ||
+                (current != nullptr && current->setupName() != setup->name())) {
                 continue;
             }
             const StockSimulation* sim = stockSimulation(*setup);
@@ -255,8 +263,9 @@ void CamPresenter::refreshStockView()
             }
             const gp_Trsf placement = setup->workToModel();
             if (current != nullptr) {
-                const auto step = std::find_if(sim->steps.begin(), sim->steps.end(),
-                                               [&](const auto& entry) { return entry.first == current->id(); });
+                const auto step = std::find_if(sim->steps.begin(), sim->steps.end(), [&](const auto& entry) {
+                    return entry.first == current->id();
+                });
                 if (step == sim->steps.end()) {
                     continue;
                 }
@@ -264,17 +273,20 @@ void CamPresenter::refreshStockView()
                 const cam::StockGrid& before = k == 0 ? sim->initial : sim->grids[k - 1];
                 const cam::StockGrid& after = sim->grids[k];
                 const auto cut = [&](int x, int y) {
-                    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                    for (const auto& [dx, dy] :
+                         {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
                         if (before.heightAt(x + dx, y + dy) - 0.0001F > after.heightAt(x + dx, y + dy)) {
                             return true;
                         }
                     }
                     return false;
                 };
-                showSurface(stockSurface(before, placement, [&](int x, int y) { return x < 0 || !cut(x, y); }),
-                            kStockColor, 0.25);
-                showSurface(stockSurface(before, placement, [&](int x, int y) { return x >= 0 && cut(x, y); }),
-                            kCutColor, 0.15);
+                showSurface(
+                    stockSurface(before, placement, [&](int x, int y) { return x < 0 || !cut(x, y); }),
+                    kStockColor, 0.25);
+                showSurface(
+                    stockSurface(before, placement, [&](int x, int y) { return x >= 0 && cut(x, y); }),
+                    kCutColor, 0.15);
                 shownGrids_.push_back(before);
             } else {
                 const cam::StockGrid& final = sim->grids.empty() ? sim->initial : sim->grids.back();

@@ -59,8 +59,9 @@ private:
 TopoDS_Shape canvasFace(const CanvasObject& canvas)
 {
     const CanvasPlacement& placement = canvas.placement;
-    if (!isFiniteFrame(canvas.plane) || !std::isfinite(placement.width) || !std::isfinite(placement.centerX) ||
-        !std::isfinite(placement.centerY) || !std::isfinite(placement.angle)) {
+    if (!isFiniteFrame(canvas.plane) || !std::isfinite(placement.width) ||
+        !std::isfinite(placement.centerX) || !std::isfinite(placement.centerY) ||
+        !std::isfinite(placement.angle)) {
         return {};
     }
     const double width = placement.width;
@@ -78,8 +79,8 @@ TopoDS_Shape canvasFace(const CanvasObject& canvas)
         .Shape();
 }
 
-Handle(Image_PixMap) canvasTexture(std::string_view bytes, bool flipHorizontal, bool flipVertical,
-                                   double opacity)
+Handle(Image_PixMap)
+    canvasTexture(std::string_view bytes, bool flipHorizontal, bool flipVertical, double opacity)
 {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);

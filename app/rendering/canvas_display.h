@@ -27,7 +27,7 @@ TopoDS_Shape canvasFace(const CanvasObject& canvas);
 /// stored row is the picture's last), mirrored by the flips, its alpha times `opacity` (0 to 1:
 /// the kernel draws an unmodulated texture with the texture's own alpha); scaled down to
 /// kMaxCanvasPixels when larger. Null when the picture does not decode.
-Handle(Image_PixMap) canvasTexture(std::string_view bytes, bool flipHorizontal, bool flipVertical,
-                                   double opacity = 1.0);
+Handle(Image_PixMap)
+    canvasTexture(std::string_view bytes, bool flipHorizontal, bool flipVertical, double opacity = 1.0);
 
 }  // namespace cad::ui

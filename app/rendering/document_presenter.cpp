@@ -30,10 +30,10 @@
 #include "core/document/geometry_object.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
-#include "core/features/hole_feature.h"
-#include "core/features/thread_feature.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/features/deadline.h"
+#include "core/features/hole_feature.h"
+#include "core/features/thread_feature.h"
 #include "core/scan/deviation_object.h"
 #include "core/scan/fit_object.h"
 #include "core/scan/scan_object.h"
@@ -335,7 +335,8 @@ void DocumentPresenter::changeObject(const DocumentObject& object)
         updateCanvas(canvas->second, static_cast<const CanvasObject&>(object));
         viewport_.context()->Redisplay(canvas->second, Standard_False);
     } else if (auto plane = planes_.find(object.id()); plane != planes_.end()) {
-        recompute(plane->second, [&] { updatePlane(plane->second, static_cast<const PlaneObject&>(object)); });
+        recompute(plane->second,
+                  [&] { updatePlane(plane->second, static_cast<const PlaneObject&>(object)); });
     } else if (const auto* body = dynamic_cast<const GeometryObject*>(&object)) {
         auto shown = bodies_.find(object.id());
         if (shown == bodies_.end()) {
@@ -386,7 +387,8 @@ double DocumentPresenter::meshForDisplay(const TopoDS_Shape& shape, const std::s
         case ViewMeshLevel::TooLarge:
             geometry::CommandDeadline::refuse(
                 shownName + " is too large to draw on this machine (more than " +
-                std::to_string(meshOptions_.maxNodes != 0 ? meshOptions_.maxNodes : viewMeshNodeBudget()) + " mesh points even coarsely); try fewer copies or a simpler body.");
+                std::to_string(meshOptions_.maxNodes != 0 ? meshOptions_.maxNodes : viewMeshNodeBudget()) +
+                " mesh points even coarsely); try fewer copies or a simpler body.");
             break;
         case ViewMeshLevel::OutOfTime:
             if (alreadyLate) {
@@ -419,7 +421,8 @@ void DocumentPresenter::meshBody(const Handle(AIS_ColoredShape) & shown, const T
     }
 }
 
-void DocumentPresenter::recompute(const Handle(AIS_InteractiveObject) & shown, const std::function<void()>& change)
+void DocumentPresenter::recompute(const Handle(AIS_InteractiveObject) & shown,
+                                  const std::function<void()>& change)
 {
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
     TColStd_ListOfInteger modes;
@@ -449,7 +452,9 @@ void DocumentPresenter::changeSettings()
 void DocumentPresenter::applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown)
 {
     geometry::withKernelGuard(
-        [&] { applyLooks(document_, &body, document_.componentOf(body), &body.shape().names, shown, kBodyColor); },
+        [&] {
+            applyLooks(document_, &body, document_.componentOf(body), &body.shape().names, shown, kBodyColor);
+        },
         [](const std::string&) {});
     if (focus_ != 0) {
         viewport_.context()->SetTransparency(shown, kFocusTransparency, Standard_False);

@@ -248,7 +248,8 @@ private:
     double meshForDisplay(const TopoDS_Shape& shape, const std::string& shownName);
     /// Meshes the body presentation's shape by meshForDisplay and stops the presentation meshing
     /// on its own.
-    void meshBody(const Handle(AIS_ColoredShape) & shown, const TopoDS_Shape& shape, const std::string& shownName);
+    void meshBody(const Handle(AIS_ColoredShape) & shown, const TopoDS_Shape& shape,
+                  const std::string& shownName);
     void updateBody(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
     void applyBodyLook(const GeometryObject& body, const Handle(AIS_ColoredShape) & shown);
     void rebuildSketch(const SketchLayers& layers, const SketchObject& sketch);
@@ -297,8 +298,9 @@ private:
                       const std::string& parentPath, int depth);
     /// Logs that an instance body could not be drawn and takes its presentation and its threads'
     /// outline, if made, out of the view's context.
-    void skipInstanceBody(const Handle(AIS_InteractiveObject) & shown, const Handle(AIS_InteractiveObject) & threads,
-                          const std::string& what, const char* why);
+    void skipInstanceBody(const Handle(AIS_InteractiveObject) & shown,
+                          const Handle(AIS_InteractiveObject) & threads, const std::string& what,
+                          const char* why);
     /// Every displayed object presenting the ID, for highlighting.
     std::vector<Handle(AIS_InteractiveObject)> presentationsOf(ObjectId id) const;
     void applyPickModes(const Handle(AIS_ColoredShape) & shown);

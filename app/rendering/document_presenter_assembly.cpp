@@ -203,13 +203,15 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
             const DocumentObject& dressedBy = object != nullptr ? *object : *component;
             TopoDS_Shape threads;
             if (const auto* geometry = dynamic_cast<const GeometryObject*>(object)) {
-                if (const std::vector<CosmeticThread> found = bodyThreads(document_, *geometry); !found.empty()) {
+                if (const std::vector<CosmeticThread> found = bodyThreads(document_, *geometry);
+                    !found.empty()) {
                     threads = threadOutlineShape(found);
                 }
             }
             // Meshed once for all its copies, which share its shape.
-            cached->second.push_back(
-                {body, object, document_.appearanceOf(dressedBy), meshForDisplay(*body.shape, component->displayName() + "/" + body.name), threads});
+            cached->second.push_back({body, object, document_.appearanceOf(dressedBy),
+                                      meshForDisplay(*body.shape, component->displayName() + "/" + body.name),
+                                      threads});
         }
     }
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
@@ -268,7 +270,8 @@ void DocumentPresenter::drawInstance(AssemblyWalk& walk, const InstanceObject& i
                 context->Display(threads, 0, -1, Standard_False);
                 context->SetZLayer(threads, Graphic3d_ZLayerId_Topmost);
             }
-            instances_.push_back({shown, path, drawn.body.name, walk.topLevelId, std::move(dressing), threads});
+            instances_.push_back(
+                {shown, path, drawn.body.name, walk.topLevelId, std::move(dressing), threads});
         } catch (const Standard_Failure& failure) {
             // The body is left out; the command that changed the document never hears of it.
             skipInstanceBody(shown, threads, path + "/" + drawn.body.name, failure.GetMessageString());
@@ -322,8 +325,8 @@ void DocumentPresenter::relightInstances()
 }
 
 void DocumentPresenter::skipInstanceBody(const Handle(AIS_InteractiveObject) & shown,
-                                         const Handle(AIS_InteractiveObject) & threads, const std::string& what,
-                                         const char* why)
+                                         const Handle(AIS_InteractiveObject) & threads,
+                                         const std::string& what, const char* why)
 {
     qCWarning(rendering::detail::viewportLog).noquote()
         << QString::fromStdString("assembly: skipped " + what + ": " + why);

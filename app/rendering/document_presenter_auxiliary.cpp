@@ -42,11 +42,12 @@ void DocumentPresenter::updateCanvas(const Handle(AIS_TexturedShape) & shown, co
     } catch (const std::exception&) {
     }
     shown->SetShape(displayableShape(face));
-    const double opacity = std::isfinite(canvas.placement.opacity) ? std::clamp(canvas.placement.opacity, 0.0, 1.0) : 1.0;
+    const double opacity =
+        std::isfinite(canvas.placement.opacity) ? std::clamp(canvas.placement.opacity, 0.0, 1.0) : 1.0;
     Handle(Image_PixMap) texture;
     if (canvas.picture != nullptr) {
-        texture = canvasTexture(*canvas.picture, canvas.placement.flipHorizontal, canvas.placement.flipVertical,
-                                opacity);
+        texture = canvasTexture(*canvas.picture, canvas.placement.flipHorizontal,
+                                canvas.placement.flipVertical, opacity);
     }
     shown->SetTexturePixMap(texture);
     shown->SetTextureMapOn();

@@ -83,7 +83,8 @@ bool DocumentPresenter::contain(const char* operation, const DocumentObject* obj
     if (!fault) {
         return true;
     }
-    const std::string place = "presenter: " + std::string(operation) + (object ? " of " + object->name() : "");
+    const std::string place =
+        "presenter: " + std::string(operation) + (object ? " of " + object->name() : "");
     qCCritical(rendering::detail::viewportLog()).noquote()
         << QString::fromStdString(place + " failed: " + *fault);
     reportFault(place, *fault);

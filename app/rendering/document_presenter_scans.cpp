@@ -48,7 +48,8 @@ void DocumentPresenter::updateScan(const ScanObject& scan)
     data.mesh = scan.mesh();
     for (const auto& object : document_.objects()) {
         const auto* deviation = dynamic_cast<const DeviationObject*>(object.get());
-        if (deviation == nullptr || deviation->scanName() != scan.name() || !colours(*deviation, removedDeviation_)) {
+        if (deviation == nullptr || deviation->scanName() != scan.name() ||
+            !colours(*deviation, removedDeviation_)) {
             continue;
         }
         data.mode = 2;
@@ -105,7 +106,8 @@ bool DocumentPresenter::comparedBody(const std::string& body) const
 {
     for (const auto& object : document_.objects()) {
         const auto* deviation = dynamic_cast<const DeviationObject*>(object.get());
-        if (deviation != nullptr && deviation->bodyName() == body && colours(*deviation, removedDeviation_)) return true;
+        if (deviation != nullptr && deviation->bodyName() == body && colours(*deviation, removedDeviation_))
+            return true;
     }
     return false;
 }

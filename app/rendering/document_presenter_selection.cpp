@@ -77,7 +77,8 @@ std::vector<SelectionName> DocumentPresenter::selectionNames() const
         if (owner.IsNull()) {
             continue;
         }
-        const Handle(AIS_InteractiveObject) shown = Handle(AIS_InteractiveObject)::DownCast(owner->Selectable());
+        const Handle(AIS_InteractiveObject) shown =
+            Handle(AIS_InteractiveObject)::DownCast(owner->Selectable());
         const DocumentObject* object = document_.findById(objectIdOf(shown));
         if (object == nullptr) {
             continue;
@@ -132,7 +133,8 @@ void DocumentPresenter::reselect(const std::vector<SelectionName>& names)
             context->AddOrRemoveSelected(shown, Standard_False);
             continue;
         }
-        const TopoDS_Shape element = body != nullptr ? body->shape().names.element(name.element) : TopoDS_Shape();
+        const TopoDS_Shape element =
+            body != nullptr ? body->shape().names.element(name.element) : TopoDS_Shape();
         if (element.IsNull()) {
             continue;
         }

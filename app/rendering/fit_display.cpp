@@ -25,15 +25,18 @@ namespace {
 
 bool finite(const scan::Fit& fit)
 {
-    for (const double value : {fit.origin[0], fit.origin[1], fit.origin[2], fit.axis[0], fit.axis[1], fit.axis[2],
-                               fit.radius, fit.angle, fit.rms, fit.extent[0], fit.extent[1], fit.frame[0],
-                               fit.frame[1], fit.frame[2], fit.half[0], fit.half[1]}) {
+    for (const double value : {fit.origin[0], fit.origin[1], fit.origin[2], fit.axis[0], fit.axis[1],
+                               fit.axis[2], fit.radius, fit.angle, fit.rms, fit.extent[0], fit.extent[1],
+                               fit.frame[0], fit.frame[1], fit.frame[2], fit.half[0], fit.half[1]}) {
         if (!std::isfinite(value)) return false;
     }
     return true;
 }
 
-gp_Vec vec(const std::array<double, 3>& v) { return gp_Vec(v[0], v[1], v[2]); }
+gp_Vec vec(const std::array<double, 3>& v)
+{
+    return gp_Vec(v[0], v[1], v[2]);
+}
 
 /// A direction perpendicular to `axis` from `wanted`, or from world X (world Y when the axis is
 /// close to X) when `wanted` is too short or along the axis.
@@ -52,11 +55,13 @@ TopoDS_Shape planeShape(const scan::Fit& fit, const gp_Dir& axis)
         const gp_Pnt raised = origin.Translated(gp_Vec(axis) * std::max(0.01, 4.0 * fit.rms));
         const double u = std::max(2.0, 1.08 * fit.half[0]);
         const double v = std::max(2.0, 1.08 * fit.half[1]);
-        return BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(raised, axis, perpendicularX(axis, vec(fit.frame)))), -u, u, -v, v)
+        return BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(raised, axis, perpendicularX(axis, vec(fit.frame)))), -u,
+                                       u, -v, v)
             .Shape();
     }
     const double s = std::max(5.0, fit.extent[1]);
-    return BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(origin, axis, perpendicularX(axis, gp_Vec()))), -s, s, -s, s).Shape();
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(origin, axis, perpendicularX(axis, gp_Vec()))), -s, s, -s, s)
+        .Shape();
 }
 
 TopoDS_Shape primitiveShape(const scan::Fit& fit)
@@ -70,40 +75,41 @@ TopoDS_Shape primitiveShape(const scan::Fit& fit)
     TopoDS_Builder builder;
     builder.MakeCompound(compound);
     switch (static_cast<scan::FitKind>(fit.kind)) {
-    case scan::FitKind::Plane:
-        builder.Add(compound, planeShape(fit, axis));
-        break;
-    case scan::FitKind::Cylinder: {
-        if (!(fit.radius > 0.0)) return {};
-        const gp_Pnt base = origin.Translated(gp_Vec(axis) * fit.extent[0]);
-        const double height = std::max(0.001, fit.extent[1] - fit.extent[0]);
-        const double reach = 0.15 * height + 2.0;
-        builder.Add(compound, BRepPrimAPI_MakeCylinder(gp_Ax2(base, axis), fit.radius, height).Face());
-        builder.Add(compound, BRepBuilderAPI_MakeEdge(base.Translated(gp_Vec(axis) * -reach),
-                                                      base.Translated(gp_Vec(axis) * (height + reach)))
-                                  .Edge());
-        break;
-    }
-    case scan::FitKind::Cone: {
-        if (!(fit.angle > 0.0 && fit.angle < 0.5 * std::numbers::pi)) return {};
-        const double a0 = std::max(0.0, fit.extent[0]);
-        const double a1 = std::max(a0 + 0.001, fit.extent[1]);
-        const double t = std::tan(fit.angle);
-        if (!std::isfinite(a1 * t)) return {};
-        builder.Add(compound,
-                    BRepPrimAPI_MakeCone(gp_Ax2(origin.Translated(gp_Vec(axis) * a0), axis), a0 * t, a1 * t, a1 - a0)
-                        .Face());
-        builder.Add(compound,
-                    BRepBuilderAPI_MakeEdge(origin, origin.Translated(gp_Vec(axis) * (1.15 * a1 + 2.0))).Edge());
-        break;
-    }
-    case scan::FitKind::Sphere:
-        if (!(fit.radius > 0.0)) return {};
-        builder.Add(compound, BRepPrimAPI_MakeSphere(origin, fit.radius).Shape());
-        builder.Add(compound, BRepBuilderAPI_MakeVertex(origin).Vertex());
-        break;
-    default:
-        return {};
+        case scan::FitKind::Plane:
+            builder.Add(compound, planeShape(fit, axis));
+            break;
+        case scan::FitKind::Cylinder: {
+            if (!(fit.radius > 0.0)) return {};
+            const gp_Pnt base = origin.Translated(gp_Vec(axis) * fit.extent[0]);
+            const double height = std::max(0.001, fit.extent[1] - fit.extent[0]);
+            const double reach = 0.15 * height + 2.0;
+            builder.Add(compound, BRepPrimAPI_MakeCylinder(gp_Ax2(base, axis), fit.radius, height).Face());
+            builder.Add(compound, BRepBuilderAPI_MakeEdge(base.Translated(gp_Vec(axis) * -reach),
+                                                          base.Translated(gp_Vec(axis) * (height + reach)))
+                                      .Edge());
+            break;
+        }
+        case scan::FitKind::Cone: {
+            if (!(fit.angle > 0.0 && fit.angle < 0.5 * std::numbers::pi)) return {};
+            const double a0 = std::max(0.0, fit.extent[0]);
+            const double a1 = std::max(a0 + 0.001, fit.extent[1]);
+            const double t = std::tan(fit.angle);
+            if (!std::isfinite(a1 * t)) return {};
+            builder.Add(compound, BRepPrimAPI_MakeCone(gp_Ax2(origin.Translated(gp_Vec(axis) * a0), axis),
+                                                       a0 * t, a1 * t, a1 - a0)
+                                      .Face());
+            builder.Add(
+                compound,
+                BRepBuilderAPI_MakeEdge(origin, origin.Translated(gp_Vec(axis) * (1.15 * a1 + 2.0))).Edge());
+            break;
+        }
+        case scan::FitKind::Sphere:
+            if (!(fit.radius > 0.0)) return {};
+            builder.Add(compound, BRepPrimAPI_MakeSphere(origin, fit.radius).Shape());
+            builder.Add(compound, BRepBuilderAPI_MakeVertex(origin).Vertex());
+            break;
+        default:
+            return {};
     }
     return compound;
 }

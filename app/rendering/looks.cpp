@@ -44,12 +44,18 @@ std::array<double, 3> shownColor(const Appearance& look)
 FinishShading finishShading(Finish finish)
 {
     switch (finish) {
-    case Finish::Polished: return {0.95, 0.75, 0.92};
-    case Finish::Satin: return {0.55, 0.6, 0.4};
-    case Finish::Glossy: return {0.65, 0.0, 0.85};
-    case Finish::Rubber: return {0.04, 0.0, 0.06};
-    case Finish::Glass: return {0.85, 0.0, 0.95};
-    case Finish::Matte: break;
+        case Finish::Polished:
+            return {0.95, 0.75, 0.92};
+        case Finish::Satin:
+            return {0.55, 0.6, 0.4};
+        case Finish::Glossy:
+            return {0.65, 0.0, 0.85};
+        case Finish::Rubber:
+            return {0.04, 0.0, 0.06};
+        case Finish::Glass:
+            return {0.85, 0.0, 0.95};
+        case Finish::Matte:
+            break;
     }
     return {0.1, 0.0, 0.15};
 }
@@ -66,11 +72,15 @@ Quantity_Color srgbColor(const std::array<double, 3>& rgb)
 
 Quantity_Color deviationColor(double value, double tolerance, double range)
 {
-    static const Quantity_Color grey(0.47058823529411764, 0.48627450980392156, 0.5098039215686274, Quantity_TOC_sRGB);
+    static const Quantity_Color grey(0.47058823529411764, 0.48627450980392156, 0.5098039215686274,
+                                     Quantity_TOC_sRGB);
     static const Quantity_Color green(0.1803921568627451, 0.8, 0.44313725490196076, Quantity_TOC_sRGB);
-    static const Quantity_Color yellow(0.9450980392156862, 0.7686274509803922, 0.058823529411764705, Quantity_TOC_sRGB);
-    static const Quantity_Color red(0.9058823529411765, 0.2980392156862745, 0.23529411764705882, Quantity_TOC_sRGB);
-    static const Quantity_Color cyan(0.20392156862745098, 0.7843137254901961, 0.9019607843137255, Quantity_TOC_sRGB);
+    static const Quantity_Color yellow(0.9450980392156862, 0.7686274509803922, 0.058823529411764705,
+                                       Quantity_TOC_sRGB);
+    static const Quantity_Color red(0.9058823529411765, 0.2980392156862745, 0.23529411764705882,
+                                    Quantity_TOC_sRGB);
+    static const Quantity_Color cyan(0.20392156862745098, 0.7843137254901961, 0.9019607843137255,
+                                     Quantity_TOC_sRGB);
     static const Quantity_Color blue(0.1607843137254902, 0.3843137254901961, 1.0, Quantity_TOC_sRGB);
     if (std::isnan(value)) return grey;
     const double size = std::abs(value);
@@ -79,7 +89,8 @@ Quantity_Color deviationColor(double value, double tolerance, double range)
     t = std::isnan(t) ? 1.0 : std::clamp(t, 0.0, 1.0);
     const Quantity_Color& from = value > 0.0 ? yellow : cyan;
     const Quantity_Color& to = value > 0.0 ? red : blue;
-    return Quantity_Color(from.Red() + t * (to.Red() - from.Red()), from.Green() + t * (to.Green() - from.Green()),
+    return Quantity_Color(from.Red() + t * (to.Red() - from.Red()),
+                          from.Green() + t * (to.Green() - from.Green()),
                           from.Blue() + t * (to.Blue() - from.Blue()), Quantity_TOC_RGB);
 }
 

@@ -34,8 +34,8 @@ PolylineObject::PolylineObject(const std::vector<std::vector<gp_Pnt>>& polylines
     }
 }
 
-void PolylineObject::Compute(const Handle(PrsMgr_PresentationManager) &, const Handle(Prs3d_Presentation) & presentation,
-                             const Standard_Integer mode)
+void PolylineObject::Compute(const Handle(PrsMgr_PresentationManager) &,
+                             const Handle(Prs3d_Presentation) & presentation, const Standard_Integer mode)
 {
     if (mode != 0 || array_.IsNull()) {
         return;

@@ -30,9 +30,10 @@ public:
     void BoundingBox(Bnd_Box& box) override { box = box_; }
 
 private:
-    void Compute(const Handle(PrsMgr_PresentationManager) & manager, const Handle(Prs3d_Presentation) & presentation,
-                 const Standard_Integer mode) override;
-    void ComputeSelection(const Handle(SelectMgr_Selection) & selection, const Standard_Integer mode) override;
+    void Compute(const Handle(PrsMgr_PresentationManager) & manager,
+                 const Handle(Prs3d_Presentation) & presentation, const Standard_Integer mode) override;
+    void ComputeSelection(const Handle(SelectMgr_Selection) & selection,
+                          const Standard_Integer mode) override;
 
     Handle(Graphic3d_ArrayOfPolylines) array_;
     Bnd_Box box_;

@@ -46,8 +46,9 @@ bool hasVertexNormals(const scan::Mesh& mesh)
 std::size_t validTriangleCount(const scan::Mesh& mesh)
 {
     const std::size_t vertices = mesh.vertices.size();
-    return static_cast<std::size_t>(std::count_if(mesh.triangles.begin(), mesh.triangles.end(),
-                                                  [&](const scan::Triangle& t) { return cornersValid(t, vertices); }));
+    return static_cast<std::size_t>(
+        std::count_if(mesh.triangles.begin(), mesh.triangles.end(),
+                      [&](const scan::Triangle& t) { return cornersValid(t, vertices); }));
 }
 
 /// Adds the mesh vertex `v` (and its normal when used); answers the array index.
@@ -64,8 +65,8 @@ int addMeshVertex(Graphic3d_ArrayOfPrimitives& array, const scan::Mesh& mesh, st
 /// No copy: the end of a vertex's chain of copies, or a vertex no triangle has used yet.
 constexpr std::uint32_t kNoCopy = 0xFFFFFFFFu;
 
-Handle(Graphic3d_ArrayOfTriangles) regionSurface(const scan::Mesh& mesh, const scan::Segmentation& regions,
-                                                 bool normals)
+Handle(Graphic3d_ArrayOfTriangles)
+    regionSurface(const scan::Mesh& mesh, const scan::Segmentation& regions, bool normals)
 {
     const std::size_t vertexCount = mesh.vertices.size();
     // Each vertex has one copy per region label that uses it (the no-region label and each label
@@ -112,7 +113,8 @@ Handle(Graphic3d_ArrayOfTriangles) regionSurface(const scan::Mesh& mesh, const s
 
     Handle(Graphic3d_ArrayOfTriangles) array = new Graphic3d_ArrayOfTriangles(
         static_cast<int>(copies.size()), static_cast<int>(3 * triangleCount),
-        Graphic3d_ArrayFlags_VertexColor | (normals ? Graphic3d_ArrayFlags_VertexNormal : Graphic3d_ArrayFlags_None));
+        Graphic3d_ArrayFlags_VertexColor |
+            (normals ? Graphic3d_ArrayFlags_VertexNormal : Graphic3d_ArrayFlags_None));
     for (const Copy& copy : copies) {
         const int index = addMeshVertex(*array, mesh, copy.vertex, normals);
         const auto label = static_cast<std::uint32_t>(copy.label);
@@ -134,7 +136,8 @@ Handle(Graphic3d_ArrayOfTriangles) regionSurface(const scan::Mesh& mesh, const s
 
 const Quantity_Color& scanBaseColor()
 {
-    static const Quantity_Color color(0.5882352941176471, 0.6745098039215687, 0.7686274509803922, Quantity_TOC_sRGB);
+    static const Quantity_Color color(0.5882352941176471, 0.6745098039215687, 0.7686274509803922,
+                                      Quantity_TOC_sRGB);
     return color;
 }
 
@@ -148,8 +151,8 @@ Handle(Graphic3d_AspectFillArea3d) scanFillAspect(const Quantity_Color& color)
 {
     Graphic3d_MaterialAspect material(Graphic3d_NameOfMaterial_Satin);
     material.SetColor(color);
-    Handle(Graphic3d_AspectFillArea3d) aspect =
-        new Graphic3d_AspectFillArea3d(Aspect_IS_SOLID, color, color, Aspect_TOL_SOLID, 1.0, material, material);
+    Handle(Graphic3d_AspectFillArea3d) aspect = new Graphic3d_AspectFillArea3d(
+        Aspect_IS_SOLID, color, color, Aspect_TOL_SOLID, 1.0, material, material);
     aspect->SetDrawEdges(Standard_False);
     aspect->SetPolygonOffsets(Aspect_POM_Fill, 2.0f, 4.0f);
     return aspect;
@@ -157,22 +160,37 @@ Handle(Graphic3d_AspectFillArea3d) scanFillAspect(const Quantity_Color& color)
 
 const Quantity_Color& regionColor(std::size_t index, std::int32_t kind)
 {
-    static const std::vector<Quantity_Color> planes = palette({{0x54, 0xA0, 0xFF}, {0x40, 0xC4, 0xD2}, {0x8A, 0x7E, 0xFF},
-                                                               {0x60, 0xD2, 0xA0}, {0x46, 0x78, 0xDC}, {0xA0, 0xBE, 0xFF},
-                                                               {0x28, 0xAA, 0xBE}, {0x78, 0x96, 0xD2}});
-    static const std::vector<Quantity_Color> cylinders =
-        palette({{0xFA, 0xAA, 0x46}, {0xF0, 0x6E, 0x50}, {0xFF, 0xD2, 0x64}, {0xDC, 0x8C, 0x28}, {0xFA, 0x82, 0x96}});
-    static const std::vector<Quantity_Color> cones = palette({{0xC8, 0x78, 0xE6}, {0xAA, 0x5A, 0xC8}, {0xE6, 0x96, 0xF0}});
+    static const std::vector<Quantity_Color> planes = palette({{0x54, 0xA0, 0xFF},
+                                                               {0x40, 0xC4, 0xD2},
+                                                               {0x8A, 0x7E, 0xFF},
+                                                               {0x60, 0xD2, 0xA0},
+                                                               {0x46, 0x78, 0xDC},
+                                                               {0xA0, 0xBE, 0xFF},
+                                                               {0x28, 0xAA, 0xBE},
+                                                               {0x78, 0x96, 0xD2}});
+    static const std::vector<Quantity_Color> cylinders = palette(
+        {{0xFA, 0xAA, 0x46}, {0xF0, 0x6E, 0x50}, {0xFF, 0xD2, 0x64}, {0xDC, 0x8C, 0x28}, {0xFA, 0x82, 0x96}});
+    static const std::vector<Quantity_Color> cones =
+        palette({{0xC8, 0x78, 0xE6}, {0xAA, 0x5A, 0xC8}, {0xE6, 0x96, 0xF0}});
     static const std::vector<Quantity_Color> spheres =
         palette({{0x8C, 0xDC, 0x5A}, {0x5A, 0xBE, 0x6E}, {0xBE, 0xE6, 0x78}});
     static const Quantity_Color freeform = bytesColor(0xAA, 0xAA, 0xAA);
     const std::vector<Quantity_Color>* chosen = nullptr;
     switch (kind) {
-    case 0: chosen = &planes; break;
-    case 1: chosen = &cylinders; break;
-    case 2: chosen = &cones; break;
-    case 3: chosen = &spheres; break;
-    default: return freeform;
+        case 0:
+            chosen = &planes;
+            break;
+        case 1:
+            chosen = &cylinders;
+            break;
+        case 2:
+            chosen = &cones;
+            break;
+        case 3:
+            chosen = &spheres;
+            break;
+        default:
+            return freeform;
     }
     return (*chosen)[index % chosen->size()];
 }
@@ -190,8 +208,8 @@ Graphic3d_Vec4ub toVertexColor(const Quantity_Color& color)
 
 bool ScanPresentation::Data::operator==(const Data& other) const
 {
-    return mesh == other.mesh && mode == other.mode && regions == other.regions && deviations == other.deviations &&
-           tolerance == other.tolerance && range == other.range;
+    return mesh == other.mesh && mode == other.mode && regions == other.regions &&
+           deviations == other.deviations && tolerance == other.tolerance && range == other.range;
 }
 
 ScanPresentation::ScanPresentation() : AIS_InteractiveObject(PrsMgr_TOP_AllView) {}
@@ -213,10 +231,12 @@ void ScanPresentation::setHighlightedTriangles(std::vector<std::uint32_t> triang
 std::int32_t scanColouring(const ScanPresentation::Data& data)
 {
     if (data.mesh == nullptr) return 0;
-    if (data.mode == 2 && data.deviations != nullptr && data.deviations->size() == data.mesh->vertices.size()) {
+    if (data.mode == 2 && data.deviations != nullptr &&
+        data.deviations->size() == data.mesh->vertices.size()) {
         return 2;
     }
-    if (data.mode == 1 && data.regions != nullptr && data.regions->regionOf.size() == data.mesh->triangles.size()) {
+    if (data.mode == 1 && data.regions != nullptr &&
+        data.regions->regionOf.size() == data.mesh->triangles.size()) {
         return 1;
     }
     return 0;
@@ -227,13 +247,15 @@ Handle(Graphic3d_ArrayOfPoints) scanPointArray(const ScanPresentation::Data& dat
     if (data.mesh == nullptr) return nullptr;
     const scan::Mesh& mesh = *data.mesh;
     const bool coloured = scanColouring(data) == 2;
-    Handle(Graphic3d_ArrayOfPoints) array = new Graphic3d_ArrayOfPoints(
-        static_cast<int>(mesh.vertices.size()), coloured ? Graphic3d_ArrayFlags_VertexColor : Graphic3d_ArrayFlags_None);
+    Handle(Graphic3d_ArrayOfPoints) array =
+        new Graphic3d_ArrayOfPoints(static_cast<int>(mesh.vertices.size()),
+                                    coloured ? Graphic3d_ArrayFlags_VertexColor : Graphic3d_ArrayFlags_None);
     for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
         const scan::Point3f& p = mesh.vertices[v];
         const int index = array->AddVertex(p[0], p[1], p[2]);
         if (coloured) {
-            array->SetVertexColor(index, toVertexColor(deviationColor((*data.deviations)[v], data.tolerance, data.range)));
+            array->SetVertexColor(
+                index, toVertexColor(deviationColor((*data.deviations)[v], data.tolerance, data.range)));
         }
     }
     return array;
@@ -256,7 +278,8 @@ Handle(Graphic3d_ArrayOfTriangles) scanSurfaceArray(const ScanPresentation::Data
     for (std::uint32_t v = 0; v < vertexCount; ++v) {
         const int index = addMeshVertex(*array, mesh, v, normals);
         if (coloured) {
-            array->SetVertexColor(index, toVertexColor(deviationColor((*data.deviations)[v], data.tolerance, data.range)));
+            array->SetVertexColor(
+                index, toVertexColor(deviationColor((*data.deviations)[v], data.tolerance, data.range)));
         }
     }
     for (const scan::Triangle& t : mesh.triangles) {
@@ -266,7 +289,8 @@ Handle(Graphic3d_ArrayOfTriangles) scanSurfaceArray(const ScanPresentation::Data
     return array;
 }
 
-Handle(Graphic3d_ArrayOfTriangles) scanHighlightArray(const scan::Mesh& mesh, const std::vector<std::uint32_t>& triangles)
+Handle(Graphic3d_ArrayOfTriangles)
+    scanHighlightArray(const scan::Mesh& mesh, const std::vector<std::uint32_t>& triangles)
 {
     const std::size_t vertexCount = mesh.vertices.size();
     const auto drawn = [&](std::uint32_t t) {
@@ -276,7 +300,8 @@ Handle(Graphic3d_ArrayOfTriangles) scanHighlightArray(const scan::Mesh& mesh, co
     if (count == 0) return nullptr;
     const bool normals = hasVertexNormals(mesh);
     Handle(Graphic3d_ArrayOfTriangles) array = new Graphic3d_ArrayOfTriangles(
-        static_cast<int>(3 * count), 0, normals ? Graphic3d_ArrayFlags_VertexNormal : Graphic3d_ArrayFlags_None);
+        static_cast<int>(3 * count), 0,
+        normals ? Graphic3d_ArrayFlags_VertexNormal : Graphic3d_ArrayFlags_None);
     for (const std::uint32_t t : triangles) {
         if (!drawn(t)) continue;
         for (const std::uint32_t v : mesh.triangles[t]) addMeshVertex(*array, mesh, v, normals);
@@ -284,8 +309,8 @@ Handle(Graphic3d_ArrayOfTriangles) scanHighlightArray(const scan::Mesh& mesh, co
     return array;
 }
 
-void ScanPresentation::Compute(const Handle(PrsMgr_PresentationManager) &, const Handle(Prs3d_Presentation) & presentation,
-                               const Standard_Integer mode)
+void ScanPresentation::Compute(const Handle(PrsMgr_PresentationManager) &,
+                               const Handle(Prs3d_Presentation) & presentation, const Standard_Integer mode)
 {
     if (mode != 0 || data_.mesh == nullptr) return;
     if (data_.mesh->triangles.empty()) {

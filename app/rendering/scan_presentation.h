@@ -66,10 +66,11 @@ public:
     Standard_Boolean AcceptDisplayMode(const Standard_Integer mode) const override { return mode == 0; }
 
 protected:
-    void Compute(const Handle(PrsMgr_PresentationManager) & manager, const Handle(Prs3d_Presentation) & presentation,
-                 const Standard_Integer mode) override;
+    void Compute(const Handle(PrsMgr_PresentationManager) & manager,
+                 const Handle(Prs3d_Presentation) & presentation, const Standard_Integer mode) override;
     /// Adds nothing: a scan is never picked.
-    void ComputeSelection(const Handle(SelectMgr_Selection) & selection, const Standard_Integer mode) override;
+    void ComputeSelection(const Handle(SelectMgr_Selection) & selection,
+                          const Standard_Integer mode) override;
 
 private:
     Data data_;
@@ -90,7 +91,7 @@ Handle(Graphic3d_ArrayOfPoints) scanPointArray(const ScanPresentation::Data& dat
 Handle(Graphic3d_ArrayOfTriangles) scanSurfaceArray(const ScanPresentation::Data& data);
 /// Three vertices for each listed triangle below the triangle count (with normals when the mesh
 /// has one per vertex); null when none is listed.
-Handle(Graphic3d_ArrayOfTriangles) scanHighlightArray(const scan::Mesh& mesh,
-                                                      const std::vector<std::uint32_t>& triangles);
+Handle(Graphic3d_ArrayOfTriangles)
+    scanHighlightArray(const scan::Mesh& mesh, const std::vector<std::uint32_t>& triangles);
 
 }  // namespace cad::ui

@@ -61,9 +61,13 @@ bool same(const sketch::Text&, const sketch::Text&)
 
 bool sameFrame(const gp_Ax3& a, const gp_Ax3& b)
 {
-    const auto equal = [](const gp_XYZ& u, const gp_XYZ& v) { return u.X() == v.X() && u.Y() == v.Y() && u.Z() == v.Z(); };
-    return equal(a.Location().XYZ(), b.Location().XYZ()) && equal(a.XDirection().XYZ(), b.XDirection().XYZ()) &&
-           equal(a.YDirection().XYZ(), b.YDirection().XYZ()) && equal(a.Direction().XYZ(), b.Direction().XYZ());
+    const auto equal = [](const gp_XYZ& u, const gp_XYZ& v) {
+        return u.X() == v.X() && u.Y() == v.Y() && u.Z() == v.Z();
+    };
+    return equal(a.Location().XYZ(), b.Location().XYZ()) &&
+           equal(a.XDirection().XYZ(), b.XDirection().XYZ()) &&
+           equal(a.YDirection().XYZ(), b.YDirection().XYZ()) &&
+           equal(a.Direction().XYZ(), b.Direction().XYZ());
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
-#include <Prs3d.hxx>
-#include <Prs3d_NListOfSequenceOfPnt.hxx>
 #include <Graphic3d_ArrayOfPoints.hxx>
 #include <Graphic3d_Group.hxx>
+#include <Prs3d.hxx>
+#include <Prs3d_NListOfSequenceOfPnt.hxx>
 #include <Prs3d_PointAspect.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>

@@ -23,11 +23,12 @@ public:
     int edgesDividedLastTime() const { return divided_; }
 
 protected:
-    void Compute(const Handle(PrsMgr_PresentationManager) & manager, const Handle(Prs3d_Presentation) & presentation,
-                 const Standard_Integer mode) override;
+    void Compute(const Handle(PrsMgr_PresentationManager) & manager,
+                 const Handle(Prs3d_Presentation) & presentation, const Standard_Integer mode) override;
 
 private:
-    using Polylines = NCollection_DataMap<TopoDS_Shape, Handle(TColgp_HSequenceOfPnt), TopTools_ShapeMapHasher>;
+    using Polylines =
+        NCollection_DataMap<TopoDS_Shape, Handle(TColgp_HSequenceOfPnt), TopTools_ShapeMapHasher>;
     Polylines polylines_;
     double deflection_ = -1.0;
     int divided_ = 0;

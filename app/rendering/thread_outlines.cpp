@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <exception>
+#include <numbers>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <Prs3d_LineAspect.hxx>
@@ -92,9 +92,9 @@ TopoDS_Compound threadOutlineShape(const std::vector<CosmeticThread>& threads)
             edges[1] = BRepBuilderAPI_MakeEdge(gp_Circ(axes.Translated(along), thread.radius)).Edge();
             for (int quarter = 0; quarter < 4; ++quarter) {
                 const double angle = quarter * std::numbers::pi / 2.0;
-                const gp_Pnt from = thread.start.Translated(
-                    (gp_Vec(axes.XDirection()) * std::cos(angle) + gp_Vec(axes.YDirection()) * std::sin(angle)) *
-                    thread.radius);
+                const gp_Pnt from = thread.start.Translated((gp_Vec(axes.XDirection()) * std::cos(angle) +
+                                                             gp_Vec(axes.YDirection()) * std::sin(angle)) *
+                                                            thread.radius);
                 edges[static_cast<std::size_t>(2 + quarter)] =
                     BRepBuilderAPI_MakeEdge(from, from.Translated(along)).Edge();
             }

@@ -8,8 +8,8 @@
 
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
-#include <TopoDS_Compound.hxx>
 #include <Standard_Failure.hxx>
+#include <TopoDS_Compound.hxx>
 
 namespace cad::ui {
 namespace {
@@ -100,12 +100,14 @@ void ToolpathWireBuilder::add(const cam::Toolpath& toolpath)
                 const double r = cam::arcRadius(last_, *move);
                 const double sweep = cam::arcSweep(last_, *move);
                 const double a0 = std::atan2(last_.y - move->cy, last_.x - move->cx);
-                const double segments = std::clamp(std::trunc(std::abs(sweep) * std::max(0.5, r) / 0.4), 4.0, 720.0);
+                const double segments =
+                    std::clamp(std::trunc(std::abs(sweep) * std::max(0.5, r) / 0.4), 4.0, 720.0);
                 const auto n = static_cast<int>(segments);
                 for (int i = 1; i <= n; ++i) {
                     const double t = static_cast<double>(i) / n;
                     const double a = a0 + t * sweep;
-                    addPoint({move->cx + r * std::cos(a), move->cy + r * std::sin(a), last_.z + (end.z - last_.z) * t},
+                    addPoint({move->cx + r * std::cos(a), move->cy + r * std::sin(a),
+                              last_.z + (end.z - last_.z) * t},
                              false);
                 }
             } else {

@@ -149,7 +149,8 @@ NodeCount countNodes(const TopoDS_Shape& shape, double deviation, double angle, 
     return geometry::withKernelGuard(
         [&] {
             NodeCount count;
-            for (TopExp_Explorer face(shape, TopAbs_FACE); face.More() && count.total <= stopAbove; face.Next()) {
+            for (TopExp_Explorer face(shape, TopAbs_FACE); face.More() && count.total <= stopAbove;
+                 face.Next()) {
                 std::size_t nodes = innerPoints(TopoDS::Face(face.Current()), deviation, angle);
                 for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next()) {
                     if (!BRep_Tool::Degenerated(TopoDS::Edge(edge.Current()))) {
@@ -168,7 +169,8 @@ NodeCount countNodes(const TopoDS_Shape& shape, double deviation, double angle, 
 enum class Run { Done, Stopped, Failed };
 
 /// One meshing pass under `within`.
-Run meshPassHere(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+Run meshPassHere(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters,
+                 geometry::Deadline& within)
 {
     return geometry::withKernelGuard(
         [&] {
@@ -190,7 +192,8 @@ Run cleanIfStopped(const TopoDS_Shape& shape, Run run)
 }
 
 /// One meshing pass under `within` on this thread, straight into the shape.
-Run meshInPlace(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters, geometry::Deadline& within)
+Run meshInPlace(const TopoDS_Shape& shape, const IMeshTools_Parameters& parameters,
+                geometry::Deadline& within)
 {
     return cleanIfStopped(shape, meshPassHere(shape, parameters, within));
 }
@@ -312,8 +315,8 @@ bool takeMesh(const TopoDS_Shape& from, const TopoDS_Shape& to)
             }
             if (BRep_Tool::IsClosed(sourceEdge, source)) {
                 // A seam: the face meets it twice, once each way, each with a polygon of its own.
-                const Handle(Poly_PolygonOnTriangulation) other = BRep_Tool::PolygonOnTriangulation(
-                    TopoDS::Edge(sourceEdge.Reversed()), mesh, location);
+                const Handle(Poly_PolygonOnTriangulation) other =
+                    BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(sourceEdge.Reversed()), mesh, location);
                 builder.UpdateEdge(targetEdge, polygon, other, mesh, location);
             } else {
                 builder.UpdateEdge(targetEdge, polygon, mesh, location);
@@ -401,7 +404,8 @@ std::size_t viewMeshNodeBudget()
         std::clamp(nodes, static_cast<double>(kMinNodeBudget), static_cast<double>(kMaxNodeBudget)));
 }
 
-std::size_t estimateMeshNodes(const TopoDS_Shape& shape, double deviation, double angle, std::size_t stopAbove)
+std::size_t estimateMeshNodes(const TopoDS_Shape& shape, double deviation, double angle,
+                              std::size_t stopAbove)
 {
     return countNodes(shape, deviation, angle, stopAbove).total;
 }
@@ -450,9 +454,9 @@ ViewMesh meshForView(const TopoDS_Shape& shape, double fineDeviation, const View
             break;
         }
         const bool last = step == kSteps - 1;
-        geometry::Deadline within(last ? std::chrono::duration_cast<std::chrono::nanoseconds>(left)
-                                       : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                             left * options.shareBeforeCoarser));
+        geometry::Deadline within(
+            last ? std::chrono::duration_cast<std::chrono::nanoseconds>(left)
+                 : std::chrono::duration_cast<std::chrono::nanoseconds>(left * options.shareBeforeCoarser));
         IMeshTools_Parameters parameters;
         parameters.Deflection = stepDeviation(fineDeviation, step);
         parameters.Angle = stepAngle(step);

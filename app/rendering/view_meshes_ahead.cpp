@@ -44,9 +44,10 @@ ViewMeshesAhead::ViewMeshesAhead(const Document& document, const ViewMeshOptions
     // The worker has no command of its own: it gets what is left of this thread's.
     ViewMeshOptions bounded = options;
     if (const auto end = geometry::CommandDeadline::running()) {
-        bounded.limit = std::min(bounded.limit, std::max(std::chrono::nanoseconds::zero(),
-                                                         std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                             *end - geometry::CommandDeadline::Clock::now())));
+        bounded.limit = std::min(
+            bounded.limit,
+            std::max(std::chrono::nanoseconds::zero(), std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                           *end - geometry::CommandDeadline::Clock::now())));
     }
     if (shapes_.empty()) {
         return;

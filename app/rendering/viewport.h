@@ -227,7 +227,7 @@ private:
     Handle(AIS_ViewCube) viewCube_;
     std::unique_ptr<GlxSurface> surface_;
 
-    bool bound_ = false;  // the first initializeGL bound the kernel view to Qt's context
+    bool bound_ = false;      // the first initializeGL bound the kernel view to Qt's context
     const int multisamples_;  // samples per pixel, except while a mouse button is held
     bool redrawAll_ = true;
     bool firstFramePresented_ = false;
@@ -235,7 +235,7 @@ private:
     // The widget's framebuffer holds the last picture drawn, nothing asked for another since, and
     // Qt has not composed it into the window (which lets Qt discard it).
     bool pictureKept_ = false;
-    bool inPaintEvent_ = false;  // paintGL runs for a paint event, not for a grab of the framebuffer
+    bool inPaintEvent_ = false;     // paintGL runs for a paint event, not for a grab of the framebuffer
     QTimer* redrawHold_ = nullptr;  // running while redraws are put off
     QElapsedTimer heldSince_;       // the start of the current run of held redraws
     bool redrawHeld_ = false;       // a redraw was asked for while held
@@ -247,8 +247,8 @@ private:
     OrbitState orbit_;
     gp_Pnt spacePivot_;
     bool spacePivotValid_ = false;
-    std::int64_t lastSpaceMotionMs_ = 0;  // clock reading of the last tick; 0 before the first
-    std::function<std::int64_t()> clock_;   // empty: the wall clock
+    std::int64_t lastSpaceMotionMs_ = 0;   // clock reading of the last tick; 0 before the first
+    std::function<std::int64_t()> clock_;  // empty: the wall clock
     Statistics stats_;
     int recoveryRepaints_ = 0;  // repaints scheduled in a row after rendering errors
 };

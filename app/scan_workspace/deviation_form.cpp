@@ -35,7 +35,8 @@ std::string analysisText(const DeviationObject& analysis, const char* key)
 
 FeatureForm::Field deviationLengthField(const char* key, const char* label, double value, const char* tooltip)
 {
-    FeatureForm::Field field = numberField(QString::fromLatin1(key), formText(label), value, formText(tooltip));
+    FeatureForm::Field field =
+        numberField(QString::fromLatin1(key), formText(label), value, formText(tooltip));
     field.kind = FeatureForm::FieldKind::Length;
     return field;
 }
@@ -83,7 +84,7 @@ void openDeviationForm(FormCard& card, const ScanFormWindow& window, const std::
         return;
     }
     const DeviationObject* analysis = *edited;
-    const std::string scanName = analysis != nullptr ? analysis->scanName()
+    const std::string scanName = analysis != nullptr      ? analysis->scanName()
                                  : window.currentScanName ? window.currentScanName()
                                                           : std::string();
     const std::string bodyName = analysis != nullptr ? analysisText(*analysis, "body") : std::string();
@@ -100,9 +101,9 @@ void openDeviationForm(FormCard& card, const ScanFormWindow& window, const std::
     body.tooltip = formText("The model to compare with the scan");
     spec.fields = {scanPickField(), body,
                    deviationLengthField("tolerance", "Tolerance", analysisNumber(analysis, "tolerance", 0.1),
-                                     "Within this is green"),
+                                        "Within this is green"),
                    deviationLengthField("range", "Color range", analysisNumber(analysis, "range", 0.0),
-                                     "The colors' full scale; 0 sets it from the tolerance")};
+                                        "The colors' full scale; 0 sets it from the tolerance")};
 
     FormSession session;
     session.command = [document, edited = name](const FeatureForm& form) {

@@ -51,7 +51,8 @@ void DeviationLegend::paintEvent(QPaintEvent*)
             double g = 0.0;
             double b = 0.0;
             shown.Values(r, g, b, Quantity_TOC_sRGB);
-            colour = QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1.0f);
+            colour =
+                QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1.0f);
         }
         if (i == columns || colour != runColour) {
             if (i > runStart) {

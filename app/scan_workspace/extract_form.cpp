@@ -43,7 +43,8 @@ std::string growthKey(const ClickedTriangles& clicked, const QString& kind, doub
     for (const std::uint32_t seed : clicked.seeds) {
         key += "#" + std::to_string(seed);
     }
-    return key + "|" + kind.toStdString() + "|" + text::formatNumber(tolerance) + "|" + text::formatNumber(angle);
+    return key + "|" + kind.toStdString() + "|" + text::formatNumber(tolerance) + "|" +
+           text::formatNumber(angle);
 }
 
 /// The fit where the scan is shown: origin, axis and frame through the scan's placement.
@@ -109,8 +110,8 @@ const ExtractGrown& growAndFit(ExtractCaches& caches, const Document& document, 
         return grown;
     }
     grown.scan = scan->name();
-    const std::int32_t kindCode = static_cast<std::int32_t>(
-        scan::parseFitKind(kind.toStdString()).value_or(scan::FitKind::Plane));
+    const std::int32_t kindCode =
+        static_cast<std::int32_t>(scan::parseFitKind(kind.toStdString()).value_or(scan::FitKind::Plane));
     const std::shared_ptr<scan::Adjacency> adjacency = caches.scan.adjacency(mesh);
     const double tolerance = toleranceField > 0.0 ? toleranceField : caches.scan.tolerance;
     Result<std::vector<std::uint32_t>> region =
@@ -134,7 +135,8 @@ const ExtractGrown& growAndFit(ExtractCaches& caches, const Document& document, 
     return grown;
 }
 
-Result<CommandRecord> buildExtractRecord(ExtractCaches& caches, const Document& document, const FeatureForm& form)
+Result<CommandRecord> buildExtractRecord(ExtractCaches& caches, const Document& document,
+                                         const FeatureForm& form)
 {
     const ClickedTriangles clicked = clickedTriangles(form);
     if (clicked.seeds.empty()) {
@@ -191,12 +193,14 @@ void openFitForm(FormCard& card, const QString& kindAsked)
     where.kind = FeatureForm::FieldKind::Pick;
     where.multi = true;
     where.pickFilter.scanTriangles = true;
-    where.tooltip = formText("Click the scan on the surface to extract: it grows from there over as much as matches "
-                             "the shape. Click more spots for a surface in pieces");
+    where.tooltip = formText(
+        "Click the scan on the surface to extract: it grows from there over as much as matches "
+        "the shape. Click more spots for a surface in pieces");
 
-    FeatureForm::Field tolerance = valueField("tolerance", "Tolerance", FeatureForm::FieldKind::Length, 0.0,
-                                              "How far the surface may stray from the shape; 0 works it out from "
-                                              "the scan's noise");
+    FeatureForm::Field tolerance =
+        valueField("tolerance", "Tolerance", FeatureForm::FieldKind::Length, 0.0,
+                   "How far the surface may stray from the shape; 0 works it out from "
+                   "the scan's noise");
     tolerance.section = formText("Options");
     FeatureForm::Field angle = valueField("angle", "Angle", FeatureForm::FieldKind::Angle, kDefaultAngle,
                                           "How far the surface may turn from the shape");
@@ -224,15 +228,18 @@ void openFitForm(FormCard& card, const QString& kindAsked)
         const bool same = last.computation == grown.computations && last.scan == scan->id() &&
                           last.placement.rotation == scan->transform.rotation &&
                           last.placement.translation == scan->transform.translation;
-        if (presenter != nullptr && !(same && highlightedCount(*presenter, scan->id()) == grown.triangles.size())) {
+        if (presenter != nullptr &&
+            !(same && highlightedCount(*presenter, scan->id()) == grown.triangles.size())) {
             presenter->setScanColors(scan->id(), grown.triangles);
         }
         if (!grown.fit) {
             return {};
         }
-        const FitObject described(std::string(), scan::fitToJson(grown.scan, *grown.fit, grown.triangles.size()));
-        shown->formPreviewMessage = QString::fromStdString(described.summary()) +
-                                    formText(", %1 triangles").arg(static_cast<qulonglong>(grown.triangles.size()));
+        const FitObject described(std::string(),
+                                  scan::fitToJson(grown.scan, *grown.fit, grown.triangles.size()));
+        shown->formPreviewMessage =
+            QString::fromStdString(described.summary()) +
+            formText(", %1 triangles").arg(static_cast<qulonglong>(grown.triangles.size()));
         if (!same) {
             last = {grown.computations, scan->id(), scan->transform,
                     fitPrimitiveShape(placedFit(*grown.fit, scan->transform))};
@@ -246,7 +253,8 @@ void openFitForm(FormCard& card, const QString& kindAsked)
     };
     session.previewColor = Quantity_Color(0.98, 0.66, 0.22, Quantity_TOC_sRGB);
     session.previewTransparency = 0.6;
-    card.show(spec, std::move(session), [](FeatureForm& form) { form.setActivePick(QStringLiteral("where")); });
+    card.show(spec, std::move(session),
+              [](FeatureForm& form) { form.setActivePick(QStringLiteral("where")); });
 }
 
 }  // namespace cad::ui

@@ -103,7 +103,8 @@ const ExtractGrown& growAndFit(ExtractCaches& caches, const Document& document, 
 /// The extract_scan record: scan, kind, "triangle" for one click or "triangles" ("; "-joined, in
 /// click order) for several, "tolerance" above 0 and "angle" away from 20 degrees; fails with the
 /// growth's or the fit's text.
-Result<CommandRecord> buildExtractRecord(ExtractCaches& caches, const Document& document, const FeatureForm& form);
+Result<CommandRecord> buildExtractRecord(ExtractCaches& caches, const Document& document,
+                                         const FeatureForm& form);
 
 /// The Section Sketch form (or with `outline` the Outline Sketch form) on the current scan: the
 /// raw cut, or the outline on the plane, shown as wires; the sketch is made after the form has
@@ -116,7 +117,7 @@ std::optional<gp_Ax3> pickedPlane(const Document& document, const FeatureForm& f
 /// The section_scan (outline_scan) record: scan, plane, then offset, tolerance, arcs and snap only
 /// where they differ from 0, 0, on and on. A section along a flat face of the scan, within the
 /// cache's default tolerance, fails with the warning that says how far to move off it.
-Result<CommandRecord> buildScanSketchRecord(const Document& document, ScanCache& cache, const FeatureForm& form,
-                                            bool outline);
+Result<CommandRecord> buildScanSketchRecord(const Document& document, ScanCache& cache,
+                                            const FeatureForm& form, bool outline);
 
 }  // namespace cad::ui

@@ -120,7 +120,8 @@ void showScanAt(DocumentPresenter* presenter, rendering::Viewport* viewport, con
     }
 }
 
-void restoreScanPlacements(const Document& document, DocumentPresenter* presenter, rendering::Viewport* viewport)
+void restoreScanPlacements(const Document& document, DocumentPresenter* presenter,
+                           rendering::Viewport* viewport)
 {
     if (presenter == nullptr) {
         return;
@@ -138,9 +139,9 @@ void restoreScanPlacements(const Document& document, DocumentPresenter* presente
     }
 }
 
-std::function<bool(const FeatureForm&)> deferredAccept(QObject* context,
-                                                       std::function<Result<CommandRecord>(const FeatureForm&)> command,
-                                                       std::function<void(const CommandRecord&)> step)
+std::function<bool(const FeatureForm&)> deferredAccept(
+    QObject* context, std::function<Result<CommandRecord>(const FeatureForm&)> command,
+    std::function<void(const CommandRecord&)> step)
 {
     return [context, command = std::move(command), step = std::move(step)](const FeatureForm& form) {
         if (!command || !form.numberError().isEmpty()) {

@@ -52,8 +52,8 @@ const ScanObject* formScan(const Document& document, const FeatureForm& form);
 std::function<void(FeatureForm&)> presetScanField(std::string name);
 
 /// A plain number field.
-FeatureForm::Field numberField(const QString& key, const QString& label, double value, const QString& tooltip = {},
-                               const QString& section = {});
+FeatureForm::Field numberField(const QString& key, const QString& label, double value,
+                               const QString& tooltip = {}, const QString& section = {});
 
 /// A mesh's adjacency and default fit tolerance, computed once per mesh object while a form that
 /// holds the cache is open. GUI thread only.
@@ -82,13 +82,14 @@ void showScanAt(DocumentPresenter* presenter, rendering::Viewport* viewport, con
                 const scan::RigidTransform& placement);
 
 /// Every shown scan back at its stored placement, and the view repainted.
-void restoreScanPlacements(const Document& document, DocumentPresenter* presenter, rendering::Viewport* viewport);
+void restoreScanPlacements(const Document& document, DocumentPresenter* presenter,
+                           rendering::Viewport* viewport);
 
 /// The accept of a form whose record runs after the form has closed: builds the record with
 /// `command`; when it builds, queues `step` with a copy of it on the next turn of the event loop
 /// (dropped when `context` is gone) and answers true, so the card closes; else false.
-std::function<bool(const FeatureForm&)> deferredAccept(QObject* context,
-                                                       std::function<Result<CommandRecord>(const FeatureForm&)> command,
-                                                       std::function<void(const CommandRecord&)> step);
+std::function<bool(const FeatureForm&)> deferredAccept(
+    QObject* context, std::function<Result<CommandRecord>(const FeatureForm&)> command,
+    std::function<void(const CommandRecord&)> step);
 
 }  // namespace cad::ui

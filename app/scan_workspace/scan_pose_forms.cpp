@@ -81,11 +81,14 @@ FeatureForm::Spec alignSpec()
     spec.fields = {
         scanPickField(),
         primary,
-        choiceField("primary_to", "Onto", QStringList{QStringLiteral("XY"), QStringLiteral("XZ"), QStringLiteral("YZ")} + axes,
-                    QStringList{formText("XY plane"), formText("XZ plane"), formText("YZ plane")} + axisLabels, "XY"),
+        choiceField(
+            "primary_to", "Onto",
+            QStringList{QStringLiteral("XY"), QStringLiteral("XZ"), QStringLiteral("YZ")} + axes,
+            QStringList{formText("XY plane"), formText("XZ plane"), formText("YZ plane")} + axisLabels, "XY"),
         flagField("flip", "Flip", "Turn the scan over"),
         flagField("rest", "Rest on plane",
-                  "Then move the scan along the primary's direction until its lowest point touches that plane: for a "
+                  "Then move the scan along the primary's direction until its lowest point touches that "
+                  "plane: for a "
                   "scan whose bottom wasn't scanned"),
         secondary,
         choiceField("secondary_to", "Onto", axes, axisLabels, "Y"),
@@ -189,14 +192,17 @@ Result<scan::RigidTransform> moveOfForm(const FeatureForm& form)
     }
     for (std::size_t i = 0; i < 3; ++i) {
         const QString letter = QString::fromLatin1(kMoves[i]).toUpper();
-        for (const auto& [label, value] : {std::pair{"Turn about %1", degrees[i]}, std::pair{"Move %1", shift[i]}}) {
+        for (const auto& [label, value] :
+             {std::pair{"Turn about %1", degrees[i]}, std::pair{"Move %1", shift[i]}}) {
             if (!std::isfinite(value)) {
-                return Error{formText("%1: not a finite number.").arg(formText(label).arg(letter)).toStdString()};
+                return Error{
+                    formText("%1: not a finite number.").arg(formText(label).arg(letter)).toStdString()};
             }
         }
     }
     gp_Quaternion turn;
-    turn.SetEulerAngles(gp_Extrinsic_XYZ, degrees[0] * kPi / 180.0, degrees[1] * kPi / 180.0, degrees[2] * kPi / 180.0);
+    turn.SetEulerAngles(gp_Extrinsic_XYZ, degrees[0] * kPi / 180.0, degrees[1] * kPi / 180.0,
+                        degrees[2] * kPi / 180.0);
     const gp_Mat m = turn.GetMatrix();
     scan::RigidTransform move;
     for (int r = 0; r < 3; ++r) {
@@ -216,7 +222,8 @@ void openAlignForm(FormCard& card, const ScanFormWindow& window)
     const FormCard* shown = &card;
     auto memo = std::make_shared<AlignMemo>();
     // The record, the preview and the fallback to the stored pose share one alignment a refresh.
-    const auto alignment = [document, shown, memo](const FeatureForm& form) -> const Result<scan::RigidTransform>& {
+    const auto alignment = [document, shown,
+                            memo](const FeatureForm& form) -> const Result<scan::RigidTransform>& {
         const CommandRecord record = buildAlignRecord(form);
         std::string text = record.toText();
         if (!memo->held || memo->refresh != shown->refreshCount() || memo->text != text) {
@@ -244,7 +251,8 @@ void openAlignForm(FormCard& card, const ScanFormWindow& window)
             return {};
         }
         const Result<scan::RigidTransform>& aligned = alignment(form);
-        showScanAt(presenter, viewport, *scan, aligned.ok() ? scan->transform.then(aligned.value()) : scan->transform);
+        showScanAt(presenter, viewport, *scan,
+                   aligned.ok() ? scan->transform.then(aligned.value()) : scan->transform);
         return {};
     };
     // A form that no longer aligns shows every scan where it is stored, not its last good pose.
@@ -254,7 +262,9 @@ void openAlignForm(FormCard& card, const ScanFormWindow& window)
             restoreScanPlacements(*document, presenter, viewport);
         }
     };
-    session.onClose = [document, presenter, viewport] { restoreScanPlacements(*document, presenter, viewport); };
+    session.onClose = [document, presenter, viewport] {
+        restoreScanPlacements(*document, presenter, viewport);
+    };
 
     const std::string name = window.currentScanName ? window.currentScanName() : std::string();
     card.show(alignSpec(), std::move(session), [name](FeatureForm& form) {
@@ -285,7 +295,8 @@ void openMoveScanForm(FormCard& card, const ScanFormWindow& window)
         const ScanObject* scan = formScan(*document, form);
         const Result<scan::RigidTransform> move = moveOfForm(form);
         if (scan != nullptr) {
-            showScanAt(presenter, viewport, *scan, move.ok() ? scan->transform.then(move.value()) : scan->transform);
+            showScanAt(presenter, viewport, *scan,
+                       move.ok() ? scan->transform.then(move.value()) : scan->transform);
         }
         return {};
     };
@@ -295,7 +306,9 @@ void openMoveScanForm(FormCard& card, const ScanFormWindow& window)
             restoreScanPlacements(*document, presenter, viewport);
         }
     };
-    session.onClose = [document, presenter, viewport] { restoreScanPlacements(*document, presenter, viewport); };
+    session.onClose = [document, presenter, viewport] {
+        restoreScanPlacements(*document, presenter, viewport);
+    };
     card.show(moveSpec(), std::move(session),
               presetScanField(window.currentScanName ? window.currentScanName() : std::string()));
 }

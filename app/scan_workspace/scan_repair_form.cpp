@@ -113,7 +113,8 @@ std::vector<std::size_t> selectedHoles(const FeatureForm& form, std::size_t hole
         const std::string_view digits = std::string_view(pick).substr(prefix.size());
         std::size_t number = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (error != std::errc() || end != digits.data() + digits.size() || number < 1 || number > holeCount) {
+        if (error != std::errc() || end != digits.data() + digits.size() || number < 1 ||
+            number > holeCount) {
             continue;
         }
         chosen.push_back(number - 1);
@@ -186,10 +187,8 @@ struct RepairMode {
 };
 
 constexpr RepairMode kModes[] = {
-    {"clean", "Clean Up", "scan-clean", "Clean Up"},
-    {"fill_holes", "Fill Holes", "fill-holes", "Fill"},
-    {"smooth", "Smooth", "smooth", "Smooth"},
-    {"mesh", "Mesh Points", "scan", "Mesh"},
+    {"clean", "Clean Up", "scan-clean", "Clean Up"}, {"fill_holes", "Fill Holes", "fill-holes", "Fill"},
+    {"smooth", "Smooth", "smooth", "Smooth"},        {"mesh", "Mesh Points", "scan", "Mesh"},
     {"decimate", "Reduce", "reduce", "Reduce"},
 };
 
@@ -207,8 +206,9 @@ Field lengthField(const char* key, const char* label, double value, const char* 
 std::vector<Field> modeFields(const std::string& mode)
 {
     if (mode == "clean") {
-        return {numberField("share", formText("Keep pieces over"), 5.0,
-                            formText("Loose bits smaller than this share (%) of the largest piece are removed"))};
+        return {
+            numberField("share", formText("Keep pieces over"), 5.0,
+                        formText("Loose bits smaller than this share (%) of the largest piece are removed"))};
     }
     if (mode == "fill_holes") {
         Field holes;
@@ -218,13 +218,15 @@ std::vector<Field> modeFields(const std::string& mode)
         holes.multi = true;
         holes.optional = true;
         holes.pickFilter.markers = true;
-        holes.tooltip = formText("The holes to fill, outlined in green. Click a hole's dot to leave it out, or to add it");
+        holes.tooltip = formText(
+            "The holes to fill, outlined in green. Click a hole's dot to leave it out, or to add it");
         Field flat;
         flat.key = QStringLiteral("flat");
         flat.label = formText("Flat");
         flat.kind = Kind::Flag;
-        flat.tooltip = formText("Close each with one flat face in its plane, smaller openings in that plane you leave "
-                                "out staying open through it: for an open bottom with holes through the part");
+        flat.tooltip = formText(
+            "Close each with one flat face in its plane, smaller openings in that plane you leave "
+            "out staying open through it: for an open bottom with holes through the part");
         return {lengthField("size", "Largest hole", 10.0,
                             "Picks the holes up to this wide; 0 picks every hole (the scan's open edge too)"),
                 holes, flat};
@@ -287,8 +289,9 @@ QString repairNote(const ScanObject& scan, const FeatureForm& form, const std::s
 {
     const scan::Mesh& mesh = *scan.mesh();
     if (mode == "mesh") {
-        return mesh.triangles.empty() ? formText("%1 points to mesh").arg(static_cast<qulonglong>(mesh.vertices.size()))
-                                      : formText("This scan is a mesh already.");
+        return mesh.triangles.empty()
+                   ? formText("%1 points to mesh").arg(static_cast<qulonglong>(mesh.vertices.size()))
+                   : formText("This scan is a mesh already.");
     }
     if (mode == "decimate") {
         const double share = std::clamp(form.length(QStringLiteral("share")), 1.0, 100.0);
@@ -337,9 +340,10 @@ void openScanRepairForm(FormCard& card, const ScanFormWindow& window, const QStr
         }
         const std::vector<Hole>& found = findHoles(*document, form, *holes);
         const std::vector<std::size_t> chosen = selectedHoles(form, found.size());
-        shown->formPreviewMessage = formText("%1 of %2 holes to fill. Click a hole's dot to leave it out or add it.")
-                                        .arg(chosen.size())
-                                        .arg(found.size());
+        shown->formPreviewMessage =
+            formText("%1 of %2 holes to fill. Click a hole's dot to leave it out or add it.")
+                .arg(chosen.size())
+                .arg(found.size());
         return chosenOutlines(*holes, chosen);
     };
     if (filling) {
@@ -348,12 +352,14 @@ void openScanRepairForm(FormCard& card, const ScanFormWindow& window, const QStr
         session.previewColor = Quantity_Color(46.0 / 255.0, 204.0 / 255.0, 113.0 / 255.0, Quantity_TOC_sRGB);
         session.previewOnTop = true;
     }
-    session.onAccept = deferredAccept(window.context, session.command, [run = window.runScanCommand](const CommandRecord& record) {
-        if (run) {
-            run(record, {});
-        }
-    });
-    card.show(spec, std::move(session), presetScanField(window.currentScanName ? window.currentScanName() : std::string()));
+    session.onAccept = deferredAccept(window.context, session.command,
+                                      [run = window.runScanCommand](const CommandRecord& record) {
+                                          if (run) {
+                                              run(record, {});
+                                          }
+                                      });
+    card.show(spec, std::move(session),
+              presetScanField(window.currentScanName ? window.currentScanName() : std::string()));
 }
 
 void openRegionsForm(FormCard& card, const ScanFormWindow& window)
@@ -363,8 +369,10 @@ void openRegionsForm(FormCard& card, const ScanFormWindow& window)
     spec.title = formText("Auto Regions");
     spec.icon = QStringLiteral("regions");
     spec.acceptText = formText("Find Regions");
-    spec.fields = {scanField, numberField("sensitivity", formText("Sensitivity"), 50.0,
-                                          formText("0 to 100: higher finds smaller regions and tells close shapes apart"))};
+    spec.fields = {
+        scanField,
+        numberField("sensitivity", formText("Sensitivity"), 50.0,
+                    formText("0 to 100: higher finds smaller regions and tells close shapes apart"))};
 
     const Document* document = &card.document();
     FormSession session;
@@ -393,7 +401,8 @@ void openRegionsForm(FormCard& card, const ScanFormWindow& window)
                 }
             });
         });
-    card.show(spec, std::move(session), presetScanField(window.currentScanName ? window.currentScanName() : std::string()));
+    card.show(spec, std::move(session),
+              presetScanField(window.currentScanName ? window.currentScanName() : std::string()));
 }
 
 }  // namespace cad::ui

@@ -144,8 +144,8 @@ std::optional<gp_Ax3> pickedPlane(const Document& document, const FeatureForm& f
     return plane;
 }
 
-Result<CommandRecord> buildScanSketchRecord(const Document& document, ScanCache& cache, const FeatureForm& form,
-                                            bool outline)
+Result<CommandRecord> buildScanSketchRecord(const Document& document, ScanCache& cache,
+                                            const FeatureForm& form, bool outline)
 {
     const ScanObject* scan = formScan(document, form);
     if (scan == nullptr) {
@@ -199,19 +199,22 @@ void openSectionSketchForm(FormCard& card, const ScanFormWindow& window, bool ou
     ReferencePicker::Filter planes;
     planes.originPlanes = planes.planes = planes.faces = planes.planarFacesOnly = true;
     spec.fields.push_back(scanPickField());
-    spec.fields.push_back(pickField("plane", "Plane", planes, false,
-                                    outline ? "The plane to sketch the scan's outline on, seen straight along its normal"
-                                            : "The plane to cut the scan along: an origin plane, a fitted plane or a "
-                                              "reference plane"));
+    spec.fields.push_back(
+        pickField("plane", "Plane", planes, false,
+                  outline ? "The plane to sketch the scan's outline on, seen straight along its normal"
+                          : "The plane to cut the scan along: an origin plane, a fitted plane or a "
+                            "reference plane"));
     if (!outline) {
         spec.fields.push_back(valueField("offset", "Offset", FeatureForm::FieldKind::Length, 0.0,
                                          "Moves the cut along the plane's normal"));
     }
-    FeatureForm::Field tolerance = valueField("tolerance", "Tolerance", FeatureForm::FieldKind::Length, 0.0,
-                                              "How closely the lines and arcs follow the cut; 0 works it out from "
-                                              "the scan's noise");
+    FeatureForm::Field tolerance =
+        valueField("tolerance", "Tolerance", FeatureForm::FieldKind::Length, 0.0,
+                   "How closely the lines and arcs follow the cut; 0 works it out from "
+                   "the scan's noise");
     FeatureForm::Field arcs = onFlag("arcs", "Arcs", "Fit arcs as well as lines");
-    FeatureForm::Field snap = onFlag("snap", "Level lines", "Lines within a degree of level or upright made exactly so");
+    FeatureForm::Field snap =
+        onFlag("snap", "Level lines", "Lines within a degree of level or upright made exactly so");
     for (FeatureForm::Field* option : {&tolerance, &arcs, &snap}) {
         option->section = formText("Options");
         spec.fields.push_back(*option);

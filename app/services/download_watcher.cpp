@@ -23,7 +23,8 @@ namespace cad::ui {
 namespace {
 
 constexpr std::uint32_t kReportedChanges = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO |
-                                           IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+                                           IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF |
+                                           IN_ONLYDIR;
 
 struct Candidate {
     QString path;
@@ -195,12 +196,13 @@ void DownloadWatcher::poll()
     std::vector<Candidate> candidates;
     for (const QByteArray& name : names) {
         struct stat info {};
-        if (::fstatat(folderHandle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        if (::fstatat(folderHandle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
             recent_.remove(name);
             continue;
         }
-        const qint64 modified =
-            static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + static_cast<qint64>(info.st_mtim.tv_nsec / 1000000);
+        const qint64 modified = static_cast<qint64>(info.st_mtim.tv_sec) * 1000 +
+                                static_cast<qint64>(info.st_mtim.tv_nsec / 1000000);
         if (modified < startTime_) {
             recent_.remove(name);
             continue;

@@ -88,7 +88,8 @@ std::optional<QByteArray> decodeBase64(const std::string& text)
     return *decoded;
 }
 
-bool signatureMatches(const Sha256Digest& digest, const std::string& signatureText, const std::string& keyText)
+bool signatureMatches(const Sha256Digest& digest, const std::string& signatureText,
+                      const std::string& keyText)
 {
     const std::optional<QByteArray> key = decodeBase64(keyText);
     const std::optional<QByteArray> signature = decodeBase64(signatureText);

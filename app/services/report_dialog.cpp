@@ -114,7 +114,8 @@ ReportDialog::ReportDialog(ReportContext context, ReportSubmit submit, QWidget* 
     form->addRow(tr("Title"), title_);
     details_ = new QPlainTextEdit(this);
     details_->setObjectName(QStringLiteral("reportDescription"));
-    details_->setPlaceholderText(tr("What happened, and what did you expect? The steps that lead to it help most."));
+    details_->setPlaceholderText(
+        tr("What happened, and what did you expect? The steps that lead to it help most."));
     details_->setMinimumHeight(kReportDetailsHeight);
     form->addRow(tr("Details"), details_);
     email_ = new QLineEdit(this);
@@ -141,10 +142,11 @@ ReportDialog::ReportDialog(ReportContext context, ReportSubmit submit, QWidget* 
     column->addWidget(logBox_);
     column->addWidget(modelBox_);
 
-    column->addWidget(makeReportLabel(tr("Besides what you tick, the report names KestravaCAD %1 and the system it runs "
-                                   "on, %2.")
-                                    .arg(context_.versionText, context_.systemText),
-                                "panelMessage", this));
+    column->addWidget(
+        makeReportLabel(tr("Besides what you tick, the report names KestravaCAD %1 and the system it runs "
+                           "on, %2.")
+                            .arg(context_.versionText, context_.systemText),
+                        "panelMessage", this));
     status_ = makeMessageLabel(this);
     status_->setProperty("error", true);
     status_->hide();
@@ -249,7 +251,8 @@ nlohmann::json ReportDialog::payload(const QByteArray* model) const
     if (!email.isEmpty()) {
         report["email"] = email.toStdString();
     }
-    report["app"] = {{"version", context_.versionText.toStdString()}, {"system", context_.systemText.toStdString()}};
+    report["app"] = {{"version", context_.versionText.toStdString()},
+                     {"system", context_.systemText.toStdString()}};
     nlohmann::json attachments = nlohmann::json::array();
     if (viewBox_->isChecked() && context_.viewPicture) {
         if (const QByteArray picture = context_.viewPicture(); !picture.isEmpty()) {
@@ -284,13 +287,15 @@ void ReportDialog::showResult(const ReportResult& result)
         return;
     }
     if (result.savedForLater) {
-        showMessage(tr("The KestravaCAD server can't be reached right now. Your report is saved and will be sent "
-                       "the next time KestravaCAD starts online."),
-                    false);
+        showMessage(
+            tr("The KestravaCAD server can't be reached right now. Your report is saved and will be sent "
+               "the next time KestravaCAD starts online."),
+            false);
     } else if (result.reference.empty()) {
         showMessage(tr("Thanks, your report was sent."), false);
     } else {
-        showMessage(tr("Thanks, your report was sent. Its reference is %1.").arg(QString::fromStdString(result.reference)),
+        showMessage(tr("Thanks, your report was sent. Its reference is %1.")
+                        .arg(QString::fromStdString(result.reference)),
                     false);
     }
     send_->hide();
@@ -300,7 +305,8 @@ void ReportDialog::showResult(const ReportResult& result)
 
 void ReportDialog::setInputsEnabled(bool enabled)
 {
-    for (QWidget* input : std::initializer_list<QWidget*>{kind_, title_, details_, email_, viewBox_, logBox_, modelBox_}) {
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{kind_, title_, details_, email_, viewBox_, logBox_, modelBox_}) {
         input->setEnabled(enabled);
     }
 }

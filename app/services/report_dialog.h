@@ -28,12 +28,12 @@ namespace cad::ui {
 
 /// What the dialog attaches and shows besides the form. Every source runs on the GUI thread.
 struct ReportContext {
-    QString versionText;                     ///< "0.9.4 (2026-10-09)"
-    QString systemText;                      ///< the operating system and its kernel
-    std::function<QByteArray()> viewPicture; ///< PNG of the 3D view; empty function: no source
-    std::function<QString()> commandLog;     ///< the recent command log
-    std::function<QByteArray()> model;       ///< the project file's bytes; empty function: no model
-    QString modelName;                       ///< the model's file name; empty when there is no model
+    QString versionText;                      ///< "0.9.4 (2026-10-09)"
+    QString systemText;                       ///< the operating system and its kernel
+    std::function<QByteArray()> viewPicture;  ///< PNG of the 3D view; empty function: no source
+    std::function<QString()> commandLog;      ///< the recent command log
+    std::function<QByteArray()> model;        ///< the project file's bytes; empty function: no model
+    QString modelName;                        ///< the model's file name; empty when there is no model
 };
 
 /// Uploads or keeps one report; called on a worker thread, never on the GUI thread.

@@ -1,15 +1,15 @@
 // The report queue: upload, keeping a report for later, and the walk of the kept reports.
 #include "app/services/report_queue.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "app/services/service_transport.h"
@@ -205,7 +205,8 @@ int sendPendingReports(const ServiceServer* server)
     fs::directory_iterator entry(folder, ec);
     for (; !ec && entry != fs::directory_iterator() && files.size() < kLongestWalk; entry.increment(ec)) {
         std::error_code fileError;
-        if (entry->path().extension() == ".json" && fs::is_regular_file(fs::symlink_status(entry->path(), fileError))) {
+        if (entry->path().extension() == ".json" &&
+            fs::is_regular_file(fs::symlink_status(entry->path(), fileError))) {
             files.push_back(entry->path());
         }
     }
@@ -223,7 +224,8 @@ int sendPendingReports(const ServiceServer* server)
         }
         bool ok = false;
         const std::string bytes = readSmallFile(file, ok);
-        nlohmann::json report = ok ? nlohmann::json::parse(bytes, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+        nlohmann::json report = ok ? nlohmann::json::parse(bytes, nullptr, false)
+                                   : nlohmann::json(nlohmann::json::value_t::discarded);
         if (report.is_discarded()) {
             fs::remove(file, fileError);
             continue;

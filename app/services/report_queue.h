@@ -43,8 +43,8 @@ ReportResult uploadReport(const ServiceServer* server, const nlohmann::json& rep
 /// replacing anything).
 ReportResult submitReport(const ServiceServer* server, const nlohmann::json& report);
 
-/// Sends the kept reports ("*.json", regular files; oldest first by name) one by one: sent or refused ones are deleted,
-/// unreadable ones and ones over 64 MiB are deleted unread, and the walk stops at the first one
+/// Sends the kept reports ("*.json", regular files; oldest first by name) one by one: sent or refused ones
+/// are deleted, unreadable ones and ones over 64 MiB are deleted unread, and the walk stops at the first one
 /// the service can't take now. Without a transport nothing is touched. Returns how many were sent.
 int sendPendingReports(const ServiceServer* server);
 

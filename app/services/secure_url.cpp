@@ -19,7 +19,8 @@ bool isSecureServiceUrl(const QUrl& url)
         return false;
     }
     const QString host = url.host().toLower();
-    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1");
 }
 
 }  // namespace cad::ui

@@ -28,20 +28,20 @@ std::string failureText(QNetworkReply::NetworkError code, bool timedOut)
         return kServiceTimedOut;
     }
     switch (code) {
-    case QNetworkReply::TimeoutError:
-        return kServiceTimedOut;
-    case QNetworkReply::HostNotFoundError:
-        return kServiceNameNotResolved;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return kServiceCannotConnect;
-    case QNetworkReply::SslHandshakeFailedError:
-        return kServiceNotVerified;
-    default:
-        return "the request failed (error " + std::to_string(static_cast<int>(code)) + ")";
+        case QNetworkReply::TimeoutError:
+            return kServiceTimedOut;
+        case QNetworkReply::HostNotFoundError:
+            return kServiceNameNotResolved;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return kServiceCannotConnect;
+        case QNetworkReply::SslHandshakeFailedError:
+            return kServiceNotVerified;
+        default:
+            return "the request failed (error " + std::to_string(static_cast<int>(code)) + ")";
     }
 }
 
@@ -59,8 +59,8 @@ public:
     {
         ServiceReply reply;
         const QUrl url(QString::fromUtf8(baseUrl_ + path), QUrl::StrictMode);
-        if (!url.isValid() || url.host().size() > kLongestHost || url.path().size() > kLongestPath
-            || url.hasFragment() || !ui::isSecureServiceUrl(url)) {
+        if (!url.isValid() || url.host().size() > kLongestHost || url.path().size() > kLongestPath ||
+            url.hasFragment() || !ui::isSecureServiceUrl(url)) {
             reply.error = kServiceAddressInvalid;
             return reply;
         }
@@ -75,7 +75,8 @@ public:
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
-        QNetworkReply* network = manager.post(request, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        QNetworkReply* network =
+            manager.post(request, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
@@ -150,7 +151,8 @@ std::string reportServiceBaseUrl()
     return base.toStdString();
 }
 
-std::unique_ptr<ServiceServer> makeServiceServer(std::string baseUrl, std::string userAgent, ServiceTimeouts timeouts)
+std::unique_ptr<ServiceServer> makeServiceServer(std::string baseUrl, std::string userAgent,
+                                                 ServiceTimeouts timeouts)
 {
     return std::make_unique<QtNetworkServer>(std::move(baseUrl), std::move(userAgent), timeouts);
 }

@@ -12,9 +12,9 @@ namespace cad {
 /// The outcome of one post. A non-empty `error` goes with `status` 0 and a null `answer`; a
 /// response of any status (400 and 500 too) is not a transport failure.
 struct ServiceReply {
-    int status = 0;                  ///< HTTP status; 0 when no response arrived
-    nlohmann::json answer;           ///< the body read as JSON; null when empty, cut or not JSON
-    std::string error;               ///< the failure text (lower case, no full stop); empty on a response
+    int status = 0;         ///< HTTP status; 0 when no response arrived
+    nlohmann::json answer;  ///< the body read as JSON; null when empty, cut or not JSON
+    std::string error;      ///< the failure text (lower case, no full stop); empty on a response
 };
 
 /// The transport to the report service. Holds no mutable state: several threads may post at once.

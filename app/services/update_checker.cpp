@@ -69,8 +69,10 @@ UpdateChecker::~UpdateChecker()
 QNetworkRequest UpdateChecker::makeRequest(const QUrl& url) const
 {
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("KestravaCAD/%1 update-check").arg(currentVersion_));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("KestravaCAD/%1 update-check").arg(currentVersion_));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(kTransferTimeoutMs);
     return request;
 }
@@ -158,8 +160,8 @@ void UpdateChecker::onCheckReply(QNetworkReply* reply, bool manual)
     checkAnswer_ += reply->read(kMaxAnswerBytes + 1 - checkAnswer_.size());
     std::optional<Release> answer;
     if (checkAnswer_.size() <= kMaxAnswerBytes) {
-        const JsonReadResult parsed =
-            readJson(std::string_view(checkAnswer_.constData(), static_cast<std::size_t>(checkAnswer_.size())));
+        const JsonReadResult parsed = readJson(
+            std::string_view(checkAnswer_.constData(), static_cast<std::size_t>(checkAnswer_.size())));
         if (parsed.ok()) {
             answer = parseRelease(parsed.value);
         }
@@ -224,8 +226,9 @@ void UpdateChecker::download()
     installerPath_.clear();
     const QUrl url(QString::fromStdString(release_->url), QUrl::StrictMode);
     if (!isSecureServiceUrl(url)) {
-        failDownload({}, tr("The update couldn't be downloaded: %1")
-                             .arg(tr("its address isn't a secure web address")));
+        failDownload(
+            {},
+            tr("The update couldn't be downloaded: %1").arg(tr("its address isn't a secure web address")));
         return;
     }
     // Without a key nothing downloaded could be installed: say so before fetching it.
@@ -281,8 +284,8 @@ bool UpdateChecker::writeDownloaded()
     while (downloadReply_->bytesAvailable() > 0) {
         const QByteArray piece = downloadReply_->read(kDownloadPiece);
         if (downloaded_ + piece.size() > limit) {
-            downloadFailure_ =
-                tr("The download didn't match the published installer (it may have been damaged). Try again.");
+            downloadFailure_ = tr(
+                "The download didn't match the published installer (it may have been damaged). Try again.");
             return false;
         }
         if (downloadFile_->write(piece) != piece.size()) {
@@ -383,66 +386,69 @@ void UpdateChecker::onVerified()
     // A check that brought another release meanwhile leaves this file without a use.
     const bool current = release_ && release_->version == verifiedVersion_;
     switch (verifiedPurpose_) {
-    case Purpose::Downloaded: {
-        if (!current) {
-            failDownload(path, tr("The update couldn't be downloaded: %1").arg(tr("a newer release came out")));
-            return;
-        }
-        if (problem != InstallerProblem::None) {
-            failDownload(path, problemText(problem));
-            return;
-        }
-        const QString final = path.chopped(5);
-        QFile::remove(final);
-        if (!QFile::rename(path, final)) {
-            failDownload(path, tr("The downloaded update couldn't be saved."));
-            return;
-        }
-        installerPath_ = final;
-        progress_ = 1.0;
-        emit changed();
-        emit downloadFinished(true, installerPath_);
-        return;
-    }
-    case Purpose::AlreadyThere:
-    case Purpose::Install:
-        if (!current || path != installerPath_) {
+        case Purpose::Downloaded: {
+            if (!current) {
+                failDownload(path,
+                             tr("The update couldn't be downloaded: %1").arg(tr("a newer release came out")));
+                return;
+            }
+            if (problem != InstallerProblem::None) {
+                failDownload(path, problemText(problem));
+                return;
+            }
+            const QString final = path.chopped(5);
+            QFile::remove(final);
+            if (!QFile::rename(path, final)) {
+                failDownload(path, tr("The downloaded update couldn't be saved."));
+                return;
+            }
+            installerPath_ = final;
+            progress_ = 1.0;
             emit changed();
+            emit downloadFinished(true, installerPath_);
             return;
         }
-        if (problem != InstallerProblem::None) {
-            installerPath_.clear();
-            failDownload(path, problemText(problem), verifiedPurpose_ == Purpose::AlreadyThere);
+        case Purpose::AlreadyThere:
+        case Purpose::Install:
+            if (!current || path != installerPath_) {
+                emit changed();
+                return;
+            }
+            if (problem != InstallerProblem::None) {
+                installerPath_.clear();
+                failDownload(path, problemText(problem), verifiedPurpose_ == Purpose::AlreadyThere);
+                return;
+            }
+            emit changed();
+            if (verifiedPurpose_ == Purpose::AlreadyThere) {
+                emit downloadFinished(true, path);
+            } else {
+                emit installerConfirmed(path);
+            }
             return;
-        }
-        emit changed();
-        if (verifiedPurpose_ == Purpose::AlreadyThere) {
-            emit downloadFinished(true, path);
-        } else {
-            emit installerConfirmed(path);
-        }
-        return;
     }
 }
 
 QString UpdateChecker::problemText(InstallerProblem problem) const
 {
     switch (problem) {
-    case InstallerProblem::None:
-        return {};
-    case InstallerProblem::NoKey:
-        return QStringLiteral("No update signing key is set, so updates can't be installed.");
-    case InstallerProblem::Unreadable:
-        return tr("The downloaded update couldn't be read.");
-    case InstallerProblem::WrongSize:
-        return tr("The download was incomplete. Try again.");
-    case InstallerProblem::WrongDigest:
-        return tr("The download didn't match the published installer (it may have been damaged). Try again.");
-    case InstallerProblem::BadSignature:
-        break;
+        case InstallerProblem::None:
+            return {};
+        case InstallerProblem::NoKey:
+            return QStringLiteral("No update signing key is set, so updates can't be installed.");
+        case InstallerProblem::Unreadable:
+            return tr("The downloaded update couldn't be read.");
+        case InstallerProblem::WrongSize:
+            return tr("The download was incomplete. Try again.");
+        case InstallerProblem::WrongDigest:
+            return tr(
+                "The download didn't match the published installer (it may have been damaged). Try again.");
+        case InstallerProblem::BadSignature:
+            break;
     }
-    return QStringLiteral("The downloaded installer isn't validly signed, so it wasn't run. Download it again, "
-                          "or get it from %1.")
+    return QStringLiteral(
+               "The downloaded installer isn't validly signed, so it wasn't run. Download it again, "
+               "or get it from %1.")
         .arg(QLatin1String(kMakerSite));
 }
 

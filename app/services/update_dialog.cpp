@@ -77,8 +77,7 @@ void UpdateDialog::refresh()
     const bool isNewer = newer();
     const QString current =
         checker_.currentVersion().isEmpty() ? tr("this build") : checker_.currentVersion();
-    const QString label =
-        checker_.release() ? QString::fromStdString(checker_.release()->label) : QString();
+    const QString label = checker_.release() ? QString::fromStdString(checker_.release()->label) : QString();
     const bool ready = !checker_.installerPath().isEmpty();
 
     QString status;
@@ -95,9 +94,10 @@ void UpdateDialog::refresh()
     } else if (isNewer && !ready) {
         status = tr("KestravaCAD %1 is available. You have %2.").arg(label, current);
     } else if (isNewer) {
-        status = tr("KestravaCAD %1 is ready to install. KestravaCAD closes while it installs (you'll be asked "
-                    "to save first).")
-                     .arg(label);
+        status =
+            tr("KestravaCAD %1 is ready to install. KestravaCAD closes while it installs (you'll be asked "
+               "to save first).")
+                .arg(label);
     } else {
         status = tr("KestravaCAD %1 is up to date.").arg(current);
     }

@@ -149,11 +149,13 @@ QString AutosaveSession::autosavePath() const
 QString AutosaveSession::write(const Document& document, const QString& originalPath)
 {
     if (!acquire()) {
-        return QCoreApplication::translate("cad::ui::MainWindow", "Could not create the recovery folder in %1.")
+        return QCoreApplication::translate("cad::ui::MainWindow",
+                                           "Could not create the recovery folder in %1.")
             .arg(QDir::toNativeSeparators(dataFolder_));
     }
     const QString written = folder() + '/' + kCheckedName;
-    if (Result<void> saved = saveProject(document, localFilePath(written), "KestravaCAD autosave"); !saved.ok()) {
+    if (Result<void> saved = saveProject(document, localFilePath(written), "KestravaCAD autosave");
+        !saved.ok()) {
         QFile::remove(written);
         return QString::fromStdString(saved.error());
     }
@@ -198,8 +200,9 @@ std::vector<RecoveryCandidate> AutosaveSession::recoveries() const
 {
     std::vector<RecoveryCandidate> found;
     // Links are passed over: deleting through one would reach whatever it points at.
-    const QFileInfoList folders = QDir(dataFolder_ + QStringLiteral("/recovery"))
-                                      .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList folders =
+        QDir(dataFolder_ + QStringLiteral("/recovery"))
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : folders) {
         if (entry.fileName() == id_) {
             continue;

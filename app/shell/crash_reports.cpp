@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include <QDateTime>
-#include <QTime>
 #include <QStandardPaths>
+#include <QTime>
 
 namespace cad::app {
 namespace {
@@ -164,10 +164,11 @@ void onFatalSignal(int signal)
 
 void logMessage(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
-    const QByteArray line = (QTime::currentTime().toString("hh:mm:ss.zzz") + ' ' +
-                             (context.category != nullptr ? QString::fromUtf8(context.category) : QString("default")) +
-                             ": " + message + '\n')
-                                .toUtf8();
+    const QByteArray line =
+        (QTime::currentTime().toString("hh:mm:ss.zzz") + ' ' +
+         (context.category != nullptr ? QString::fromUtf8(context.category) : QString("default")) + ": " +
+         message + '\n')
+            .toUtf8();
     std::lock_guard lock(gLogMutex);
     if (gLogFile != nullptr) {
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), gLogFile);
@@ -247,10 +248,11 @@ void reportEscapedException(std::string_view type, std::string_view message, std
                    type.data(), static_cast<int>(receiver.size()), receiver.data(), eventType,
                    static_cast<int>(message.size()), message.data());
     }
-    writeReportOnce(std::string(type) + std::string(message), "exception",
-                    "KestravaCAD caught an exception that escaped an event handler.\ntype:     " + std::string(type) +
-                        "\nmessage:  " + std::string(message) + "\nreceiver: " + std::string(receiver) +
-                        "\nevent:    " + std::to_string(eventType) + "\n");
+    writeReportOnce(
+        std::string(type) + std::string(message), "exception",
+        "KestravaCAD caught an exception that escaped an event handler.\ntype:     " + std::string(type) +
+            "\nmessage:  " + std::string(message) + "\nreceiver: " + std::string(receiver) +
+            "\nevent:    " + std::to_string(eventType) + "\n");
 }
 
 void reportCaughtFault(std::string_view place, std::string_view message)

@@ -20,7 +20,8 @@ QString cardText(const char* text)
 class FieldList {
 public:
     explicit FieldList(EntityDimensions& out) : out_(out) {}
-    FieldList& add(const char* key, const char* label, double value, LengthEdit::Kind kind = LengthEdit::Length)
+    FieldList& add(const char* key, const char* label, double value,
+                   LengthEdit::Kind kind = LengthEdit::Length)
     {
         std::optional<std::pair<int, int>> range;
         if (kind == LengthEdit::Count) {

@@ -22,7 +22,8 @@ constexpr std::size_t kStepBytes = std::size_t{1} << 20;
 void mapPages(char* begin, std::size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kPageBytes - 1) & ~std::uintptr_t{kPageBytes - 1};
+    const auto first =
+        (reinterpret_cast<std::uintptr_t>(begin) + kPageBytes - 1) & ~std::uintptr_t{kPageBytes - 1};
     const auto last = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~std::uintptr_t{kPageBytes - 1};
     if (last > first) {
         (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
@@ -72,7 +73,8 @@ void HeapWarmUp::releaseWarmed()
 {
     // The worker never looks at a block again once it has counted it.
     const std::size_t warmed = std::min(warmedBlocks_.load(std::memory_order_acquire), blocks_.size());
-    for (; freedBlocks_ < warmed && freedBlocks_ + 1 < blocks_.size(); ++freedBlocks_) std::free(blocks_[freedBlocks_]);
+    for (; freedBlocks_ < warmed && freedBlocks_ + 1 < blocks_.size(); ++freedBlocks_)
+        std::free(blocks_[freedBlocks_]);
 }
 
 void HeapWarmUp::release()

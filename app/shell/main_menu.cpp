@@ -92,8 +92,9 @@ QMenu* MainWindow::buildMainMenu()
     view->addAction(actions_.commandLog);
 
     QMenu* help = menu->addMenu(tr("Help"));
-    hooked(help, tr("Check for Updates..."), [this] { return static_cast<bool>(hooks_.showUpdateDialog); },
-           [this] { hooks_.showUpdateDialog(true); });
+    hooked(
+        help, tr("Check for Updates..."), [this] { return static_cast<bool>(hooks_.showUpdateDialog); },
+        [this] { hooks_.showUpdateDialog(true); });
     QAction* autoUpdates = help->addAction(tr("Check for Updates Automatically"));
     autoUpdates->setObjectName(QStringLiteral("autoUpdates"));
     autoUpdates->setCheckable(true);

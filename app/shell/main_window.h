@@ -29,8 +29,8 @@
 #include "app/shell/card_preview.h"
 #include "app/shell/main_window_hooks.h"
 #include "app/shell/window_actions.h"
-#include "core/commands/command_registry.h"
 #include "core/cam/toolpath.h"
+#include "core/commands/command_registry.h"
 #include "core/commands/command_stack.h"
 #include "core/document/document.h"
 

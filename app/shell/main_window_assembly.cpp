@@ -167,7 +167,8 @@ void MainWindow::toggleComponentEditing(ObjectId id)
     if (object == nullptr) {
         return;
     }
-    const std::string component = object->name() == document_.activeComponent() ? std::string() : object->name();
+    const std::string component =
+        object->name() == document_.activeComponent() ? std::string() : object->name();
     runCommand(CommandRecord("edit_component").set("component", component));
     refreshModeBanner();
 }
@@ -201,9 +202,9 @@ void MainWindow::linkComponentToFile(const std::string& name)
     const QString folder = currentPath_.isEmpty() ? QDir::homePath() : QFileInfo(currentPath_).absolutePath();
     // A label such as "a/../b" names a file in the folder, not a way out of it.
     const QString proposed = QDir(folder).filePath(fileNameOf(object->displayName()) + ".ksd");
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Link %1 to a File").arg(QString::fromStdString(object->displayName())),
-                                     proposed, tr("KestravaCAD project (*.ksd)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Link %1 to a File").arg(QString::fromStdString(object->displayName())), proposed,
+        tr("KestravaCAD project (*.ksd)"));
     if (path.isEmpty()) {
         return;
     }
@@ -232,8 +233,9 @@ void MainWindow::refreshComponentBanner()
         componentBanner_->hide();
     } else {
         const DocumentObject* component = document_.objectNamed(active);
-        const QString name =
-            component != nullptr ? QString::fromStdString(component->displayName()).toHtmlEscaped() : QString();
+        const QString name = component != nullptr
+                                 ? QString::fromStdString(component->displayName()).toHtmlEscaped()
+                                 : QString();
         componentBanner_->setText(
             tr("<span style='color:#05aa3d;font-weight:700'>COMPONENT</span>&nbsp; %1 &nbsp;\u00b7&nbsp; "
                "<span style='color:#8b97a5'>new work goes into it \u00b7 Finish Component to return</span>")

@@ -74,11 +74,13 @@ bool MainWindow::offerRecovery()
         return false;
     }
     const RecoveryCandidate& newest = candidates.front();
-    const QString name = newest.originalPath.isEmpty()
-                             ? tr("an unsaved document")
-                             : QStringLiteral("\u201c%1\u201d").arg(QFileInfo(newest.originalPath).fileName());
-    QString message = tr("KestravaCAD didn't close properly. An autosaved copy of %1 from %2 can be restored.")
-                          .arg(name, QLocale().toString(newest.savedAt, QLocale::ShortFormat));
+    const QString name =
+        newest.originalPath.isEmpty()
+            ? tr("an unsaved document")
+            : QStringLiteral("\u201c%1\u201d").arg(QFileInfo(newest.originalPath).fileName());
+    QString message =
+        tr("KestravaCAD didn't close properly. An autosaved copy of %1 from %2 can be restored.")
+            .arg(name, QLocale().toString(newest.savedAt, QLocale::ShortFormat));
     if (candidates.size() > 1) {
         message += '\n' + tr("%n more autosave(s) will be offered next time.", nullptr,
                              static_cast<int>(candidates.size() - 1));
@@ -127,6 +129,5 @@ bool MainWindow::restoreAutosave(const RecoveryCandidate& candidate)
     qCInfo(autosaveLog).noquote() << "Restored" << candidate.folder;
     return true;
 }
-
 
 }  // namespace cad::ui

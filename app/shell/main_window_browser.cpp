@@ -51,12 +51,13 @@ void MainWindow::buildBrowser()
             hooks_.exportFlatDrawing(QString::fromStdString(body->name()), QString(), format);
         }
     });
-    connect(browser_, &ObjectBrowser::exportSketchRequested, this, [this](ObjectId id, const QString& format) {
-        const auto* sketch = dynamic_cast<const SketchObject*>(document_.findById(id));
-        if (sketch != nullptr && hooks_.exportSketchDrawing) {
-            hooks_.exportSketchDrawing(QString::fromStdString(sketch->name()), format);
-        }
-    });
+    connect(browser_, &ObjectBrowser::exportSketchRequested, this,
+            [this](ObjectId id, const QString& format) {
+                const auto* sketch = dynamic_cast<const SketchObject*>(document_.findById(id));
+                if (sketch != nullptr && hooks_.exportSketchDrawing) {
+                    hooks_.exportSketchDrawing(QString::fromStdString(sketch->name()), format);
+                }
+            });
     connect(browser_, &ObjectBrowser::saveFootprintRequested, this, [this](ObjectId id) {
         const DocumentObject* object = document_.findById(id);
         if (object != nullptr && hooks_.saveSketchAsFootprint) {
@@ -109,7 +110,8 @@ void MainWindow::setObjectsVisible(const std::vector<ObjectId>& ids, bool visibl
     std::vector<CommandRecord> records;
     for (ObjectId id : ids) {
         if (const DocumentObject* object = document_.findById(id)) {
-            records.push_back(CommandRecord("set_visibility").set("object", object->name()).set("visible", visible));
+            records.push_back(
+                CommandRecord("set_visibility").set("object", object->name()).set("visible", visible));
         }
     }
     if (records.empty()) {
@@ -132,8 +134,9 @@ void MainWindow::deleteSelection()
     }
     const std::vector<ObjectId> ids = selectedObjectIds();
     if (ids.empty()) {
-        showToast(tr("A face, edge or vertex can't be deleted on its own. To delete the body, select it in the "
-                     "browser."));
+        showToast(
+            tr("A face, edge or vertex can't be deleted on its own. To delete the body, select it in the "
+               "browser."));
         return;
     }
     deleteObjects(ids);

@@ -42,7 +42,8 @@ Result<cam::PostResult> postGuarded(const Document& document, const CamSetup& se
         return cad::postSetup(document, setup);
     } catch (const Standard_Failure& failure) {
         const char* message = failure.GetMessageString();
-        return Error{setup.name() + ": " + (message != nullptr && *message != '\0' ? message : "the kernel failed.")};
+        return Error{setup.name() + ": " +
+                     (message != nullptr && *message != '\0' ? message : "the kernel failed.")};
     } catch (const std::exception& failure) {
         return Error{setup.name() + ": " + failure.what()};
     }
@@ -133,8 +134,8 @@ void MainWindow::setupCam()
             camToolStrip_->addGroup(makeTopBarDivider(camToolStrip_));
         }
         const CamGroup& group = groups[i];
-        camToolStrip_->addGroup(
-            new ToolGroup(group.title, QString::fromLatin1(group.key), group.actions, group.pinned, camToolStrip_));
+        camToolStrip_->addGroup(new ToolGroup(group.title, QString::fromLatin1(group.key), group.actions,
+                                              group.pinned, camToolStrip_));
     }
     camToolStrip_->hide();
     auto* row = qobject_cast<QHBoxLayout*>(topBar_->layout());

@@ -42,7 +42,9 @@ void openOperationFormIn(MainWindow& window, const std::string& kind, const std:
 
 void installCamForms(MainWindow& window)
 {
-    window.hooks().openSetupForm = [&window](const QString& name) { openSetupFormIn(window, name.toStdString()); };
+    window.hooks().openSetupForm = [&window](const QString& name) {
+        openSetupFormIn(window, name.toStdString());
+    };
     window.hooks().openOperationForm = [&window](const QString& kind, const QString& name) {
         openOperationFormIn(window, kind.toStdString(), name.toStdString());
     };

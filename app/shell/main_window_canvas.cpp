@@ -41,9 +41,8 @@ void MainWindow::buildCanvasCard()
     connect(close, &QToolButton::clicked, this, &MainWindow::closeCanvasCard);
     canvasCalibrateTool_ = new CanvasCalibrateTool(document_, *viewport_, this);
 
-    connect(canvasPanel_, &CanvasPanel::edited, this, [this](const CommandRecord& record) {
-        showCanvasOutcome(runCanvasCommand(record));
-    });
+    connect(canvasPanel_, &CanvasPanel::edited, this,
+            [this](const CommandRecord& record) { showCanvasOutcome(runCanvasCommand(record)); });
     connect(canvasPanel_, &CanvasPanel::calibrateRequested, this, [this] {
         canvasCalibrateTool_->start(canvasPanel_->canvasName());
         canvasPanel_->showCalibrationStep(true, 0);
@@ -97,9 +96,9 @@ void MainWindow::insertCanvas()
     if (canvasPanel_ == nullptr || isEditingSketch()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Insert Canvas"), lastFolder(kPicturesFolder, QString()),
-        tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Insert Canvas"), lastFolder(kPicturesFolder, QString()),
+                                     tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
@@ -112,9 +111,10 @@ void MainWindow::insertCanvas()
     setPlanePickerActive(true);
     planePicker_->start();
     showOrigin(actions_.origin != nullptr && actions_.origin->isChecked());
-    modeBanner_->setText(tr("<span style='color:#05aa3d;font-weight:700;letter-spacing:1px'>CANVAS</span>"
-                            "&nbsp;&nbsp;Click a plane or a flat face&nbsp;&nbsp;"
-                            "<span style='color:#8b97a5'>\u00B7&nbsp; Esc to cancel</span>"));
+    modeBanner_->setText(
+        tr("<span style='color:#05aa3d;font-weight:700;letter-spacing:1px'>CANVAS</span>"
+           "&nbsp;&nbsp;Click a plane or a flat face&nbsp;&nbsp;"
+           "<span style='color:#8b97a5'>\u00B7&nbsp; Esc to cancel</span>"));
     modeBanner_->show();
     layoutOverlays();
 }
@@ -133,8 +133,8 @@ void MainWindow::placeCanvas(const CommandRecord& record)
             continue;
         }
         editCanvas((*object)->name());
-        canvasPanel_->setMessage(tr("Calibrate it to set its true size: click two points a known distance apart."),
-                                 false);
+        canvasPanel_->setMessage(
+            tr("Calibrate it to set its true size: click two points a known distance apart."), false);
         return;
     }
 }

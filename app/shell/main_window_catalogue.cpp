@@ -52,9 +52,10 @@ void MainWindow::importCatalogPart(const QString& folder, bool openCatalogue)
             }
         });
     }
-    partWatcher_->start(folder, {QStringLiteral("step"), QStringLiteral("stp"), QStringLiteral("STEP"),
-                                 QStringLiteral("STP")},
-                        kCatalogueWatchMinutes);
+    partWatcher_->start(
+        folder,
+        {QStringLiteral("step"), QStringLiteral("stp"), QStringLiteral("STEP"), QStringLiteral("STP")},
+        kCatalogueWatchMinutes);
     if (QAction* action = actions_.insertCatalogPart) {
         const QSignalBlocker blocker(action);
         action->setChecked(true);

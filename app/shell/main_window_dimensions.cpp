@@ -21,7 +21,8 @@ OverlayPanel* MainWindow::dimensionsCard() const
 void MainWindow::buildDimensionsCard()
 {
     dimensionFields_ = new DimensionFields(true);
-    dimensionsCard_ = new OverlayPanel(tr("Dimensions"), QStringLiteral("rectangle"), dimensionFields_, viewport_);
+    dimensionsCard_ =
+        new OverlayPanel(tr("Dimensions"), QStringLiteral("rectangle"), dimensionFields_, viewport_);
     dimensionsCard_->setObjectName("dimensionsCard");
     dimensionsCard_->hide();
     dimensionFields_->setUnit(document_.lengthUnit());

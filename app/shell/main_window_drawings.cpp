@@ -59,7 +59,8 @@ void MainWindow::setupDrawingForms()
     hooks_.importDrawingFile = [this] { importDrawing(); };
     // A dropped drawing opens its form after the drop event has been answered.
     hooks_.openImportForm = [this](const QString& path, double x, double y, bool hasPoint) {
-        const std::optional<gp_Pnt2d> drop = hasPoint ? std::optional<gp_Pnt2d>(gp_Pnt2d(x, y)) : std::nullopt;
+        const std::optional<gp_Pnt2d> drop =
+            hasPoint ? std::optional<gp_Pnt2d>(gp_Pnt2d(x, y)) : std::nullopt;
         QTimer::singleShot(0, this, [this, path, drop] { openImportForm(path, drop); });
     };
     hooks_.editedFlatPattern = [this] { return QString::fromStdString(editedFlatPattern()); };
@@ -122,7 +123,8 @@ void MainWindow::openImportForm(const QString& path, const std::optional<gp_Pnt2
     const std::string sketchName = sketchSession_->activeSketch()->name();
     // The reader's and placement's texts name files from outside: shown as plain text.
     const auto refuse = [this](const std::string& text) {
-        QMessageBox box(QMessageBox::Warning, tr("Import Drawing"), QString::fromStdString(text), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, tr("Import Drawing"), QString::fromStdString(text),
+                        QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
@@ -205,7 +207,8 @@ void MainWindow::editFlatPattern(const std::string& bodyName)
         }
         std::string face;
         for (const SelectionEntry& entry : presenter_->selection()) {
-            if (entry.objectId == found->id() && !entry.element.IsNull() && entry.element.ShapeType() == TopAbs_FACE) {
+            if (entry.objectId == found->id() && !entry.element.IsNull() &&
+                entry.element.ShapeType() == TopAbs_FACE) {
                 face = found->shape().names.nameOf(entry.element);
             }
         }
@@ -256,7 +259,8 @@ void MainWindow::hideFlatWorkSketches(const std::string& body, const std::string
         for (const std::string& input : feature->inputs()) {
             const auto* sketch = dynamic_cast<const SketchObject*>(document_.objectNamed(input));
             if (sketch != nullptr && sketch->visible()) {
-                runCommand(CommandRecord("set_visibility").set("object", sketch->name()).set("visible", false));
+                runCommand(
+                    CommandRecord("set_visibility").set("object", sketch->name()).set("visible", false));
             }
         }
     }
@@ -268,7 +272,9 @@ void MainWindow::editFlatPatternOfSelection()
         editFlatPattern(open);
         return;
     }
-    const auto bodyOf = [this](ObjectId id) { return dynamic_cast<const GeometryObject*>(document_.findById(id)); };
+    const auto bodyOf = [this](ObjectId id) {
+        return dynamic_cast<const GeometryObject*>(document_.findById(id));
+    };
     for (const SelectionEntry& entry : presenter_->selection()) {
         if (const GeometryObject* body = bodyOf(entry.objectId)) {
             editFlatPattern(body->name());

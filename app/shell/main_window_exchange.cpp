@@ -94,8 +94,8 @@ void MainWindow::exportModel(const QString& format, std::vector<std::string> nam
     if (baseName.isEmpty()) {
         baseName = QStringLiteral("Model");
     }
-    const QString proposed =
-        QDir(lastFolder(QStringLiteral("exports"), projectFolder())).filePath(baseName + QLatin1Char('.') + format);
+    const QString proposed = QDir(lastFolder(QStringLiteral("exports"), projectFolder()))
+                                 .filePath(baseName + QLatin1Char('.') + format);
     const QString path =
         QFileDialog::getSaveFileName(this, step ? tr("Export STEP") : tr("Export STL"), proposed,
                                      step ? tr("STEP model (*.step *.stp)") : tr("STL mesh (*.stl)"));
@@ -121,7 +121,8 @@ void MainWindow::exportModel(const QString& format, std::vector<std::string> nam
                          : tr("Exported %1  \u00b7  %2 bodies").arg(fileName).arg(count));
 }
 
-void MainWindow::exportFlatDrawing(const std::string& bodyName, const std::string& faceName, const QString& format)
+void MainWindow::exportFlatDrawing(const std::string& bodyName, const std::string& faceName,
+                                   const QString& format)
 {
     Result<CutDrawing> drawing = Error{"The cut drawing wasn't made."};
     runResponsive([&] { drawing = bodyCutDrawing(document_, bodyName, faceName); });
@@ -148,7 +149,8 @@ void MainWindow::exportFlatDrawing(const std::string& bodyName, const std::strin
     }
     const units::Length unit = document_.lengthUnit();
     showToast(tr("Exported %1  \u00b7  %2 x %3")
-                  .arg(QFileInfo(path).fileName(), exchangeText(units::formatLength(drawing.value().width, unit)),
+                  .arg(QFileInfo(path).fileName(),
+                       exchangeText(units::formatLength(drawing.value().width, unit)),
                        exchangeText(units::formatLength(drawing.value().height, unit))));
 }
 
@@ -161,10 +163,10 @@ void MainWindow::exportSketchDrawing(const std::string& sketchName, const QStrin
     // The dialog lets events run: the sketch is found again by its name when written.
     const std::string name = sketch->name();
     const QString shownName = exchangeText(sketch->displayName());
-    const QString proposed =
-        QDir(lastFolder(QStringLiteral("exports"), projectFolder())).filePath(shownName + QLatin1Char('.') + format);
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Export %1").arg(shownName), proposed, drawingFileFilter(format));
+    const QString proposed = QDir(lastFolder(QStringLiteral("exports"), projectFolder()))
+                                 .filePath(shownName + QLatin1Char('.') + format);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export %1").arg(shownName), proposed,
+                                                      drawingFileFilter(format));
     if (path.isEmpty()) {
         return;
     }
@@ -230,9 +232,9 @@ void MainWindow::importModel(const QString& path)
 {
     QString file = path;
     if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(this, tr("Import 3D Model"),
-                                            lastFolder(QStringLiteral("models"), projectFolder()),
-                                            tr("3D models (*.step *.stp *.stl);;STEP (*.step *.stp);;STL (*.stl)"));
+        file = QFileDialog::getOpenFileName(
+            this, tr("Import 3D Model"), lastFolder(QStringLiteral("models"), projectFolder()),
+            tr("3D models (*.step *.stp *.stl);;STEP (*.step *.stp);;STL (*.stl)"));
         if (file.isEmpty()) {
             return;
         }
@@ -246,7 +248,8 @@ bool MainWindow::importModelFile(const QString& path, bool namedInToast)
     CommandResult result;
     {
         const ExchangeWaitCursor wait;
-        runResponsive([&] { result = stack_.run(CommandRecord("import_model").set("path", path.toStdString())); });
+        runResponsive(
+            [&] { result = stack_.run(CommandRecord("import_model").set("path", path.toStdString())); });
     }
     const QString message = exchangeText(result.message);
     if (!result.ok) {

@@ -18,8 +18,8 @@
 #include "app/rendering/looks.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/built_later.h"
-#include "app/shell/card_preview.h"
 #include "app/shell/card_kernel_step.h"
+#include "app/shell/card_preview.h"
 #include "app/shell/main_window.h"
 #include "app/sketcher/sketch_session.h"
 #include "core/base/kernel_error.h"
@@ -146,11 +146,13 @@ void MainWindow::startExtrude()
     const auto* sketch = profileName.empty() ? nullptr : document_.findAs<SketchObject>(profileName);
     extrudeProfile_ = sketch != nullptr ? sketch->name() : std::string();
     editedExtrude_.clear();
-    const QString target = sketch != nullptr ? QString::fromStdString(targetOf(document_, sketch->name())) : QString();
+    const QString target =
+        sketch != nullptr ? QString::fromStdString(targetOf(document_, sketch->name())) : QString();
     makeExtrudeCard();
     extrudePanel_->setUnit(document_.lengthUnit());
-    extrudePanel_->beginCreate(sketch != nullptr ? QString::fromStdString(sketch->name())
-                                                 : tr("Profile: click a closed region, a sketch or a flat face"),
+    extrudePanel_->beginCreate(sketch != nullptr
+                                   ? QString::fromStdString(sketch->name())
+                                   : tr("Profile: click a closed region, a sketch or a flat face"),
                                target);
     extrudeCard_->show();
     extrudeCard_->raise();
@@ -165,8 +167,8 @@ void MainWindow::startExtrude()
 void MainWindow::editExtrude(const std::string& name)
 {
     closeCardsBeforeExtrude();
-    const auto* feature = dynamic_cast<const ParamFeature*>(
-        document_.findMatching(name, [](const DocumentObject& object) {
+    const auto* feature =
+        dynamic_cast<const ParamFeature*>(document_.findMatching(name, [](const DocumentObject& object) {
             const auto* param = dynamic_cast<const ParamFeature*>(&object);
             return param != nullptr && param->kind() == "Extrude";
         }));
@@ -188,8 +190,9 @@ void MainWindow::editExtrude(const std::string& name)
         return expression ? QString::fromStdString(expression->text) : QString();
     };
     extrudePanel_->setUnit(document_.lengthUnit());
-    extrudePanel_->beginEdit(QString::fromStdString(feature->displayName()), QString::fromStdString(params.sketch),
-                             params.distance, static_cast<int>(params.operation));
+    extrudePanel_->beginEdit(QString::fromStdString(feature->displayName()),
+                             QString::fromStdString(params.sketch), params.distance,
+                             static_cast<int>(params.operation));
     extrudePanel_->setThinWall(params.thickness, params.thinSide);
     extrudePanel_->setDirection(params.extent, params.distance2, text(params.distance2Expression));
     extrudePanel_->setExpressions(text(params.distanceExpression), text(params.thicknessExpression));
@@ -213,10 +216,11 @@ void MainWindow::buildExtrudePreview()
         return;
     }
     const Result<geometry::ProfileRegions> profiles =
-        extrudeProfile_.empty()
-            ? Result<geometry::ProfileRegions>(Error{tr("Click a closed region or a flat face.").toStdString()})
-            : cardKernelStep<geometry::ProfileRegions>(
-                  [&] { return resolveProfile(document_, splitReferences(extrudeProfile_)); });
+        extrudeProfile_.empty() ? Result<geometry::ProfileRegions>(
+                                      Error{tr("Click a closed region or a flat face.").toStdString()})
+                                : cardKernelStep<geometry::ProfileRegions>([&] {
+                                      return resolveProfile(document_, splitReferences(extrudeProfile_));
+                                  });
     const bool thin = extrudePanel_->thickness() > 0.0 && !extrudeProfile_.empty();
     QString message;
     if (profiles.ok()) {
@@ -359,7 +363,8 @@ void MainWindow::pickProfiles(const std::string& reference)
     extrudeProfile_ = joinReferences(list);
     makeExtrudeCard();
     formCard_->picker().showPicked(list);
-    const QString target = list.empty() ? QString() : QString::fromStdString(targetOf(document_, list.front()));
+    const QString target =
+        list.empty() ? QString() : QString::fromStdString(targetOf(document_, list.front()));
     QString title;
     if (list.empty()) {
         title = tr("Click a closed region or a flat face");

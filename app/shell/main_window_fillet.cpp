@@ -173,8 +173,8 @@ void MainWindow::editFillet(const std::string& name)
     if (hooks_.closeHolePanel) {
         hooks_.closeHolePanel(true);
     }
-    const auto* feature = dynamic_cast<const ParamFeature*>(
-        document_.findMatching(name, [](const DocumentObject& object) {
+    const auto* feature =
+        dynamic_cast<const ParamFeature*>(document_.findMatching(name, [](const DocumentObject& object) {
             const auto* param = dynamic_cast<const ParamFeature*>(&object);
             return param != nullptr &&
                    (param->kind() == "Fillet" || param->kind() == "Chamfer" || param->kind() == "Shell");
@@ -241,7 +241,7 @@ void MainWindow::buildFilletPreview()
     if (body == nullptr || picks.empty()) {
         dragHandle_->dismiss();
         filletPreview_.remove(*viewport_);
-        filletPanel_->setSubtitle(shell ? tr("Click the faces to remove (the openings)")
+        filletPanel_->setSubtitle(shell              ? tr("Click the faces to remove (the openings)")
                                   : filletKind_ == 1 ? tr("Click the edges to bevel")
                                                      : tr("Click the edges to round"));
         filletPanel_->setMessage(QString(), false);

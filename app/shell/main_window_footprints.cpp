@@ -1,7 +1,7 @@
 // The main window's side of sketch texts and the footprint library: the text panel and the
-// footprint panel and tool made and wired, the footprint card opened and closed, saving a sketch as a footprint after asking its name
-// (and before replacing one), removing a footprint, handing the chosen one to the tool, and
-// placing it where the tool was clicked.
+// footprint panel and tool made and wired, the footprint card opened and closed, saving a sketch as a
+// footprint after asking its name (and before replacing one), removing a footprint, handing the chosen one to
+// the tool, and placing it where the tool was clicked.
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -50,10 +50,9 @@ void MainWindow::buildSketchPanels()
 
     connect(footprintPanel_, &FootprintPanel::selectionChanged, this, &MainWindow::footprintSelected);
     connect(footprintPanel_, &FootprintPanel::deleteRequested, this, &MainWindow::removeFootprint);
-    connect(footprintPanel_, &FootprintPanel::angleChanged, this,
-            [this] {
-                if (footprintTool_ != nullptr) footprintTool_->setAngle(footprintPanel_->angle());
-            });
+    connect(footprintPanel_, &FootprintPanel::angleChanged, this, [this] {
+        if (footprintTool_ != nullptr) footprintTool_->setAngle(footprintPanel_->angle());
+    });
     // The placing tool belongs to the sketch edit: it never outlives it.
     connect(sketchSession_.get(), &SketchSession::activeChanged, this, [this](bool active) {
         if (!active && footprintTool_ != nullptr) footprintTool_->stop();
@@ -89,7 +88,8 @@ void MainWindow::startFootprint()
 
 void MainWindow::closeFootprintPanel()
 {
-    if (footprintCard_ == nullptr || (!shownOnView(footprintCard_, viewport_) && !footprintTool_->isActive())) {
+    if (footprintCard_ == nullptr ||
+        (!shownOnView(footprintCard_, viewport_) && !footprintTool_->isActive())) {
         return;
     }
     footprintTool_->stop();
@@ -114,7 +114,8 @@ void MainWindow::saveSketchAsFootprint(const QString& sketch)
             }
         }
     }
-    const SketchObject* object = name.isEmpty() ? nullptr : document_.findAs<SketchObject>(name.toStdString());
+    const SketchObject* object =
+        name.isEmpty() ? nullptr : document_.findAs<SketchObject>(name.toStdString());
     if (object == nullptr) {
         showToast(tr("Edit or select the sketch to save as a footprint."));
         return;
@@ -152,7 +153,8 @@ void MainWindow::saveSketchAsFootprint(const QString& sketch)
     }
 }
 
-bool MainWindow::saveFootprintFromSketch(const QString& sketch, const QString& name, bool replace, QString& error)
+bool MainWindow::saveFootprintFromSketch(const QString& sketch, const QString& name, bool replace,
+                                         QString& error)
 {
     const SketchObject* object = document_.findAs<SketchObject>(sketch.toStdString());
     if (object == nullptr) {

@@ -42,7 +42,8 @@ void MainWindow::setupForms()
     };
     host.extrudeCardEditing = [this] { return !editedExtrude_.empty(); };
     host.pickProfiles = [this](const std::string& reference) { pickProfiles(reference); };
-    formCard_ = std::make_unique<FormCard>(document_, viewport_, presenter_.get(), dragHandle_, std::move(host));
+    formCard_ =
+        std::make_unique<FormCard>(document_, viewport_, presenter_.get(), dragHandle_, std::move(host));
     connect(formCard_->card(), &OverlayPanel::contentResized, this, &MainWindow::layoutOverlays);
 
     // The drag handle drives the open form's field first; the cards take what the form leaves.

@@ -163,8 +163,8 @@ void MainWindow::startThread()
 
 void MainWindow::editHole(const std::string& name)
 {
-    const auto* feature = dynamic_cast<const ParamFeature*>(
-        document_.findMatching(name, [](const DocumentObject& object) {
+    const auto* feature =
+        dynamic_cast<const ParamFeature*>(document_.findMatching(name, [](const DocumentObject& object) {
             return asHoleFeature(&object) != nullptr || asThreadFeature(&object) != nullptr;
         }));
     if (feature == nullptr || isEditingSketch()) {
@@ -261,7 +261,8 @@ void MainWindow::acceptHole()
     }
     if (!editedHole_.empty()) {
         const bool thread = asThreadFeature(document_.findByNameExact(editedHole_)) != nullptr;
-        CommandRecord record = holePanel_->writeParameters(CommandRecord(thread ? "edit_thread" : "edit_hole"));
+        CommandRecord record =
+            holePanel_->writeParameters(CommandRecord(thread ? "edit_thread" : "edit_hole"));
         record.set("feature", editedHole_);
         if (runCommand(record)) {
             closeHolePanel(false);

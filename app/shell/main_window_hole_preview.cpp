@@ -103,7 +103,8 @@ void MainWindow::buildThreadPreview()
     }
     const std::string face = filletTool_->pickedNames().front();
     ThreadSpec spec;
-    const Result<void> applied = applyThreadArguments(holePanel_->writeParameters(CommandRecord("thread")), spec);
+    const Result<void> applied =
+        applyThreadArguments(holePanel_->writeParameters(CommandRecord("thread")), spec);
     spec.face = face;
     const Result<ResolvedThread> thread =
         applied.ok() ? cardKernelStep<ResolvedThread>([&] { return resolveThread(body->shape(), spec); })
@@ -152,8 +153,9 @@ void MainWindow::buildHolesPreview()
         viewport_->requestRedraw();
     };
     if (sketch == nullptr) {
-        holePanel_->setSubtitle(tr("Click a flat face where a hole goes; it snaps to corners, centers and edges "
-                                   "nearby. Or select a sketch with points first"));
+        holePanel_->setSubtitle(
+            tr("Click a flat face where a hole goes; it snaps to corners, centers and edges "
+               "nearby. Or select a sketch with points first"));
         refuse(QString());
         return;
     }
@@ -168,7 +170,8 @@ void MainWindow::buildHolesPreview()
         subtitle += tr(" in %1").arg(QString::fromStdString(body->displayName()));
     }
     if (holeSketchCreated_) {
-        subtitle += holePanel_->isMoveMode() ? tr("  \u00b7  drag a hole to move it") : tr("  \u00b7  click to add more");
+        subtitle += holePanel_->isMoveMode() ? tr("  \u00b7  drag a hole to move it")
+                                             : tr("  \u00b7  click to add more");
     }
     holePanel_->setSubtitle(subtitle);
 
@@ -179,7 +182,8 @@ void MainWindow::buildHolesPreview()
     } else if (!placements.ok()) {
         problem = QString::fromStdString(placements.error());
     } else if (body == nullptr) {
-        problem = tr("%1 isn't on a body; sketch on a face first.").arg(QString::fromStdString(sketch->displayName()));
+        problem = tr("%1 isn't on a body; sketch on a face first.")
+                      .arg(QString::fromStdString(sketch->displayName()));
     } else if (!resolved.ok()) {
         problem = QString::fromStdString(resolved.error());
     }
@@ -190,7 +194,8 @@ void MainWindow::buildHolesPreview()
 
     const std::vector<HolePlacement>& placed = placements.value();
     if (holePanel_->isBlind() && !placed.empty()) {
-        dragHandle_->showLinear(placed.front().position, gp_Vec(placed.front().direction), holePanel_->depth(), 1.0);
+        dragHandle_->showLinear(placed.front().position, gp_Vec(placed.front().direction),
+                                holePanel_->depth(), 1.0);
     } else if (!dragHandle_->isDragging()) {
         dragHandle_->dismiss();
     }
@@ -221,8 +226,9 @@ void MainWindow::buildHolesPreview()
         },
         [&](const std::string&) { holePreview_.erase(*viewport_); });
     const ResolvedHole& hole = resolved.value();
-    QString message = QStringLiteral("\u2300 %1").arg(
-        QString::fromStdString(units::formatLength(hole.diameter, document_.lengthUnit(), true)));
+    QString message =
+        QStringLiteral("\u2300 %1")
+            .arg(QString::fromStdString(units::formatLength(hole.diameter, document_.lengthUnit(), true)));
     if (hole.threaded) {
         message += tr("  \u00b7  tapped %1").arg(QString::fromStdString(spec.size));
     }

@@ -92,7 +92,8 @@ bool MainWindow::makeLooksCard()
 
     connect(looksTool_, &LooksTool::paint, this, [this](const std::string& target) { applyLook(target); });
     connect(looksPanel_, &LooksPanel::currentChanged, this, &MainWindow::applyLookToPicks);
-    connect(looksPanel_, &LooksPanel::scopeChanged, this, [this] { looksTool_->setScope(looksPanel_->scope()); });
+    connect(looksPanel_, &LooksPanel::scopeChanged, this,
+            [this] { looksTool_->setScope(looksPanel_->scope()); });
     connect(looksPanel_, &LooksPanel::done, this, &MainWindow::closeLooks);
     connect(looksTool_, &LooksTool::hoverTextChanged, this, &MainWindow::showHoverText);
     return true;
@@ -135,7 +136,8 @@ void MainWindow::startPainting(bool material, std::vector<std::string> picks)
             looksPanel_->setScope(first->typeName() == "Component" ? kComponentScope : kBodyScope);
             const std::string& shown = first->label().empty() ? first->name() : first->label();
             looksPanel_->setMessage(
-                tr("Picks go on %1; clicks in the view paint as well.").arg(QString::fromStdString(shown)), false);
+                tr("Picks go on %1; clicks in the view paint as well.").arg(QString::fromStdString(shown)),
+                false);
         }
     }
     looksTool_->start(material ? kMaterialMode : 0);

@@ -81,8 +81,9 @@ void MainWindow::buildOverlays()
     hud_->setTextFormat(Qt::PlainText);
     hud_->hide();
 
-    hint_ = makeOverlayLabel(viewport_, "hint",
-                             tr("Middle-drag pan  \u00b7  Right-drag orbit  \u00b7  Wheel zoom  \u00b7  F fit"));
+    hint_ =
+        makeOverlayLabel(viewport_, "hint",
+                         tr("Middle-drag pan  \u00b7  Right-drag orbit  \u00b7  Wheel zoom  \u00b7  F fit"));
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     buildExtrudeCard();
 
@@ -163,10 +164,11 @@ void MainWindow::layoutOverlays()
         formCard_->form().fitHeight(overlay::layOut(input).formHeight);
     }
     const std::pair<QWidget*, int> cardWidths[] = {
-        {dimensionsCard_, 280},
-        {formCard_ != nullptr ? formCard_->card() : nullptr, kFormCardWidth},
-        {textCard_, 300}, {footprintCard_, 290}, {holeCard_, 320}, {filletCard_, 300},
-        {looksCard_, 300}, {canvasCard_, 300}, {measureCard_, 300}, {extrudeCard_, 300}};
+        {dimensionsCard_, 280}, {formCard_ != nullptr ? formCard_->card() : nullptr, kFormCardWidth},
+        {textCard_, 300},       {footprintCard_, 290},
+        {holeCard_, 320},       {filletCard_, 300},
+        {looksCard_, 300},      {canvasCard_, 300},
+        {measureCard_, 300},    {extrudeCard_, 300}};
     for (const auto& [widget, preferredWidth] : cardWidths) {
         auto* card = qobject_cast<OverlayPanel*>(widget);
         if (card == nullptr || !card->isVisibleTo(viewport_)) {

@@ -42,8 +42,8 @@ void installPreferencesAndParameters(MainWindow& window)
     hooks.showParameters = [&window, dialog] {
         if (dialog->isNull()) {
             *dialog = new ParametersDialog(
-                window.document(), [&window](const CommandRecord& record) { return window.runCommand(record); },
-                &window);
+                window.document(),
+                [&window](const CommandRecord& record) { return window.runCommand(record); }, &window);
         }
         (*dialog)->refresh();
         (*dialog)->show();

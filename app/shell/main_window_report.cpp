@@ -26,8 +26,10 @@ void MainWindow::openReportDialog()
     }
     ReportContext context;
     context.versionText = QStringLiteral("%1 (%2)").arg(
-        version, QString::fromUtf8(kProgramBuildDate.data(), static_cast<qsizetype>(kProgramBuildDate.size())));
-    context.systemText = QStringLiteral("%1 (%2)").arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
+        version,
+        QString::fromUtf8(kProgramBuildDate.data(), static_cast<qsizetype>(kProgramBuildDate.size())));
+    context.systemText =
+        QStringLiteral("%1 (%2)").arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
     context.viewPicture = [this] { return viewPicturePng(viewport_); };
     context.commandLog = [this] {
         return hooks_.commandLogText ? lastLines(hooks_.commandLogText(), kReportLogLines) : QString();

@@ -54,7 +54,8 @@ void MainWindow::setupScan()
         actions_.alwaysWhenHooked.push_back(action);
         action->setEnabled(static_cast<bool>(hook));
     };
-    const auto repairForm = [&](const char* text, const char* iconName, const char* objectName, const char* mode) {
+    const auto repairForm = [&](const char* text, const char* iconName, const char* objectName,
+                                const char* mode) {
         QAction* action = make(text, iconName, objectName);
         connect(action, &QAction::triggered, this, [this, mode] {
             if (hooks_.openScanRepairForm) {
@@ -64,7 +65,8 @@ void MainWindow::setupScan()
         hooked(action, hooks_.openScanRepairForm);
         return action;
     };
-    const auto fitForm = [&](const char* text, const char* iconName, const char* objectName, const char* kind) {
+    const auto fitForm = [&](const char* text, const char* iconName, const char* objectName,
+                             const char* kind) {
         QAction* action = make(text, iconName, objectName);
         connect(action, &QAction::triggered, this, [this, kind] {
             if (hooks_.openFitForm) {
@@ -98,21 +100,24 @@ void MainWindow::setupScan()
     QAction* fixNormals = make("Fix Normals", "scan-clean", "fixNormals");
     connect(fixNormals, &QAction::triggered, this, [this] { runScanRepair(QStringLiteral("fix_normals")); });
     QAction* flipNormals = make("Flip Normals", "flip", "flipNormals");
-    connect(flipNormals, &QAction::triggered, this, [this] { runScanRepair(QStringLiteral("flip_normals")); });
+    connect(flipNormals, &QAction::triggered, this,
+            [this] { runScanRepair(QStringLiteral("flip_normals")); });
     QAction* toBody = make("Convert to Body", "box", "scanToBody");
     connect(toBody, &QAction::triggered, this, [this] { convertScanToBody(); });
     QAction* autoRegions = plainForm("Auto Regions", "regions", "autoRegions", hooks_.openRegionsForm);
     showRegionsAction_ = make("Show Regions", "regions", "showRegions");
     showRegionsAction_->setCheckable(true);
     showRegionsAction_->setChecked(true);
-    connect(showRegionsAction_, &QAction::triggered, this, [this](bool checked) { showScanRegions(checked); });
+    connect(showRegionsAction_, &QAction::triggered, this,
+            [this](bool checked) { showScanRegions(checked); });
     QAction* plane = fitForm("Extract Plane", "fit-plane", "extractPlane", "plane");
     QAction* cylinder = fitForm("Extract Cylinder", "fit-cylinder", "extractCylinder", "cylinder");
     QAction* cone = fitForm("Extract Cone", "fit-cone", "extractCone", "cone");
     QAction* sphere = fitForm("Extract Sphere", "fit-sphere", "extractSphere", "sphere");
     QAction* align = plainForm("Align", "align", "alignScan", hooks_.openAlignForm);
     QAction* move = plainForm("Move Scan", "move-scan", "moveScan", hooks_.openMoveScanForm);
-    const auto sketchForm = [&](const char* text, const char* iconName, const char* objectName, bool outline) {
+    const auto sketchForm = [&](const char* text, const char* iconName, const char* objectName,
+                                bool outline) {
         QAction* action = make(text, iconName, objectName);
         connect(action, &QAction::triggered, this, [this, outline] {
             if (hooks_.openSectionSketchForm) {
@@ -139,25 +144,29 @@ void MainWindow::setupScan()
     const std::vector<ScanGroup> groups{
         {"scan.mesh",
          tr("MESH"),
-         {importAction, clean, fill, smooth, reduce, meshPoints, fixNormals, flipNormals, toBody, exportAction},
+         {importAction, clean, fill, smooth, reduce, meshPoints, fixNormals, flipNormals, toBody,
+          exportAction},
          {importAction, clean, fill, smooth}},
         {"scan.regions", tr("REGIONS"), {autoRegions, showRegionsAction_}, {autoRegions}},
         {"scan.extract", tr("EXTRACT"), {plane, cylinder, cone, sphere}, {plane, cylinder, cone, sphere}},
         {"scan.align", tr("ALIGN"), {align, move}, {align, move}},
         {"scan.model",
          tr("MODEL"),
-         {section, outline, a.sketch, a.extrude, a.revolve, a.sweep, a.loft, a.referencePlane, a.fillet, a.chamfer,
-          a.combine, a.hole},
+         {section, outline, a.sketch, a.extrude, a.revolve, a.sweep, a.loft, a.referencePlane, a.fillet,
+          a.chamfer, a.combine, a.hole},
          {section, a.sketch, a.extrude, a.revolve}},
-        {"scan.inspect", tr("INSPECT"), {deviation, a.measure, a.sectionAnalysis}, {deviation, a.measure, a.sectionAnalysis}},
+        {"scan.inspect",
+         tr("INSPECT"),
+         {deviation, a.measure, a.sectionAnalysis},
+         {deviation, a.measure, a.sectionAnalysis}},
     };
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i > 0) {
             scanToolStrip_->addGroup(makeTopBarDivider(scanToolStrip_));
         }
         const ScanGroup& group = groups[i];
-        scanToolStrip_->addGroup(
-            new ToolGroup(group.title, QString::fromLatin1(group.key), group.actions, group.pinned, scanToolStrip_));
+        scanToolStrip_->addGroup(new ToolGroup(group.title, QString::fromLatin1(group.key), group.actions,
+                                               group.pinned, scanToolStrip_));
     }
     scanToolStrip_->hide();
     auto* row = qobject_cast<QHBoxLayout*>(topBar_->layout());
@@ -276,7 +285,8 @@ void MainWindow::runScanRepair(const QString& operation)
         showToast(tr("Import a scan first"));
         return;
     }
-    runScanCommand(CommandRecord("repair_scan").set("scan", name).set("operation", operation.toStdString()), {});
+    runScanCommand(CommandRecord("repair_scan").set("scan", name).set("operation", operation.toStdString()),
+                   {});
 }
 
 void MainWindow::updateDeviationLegend()

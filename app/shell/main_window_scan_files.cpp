@@ -56,8 +56,8 @@ void MainWindow::exportScan()
     }
     const QString folder = QSettings().value(QLatin1String(kScanFolderKey)).toString();
     const QString proposed = QDir(folder).filePath(QString::fromStdString(scan->displayName()) + ".stl");
-    const QString file = QFileDialog::getSaveFileName(this, tr("Export Scan"), proposed,
-                                                      tr("STL (*.stl);;PLY (*.ply);;OBJ (*.obj);;XYZ points (*.xyz)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, tr("Export Scan"), proposed, tr("STL (*.stl);;PLY (*.ply);;OBJ (*.obj);;XYZ points (*.xyz)"));
     // The dialog let events run: the scan is looked up again.
     scan = document_.findAs<const ScanObject>(name);
     if (file.isEmpty() || scan == nullptr || scan->mesh() == nullptr) {
@@ -72,7 +72,8 @@ void MainWindow::exportScan()
         placed.transform(scan->transform);
         return scan::writeMeshFile(placed, localFilePath(file));
     }();
-    showToast(written ? tr("Exported %1").arg(QFileInfo(file).fileName()) : QString::fromStdString(written.error()));
+    showToast(written ? tr("Exported %1").arg(QFileInfo(file).fileName())
+                      : QString::fromStdString(written.error()));
 }
 
 }  // namespace cad::ui

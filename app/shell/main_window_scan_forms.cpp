@@ -20,7 +20,8 @@ ScanFormWindow scanFormWindow(MainWindow& window, QAction*& showRegions)
     forms.context = &window;
     forms.viewport = window.viewport();
     forms.currentScanName = [&window] { return window.currentScanName(); };
-    forms.runScanCommand = [&window](const CommandRecord& record, std::function<void(const CommandResult&)> onDone) {
+    forms.runScanCommand = [&window](const CommandRecord& record,
+                                     std::function<void(const CommandResult&)> onDone) {
         window.runScanCommand(record, std::move(onDone));
     };
     forms.checkShowRegions = [&showRegions] {

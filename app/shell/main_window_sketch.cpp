@@ -140,7 +140,8 @@ void MainWindow::toggleConstruction(bool on)
     const SketchObject* sketch =
         sketchSession_->isActive() ? document_.findAs<SketchObject>(sketchSession_->sketchName()) : nullptr;
     const std::string& current = sketchSession_->selectedEntity();
-    const sketch::Entity* entity = sketch != nullptr && !current.empty() ? sketch->findEntity(current) : nullptr;
+    const sketch::Entity* entity =
+        sketch != nullptr && !current.empty() ? sketch->findEntity(current) : nullptr;
     if (entity == nullptr) {
         sketchSession_->setConstructionMode(on);
         return;
@@ -172,7 +173,8 @@ void MainWindow::editSketch(const QString& name)
 void MainWindow::setSketchMode(bool active)
 {
     const SketchObject* sketch =
-        active ? dynamic_cast<const SketchObject*>(document_.findByName(sketchSession_->sketchName())) : nullptr;
+        active ? dynamic_cast<const SketchObject*>(document_.findByName(sketchSession_->sketchName()))
+               : nullptr;
     presenter_->setFocusObject(sketch != nullptr ? sketch->id() : 0);
     if (active && machineWorkspace_ && hooks_.setMachineWorkspace) {
         hooks_.setMachineWorkspace(false);

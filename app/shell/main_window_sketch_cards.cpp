@@ -114,7 +114,8 @@ void MainWindow::buildSketchCards()
     connect(sketchSession_.get(), &SketchSession::editTextRequested, this,
             [this](const std::string& entity) { openTextCard(std::nullopt, entity); });
 
-    auto* footprints = new OverlayPanel(tr("Footprint"), QStringLiteral("footprint"), footprintPanel_, viewport_);
+    auto* footprints =
+        new OverlayPanel(tr("Footprint"), QStringLiteral("footprint"), footprintPanel_, viewport_);
     footprintPanel_->show();
     footprints->hide();
     footprintCard_ = footprints;
@@ -266,8 +267,9 @@ void MainWindow::startSketch()
         const std::optional<gp_Ax3> plane =
             element.ShapeType() == TopAbs_FACE ? sketch::planeOfFace(TopoDS::Face(element)) : std::nullopt;
         if (!plane) {
-            showToast(tr("Sketches need a flat face. Select a planar face, or clear the selection to choose a "
-                         "plane."));
+            showToast(
+                tr("Sketches need a flat face. Select a planar face, or clear the selection to choose a "
+                   "plane."));
             return;
         }
         CommandRecord record = sketchRecordOnPlane(*plane);
@@ -284,9 +286,10 @@ void MainWindow::startSketch()
     }
     viewport_->clearSelection();
     startPlanePicking(QString());
-    modeBanner_->setText(tr("<span style='color:#05aa3d;font-weight:700;letter-spacing:1px'>SKETCH</span>&nbsp;&nbsp;"
-                            "Click a plane or a flat face&nbsp;&nbsp;<span style='color:#8b97a5'>\u00b7&nbsp; Esc "
-                            "to cancel</span>"));
+    modeBanner_->setText(
+        tr("<span style='color:#05aa3d;font-weight:700;letter-spacing:1px'>SKETCH</span>&nbsp;&nbsp;"
+           "Click a plane or a flat face&nbsp;&nbsp;<span style='color:#8b97a5'>\u00b7&nbsp; Esc "
+           "to cancel</span>"));
     modeBanner_->show();
     layoutOverlays();
     setHudText(tr("Choose where to sketch: an origin plane, or a flat face of a body"));

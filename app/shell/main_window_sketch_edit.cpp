@@ -191,13 +191,15 @@ void MainWindow::deleteSketchSelection()
         session.selectConstraint({});
         deleteEntities(names);
     } else if (!constraint.empty()) {
-        runCommand(CommandRecord("delete_constraint").set("sketch", sketchName).set("constraint", constraint));
+        runCommand(
+            CommandRecord("delete_constraint").set("sketch", sketchName).set("constraint", constraint));
         session.selectConstraint({});
     } else if (session.selection().size() >= 2) {
         deleteEntities(session.selection());
     } else if (!session.selectedEntity().empty()) {
-        runCommand(
-            CommandRecord("delete_sketch_entity").set("sketch", sketchName).set("entity", session.selectedEntity()));
+        runCommand(CommandRecord("delete_sketch_entity")
+                       .set("sketch", sketchName)
+                       .set("entity", session.selectedEntity()));
     }
 }
 

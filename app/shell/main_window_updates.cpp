@@ -98,7 +98,8 @@ void MainWindow::showUpdateDialog(bool check)
         return;
     }
     if (updateDialog_ == nullptr) {
-        updateDialog_ = new UpdateDialog(*updateChecker_, [this](const QString& path) { installUpdate(path); }, this);
+        updateDialog_ = new UpdateDialog(
+            *updateChecker_, [this](const QString& path) { installUpdate(path); }, this);
     }
     if (check) {
         updateChecker_->check(true);

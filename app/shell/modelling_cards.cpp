@@ -13,12 +13,12 @@ namespace cad::ui {
 const std::array<FilletKindRow, 3>& filletKinds()
 {
     static const std::array<FilletKindRow, 3> rows{{
-        {QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Fillet"), "fillet", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Radius"),
-         "fillet", "radius", "edges"},
+        {QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Fillet"), "fillet",
+         QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Radius"), "fillet", "radius", "edges"},
         {QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Chamfer"), "chamfer",
          QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Distance"), "chamfer", "distance", "edges"},
-        {QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Shell"), "shell", QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Thickness"),
-         "shell", "thickness", "faces"},
+        {QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Shell"), "shell",
+         QT_TRANSLATE_NOOP("cad::ui::MainWindow", "Thickness"), "shell", "thickness", "faces"},
     }};
     return rows;
 }

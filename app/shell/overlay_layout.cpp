@@ -53,8 +53,8 @@ QRect browserRect(const BrowserInput& browser, int viewHeight, int logHeight)
 
 QRect rightCardRect(const RightCardInput& card, int rightEdge, int heightLimit)
 {
-    const int width = std::min(std::max(card.preferredWidth, card.minimumHintWidth - kCardShadow),
-                               rightEdge - kMargin);
+    const int width =
+        std::min(std::max(card.preferredWidth, card.minimumHintWidth - kCardShadow), rightEdge - kMargin);
     int outer = card.hintHeight;
     if (card.heightForWidth) {
         outer = std::max(outer, card.heightForWidth(width + kCardShadow));
@@ -79,7 +79,8 @@ LayoutResult layOut(const LayoutInput& input)
     for (const CubeControlInput& control : input.cubeControls) {
         result.cubeControls.emplace_back(
             static_cast<int>(input.cubeSize * control.dx + input.cubeCentre.x() - control.size.width() * 0.5),
-            static_cast<int>(input.cubeSize * control.dy + input.cubeCentre.y() - control.size.height() * 0.5));
+            static_cast<int>(input.cubeSize * control.dy + input.cubeCentre.y() -
+                             control.size.height() * 0.5));
     }
 
     int logHeight = 0;
@@ -123,8 +124,8 @@ LayoutResult layOut(const LayoutInput& input)
         y = kMargin + input.modeBanner->height() + kBannerGap;
     }
     if (input.componentBanner) {
-        result.componentBanner =
-            QPoint(centred(width, input.componentBanner->width()), input.editingSketch ? y + kSketchBannerShift : y);
+        result.componentBanner = QPoint(centred(width, input.componentBanner->width()),
+                                        input.editingSketch ? y + kSketchBannerShift : y);
         y += input.componentBanner->height() + kBannerGap;
     }
     if (input.toast) {

@@ -25,7 +25,7 @@ constexpr int kMinimumCardHeight = 120;
 constexpr int kCardTop = 140;
 constexpr int kHistoryExpandedWidth = 214;
 constexpr int kHistoryCollapsedWidth = 52;
-constexpr int kNarrowWindowWidth = 1300;  ///< windows narrower than this are narrow
+constexpr int kNarrowWindowWidth = 1300;    ///< windows narrower than this are narrow
 constexpr int kHintMinimumViewWidth = 900;  ///< the hint shows only in wider views
 constexpr int kToastMaxWidth = 520;
 constexpr int kPointerGap = 24;  ///< between the pointer and the dimension bar
@@ -59,23 +59,23 @@ struct CubeControlInput {
 
 /// What the layout reads. Absent overlays are absent or not visible.
 struct LayoutInput {
-    QSize view;       ///< the 3D view
+    QSize view;           ///< the 3D view
     int windowWidth = 0;  ///< the main window, for the narrow test
     QPointF cubeCentre;
     double cubeSize = 0.0;
     std::vector<CubeControlInput> cubeControls;
     CardInput commandLog;
     BrowserInput browser;
-    QSize hud;        ///< the status line, sized to its text
+    QSize hud;                          ///< the status line, sized to its text
     std::optional<QSize> dimensionBar;  ///< when shown
-    QPointF pointer;  ///< the sketch session's last pointer position, view pixels
+    QPointF pointer;                    ///< the sketch session's last pointer position, view pixels
     QSize hint;
-    std::optional<bool> historyExpanded;  ///< when the history panel exists
+    std::optional<bool> historyExpanded;     ///< when the history panel exists
     std::vector<RightCardInput> rightCards;  ///< the visible ones, in placement order
-    std::optional<QSize> modeBanner;        ///< when shown
-    std::optional<QSize> componentBanner;   ///< when shown
+    std::optional<QSize> modeBanner;         ///< when shown
+    std::optional<QSize> componentBanner;    ///< when shown
     bool editingSketch = false;
-    std::optional<QSize> toast;             ///< when shown, sized within `toastMaximumWidth`
+    std::optional<QSize> toast;  ///< when shown, sized within `toastMaximumWidth`
 };
 
 /// Where everything goes. Card rectangles are content rectangles; a rectangle of a card that is

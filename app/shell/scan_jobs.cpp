@@ -57,9 +57,8 @@ void scanCommandWorker(ScanJob job)
 }
 
 ScanWorkers::ScanWorkers()
-    : compute([](const CommandRecord& record, ScanState start, const std::string& label, std::string& message) {
-          return runScanChange(record, std::move(start), label, message);
-      }),
+    : compute([](const CommandRecord& record, ScanState start, const std::string& label,
+                 std::string& message) { return runScanChange(record, std::move(start), label, message); }),
       makeThread([](std::function<void()> body) { return std::thread(std::move(body)); })
 {
 }
@@ -76,7 +75,8 @@ Result<void> ScanWorkers::start(ScanJob job)
     job.control = control;
     job.compute = compute;
     try {
-        std::thread thread = makeThread([job = std::move(job)]() mutable { scanCommandWorker(std::move(job)); });
+        std::thread thread =
+            makeThread([job = std::move(job)]() mutable { scanCommandWorker(std::move(job)); });
         workers_.push_back({std::move(thread), std::move(control)});
     } catch (const std::system_error& failure) {
         return Error{geometry::kernelText(failure)};

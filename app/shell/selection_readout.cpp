@@ -53,7 +53,8 @@ std::optional<QString> browserReadout(const Document& document, const std::vecto
         geometry::withKernelGuard(
             [&] {
                 GProp_GProps properties;
-                BRepGProp::VolumeProperties(shape, properties, Standard_False, Standard_False, Standard_False);
+                BRepGProp::VolumeProperties(shape, properties, Standard_False, Standard_False,
+                                            Standard_False);
                 volume = properties.Mass();
             },
             [](const std::string&) {});
@@ -83,7 +84,8 @@ QString elementReadout(const Document& document, ObjectId id, const TopoDS_Shape
                              : QString::fromStdString(description.geometry);
 
     // A measure the kernel could not compute is left out rather than shown as 0.
-    const QString measure = description.area     ? QString::fromStdString(units::formatArea(*description.area, unit))
+    const QString measure = description.area
+                                ? QString::fromStdString(units::formatArea(*description.area, unit))
                             : description.length ? length(*description.length, unit)
                                                  : QString();
     if (description.kind == "Face") {

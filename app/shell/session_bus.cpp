@@ -28,7 +28,8 @@ bool launcherInstalled()
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
         const std::string_view folder = rest.substr(0, colon);
-        if (!folder.empty() && ::access((std::string(folder) + "/dbus-launch").c_str(), X_OK) == 0) return true;
+        if (!folder.empty() && ::access((std::string(folder) + "/dbus-launch").c_str(), X_OK) == 0)
+            return true;
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     }
     return false;

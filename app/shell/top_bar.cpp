@@ -194,8 +194,8 @@ QWidget* MainWindow::buildTopBar(QWidget* parent)
     row->addWidget(picks);
     row->addWidget(makeTopBarDivider(bar));
 
-    for (QAction* view : {actions_.searchCommands, actions_.fit, actions_.origin, actions_.browser,
-                          actions_.commandLog}) {
+    for (QAction* view :
+         {actions_.searchCommands, actions_.fit, actions_.origin, actions_.browser, actions_.commandLog}) {
         row->addWidget(makeToolButton(view, bar));
     }
     return bar;
@@ -209,7 +209,8 @@ void MainWindow::buildUnitMenu(QToolButton* button)
     for (const units::Length unit : {units::Length::Millimeters, units::Length::Centimeters,
                                      units::Length::Meters, units::Length::Inches, units::Length::Feet}) {
         const std::string_view name = units::unitName(unit);
-        QAction* entry = menu->addAction(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        QAction* entry =
+            menu->addAction(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
         entry->setCheckable(true);
         entry->setData(static_cast<int>(unit));
         unitActions_->addAction(entry);

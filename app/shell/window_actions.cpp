@@ -270,8 +270,9 @@ void makeFeatureToolActions(ActionMaker& make)
     WindowActions& a = make.actions();
     MainWindowHooks& hooks = make.hooks();
     MainWindow& window = make.window();
-    a.extrude = make.calls(make.tool("extrude", MainWindow::tr("Extrude"), "extrudeFeature", QStringLiteral("E")),
-                           hooks.startExtrude);
+    a.extrude =
+        make.calls(make.tool("extrude", MainWindow::tr("Extrude"), "extrudeFeature", QStringLiteral("E")),
+                   hooks.startExtrude);
 
     const auto finishing = [&](const char* iconName, const QString& text, const char* objectName,
                                const QString& description, int kind) {

@@ -13,20 +13,22 @@ namespace cad::ui {
 
 QString wordmarkText(bool cam)
 {
-    const QString tag =
-        cam ? QStringLiteral("&nbsp;&nbsp;<span style='color:#d8a000;font-weight:700;font-size:7pt;"
-                             "letter-spacing:1px'>EXPERIMENTAL</span>")
-            : QString();
-    return QStringLiteral("<span style='color:#c9d1d9;font-weight:800;font-style:italic;font-size:11pt'>"
-                          "KESTRAVA</span><span style='color:#05aa3d;font-weight:800;font-style:italic;"
-                          "font-size:11pt'>%1</span>%2")
+    const QString tag = cam ? QStringLiteral(
+                                  "&nbsp;&nbsp;<span style='color:#d8a000;font-weight:700;font-size:7pt;"
+                                  "letter-spacing:1px'>EXPERIMENTAL</span>")
+                            : QString();
+    return QStringLiteral(
+               "<span style='color:#c9d1d9;font-weight:800;font-style:italic;font-size:11pt'>"
+               "KESTRAVA</span><span style='color:#05aa3d;font-weight:800;font-style:italic;"
+               "font-size:11pt'>%1</span>%2")
         .arg(cam ? QStringLiteral("CAM") : QStringLiteral("CAD"), tag);
 }
 
 QString wordmarkToolTip(bool cam)
 {
-    return cam ? MainWindow::tr("CAM is experimental and not fully tested: check programs in a simulator "
-                                "before cutting")
+    return cam ? MainWindow::tr(
+                     "CAM is experimental and not fully tested: check programs in a simulator "
+                     "before cutting")
                : QString();
 }
 
@@ -41,7 +43,8 @@ QString recentEntryText(int number, const QString& path)
 {
     const QFileInfo file(path);
     const QString prefix = number <= 9 ? QStringLiteral("&%1  ").arg(number) : QStringLiteral("    ");
-    QString shown = file.completeBaseName() + QStringLiteral("   ") + QDir::toNativeSeparators(file.absolutePath());
+    QString shown =
+        file.completeBaseName() + QStringLiteral("   ") + QDir::toNativeSeparators(file.absolutePath());
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return prefix + shown;
 }
@@ -58,8 +61,8 @@ std::optional<QUrl> releaseNotesUrl(const QString& base)
 bool isDrawingFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("svg") || suffix == QLatin1String("dxf") || suffix == QLatin1String("ai") ||
-           suffix == QLatin1String("pdf");
+    return suffix == QLatin1String("svg") || suffix == QLatin1String("dxf") ||
+           suffix == QLatin1String("ai") || suffix == QLatin1String("pdf");
 }
 
 DroppedFile droppedFile(const QMimeData* data)

@@ -19,9 +19,9 @@ constexpr int kSpacing = 8;
 
 bool sameList(const std::vector<DimensionFields::Field>& a, const std::vector<DimensionFields::Field>& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return x.key == y.key && x.label == y.label;
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const auto& x, const auto& y) { return x.key == y.key && x.label == y.label; });
 }
 
 }  // namespace
@@ -162,7 +162,8 @@ void DimensionFields::clear()
 
 bool DimensionFields::hasTypedValue() const
 {
-    return std::any_of(order_.begin(), order_.end(), [](const LengthEdit* edit) { return !edit->text().isEmpty(); });
+    return std::any_of(order_.begin(), order_.end(),
+                       [](const LengthEdit* edit) { return !edit->text().isEmpty(); });
 }
 
 bool DimensionFields::hasInvalidValue() const

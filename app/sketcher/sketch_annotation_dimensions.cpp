@@ -85,8 +85,8 @@ gp_Pnt2d nearestOnSegment(const gp_Pnt2d& p, const std::pair<gp_Pnt2d, gp_Pnt2d>
 }
 
 std::optional<DrawnLabel> aligned(AnnotationCanvas& canvas, const gp_Pnt2d& p1, const gp_Pnt2d& p2,
-                                  const gp_Pnt2d& anchor, const std::optional<gp_Pnt2d>& offset, double defaultOffset,
-                                  const QString& text, const QColor& color)
+                                  const gp_Pnt2d& anchor, const std::optional<gp_Pnt2d>& offset,
+                                  double defaultOffset, const QString& text, const QColor& color)
 {
     const gp_XY d = unit(p2.XY() - p1.XY());
     gp_XY n(-d.Y(), d.X());
@@ -214,7 +214,8 @@ std::optional<DrawnLabel> lineDistance(AnnotationCanvas& canvas, const sketch::C
 }
 
 std::optional<DrawnLabel> circular(AnnotationCanvas& canvas, const sketch::Constraint& constraint,
-                                   const std::optional<gp_Pnt2d>& offset, const QString& text, const QColor& color)
+                                   const std::optional<gp_Pnt2d>& offset, const QString& text,
+                                   const QColor& color)
 {
     const auto circle = sketch::circleAt(constraint.refs[0], canvas.entities);
     if (!circle) {
@@ -256,8 +257,9 @@ std::optional<DrawnLabel> circular(AnnotationCanvas& canvas, const sketch::Const
     return label(canvas, at, text, color);
 }
 
-std::optional<DrawnLabel> angle(AnnotationCanvas& canvas, const sketch::Constraint& constraint, const gp_Pnt2d& anchor,
-                                const std::optional<gp_Pnt2d>& offset, const QString& text, const QColor& color)
+std::optional<DrawnLabel> angle(AnnotationCanvas& canvas, const sketch::Constraint& constraint,
+                                const gp_Pnt2d& anchor, const std::optional<gp_Pnt2d>& offset,
+                                const QString& text, const QColor& color)
 {
     const SketchScreen& s = canvas.screen;
     const QPointF v = s.project(anchor);
@@ -291,7 +293,8 @@ std::optional<DrawnLabel> angle(AnnotationCanvas& canvas, const sketch::Constrai
         double best = -std::numeric_limits<double>::infinity();
         QPointF chosen[2] = {arms[0].direction, arms[1].direction};
         for (const auto& [s1, s2] : {std::pair{1.0, 1.0}, {1.0, -1.0}, {-1.0, 1.0}, {-1.0, -1.0}}) {
-            const double score = QPointF::dotProduct(unit(arms[0].direction * s1 + arms[1].direction * s2), toward);
+            const double score =
+                QPointF::dotProduct(unit(arms[0].direction * s1 + arms[1].direction * s2), toward);
             if (score > best) {
                 best = score;
                 chosen[0] = arms[0].direction * s1;
@@ -387,8 +390,8 @@ std::optional<DrawnLabel> paintDimension(AnnotationCanvas& canvas, const sketch:
             if (constraint.kind == ConstraintKind::Distance) {
                 return aligned(canvas, *a, *b, *anchor, offset, defaultOffset, text, color);
             }
-            return axisDistance(canvas, constraint.kind == ConstraintKind::HorizontalDistance, *a, *b, *anchor, offset,
-                                defaultOffset, text, color);
+            return axisDistance(canvas, constraint.kind == ConstraintKind::HorizontalDistance, *a, *b,
+                                *anchor, offset, defaultOffset, text, color);
         }
         case ConstraintKind::Radius:
         case ConstraintKind::Diameter:

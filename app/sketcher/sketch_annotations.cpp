@@ -11,9 +11,9 @@
 #include <QEvent>
 
 #include <Graphic3d_Camera.hxx>
-#include <V3d_View.hxx>
 #include <QPainter>
 #include <QPainterPath>
+#include <V3d_View.hxx>
 
 #include "app/rendering/viewport.h"
 #include "app/sketcher/sketch_annotation_paint.h"
@@ -44,12 +44,14 @@ bool isCurveEnd(const sketch::Reference& reference, const std::vector<sketch::En
         if (entity.name != reference.entity) {
             continue;
         }
-        if (std::holds_alternative<sketch::Line>(entity.geometry) || std::holds_alternative<sketch::Arc>(entity.geometry)) {
+        if (std::holds_alternative<sketch::Line>(entity.geometry) ||
+            std::holds_alternative<sketch::Arc>(entity.geometry)) {
             return reference.part == "start" || reference.part == "end";
         }
         if (const auto* spline = std::get_if<sketch::Spline>(&entity.geometry)) {
             return !spline->closed && !spline->points.empty() &&
-                   (reference.part == "point0" || reference.part == "point" + std::to_string(spline->points.size() - 1));
+                   (reference.part == "point0" ||
+                    reference.part == "point" + std::to_string(spline->points.size() - 1));
         }
         return false;
     }
@@ -85,16 +87,17 @@ SketchAnnotations::SketchAnnotations(const Document& document, rendering::Viewpo
 
 std::array<double, 12> SketchAnnotations::cameraState() const
 {
-    const Handle(V3d_View) & kernelView = view_.view();
+    const Handle(V3d_View)& kernelView = view_.view();
     if (kernelView.IsNull()) {
         return {};
     }
-    const Handle(Graphic3d_Camera) & camera = kernelView->Camera();
+    const Handle(Graphic3d_Camera)& camera = kernelView->Camera();
     const gp_Pnt eye = camera->Eye();
     const gp_Pnt center = camera->Center();
     const gp_Dir up = camera->Up();
-    return {eye.X(), eye.Y(), eye.Z(), center.X(), center.Y(), center.Z(), up.X(), up.Y(), up.Z(),
-            camera->Scale(), camera->Aspect(), static_cast<double>(width()) * 1e6 + height()};
+    return {eye.X(),    eye.Y(),         eye.Z(),          center.X(),
+            center.Y(), center.Z(),      up.X(),           up.Y(),
+            up.Z(),     camera->Scale(), camera->Aspect(), static_cast<double>(width()) * 1e6 + height()};
 }
 
 void SketchAnnotations::setSketch(const std::string& name)
@@ -180,18 +183,30 @@ QRectF SketchAnnotations::dimensionLabelRect(const std::string& constraint) cons
 QString SketchAnnotations::constraintGlyph(sketch::ConstraintKind kind)
 {
     switch (kind) {
-        case ConstraintKind::Horizontal: return QStringLiteral("H");
-        case ConstraintKind::Vertical: return QStringLiteral("V");
-        case ConstraintKind::Parallel: return QStringLiteral("\u2225");
-        case ConstraintKind::Perpendicular: return QStringLiteral("\u22a5");
-        case ConstraintKind::Collinear: return QStringLiteral("\u2261");
-        case ConstraintKind::Equal: return QStringLiteral("=");
-        case ConstraintKind::Concentric: return QStringLiteral("\u25ce");
-        case ConstraintKind::Midpoint: return QStringLiteral("M");
-        case ConstraintKind::Tangent: return QStringLiteral("T");
-        case ConstraintKind::Symmetric: return QStringLiteral("\u21cb");
-        case ConstraintKind::EqualDistance: return QStringLiteral("=");
-        default: return {};
+        case ConstraintKind::Horizontal:
+            return QStringLiteral("H");
+        case ConstraintKind::Vertical:
+            return QStringLiteral("V");
+        case ConstraintKind::Parallel:
+            return QStringLiteral("\u2225");
+        case ConstraintKind::Perpendicular:
+            return QStringLiteral("\u22a5");
+        case ConstraintKind::Collinear:
+            return QStringLiteral("\u2261");
+        case ConstraintKind::Equal:
+            return QStringLiteral("=");
+        case ConstraintKind::Concentric:
+            return QStringLiteral("\u25ce");
+        case ConstraintKind::Midpoint:
+            return QStringLiteral("M");
+        case ConstraintKind::Tangent:
+            return QStringLiteral("T");
+        case ConstraintKind::Symmetric:
+            return QStringLiteral("\u21cb");
+        case ConstraintKind::EqualDistance:
+            return QStringLiteral("=");
+        default:
+            return {};
     }
 }
 
@@ -241,8 +256,9 @@ void SketchAnnotations::paintItems()
         }
     }
     const SketchScreen screen(view_, sketch->frame());
-    AnnotationCanvas canvas{painter, screen, entities, gp_Pnt2d((xmin + xmax) / 2.0, (ymin + ymax) / 2.0), unit_,
-                            QFontMetricsF(font)};
+    AnnotationCanvas canvas{painter,  screen,
+                            entities, gp_Pnt2d((xmin + xmax) / 2.0, (ymin + ymax) / 2.0),
+                            unit_,    QFontMetricsF(font)};
 
     const auto colorOf = [this](const std::string& name, const QColor& otherwise) {
         return name == selectedItem_ ? kSelected : name == hoveredItem_ ? kHovered : otherwise;
@@ -287,7 +303,8 @@ void SketchAnnotations::paintItems()
         }
         if (const auto circle = sketch::circleAt(reference, entities)) {
             const double r = circle->radius * 0.7071;
-            return screen.project(gp_Pnt2d(circle->center.X() + r, circle->center.Y() + r)) + QPointF(10.0, -10.0);
+            return screen.project(gp_Pnt2d(circle->center.X() + r, circle->center.Y() + r)) +
+                   QPointF(10.0, -10.0);
         }
         for (const sketch::Entity& entity : entities) {
             if (entity.name == reference.entity) {
@@ -344,7 +361,8 @@ void SketchAnnotations::paintItems()
                     const auto a = sketch::pointAt(refs[0], entities);
                     const auto b = sketch::pointAt(refs[1], entities);
                     if (a && b) {
-                        badge(constraint.id, (screen.project(*a) + screen.project(*b)) / 2.0 + QPointF(0.0, -12.0),
+                        badge(constraint.id,
+                              (screen.project(*a) + screen.project(*b)) / 2.0 + QPointF(0.0, -12.0),
                               constraint.kind);
                     }
                 } else if (!refs.empty()) {

@@ -8,14 +8,14 @@
 
 #include <AIS_InteractiveContext.hxx>
 #include <AIS_Point.hxx>
-#include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom_CartesianPoint.hxx>
 #include <Prs3d_LineAspect.hxx>
 #include <Prs3d_PointAspect.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include "app/rendering/shown_color.h"
 #include "app/rendering/viewport.h"
@@ -51,13 +51,15 @@ Handle(AIS_Shape) overlayShape(const Quantity_Color& color, double width)
     return shape;
 }
 
-void displayOnTop(const Handle(AIS_InteractiveContext) & context, const Handle(AIS_InteractiveObject) & object)
+void displayOnTop(const Handle(AIS_InteractiveContext) & context,
+                  const Handle(AIS_InteractiveObject) & object)
 {
     context->Display(object, 0, -1, Standard_False);
     context->SetZLayer(object, Graphic3d_ZLayerId_Topmost);
 }
 
-Handle(AIS_Shape) axisLine(const gp_Ax3& plane, const gp_Dir& direction, double half, const Quantity_Color& color)
+Handle(AIS_Shape)
+    axisLine(const gp_Ax3& plane, const gp_Dir& direction, double half, const Quantity_Color& color)
 {
     const gp_Pnt& o = plane.Location();
     TopoDS_Shape edge = geometry::withKernelGuard(
@@ -171,7 +173,7 @@ void SketchSession::createPresentations()
     hoverHighlight_ = overlayShape(rendering::shownColor(111, 220, 140), 3.0);
     pickHighlight_ = overlayShape(rendering::shownColor(5, 170, 61), 3.5);
     previewShape_ = overlayShape(rendering::shownColor(5, 170, 61), 2.0);
-    for (const Handle(AIS_Shape)& shape : {hoverHighlight_, pickHighlight_, previewShape_}) {
+    for (const Handle(AIS_Shape) & shape : {hoverHighlight_, pickHighlight_, previewShape_}) {
         displayOnTop(context, shape);
     }
     axisLength_ = gridExtent();
@@ -197,7 +199,7 @@ void SketchSession::createPresentations()
 void SketchSession::removePresentations()
 {
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
-    for (const Handle(AIS_InteractiveObject)& object :
+    for (const Handle(AIS_InteractiveObject) & object :
          {Handle(AIS_InteractiveObject)(previewShape_), Handle(AIS_InteractiveObject)(hoverHighlight_),
           Handle(AIS_InteractiveObject)(pickHighlight_), Handle(AIS_InteractiveObject)(snapMarker_),
           Handle(AIS_InteractiveObject)(xAxisLine_), Handle(AIS_InteractiveObject)(yAxisLine_),
@@ -227,7 +229,8 @@ void SketchSession::setTool(Tool tool)
 {
     // Offset and Mirror start from the selected curves.
     std::vector<std::string> selected;
-    if (const SketchObject* sketch = activeSketch(); sketch != nullptr && (tool == Tool::Offset || tool == Tool::Mirror)) {
+    if (const SketchObject* sketch = activeSketch();
+        sketch != nullptr && (tool == Tool::Offset || tool == Tool::Mirror)) {
         for (const std::string& name : selection_) {
             const sketch::Entity* entity = sketch->findEntity(name);
             if (entity != nullptr && !std::holds_alternative<sketch::Point>(entity->geometry)) {
@@ -259,7 +262,8 @@ void SketchSession::endDrags()
 {
     // A drag belongs to the press that started it: whatever ends the tool or the edit ends it,
     // so no later release can send it.
-    const bool shownDrag = std::holds_alternative<EntityDrag>(drag_) || std::holds_alternative<PointDrag>(drag_);
+    const bool shownDrag =
+        std::holds_alternative<EntityDrag>(drag_) || std::holds_alternative<PointDrag>(drag_);
     drag_ = std::monostate{};
     pendingDimension_.reset();
     if (annotations != nullptr) {
@@ -339,8 +343,9 @@ bool SketchSession::commitTypedValues()
     if (stepPoints_.empty()) {
         return false;
     }
-    const gp_Pnt2d reference = cursorSnap_ ? gp_Pnt2d(cursorSnap_->x, cursorSnap_->y)
-                                           : gp_Pnt2d(stepPoints_.back().X() + 1.0, stepPoints_.back().Y() + 1.0);
+    const gp_Pnt2d reference = cursorSnap_
+                                   ? gp_Pnt2d(cursorSnap_->x, cursorSnap_->y)
+                                   : gp_Pnt2d(stepPoints_.back().X() + 1.0, stepPoints_.back().Y() + 1.0);
     const int needed = pointsBeforeBuild(tool_);
     if (needed < 1 || static_cast<int>(stepPoints_.size()) >= needed) {
         const std::optional<sketch::Geometry> geometry = stepGeometry(reference);
@@ -426,8 +431,9 @@ void SketchSession::refresh()
         picked.insert(picked.end(), offsetPicks_.begin(), offsetPicks_.end());
         showNamesHighlight(pickHighlight_, picked);
         if (mirrorLinePhase_) {
-            showReferenceHighlight(hoverHighlight_, mirrorLineHover_ ? std::vector<sketch::Reference>{*mirrorLineHover_}
-                                                                      : std::vector<sketch::Reference>{});
+            showReferenceHighlight(hoverHighlight_, mirrorLineHover_
+                                                        ? std::vector<sketch::Reference>{*mirrorLineHover_}
+                                                        : std::vector<sketch::Reference>{});
         } else {
             showEntityHighlight(hoverHighlight_, hoveredEntity_);
         }
@@ -438,15 +444,17 @@ void SketchSession::refresh()
             picked.push_back(pick.reference);
         }
         showReferenceHighlight(pickHighlight_, picked);
-        showReferenceHighlight(hoverHighlight_, hoverPick_ ? std::vector<sketch::Reference>{hoverPick_->reference}
-                                                           : std::vector<sketch::Reference>{});
+        showReferenceHighlight(hoverHighlight_, hoverPick_
+                                                    ? std::vector<sketch::Reference>{hoverPick_->reference}
+                                                    : std::vector<sketch::Reference>{});
     } else {
         if (selection_.size() >= 2 || (selectedEntity_.empty() && !selection_.empty())) {
             showNamesHighlight(pickHighlight_, selection_);
         } else {
             showEntityHighlight(pickHighlight_, selectedEntity_);
         }
-        showEntityHighlight(hoverHighlight_, hoveredEntity_ == selectedEntity_ ? std::string() : hoveredEntity_);
+        showEntityHighlight(hoverHighlight_,
+                            hoveredEntity_ == selectedEntity_ ? std::string() : hoveredEntity_);
     }
     viewport_.requestRedraw();
 }
@@ -498,7 +506,8 @@ void SketchSession::selectEntity(const std::string& name)
     std::vector<std::string> members;
     if (!name.empty()) {
         const SketchObject* sketch = activeSketch();
-        members = sketch != nullptr ? sketch::groupMates(sketch->entities(), name) : std::vector<std::string>{name};
+        members =
+            sketch != nullptr ? sketch::groupMates(sketch->entities(), name) : std::vector<std::string>{name};
     }
     if (selectedEntity_ == name && selection_ == members) {
         return;
@@ -511,10 +520,12 @@ void SketchSession::selectEntity(const std::string& name)
 
 void SketchSession::showEntityHighlight(const Handle(AIS_Shape) & presentation, const std::string& name)
 {
-    showNamesHighlight(presentation, name.empty() ? std::vector<std::string>{} : std::vector<std::string>{name});
+    showNamesHighlight(presentation,
+                       name.empty() ? std::vector<std::string>{} : std::vector<std::string>{name});
 }
 
-void SketchSession::showNamesHighlight(const Handle(AIS_Shape) & presentation, const std::vector<std::string>& names)
+void SketchSession::showNamesHighlight(const Handle(AIS_Shape) & presentation,
+                                       const std::vector<std::string>& names)
 {
     if (presentation.IsNull()) {
         return;

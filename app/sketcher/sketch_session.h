@@ -177,17 +177,19 @@ public:
     void constraintPick(const std::optional<Pick>& pick);
     /// A click of the Dimension tool with no dimension pending.
     void dimensionPick(const std::optional<Pick>& pick);
-    void beginDimensionPlacement(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references);
+    void beginDimensionPlacement(sketch::ConstraintKind kind,
+                                 const std::vector<sketch::Reference>& references);
     /// Adds the pending dimension with its label at `position` and asks for its value editor.
     void placeDimension(const QPointF& position);
     /// The dimension that placing `pending` at `position` adds, with its label offset.
-    std::optional<sketch::Constraint> dimensionPreview(const PendingDimension& pending, const QPointF& position) const;
+    std::optional<sketch::Constraint> dimensionPreview(const PendingDimension& pending,
+                                                       const QPointF& position) const;
 
     // ---- Editing tools (fillet, chamfer, trim, extend, offset, mirror) ------------------------
 
     /// Offset picks a whole chain of joined lines and arcs; the owner keeps it equal to its action.
     bool chainSelection = true;
-    double filletRadius() const { return filletRadius_; }      ///< millimetres; 0 before the first
+    double filletRadius() const { return filletRadius_; }        ///< millimetres; 0 before the first
     double chamferDistance() const { return chamferDistance_; }  ///< millimetres; 0 before the first
     const std::vector<std::string>& offsetPicks() const { return offsetPicks_; }
     const std::vector<std::string>& mirrorPicks() const { return mirrorPicks_; }

@@ -110,7 +110,8 @@ void SketchSession::dimensionPick(const std::optional<Pick>& pick)
         if (pick && pick->kind == PickKind::Circle) {
             const sketch::Entity* entity = sketch->findEntity(pick->reference.entity);
             const bool arc = entity != nullptr && std::holds_alternative<sketch::Arc>(entity->geometry);
-            beginDimensionPlacement(arc ? ConstraintKind::Radius : ConstraintKind::Diameter, {pick->reference});
+            beginDimensionPlacement(arc ? ConstraintKind::Radius : ConstraintKind::Diameter,
+                                    {pick->reference});
         } else if (pick && (pick->kind == PickKind::Point || pick->kind == PickKind::Line)) {
             picks_.push_back(*pick);
             refresh();
@@ -155,7 +156,8 @@ void SketchSession::dimensionPick(const std::optional<Pick>& pick)
     }
 }
 
-void SketchSession::beginDimensionPlacement(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references)
+void SketchSession::beginDimensionPlacement(sketch::ConstraintKind kind,
+                                            const std::vector<sketch::Reference>& references)
 {
     picks_.clear();
     pendingDimension_ = PendingDimension{kind, references, false};
@@ -190,7 +192,8 @@ std::optional<sketch::Constraint> SketchSession::dimensionPreview(const PendingD
             }
         }
     }
-    Result<sketch::Constraint> made = sketch::makeConstraint(kind, pending.references, std::nullopt, entities);
+    Result<sketch::Constraint> made =
+        sketch::makeConstraint(kind, pending.references, std::nullopt, entities);
     if (!made.ok()) {
         return std::nullopt;
     }
@@ -242,11 +245,12 @@ void SketchSession::hoverPicks(const QPointF& position)
         if (other || isAxis(first.reference)) {
             annotations->setDimensionPreview(std::nullopt);
         } else {
-            annotations->setDimensionPreview(
-                dimensionPreview(PendingDimension{ConstraintKind::Length, {first.reference}, false}, position));
+            annotations->setDimensionPreview(dimensionPreview(
+                PendingDimension{ConstraintKind::Length, {first.reference}, false}, position));
         }
     }
-    const QString over = hoverPick_ ? QString::fromStdString(sketch::referenceName(hoverPick_->reference)) : QString();
+    const QString over =
+        hoverPick_ ? QString::fromStdString(sketch::referenceName(hoverPick_->reference)) : QString();
     setHoverText(over);
     refresh();
     emit statusChanged(over.isEmpty() ? prompt() : over + QStringLiteral("   \u00b7   ") + prompt());
@@ -280,7 +284,8 @@ void SketchSession::showReferenceHighlight(const Handle(AIS_Shape) & presentatio
                     } else if (reference.entity == "YAxis" && reference.part.empty()) {
                         edge(gp_Pnt2d(0.0, -axisLength_), gp_Pnt2d(0.0, axisLength_));
                     } else if (const auto point = sketch::pointAt(reference, entities)) {
-                        builder.Add(compound, BRepBuilderAPI_MakeVertex(sketch::toWorld(plane, *point)).Vertex());
+                        builder.Add(compound,
+                                    BRepBuilderAPI_MakeVertex(sketch::toWorld(plane, *point)).Vertex());
                     } else if (const auto line = sketch::lineAt(reference, entities)) {
                         edge(line->first, line->second);
                     } else if (const sketch::Entity* entity = sketch->findEntity(reference.entity)) {

@@ -53,8 +53,9 @@ void SketchSession::hoverCorner(const QPointF& position)
         hoverPick_ = pick;
     }
     refresh();
-    setHoverText(hoverPick_ ? tr("Corner %1").arg(QString::fromStdString(sketch::referenceName(hoverPick_->reference)))
-                            : QString());
+    setHoverText(
+        hoverPick_ ? tr("Corner %1").arg(QString::fromStdString(sketch::referenceName(hoverPick_->reference)))
+                   : QString());
     emit statusChanged(prompt());
 }
 
@@ -67,7 +68,8 @@ void SketchSession::roundCornerAt(const QPointF& position)
         corner = sketch::findCorner(pick->reference, sketch->entities());
     }
     if (!corner) {
-        emit statusChanged(tr("That isn't a corner where two lines meet") + QStringLiteral("   \u00b7   ") + prompt());
+        emit statusChanged(tr("That isn't a corner where two lines meet") + QStringLiteral("   \u00b7   ") +
+                           prompt());
         return;
     }
     const bool fillet = tool_ == Tool::Fillet;
@@ -106,7 +108,8 @@ void SketchSession::roundCornerAt(const QPointF& position)
     if (after == nullptr || after->constraints().size() <= before) {
         return;
     }
-    const sketch::ConstraintKind wanted = fillet ? sketch::ConstraintKind::Radius : sketch::ConstraintKind::Distance;
+    const sketch::ConstraintKind wanted =
+        fillet ? sketch::ConstraintKind::Radius : sketch::ConstraintKind::Distance;
     const std::vector<sketch::Constraint>& constraints = after->constraints();
     for (auto it = constraints.rbegin(); it != constraints.rend(); ++it) {
         if (it->kind == wanted) {
@@ -136,7 +139,8 @@ void SketchSession::editToolInput(const QPointF& position, bool press)
 
     if (tool_ == Tool::Mirror && mirrorLinePhase_) {
         mirrorLineHover_ = mirrorLineAt(position);
-        setHoverText(mirrorLineHover_ ? QString::fromStdString(sketch::referenceName(*mirrorLineHover_)) : QString());
+        setHoverText(mirrorLineHover_ ? QString::fromStdString(sketch::referenceName(*mirrorLineHover_))
+                                      : QString());
         if (press && mirrorLineHover_) {
             CommandRecord record("mirror");
             record.set("sketch", sketchName_);

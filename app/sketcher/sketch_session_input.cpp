@@ -178,7 +178,8 @@ std::optional<SnapResult> SketchSession::snapAt(const QPointF& position) const
                     continue;
                 }
                 const double a = sketch::toDegrees(std::atan2(d.Y(), d.X()));
-                const double s0 = arc->sweepAngle >= 0.0 ? arc->startAngle : arc->startAngle + arc->sweepAngle;
+                const double s0 =
+                    arc->sweepAngle >= 0.0 ? arc->startAngle : arc->startAngle + arc->sweepAngle;
                 const double rel = std::fmod(std::fmod(a - s0, 360.0) + 360.0, 360.0);
                 if (rel > std::abs(arc->sweepAngle)) {
                     continue;
@@ -302,9 +303,11 @@ std::optional<Pick> SketchSession::pickAt(const QPointF& position) const
     if (tool_ == Tool::Dimension || tool_ == Tool::Constraint) {
         const double a = axisLength_;
         const std::pair<const char*, std::pair<gp_Pnt2d, gp_Pnt2d>> axes[] = {
-            {"XAxis", {gp_Pnt2d(-a, 0.0), gp_Pnt2d(a, 0.0)}}, {"YAxis", {gp_Pnt2d(0.0, -a), gp_Pnt2d(0.0, a)}}};
+            {"XAxis", {gp_Pnt2d(-a, 0.0), gp_Pnt2d(a, 0.0)}},
+            {"YAxis", {gp_Pnt2d(0.0, -a), gp_Pnt2d(0.0, a)}}};
         for (const auto& [name, ends] : axes) {
-            const double distance = segmentDistance(position, screen.project(ends.first), screen.project(ends.second));
+            const double distance =
+                segmentDistance(position, screen.project(ends.first), screen.project(ends.second));
             if (distance <= best) {
                 best = distance;
                 found = Pick{sketch::Reference{name, {}}, PickKind::Line};
@@ -341,7 +344,8 @@ bool SketchSession::mousePress(const QPointF& position, Qt::KeyboardModifiers mo
     } else if (tool_ == Tool::Fillet || tool_ == Tool::Chamfer) {
         cursor_ = position;
         roundCornerAt(position);
-    } else if (tool_ == Tool::Trim || tool_ == Tool::Extend || tool_ == Tool::Offset || tool_ == Tool::Mirror) {
+    } else if (tool_ == Tool::Trim || tool_ == Tool::Extend || tool_ == Tool::Offset ||
+               tool_ == Tool::Mirror) {
         cursor_ = position;
         shiftAtPress_ = modifiers.testFlag(Qt::ShiftModifier);
         ctrlAtPress_ = modifiers.testFlag(Qt::ControlModifier);
@@ -384,7 +388,8 @@ void SketchSession::drawingClick(const QPointF& position)
             }
             const gp_Pnt2d point = stepPoints_.empty() ? q : nextPoint(q);
             addStepPoint(point, point.Distance(q) <= kSameInputPoint ? s->reference : std::nullopt);
-        } else if (tool_ == Tool::Line && stepPoints_.back().Distance(q) < kSameInputPoint && typedValues_.empty()) {
+        } else if (tool_ == Tool::Line && stepPoints_.back().Distance(q) < kSameInputPoint &&
+                   typedValues_.empty()) {
             clearStep();
         } else if (const std::optional<sketch::Geometry> geometry = stepGeometry(q)) {
             finishStep(*geometry, s);
@@ -426,7 +431,8 @@ void SketchSession::mouseMove(const QPointF& position, Qt::KeyboardModifiers)
     if (tool_ == Tool::CenterArc && stepPoints_.size() == 2 && cursorSnap_) {
         const gp_Pnt2d q(cursorSnap_->x, cursorSnap_->y);
         if (q.Distance(stepPoints_[0]) > kSameInputPoint) {
-            const double a = sketch::toDegrees(std::atan2(q.Y() - stepPoints_[0].Y(), q.X() - stepPoints_[0].X()));
+            const double a =
+                sketch::toDegrees(std::atan2(q.Y() - stepPoints_[0].Y(), q.X() - stepPoints_[0].X()));
             arcSweep_ += std::fmod(a - arcLastAngle_ + 540.0, 360.0) - 180.0;
             arcSweep_ = std::clamp(arcSweep_, -359.9, 359.9);
             arcLastAngle_ = a;

@@ -67,7 +67,8 @@ void SketchSession::selectClick(const QPointF& position, Qt::KeyboardModifiers m
     const bool entityPoint = pick && pick->kind == PickKind::Point && pick->reference.entity != "Origin";
     if (entityPoint && !additive) {
         const sketch::Entity* entity = sketch->findEntity(pick->reference.entity);
-        const bool grouped = entity != nullptr && !entity->group.empty() && !modifiers.testFlag(Qt::AltModifier);
+        const bool grouped =
+            entity != nullptr && !entity->group.empty() && !modifiers.testFlag(Qt::AltModifier);
         if (!grouped) {
             drag_ = PointDrag{pick->reference, position, false, std::nullopt};
             selectEntity(pick->reference.entity);
@@ -111,7 +112,8 @@ void SketchSession::toggleEntity(const std::string& name)
     const std::vector<std::string> members = sketch::groupMates(sketch->entities(), name);
     const bool wasSelected = holdsName(selection_, name);
     if (wasSelected) {
-        std::erase_if(selection_, [&members](const std::string& member) { return holdsName(members, member); });
+        std::erase_if(selection_,
+                      [&members](const std::string& member) { return holdsName(members, member); });
     } else {
         for (const std::string& member : members) {
             if (!holdsName(selection_, member)) {
@@ -143,7 +145,9 @@ void SketchSession::beginEntityDrag(const QPointF& position)
 void SketchSession::moveDrag(const QPointF& position)
 {
     const SketchObject* sketch = activeSketch();
-    const auto travelled = [&position](const QPointF& press) { return QLineF(press, position).length() > kDragPixels; };
+    const auto travelled = [&position](const QPointF& press) {
+        return QLineF(press, position).length() > kDragPixels;
+    };
     if (auto* label = std::get_if<LabelDrag>(&drag_)) {
         label->moved = label->moved || travelled(label->pressPosition);
         if (!label->moved || sketch == nullptr || annotations == nullptr) {

@@ -217,7 +217,8 @@ bool SketchSession::finishSpline()
     return result;
 }
 
-void SketchSession::constrainToPicks(const std::vector<std::string>& names, const std::optional<SnapResult>& snap)
+void SketchSession::constrainToPicks(const std::vector<std::string>& names,
+                                     const std::optional<SnapResult>& snap)
 {
     std::vector<StepPick> picks = stepPicks_;
     if (snap && snap->reference) {
@@ -252,22 +253,24 @@ void SketchSession::constrainToPicks(const std::vector<std::string>& names, cons
     }
 }
 
-bool SketchSession::addRectangleLines(const sketch::Rectangle& rectangle, const std::optional<SnapResult>& snap)
+bool SketchSession::addRectangleLines(const sketch::Rectangle& rectangle,
+                                      const std::optional<SnapResult>& snap)
 {
     const std::array<gp_Pnt2d, 4> corners = rectangle.corners();
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < 4; ++i) {
         const gp_Pnt2d& from = corners[i];
         const gp_Pnt2d& to = corners[(i + 1) % 4];
-        if (!runEntity(entityRecord(sketch::Line{from, to}), constructionMode_) || activeSketch() == nullptr) {
+        if (!runEntity(entityRecord(sketch::Line{from, to}), constructionMode_) ||
+            activeSketch() == nullptr) {
             clearStep();
             return false;
         }
         lines.push_back(lastEntityName());
     }
     for (std::size_t i = 0; i < 4; ++i) {
-        tryAutoConstraint(sketch::ConstraintKind::Coincident, {{lines[i], "end"}, {lines[(i + 1) % 4], "start"}},
-                          std::nullopt);
+        tryAutoConstraint(sketch::ConstraintKind::Coincident,
+                          {{lines[i], "end"}, {lines[(i + 1) % 4], "start"}}, std::nullopt);
     }
     for (std::size_t i = 0; i < 4; ++i) {
         tryAutoConstraint(i % 2 == 0 ? sketch::ConstraintKind::Horizontal : sketch::ConstraintKind::Vertical,
@@ -310,7 +313,8 @@ bool SketchSession::addCenterRectangle(const sketch::Rectangle& rectangle, const
     const std::array<gp_Pnt2d, 4> corners = rectangle.corners();
     std::array<std::string, 2> diagonals;
     for (std::size_t i = 0; i < 2; ++i) {
-        if (!runEntity(entityRecord(sketch::Line{corners[i], corners[i + 2]}), true) || activeSketch() == nullptr) {
+        if (!runEntity(entityRecord(sketch::Line{corners[i], corners[i + 2]}), true) ||
+            activeSketch() == nullptr) {
             return false;
         }
         diagonals[i] = lastEntityName();
@@ -320,9 +324,11 @@ bool SketchSession::addCenterRectangle(const sketch::Rectangle& rectangle, const
     }
     const std::string point = lastEntityName();
     using sketch::ConstraintKind;
-    tryAutoConstraint(ConstraintKind::Coincident, {{diagonals[0], "start"}, {sides[0], "start"}}, std::nullopt);
+    tryAutoConstraint(ConstraintKind::Coincident, {{diagonals[0], "start"}, {sides[0], "start"}},
+                      std::nullopt);
     tryAutoConstraint(ConstraintKind::Coincident, {{diagonals[0], "end"}, {sides[2], "start"}}, std::nullopt);
-    tryAutoConstraint(ConstraintKind::Coincident, {{diagonals[1], "start"}, {sides[1], "start"}}, std::nullopt);
+    tryAutoConstraint(ConstraintKind::Coincident, {{diagonals[1], "start"}, {sides[1], "start"}},
+                      std::nullopt);
     tryAutoConstraint(ConstraintKind::Coincident, {{diagonals[1], "end"}, {sides[3], "start"}}, std::nullopt);
     tryAutoConstraint(ConstraintKind::Midpoint, {{point, {}}, {diagonals[0], {}}}, std::nullopt);
     tryAutoConstraint(ConstraintKind::Midpoint, {{point, {}}, {diagonals[1], {}}}, std::nullopt);
@@ -332,7 +338,8 @@ bool SketchSession::addCenterRectangle(const sketch::Rectangle& rectangle, const
     return true;
 }
 
-bool SketchSession::tryAutoConstraint(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references,
+bool SketchSession::tryAutoConstraint(sketch::ConstraintKind kind,
+                                      const std::vector<sketch::Reference>& references,
                                       std::optional<double> value)
 {
     const SketchObject* sketch = activeSketch();
@@ -351,7 +358,8 @@ bool SketchSession::tryAutoConstraint(sketch::ConstraintKind kind, const std::ve
     return addConstraint(kind, references, value, std::nullopt);
 }
 
-bool SketchSession::addConstraint(sketch::ConstraintKind kind, const std::vector<sketch::Reference>& references,
+bool SketchSession::addConstraint(sketch::ConstraintKind kind,
+                                  const std::vector<sketch::Reference>& references,
                                   std::optional<double> value, std::optional<gp_Pnt2d> label)
 {
     CommandRecord record("add_constraint");

@@ -42,8 +42,9 @@ QString SketchSession::prompt() const
     const std::size_t points = stepPoints_.size();
     switch (tool_) {
         case Tool::Select:
-            return tr("Click a curve to see its dimensions \u00b7 drag points \u00b7 double-click a dimension to "
-                      "edit \u00b7 Esc to finish");
+            return tr(
+                "Click a curve to see its dimensions \u00b7 drag points \u00b7 double-click a dimension to "
+                "edit \u00b7 Esc to finish");
         case Tool::Line:
             return points == 0 ? tr("Line \u00b7 click to start") : QString();
         case Tool::Rectangle:
@@ -63,9 +64,10 @@ QString SketchSession::prompt() const
         case Tool::Polygon:
             return tr("Polygon \u00b7 click the center");
         case Tool::Spline:
-            return points == 0 ? tr("Spline \u00b7 click points")
-                               : tr("Spline \u00b7 click points \u00b7 Enter to finish \u00b7 click the first "
-                                    "point to close");
+            return points == 0
+                       ? tr("Spline \u00b7 click points")
+                       : tr("Spline \u00b7 click points \u00b7 Enter to finish \u00b7 click the first "
+                            "point to close");
         case Tool::Slot:
             return points == 0   ? tr("Slot \u00b7 click the first center")
                    : points == 1 ? tr("Slot \u00b7 click the second center")
@@ -90,7 +92,8 @@ QString SketchSession::prompt() const
         case Tool::Offset:
             return offsetPicks_.empty()
                        ? tr("Offset \u00b7 click a curve (Shift: just that one, not its chain)")
-                       : tr("Offset \u00b7 click where the copy goes, or type the distance (negative: the other "
+                       : tr("Offset \u00b7 click where the copy goes, or type the distance (negative: the "
+                            "other "
                             "side) \u00b7 Ctrl+click: add or remove curves \u00b7 Esc: pick again");
         case Tool::Mirror:
             if (mirrorLinePhase_) {
@@ -116,7 +119,8 @@ QString SketchSession::constraintPrompt() const
         case ConstraintKind::Fix:
             return tr("Fix \u00b7 click a point or a curve to lock it in place");
         case ConstraintKind::Coincident:
-            return picked ? tr("Coincident \u00b7 click a point or a curve") : tr("Coincident \u00b7 click a point");
+            return picked ? tr("Coincident \u00b7 click a point or a curve")
+                          : tr("Coincident \u00b7 click a point");
         case ConstraintKind::Horizontal:
             return tr("Horizontal \u00b7 click a line, or two points");
         case ConstraintKind::Vertical:
@@ -124,7 +128,8 @@ QString SketchSession::constraintPrompt() const
         case ConstraintKind::Parallel:
             return picked ? tr("Parallel \u00b7 click the other line") : tr("Parallel \u00b7 click a line");
         case ConstraintKind::Perpendicular:
-            return picked ? tr("Perpendicular \u00b7 click the other line") : tr("Perpendicular \u00b7 click a line");
+            return picked ? tr("Perpendicular \u00b7 click the other line")
+                          : tr("Perpendicular \u00b7 click a line");
         case ConstraintKind::Collinear:
             return picked ? tr("Collinear \u00b7 click the other line") : tr("Collinear \u00b7 click a line");
         case ConstraintKind::Equal:
@@ -134,7 +139,8 @@ QString SketchSession::constraintPrompt() const
             return picked ? tr("Concentric \u00b7 click another circle or arc")
                           : tr("Concentric \u00b7 click a circle or arc");
         case ConstraintKind::Midpoint:
-            return picked ? tr("Midpoint \u00b7 click the other one") : tr("Midpoint \u00b7 click a point or a line");
+            return picked ? tr("Midpoint \u00b7 click the other one")
+                          : tr("Midpoint \u00b7 click a point or a line");
         case ConstraintKind::Tangent:
             return picked ? tr("Tangent \u00b7 click a circle or arc (or a line)")
                           : tr("Tangent \u00b7 click a line, circle or arc");
@@ -154,10 +160,12 @@ std::vector<DimensionFields::Field> SketchSession::liveFields() const
     };
     switch (tool_) {
         case Tool::Line:
-            return {field("length", tr("Length"), LengthEdit::Length), field("angle", tr("Angle"), LengthEdit::Angle)};
+            return {field("length", tr("Length"), LengthEdit::Length),
+                    field("angle", tr("Angle"), LengthEdit::Angle)};
         case Tool::Rectangle:
         case Tool::CenterRectangle:
-            return {field("width", tr("Width"), LengthEdit::Length), field("height", tr("Height"), LengthEdit::Length)};
+            return {field("width", tr("Width"), LengthEdit::Length),
+                    field("height", tr("Height"), LengthEdit::Length)};
         case Tool::Circle:
             return {field("diameter", tr("Diameter"), LengthEdit::Length)};
         case Tool::CenterArc:
@@ -221,29 +229,34 @@ void SketchSession::updateStepPreview(const std::optional<SnapResult>& snap)
                 values["radius"] = length;
                 text = tr("Center arc   R %1").arg(lengthText(length));
             } else {
-                const double angle =
-                    sketch::toDegrees(std::atan2(line->end.Y() - line->start.Y(), line->end.X() - line->start.X()));
+                const double angle = sketch::toDegrees(
+                    std::atan2(line->end.Y() - line->start.Y(), line->end.X() - line->start.X()));
                 values["length"] = length;
                 values["angle"] = angle;
-                const QString kind = tool_ == Tool::Slot ? tr("Slot") : tool_ == Tool::Arc ? tr("Arc") : tr("Line");
+                const QString kind = tool_ == Tool::Slot  ? tr("Slot")
+                                     : tool_ == Tool::Arc ? tr("Arc")
+                                                          : tr("Line");
                 text = tr("%1   %2  \u00b7  %3\u00b0").arg(kind, lengthText(length), oneDecimal(angle));
             }
         } else if (const auto* rectangle = std::get_if<sketch::Rectangle>(&*geometry)) {
             values["width"] = rectangle->width;
             values["height"] = rectangle->height;
-            text = tr("Rectangle   %1 \u00d7 %2").arg(lengthText(rectangle->width), lengthText(rectangle->height));
+            text = tr("Rectangle   %1 \u00d7 %2")
+                       .arg(lengthText(rectangle->width), lengthText(rectangle->height));
         } else if (const auto* circle = std::get_if<sketch::Circle>(&*geometry)) {
             values["diameter"] = 2.0 * circle->radius;
             text = tr("Circle   \u00d8 %1").arg(lengthText(2.0 * circle->radius));
         } else if (const auto* arc = std::get_if<sketch::Arc>(&*geometry)) {
             values["sweep"] = arc->sweepAngle;
-            text = tr("Arc   R %1  \u00b7  %2\u00b0").arg(lengthText(arc->radius), oneDecimal(arc->sweepAngle));
+            text =
+                tr("Arc   R %1  \u00b7  %2\u00b0").arg(lengthText(arc->radius), oneDecimal(arc->sweepAngle));
         } else if (const auto* polygon = std::get_if<sketch::Polygon>(&*geometry)) {
             const double across = 2.0 * polygon->radius * std::cos(std::numbers::pi / polygon->sides);
             values["sides"] = polygon->sides;
             values["across_flats"] = across;
             values["angle"] = polygon->rotation;
-            text = tr("Polygon   %1 sides  \u00b7  %2 across flats").arg(polygon->sides).arg(lengthText(across));
+            text =
+                tr("Polygon   %1 sides  \u00b7  %2 across flats").arg(polygon->sides).arg(lengthText(across));
         } else if (const auto* spline = std::get_if<sketch::Spline>(&*geometry)) {
             text = tr("Spline   %1 points").arg(spline->points.size());
         } else if (const auto* slot = std::get_if<sketch::Slot>(&*geometry)) {
@@ -254,7 +267,8 @@ void SketchSession::updateStepPreview(const std::optional<SnapResult>& snap)
         if (typedValues_.empty() && !liveFields().empty() && !stepPoints_.empty()) {
             text += kJoin + tr("type a value");
         }
-        if (tool_ == Tool::Arc || tool_ == Tool::Spline || (tool_ == Tool::CenterArc && stepPoints_.size() == 2)) {
+        if (tool_ == Tool::Arc || tool_ == Tool::Spline ||
+            (tool_ == Tool::CenterArc && stepPoints_.size() == 2)) {
             text = prompt() + kJoin + text;
         }
     } else {
@@ -277,7 +291,8 @@ void SketchSession::updateStepPreview(const std::optional<SnapResult>& snap)
     emit statusChanged(text);
 }
 
-void SketchSession::showPreview(const std::vector<sketch::Entity>& entities, const std::optional<SnapResult>& snap)
+void SketchSession::showPreview(const std::vector<sketch::Entity>& entities,
+                                const std::optional<SnapResult>& snap)
 {
     const SketchObject* sketch = activeSketch();
     if (sketch == nullptr || previewShape_.IsNull()) {
@@ -290,8 +305,8 @@ void SketchSession::showPreview(const std::vector<sketch::Entity>& entities, con
     if (!entities.empty()) {
         geometry::withKernelGuard(
             [&] {
-                for (const TopoDS_Shape& part :
-                     {sketch::curvesCompound(plane, entities, true), sketch::pointsCompound(plane, entities, true)}) {
+                for (const TopoDS_Shape& part : {sketch::curvesCompound(plane, entities, true),
+                                                 sketch::pointsCompound(plane, entities, true)}) {
                     if (!part.IsNull()) {
                         builder.Add(compound, part);
                     }
@@ -310,7 +325,8 @@ void SketchSession::showPreview(const std::vector<sketch::Entity>& entities, con
     const Handle(AIS_InteractiveContext)& context = viewport_.context();
     context->Redisplay(previewShape_, Standard_False);
     if (snap) {
-        snapMarker_->SetComponent(new Geom_CartesianPoint(sketch::toWorld(plane, gp_Pnt2d(snap->x, snap->y))));
+        snapMarker_->SetComponent(
+            new Geom_CartesianPoint(sketch::toWorld(plane, gp_Pnt2d(snap->x, snap->y))));
         snapMarker_->Attributes()->SetPointAspect(new Prs3d_PointAspect(
             snap->snapped ? Aspect_TOM_O_POINT : Aspect_TOM_PLUS, rendering::shownColor(5, 170, 61), 2.0));
         if (context->IsDisplayed(snapMarker_)) {

@@ -55,8 +55,8 @@ sketch::Line lineFrom(const StepState& state, const gp_Pnt2d& a, const gp_Pnt2d&
             // Along the axis to the cursor's foot on it (a typed length shortened alike), with the
             // axis taken exactly so that a cursor on the grid gives grid values.
             const gp_XY u = axisDirection(axis);
-            const double along = typedLength ? length * std::cos(sketch::toRadians(angle - axis))
-                                             : (q.XY() - a.XY()).Dot(u);
+            const double along =
+                typedLength ? length * std::cos(sketch::toRadians(angle - axis)) : (q.XY() - a.XY()).Dot(u);
             return {a, gp_Pnt2d(a.XY() + along * u)};
         }
     }

@@ -73,7 +73,10 @@ AtomicWriteStatus finish(int fd, bool written, mode_t mode, const std::filesyste
 }
 
 // A NUL inside the path would cut it short and write another file.
-bool holdsNul(const std::filesystem::path& file) { return file.native().find('\0') != std::string::npos; }
+bool holdsNul(const std::filesystem::path& file)
+{
+    return file.native().find('\0') != std::string::npos;
+}
 
 }  // namespace
 
@@ -82,15 +85,17 @@ AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::st
     if (holdsNul(file)) return AtomicWriteStatus::CannotWrite;
     const std::filesystem::path temporary = temporaryOf(file);
     const mode_t mode = modeFor(file);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) return AtomicWriteStatus::CannotWrite;
     struct stat made {};
     const bool regular = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode);
     return finish(fd, regular && writeAll(fd, bytes), mode, temporary, file);
 }
 
-AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file,
-                                      const std::function<bool(const std::filesystem::path& temporary)>& write)
+AtomicWriteStatus writeFileAtomically(
+    const std::filesystem::path& file,
+    const std::function<bool(const std::filesystem::path& temporary)>& write)
 {
     if (holdsNul(file)) return AtomicWriteStatus::CannotWrite;
     const std::filesystem::path temporary = temporaryOf(file);
@@ -99,9 +104,11 @@ AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file,
     // is one made here, just now, with no link in between.
     struct stat leftover {};
     if (::lstat(temporary.c_str(), &leftover) == 0) {
-        if (S_ISDIR(leftover.st_mode) || ::unlink(temporary.c_str()) != 0) return AtomicWriteStatus::CannotWrite;
+        if (S_ISDIR(leftover.st_mode) || ::unlink(temporary.c_str()) != 0)
+            return AtomicWriteStatus::CannotWrite;
     }
-    const int made = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int made =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (made < 0) return AtomicWriteStatus::CannotWrite;
     ::close(made);
 

@@ -20,7 +20,8 @@ AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file, std::st
 /// afresh as an empty regular file (a leftover file or link of that name is removed first; a
 /// folder there is CannotWrite), `write` fills it through the path it is handed and answers
 /// whether it succeeded, and the file is then flushed and moved over `file`.
-AtomicWriteStatus writeFileAtomically(const std::filesystem::path& file,
-                                      const std::function<bool(const std::filesystem::path& temporary)>& write);
+AtomicWriteStatus writeFileAtomically(
+    const std::filesystem::path& file,
+    const std::function<bool(const std::filesystem::path& temporary)>& write);
 
 }  // namespace cad

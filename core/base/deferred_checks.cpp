@@ -102,7 +102,8 @@ struct DeferredChecks::Worker {
     }
 };
 
-DeferredChecks::DeferredChecks(Redo redo) : redo_(redo), worker_(std::make_unique<Worker>()), outer_(tInnermost)
+DeferredChecks::DeferredChecks(Redo redo)
+    : redo_(redo), worker_(std::make_unique<Worker>()), outer_(tInnermost)
 {
     // The guard's set-up gives the thread that makes it first its stack for signals: that is to
     // be this thread, not a worker that ends with its scope.

@@ -270,7 +270,8 @@ std::string jsonFaultText(const Json::exception& error)
     const std::string_view with = " with ";
     if (text.find("cannot use ") != std::string_view::npos) {
         if (const std::size_t at = text.rfind(with); at != std::string_view::npos) {
-            return "an object was expected where there is " + jsonKindText(text.substr(at + with.size()), false);
+            return "an object was expected where there is " +
+                   jsonKindText(text.substr(at + with.size()), false);
         }
     }
     return "a value is not of the kind expected";

@@ -19,7 +19,8 @@ Result<Json> parseJsonText(std::string_view text, const JsonTextLimits& limits)
         case JsonFailure::None:
             return std::move(read.value);
         case JsonFailure::TooDeep:
-            return Error{"The JSON text is nested more than " + std::to_string(limits.maxDepth) + " levels deep."};
+            return Error{"The JSON text is nested more than " + std::to_string(limits.maxDepth) +
+                         " levels deep."};
         case JsonFailure::TooManyValues:
             return Error{"The JSON text holds more than " + std::to_string(limits.maxValues) + " values."};
         case JsonFailure::Syntax:

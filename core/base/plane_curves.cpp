@@ -22,7 +22,7 @@ namespace {
 thread_local PlaneCurves* tInnermostCurves = nullptr;
 
 /// Whether the kernel works out curves on the surface itself: a plane, trimmed or not.
-bool onPlane(const Handle(Geom_Surface)& surface)
+bool onPlane(const Handle(Geom_Surface) & surface)
 {
     if (const Handle(Geom_RectangularTrimmedSurface) trimmed =
             Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) {
@@ -32,7 +32,7 @@ bool onPlane(const Handle(Geom_Surface)& surface)
 }
 
 /// Whether the edge holds a curve of its own on the surface at that place.
-bool holdsCurveOn(const BRep_TEdge& edge, const Handle(Geom_Surface)& surface,
+bool holdsCurveOn(const BRep_TEdge& edge, const Handle(Geom_Surface) & surface,
                   const TopLoc_Location& location)
 {
     for (BRep_ListIteratorOfListOfCurveRepresentation it(edge.Curves()); it.More(); it.Next()) {

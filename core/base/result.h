@@ -17,14 +17,13 @@ struct Error {
 /// Aborts with a message: a broken internal invariant. Stays on in release builds.
 [[noreturn]] void invariantFailed(const char* what, const char* file, int line);
 
-#define CAD_ASSERT(cond) \
-    ((cond) ? static_cast<void>(0) : ::cad::invariantFailed(#cond, __FILE__, __LINE__))
+#define CAD_ASSERT(cond) ((cond) ? static_cast<void>(0) : ::cad::invariantFailed(#cond, __FILE__, __LINE__))
 
 /// Either a value of type T or a non-empty user-facing error text. Read `ok()` before `value()`.
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit success
+    Result(T value) : value_(std::move(value)) {}              // NOLINT: implicit success
     Result(Error error) : error_(std::move(error.message)) {}  // NOLINT: implicit failure
 
     static Result fromError(std::string message) { return Result(Error{std::move(message)}); }
@@ -32,9 +31,21 @@ public:
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    const T& value() const& { CAD_ASSERT(ok()); return *value_; }
-    T& value() & { CAD_ASSERT(ok()); return *value_; }
-    T&& value() && { CAD_ASSERT(ok()); return std::move(*value_); }
+    const T& value() const&
+    {
+        CAD_ASSERT(ok());
+        return *value_;
+    }
+    T& value() &
+    {
+        CAD_ASSERT(ok());
+        return *value_;
+    }
+    T&& value() &&
+    {
+        CAD_ASSERT(ok());
+        return std::move(*value_);
+    }
     const T& operator*() const& { return value(); }
     T& operator*() & { return value(); }
     const T* operator->() const { return &value(); }

@@ -6,7 +6,10 @@
 
 namespace cad::text {
 
-std::string toLower(std::string_view text) { return toLowerAscii(std::string(text)); }
+std::string toLower(std::string_view text)
+{
+    return toLowerAscii(std::string(text));
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {

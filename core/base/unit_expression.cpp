@@ -21,9 +21,18 @@ constexpr int kMaxNesting = 200;
 
 const char* const kTooLarge = "The value is too large.";
 
-bool isDigitOrPoint(char c) { return text::isDigit(c) || c == '.'; }
-bool isWordStart(char c) { return text::isAlpha(c) || c == '_'; }
-bool isWordChar(char c) { return text::isAlnum(c) || c == '_'; }
+bool isDigitOrPoint(char c)
+{
+    return text::isDigit(c) || c == '.';
+}
+bool isWordStart(char c)
+{
+    return text::isAlpha(c) || c == '_';
+}
+bool isWordChar(char c)
+{
+    return text::isAlnum(c) || c == '_';
+}
 
 // Converts a run of digits and at most one '.'; a '.' alone is zero. Values too small for a
 // double read as zero; values too large are refused.
@@ -33,8 +42,7 @@ Result<double> convertRun(std::string_view run)
         return 0.0;
     }
     double value = 0.0;
-    const auto res = std::from_chars(run.data(), run.data() + run.size(), value,
-                                     std::chars_format::fixed);
+    const auto res = std::from_chars(run.data(), run.data() + run.size(), value, std::chars_format::fixed);
     if (res.ec == std::errc::result_out_of_range) {
         const std::size_t firstNonZero = run.find_first_not_of("0");
         const bool large = firstNonZero != std::string_view::npos && run[firstNonZero] != '.';
@@ -170,35 +178,35 @@ Result<Quantity> combine(char op, Quantity a, Quantity b, double f)
 {
     Quantity r;
     switch (op) {
-    case '+':
-    case '-': {
-        const double sign = op == '+' ? 1.0 : -1.0;
-        if (a.isLength || b.isLength) {
-            const double left = a.isLength ? a.value : a.value * f;
-            const double right = b.isLength ? b.value : b.value * f;
-            r = {left + sign * right, true};
-        } else {
-            r = {a.value + sign * b.value, false};
+        case '+':
+        case '-': {
+            const double sign = op == '+' ? 1.0 : -1.0;
+            if (a.isLength || b.isLength) {
+                const double left = a.isLength ? a.value : a.value * f;
+                const double right = b.isLength ? b.value : b.value * f;
+                r = {left + sign * right, true};
+            } else {
+                r = {a.value + sign * b.value, false};
+            }
+            break;
         }
-        break;
-    }
-    case '*':
-        if (a.isLength && b.isLength) {
-            return Error{"Multiplying two lengths gives an area, not a length."};
-        }
-        r = {a.value * b.value, a.isLength || b.isLength};
-        break;
-    case '/':
-        if (b.value == 0.0) {
-            return Error{"Division by zero."};
-        }
-        if (!a.isLength && b.isLength) {
-            return Error{"Dividing a number by a length doesn't give a length."};
-        }
-        r = {a.value / b.value, a.isLength && !b.isLength};
-        break;
-    default:
-        return Error{"Unknown operator."};
+        case '*':
+            if (a.isLength && b.isLength) {
+                return Error{"Multiplying two lengths gives an area, not a length."};
+            }
+            r = {a.value * b.value, a.isLength || b.isLength};
+            break;
+        case '/':
+            if (b.value == 0.0) {
+                return Error{"Division by zero."};
+            }
+            if (!a.isLength && b.isLength) {
+                return Error{"Dividing a number by a length doesn't give a length."};
+            }
+            r = {a.value / b.value, a.isLength && !b.isLength};
+            break;
+        default:
+            return Error{"Unknown operator."};
     }
     if (!std::isfinite(r.value)) {
         return Error{kTooLarge};
@@ -227,10 +235,7 @@ public:
 
 private:
     const Token& current() const { return tokens_[index_]; }
-    bool atOperator(char op) const
-    {
-        return current().kind == Token::Kind::Operator && current().op == op;
-    }
+    bool atOperator(char op) const { return current().kind == Token::Kind::Operator && current().op == op; }
     void advance()
     {
         if (index_ + 1 < tokens_.size()) {
@@ -291,28 +296,28 @@ private:
     {
         const Token& token = current();
         switch (token.kind) {
-        case Token::Kind::Operator:
-            if (token.op == '(') {
-                advance();
-                Result<Quantity> inner = expression();
-                if (!inner) {
-                    return inner;
+            case Token::Kind::Operator:
+                if (token.op == '(') {
+                    advance();
+                    Result<Quantity> inner = expression();
+                    if (!inner) {
+                        return inner;
+                    }
+                    if (!atOperator(')')) {
+                        return Error{"Missing ')'."};
+                    }
+                    advance();
+                    return unitSuffix(*inner);
                 }
-                if (!atOperator(')')) {
-                    return Error{"Missing ')'."};
-                }
-                advance();
-                return unitSuffix(*inner);
-            }
-            return Error{"Expected a number."};
-        case Token::Kind::Name:
-            return name(token.text);
-        case Token::Kind::Number:
-            return number();
-        case Token::Kind::End:
-            return Error{"The value is incomplete."};
-        case Token::Kind::Unit:
-            break;
+                return Error{"Expected a number."};
+            case Token::Kind::Name:
+                return name(token.text);
+            case Token::Kind::Number:
+                return number();
+            case Token::Kind::End:
+                return Error{"The value is incomplete."};
+            case Token::Kind::Unit:
+                break;
         }
         return Error{"Expected a number."};
     }
@@ -325,7 +330,8 @@ private:
             lookup = &gDefaultLookup;
         }
         if (lookup == nullptr) {
-            return Error{"Unknown unit or parameter '" + text::excerpt(word) + "' (units: mm, cm, m, in, ft)."};
+            return Error{"Unknown unit or parameter '" + text::excerpt(word) +
+                         "' (units: mm, cm, m, in, ft)."};
         }
         Result<Quantity> value = (*lookup)(word);
         if (!value) {
@@ -530,7 +536,10 @@ std::vector<std::string> parameterNames(std::string_view text)
     return names;
 }
 
-bool referencesParameters(std::string_view text) { return !parameterNames(text).empty(); }
+bool referencesParameters(std::string_view text)
+{
+    return !parameterNames(text).empty();
+}
 
 std::string renameInText(std::string_view text, std::string_view oldName, std::string_view newName)
 {

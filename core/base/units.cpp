@@ -38,12 +38,30 @@ char asciiLower(char c)
 
 }  // namespace
 
-double toMillimeters(Length unit) { return info(unit).factor; }
-std::string_view unitSuffix(Length unit) { return info(unit).suffix; }
-std::string_view unitName(Length unit) { return info(unit).name; }
-double defaultSize(Length unit) { return info(unit).grid; }
-double gridFactor(Length unit) { return info(unit).snap; }
-int autoDecimals(Length unit) { return info(unit).decimals; }
+double toMillimeters(Length unit)
+{
+    return info(unit).factor;
+}
+std::string_view unitSuffix(Length unit)
+{
+    return info(unit).suffix;
+}
+std::string_view unitName(Length unit)
+{
+    return info(unit).name;
+}
+double defaultSize(Length unit)
+{
+    return info(unit).grid;
+}
+double gridFactor(Length unit)
+{
+    return info(unit).snap;
+}
+int autoDecimals(Length unit)
+{
+    return info(unit).decimals;
+}
 
 std::optional<Length> parseUnit(std::string_view text)
 {
@@ -56,15 +74,29 @@ std::optional<Length> parseUnit(std::string_view text)
         Length unit;
     };
     static constexpr Spelling kSpellings[] = {
-        {"mm", Length::Millimeters}, {"millimeter", Length::Millimeters},
-        {"millimeters", Length::Millimeters}, {"millimetre", Length::Millimeters},
-        {"millimetres", Length::Millimeters}, {"cm", Length::Centimeters},
-        {"centimeter", Length::Centimeters}, {"centimeters", Length::Centimeters},
-        {"centimetre", Length::Centimeters}, {"centimetres", Length::Centimeters},
-        {"m", Length::Meters}, {"meter", Length::Meters}, {"meters", Length::Meters},
-        {"metre", Length::Meters}, {"metres", Length::Meters}, {"in", Length::Inches},
-        {"inch", Length::Inches}, {"inches", Length::Inches}, {"\"", Length::Inches},
-        {"ft", Length::Feet}, {"foot", Length::Feet}, {"feet", Length::Feet}, {"'", Length::Feet},
+        {"mm", Length::Millimeters},
+        {"millimeter", Length::Millimeters},
+        {"millimeters", Length::Millimeters},
+        {"millimetre", Length::Millimeters},
+        {"millimetres", Length::Millimeters},
+        {"cm", Length::Centimeters},
+        {"centimeter", Length::Centimeters},
+        {"centimeters", Length::Centimeters},
+        {"centimetre", Length::Centimeters},
+        {"centimetres", Length::Centimeters},
+        {"m", Length::Meters},
+        {"meter", Length::Meters},
+        {"meters", Length::Meters},
+        {"metre", Length::Meters},
+        {"metres", Length::Meters},
+        {"in", Length::Inches},
+        {"inch", Length::Inches},
+        {"inches", Length::Inches},
+        {"\"", Length::Inches},
+        {"ft", Length::Feet},
+        {"foot", Length::Feet},
+        {"feet", Length::Feet},
+        {"'", Length::Feet},
     };
     for (const Spelling& s : kSpellings) {
         if (word == s.word) {
@@ -85,8 +117,8 @@ std::string formatFixed(double value, int decimals)
     // Room for the largest finite double in fixed notation (309 digits), a sign, the point and
     // the decimals.
     std::string text(static_cast<std::size_t>(decimals) + 320, '\0');
-    const auto res = std::to_chars(text.data(), text.data() + text.size(), value,
-                                   std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     text.resize(static_cast<std::size_t>(res.ptr - text.data()));
     return text;
 }
@@ -114,8 +146,7 @@ std::string formatValue(double value, Length unit, int decimals)
         return formatTrimmed(value, autoDecimals(unit));
     }
     std::string text = formatFixed(value, decimals);
-    if (!text.empty() && text.front() == '-' &&
-        text.find_first_not_of("-0.") == std::string::npos) {
+    if (!text.empty() && text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) {
         text.erase(0, 1);
     }
     return text;

@@ -51,8 +51,8 @@ RingList roundBy(const RingList& paths, double distance, double arcTolerance)
 
 void recordCuts(Planner& planner, const std::vector<Polyline>& pieces)
 {
-    const RingList swept = offsetPaths(pieces, planner.radius,
-                                       OffsetStyle{JoinKind::Round, EndKind::Round, 2.0, planner.planTolerance});
+    const RingList swept = offsetPaths(
+        pieces, planner.radius, OffsetStyle{JoinKind::Round, EndKind::Round, 2.0, planner.planTolerance});
     RingList both = planner.cleared;
     both.insert(both.end(), swept.begin(), swept.end());
     planner.cleared = uniteRings(both, FillRule::NonZero);
@@ -125,8 +125,9 @@ Result<void> appendEntry(Toolpath& path, const AreaPlan& plan, double z, double 
     double height = std::max(heights.top, heights.feedHeight);
     const double drop = std::tan(angle * std::numbers::pi / 180.0) * std::numbers::pi * h;
     if ((height - z) / drop > 2.0 * kMaxRepetitions) {
-        return Error{"The ramp angle is too shallow: an entry helix would need more than 10000 turns; raise "
-                     "ramp_angle."};
+        return Error{
+            "The ramp angle is too shallow: an entry helix would need more than 10000 turns; raise "
+            "ramp_angle."};
     }
     path.emplace_back(rapidMove(x + h, y, heights.retract));
     path.emplace_back(lineMove(MoveRole::Plunge, x + h, y, height, feeds.plungeFeed));
@@ -134,7 +135,8 @@ Result<void> appendEntry(Toolpath& path, const AreaPlan& plan, double z, double 
     while (height > z + 1e-9 || !onPlusSide) {
         height = std::max(z, height - drop);
         onPlusSide = !onPlusSide;
-        path.emplace_back(arcMove(climb, MoveRole::Entry, onPlusSide ? x + h : x - h, y, height, x, y, feeds.rampFeed));
+        path.emplace_back(
+            arcMove(climb, MoveRole::Entry, onPlusSide ? x + h : x - h, y, height, x, y, feeds.rampFeed));
     }
     path.emplace_back(arcMove(climb, MoveRole::Entry, x - h, y, z, x, y, feeds.rampFeed));
     path.emplace_back(arcMove(climb, MoveRole::Entry, x + h, y, z, x, y, feeds.rampFeed));
@@ -211,8 +213,8 @@ Ring circlePath(Point2 centre, double radius, double tolerance)
     return ring;
 }
 
-std::vector<Polyline> engagementCuts(const RingList& front, const RingList& area, const RingList& band, bool climb,
-                                     double load)
+std::vector<Polyline> engagementCuts(const RingList& front, const RingList& area, const RingList& band,
+                                     bool climb, double load)
 {
     std::vector<Polyline> loops;
     for (const Ring& ring : front) {
@@ -226,7 +228,8 @@ std::vector<Polyline> engagementCuts(const RingList& front, const RingList& area
         loop.push_back(loop.front());
         loops.push_back(std::move(loop));
     }
-    std::vector<Polyline> pieces = clipPaths(ClipOperation::Intersection, {}, loops, area, FillRule::NonZero).open;
+    std::vector<Polyline> pieces =
+        clipPaths(ClipOperation::Intersection, {}, loops, area, FillRule::NonZero).open;
     if (!band.empty() && !pieces.empty()) {
         pieces = clipPaths(ClipOperation::Difference, {}, pieces, band, FillRule::NonZero).open;
     }
@@ -268,8 +271,9 @@ bool strictlyInsideRegion(const RingList& paths, Point2 point)
     return inside;
 }
 
-Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, const Heights& heights, const Feeds& feeds,
-                          const Linking& linking, double tolerance, AdaptiveReport* report)
+Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, const Heights& heights,
+                          const Feeds& feeds, const Linking& linking, double tolerance,
+                          AdaptiveReport* report)
 {
     const double diameter = tool.diameter;
     if (!(diameter > 0.0)) {
@@ -314,7 +318,8 @@ Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, cons
         plans.push_back(std::move(plan).value());
     }
     if (nested) {
-        out.notes.emplace_back("An area inside an island isn't cleared: clear it with an operation of its own.");
+        out.notes.emplace_back(
+            "An area inside an island isn't cleared: clear it with an operation of its own.");
     }
     const double angle = entryAngle(linking.rampAngle);
     Toolpath path;
@@ -325,7 +330,8 @@ Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, cons
                 return Error{kToolpathTooLong};
             }
             appendRetract(path, heights);
-            if (auto entered = appendEntry(path, plan, z, diameter, angle, options.climb, heights, feeds); !entered) {
+            if (auto entered = appendEntry(path, plan, z, diameter, angle, options.climb, heights, feeds);
+                !entered) {
                 return Error{entered.error()};
             }
             RingList clear = roundBy({circlePath(plan.start, plan.helixRadius, tolerance)}, 0.001, 0.0);

@@ -25,8 +25,9 @@ struct AdaptiveReport {
 /// The adaptive toolpath, or the reason there is none. `tolerance` (mm) is the arc-fitting
 /// tolerance; planning works to max(0.02 × load, tolerance). `report`, when given, receives the
 /// notes and the planning figures.
-Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, const Heights& heights, const Feeds& feeds,
-                          const Linking& linking, double tolerance, AdaptiveReport* report = nullptr);
+Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, const Heights& heights,
+                          const Feeds& feeds, const Linking& linking, double tolerance,
+                          AdaptiveReport* report = nullptr);
 
 /// The centre and radius (mm) of the largest circle found inside an area (outer ring and holes).
 struct DeepestPoint {
@@ -46,8 +47,8 @@ Ring circlePath(Point2 centre, double radius, double tolerance);
 /// The open pieces of the front `front` (closed tool-centre paths) to cut: inside `area`, outside
 /// the band `band` about the previous front, joined where Clipper cut a loop at its start, and no
 /// shorter than 0.05 × `load` mm. Climb milling keeps the paths' own orientation.
-std::vector<Polyline> engagementCuts(const RingList& front, const RingList& area, const RingList& band, bool climb,
-                                     double load);
+std::vector<Polyline> engagementCuts(const RingList& front, const RingList& area, const RingList& band,
+                                     bool climb, double load);
 
 /// True when an odd number of the paths hold `point` strictly inside (a point on an edge is
 /// outside); paths of fewer than three points are skipped.

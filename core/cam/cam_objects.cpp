@@ -150,7 +150,8 @@ bool CamOperation::update(const Document& document)
         auto state = std::make_shared<const ComputedState>(
             ComputedState{std::move(output), notes, error, updateCount, plannedAround});
         output = cam::OperationOutput();
-        journal->remember(*this, [state](DocumentObject& object) { state->restore(static_cast<CamOperation&>(object)); });
+        journal->remember(
+            *this, [state](DocumentObject& object) { state->restore(static_cast<CamOperation&>(object)); });
         before = std::move(state);
     }
     const cam::OperationOutput& previous = before ? before->output : output;
@@ -181,9 +182,10 @@ void CamOperation::journalComputedState() const
         return;
     }
     // Computing a toolpath may take long: a command taken back gives this state back as it is.
-    const auto state =
-        std::make_shared<const ComputedState>(ComputedState{output, notes, error, updateCount, plannedAround});
-    journal->remember(*this, [state](DocumentObject& object) { state->restore(static_cast<CamOperation&>(object)); });
+    const auto state = std::make_shared<const ComputedState>(
+        ComputedState{output, notes, error, updateCount, plannedAround});
+    journal->remember(
+        *this, [state](DocumentObject& object) { state->restore(static_cast<CamOperation&>(object)); });
 }
 
 std::string CamOperation::setupName() const

@@ -67,7 +67,8 @@ std::vector<ParamSpec> buildSetupParams(bool editing)
          ParamKind::Text,
          Required::Never,
          false,
-         "The post's id (default: the machine's; \"\" goes back to it): pathpilot-mill, linuxcnc-mill, grbl, or "
+         "The post's id (default: the machine's; \"\" goes back to it): pathpilot-mill, linuxcnc-mill, grbl, "
+         "or "
          "your own.",
          {}},
         {"stock",

@@ -39,8 +39,9 @@ Result<int> tabCount(const ContourOptions& options, double length)
     if (options.tabSpacing > 0.0) {
         const double count = std::max(1.0, std::round(length / options.tabSpacing));
         if (!(count <= kMaxRepetitions)) {
-            return Error{"The tab spacing is too small: a loop would need more than 10000 tabs; raise "
-                         "tab_spacing."};
+            return Error{
+                "The tab spacing is too small: a loop would need more than 10000 tabs; raise "
+                "tab_spacing."};
         }
         return static_cast<int>(count);
     }
@@ -66,8 +67,8 @@ void appendPieces(const ContourRun& run, const std::vector<TabPiece>& pieces, do
                     const double t = (half - lengths[k - 1]) / (lengths[k] - lengths[k - 1]);
                     const Point2 a = piece.points[k - 1];
                     const Point2 b = piece.points[k];
-                    run.path.emplace_back(lineMove(MoveRole::Cut, a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), h,
-                                                   run.feeds.feed));
+                    run.path.emplace_back(lineMove(MoveRole::Cut, a.x + t * (b.x - a.x),
+                                                   a.y + t * (b.y - a.y), h, run.feeds.feed));
                 }
                 const double rise = half <= 1e-9 ? 0.0 : 1.0 - std::abs(lengths[k] - half) / half;
                 run.path.emplace_back(lineMove(MoveRole::Cut, piece.points[k].x, piece.points[k].y,
@@ -77,8 +78,8 @@ void appendPieces(const ContourRun& run, const std::vector<TabPiece>& pieces, do
         }
         const Move* last = lastMove(run.path);
         if (last != nullptr && std::abs(last->z - h) > 1e-9) {
-            run.path.emplace_back(lineMove(h > last->z ? MoveRole::Retract : MoveRole::Plunge, last->x, last->y, h,
-                                           run.feeds.plungeFeed));
+            run.path.emplace_back(lineMove(h > last->z ? MoveRole::Retract : MoveRole::Plunge, last->x,
+                                           last->y, h, run.feeds.plungeFeed));
         }
         appendFittedPath(run.path, piece.points, h, run.feeds.feed, MoveRole::Cut, run.tolerance);
     }
@@ -93,8 +94,9 @@ Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, 
     const Ring loop = startRingNear(input, before ? Point2{before->x, before->y} : Point2{});
     const Point2 p0 = loop.front();
     const Point2 direction = unitFrom(p0, loop[1]);
-    const bool ramping = ramp && zPrev > z + 1e-9 &&
-                         !(tabsHere && (options.tabs > 0 || options.tabSpacing > 0.0) && z < run.tabTop - 1e-9);
+    const bool ramping =
+        ramp && zPrev > z + 1e-9 &&
+        !(tabsHere && (options.tabs > 0 || options.tabSpacing > 0.0) && z < run.tabTop - 1e-9);
     const double entry = ramping ? zPrev : z;
     const LeadGeometry in = leadGeometry(p0, direction, true, options.climb, run.leadRadius, run.leadLength);
     if (first) {
@@ -103,32 +105,36 @@ Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, 
     }
     const Move* at = lastMove(run.path);
     const bool descending = at != nullptr && entry < at->z - 1e-9;
-    run.path.emplace_back(lineMove(descending ? MoveRole::Plunge : MoveRole::Link, in.leadStart.x, in.leadStart.y,
-                                   entry, run.feeds.plungeFeed));
+    run.path.emplace_back(lineMove(descending ? MoveRole::Plunge : MoveRole::Link, in.leadStart.x,
+                                   in.leadStart.y, entry, run.feeds.plungeFeed));
     const std::size_t leadsFrom = run.path.size();
     if (run.leadLength > 0.0 && run.leadRadius > 0.0) {
-        run.path.emplace_back(lineMove(MoveRole::Lead, in.arcStart.x, in.arcStart.y, entry, run.feeds.leadInFeed));
+        run.path.emplace_back(
+            lineMove(MoveRole::Lead, in.arcStart.x, in.arcStart.y, entry, run.feeds.leadInFeed));
     }
     if (run.leadRadius > 0.0) {
-        run.path.emplace_back(arcMove(in.counterClockwise, MoveRole::Lead, p0.x, p0.y, entry, in.centre.x, in.centre.y,
-                                      run.feeds.leadInFeed));
+        run.path.emplace_back(arcMove(in.counterClockwise, MoveRole::Lead, p0.x, p0.y, entry, in.centre.x,
+                                      in.centre.y, run.feeds.leadInFeed));
     } else if (run.leadLength > 0.0) {
         run.path.emplace_back(lineMove(MoveRole::Lead, p0.x, p0.y, entry, run.feeds.leadInFeed));
     }
     if (run.control) {
         const Compensation start = options.climb ? Compensation::Left : Compensation::Right;
         for (std::size_t k = leadsFrom; k < run.path.size(); ++k) {
-            if (auto* move = std::get_if<Move>(&run.path[k]); move != nullptr && move->kind == MoveKind::Line) {
+            if (auto* move = std::get_if<Move>(&run.path[k]);
+                move != nullptr && move->kind == MoveKind::Line) {
                 move->compensation = start;
             }
         }
     }
     Polyline lap;
     if (ramping) {
-        const RampEnd end = rampAlongRing(run.path, loop, zPrev, z, run.linking.rampAngle, run.feeds.rampFeed);
+        const RampEnd end =
+            rampAlongRing(run.path, loop, zPrev, z, run.linking.rampAngle, run.feeds.rampFeed);
         lap = lapFrom(loop, end.edge, end.point);
         if (!end.reachedDepth) {
-            run.path.emplace_back(lineMove(MoveRole::Plunge, end.point.x, end.point.y, z, run.feeds.plungeFeed));
+            run.path.emplace_back(
+                lineMove(MoveRole::Plunge, end.point.x, end.point.y, z, run.feeds.plungeFeed));
         }
     } else {
         lap = loop;
@@ -138,11 +144,12 @@ Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, 
     if (!count) {
         return Error{count.error()};
     }
-    appendPieces(run, splitForTabs(lap, z, run.tabTop, tabsHere ? *count : 0, run.tool.diameter + options.tabWidth),
-                 z);
+    appendPieces(
+        run, splitForTabs(lap, z, run.tabTop, tabsHere ? *count : 0, run.tool.diameter + options.tabWidth),
+        z);
     const Point2 pe = lap.back();
-    const LeadGeometry out =
-        leadGeometry(pe, unitFrom(lap[lap.size() - 2], pe), false, options.climb, run.leadRadius, run.leadLength);
+    const LeadGeometry out = leadGeometry(pe, unitFrom(lap[lap.size() - 2], pe), false, options.climb,
+                                          run.leadRadius, run.leadLength);
     if (run.leadRadius > 0.0) {
         run.path.emplace_back(arcMove(out.counterClockwise, MoveRole::Lead, out.arcStart.x, out.arcStart.y, z,
                                       out.centre.x, out.centre.y, run.feeds.leadOutFeed));
@@ -205,7 +212,8 @@ RingList contourLoops(const ContourOptions& options, double toolRadius, double s
     return out;
 }
 
-LeadGeometry leadGeometry(Point2 point, Point2 direction, bool leadIn, bool climb, double radius, double length)
+LeadGeometry leadGeometry(Point2 point, Point2 direction, bool leadIn, bool climb, double radius,
+                          double length)
 {
     LeadGeometry lead;
     lead.normal = climb ? Point2{-direction.y, direction.x} : Point2{direction.y, -direction.x};
@@ -215,7 +223,8 @@ LeadGeometry leadGeometry(Point2 point, Point2 direction, bool leadIn, bool clim
     if (radius != 0.0) {
         lead.centre = {point.x + radius * lead.normal.x, point.y + radius * lead.normal.y};
         const double sense = leadIn ? -1.0 : 1.0;
-        lead.arcStart = {lead.centre.x + sense * radius * direction.x, lead.centre.y + sense * radius * direction.y};
+        lead.arcStart = {lead.centre.x + sense * radius * direction.x,
+                         lead.centre.y + sense * radius * direction.y};
     }
     lead.leadStart = {lead.arcStart.x + length * lead.normal.x, lead.arcStart.y + length * lead.normal.y};
     return lead;
@@ -267,8 +276,8 @@ std::vector<TabPiece> splitForTabs(const Polyline& lap, double z, double tabTop,
     return pieces;
 }
 
-Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights, const Feeds& feeds,
-                         const Linking& linking, double tolerance)
+Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights,
+                         const Feeds& feeds, const Linking& linking, double tolerance)
 {
     if (!(tool.diameter > 0.0)) {
         return Error{"The tool has no diameter."};
@@ -290,8 +299,8 @@ Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const 
     Toolpath path;
     path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
     ContourRun run{path, tool, options, heights, feeds, linking, tolerance};
-    run.control =
-        options.compensation != CompensationMode::Computer && options.side != CutSide::On && !options.loops.empty();
+    run.control = options.compensation != CompensationMode::Computer && options.side != CutSide::On &&
+                  !options.loops.empty();
     if (options.side != CutSide::On) {
         run.leadRadius = std::max(0.0, linking.leadRadius);
         run.leadLength = std::max(options.leadLength, run.control ? 1.1 * radius : 0.0);
@@ -299,15 +308,16 @@ Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const 
     run.tabTop = heights.bottom + options.tabHeight;
     const double bottom = heights.bottom;
     const bool tabsAtBottom = bottom < run.tabTop - 1e-9;
-    for (const Ring& loop : contourLoops(options, radius, options.allowance + std::max(0.0, options.finishStock),
-                                         tolerance)) {
+    for (const Ring& loop :
+         contourLoops(options, radius, options.allowance + std::max(0.0, options.finishStock), tolerance)) {
         for (std::size_t i = 0; i < levels->size(); ++i) {
             if (evaluationTimeIsUp()) {
                 return Error{kToolpathTooLong};
             }
             const double z = (*levels)[i];
             const double above = i == 0 ? heights.feedHeight : (*levels)[i - 1];
-            if (auto cut = cutContourLoop(run, loop, z, z < run.tabTop - 1e-9, i == 0, above, options.rampEntry);
+            if (auto cut =
+                    cutContourLoop(run, loop, z, z < run.tabTop - 1e-9, i == 0, above, options.rampEntry);
                 !cut) {
                 return Error{cut.error()};
             }
@@ -331,7 +341,8 @@ Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const 
                     return Error{cut.error()};
                 }
                 if (k == passes && options.springPass) {
-                    if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false); !cut) {
+                    if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false);
+                        !cut) {
                         return Error{cut.error()};
                     }
                 }

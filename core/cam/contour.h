@@ -15,8 +15,8 @@ namespace cad::cam {
 
 /// The contour toolpath, or the reason there is none. `tolerance` (mm) is the arc tolerance of the
 /// offsets and of the arc fitting.
-Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights, const Feeds& feeds,
-                         const Linking& linking, double tolerance);
+Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights,
+                         const Feeds& feeds, const Linking& linking, double tolerance);
 
 /// The loops offset to leave `stock` mm (plus the tool radius unless the control offsets it) on
 /// the wall, each oriented so that the wall lies on the tool's right when climbing.
@@ -33,7 +33,8 @@ struct LeadGeometry {
 
 /// The lead at `point` for a path running on along `direction` (unit): an arc of `radius` mm
 /// tangent at the point, and a straight lead of `length` mm square to the wall beyond it.
-LeadGeometry leadGeometry(Point2 point, Point2 direction, bool leadIn, bool climb, double radius, double length);
+LeadGeometry leadGeometry(Point2 point, Point2 direction, bool leadIn, bool climb, double radius,
+                          double length);
 
 /// One piece of a lap split at the tabs: its points and the height it is cut at.
 struct TabPiece {

@@ -64,7 +64,8 @@ DrillCycle openCycle(const Tool& tool, const DrillingOptions& options, double bo
         cycle.feed = cycle.pitch * spindleSpeed;
     } else if (options.breakthroughDepth > 0.0) {
         cycle.breakthroughDepth = options.breakthroughDepth;
-        cycle.breakthroughFeed = options.breakthroughFeed > 0.0 ? options.breakthroughFeed : drillingFeed / 2.0;
+        cycle.breakthroughFeed =
+            options.breakthroughFeed > 0.0 ? options.breakthroughFeed : drillingFeed / 2.0;
     }
     return cycle;
 }
@@ -120,15 +121,16 @@ double peckCount(double depth, double peck, double decrease, double minimum, dou
 }
 
 Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
-                         double drillingFeed, double spindleSpeed, const MaterialHeight& material)
+                          double drillingFeed, double spindleSpeed, const MaterialHeight& material)
 {
     if (options.holes.empty()) {
         return Error{"Pick the holes to drill."};
     }
     const std::vector<const DrillHole*> order = visitingOrder(options.holes);
-    const double pointAllowance = options.fullDiameter && tool.tipAngle > 0.0 && tool.tipAngle < 180.0
-                                      ? tool.diameter / 2.0 / std::tan(tool.tipAngle / 2.0 * std::numbers::pi / 180.0)
-                                      : 0.0;
+    const double pointAllowance =
+        options.fullDiameter && tool.tipAngle > 0.0 && tool.tipAngle < 180.0
+            ? tool.diameter / 2.0 / std::tan(tool.tipAngle / 2.0 * std::numbers::pi / 180.0)
+            : 0.0;
     double spotDepth = 0.0;
     if (options.spotDiameter > 0.0) {
         double halfAngle = 0.0;
@@ -179,7 +181,8 @@ Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, cons
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const DrillHole* hole = order[i];
-        const double bottom = options.spotDiameter > 0.0 ? hole->top - spotDepth : hole->bottom - pointAllowance;
+        const double bottom =
+            options.spotDiameter > 0.0 ? hole->top - spotDepth : hole->bottom - pointAllowance;
         const double retract = planes[i];
         const bool joins = !cycle.holes.empty() && std::abs(cycle.bottom - bottom) <= 1e-9 &&
                            std::abs(cycle.retract - retract) <= 1e-9 && travels[i] <= cycle.retract + 1e-6;

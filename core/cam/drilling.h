@@ -27,7 +27,7 @@ using MaterialHeight = std::function<double(Point2 from, Point2 to, double radiu
 /// and across at that height. The clearance rapids rise above every plane. Without `material` each
 /// hole's plane is its own top plus the retract distance.
 Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
-                         double drillingFeed, double spindleSpeed, const MaterialHeight& material = {});
+                          double drillingFeed, double spindleSpeed, const MaterialHeight& material = {});
 
 /// How many pecks drill `depth` mm when each is `decrease` mm shorter than the one before but
 /// never shorter than `minimum` (a constant `peck` when `decrease` is 0); counting stops past

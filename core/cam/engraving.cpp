@@ -69,12 +69,13 @@ void traceLoop(Toolpath& path, Ring curve, const std::vector<double>& levels, co
 /// Ramps back and forth along the chain from its start, descending from `from` to `to` over
 /// `run` mm, then cuts back at full depth to the chain's start; the chain comes back ready to be
 /// cut from its first point.
-Result<void> rampAlongChain(Toolpath& path, Polyline& chain, double from, double to, double run, double length,
-                            const Feeds& feeds, double tolerance)
+Result<void> rampAlongChain(Toolpath& path, Polyline& chain, double from, double to, double run,
+                            double length, const Feeds& feeds, double tolerance)
 {
     if (run / length > kMaxRepetitions) {
-        return Error{"The curve is too short to ramp along: the ramp would run back and forth more than 10000 "
-                     "times; raise ramp_angle or set ramp off."};
+        return Error{
+            "The curve is too short to ramp along: the ramp would run back and forth more than 10000 "
+            "times; raise ramp_angle or set ramp off."};
     }
     Polyline walk = chain;
     double travelled = 0.0;
@@ -84,10 +85,11 @@ Result<void> rampAlongChain(Toolpath& path, Polyline& chain, double from, double
             const double edge = std::hypot(walk[k].x - walk[k - 1].x, walk[k].y - walk[k - 1].y);
             const double reach = std::min(run, travelled + edge);
             const double t = edge < 1e-12 ? 1.0 : (reach - travelled) / edge;
-            at = {walk[k - 1].x + t * (walk[k].x - walk[k - 1].x), walk[k - 1].y + t * (walk[k].y - walk[k - 1].y)};
+            at = {walk[k - 1].x + t * (walk[k].x - walk[k - 1].x),
+                  walk[k - 1].y + t * (walk[k].y - walk[k - 1].y)};
             travelled = reach;
-            path.emplace_back(lineMove(MoveRole::Entry, at.x, at.y, from - (from - to) * travelled / run,
-                                       feeds.rampFeed));
+            path.emplace_back(
+                lineMove(MoveRole::Entry, at.x, at.y, from - (from - to) * travelled / run, feeds.rampFeed));
         }
         std::reverse(walk.begin(), walk.end());
     }
@@ -109,8 +111,9 @@ Result<void> rampAlongChain(Toolpath& path, Polyline& chain, double from, double
     return {};
 }
 
-Result<void> traceChain(Toolpath& path, Polyline chain, const std::vector<double>& levels, const TraceOptions& options,
-                        const Heights& heights, const Feeds& feeds, const Linking& linking, double tolerance)
+Result<void> traceChain(Toolpath& path, Polyline chain, const std::vector<double>& levels,
+                        const TraceOptions& options, const Heights& heights, const Feeds& feeds,
+                        const Linking& linking, double tolerance)
 {
     appendRetract(path, heights);
     appendRapidAbove(path, chain.front(), heights);
@@ -121,7 +124,8 @@ Result<void> traceChain(Toolpath& path, Polyline chain, const std::vector<double
     for (double level : levels) {
         const double run = options.ramp ? (above - level) / tanDegrees(entryAngle(linking.rampAngle)) : 0.0;
         if (options.ramp && above > level + 1e-9 && run > 1e-9 && length > 1e-9) {
-            if (auto ramped = rampAlongChain(path, chain, above, level, run, length, feeds, tolerance); !ramped) {
+            if (auto ramped = rampAlongChain(path, chain, above, level, run, length, feeds, tolerance);
+                !ramped) {
                 return ramped;
             }
         } else {
@@ -146,12 +150,13 @@ std::string widthText(double width)
 
 }  // namespace
 
-Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights, const Feeds& feeds,
-                         const Linking& linking, double tolerance)
+Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights,
+                         const Feeds& feeds, const Linking& linking, double tolerance)
 {
     const PointedToolGeometry cone = pointedToolGeometry(tool);
     if (!cone.valid) {
-        return Error{tool.description + " has no point angle: chamfer with a chamfer mill, spot drill or V-bit."};
+        return Error{tool.description +
+                     " has no point angle: chamfer with a chamfer mill, spot drill or V-bit."};
     }
     const double width = options.chamferWidth;
     if (!(width > 0.0)) {
@@ -200,8 +205,8 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
     return path;
 }
 
-Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heights& heights, const Feeds& feeds,
-                       const Linking& linking, double tolerance)
+Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heights& heights,
+                       const Feeds& feeds, const Linking& linking, double tolerance)
 {
     if (options.loops.empty() && options.chains.empty()) {
         return Error{"Pick the curves to follow."};
@@ -215,7 +220,8 @@ Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heig
         if (options.lineWidth / 2.0 > tool.diameter / 2.0 + 1e-9) {
             return Error{"The line is wider than " + tool.description + "."};
         }
-        bottom = heights.top - std::max(0.0, options.lineWidth / 2.0 - cone.tipRadius) / tanDegrees(cone.halfAngle);
+        bottom = heights.top -
+                 std::max(0.0, options.lineWidth / 2.0 - cone.tipRadius) / tanDegrees(cone.halfAngle);
         if (bottom >= heights.top - 1e-9) {
             return Error{"The line is no wider than the tool's tip: nothing to cut."};
         }
@@ -249,8 +255,8 @@ Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heig
     return path;
 }
 
-Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const Heights& heights, const Feeds& feeds,
-                        double tolerance)
+Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const Heights& heights,
+                        const Feeds& feeds, double tolerance)
 {
     const PointedToolGeometry cone = pointedToolGeometry(tool);
     if (!cone.valid) {
@@ -300,7 +306,8 @@ Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const He
         const double z = heights.top - depth;
         for (const Ring& input : rings) {
             const bool outer = ringArea(input) > 0.0;
-            const Ring ring = startRingNear(orientRing(input, outer ? options.climb : !options.climb), lastPoint(path));
+            const Ring ring =
+                startRingNear(orientRing(input, outer ? options.climb : !options.climb), lastPoint(path));
             const Point2 start = ring.front();
             const Point2 at = lastPoint(path);
             if (first || std::hypot(start.x - at.x, start.y - at.y) > 0.25 * radius + 2.5 * spacing) {

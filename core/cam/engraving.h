@@ -11,17 +11,17 @@ namespace cad::cam {
 
 /// Bevels the picked outlines with the tool's cone: a contour run at the depth that cuts a chamfer
 /// `chamferWidth` mm wide, then one on the inner loops with the side turned over.
-Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights, const Feeds& feeds,
-                         const Linking& linking, double tolerance);
+Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights,
+                         const Feeds& feeds, const Linking& linking, double tolerance);
 
 /// Follows the curves exactly at depth levels down to the bottom (or, with a line width, to the
 /// depth at which the tool's cone is that wide), ramping along them when asked.
-Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heights& heights, const Feeds& feeds,
-                       const Linking& linking, double tolerance);
+Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heights& heights,
+                       const Feeds& feeds, const Linking& linking, double tolerance);
 
 /// Carves the region with a V-bit along inward offset rings, each at the depth at which the cone
 /// touches the outline, no deeper than `maxDepth` when that is above 0.
-Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const Heights& heights, const Feeds& feeds,
-                        double tolerance);
+Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const Heights& heights,
+                        const Feeds& feeds, double tolerance);
 
 }  // namespace cad::cam

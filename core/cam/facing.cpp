@@ -100,7 +100,8 @@ std::pair<Point2, double> nearestOnEdge(Point2 a, Point2 b, Point2 p)
 {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / std::max(dx * dx + dy * dy, 1e-18), 0.0, 1.0);
+    const double t =
+        std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / std::max(dx * dx + dy * dy, 1e-18), 0.0, 1.0);
     const Point2 q{a.x + t * dx, a.y + t * dy};
     return {q, std::hypot(p.x - q.x, p.y - q.y)};
 }
@@ -123,8 +124,8 @@ Point2 nearestAhead(const Ring& ring, std::size_t& edge, Point2 p)
 }
 
 /// The spiral's whole polyline over `area`, outermost lap first (or reversed from the middle).
-Result<Polyline> spiralPolyline(const RingList& area, double stepover, double corner, const FacingOptions& options,
-                                double tolerance)
+Result<Polyline> spiralPolyline(const RingList& area, double stepover, double corner,
+                                const FacingOptions& options, double tolerance)
 {
     // The rings go on while the sharp offset stays: refuse at once what would take too many.
     if (survivesInset(area, corner + (kMaxSpiralRings + 1.0) * stepover)) {
@@ -191,7 +192,8 @@ struct Segment {
     double across = 0.0;
 };
 
-Result<std::vector<Segment>> parallelSegments(const RingList& area, double stepover, double radius, double degrees)
+Result<std::vector<Segment>> parallelSegments(const RingList& area, double stepover, double radius,
+                                              double degrees)
 {
     const double theta = degrees * std::numbers::pi / 180.0;
     const double c = std::cos(theta);
@@ -212,7 +214,8 @@ Result<std::vector<Segment>> parallelSegments(const RingList& area, double stepo
     }
     const double passes = std::max(1.0, std::ceil((vmax - vmin - 2.0 * radius) / stepover - 1e-9) + 1.0);
     if (!(passes <= kMaxRepetitions)) {
-        return Error{"The stepover is too small: facing would need more than 10000 passes; raise the stepover."};
+        return Error{
+            "The stepover is too small: facing would need more than 10000 passes; raise the stepover."};
     }
     std::vector<Polyline> lines;
     for (int i = 0; i < static_cast<int>(passes); ++i) {
@@ -222,7 +225,8 @@ Result<std::vector<Segment>> parallelSegments(const RingList& area, double stepo
         lines.push_back({{c * u0 - s * v, s * u0 + c * v}, {c * u1 - s * v, s * u1 + c * v}});
     }
     std::vector<Segment> segments;
-    for (const Polyline& piece : clipPaths(ClipOperation::Intersection, {}, lines, area, FillRule::NonZero).open) {
+    for (const Polyline& piece :
+         clipPaths(ClipOperation::Intersection, {}, lines, area, FillRule::NonZero).open) {
         if (piece.size() < 2) {
             continue;
         }
@@ -264,8 +268,8 @@ void appendParallel(Toolpath& path, const std::vector<Segment>& segments, bool z
 
 }  // namespace
 
-Result<Toolpath> facing(const Tool& tool, const FacingOptions& options, const Heights& heights, const Feeds& feeds,
-                        double tolerance)
+Result<Toolpath> facing(const Tool& tool, const FacingOptions& options, const Heights& heights,
+                        const Feeds& feeds, double tolerance)
 {
     const double diameter = tool.diameter;
     if (!(diameter > 0.0)) {
@@ -313,8 +317,8 @@ Result<Toolpath> facing(const Tool& tool, const FacingOptions& options, const He
             return Error{segments.error()};
         }
         for (double z : *levels) {
-            appendParallel(path, *segments, options.pattern == FacingPattern::Zigzag, options.climb, z, heights,
-                           feeds);
+            appendParallel(path, *segments, options.pattern == FacingPattern::Zigzag, options.climb, z,
+                           heights, feeds);
         }
     }
     closeFrame(path, heights);

@@ -11,7 +11,7 @@ namespace cad::cam {
 
 /// The facing toolpath over `options.boundary` grown by the edge allowance, or the reason there is
 /// none. `tolerance` (mm) is the arc tolerance of the round offsets and of the arc fitting.
-Result<Toolpath> facing(const Tool& tool, const FacingOptions& options, const Heights& heights, const Feeds& feeds,
-                        double tolerance);
+Result<Toolpath> facing(const Tool& tool, const FacingOptions& options, const Heights& heights,
+                        const Feeds& feeds, double tolerance);
 
 }  // namespace cad::cam

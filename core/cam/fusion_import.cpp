@@ -191,8 +191,8 @@ Result<ToolLibrary> importFusionToolLibrary(const Json& value, std::string name,
             library.holders.push_back(readHolder(entry, reader));
         } else {
             Tool tool = readTool(entry, type, reader, library.warnings);
-            labelsByNumber[tool.number].push_back(tool.description.empty() ? std::string(toolTypeName(tool.type))
-                                                                           : tool.description);
+            labelsByNumber[tool.number].push_back(
+                tool.description.empty() ? std::string(toolTypeName(tool.type)) : tool.description);
             library.tools.push_back(std::move(tool));
         }
         if (!reader.ok()) {
@@ -207,8 +207,8 @@ Result<ToolLibrary> importFusionToolLibrary(const Json& value, std::string name,
         for (const std::string& label : labels) {
             joined += (joined.empty() ? "" : "; ") + label;
         }
-        library.warnings.push_back("T" + std::to_string(number) + " is used by " + std::to_string(labels.size()) +
-                                   " tools: " + joined + ".");
+        library.warnings.push_back("T" + std::to_string(number) + " is used by " +
+                                   std::to_string(labels.size()) + " tools: " + joined + ".");
     }
     return library;
 }

@@ -115,11 +115,13 @@ void writeArc(MotionRun& run, const Move& move)
     const bool helical = std::abs(end.z - start.z) > 1e-9;
     if (!post.arcs || (helical && !post.helicalArcs) || radius < 1e-6) {
         const double tolerance = post.arcLineTolerance;
-        const double chord = radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi / 8.0;
+        const double chord =
+            radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi / 8.0;
         const double pieces = std::ceil(sweep / std::max(kMinPieceAngle, std::isnan(chord) ? 0.0 : chord));
         const int count = pieces < 2.0 ? 1 : static_cast<int>(pieces);
         for (int i = 1; i <= count; ++i) {
-            const Point3 point = i == count ? end : arcPoint(start, move, sweep, static_cast<double>(i) / count);
+            const Point3 point =
+                i == count ? end : arcPoint(start, move, sweep, static_cast<double>(i) / count);
             out.move("G1", point, move.feed, std::nullopt, true, true);
         }
         return;
@@ -179,12 +181,13 @@ void writeCanned(MotionRun& run, const DrillCycle& cycle)
     const Point3& first = cycle.holes.front();
     std::string content = "G99 ";
     content += cannedWord(cycle);
-    content += " X" + out.lengthWord(first.x) + " Y" + out.lengthWord(first.y) + " Z" + out.lengthWord(cycle.bottom) +
-               " R" + out.lengthWord(cycle.retract);
+    content += " X" + out.lengthWord(first.x) + " Y" + out.lengthWord(first.y) + " Z" +
+               out.lengthWord(cycle.bottom) + " R" + out.lengthWord(cycle.retract);
     if (cycle.kind == CycleKind::Peck || cycle.kind == CycleKind::ChipBreak) {
         content += " Q" + out.lengthWord(cycle.peck);
     }
-    if ((cycle.kind == CycleKind::Dwell || cycle.kind == CycleKind::Tap || cycle.kind == CycleKind::BoreDwell) &&
+    if ((cycle.kind == CycleKind::Dwell || cycle.kind == CycleKind::Tap ||
+         cycle.kind == CycleKind::BoreDwell) &&
         hasDwell(cycle.dwell)) {
         content += " P" + formatNumber(cycle.dwell, 2);
     }
@@ -230,7 +233,8 @@ void peckHole(MotionRun& run, const DrillCycle& cycle, const Point3& hole)
 void writeExpanded(MotionRun& run, const DrillCycle& cycle)
 {
     ProgramWriter& out = run.out;
-    const bool pecking = (cycle.kind == CycleKind::Peck || cycle.kind == CycleKind::ChipBreak) && cycle.peck > 0.0;
+    const bool pecking =
+        (cycle.kind == CycleKind::Peck || cycle.kind == CycleKind::ChipBreak) && cycle.peck > 0.0;
     for (const Point3& hole : cycle.holes) {
         out.move("G0", at(hole.x, hole.y, out.position.z), 0.0, std::nullopt, true, false);
         out.move("G0", at(hole.x, hole.y, cycle.retract), 0.0, std::nullopt, true, true);
@@ -253,8 +257,8 @@ void writeExpanded(MotionRun& run, const DrillCycle& cycle)
 void writeCycle(MotionRun& run, const DrillCycle& cycle)
 {
     ProgramWriter& out = run.out;
-    const bool canned = hasCycle(*out.post, cycle.kind) && !(cycle.peckDecrease > 0.0) &&
-                        !(cycle.breakthroughDepth > 0.0);
+    const bool canned =
+        hasCycle(*out.post, cycle.kind) && !(cycle.peckDecrease > 0.0) && !(cycle.breakthroughDepth > 0.0);
     for (const Point3& hole : cycle.holes) {
         run.bounds.add(at(hole.x, hole.y, cycle.retract));
         run.bounds.add(at(hole.x, hole.y, cycle.bottom));
@@ -335,8 +339,9 @@ void MotionRun::finish()
 {
     if (watch != nullptr && watch->gaveUp()) {
         where.clear();
-        note(0, "The rapids couldn't all be checked against the stock and the part in the time allowed: check "
-                "the program in a simulator.");
+        note(0,
+             "The rapids couldn't all be checked against the stock and the part in the time allowed: check "
+             "the program in a simulator.");
     }
     out.observer = nullptr;
 }
@@ -416,8 +421,8 @@ void checkFeed(MotionRun& run, double feed)
         run.feedNoted = true;
     } else if (run.feedLimit > 0.0 && feed > run.feedLimit + 1e-6) {
         const char* unit = run.out.inches ? " in/min" : " mm/min";
-        run.note(0, "Feed " + run.out.feedWord(feed) + unit + " is over the machine's " + run.out.feedWord(run.feedLimit) +
-                        ".");
+        run.note(0, "Feed " + run.out.feedWord(feed) + unit + " is over the machine's " +
+                        run.out.feedWord(run.feedLimit) + ".");
         run.feedNoted = true;
     }
 }
@@ -473,7 +478,8 @@ void checkRapid(MotionRun& run, const Point3& from, const Point3& to)
         return;
     }
     const auto n = static_cast<std::int64_t>(samples);
-    const auto firstCandidate = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(enter * samples)) - 1);
+    const auto firstCandidate =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(enter * samples)) - 1);
     for (std::int64_t i = firstCandidate; i <= n && i <= firstCandidate + 4; ++i) {
         const double t = static_cast<double>(i) / samples;
         const Point3 p{from.x + delta.x * t, from.y + delta.y * t, from.z + delta.z * t};
@@ -490,7 +496,8 @@ Point3 arcPoint(const Point3& start, const Move& arc, double sweep, double t)
     const double radius = std::hypot(start.x - arc.cx, start.y - arc.cy);
     const double from = std::atan2(start.y - arc.cy, start.x - arc.cx);
     const double angle = arc.kind == MoveKind::ClockwiseArc ? from - sweep * t : from + sweep * t;
-    return {arc.cx + radius * std::cos(angle), arc.cy + radius * std::sin(angle), start.z + (arc.z - start.z) * t};
+    return {arc.cx + radius * std::cos(angle), arc.cy + radius * std::sin(angle),
+            start.z + (arc.z - start.z) * t};
 }
 
 std::string pointText(const ProgramWriter& out, const Point3& point)

@@ -34,15 +34,15 @@ struct MotionRun {
     const PostOptions& options;
     std::vector<PostNote> notes;
     ProgramBounds bounds;
-    double feedLimit = 0.0;                ///< the smallest positive maxFeed of linear axes, mm/min; 0: none
-    const MachineAxis* rotary = nullptr;   ///< the machine's first rotary axis
+    double feedLimit = 0.0;               ///< the smallest positive maxFeed of linear axes, mm/min; 0: none
+    const MachineAxis* rotary = nullptr;  ///< the machine's first rotary axis
     /// Follows the program through the stock and the part when the options hold them.
     std::unique_ptr<MaterialWatch> watch;
 
     // The operation being written.
     std::string where;                ///< its name, for notes
     std::int32_t diameterOffset = 0;  ///< its tool's diameter offset register
-    double safeHeight = 0.0;          ///< its clearance height, mm: the first move after a tool change rises to it
+    double safeHeight = 0.0;  ///< its clearance height, mm: the first move after a tool change rises to it
     bool feedNoted = false;
     bool rapidNoted = false;
     bool rotaryNoted = false;

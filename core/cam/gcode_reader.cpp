@@ -50,7 +50,8 @@ bool readNumber(std::string_view text, std::size_t& pos, double& value)
         return false;
     }
     double magnitude = 0.0;
-    const auto parsed = std::from_chars(text.data() + start, text.data() + at, magnitude, std::chars_format::fixed);
+    const auto parsed =
+        std::from_chars(text.data() + start, text.data() + at, magnitude, std::chars_format::fixed);
     if (parsed.ec != std::errc() || parsed.ptr != text.data() + at || !(magnitude <= kLargestNumber)) {
         return false;
     }
@@ -186,7 +187,8 @@ void Reader::note(std::string_view text)
         return;
     }
     std::string entry = "line " + std::to_string(line_) + ": ";
-    entry += reading.notes.size() == kMaxReadingNotes ? std::string_view("further problems aren't listed") : text;
+    entry +=
+        reading.notes.size() == kMaxReadingNotes ? std::string_view("further problems aren't listed") : text;
     reading.notes.push_back(std::move(entry));
 }
 
@@ -228,7 +230,14 @@ void Reader::applyGWords(bool& motionWord, bool& home)
                 motionWord = true;
                 inCycle_ = false;
                 break;
-            case 40: case 170: case 400: case 430: case 490: case 610: case 640: case 940:
+            case 40:
+            case 170:
+            case 400:
+            case 430:
+            case 490:
+            case 610:
+            case 640:
+            case 940:
                 break;
             case 180:
             case 190:
@@ -245,7 +254,13 @@ void Reader::applyGWords(bool& motionWord, bool& home)
             case 530:
                 home = true;
                 break;
-            case 730: case 810: case 820: case 830: case 840: case 850: case 890:
+            case 730:
+            case 810:
+            case 820:
+            case 830:
+            case 840:
+            case 850:
+            case 890:
                 if (!inCycle_) {
                     initialZ_ = position_.z;
                 }
@@ -321,7 +336,8 @@ void Reader::applyMWords()
 
 void Reader::drillLine(bool motionWord)
 {
-    const bool any = words_.has('X') || words_.has('Y') || words_.has('Z') || words_.has('A') || words_.has('R');
+    const bool any =
+        words_.has('X') || words_.has('Y') || words_.has('Z') || words_.has('A') || words_.has('R');
     if (!any) {
         return;
     }
@@ -335,13 +351,26 @@ void Reader::drillLine(bool motionWord)
     dwell_ = words_.has('P') ? words_['P'] : dwell_;
     CycleKind kind = CycleKind::Drill;
     switch (motion_) {
-        case 73: kind = CycleKind::ChipBreak; break;
-        case 82: kind = CycleKind::Dwell; break;
-        case 83: kind = CycleKind::Peck; break;
-        case 84: kind = CycleKind::Tap; break;
-        case 85: kind = CycleKind::Bore; break;
-        case 89: kind = CycleKind::BoreDwell; break;
-        default: break;
+        case 73:
+            kind = CycleKind::ChipBreak;
+            break;
+        case 82:
+            kind = CycleKind::Dwell;
+            break;
+        case 83:
+            kind = CycleKind::Peck;
+            break;
+        case 84:
+            kind = CycleKind::Tap;
+            break;
+        case 85:
+            kind = CycleKind::Bore;
+            break;
+        case 89:
+            kind = CycleKind::BoreDwell;
+            break;
+        default:
+            break;
     }
     const Point3 target{words_.has('X') ? words_['X'] * scale_ : position_.x,
                         words_.has('Y') ? words_['Y'] * scale_ : position_.y,
@@ -462,7 +491,8 @@ void Reader::readLine(std::string_view raw, std::size_t number)
         const double speed = words_['S'];
         if (reading.blocks.empty()) {
             startBlock();
-        } else if (!reading.blocks.back().toolpath.empty() && std::abs(speed - reading.blocks.back().rpm) > 1e-9) {
+        } else if (!reading.blocks.back().toolpath.empty() &&
+                   std::abs(speed - reading.blocks.back().rpm) > 1e-9) {
             const std::int32_t tool = reading.blocks.back().tool.number;
             startBlock().tool.number = tool;
         }

@@ -77,7 +77,8 @@ bool setsToolLength(const std::vector<std::string>& lines)
             }
             double value = -1.0;
             std::from_chars(line.data() + at + 1, line.data() + end, value);
-            if ((letter == 'G' && value >= 43.0 && value < 44.0) || (letter == 'M' && (value == 0.0 || value == 1.0))) {
+            if ((letter == 'G' && value >= 43.0 && value < 44.0) ||
+                (letter == 'M' && (value == 0.0 || value == 1.0))) {
                 return true;
             }
             at = end;
@@ -102,12 +103,14 @@ void changeTool(ProgramWriter& out, RunState& state, MotionRun& run, const Opera
             lines.push_back(expandTemplate(line, state.variables));
         }
         if (!setsToolLength(lines)) {
-            run.note(0, "The post's tool change neither applies the new tool's length (G43) nor stops for the "
-                        "operator to set it: the new tool would run at the old one's length.");
+            run.note(0,
+                     "The post's tool change neither applies the new tool's length (G43) nor stops for the "
+                     "operator to set it: the new tool would run at the old one's length.");
         }
     }
     out.templateLines(out.post->toolChange, state.variables);
-    out.comment("T" + std::to_string(tool.number) + " D=" + out.lengthWord(tool.diameter) + " " + tool.description);
+    out.comment("T" + std::to_string(tool.number) + " D=" + out.lengthWord(tool.diameter) + " " +
+                tool.description);
     out.forgetModal();
     state.lastTool = &tool;
 }
@@ -160,10 +163,12 @@ void writeSpindle(ProgramWriter& out, RunState& state, MotionRun& run, const Mac
         }
     }
     changeRange(out, state, machine, speed);
-    if (!state.spindleOn || std::abs(speed - state.lastSpeed) > 1e-6 || output.clockwise != state.lastClockwise) {
+    if (!state.spindleOn || std::abs(speed - state.lastSpeed) > 1e-6 ||
+        output.clockwise != state.lastClockwise) {
         state.variables["rpm"] = wholeNumber(speed);
-        out.line(expandTemplate(output.clockwise ? out.post->spindleClockwise : out.post->spindleCounterClockwise,
-                                state.variables));
+        out.line(
+            expandTemplate(output.clockwise ? out.post->spindleClockwise : out.post->spindleCounterClockwise,
+                           state.variables));
         state.spindleOn = true;
         state.lastSpeed = speed;
         state.lastClockwise = output.clockwise;
@@ -231,7 +236,9 @@ void checkTravel(MotionRun& run, const Machine& machine, bool inches)
     const struct {
         char letter;
         double span;
-    } spans[] = {{'X', bounds.max.x - bounds.min.x}, {'Y', bounds.max.y - bounds.min.y}, {'Z', bounds.max.z - bounds.min.z}};
+    } spans[] = {{'X', bounds.max.x - bounds.min.x},
+                 {'Y', bounds.max.y - bounds.min.y},
+                 {'Z', bounds.max.z - bounds.min.z}};
     run.where.clear();
     for (const auto& [letter, span] : spans) {
         const MachineAxis* axis = findAxis(machine, letter);

@@ -60,8 +60,8 @@ void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns,
     }
 }
 
-Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights, const Feeds& feeds,
-                      const Linking& linking, double tolerance)
+Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights,
+                      const Feeds& feeds, const Linking& linking, double tolerance)
 {
     if (options.holes.empty()) {
         return Error{"Pick the holes (or bosses) to bore."};
@@ -105,8 +105,9 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
         }
         const double z0 = std::min(heights.feedHeight, hole.top + heights.feedHeight - heights.top);
         const auto pitchAt = [&](double radius) {
-            return options.pitch > 0.0 ? options.pitch
-                                       : std::max(0.05, std::tan(angle * std::numbers::pi / 180.0) * kTurn * radius);
+            return options.pitch > 0.0
+                       ? options.pitch
+                       : std::max(0.05, std::tan(angle * std::numbers::pi / 180.0) * kTurn * radius);
         };
         double totalTurns = 0.0;
         for (double radius : rings) {
@@ -124,15 +125,18 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
             appendRetract(path, heights);
             path.emplace_back(rapidMove(hole.x + radius, hole.y, heights.retract));
             path.emplace_back(lineMove(MoveRole::Plunge, hole.x + radius, hole.y, z0, feeds.plungeFeed));
-            helixArcs(path, hole.x, hole.y, (z0 - hole.bottom) / pitch, -pitch, ccw, rampFeed, MoveRole::Entry);
+            helixArcs(path, hole.x, hole.y, (z0 - hole.bottom) / pitch, -pitch, ccw, rampFeed,
+                      MoveRole::Entry);
             helixArcs(path, hole.x, hole.y, 1.0, 0.0, ccw, cutFeed, MoveRole::Cut);
             if (options.springPass && k + 1 == rings.size()) {
                 helixArcs(path, hole.x, hole.y, 1.0, 0.0, ccw, cutFeed, MoveRole::Cut);
             }
             if (options.outside) {
-                path.emplace_back(lineMove(MoveRole::Lead, hole.x + radius + t, hole.y, hole.bottom, feeds.leadOutFeed));
+                path.emplace_back(
+                    lineMove(MoveRole::Lead, hole.x + radius + t, hole.y, hole.bottom, feeds.leadOutFeed));
             } else {
-                path.emplace_back(lineMove(MoveRole::Lead, hole.x, hole.y, lastMove(path)->z, feeds.leadOutFeed));
+                path.emplace_back(
+                    lineMove(MoveRole::Lead, hole.x, hole.y, lastMove(path)->z, feeds.leadOutFeed));
             }
             appendRetract(path, heights);
         }

@@ -19,8 +19,8 @@ void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns,
 /// Bores each hole (or turns each boss) to size: rings from the middle out (holes) or from the
 /// outside in (bosses), each reached by a helix down to the bottom and finished by a full circle.
 /// The path tolerance is not used.
-Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights, const Feeds& feeds,
-                      const Linking& linking, double tolerance);
+Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights,
+                      const Feeds& feeds, const Linking& linking, double tolerance);
 
 /// Mills each thread along a helix of the thread's pitch, entered and left along half-circle leads,
 /// in radial passes that reach the full thread depth on the last. The path tolerance is not used.

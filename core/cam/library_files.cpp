@@ -131,7 +131,8 @@ Result<Json> readLibraryFile(const std::string& path)
             return Error{shown + " isn't a file (a folder, device or pipe can't be a library)."};
         case FileReadStatus::TooLarge:
             return Error{shown + " is larger than " + std::to_string(kMaxLibraryFileBytes >> 20) +
-                         " MB; a library file can be " + std::to_string(kMaxLibraryFileBytes >> 20) + " MB at most."};
+                         " MB; a library file can be " + std::to_string(kMaxLibraryFileBytes >> 20) +
+                         " MB at most."};
     }
     Result<Json> parsed = parseJsonText(read.bytes, {kMaxLibraryFileBytes, kMaxLibraryDepth});
     if (!parsed.ok()) {

@@ -35,7 +35,8 @@ Machine tormach770()
     machine.coolants = {Coolant::Flood, Coolant::Mist};
     machine.post = "pathpilot-mill";
     machine.programUnit = "in";
-    machine.notes = "Series 3. TTS holders; tool lengths in PathPilot's tool table (G43 H#). Belt range changed by hand.";
+    machine.notes =
+        "Series 3. TTS holders; tool lengths in PathPilot's tool table (G43 H#). Belt range changed by hand.";
     return machine;
 }
 

@@ -19,11 +19,11 @@ enum class MachineKind : std::int32_t { Mill = 0, Lathe = 1 };
 
 /// One axis of a machine.
 struct MachineAxis {
-    char letter = 'X';      ///< the axis word: 'X', 'Y', 'Z', 'A' ...
-    double min = 0.0;       ///< travel limit, mm (degrees for a rotary axis)
-    double max = 0.0;       ///< travel limit, mm (degrees for a rotary axis)
-    double maxFeed = 0.0;   ///< highest feed, mm/min (degrees/min for a rotary axis)
-    double rapid = 0.0;     ///< rapid rate, in the unit of maxFeed
+    char letter = 'X';     ///< the axis word: 'X', 'Y', 'Z', 'A' ...
+    double min = 0.0;      ///< travel limit, mm (degrees for a rotary axis)
+    double max = 0.0;      ///< travel limit, mm (degrees for a rotary axis)
+    double maxFeed = 0.0;  ///< highest feed, mm/min (degrees/min for a rotary axis)
+    double rapid = 0.0;    ///< rapid rate, in the unit of maxFeed
     bool rotary = false;
     bool continuous = false;  ///< a rotary axis that turns without limits
     char about = 'X';         ///< the linear axis a rotary axis turns about

@@ -25,7 +25,8 @@ char readLetter(const Json& object, std::string_view key, MemberReader& reader)
         return 'X';
     }
     if (static_cast<unsigned char>(text.front()) >= 0x80) {
-        reader.refuse(key, "an axis letter must be an ASCII character, not \"" + text::excerpt(text, 8) + "\"");
+        reader.refuse(key,
+                      "an axis letter must be an ASCII character, not \"" + text::excerpt(text, 8) + "\"");
         return 'X';
     }
     return text.front();
@@ -60,7 +61,8 @@ MachineAxis readAxis(const Json& object, MemberReader& reader)
     axis.continuous = reader.boolean(object, "continuous", false);
     axis.about = readLetter(object, "about", reader);
     axis.onTable = reader.boolean(object, "onTable", true);
-    refuseOutside(reader, "min", axis.min, -kMaxAxisValue, kMaxAxisValue, "a travel limit from -1000000 to 1000000");
+    refuseOutside(reader, "min", axis.min, -kMaxAxisValue, kMaxAxisValue,
+                  "a travel limit from -1000000 to 1000000");
     refuseOutside(reader, "max", axis.max, axis.min, kMaxAxisValue,
                   "a travel limit from the axis's min (" + numberText(axis.min) + ") to 1000000");
     refuseOutside(reader, "maxFeed", axis.maxFeed, 0.0, kMaxAxisValue, "a feed from 0 to 1000000");
@@ -115,10 +117,10 @@ Result<Machine> machineFromJson(const Json& value, MemberReader& reader)
     machine.name = reader.string(value, "name", machine.id);
     machine.vendor = reader.string(value, "vendor", {});
     machine.kind = reader.string(value, "kind", "mill") == "lathe" ? MachineKind::Lathe : MachineKind::Mill;
-    machine.axes =
-        readObjects<MachineAxis>(reader, value, "axes", [&reader](const Json& axis) { return readAxis(axis, reader); });
-    machine.spindleRanges = readObjects<SpindleRange>(reader, value, "spindleRanges",
-                                                      [&reader](const Json& range) { return readRange(range, reader); });
+    machine.axes = readObjects<MachineAxis>(reader, value, "axes",
+                                            [&reader](const Json& axis) { return readAxis(axis, reader); });
+    machine.spindleRanges = readObjects<SpindleRange>(
+        reader, value, "spindleRanges", [&reader](const Json& range) { return readRange(range, reader); });
     machine.manualRangeChange = reader.boolean(value, "manualRangeChange", true);
     machine.spindlePower = reader.number(value, "spindlePower", 0.0);
     machine.toolPockets = reader.int32(value, "toolPockets", 0);
@@ -137,7 +139,8 @@ Result<Machine> machineFromJson(const Json& value, MemberReader& reader)
     machine.notes = reader.string(value, "notes", {});
     refuseOutside(reader, "spindlePower", machine.spindlePower, 0.0, 10000.0, "a power from 0 to 10000 kW");
     refuseOutside(reader, "toolPockets", machine.toolPockets, 0.0, 10000.0, "a count from 0 to 10000");
-    refuseOutside(reader, "pathTolerance", machine.pathTolerance, 0.0, 10.0, "a path tolerance from 0 to 10 mm");
+    refuseOutside(reader, "pathTolerance", machine.pathTolerance, 0.0, 10.0,
+                  "a path tolerance from 0 to 10 mm");
     if (!reader.ok()) {
         return Error{reader.faultText()};
     }

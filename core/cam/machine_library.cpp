@@ -30,7 +30,8 @@ Result<void> saveMachine(const Machine& machine, const std::string& folder)
     if (const Result<void> name = checkLibraryFileName(machine.id, "machine id"); !name.ok()) {
         return name;
     }
-    return writeLibraryFile(pathToUtf8(utf8ToPath(folder) / utf8ToPath(machine.id + ".json")), machineToJson(machine));
+    return writeLibraryFile(pathToUtf8(utf8ToPath(folder) / utf8ToPath(machine.id + ".json")),
+                            machineToJson(machine));
 }
 
 }  // namespace cad::cam

@@ -196,7 +196,8 @@ Result<Heights> workOutHeights(const Json& definition, const std::string& strate
                      units::formatFixed(heights.bottom, 6) + " mm)."};
     }
     if (!perHoleBottoms) {
-        if (Result<void> deep = checkBottom(heights.bottom, setup.stockMin.z - setup.workZero.z); !deep.ok()) {
+        if (Result<void> deep = checkBottom(heights.bottom, setup.stockMin.z - setup.workZero.z);
+            !deep.ok()) {
             return Error{deep.error()};
         }
     }

@@ -28,20 +28,47 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {"top_offset", Bound::Signed},      {"bottom_offset", Bound::Signed},    {"clearance", Bound::Height},
-    {"retract", Bound::Height},         {"feed_height", Bound::Signed},      {"stepover", Bound::Size},
-    {"stepdown", Bound::Size},          {"optimal_load", Bound::Size},       {"allowance", Bound::Signed},
-    {"floor_allowance", Bound::Signed}, {"finish_stock", Bound::Size},       {"past_edge", Bound::Signed},
-    {"corner_radius", Bound::Signed},   {"finish_passes", Bound::Count},     {"lead_length", Bound::Size},
-    {"rest_diameter", Bound::Size},     {"max_depth", Bound::Size},          {"chamfer_width", Bound::Size},
-    {"tip_offset", Bound::Signed},      {"depth", Bound::Size},              {"line_width", Bound::Size},
-    {"pitch", Bound::Size},             {"passes", Bound::Count},            {"thread_diameter", Bound::Size},
-    {"thread_depth", Bound::Size},      {"tabs", Bound::Count},              {"tab_spacing", Bound::Size},
-    {"tab_width", Bound::Size},         {"tab_height", Bound::Size},         {"peck", Bound::Size},
-    {"dwell", Bound::Seconds},          {"spot_diameter", Bound::Size},      {"peck_decrease", Bound::Size},
-    {"min_peck", Bound::Size},          {"breakthrough_depth", Bound::Size}, {"breakthrough_feed", Bound::Feed},
-    {"helix_radius", Bound::Size},      {"lead_radius", Bound::Size},        {"rpm", Bound::Speed},
-    {"feed", Bound::Feed},              {"plunge_feed", Bound::Feed},
+    {"top_offset", Bound::Signed},
+    {"bottom_offset", Bound::Signed},
+    {"clearance", Bound::Height},
+    {"retract", Bound::Height},
+    {"feed_height", Bound::Signed},
+    {"stepover", Bound::Size},
+    {"stepdown", Bound::Size},
+    {"optimal_load", Bound::Size},
+    {"allowance", Bound::Signed},
+    {"floor_allowance", Bound::Signed},
+    {"finish_stock", Bound::Size},
+    {"past_edge", Bound::Signed},
+    {"corner_radius", Bound::Signed},
+    {"finish_passes", Bound::Count},
+    {"lead_length", Bound::Size},
+    {"rest_diameter", Bound::Size},
+    {"max_depth", Bound::Size},
+    {"chamfer_width", Bound::Size},
+    {"tip_offset", Bound::Signed},
+    {"depth", Bound::Size},
+    {"line_width", Bound::Size},
+    {"pitch", Bound::Size},
+    {"passes", Bound::Count},
+    {"thread_diameter", Bound::Size},
+    {"thread_depth", Bound::Size},
+    {"tabs", Bound::Count},
+    {"tab_spacing", Bound::Size},
+    {"tab_width", Bound::Size},
+    {"tab_height", Bound::Size},
+    {"peck", Bound::Size},
+    {"dwell", Bound::Seconds},
+    {"spot_diameter", Bound::Size},
+    {"peck_decrease", Bound::Size},
+    {"min_peck", Bound::Size},
+    {"breakthrough_depth", Bound::Size},
+    {"breakthrough_feed", Bound::Feed},
+    {"helix_radius", Bound::Size},
+    {"lead_radius", Bound::Size},
+    {"rpm", Bound::Speed},
+    {"feed", Bound::Feed},
+    {"plunge_feed", Bound::Feed},
 };
 
 std::string quoted(std::string_view key)
@@ -63,11 +90,13 @@ std::optional<std::string> refusal(const Row& row, double value)
             return std::nullopt;
         case Bound::Height:
             if (value < 0.0 && row.key == "clearance") {
-                return "'clearance' is below the stock's top: rapids at the clearance height would run through the "
+                return "'clearance' is below the stock's top: rapids at the clearance height would run "
+                       "through the "
                        "stock. Give 0 or more (it is measured up from the stock's top).";
             }
             if (value < 0.0) {
-                return "'retract' is below the top of the cut: rapids between cuts would run through the material. "
+                return "'retract' is below the top of the cut: rapids between cuts would run through the "
+                       "material. "
                        "Give 0 or more (it is measured up from the top).";
             }
             if (value > kMaxLength) return key + " must be at most 10000 mm.";
@@ -99,12 +128,15 @@ std::optional<std::string> refusal(const Row& row, double value)
 std::optional<std::string> feedRefusal(std::string_view which, double feed, std::string_view key)
 {
     if (feed < kMinFeed) {
-        return "The " + std::string(which) + " feed is below 1 mm/min, slower than any machine runs (the program "
-               "would say F0): set " + quoted(key) + " or the tool's preset.";
+        return "The " + std::string(which) +
+               " feed is below 1 mm/min, slower than any machine runs (the program "
+               "would say F0): set " +
+               quoted(key) + " or the tool's preset.";
     }
     if (feed > kMaxFeed) {
-        return "The " + std::string(which) + " feed is above 200000 mm/min, faster than any machine runs: set " +
-               quoted(key) + " or the tool's preset.";
+        return "The " + std::string(which) +
+               " feed is above 200000 mm/min, faster than any machine runs: set " + quoted(key) +
+               " or the tool's preset.";
     }
     return std::nullopt;
 }
@@ -128,7 +160,9 @@ Result<void> checkOperationValues(const Json& definition)
 Result<void> checkCuttingValues(const Feeds& feeds, double rpm, bool drilling)
 {
     if (rpm > kMaxRpm) {
-        return Error{"The spindle speed is above 500000 rpm, faster than any spindle: set 'rpm' or the tool's preset."};
+        return Error{
+            "The spindle speed is above 500000 rpm, faster than any spindle: set 'rpm' or the tool's "
+            "preset."};
     }
     if (rpm < kMinRpm) {
         return Error{"The spindle speed is below 1 rpm: set 'rpm' or the tool's preset."};
@@ -160,9 +194,10 @@ Result<void> checkCuttingValues(const Feeds& feeds, double rpm, bool drilling)
 Result<void> checkBottom(double bottom, double stockBottom)
 {
     if (bottom < stockBottom - kMaxBelowStock - 1e-9) {
-        return Error{"The bottom is " + units::formatFixed(stockBottom - bottom, 6) +
-                     " mm below the stock's bottom: the tool would cut what holds the stock (at most 5 mm below "
-                     "it). Raise bottom_offset or pick another bottom_from."};
+        return Error{
+            "The bottom is " + units::formatFixed(stockBottom - bottom, 6) +
+            " mm below the stock's bottom: the tool would cut what holds the stock (at most 5 mm below "
+            "it). Raise bottom_offset or pick another bottom_from."};
     }
     return {};
 }
@@ -170,7 +205,8 @@ Result<void> checkBottom(double bottom, double stockBottom)
 Result<void> checkToolpathSize(const Toolpath& toolpath)
 {
     if (toolpath.size() > kMaxToolpathSteps) {
-        return Error{"The toolpath has more than 1000000 moves: use a bigger stepover or stepdown, or pick less."};
+        return Error{
+            "The toolpath has more than 1000000 moves: use a bigger stepover or stepdown, or pick less."};
     }
     return {};
 }

@@ -78,14 +78,15 @@ void finishWalls(Toolpath& path, const RingList& region, double radius, const Po
     for (const Ring& wall : closedRings(roundOffset(region, -radius, tolerance))) {
         const bool outer = ringArea(wall) >= 0.0;
         const Move* last = lastMove(path);
-        const Ring lap = startRingNear(orientForCut(wall, options.climb),
-                                       last ? Point2{last->x, last->y} : Point2{});
+        const Ring lap =
+            startRingNear(orientForCut(wall, options.climb), last ? Point2{last->x, last->y} : Point2{});
         const Point2 start = lap.front();
         const double lead = std::min(0.5 * distanceToRing(lap, ringCentroid(lap)), radius);
         const Point2 leadPoint = leadPointOf(lap, outer, options.climb, lead, region, walls, radius);
         const bool leads = std::hypot(leadPoint.x - start.x, leadPoint.y - start.y) > 1e-9;
         appendRapidAbove(path, leadPoint, heights);
-        path.emplace_back(lineMove(MoveRole::Plunge, leadPoint.x, leadPoint.y, heights.bottom, feeds.plungeFeed));
+        path.emplace_back(
+            lineMove(MoveRole::Plunge, leadPoint.x, leadPoint.y, heights.bottom, feeds.plungeFeed));
         if (leads) {
             path.emplace_back(lineMove(MoveRole::Lead, start.x, start.y, heights.bottom, feeds.leadInFeed));
         }
@@ -93,7 +94,8 @@ void finishWalls(Toolpath& path, const RingList& region, double radius, const Po
         closed.push_back(start);
         appendFittedPath(path, closed, heights.bottom, feeds.feed, MoveRole::Cut, tolerance);
         if (leads) {
-            path.emplace_back(lineMove(MoveRole::Lead, leadPoint.x, leadPoint.y, heights.bottom, feeds.leadOutFeed));
+            path.emplace_back(
+                lineMove(MoveRole::Lead, leadPoint.x, leadPoint.y, heights.bottom, feeds.leadOutFeed));
         }
         appendRetract(path, heights);
     }
@@ -101,8 +103,8 @@ void finishWalls(Toolpath& path, const RingList& region, double radius, const Po
 
 }  // namespace
 
-Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const Heights& heights, const Feeds& feeds,
-                        const Linking& linking, double tolerance)
+Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const Heights& heights,
+                        const Feeds& feeds, const Linking& linking, double tolerance)
 {
     const double diameter = tool.diameter;
     if (!(diameter > 0.0)) {

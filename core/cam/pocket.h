@@ -16,8 +16,8 @@ namespace cad::cam {
 /// The pocket's toolpath, or the reason there is none. `tolerance` (mm) is the arc tolerance of
 /// every offset and the arc-fitting tolerance. A rest diameter above the tool's diameter makes it
 /// rest machining.
-Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const Heights& heights, const Feeds& feeds,
-                        const Linking& linking, double tolerance);
+Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const Heights& heights,
+                        const Feeds& feeds, const Linking& linking, double tolerance);
 
 /// Rest machining after a bigger tool of `options.restDiameter` mm: open pieces of the offset rings
 /// near what that tool could not reach, each cut at every depth before the next.

@@ -86,12 +86,12 @@ cl::PolyFillType fillType(FillRule rule)
 cl::ClipType clipType(ClipOperation operation)
 {
     switch (operation) {
-    case ClipOperation::Union:
-        return cl::ctUnion;
-    case ClipOperation::Difference:
-        return cl::ctDifference;
-    case ClipOperation::Intersection:
-        break;
+        case ClipOperation::Union:
+            return cl::ctUnion;
+        case ClipOperation::Difference:
+            return cl::ctDifference;
+        case ClipOperation::Intersection:
+            break;
     }
     return cl::ctIntersection;
 }
@@ -99,12 +99,12 @@ cl::ClipType clipType(ClipOperation operation)
 cl::JoinType joinType(JoinKind join)
 {
     switch (join) {
-    case JoinKind::Round:
-        return cl::jtRound;
-    case JoinKind::Miter:
-        return cl::jtMiter;
-    case JoinKind::Square:
-        break;
+        case JoinKind::Round:
+            return cl::jtRound;
+        case JoinKind::Miter:
+            return cl::jtMiter;
+        case JoinKind::Square:
+            break;
     }
     return cl::jtSquare;
 }
@@ -112,16 +112,16 @@ cl::JoinType joinType(JoinKind join)
 cl::EndType endType(EndKind end)
 {
     switch (end) {
-    case EndKind::Polygon:
-        return cl::etClosedPolygon;
-    case EndKind::Joined:
-        return cl::etClosedLine;
-    case EndKind::Butt:
-        return cl::etOpenButt;
-    case EndKind::Square:
-        return cl::etOpenSquare;
-    case EndKind::Round:
-        break;
+        case EndKind::Polygon:
+            return cl::etClosedPolygon;
+        case EndKind::Joined:
+            return cl::etClosedLine;
+        case EndKind::Butt:
+            return cl::etOpenButt;
+        case EndKind::Square:
+            return cl::etOpenSquare;
+        case EndKind::Round:
+            break;
     }
     return cl::etOpenRound;
 }
@@ -177,9 +177,9 @@ Foot footOn(const Polyline& line, Point2 point)
         const double dx = line[i + 1].x - line[i].x;
         const double dy = line[i + 1].y - line[i].y;
         const double edge = std::sqrt(dx * dx + dy * dy);
-        const double t =
-            std::clamp(((point.x - line[i].x) * dx + (point.y - line[i].y) * dy) / std::max(edge * edge, 1e-18), 0.0,
-                       1.0);
+        const double t = std::clamp(
+            ((point.x - line[i].x) * dx + (point.y - line[i].y) * dy) / std::max(edge * edge, 1e-18), 0.0,
+            1.0);
         const double fx = line[i].x + t * dx - point.x;
         const double fy = line[i].y + t * dy - point.y;
         if (fx * fx + fy * fy < best.distance2) {
@@ -254,8 +254,8 @@ RingList roundOffset(const RingList& rings, double distance, double arcTolerance
     return offsetPaths(rings, distance, OffsetStyle{JoinKind::Round, EndKind::Polygon, 2.0, arcTolerance});
 }
 
-ClipResult clipPaths(ClipOperation operation, const RingList& subjects, const std::vector<Polyline>& openSubjects,
-                     const RingList& clips, FillRule rule)
+ClipResult clipPaths(ClipOperation operation, const RingList& subjects,
+                     const std::vector<Polyline>& openSubjects, const RingList& clips, FillRule rule)
 {
     ClipResult result;
     try {
@@ -437,7 +437,8 @@ Polyline simplifyPath(const Polyline& path, double epsilon, bool closed)
     std::vector<double> distance(count);
     // Each vertex's distance from the line through its neighbours; an open path's ends never go.
     distance[0] = closed ? lineDistance2(path[0], path[last], path[1]) : std::numeric_limits<double>::max();
-    distance[last] = closed ? lineDistance2(path[last], path[0], path[last - 1]) : std::numeric_limits<double>::max();
+    distance[last] =
+        closed ? lineDistance2(path[last], path[0], path[last - 1]) : std::numeric_limits<double>::max();
     for (std::size_t i = 1; i < last; ++i) {
         distance[i] = lineDistance2(path[i], path[i - 1], path[i + 1]);
     }

@@ -81,8 +81,8 @@ struct ClipResult {
 /// with one fill rule for both sets. Open pieces are the parts of the open subjects inside
 /// (intersection), outside (difference) or anywhere (union) of the clips; each piece runs in the
 /// direction of its subject.
-ClipResult clipPaths(ClipOperation operation, const RingList& subjects, const std::vector<Polyline>& openSubjects,
-                     const RingList& clips, FillRule rule);
+ClipResult clipPaths(ClipOperation operation, const RingList& subjects,
+                     const std::vector<Polyline>& openSubjects, const RingList& clips, FillRule rule);
 
 /// The area `rings` cover under `rule`, as non-overlapping rings.
 RingList uniteRings(const RingList& rings, FillRule rule);
@@ -99,15 +99,16 @@ struct RegionTree {
     struct Node {
         Ring ring;
         bool hole = false;
-        std::size_t parent = kNoParent;      ///< index in `nodes`
-        std::vector<std::size_t> children;   ///< indices in `nodes`, in the tree's order
+        std::size_t parent = kNoParent;     ///< index in `nodes`
+        std::vector<std::size_t> children;  ///< indices in `nodes`, in the tree's order
     };
     std::vector<Node> nodes;
     std::vector<std::size_t> roots;  ///< the top-level outer rings, in the tree's order
 };
 
 /// `operation` on closed subjects and clips, its result as a tree.
-RegionTree clipToTree(ClipOperation operation, const RingList& subjects, const RingList& clips, FillRule rule);
+RegionTree clipToTree(ClipOperation operation, const RingList& subjects, const RingList& clips,
+                      FillRule rule);
 
 /// Where a point lies against one ring (both snapped to the grid).
 enum class PointPlace { Outside, Inside, OnEdge };

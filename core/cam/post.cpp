@@ -50,9 +50,9 @@ Post grbl()
     post.header = {"{unitCode} G90 G17 G94", "{workOffset}"};
     // GRBL has no tool table and no M6: the spindle rises to the top of its travel for room, and
     // the stop asks the operator to change the tool and set its length before going on.
-    post.toolChange = {"G53 G0 Z0",
-                       "(MSG, Change to T{tool}: {toolDescription}, then set Z zero for its length and resume)",
-                       "M0"};
+    post.toolChange = {
+        "G53 G0 Z0", "(MSG, Change to T{tool}: {toolDescription}, then set Z zero for its length and resume)",
+        "M0"};
     post.end = {"M30"};
     post.coolant = {{"air", "M8"}, {"flood", "M8"}, {"mist", "M7"}};
     post.cutterCompensation = false;
@@ -121,7 +121,8 @@ Post readPost(const Json& value, MemberReader& reader)
     post.rangeChange = readLines(value, "rangeChange", post.rangeChange, reader);
     post.end = readLines(value, "end", post.end, reader);
     post.spindleClockwise = reader.string(value, "spindleClockwise", post.spindleClockwise);
-    post.spindleCounterClockwise = reader.string(value, "spindleCounterClockwise", post.spindleCounterClockwise);
+    post.spindleCounterClockwise =
+        reader.string(value, "spindleCounterClockwise", post.spindleCounterClockwise);
     post.spindleStop = reader.string(value, "spindleStop", post.spindleStop);
     post.coolant = readCoolants(value, post.coolant, reader);
     post.coolantOff = reader.string(value, "coolantOff", post.coolantOff);
@@ -224,7 +225,8 @@ Json postToJson(const Post& post)
 std::vector<Post> postLibrary()
 {
     std::vector<Post> posts = builtInPosts();
-    mergeById(posts, readLibraryFolder<Post>(postLibraryFolder(), [](const Json& value) { return postFromJson(value); }));
+    mergeById(posts, readLibraryFolder<Post>(postLibraryFolder(),
+                                             [](const Json& value) { return postFromJson(value); }));
     return posts;
 }
 

@@ -49,10 +49,12 @@ Result<cam::PostResult> postSetup(const Document& document, const CamSetup& setu
     cam::PostOptions options;
     const Json* programName = findMember(definition, "program_name");
     options.programName = programName != nullptr && programName->is_string() ? programName->get<std::string>()
-                                                                              : setup.displayName();
+                                                                             : setup.displayName();
     // A work offset that isn't text is refused by the writer like any other word it doesn't know.
     const Json* workOffset = findMember(definition, "work_offset");
-    options.workOffset = workOffset == nullptr ? "G54" : workOffset->is_string() ? workOffset->get<std::string>() : "";
+    options.workOffset = workOffset == nullptr     ? "G54"
+                         : workOffset->is_string() ? workOffset->get<std::string>()
+                                                   : "";
     const cam::Point3& zero = setup.output.workZero;
     const cam::Point3& low = setup.output.stockMin;
     const cam::Point3& high = setup.output.stockMax;
@@ -60,8 +62,9 @@ Result<cam::PostResult> postSetup(const Document& document, const CamSetup& setu
                                              high.x - zero.x, high.y - zero.y, high.z - zero.z};
     const double range = memberNumber(definition, "start_range", 0.0);
     const double limit = std::numeric_limits<std::int32_t>::max();
-    options.startRange = std::isfinite(range) ? static_cast<std::int32_t>(std::clamp(std::trunc(range), -limit, limit)) - 1
-                                              : -1;
+    options.startRange = std::isfinite(range)
+                             ? static_cast<std::int32_t>(std::clamp(std::trunc(range), -limit, limit)) - 1
+                             : -1;
 
     // The rapids are checked against the stock as the program's own cuts leave it and against
     // the part, within the time one kernel step may take.

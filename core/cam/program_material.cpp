@@ -24,7 +24,9 @@ std::optional<bool> meets(const StockGrid& stock, const std::vector<float>& part
     const double cell = stock.cell;
     const double radius = tool.diameter / 2.0;
     const double reach = std::max(0.0, radius - cell);
-    const auto column = [&](double x) { return static_cast<std::int64_t>(std::floor((x - stock.x0) / cell)); };
+    const auto column = [&](double x) {
+        return static_cast<std::int64_t>(std::floor((x - stock.x0) / cell));
+    };
     const auto row = [&](double y) { return static_cast<std::int64_t>(std::floor((y - stock.y0) / cell)); };
     const std::int64_t i0 = std::max<std::int64_t>(0, column(tip.x - reach));
     const std::int64_t i1 = std::min<std::int64_t>(stock.nx - 1, column(tip.x + reach));
@@ -43,7 +45,8 @@ std::optional<bool> meets(const StockGrid& stock, const std::vector<float>& part
             }
             const double surface = distance > radius ? 0.0 : toolSurfaceHeight(tool, distance);
             const double limit = tip.z + surface + kMaterialTolerance;
-            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock.nx) + static_cast<std::size_t>(i);
+            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock.nx) +
+                           static_cast<std::size_t>(i);
             if (!part.empty() && part[k] > limit) {
                 return true;
             }
@@ -96,12 +99,14 @@ std::optional<MaterialHit> hitAnywhere(const StockGrid& stock, const std::vector
     double worst = z + kMaterialTolerance;
     for (std::int32_t j = 0; j < stock.ny; ++j) {
         for (std::int32_t i = 0; i < stock.nx; ++i) {
-            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock.nx) + static_cast<std::size_t>(i);
+            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock.nx) +
+                           static_cast<std::size_t>(i);
             const bool inPart = !part.empty() && part[k] > stock.heights[k];
             const double height = inPart ? part[k] : stock.heights[k];
             if (height > worst) {
                 worst = height;
-                hit = MaterialHit{{stock.x0 + (i + 0.5) * stock.cell, stock.y0 + (j + 0.5) * stock.cell, z}, inPart};
+                hit = MaterialHit{{stock.x0 + (i + 0.5) * stock.cell, stock.y0 + (j + 0.5) * stock.cell, z},
+                                  inPart};
             }
         }
     }
@@ -129,8 +134,12 @@ std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z)
     return hitAnywhere(model.stock, model.part, z);
 }
 
-MaterialWatch::MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit)
-    : model_(std::move(model)), stock_(model_->stock), highest_(model_->highest()), onHit_(std::move(onHit)),
+MaterialWatch::MaterialWatch(std::shared_ptr<const MaterialModel> model,
+                             std::function<void(const MaterialHit&)> onHit)
+    : model_(std::move(model)),
+      stock_(model_->stock),
+      highest_(model_->highest()),
+      onHit_(std::move(onHit)),
       tools_(1)
 {
     // About 64 buckets along the stock's longer side, none smaller than a cell.
@@ -148,8 +157,8 @@ void MaterialWatch::startOperation(const Tool& tool)
     reported_ = false;
 }
 
-void MaterialWatch::cannedCycle(const Point3& from, bool xyKnown, const std::vector<Point3>& holes, double retract,
-                                double bottom)
+void MaterialWatch::cannedCycle(const Point3& from, bool xyKnown, const std::vector<Point3>& holes,
+                                double retract, double bottom)
 {
     Point3 at = from;
     bool known = xyKnown;
@@ -167,12 +176,14 @@ void MaterialWatch::cannedCycle(const Point3& from, bool xyKnown, const std::vec
 
 std::int32_t MaterialWatch::column(double x) const
 {
-    return static_cast<std::int32_t>(std::clamp(std::floor((x - stock_.x0) / bucketSize_), 0.0, bucketsX_ - 1.0));
+    return static_cast<std::int32_t>(
+        std::clamp(std::floor((x - stock_.x0) / bucketSize_), 0.0, bucketsX_ - 1.0));
 }
 
 std::int32_t MaterialWatch::row(double y) const
 {
-    return static_cast<std::int32_t>(std::clamp(std::floor((y - stock_.y0) / bucketSize_), 0.0, bucketsY_ - 1.0));
+    return static_cast<std::int32_t>(
+        std::clamp(std::floor((y - stock_.y0) / bucketSize_), 0.0, bucketsY_ - 1.0));
 }
 
 void MaterialWatch::keep(Cut cut, double lowX, double lowY, double highX, double highY)
@@ -194,7 +205,8 @@ void MaterialWatch::keep(Cut cut, double lowX, double lowY, double highX, double
     cuts_.push_back(cut);
     for (std::int32_t j = cut.j0; j <= cut.j1; ++j) {
         for (std::int32_t i = cut.i0; i <= cut.i1; ++i) {
-            buckets_[static_cast<std::size_t>(j) * static_cast<std::size_t>(bucketsX_) + static_cast<std::size_t>(i)]
+            buckets_[static_cast<std::size_t>(j) * static_cast<std::size_t>(bucketsX_) +
+                     static_cast<std::size_t>(i)]
                 .push_back(index);
         }
     }
@@ -216,7 +228,8 @@ void MaterialWatch::makeCuts(const std::optional<std::array<double, 4>>& box)
     for (std::int32_t j = j0; j <= j1; ++j) {
         for (std::int32_t i = i0; i <= i1; ++i) {
             std::vector<std::size_t>& bucket =
-                buckets_[static_cast<std::size_t>(j) * static_cast<std::size_t>(bucketsX_) + static_cast<std::size_t>(i)];
+                buckets_[static_cast<std::size_t>(j) * static_cast<std::size_t>(bucketsX_) +
+                         static_cast<std::size_t>(i)];
             for (const std::size_t index : bucket) {
                 if (!cuts_[index].made) {
                     cuts_[index].made = true;
@@ -257,7 +270,8 @@ void MaterialWatch::straight(bool rapid, const Point3& from, bool xyKnown, bool 
             Cut cut;
             cut.from = from;
             cut.to = to;
-            keep(cut, std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y));
+            keep(cut, std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+                 std::max(from.y, to.y));
         }
         return;
     }
@@ -315,12 +329,14 @@ void MaterialWatch::cutArc(const Tool& tool, bool clockwise, const Point3& from,
         while (a1 <= a0 + 1e-9) a1 += turn;
     }
     const double sweep = a1 - a0;
-    const double pieces = std::clamp(std::floor(std::abs(sweep) * std::max(stock_.cell, radius) / stock_.cell), 2.0, 4000.0);
+    const double pieces =
+        std::clamp(std::floor(std::abs(sweep) * std::max(stock_.cell, radius) / stock_.cell), 2.0, 4000.0);
     Point3 at = from;
     for (int k = 1; k <= static_cast<int>(pieces); ++k) {
         const double t = k / pieces;
         const double angle = a0 + sweep * t;
-        const Point3 next{cx + radius * std::cos(angle), cy + radius * std::sin(angle), from.z + (to.z - from.z) * t};
+        const Point3 next{cx + radius * std::cos(angle), cy + radius * std::sin(angle),
+                          from.z + (to.z - from.z) * t};
         stock_.cutSegment(tool, at, next);
         at = next;
     }

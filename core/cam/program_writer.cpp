@@ -11,7 +11,8 @@ constexpr double kMillimetresPerInch = 25.4;
 
 }  // namespace
 
-ProgramWriter::ProgramWriter(const Post& post, bool inches) : post(&post), inches(inches), lineCounter(post.lineNumberStart)
+ProgramWriter::ProgramWriter(const Post& post, bool inches)
+    : post(&post), inches(inches), lineCounter(post.lineNumberStart)
 {
 }
 
@@ -32,7 +33,8 @@ std::string ProgramWriter::lengthWord(double millimetres) const
 
 std::string ProgramWriter::feedWord(double millimetresPerMinute) const
 {
-    return formatNumber(inches ? millimetresPerMinute / kMillimetresPerInch : millimetresPerMinute, feedDecimals());
+    return formatNumber(inches ? millimetresPerMinute / kMillimetresPerInch : millimetresPerMinute,
+                        feedDecimals());
 }
 
 void ProgramWriter::line(std::string_view content)
@@ -61,7 +63,8 @@ void ProgramWriter::comment(std::string_view content)
     line(post->commentStart + commentText(content) + post->commentEnd);
 }
 
-void ProgramWriter::templateLines(const std::vector<std::string>& templates, const TemplateVariables& variables)
+void ProgramWriter::templateLines(const std::vector<std::string>& templates,
+                                  const TemplateVariables& variables)
 {
     for (const std::string& entry : templates) {
         line(expandTemplate(entry, variables));
@@ -132,7 +135,8 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
         lastF = std::move(feedText);
     }
     lastMotion = motion;
-    line(!content.empty() && content.front() == ' ' ? std::string_view(content).substr(1) : std::string_view(content));
+    line(!content.empty() && content.front() == ' ' ? std::string_view(content).substr(1)
+                                                    : std::string_view(content));
     if (observer != nullptr) {
         const Point3 end{writeXY ? target.x : position.x, writeXY ? target.y : position.y,
                          writeZ ? target.z : position.z};

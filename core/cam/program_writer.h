@@ -74,15 +74,15 @@ public:
     void word(char letter, const std::string& value, std::string& remembered);
     /// A G0/G1 line to `target` (mm) writing X and Y when `writeXY`, Z when `writeZ`, A when
     /// given (degrees) and, for G1, the feed (mm/min). False when nothing needed writing.
-    bool move(std::string_view motion, const Point3& target, double feed, std::optional<double> a, bool writeXY,
-              bool writeZ);
+    bool move(std::string_view motion, const Point3& target, double feed, std::optional<double> a,
+              bool writeXY, bool writeZ);
     /// One G2/G3 line to `end` about (cx, cy), mm, at `feed` mm/min.
     void arc(bool clockwise, const Point3& end, double cx, double cy, double feed);
     /// The state after a canned cycle ending over `point` (mm) with `feed` (mm/min) active.
     void afterCycle(const Point3& point, double feed);
 
 private:
-    std::string words_;    ///< the words of the line being built, each after a blank
+    std::string words_;  ///< the words of the line being built, each after a blank
     /// Starts the motion line in `content_`: a waiting compensation word, then `motion` unless the
     /// post is modal and it is already in force. Returns the line.
     std::string& beginMotionLine(std::string_view motion);

@@ -21,7 +21,8 @@ std::vector<Point2> resample(const Ring& ring)
     for (std::size_t i = 0; i < ring.size(); ++i) {
         const Point2 a = ring[i];
         const Point2 b = ring[(i + 1) % ring.size()];
-        const auto steps = static_cast<std::size_t>(std::max(1.0, std::ceil(2.0 * std::hypot(b.x - a.x, b.y - a.y))));
+        const auto steps =
+            static_cast<std::size_t>(std::max(1.0, std::ceil(2.0 * std::hypot(b.x - a.x, b.y - a.y))));
         for (std::size_t k = 0; k < steps; ++k) {
             const double t = static_cast<double>(k) / static_cast<double>(steps);
             samples.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
@@ -93,7 +94,8 @@ Result<Toolpath> restMachining(const Tool& tool, const PocketOptions& options, c
     const RingList rest = roundOffset(
         roundOffset(subtractRings(region, reached, FillRule::NonZero), -0.01, tolerance), 0.01, tolerance);
     if (std::abs(totalArea(rest)) < 0.0001) {
-        return Error{"Nothing is left for this tool: a " + units::formatFixed(options.restDiameter, 6).substr(0, 5) +
+        return Error{"Nothing is left for this tool: a " +
+                     units::formatFixed(options.restDiameter, 6).substr(0, 5) +
                      " mm tool reaches everywhere."};
     }
     const RingList zone = roundOffset(rest, radius + 0.05, tolerance);
@@ -105,8 +107,8 @@ Result<Toolpath> restMachining(const Tool& tool, const PocketOptions& options, c
     std::vector<Polyline> passes;
     for (int k = 0; first + k * stepover <= reach; ++k) {
         for (const Ring& ring : closedRings(roundOffset(region, -(first + k * stepover), tolerance))) {
-            collectPasses(orientRing(ring, ringArea(ring) >= 0.0 ? options.climb : !options.climb), zone, diameter,
-                          passes);
+            collectPasses(orientRing(ring, ringArea(ring) >= 0.0 ? options.climb : !options.climb), zone,
+                          diameter, passes);
         }
     }
     if (passes.empty()) {
@@ -125,7 +127,8 @@ Result<Toolpath> restMachining(const Tool& tool, const PocketOptions& options, c
         for (double z : *levels) {
             const Move* last = lastMove(path);
             if (std::hypot(last->x - start.x, last->y - start.y) > 1e-9) {
-                path.emplace_back(lineMove(MoveRole::Retract, last->x, last->y, heights.feedHeight, feeds.plungeFeed));
+                path.emplace_back(
+                    lineMove(MoveRole::Retract, last->x, last->y, heights.feedHeight, feeds.plungeFeed));
                 path.emplace_back(lineMove(MoveRole::Link, start.x, start.y, heights.feedHeight, feeds.feed));
             }
             path.emplace_back(lineMove(MoveRole::Plunge, start.x, start.y, z, feeds.plungeFeed));

@@ -96,8 +96,8 @@ double distanceToRing(const Ring& ring, Point2 point)
         const Point2 b = ring[(k + 1) % count];
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
-        const double t =
-            std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / std::max(dx * dx + dy * dy, 1e-18), 0.0, 1.0);
+        const double t = std::clamp(
+            ((point.x - a.x) * dx + (point.y - a.y) * dy) / std::max(dx * dx + dy * dy, 1e-18), 0.0, 1.0);
         best = std::min(best, std::hypot(a.x + t * dx - point.x, a.y + t * dy - point.y));
     }
     return best;
@@ -153,7 +153,8 @@ bool containsPoint(const Ring& ring, Point2 point)
     for (std::size_t k = 0; k < count; ++k) {
         const Point2 a = ring[k];
         const Point2 b = ring[(k + 1) % count];
-        if ((a.y > point.y) != (b.y > point.y) && point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
+        if ((a.y > point.y) != (b.y > point.y) &&
+            point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
             inside = !inside;
         }
     }
@@ -233,7 +234,8 @@ bool RingBands::contains(Point2 point) const
         const std::size_t k = edges_[e];
         const Point2 a = ring[k];
         const Point2 b = ring[(k + 1) % count];
-        if ((a.y > point.y) != (b.y > point.y) && point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
+        if ((a.y > point.y) != (b.y > point.y) &&
+            point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
             inside = !inside;
         }
     }

@@ -39,8 +39,8 @@ RingNode::~RingNode()
     }
 }
 
-Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover, bool climb,
-                                 double tolerance)
+Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover,
+                                 bool climb, double tolerance)
 {
     const auto offsetAt = [&](int level) {
         return closedRings(roundOffset(region, -(radius + allowance + level * stepover), tolerance));
@@ -51,7 +51,8 @@ Result<RingForest> buildRingTree(const RingList& region, double radius, double a
     const double widest = std::sqrt(std::abs(totalArea(region)) / std::numbers::pi);
     if (widest >= radius + allowance + kMaxRingLevels * stepover) {
         const RingList deepest = offsetAt(kMaxRingLevels);
-        if (std::any_of(deepest.begin(), deepest.end(), [](const Ring& path) { return ringArea(path) >= 0.0; })) {
+        if (std::any_of(deepest.begin(), deepest.end(),
+                        [](const Ring& path) { return ringArea(path) >= 0.0; })) {
             return Error{"The pocket needs more than 10000 rings: use a bigger stepover."};
         }
     }
@@ -72,16 +73,18 @@ Result<RingForest> buildRingTree(const RingList& region, double radius, double a
             }
             auto node = std::make_unique<RingNode>(orientRing(path, climb));
             current.push_back(node.get());
-            auto parent = std::find_if(previous.rbegin(), previous.rend(),
-                                       [&](const RingNode* p) { return containsPoint(p->ring, path.front()); });
+            auto parent = std::find_if(previous.rbegin(), previous.rend(), [&](const RingNode* p) {
+                return containsPoint(p->ring, path.front());
+            });
             (parent == previous.rend() ? forest : (*parent)->children).push_back(std::move(node));
         }
         for (const Ring& path : paths) {
             if (ringArea(path) >= 0.0) {
                 continue;
             }
-            auto owner = std::find_if(current.begin(), current.end(),
-                                      [&](const RingNode* p) { return containsPoint(p->ring, path.front()); });
+            auto owner = std::find_if(current.begin(), current.end(), [&](const RingNode* p) {
+                return containsPoint(p->ring, path.front());
+            });
             if (owner != current.end()) {
                 (*owner)->children.push_back(std::make_unique<RingNode>(orientRing(path, !climb)));
             }
@@ -94,8 +97,9 @@ Result<RingForest> buildRingTree(const RingList& region, double radius, double a
     return forest;
 }
 
-RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions& options, const Heights& heights,
-                      const Feeds& feeds, const Linking& linking, const RingList& region, double tolerance)
+RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions& options,
+                      const Heights& heights, const Feeds& feeds, const Linking& linking,
+                      const RingList& region, double tolerance)
 {
     RingWalk walk;
     walk.toolpath = &toolpath;
@@ -209,7 +213,6 @@ Ring rotatedTo(const Ring& ring, std::size_t start)
     return out;
 }
 
-
 /// The ring vertex nearest the helix's start (the earliest of equally near ones) that a straight
 /// line from there reaches clear of the walls; none when no vertex can be reached so.
 std::optional<std::size_t> helixExit(const RingWalk& walk, const Ring& ring, Point2 centre, double radius)
@@ -260,9 +263,10 @@ RingHelix findHelix(RingWalk& walk, const Ring& ring)
         }
         auto cached = walk.helixOffsets.find(b);
         if (cached == walk.helixOffsets.end()) {
-            cached = walk.helixOffsets
-                         .emplace(b, roundOffset(*walk.region, -(allowance + walk.radius + b), walk.tolerance))
-                         .first;
+            cached =
+                walk.helixOffsets
+                    .emplace(b, roundOffset(*walk.region, -(allowance + walk.radius + b), walk.tolerance))
+                    .first;
         }
         // The nearest vertex to the centroid (the first of equally near ones) inside the ring and
         // the region from which the helix can leave. Vertices outside the ring's box cannot be
@@ -309,8 +313,10 @@ RingHelix findHelix(RingWalk& walk, const Ring& ring)
     return {};
 }
 
-const char* const kShallowHelix = "The ramp angle is too shallow: the helix entry would need more than 10000 turns.";
-const char* const kShallowRamp = "The ramp angle is too shallow: the ramp would need more than 10000 laps of the ring.";
+const char* const kShallowHelix =
+    "The ramp angle is too shallow: the helix entry would need more than 10000 turns.";
+const char* const kShallowRamp =
+    "The ramp angle is too shallow: the ramp would need more than 10000 laps of the ring.";
 
 Result<void> helixEntry(RingWalk& walk, Ring& ring, double z, const RingHelix& helix, double angle)
 {
@@ -365,8 +371,7 @@ Result<void> rampEntry(RingWalk& walk, const Ring& ring, double z, double angle)
             const Point2 from = ring[(index - 1) % count];
             const Point2 to = ring[index % count];
             walked += std::hypot(to.x - from.x, to.y - from.y);
-            path.emplace_back(
-                lineTo(MoveRole::Entry, to, std::max(z0 - slope * walked, z), feeds.rampFeed));
+            path.emplace_back(lineTo(MoveRole::Entry, to, std::max(z0 - slope * walked, z), feeds.rampFeed));
             ++index;
         }
     }
@@ -398,8 +403,7 @@ Result<std::size_t> enterWith(RingWalk& walk, Ring& ring, double z, const RingHe
         return std::size_t{0};
     }
     appendRapidAbove(*walk.toolpath, ring.front(), *walk.heights);
-    walk.toolpath->emplace_back(
-        lineTo(MoveRole::Plunge, ring.front(), z, walk.feeds->plungeFeed));
+    walk.toolpath->emplace_back(lineTo(MoveRole::Plunge, ring.front(), z, walk.feeds->plungeFeed));
     return std::size_t{0};
 }
 
@@ -505,8 +509,7 @@ Result<void> linkAndCut(RingWalk& walk, RingNode& node)
         } else {
             appendRetract(path, *walk.heights);
             appendRapidAbove(path, ring.front(), *walk.heights);
-            path.emplace_back(
-                lineTo(MoveRole::Plunge, ring.front(), walk.z, walk.feeds->plungeFeed));
+            path.emplace_back(lineTo(MoveRole::Plunge, ring.front(), walk.z, walk.feeds->plungeFeed));
         }
     } else {
         appendRetract(path, *walk.heights);
@@ -522,8 +525,9 @@ Result<void> linkAndCut(RingWalk& walk, RingNode& node)
 /// its former order.
 void orderChildren(RingNode& node, bool climb)
 {
-    std::stable_partition(node.children.begin(), node.children.end(),
-                          [climb](const std::unique_ptr<RingNode>& child) { return (ringArea(child->ring) > 0.0) == climb; });
+    std::stable_partition(
+        node.children.begin(), node.children.end(),
+        [climb](const std::unique_ptr<RingNode>& child) { return (ringArea(child->ring) > 0.0) == climb; });
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ inline constexpr int kMaxRingLevels = 10000;
 /// climbing) under the first outer ring of their own level that contains theirs (else dropped).
 /// Empty when not even the first offset leaves a ring; fails when more than kMaxRingLevels levels
 /// would be needed. `tolerance` is the offsets' arc tolerance, mm.
-Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover, bool climb,
-                                 double tolerance);
+Result<RingForest> buildRingTree(const RingList& region, double radius, double allowance, double stepover,
+                                 bool climb, double tolerance);
 
 struct RingMemos;
 
@@ -65,11 +65,11 @@ struct RingWalk {
     const Heights* heights = nullptr;
     const Feeds* feeds = nullptr;
     const Linking* linking = nullptr;
-    const RingList* region = nullptr;  ///< the unioned region: outer walls and islands
-    double radius = 0.0;               ///< tool radius, mm
-    double tolerance = 0.005;          ///< arc tolerance and fitting tolerance, mm
-    double z = 0.0;                    ///< the level being cut, mm
-    WallIndex walls;                   ///< `region`'s edges, for clearance tests
+    const RingList* region = nullptr;         ///< the unioned region: outer walls and islands
+    double radius = 0.0;                      ///< tool radius, mm
+    double tolerance = 0.005;                 ///< arc tolerance and fitting tolerance, mm
+    double z = 0.0;                           ///< the level being cut, mm
+    WallIndex walls;                          ///< `region`'s edges, for clearance tests
     std::map<double, RingList> helixOffsets;  ///< region shrunk for helix centres, by helix radius
     std::vector<RingBox> regionBoxes;         ///< the box of each `region` path, in order
     /// What one ring gave at an earlier level from the same start: its helix and its fitted lap.
@@ -78,8 +78,9 @@ struct RingWalk {
 };
 
 /// Prepares a walk over `region` (indexes its walls).
-RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions& options, const Heights& heights,
-                      const Feeds& feeds, const Linking& linking, const RingList& region, double tolerance);
+RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions& options,
+                      const Heights& heights, const Feeds& feeds, const Linking& linking,
+                      const RingList& region, double tolerance);
 
 /// Cuts the tree under `node` at `walk.z`: each node's outer children before its island children,
 /// every subtree before the ring around it, each ring reached by a link at depth where the area

@@ -350,13 +350,15 @@ Result<RingList> selectAreas(const Document& document, const std::vector<std::st
     const std::optional<EntityPins> pins = pinned ? std::optional<EntityPins>(*pinned) : std::nullopt;
     for (const AreaSelectionMemo::Entries::Entry& entry : memo->entries_->list) {
         if (entry.document == &document && entry.references == references && entry.strategy == strategy &&
-            entry.workZero == setup.workZero && sameTransform(entry.frame, setup.frame) && entry.pins == pins) {
+            entry.workZero == setup.workZero && sameTransform(entry.frame, setup.frame) &&
+            entry.pins == pins) {
             range = entry.range;
             return entry.areas;
         }
     }
     Result<RingList> areas = selectAreasNow(document, references, strategy, setup, range);
-    memo->entries_->list.push_back({&document, references, strategy, setup.frame, setup.workZero, pins, areas, range});
+    memo->entries_->list.push_back(
+        {&document, references, strategy, setup.frame, setup.workZero, pins, areas, range});
     return areas;
 }
 

@@ -30,7 +30,7 @@ constexpr const char* kMeshFailed = "The part couldn't be meshed to check the pr
 /// The corners of the faces' triangles of `copy` (a copy of a body's topology), carried by
 /// `toWork` (model to work coordinates).
 bool appendCorners(const TopoDS_Shape& copy, const gp_Trsf& toWork, double deflection,
-                   const Handle(geometry::Deadline)& deadline, std::vector<Point3>& corners)
+                   const Handle(geometry::Deadline) & deadline, std::vector<Point3>& corners)
 {
     IMeshTools_Parameters parameters;
     parameters.Deflection = deflection;
@@ -75,7 +75,8 @@ std::vector<float> topsOverGrid(const StockGrid& grid, const std::vector<Point3>
         if (i < 0 || j < 0 || i >= grid.nx || j >= grid.ny || !std::isfinite(z)) {
             return;
         }
-        float& top = tops[static_cast<std::size_t>(j) * static_cast<std::size_t>(grid.nx) + static_cast<std::size_t>(i)];
+        float& top = tops[static_cast<std::size_t>(j) * static_cast<std::size_t>(grid.nx) +
+                          static_cast<std::size_t>(i)];
         top = std::max(top, static_cast<float>(z));
     };
     for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
@@ -94,10 +95,14 @@ std::vector<float> topsOverGrid(const StockGrid& grid, const std::vector<Point3>
         const double highX = std::max({a.x, b.x, c.x});
         const double lowY = std::min({a.y, b.y, c.y});
         const double highY = std::max({a.y, b.y, c.y});
-        const auto i0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil((lowX - grid.x0) / cell - 0.5)));
-        const auto i1 = std::min<std::int64_t>(grid.nx - 1, static_cast<std::int64_t>(std::floor((highX - grid.x0) / cell - 0.5)));
-        const auto j0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil((lowY - grid.y0) / cell - 0.5)));
-        const auto j1 = std::min<std::int64_t>(grid.ny - 1, static_cast<std::int64_t>(std::floor((highY - grid.y0) / cell - 0.5)));
+        const auto i0 =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil((lowX - grid.x0) / cell - 0.5)));
+        const auto i1 = std::min<std::int64_t>(
+            grid.nx - 1, static_cast<std::int64_t>(std::floor((highX - grid.x0) / cell - 0.5)));
+        const auto j0 =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil((lowY - grid.y0) / cell - 0.5)));
+        const auto j1 = std::min<std::int64_t>(
+            grid.ny - 1, static_cast<std::int64_t>(std::floor((highY - grid.y0) / cell - 0.5)));
         for (std::int64_t j = j0; j <= j1; ++j) {
             const double y = grid.y0 + (static_cast<double>(j) + 0.5) * cell;
             for (std::int64_t i = i0; i <= i1; ++i) {

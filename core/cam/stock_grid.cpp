@@ -31,7 +31,8 @@ double chosenCell(double dx, double dy, double cell)
     }
     if (cellCount(dx, cell) * cellCount(dy, cell) > StockGrid::kMaxCells) {
         const double wide = std::max(std::abs(dx), std::abs(dy)) / StockGrid::kMaxCells;
-        const double square = std::sqrt(std::abs(dx)) * std::sqrt(std::abs(dy)) / std::sqrt(StockGrid::kMaxCells);
+        const double square =
+            std::sqrt(std::abs(dx)) * std::sqrt(std::abs(dy)) / std::sqrt(StockGrid::kMaxCells);
         cell = std::max({cell, wide, square});
         while (cellCount(dx, cell) * cellCount(dy, cell) > StockGrid::kMaxCells) {
             cell *= 1.001;
@@ -194,8 +195,8 @@ void StockGrid::cutSegment(const Tool& tool, const Point3& from, const Point3& t
     if (!clip(from.x, to.x - from.x, lowX, highX) || !clip(from.y, to.y - from.y, lowY, highY)) {
         return;
     }
-    const double length =
-        std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) + (to.z - from.z) * (to.z - from.z));
+    const double length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
+                                    (to.z - from.z) * (to.z - from.z));
     // Held below 2^50 so that whole-number steps of k stay exact.
     const double count = std::min(std::max(1.0, std::ceil(length / (cell / 2.0))), 1e15);
     const double firstK = std::ceil(t0 * count);
@@ -257,7 +258,8 @@ void StockGrid::cut(const OperationOutput& output)
                     const double r = arcRadius(start, *move);
                     const double sweep = arcSweep(start, *move);
                     const double a0 = std::atan2(start.y - move->cy, start.x - move->cx);
-                    const double chords = std::clamp(std::floor(std::abs(sweep) * std::max(cell, r) / cell), 2.0, 4000.0);
+                    const double chords =
+                        std::clamp(std::floor(std::abs(sweep) * std::max(cell, r) / cell), 2.0, 4000.0);
                     const auto n = static_cast<int>(chords);
                     Point3 previous = start;
                     for (int k = 1; k <= n; ++k) {

@@ -27,15 +27,15 @@ struct StockGrid {
     /// The most cells a grid holds; a smaller cell that would give more is enlarged.
     static constexpr double kMaxCells = 16'000'000.0;
 
-    std::int32_t nx = 1;  ///< columns along X
-    std::int32_t ny = 1;  ///< rows along Y
-    double x0 = 0.0;      ///< the grid's lower X corner, mm
-    double y0 = 0.0;      ///< the grid's lower Y corner, mm
-    double cell = 1.0;    ///< edge length of a cell, mm
-    double bottom = 0.0;  ///< no cell goes below this height, mm
-    double top = 0.0;     ///< the uncut stock's height, mm
+    std::int32_t nx = 1;                                       ///< columns along X
+    std::int32_t ny = 1;                                       ///< rows along Y
+    double x0 = 0.0;                                           ///< the grid's lower X corner, mm
+    double y0 = 0.0;                                           ///< the grid's lower Y corner, mm
+    double cell = 1.0;                                         ///< edge length of a cell, mm
+    double bottom = 0.0;                                       ///< no cell goes below this height, mm
+    double top = 0.0;                                          ///< the uncut stock's height, mm
     std::vector<float> heights = std::vector<float>(1, 0.0F);  ///< cell (i, j) at j·nx + i, mm
-    double removed = 0.0;  ///< sum of all height reductions so far, mm (per cell)
+    double removed = 0.0;                  ///< sum of all height reductions so far, mm (per cell)
     std::vector<FootprintCell> footprint;  ///< the last cutter's cells
     double footprintDiameter = -1.0;       ///< the tool the footprint was made for (-1: none yet)
     double footprintCornerRadius = -1.0;
@@ -61,7 +61,10 @@ struct StockGrid {
     void cutSegment(const Tool& tool, const Point3& from, const Point3& to);
 
     /// The height of the cell at column `i`, row `j` (mm).
-    float heightAt(std::int32_t i, std::int32_t j) const { return heights[static_cast<std::size_t>(j) * nx + i]; }
+    float heightAt(std::int32_t i, std::int32_t j) const
+    {
+        return heights[static_cast<std::size_t>(j) * nx + i];
+    }
 };
 
 }  // namespace cad::cam

@@ -9,7 +9,8 @@ namespace cad::cam {
 namespace {
 
 template <class Enum, std::size_t N>
-std::optional<Enum> fromWord(const std::array<std::pair<std::string_view, Enum>, N>& words, std::string_view word)
+std::optional<Enum> fromWord(const std::array<std::pair<std::string_view, Enum>, N>& words,
+                             std::string_view word)
 {
     for (const auto& [text, value] : words) {
         if (text == word) {
@@ -23,8 +24,10 @@ std::optional<Enum> fromWord(const std::array<std::pair<std::string_view, Enum>,
 
 std::optional<FacingPattern> facingPatternFromWord(std::string_view word)
 {
-    static constexpr std::array<std::pair<std::string_view, FacingPattern>, 3> kWords{{
-        {"zigzag", FacingPattern::Zigzag}, {"one_way", FacingPattern::OneWay}, {"spiral", FacingPattern::Spiral}}};
+    static constexpr std::array<std::pair<std::string_view, FacingPattern>, 3> kWords{
+        {{"zigzag", FacingPattern::Zigzag},
+         {"one_way", FacingPattern::OneWay},
+         {"spiral", FacingPattern::Spiral}}};
     return fromWord(kWords, word);
 }
 

@@ -82,10 +82,10 @@ std::optional<CycleKind> cycleKindFromWord(std::string_view word);
 struct FacingOptions {
     RingList boundary;  ///< the area to face: the stock's outline
     FacingPattern pattern = FacingPattern::Spiral;
-    double stepover = 0.0;       ///< across between passes; 0 leaves it to the generator
-    double stepdown = 0.0;       ///< down per pass; 0 leaves it to the generator
-    double pastEdge = -1.0;      ///< tool centre past the stock's edge; negative leaves it to the generator
-    double angle = 0.0;          ///< zigzag and one-way pass direction from X, degrees
+    double stepover = 0.0;   ///< across between passes; 0 leaves it to the generator
+    double stepdown = 0.0;   ///< down per pass; 0 leaves it to the generator
+    double pastEdge = -1.0;  ///< tool centre past the stock's edge; negative leaves it to the generator
+    double angle = 0.0;      ///< zigzag and one-way pass direction from X, degrees
     bool climb = true;
     bool fromCenter = false;     ///< spiral: start in the middle and work out
     double cornerRadius = -1.0;  ///< spiral: smallest corner radius; negative leaves it to the generator
@@ -93,15 +93,15 @@ struct FacingOptions {
 
 /// Strategy "pocket". Lengths in mm.
 struct PocketOptions {
-    RingList boundaries;  ///< the floors' and regions' loops (outer loops and holes together)
+    RingList boundaries;          ///< the floors' and regions' loops (outer loops and holes together)
     double stepover = 0.0;        ///< across between rings; 0 leaves it to the generator
     double stepdown = 0.0;        ///< down per level; 0 leaves it to the generator
     double allowance = 0.0;       ///< stock left on the walls
     double floorAllowance = 0.0;  ///< stock left on the floor
     bool climb = true;
     EntryKind entry = EntryKind::Helix;
-    bool finishWalls = true;      ///< a last pass around the walls at full depth
-    double restDiameter = 0.0;    ///< rest machining: diameter of the tool that cut before; 0 for none
+    bool finishWalls = true;    ///< a last pass around the walls at full depth
+    double restDiameter = 0.0;  ///< rest machining: diameter of the tool that cut before; 0 for none
 };
 
 /// Strategy "adaptive". Lengths in mm.
@@ -116,7 +116,7 @@ struct AdaptiveOptions {
 
 /// Strategy "contour". Lengths in mm.
 struct ContourOptions {
-    RingList loops;               ///< closed outlines to follow
+    RingList loops;                ///< closed outlines to follow
     std::vector<Polyline> chains;  ///< open curves to follow
     CutSide side = CutSide::Outside;
     double stepdown = 0.0;
@@ -124,8 +124,8 @@ struct ContourOptions {
     double finishStock = 0.0;  ///< roughing leaves this much more, then finishing passes take it
     std::int32_t finishPasses = 1;
     bool springPass = false;
-    bool rampEntry = false;    ///< ramp down along the wall (true) or plunge (false)
-    double leadLength = 0.0;   ///< straight lead onto and off the wall
+    bool rampEntry = false;   ///< ramp down along the wall (true) or plunge (false)
+    double leadLength = 0.0;  ///< straight lead onto and off the wall
     CompensationMode compensation = CompensationMode::Computer;
     bool climb = true;
     std::int32_t tabs = 0;      ///< holding tabs on the last passes
@@ -152,8 +152,8 @@ struct TraceOptions {
     RingList loops;
     std::vector<Polyline> chains;
     double stepdown = 0.0;
-    bool ramp = true;         ///< reach each depth along the curve at the ramp angle
-    double lineWidth = 0.0;   ///< pointed tool: the groove's width at the top; 0 for none
+    bool ramp = true;        ///< reach each depth along the curve at the ramp angle
+    double lineWidth = 0.0;  ///< pointed tool: the groove's width at the top; 0 for none
     bool climb = true;
 };
 
@@ -180,8 +180,8 @@ struct DrillingOptions {
     CycleKind cycle = CycleKind::Drill;
     double peck = 0.0;
     double dwell = 0.0;
-    bool fullDiameter = false;     ///< drill deeper by the point's length
-    double spotDiameter = 0.0;     ///< drill as deep as makes this diameter at the top
+    bool fullDiameter = false;  ///< drill deeper by the point's length
+    double spotDiameter = 0.0;  ///< drill as deep as makes this diameter at the top
     double peckDecrease = 0.0;
     double minPeck = 0.0;
     double breakthroughDepth = 0.0;
@@ -215,8 +215,8 @@ struct ThreadMillOptions {
     bool inside = true;            ///< thread inside a hole (true) or on a boss (false)
     double pitch = 0.0;
     bool rightHand = true;
-    std::int32_t passes = 1;       ///< radial passes
-    double threadDepth = 0.0;      ///< across; 0 leaves it to the generator
+    std::int32_t passes = 1;   ///< radial passes
+    double threadDepth = 0.0;  ///< across; 0 leaves it to the generator
     bool springPass = false;
     bool climb = true;
 };

@@ -78,7 +78,8 @@ Result<Toolpath> contourPath(StrategyRun& run)
     }
     if (*mode == CompensationMode::Control) {
         run.notes.emplace_back(
-            "Compensation in the control: the path shown is the wall itself; the machine offsets it by the tool "
+            "Compensation in the control: the path shown is the wall itself; the machine offsets it by the "
+            "tool "
             "table's radius.");
     }
     const Shared shared = sharedValues(run);
@@ -165,7 +166,8 @@ Result<Toolpath> adaptivePath(StrategyRun& run)
     options.floorAllowance = memberNumber(json, "floor_allowance", 0.0);
     options.climb = shared.climb;
     AdaptiveReport report;
-    Result<Toolpath> path = adaptive(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, &report);
+    Result<Toolpath> path =
+        adaptive(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, &report);
     run.notes.insert(run.notes.end(), report.notes.begin(), report.notes.end());
     return path;
 }

@@ -77,7 +77,9 @@ MaterialHeight materialHeight(StrategyRun& run)
         return [stockTop](Point2, Point2, double) { return stockTop; };
     }
     auto shared = std::make_shared<const MaterialBefore>(std::move(model).value());
-    return [shared](Point2 from, Point2 to, double radius) { return highestMaterial(*shared, from, to, radius); };
+    return [shared](Point2 from, Point2 to, double radius) {
+        return highestMaterial(*shared, from, to, radius);
+    };
 }
 
 /// Each hole's top and bottom: its own where the selection gives them, else the heights'.
@@ -126,12 +128,13 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     options.cycle = static_cast<CycleKind>(*cycle);
     options.peck = memberNumber(json, "peck", 0.0);
     options.dwell = memberNumber(json, "dwell", 0.0);
-    if ((options.cycle == CycleKind::Dwell || options.cycle == CycleKind::BoreDwell) && !hasDwell(options.dwell)) {
+    if ((options.cycle == CycleKind::Dwell || options.cycle == CycleKind::BoreDwell) &&
+        !hasDwell(options.dwell)) {
         // A controller refuses the dwelling cycles without a dwell time: they drill as the plain ones.
         const bool bore = options.cycle == CycleKind::BoreDwell;
         options.cycle = bore ? CycleKind::Bore : CycleKind::Drill;
-        run.notes.push_back(std::string("No 'dwell' is given: the holes are ") + (bore ? "bored" : "drilled") +
-                            " without a pause at the bottom.");
+        run.notes.push_back(std::string("No 'dwell' is given: the holes are ") +
+                            (bore ? "bored" : "drilled") + " without a pause at the bottom.");
     }
     options.fullDiameter = memberFlag(json, "full_diameter", false);
     options.spotDiameter = memberNumber(json, "spot_diameter", 0.0);

@@ -42,7 +42,7 @@ struct StrategyRun {
     Feeds feeds;
     Heights heights;  ///< drilling raises the top, retract and clearance to the holes'
     StrategySelection selection;
-    bool perHoleBottoms = false;  ///< holes keep their own bottoms
+    bool perHoleBottoms = false;             ///< holes keep their own bottoms
     std::vector<std::string> plannedAround;  ///< the operations whose cuts the toolpath reads
 };
 

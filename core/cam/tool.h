@@ -81,8 +81,8 @@ struct Tool {
     std::string productId;
     std::string unit = "mm";  ///< "mm" or "in": what the tool was specified in; informational
     // Geometry.
-    double diameter = 0.0;        ///< cutting diameter, mm
-    double cornerRadius = 0.0;    ///< mm (a bull nose's corner; a turning insert's nose)
+    double diameter = 0.0;      ///< cutting diameter, mm
+    double cornerRadius = 0.0;  ///< mm (a bull nose's corner; a turning insert's nose)
     std::int32_t flutes = 2;
     double fluteLength = 0.0;     ///< length of cut, mm
     double shoulderLength = 0.0;  ///< mm

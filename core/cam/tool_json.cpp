@@ -180,8 +180,8 @@ Result<Tool> toolFromJson(const Json& value, MemberReader& reader)
     if (const Json* insert = reader.object(value, "insert")) {
         readInsert(*insert, tool, reader);
     }
-    tool.presets = readObjects<ToolPreset>(reader, value, "presets",
-                                           [&reader](const Json& preset) { return readPreset(preset, reader); });
+    tool.presets = readObjects<ToolPreset>(
+        reader, value, "presets", [&reader](const Json& preset) { return readPreset(preset, reader); });
     if (!reader.ok()) {
         return Error{reader.faultText()};
     }

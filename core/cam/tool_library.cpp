@@ -109,8 +109,8 @@ Result<ToolLibrary> toolLibraryFromJson(const Json& value, MemberReader& reader)
             library.tools.push_back(std::move(tool).value());
         }
     }
-    library.holders = readObjects<ToolHolder>(reader, value, "holders",
-                                              [&reader](const Json& holder) { return readHolder(holder, reader); });
+    library.holders = readObjects<ToolHolder>(
+        reader, value, "holders", [&reader](const Json& holder) { return readHolder(holder, reader); });
     if (!reader.ok()) {
         return Error{reader.faultText()};
     }

@@ -67,7 +67,8 @@ Point3 pointAlongMove(const Point3& start, const Move& move, double t)
         return {move.cx + radius * std::cos(angle), move.cy + radius * std::sin(angle),
                 start.z + t * (move.z - start.z)};
     }
-    return {start.x + t * (move.x - start.x), start.y + t * (move.y - start.y), start.z + t * (move.z - start.z)};
+    return {start.x + t * (move.x - start.x), start.y + t * (move.y - start.y),
+            start.z + t * (move.z - start.z)};
 }
 
 Point3 stepEnd(const Point3& start, const ToolpathStep& step)

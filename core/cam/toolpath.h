@@ -10,9 +10,9 @@ namespace cad::cam {
 
 /// How a move travels: the G-code word it becomes.
 enum class MoveKind : std::int32_t {
-    Rapid = 0,             ///< G0
-    Line = 1,              ///< G1, a straight feed
-    ClockwiseArc = 2,      ///< G2, seen from +Z
+    Rapid = 0,                ///< G0
+    Line = 1,                 ///< G1, a straight feed
+    ClockwiseArc = 2,         ///< G2, seen from +Z
     CounterClockwiseArc = 3,  ///< G3, seen from +Z
 };
 
@@ -56,7 +56,7 @@ struct Move {
     double z = 0.0;
     double cx = 0.0;  ///< arcs: the centre as an absolute point, mm; lines: 0
     double cy = 0.0;
-    double cz = 0.0;  ///< arcs: the end point's z, mm; lines: 0
+    double cz = 0.0;    ///< arcs: the end point's z, mm; lines: 0
     double feed = 0.0;  ///< mm/min for lines and arcs; 0 for rapids
     double a = 0.0;     ///< rotary (A) axis position as the program's A word gives it; 0 when unused
     Compensation compensation = Compensation::None;
@@ -76,15 +76,15 @@ struct Point3 {
 /// One canned cycle applied to several holes. Heights are z values in mm; feeds in mm/min.
 struct DrillCycle {
     CycleKind kind = CycleKind::Drill;
-    std::vector<Point3> holes;  ///< in drilling order; z is the hole's top
-    double bottom = 0.0;        ///< z of the holes' bottom (the Z word)
-    double retract = 0.0;       ///< z of the retract plane (the R word)
-    double peck = 0.0;          ///< depth of each peck, mm (the Q word); 0 = no pecking
-    double dwell = 0.0;         ///< seconds at the bottom; 0 = none
-    double feed = 0.0;          ///< for taps the pitch times the spindle speed
-    double pitch = 0.0;         ///< taps: the thread pitch, mm; 0 otherwise
-    double peckDecrease = 0.0;  ///< each peck this much shorter than the one before, mm; 0 = constant
-    double minPeck = 0.0;       ///< the shortest peck when pecks shrink, mm
+    std::vector<Point3> holes;       ///< in drilling order; z is the hole's top
+    double bottom = 0.0;             ///< z of the holes' bottom (the Z word)
+    double retract = 0.0;            ///< z of the retract plane (the R word)
+    double peck = 0.0;               ///< depth of each peck, mm (the Q word); 0 = no pecking
+    double dwell = 0.0;              ///< seconds at the bottom; 0 = none
+    double feed = 0.0;               ///< for taps the pitch times the spindle speed
+    double pitch = 0.0;              ///< taps: the thread pitch, mm; 0 otherwise
+    double peckDecrease = 0.0;       ///< each peck this much shorter than the one before, mm; 0 = constant
+    double minPeck = 0.0;            ///< the shortest peck when pecks shrink, mm
     double breakthroughDepth = 0.0;  ///< last stretch above `bottom` at `breakthroughFeed`, mm; 0 = none
     double breakthroughFeed = 0.0;   ///< mm/min
 

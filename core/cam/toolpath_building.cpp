@@ -33,7 +33,8 @@ Move lineMove(MoveRole role, double x, double y, double z, double feed)
     return move;
 }
 
-Move arcMove(bool counterClockwise, MoveRole role, double x, double y, double z, double cx, double cy, double feed)
+Move arcMove(bool counterClockwise, MoveRole role, double x, double y, double z, double cx, double cy,
+             double feed)
 {
     Move move = lineMove(role, x, y, z, feed);
     move.kind = counterClockwise ? MoveKind::CounterClockwiseArc : MoveKind::ClockwiseArc;
@@ -301,7 +302,8 @@ double vanishingDepth(const RingList& rings, double reach)
     double hi = reach;
     for (int step = 0; step < 40; ++step) {
         const double mid = (lo + hi) / 2.0;
-        const RingList shrunk = offsetPaths(rings, -mid, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0});
+        const RingList shrunk =
+            offsetPaths(rings, -mid, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0});
         if (!shrunk.empty() && std::abs(totalArea(shrunk)) > 1e-9) {
             lo = mid;
         } else {
@@ -329,7 +331,8 @@ bool survivesInset(const RingList& rings, double depth)
     if (!(2.0 * depth < std::min(highX - lowX, highY - lowY))) {
         return false;
     }
-    const RingList inset = offsetPaths(rings, -depth, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0});
+    const RingList inset =
+        offsetPaths(rings, -depth, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 4.0, 0.0});
     return !inset.empty() && std::abs(totalArea(inset)) > 1e-9;
 }
 

@@ -25,7 +25,8 @@ Move rapidMove(double x, double y, double z);
 Move lineMove(MoveRole role, double x, double y, double z, double feed);
 
 /// An arc to (x, y, z) mm about (cx, cy), its centre's z the end's; `feed` in mm/min.
-Move arcMove(bool counterClockwise, MoveRole role, double x, double y, double z, double cx, double cy, double feed);
+Move arcMove(bool counterClockwise, MoveRole role, double x, double y, double z, double cx, double cy,
+             double feed);
 
 /// The end of the toolpath's last move (drilling cycles skipped); (0, 0, `clearance`) without one.
 Point3 lastPosition(const Toolpath& toolpath, const Heights& heights);
@@ -56,8 +57,8 @@ double entryAngle(double degrees);
 
 /// Where a ramp along a ring ends.
 struct RampEnd {
-    std::size_t edge = 0;  ///< the ramp ends on the edge from this point to the next
-    Point2 point;          ///< the ramp's last point
+    std::size_t edge = 0;      ///< the ramp ends on the edge from this point to the next
+    Point2 point;              ///< the ramp's last point
     bool reachedDepth = true;  ///< false when the ring gave no length to descend along
 };
 

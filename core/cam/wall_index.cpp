@@ -39,7 +39,8 @@ double edgeDistance(const WallIndex::Edge& edge, Point2 point)
     const double dx = edge.to.x - edge.from.x;
     const double dy = edge.to.y - edge.from.y;
     const double t = std::clamp(
-        ((point.x - edge.from.x) * dx + (point.y - edge.from.y) * dy) / std::max(dx * dx + dy * dy, 1e-18), 0.0, 1.0);
+        ((point.x - edge.from.x) * dx + (point.y - edge.from.y) * dy) / std::max(dx * dx + dy * dy, 1e-18),
+        0.0, 1.0);
     return std::hypot(edge.from.x + t * dx - point.x, edge.from.y + t * dy - point.y);
 }
 
@@ -53,7 +54,8 @@ bool segmentsCross(Point2 a, Point2 b, Point2 c, Point2 d)
     const double d2 = side(c, d, b);
     const double d3 = side(a, b, c);
     const double d4 = side(a, b, d);
-    return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+    return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) &&
+           ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
 }
 
 /// The least distance between the edge and the segment from `from` to `to`.
@@ -99,8 +101,9 @@ WallIndex buildWallIndex(const RingList& walls)
     // Count, then fill: each edge goes into every cell its bounding box overlaps.
     std::vector<std::uint32_t> counts(cellCount + 1, 0);
     const auto forCells = [&](const WallIndex::Edge& edge, auto&& visit) {
-        const CellRange range = cellsOf(index, std::min(edge.from.x, edge.to.x), std::min(edge.from.y, edge.to.y),
-                                        std::max(edge.from.x, edge.to.x), std::max(edge.from.y, edge.to.y));
+        const CellRange range =
+            cellsOf(index, std::min(edge.from.x, edge.to.x), std::min(edge.from.y, edge.to.y),
+                    std::max(edge.from.x, edge.to.x), std::max(edge.from.y, edge.to.y));
         for (std::int64_t y = range.y0; y <= range.y1; ++y) {
             for (std::int64_t x = range.x0; x <= range.x1; ++x) {
                 visit(static_cast<std::size_t>(y * index.columns + x));
@@ -116,7 +119,8 @@ WallIndex buildWallIndex(const RingList& walls)
     index.cellStart = counts;
     index.cellEdges.resize(counts[cellCount]);
     for (std::size_t e = 0; e < index.edges.size(); ++e) {
-        forCells(index.edges[e], [&](std::size_t cell) { index.cellEdges[counts[cell]++] = static_cast<std::uint32_t>(e); });
+        forCells(index.edges[e],
+                 [&](std::size_t cell) { index.cellEdges[counts[cell]++] = static_cast<std::uint32_t>(e); });
     }
     return index;
 }
@@ -126,8 +130,8 @@ bool clearOfWalls(const WallIndex& index, Point2 point, double distance)
     if (index.edges.empty()) {
         return true;
     }
-    const CellRange range = cellsOf(index, point.x - distance, point.y - distance, point.x + distance,
-                                    point.y + distance);
+    const CellRange range =
+        cellsOf(index, point.x - distance, point.y - distance, point.x + distance, point.y + distance);
     for (std::int64_t y = range.y0; y <= range.y1; ++y) {
         for (std::int64_t x = range.x0; x <= range.x1; ++x) {
             const auto cell = static_cast<std::size_t>(y * index.columns + x);
@@ -153,8 +157,9 @@ bool segmentClearOfWalls(const WallIndex& index, Point2 from, Point2 to, double 
     // The edges of every cell the segment, thickened by the distance, passes over: row by row, the
     // stretch of the segment within the row's band widened by the distance.
     std::vector<std::uint32_t> nearby;
-    const CellRange rows = cellsOf(index, std::min(from.x, to.x) - distance, std::min(from.y, to.y) - distance,
-                                   std::max(from.x, to.x) + distance, std::max(from.y, to.y) + distance);
+    const CellRange rows =
+        cellsOf(index, std::min(from.x, to.x) - distance, std::min(from.y, to.y) - distance,
+                std::max(from.x, to.x) + distance, std::max(from.y, to.y) + distance);
     const double dy = to.y - from.y;
     for (std::int64_t row = rows.y0; row <= rows.y1; ++row) {
         const double low = index.minY + static_cast<double>(row) * index.cell - distance;
@@ -169,7 +174,8 @@ bool segmentClearOfWalls(const WallIndex& index, Point2 from, Point2 to, double 
         }
         const double xa = from.x + (to.x - from.x) * t0;
         const double xb = from.x + (to.x - from.x) * t1;
-        const CellRange band = cellsOf(index, std::min(xa, xb) - distance, low, std::max(xa, xb) + distance, low);
+        const CellRange band =
+            cellsOf(index, std::min(xa, xb) - distance, low, std::max(xa, xb) + distance, low);
         for (std::int64_t x = band.x0; x <= band.x1; ++x) {
             const auto cell = static_cast<std::size_t>(row * index.columns + x);
             nearby.insert(nearby.end(), index.cellEdges.begin() + index.cellStart[cell],

@@ -132,7 +132,8 @@ Result<void> checkPathText(std::string_view command, std::string_view name, std:
 {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto byte = static_cast<unsigned char>(path[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+        const bool c1 = byte == 0xC2 && i + 1 < path.size() &&
+                        static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
                         static_cast<unsigned char>(path[i + 1]) <= 0x9F;  // U+0080..U+009F in UTF-8
         if (byte < 0x20 || byte == 0x7F || c1) {
             return Error{argumentMessage(command, name, " can't contain control characters.")};

@@ -122,8 +122,8 @@ std::optional<Result<double>> CommandRecord::length(std::string_view key, units:
     // Infinities and NaN (which only a record built in code can hold) are left to the callers'
     // own checks, as before; every finite value beyond the model's range is refused here.
     if (read && read->ok() && std::isfinite(read->value()) && !units::withinModelRange(read->value())) {
-        return Result<double>(
-            Error{argumentError(*this, key, " is out of range: " + std::string(units::kModelRangeText) + ".")});
+        return Result<double>(Error{
+            argumentError(*this, key, " is out of range: " + std::string(units::kModelRangeText) + ".")});
     }
     return read;
 }

@@ -42,7 +42,8 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
         if (spec.kind != ParamKind::Angle) {
             continue;
         }
-        if (const std::optional<double> degrees = record.number(spec.name); degrees && std::isfinite(*degrees)) {
+        if (const std::optional<double> degrees = record.number(spec.name);
+            degrees && std::isfinite(*degrees)) {
             if (Result<void> inRange = checkAngle(record.name, spec.name, *degrees); !inRange) {
                 return Error{inRange.error()};
             }
@@ -57,8 +58,10 @@ Result<std::unique_ptr<Command>> CommandRegistry::create(const CommandRecord& re
     for (const auto& [name, value] : record.arguments) {
         const auto spec = std::find_if(entry->params.begin(), entry->params.end(),
                                        [&key = name](const ParamSpec& param) { return param.name == key; });
-        if (spec != entry->params.end() && spec->kind == ParamKind::Boolean && !std::holds_alternative<bool>(value)) {
-            return Error{text::excerpt(record.name) + ": '" + text::excerpt(name) + "' must be true or false."};
+        if (spec != entry->params.end() && spec->kind == ParamKind::Boolean &&
+            !std::holds_alternative<bool>(value)) {
+            return Error{text::excerpt(record.name) + ": '" + text::excerpt(name) +
+                         "' must be true or false."};
         }
     }
     return made;

@@ -175,7 +175,8 @@ CommandResult CommandStack::redo()
             }
             restoreNames(step.namesBefore);
             for (std::size_t j = i; j-- > 0;) {
-                geometry::withKernelGuard([&] { step.commands[j]->undo(document_); }, [](const std::string&) {});
+                geometry::withKernelGuard([&] { step.commands[j]->undo(document_); },
+                                          [](const std::string&) {});
             }
             restoreNames(step.namesBefore);
             const CommandRecord failed = step.records[i];
@@ -281,8 +282,8 @@ bool CommandStack::joinSteps(const std::vector<std::int64_t>& own)
     if (apart) {
         std::vector<Step> steps = unwindTo(first);
         std::stable_partition(steps.begin(), steps.end(), [&](const Step& step) { return !isOwn(step); });
-        base += static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(),
-                                                       [&](const Step& step) { return !isOwn(step); }));
+        base += static_cast<std::size_t>(
+            std::count_if(steps.begin(), steps.end(), [&](const Step& step) { return !isOwn(step); }));
         if (!replayOrRestore(first, std::move(steps), {})) {
             return false;
         }

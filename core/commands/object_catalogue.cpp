@@ -56,13 +56,14 @@ void registerMoveStep(CommandRegistry& registry)
 
 void registerImportModel(CommandRegistry& registry)
 {
-    registry.add("import_model",
-                 "Bring in a 3D model as bodies, in place: a STEP file's solids (named after their parts), or "
-                 "an STL mesh sewn into a solid. Lengths: STEP carries its own units; an STL's numbers are in "
-                 "`unit` (default mm).",
-                 makeImportModelCommand,
-                 {textParam("path", true, "The .step, .stp or .stl file.", {}),
-                  textParam("unit", false, "STL only: what its numbers are in.", {"mm", "cm", "m", "in", "ft"})});
+    registry.add(
+        "import_model",
+        "Bring in a 3D model as bodies, in place: a STEP file's solids (named after their parts), or "
+        "an STL mesh sewn into a solid. Lengths: STEP carries its own units; an STL's numbers are in "
+        "`unit` (default mm).",
+        makeImportModelCommand,
+        {textParam("path", true, "The .step, .stp or .stl file.", {}),
+         textParam("unit", false, "STL only: what its numbers are in.", {"mm", "cm", "m", "in", "ft"})});
 }
 
 void registerSetVisibility(CommandRegistry& registry)

@@ -41,8 +41,10 @@ void registerProject(CommandRegistry& registry)
 {
     registry.add(
         "project",
-        "Project existing geometry straight onto a sketch's plane as linked geometry: body edges, faces (their "
-        "edges), vertices, other sketches' curves and points. It follows its source when that changes; constrain "
+        "Project existing geometry straight onto a sketch's plane as linked geometry: body edges, faces "
+        "(their "
+        "edges), vertices, other sketches' curves and points. It follows its source when that changes; "
+        "constrain "
         "to it to line up with the part. Projected geometry isn't moved by the solver (delete it to unlink).",
         makeProjectCommand,
         {

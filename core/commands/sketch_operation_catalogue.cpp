@@ -168,10 +168,11 @@ void registerImportDrawing(CommandRegistry& registry)
             textParam("path", true, "The file: .svg, .dxf, .ai or .pdf.", {}),
             numberParam("scale", false, "Scale factor (default 1)."),
             lengthParam("width", false, "Scale so the drawing is this wide instead."),
-            textParam("place", false,
-                      "corner: lower-left at (x, y) (default for SVG/AI/PDF); center: centered on (x, y); file: "
-                      "the file's own coordinates, offset by (x, y) (default for DXF).",
-                      {"corner", "center", "file"}),
+            textParam(
+                "place", false,
+                "corner: lower-left at (x, y) (default for SVG/AI/PDF); center: centered on (x, y); file: "
+                "the file's own coordinates, offset by (x, y) (default for DXF).",
+                {"corner", "center", "file"}),
             lengthParam("x", false, "Default 0."),
             lengthParam("y", false, "Default 0."),
             constructionParam(),
@@ -194,15 +195,15 @@ void registerSketchFillet(CommandRegistry& registry)
 
 void registerSketchChamfer(CommandRegistry& registry)
 {
-    registry.add("sketch_chamfer", "Bevel a sketch corner where exactly two lines meet.",
-                 [](const CommandRecord& record) { return makeSketchCornerCommand(record, false); },
-                 {
-                     sketchParam(),
-                     sketchRefParam("corner", true, "A line end at the corner, e.g. \"Line1.end\"."),
-                     lengthParam("distance", true,
-                                 "Along the first line (and the second, unless distance2)."),
-                     lengthParam("distance2", false, "Along the second line."),
-                 });
+    registry.add(
+        "sketch_chamfer", "Bevel a sketch corner where exactly two lines meet.",
+        [](const CommandRecord& record) { return makeSketchCornerCommand(record, false); },
+        {
+            sketchParam(),
+            sketchRefParam("corner", true, "A line end at the corner, e.g. \"Line1.end\"."),
+            lengthParam("distance", true, "Along the first line (and the second, unless distance2)."),
+            lengthParam("distance2", false, "Along the second line."),
+        });
 }
 
 }  // namespace cad

@@ -53,15 +53,16 @@ int Document::checkLinks(const std::string& folder)
                 }
             }
         }
-        const BoundedFileHash found = fileContentHashUpTo(candidate.string(), std::min(kMostHashedLinkBytes, budget));
+        const BoundedFileHash found =
+            fileContentHashUpTo(candidate.string(), std::min(kMostHashedLinkBytes, budget));
         if (found.exists && !found.tooLarge) {
             std::error_code error;
             const std::uintmax_t size = std::filesystem::file_size(candidate, error);
             budget -= std::min<std::uint64_t>(budget, error ? 0 : size);
         }
-        const std::string state = !found.exists                                       ? "missing"
+        const std::string state = !found.exists                                  ? "missing"
                                   : !found.tooLarge && found.hash == stored.hash ? ""
-                                                                                  : "changed";
+                                                                                 : "changed";
         if (!state.empty()) ++count;
         const std::string path = foundByName && found.exists ? candidate.string() : stored.path;
         if (state != stored.state || path != stored.path) {

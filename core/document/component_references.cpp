@@ -69,8 +69,7 @@ Result<ResolvedReference> resolveInComponentWithin(const Document& document, std
                                          ? TopoDS_Shape()
                                          : body.names->element(std::string(rest));
         if (element.IsNull()) {
-            return Error{"'" + quoted + "': " + text::excerpt(head) +
-                         " has no element with that name now."};
+            return Error{"'" + quoted + "': " + text::excerpt(head) + " has no element with that name now."};
         }
         return ResolvedReference(element);
     }

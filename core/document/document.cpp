@@ -9,7 +9,6 @@
 #include <Standard_Failure.hxx>
 
 #include "core/base/text_utils.h"
-#include "core/base/text_utils.h"
 #include "core/document/document_caches.h"
 #include "core/document/fault_reports.h"
 

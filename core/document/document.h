@@ -286,7 +286,8 @@ private:
         for (DocumentObserver* observer : round) {
             if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
                 auto call = [&tell, observer] { tell(*observer); };
-                callObserver(+[](void* work) { (*static_cast<decltype(call)*>(work))(); }, &call);
+                callObserver(
+                    +[](void* work) { (*static_cast<decltype(call)*>(work))(); }, &call);
             }
         }
     }

@@ -39,7 +39,8 @@ Result<units::Quantity> Document::evaluateParameter(std::string_view name) const
         return Error{"There's no parameter '" + text::excerpt(name) + "'."};
     }
     if (std::find(evaluating_.begin(), evaluating_.end(), name) != evaluating_.end()) {
-        return Error{"'" + text::excerpt(parameter->name) + "' depends on itself (through the parameters it uses)."};
+        return Error{"'" + text::excerpt(parameter->name) +
+                     "' depends on itself (through the parameters it uses)."};
     }
     if (evaluating_.size() >= kMaxParameterNesting) {
         return Error{"'" + text::excerpt(parameter->name) + "' is nested too deeply in other parameters."};

@@ -21,7 +21,8 @@ constexpr std::string_view kNameBounds = " ,()+;/@";
 
 void addEntity(const SketchObject& sketch, std::string_view entityName, std::vector<NamedEntity>& out)
 {
-    if (const sketch::Entity* entity = sketch.findEntity(entityName); entity != nullptr && entity->identity != 0) {
+    if (const sketch::Entity* entity = sketch.findEntity(entityName);
+        entity != nullptr && entity->identity != 0) {
         std::string key = sketch.name() + "/" + entity->name;
         const bool listed =
             std::any_of(out.begin(), out.end(), [&](const NamedEntity& named) { return named.key == key; });
@@ -58,11 +59,12 @@ void sideFaceEntities(const Document& document, std::string_view text, std::vect
         while (begin > 0 && kNameBounds.find(text[begin - 1]) == std::string_view::npos) --begin;
         const std::size_t from = at + kSide.size();
         std::size_t end = from;
-        while (end < text.size() && kNameBounds.find(text[end]) == std::string_view::npos && text[end] != '.' &&
-               text[end] != '[') {
+        while (end < text.size() && kNameBounds.find(text[end]) == std::string_view::npos &&
+               text[end] != '.' && text[end] != '[') {
             ++end;
         }
-        const auto* feature = dynamic_cast<const FeatureObject*>(document.objectNamed(text.substr(begin, at - begin)));
+        const auto* feature =
+            dynamic_cast<const FeatureObject*>(document.objectNamed(text.substr(begin, at - begin)));
         if (feature == nullptr || end == from) continue;
         for (const std::string& input : featureInputs(*feature)) {
             if (const auto* sketch = dynamic_cast<const SketchObject*>(document.objectNamed(input))) {

@@ -3,8 +3,6 @@
 
 namespace cad {
 
-
-
 Result<double> evaluateExpression(const Expression& expression)
 {
     if (expression.length) {

@@ -43,8 +43,8 @@ std::optional<Expression> expressionFromJson(const Json& json);
 Json expressionToJson(const Expression& expression, bool wholeNumber = false);
 
 /// Sets or (with no expression) removes the entry for `key` in `params["expressions"]`.
-void setObjectExpression(Json& params, const std::string& key,
-                         const std::optional<Expression>& expression, bool wholeNumber = false);
+void setObjectExpression(Json& params, const std::string& key, const std::optional<Expression>& expression,
+                         bool wholeNumber = false);
 
 /// Merges an edit's update into an object's parameter JSON; a value given anew without an
 /// expression loses its old one.

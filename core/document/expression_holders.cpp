@@ -191,7 +191,8 @@ void refreshPatternSet(Document& document, DocumentObject& object, std::vector<s
     std::map<std::string, Result<std::vector<gp_Trsf>>> placements;
     for (const Json& entry : *copies) {
         const std::string source = entry.is_object() ? entry.value("source", std::string()) : std::string();
-        const std::string copyName = entry.is_object() ? entry.value("instance", std::string()) : std::string();
+        const std::string copyName =
+            entry.is_object() ? entry.value("instance", std::string()) : std::string();
         const auto index = entry.is_object() ? entry.find("index") : entry.end();
         auto* copy = dynamic_cast<InstanceObject*>(document.objectNamed(copyName));
         const auto* original = dynamic_cast<const InstanceObject*>(document.objectNamed(source));
@@ -200,7 +201,9 @@ void refreshPatternSet(Document& document, DocumentObject& object, std::vector<s
         }
         auto computed = placements.find(source);
         if (computed == placements.end()) {
-            computed = placements.emplace(source, instancePatternTransforms(document, *original, set.params())).first;
+            computed =
+                placements.emplace(source, instancePatternTransforms(document, *original, set.params()))
+                    .first;
             if (!computed->second) {
                 warnings.push_back(set.name() + ": " + computed->second.error());
             }
@@ -226,7 +229,8 @@ RestoreValues saveDefinition(const DocumentObject& object)
 /// `get` and replaced through `set`, `driven` lists the numbers its expressions drive, and `holds`
 /// tells the objects of the kind.
 template <class Object, class Record, Record (*get)(const Object&), void (*set)(Object&, Record),
-          std::vector<DrivenNumber> (*driven)(Record&), bool (*holds)(const DocumentObject&) = holdsKind<Object>>
+          std::vector<DrivenNumber> (*driven)(Record&),
+          bool (*holds)(const DocumentObject&) = holdsKind<Object>>
 struct KeyedHolder {
     static void rename(DocumentObject& object, std::string_view from, std::string_view to)
     {
@@ -262,9 +266,18 @@ struct KeyedHolder {
     static constexpr ExpressionHolder row{holds, rename, uses, refresh, save};
 };
 
-bool holdsHole(const DocumentObject& object) { return asHoleFeature(&object) != nullptr; }
-HoleSpec holeSpec(const ParamFeature& feature) { return holeSpecOf(feature.params()); }
-void setHoleSpec(ParamFeature& feature, HoleSpec spec) { feature.setParams(holeParamsJson(spec)); }
+bool holdsHole(const DocumentObject& object)
+{
+    return asHoleFeature(&object) != nullptr;
+}
+HoleSpec holeSpec(const ParamFeature& feature)
+{
+    return holeSpecOf(feature.params());
+}
+void setHoleSpec(ParamFeature& feature, HoleSpec spec)
+{
+    feature.setParams(holeParamsJson(spec));
+}
 std::vector<DrivenNumber> holeNumbers(HoleSpec& spec)
 {
     std::vector<DrivenNumber> numbers;
@@ -274,10 +287,22 @@ std::vector<DrivenNumber> holeNumbers(HoleSpec& spec)
     return numbers;
 }
 
-bool holdsThread(const DocumentObject& object) { return asThreadFeature(&object) != nullptr; }
-ThreadSpec threadSpec(const ParamFeature& feature) { return threadSpecOf(feature.params()); }
-void setThreadSpec(ParamFeature& feature, ThreadSpec spec) { feature.setParams(threadParamsJson(spec)); }
-std::vector<DrivenNumber> threadNumbers(ThreadSpec& spec) { return {{"length", &spec.length, notNegative}}; }
+bool holdsThread(const DocumentObject& object)
+{
+    return asThreadFeature(&object) != nullptr;
+}
+ThreadSpec threadSpec(const ParamFeature& feature)
+{
+    return threadSpecOf(feature.params());
+}
+void setThreadSpec(ParamFeature& feature, ThreadSpec spec)
+{
+    feature.setParams(threadParamsJson(spec));
+}
+std::vector<DrivenNumber> threadNumbers(ThreadSpec& spec)
+{
+    return {{"length", &spec.length, notNegative}};
+}
 
 std::optional<std::string> canvasWidthCheck(double width)
 {
@@ -297,8 +322,14 @@ std::optional<std::string> canvasOpacityCheck(double opacity)
     return "is outside 0 (clear) to 1 (solid).";
 }
 
-CanvasPlacement canvasPlacement(const CanvasObject& canvas) { return canvas.placement; }
-void setCanvasPlacement(CanvasObject& canvas, CanvasPlacement placement) { canvas.placement = std::move(placement); }
+CanvasPlacement canvasPlacement(const CanvasObject& canvas)
+{
+    return canvas.placement;
+}
+void setCanvasPlacement(CanvasObject& canvas, CanvasPlacement placement)
+{
+    canvas.placement = std::move(placement);
+}
 std::vector<DrivenNumber> canvasNumbers(CanvasPlacement& placement)
 {
     return {
@@ -313,7 +344,10 @@ std::vector<DrivenNumber> canvasNumbers(CanvasPlacement& placement)
 // ---- Instances: a pattern set of instances places its copies when its values change ----------
 
 void renameNothing(DocumentObject&, std::string_view, std::string_view) {}
-bool usesNothing(const DocumentObject&, std::string_view) { return false; }
+bool usesNothing(const DocumentObject&, std::string_view)
+{
+    return false;
+}
 void refreshNothing(Document&, DocumentObject&, std::vector<std::string>&) {}
 
 RestoreValues saveInstancePlacement(const DocumentObject& object)
@@ -324,7 +358,8 @@ RestoreValues saveInstancePlacement(const DocumentObject& object)
 }
 
 using HoleRow = KeyedHolder<ParamFeature, HoleSpec, holeSpec, setHoleSpec, holeNumbers, holdsHole>;
-using ThreadRow = KeyedHolder<ParamFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers, holdsThread>;
+using ThreadRow =
+    KeyedHolder<ParamFeature, ThreadSpec, threadSpec, setThreadSpec, threadNumbers, holdsThread>;
 using CanvasRow =
     KeyedHolder<CanvasObject, CanvasPlacement, canvasPlacement, setCanvasPlacement, canvasNumbers>;
 

@@ -36,7 +36,7 @@ bool isRigid(const TopLoc_Location& location)
     return !trsf.IsNegative() && std::abs(trsf.ScaleFactor() - 1.0) <= 1e-12;
 }
 
-bool isLine2d(const Handle(Geom2d_Curve)& curve)
+bool isLine2d(const Handle(Geom2d_Curve) & curve)
 {
     if (curve.IsNull()) return false;
     if (curve->IsKind(STANDARD_TYPE(Geom2d_Line))) return true;
@@ -44,7 +44,7 @@ bool isLine2d(const Handle(Geom2d_Curve)& curve)
     return !trimmed.IsNull() && trimmed->BasisCurve()->IsKind(STANDARD_TYPE(Geom2d_Line));
 }
 
-bool isLine3d(const Handle(Geom_Curve)& curve)
+bool isLine3d(const Handle(Geom_Curve) & curve)
 {
     if (curve.IsNull()) return false;
     if (curve->IsKind(STANDARD_TYPE(Geom_Line))) return true;
@@ -54,7 +54,7 @@ bool isLine3d(const Handle(Geom_Curve)& curve)
 
 /// The ends, in the plane's parameters, of the curve the face holds for `edge` on `surface`
 /// (placed by `faceLocation`); nothing when it holds none, or one that is not a line.
-std::optional<std::optional<Ends>> storedEnds(const TopoDS_Edge& edge, const Handle(Geom_Surface)& surface,
+std::optional<std::optional<Ends>> storedEnds(const TopoDS_Edge& edge, const Handle(Geom_Surface) & surface,
                                               const TopLoc_Location& faceLocation)
 {
     const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
@@ -121,7 +121,8 @@ std::optional<FaceMeasure> polygonFaceMeasure(const TopoDS_Face& face)
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
         const TopAbs_Orientation orientation = edge.Orientation();
-        if ((orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED) || BRep_Tool::Degenerated(edge)) {
+        if ((orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED) ||
+            BRep_Tool::Degenerated(edge)) {
             return std::nullopt;
         }
         const std::optional<std::optional<Ends>> stored = storedEnds(edge, surface, faceLocation);

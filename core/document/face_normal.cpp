@@ -14,19 +14,21 @@ namespace cad::geometry {
 std::optional<gp_Ax3> planarFaceFrame(const TopoDS_Face& face)
 {
     if (face.IsNull()) return std::nullopt;
-    return withKernelGuard([&]() -> std::optional<gp_Ax3> {
-        // The surface's kind and plane, placed where the face is; the face's bounds play no part
-        // (and would lay every edge onto the surface to find them).
-        TopLoc_Location location;
-        const Handle(Geom_Surface)& geomSurface = BRep_Tool::Surface(face, location);
-        const GeomAdaptor_Surface surface(geomSurface);
-        if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
-        const gp_Ax3 position = surface.Plane().Transformed(location.Transformation()).Position();
-        // A left-handed frame's main direction is the reverse of the surface's normal X x Y.
-        gp_Dir normal = position.Direct() ? position.Direction() : position.Direction().Reversed();
-        if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
-        return gp_Ax3(position.Location(), normal, position.XDirection());
-    }, [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
+    return withKernelGuard(
+        [&]() -> std::optional<gp_Ax3> {
+            // The surface's kind and plane, placed where the face is; the face's bounds play no part
+            // (and would lay every edge onto the surface to find them).
+            TopLoc_Location location;
+            const Handle(Geom_Surface)& geomSurface = BRep_Tool::Surface(face, location);
+            const GeomAdaptor_Surface surface(geomSurface);
+            if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+            const gp_Ax3 position = surface.Plane().Transformed(location.Transformation()).Position();
+            // A left-handed frame's main direction is the reverse of the surface's normal X x Y.
+            gp_Dir normal = position.Direct() ? position.Direction() : position.Direction().Reversed();
+            if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+            return gp_Ax3(position.Location(), normal, position.XDirection());
+        },
+        [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
 }
 
 std::optional<gp_Dir> planarFaceNormal(const TopoDS_Face& face)

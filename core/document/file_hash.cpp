@@ -37,7 +37,10 @@ std::string hexText(std::uint64_t hash)
 
 }  // namespace
 
-std::string contentHash(std::string_view bytes) { return hexText(mix(kOffsetBasis, bytes)); }
+std::string contentHash(std::string_view bytes)
+{
+    return hexText(mix(kOffsetBasis, bytes));
+}
 
 namespace {
 
@@ -74,8 +77,9 @@ BoundedFileHash fileContentHashUpTo(const std::string& path, std::uint64_t maxBy
     {
         const std::lock_guard lock(mutex);
         const auto found = hashed.find(path);
-        if (found != hashed.end() && found->second.device == info.st_dev && found->second.inode == info.st_ino &&
-            found->second.size == info.st_size && found->second.modified == modifiedNs(info)) {
+        if (found != hashed.end() && found->second.device == info.st_dev &&
+            found->second.inode == info.st_ino && found->second.size == info.st_size &&
+            found->second.modified == modifiedNs(info)) {
             out.hash = found->second.hash;
             return out;
         }

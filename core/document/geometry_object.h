@@ -65,7 +65,8 @@ public:
 private:
     /// Takes the offered result in place of running the features when it names exactly the
     /// body's features; false (and nothing changed) otherwise.
-    bool takeBuilt(Document& document, BuiltBody built, std::vector<std::string>& active, Result<void>& result);
+    bool takeBuilt(Document& document, BuiltBody built, std::vector<std::string>& active,
+                   Result<void>& result);
     /// Runs features_ from index `from` on `state`, the state before it, and records the outcome;
     /// `active` is the active list of the whole history.
     Result<void> runFeatures(Document& document, std::size_t from, geometry::NamedShape state,
@@ -75,8 +76,9 @@ private:
     /// One run of runFeatures. With `backup`, checks are deferred to the calling thread's
     /// innermost scope, the feature results it replaces that a redo might not write again go
     /// into `backup`, and the run stops (no value) once a check is found failed.
-    std::optional<Result<void>> runFeatureList(Document& document, std::size_t from, geometry::NamedShape state,
-                                               std::vector<std::string> active, RunBackup* backup);
+    std::optional<Result<void>> runFeatureList(Document& document, std::size_t from,
+                                               geometry::NamedShape state, std::vector<std::string> active,
+                                               RunBackup* backup);
 
     TopoDS_Shape baseShape_;
     /// The base shape's element names, made once: neither the name nor the base shape changes.

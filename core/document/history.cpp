@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/base/text_utils.h"
-#include "core/document/document.h"
 #include "core/document/consumed_tools.h"
+#include "core/document/document.h"
 #include "core/document/document_caches.h"
 #include "core/document/document_object.h"
 #include "core/document/geometry_object.h"

@@ -76,7 +76,8 @@ void measureFace(const TopoDS_Shape& face, TieKeys& keys)
 {
     if (const std::optional<FaceMeasure> polygon = polygonFaceMeasure(TopoDS::Face(face))) {
         const gp_Pnt& c = polygon->centre;
-        if (roundsSafely(c.X()) && roundsSafely(c.Y()) && roundsSafely(c.Z()) && roundsSafely(polygon->area)) {
+        if (roundsSafely(c.X()) && roundsSafely(c.Y()) && roundsSafely(c.Z()) &&
+            roundsSafely(polygon->area)) {
             keys.point = roundedPoint(c);
             keys.size = rounded(polygon->area);
             return;
@@ -320,9 +321,10 @@ void ElementNames::reset(const TopoDS_Shape& shape, NameMemory* memory)
     std::vector<std::exception_ptr> failures(shared.size());
     const auto measure = [&](int k) {
         // Each task runs under a guard of its own thread; a failure is raised again on the caller's.
-        geometry::withKernelGuard(
-            [&] { measureFace(faceMap(shared[k] + 1), faceKeys[shared[k]]); },
-            [&](const std::string& text) { failures[k] = std::make_exception_ptr(Standard_Failure(text.c_str())); });
+        geometry::withKernelGuard([&] { measureFace(faceMap(shared[k] + 1), faceKeys[shared[k]]); },
+                                  [&](const std::string& text) {
+                                      failures[k] = std::make_exception_ptr(Standard_Failure(text.c_str()));
+                                  });
     };
     constexpr int kParallelFaces = 64;
     OSD_Parallel::For(0, static_cast<int>(shared.size()), measure, shared.size() < kParallelFaces);

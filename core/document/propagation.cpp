@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-
 #include "core/base/kernel_error.h"
 #include "core/document/document.h"
 #include "core/document/document_caches.h"

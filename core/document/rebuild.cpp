@@ -308,7 +308,8 @@ std::optional<Result<void>> GeometryObject::runFeatureList(Document& document, s
         }
         const auto [entry, added] = caches.featureResults.try_emplace(featureName);
         if (deferred != nullptr && backup->replaced.insert(featureName).second) {
-            backup->results.push_back({featureName, added ? std::nullopt : std::optional(std::move(entry->second)),
+            backup->results.push_back({featureName,
+                                       added ? std::nullopt : std::optional(std::move(entry->second)),
                                        deferred->heldSoFar()});
         }
         entry->second = state;

@@ -193,9 +193,10 @@ Result<ResolvedReference> resolveReferenceWithin(const Document& document, std::
         if (namesAnotherPinnedEntity(document, trimmed)) {
             const bool region = parts.element.rfind("Region(", 0) == 0;
             const std::optional<sketch::Reference> reference = sketch::splitReference(parts.element);
-            return Error{"'" + quoted + "': " + sketch->name() +
-                         (region ? " has no region bounded by those curves now."
-                                 : " has no " + text::excerpt(reference ? reference->entity : parts.element) + ".")};
+            return Error{
+                "'" + quoted + "': " + sketch->name() +
+                (region ? " has no region bounded by those curves now."
+                        : " has no " + text::excerpt(reference ? reference->entity : parts.element) + ".")};
         }
         return resolveSketchReference(*sketch, parts.element, quoted);
     }
@@ -213,7 +214,6 @@ Result<ResolvedReference> resolveReference(const Document& document, std::string
                                                       "': the geometry kernel failed: " + failure};
                                      });
 }
-
 
 Result<ResolvedReference> resolveReferenceShape(const Document& document, std::string_view text)
 {

@@ -265,7 +265,8 @@ void SketchObject::setListsAside()
     aside_->snapshot = std::move(current);
 }
 
-void SketchObject::replaceLists(std::vector<sketch::Entity> entities, std::vector<sketch::Constraint> constraints,
+void SketchObject::replaceLists(std::vector<sketch::Entity> entities,
+                                std::vector<sketch::Constraint> constraints,
                                 std::vector<sketch::Pattern> patterns)
 {
     // Identities are given against the lists being replaced, before they go aside.

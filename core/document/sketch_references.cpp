@@ -77,8 +77,8 @@ Result<ResolvedReference> resolveSketchReference(const SketchObject& sketch, std
     }
     const sketch::Entity* entity = sketch.findEntity(reference->entity);
     if (entity == nullptr) {
-        return Error{"'" + quoted + "': " + sketch.name() + " has no " +
-                     text::excerpt(reference->entity) + "."};
+        return Error{"'" + quoted + "': " + sketch.name() + " has no " + text::excerpt(reference->entity) +
+                     "."};
     }
     const bool isPointEntity = std::holds_alternative<sketch::Point>(entity->geometry);
     if (!reference->part.empty() || isPointEntity) {

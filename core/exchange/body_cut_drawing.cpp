@@ -18,8 +18,8 @@ CutDrawingSources sheetMetalSources()
                              double deflection) -> std::optional<Result<CutDrawing>> {
         const std::optional<SheetRules> rules = sheetRulesOfBody(document, body);
         if (!rules) return std::nullopt;
-        Result<geometry::FlatPattern> pattern = geometry::flatPattern(body.shape().shape, rules->kFactor,
-                                                                      rules->thickness, face, deflection, rules->bendTable);
+        Result<geometry::FlatPattern> pattern = geometry::flatPattern(
+            body.shape().shape, rules->kFactor, rules->thickness, face, deflection, rules->bendTable);
         if (!pattern) return Result<CutDrawing>(Error{pattern.error()});
         return Result<CutDrawing>(static_cast<CutDrawing>(std::move(*pattern)));
     };
@@ -38,26 +38,35 @@ CutDrawingSources& currentSources()
 Result<TopoDS_Shape> faceOf(const Document& document, const GeometryObject& body, const std::string& text)
 {
     const std::size_t slash = text.find('/');
-    if (slash != std::string::npos && document.findAs<GeometryObject>(std::string_view(text).substr(0, slash)) != &body) {
+    if (slash != std::string::npos &&
+        document.findAs<GeometryObject>(std::string_view(text).substr(0, slash)) != &body) {
         // Another object's face is not one of this body's, whatever its element is called.
         return Error{body.name() + " has no face '" + text + "'."};
     }
     const std::string element = slash == std::string::npos ? text : text.substr(slash + 1);
     const TopoDS_Shape face = body.shape().names.element(element);
-    if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return Error{body.name() + " has no face '" + element + "'."};
+    if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
+        return Error{body.name() + " has no face '" + element + "'."};
     return face;
 }
 
 }  // namespace
 
-const CutDrawingSources& cutDrawingSources() { return currentSources(); }
+const CutDrawingSources& cutDrawingSources()
+{
+    return currentSources();
+}
 
-ScopedCutDrawingSources::ScopedCutDrawingSources(CutDrawingSources sources) : previous_(std::move(currentSources()))
+ScopedCutDrawingSources::ScopedCutDrawingSources(CutDrawingSources sources)
+    : previous_(std::move(currentSources()))
 {
     currentSources() = std::move(sources);
 }
 
-ScopedCutDrawingSources::~ScopedCutDrawingSources() { currentSources() = std::move(previous_); }
+ScopedCutDrawingSources::~ScopedCutDrawingSources()
+{
+    currentSources() = std::move(previous_);
+}
 
 Result<CutDrawing> bodyCutDrawing(const Document& document, const std::string& body, const std::string& face)
 {
@@ -70,7 +79,8 @@ Result<CutDrawing> bodyCutDrawing(const Document& document, const std::string& b
         chosen = *found;
     }
     const CutDrawingSources& sources = cutDrawingSources();
-    std::optional<Result<CutDrawing>> flat = sources.flatPattern(document, *object, chosen, kBodyDrawingDeflection);
+    std::optional<Result<CutDrawing>> flat =
+        sources.flatPattern(document, *object, chosen, kBodyDrawingDeflection);
     if (flat) {
         if (!*flat) return Error{object->name() + ": " + flat->error()};
         return std::move(**flat);

@@ -72,7 +72,8 @@ void appendEntityCurves(std::vector<DrawingCurve>& out, const sketch::Entity& en
             if (!continues) out.push_back(curveOn(layer, DrawingCurveKind::Polyline, {}));
             DrawingCurve& curve = out.back();
             curve.points.reserve(curve.points.size() + polyline.size());
-            for (std::size_t i = continues ? 1 : 0; i < polyline.size(); ++i) curve.points.push_back(scaled(polyline[i]));
+            for (std::size_t i = continues ? 1 : 0; i < polyline.size(); ++i)
+                curve.points.push_back(scaled(polyline[i]));
             if (curve.points.size() > 2 && curve.points.front().Distance(curve.points.back()) < kClosingGap) {
                 curve.points.pop_back();
                 curve.closed = true;
@@ -97,7 +98,8 @@ Result<bool> exportDrawing(const std::vector<DrawingCurve>& curves, const std::s
     const std::optional<DrawingFormat> format = drawingFormatOf(path);
     if (!format) return Error{kDrawingExtensionMessage};
     const std::vector<DrawingCurve> scaled = scaleDrawing(curves, options.unit);
-    return writeTextFile(path, *format == DrawingFormat::Dxf ? writeDxf(scaled, options, {}) : writeSvg(scaled, options));
+    return writeTextFile(
+        path, *format == DrawingFormat::Dxf ? writeDxf(scaled, options, {}) : writeSvg(scaled, options));
 }
 
 Result<bool> exportSketchDrawing(const SketchObject& sketch, const std::string& path,
@@ -118,9 +120,9 @@ std::vector<DrawingCurve> sketchDrawing(const std::vector<sketch::Entity>& entit
     curves.reserve(entities.size());
     for (const sketch::Entity& entity : entities) {
         if (entity.construction && !options.construction) continue;
-        const char* layer = entity.construction                                  ? kConstruction
+        const char* layer = entity.construction                                     ? kConstruction
                             : std::holds_alternative<sketch::Text>(entity.geometry) ? kEngrave
-                                                                                     : kCut;
+                                                                                    : kCut;
         appendEntityCurves(curves, entity, layer, factor, options.tolerance);
     }
     return curves;
@@ -135,8 +137,8 @@ std::string sketchDxf(const std::vector<sketch::Entity>& entities, const Drawing
 
 Result<bool> writeTextFile(const std::string& path, const std::string& contents)
 {
-    if (isUsablePath(path) &&
-        writeFileAtomically(std::filesystem::path(path), std::string_view(contents)) == AtomicWriteStatus::Written) {
+    if (isUsablePath(path) && writeFileAtomically(std::filesystem::path(path), std::string_view(contents)) ==
+                                  AtomicWriteStatus::Written) {
         return true;
     }
     return Error{"Couldn't write " + text::excerpt(path) + "."};

@@ -32,7 +32,8 @@ struct CellHash {
     std::size_t operator()(const Cell& cell) const noexcept
     {
         // Neighbouring cells spread over the buckets (a splitmix64 step over both numbers).
-        std::uint64_t h = static_cast<std::uint64_t>(cell.x) * 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(cell.y);
+        std::uint64_t h =
+            static_cast<std::uint64_t>(cell.x) * 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(cell.y);
         h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
         h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
         return static_cast<std::size_t>(h ^ (h >> 31));
@@ -77,18 +78,22 @@ bool curveInRange(const ImportedCurve& curve)
         return !curve.points.empty() && circleInRange(curve.points[0], curve.radius);
     }
     if (!units::withinModelRange(curve.textHeight)) return false;
-    return std::all_of(curve.points.begin(), curve.points.end(), [](const gp_Pnt2d& p) { return inRange(p); });
+    return std::all_of(curve.points.begin(), curve.points.end(),
+                       [](const gp_Pnt2d& p) { return inRange(p); });
 }
 
 /// The same test for a sketch entity's geometry.
 bool geometryInRange(const sketch::Geometry& geometry)
 {
-    if (const auto* line = std::get_if<sketch::Line>(&geometry)) return inRange(line->start) && inRange(line->end);
-    if (const auto* circle = std::get_if<sketch::Circle>(&geometry)) return circleInRange(circle->center, circle->radius);
+    if (const auto* line = std::get_if<sketch::Line>(&geometry))
+        return inRange(line->start) && inRange(line->end);
+    if (const auto* circle = std::get_if<sketch::Circle>(&geometry))
+        return circleInRange(circle->center, circle->radius);
     if (const auto* arc = std::get_if<sketch::Arc>(&geometry)) return circleInRange(arc->center, arc->radius);
     if (const auto* point = std::get_if<sketch::Point>(&geometry)) return inRange(point->position);
     if (const auto* spline = std::get_if<sketch::Spline>(&geometry)) {
-        return std::all_of(spline->points.begin(), spline->points.end(), [](const gp_Pnt2d& p) { return inRange(p); });
+        return std::all_of(spline->points.begin(), spline->points.end(),
+                           [](const gp_Pnt2d& p) { return inRange(p); });
     }
     if (const auto* text = std::get_if<sketch::Text>(&geometry)) {
         return inRange(text->position) && units::withinModelRange(text->height);
@@ -114,40 +119,48 @@ public:
     void convert(const ImportedCurve& curve)
     {
         switch (curve.kind) {
-        case ImportedCurveKind::Line:
-            if (curve.points.size() >= 2) addLine(map(curve.points[0]), map(curve.points[1]));
-            break;
-        case ImportedCurveKind::Circle:
-            if (!curve.points.empty()) add(sketch::Circle{map(curve.points[0]), m_ * curve.radius}, false);
-            break;
-        case ImportedCurveKind::Arc:
-            if (!curve.points.empty()) {
-                add(sketch::Arc{map(curve.points[0]), m_ * curve.radius, curve.startAngle, curve.sweepAngle}, true);
-            }
-            break;
-        case ImportedCurveKind::Bezier:
-            if (curve.points.size() >= 4) {
-                addBezier(map(curve.points[0]), map(curve.points[1]), map(curve.points[2]), map(curve.points[3]));
-            }
-            break;
-        case ImportedCurveKind::Polyline:
-            for (std::size_t i = 1; i < curve.points.size(); ++i) addLine(map(curve.points[i - 1]), map(curve.points[i]));
-            if (curve.closed && curve.points.size() >= 3) addLine(map(curve.points.back()), map(curve.points.front()));
-            break;
-        case ImportedCurveKind::Spline: addSpline(curve); break;
-        case ImportedCurveKind::Point:
-            if (!curve.points.empty()) add(sketch::Point{map(curve.points[0])}, false);
-            break;
-        case ImportedCurveKind::Text:
-            if (!curve.points.empty()) {
-                sketch::Text text;
-                text.text = curve.text;
-                text.position = map(curve.points[0]);
-                text.height = std::max(m_ * curve.textHeight, 0.1);
-                text.angle = curve.textAngle;
-                add(std::move(text), false);
-            }
-            break;
+            case ImportedCurveKind::Line:
+                if (curve.points.size() >= 2) addLine(map(curve.points[0]), map(curve.points[1]));
+                break;
+            case ImportedCurveKind::Circle:
+                if (!curve.points.empty())
+                    add(sketch::Circle{map(curve.points[0]), m_ * curve.radius}, false);
+                break;
+            case ImportedCurveKind::Arc:
+                if (!curve.points.empty()) {
+                    add(sketch::Arc{map(curve.points[0]), m_ * curve.radius, curve.startAngle,
+                                    curve.sweepAngle},
+                        true);
+                }
+                break;
+            case ImportedCurveKind::Bezier:
+                if (curve.points.size() >= 4) {
+                    addBezier(map(curve.points[0]), map(curve.points[1]), map(curve.points[2]),
+                              map(curve.points[3]));
+                }
+                break;
+            case ImportedCurveKind::Polyline:
+                for (std::size_t i = 1; i < curve.points.size(); ++i)
+                    addLine(map(curve.points[i - 1]), map(curve.points[i]));
+                if (curve.closed && curve.points.size() >= 3)
+                    addLine(map(curve.points.back()), map(curve.points.front()));
+                break;
+            case ImportedCurveKind::Spline:
+                addSpline(curve);
+                break;
+            case ImportedCurveKind::Point:
+                if (!curve.points.empty()) add(sketch::Point{map(curve.points[0])}, false);
+                break;
+            case ImportedCurveKind::Text:
+                if (!curve.points.empty()) {
+                    sketch::Text text;
+                    text.text = curve.text;
+                    text.position = map(curve.points[0]);
+                    text.height = std::max(m_ * curve.textHeight, 0.1);
+                    text.angle = curve.textAngle;
+                    add(std::move(text), false);
+                }
+                break;
         }
     }
 
@@ -236,7 +249,8 @@ private:
         spline.closed = curve.closed;
         for (const gp_Pnt2d& point : curve.points) {
             const gp_Pnt2d mapped = map(point);
-            if (spline.points.empty() || spline.points.back().Distance(mapped) > tol_) spline.points.push_back(mapped);
+            if (spline.points.empty() || spline.points.back().Distance(mapped) > tol_)
+                spline.points.push_back(mapped);
         }
         if (spline.points.size() < 2) return;
         add(std::move(spline), !curve.closed);
@@ -263,7 +277,8 @@ private:
                 addEnd(entity.name, "end", arc->endPoint());
             } else if (const auto* spline = std::get_if<sketch::Spline>(&geometry)) {
                 addEnd(entity.name, "point0", spline->points.front());
-                addEnd(entity.name, "point" + std::to_string(spline->points.size() - 1), spline->points.back());
+                addEnd(entity.name, "point" + std::to_string(spline->points.size() - 1),
+                       spline->points.back());
             }
         }
         entity.geometry = std::move(geometry);
@@ -322,7 +337,8 @@ double pointToLineDistance(const gp_Pnt2d& point, const gp_Pnt2d& a, const gp_Pn
     return std::abs((b.X() - a.X()) * (point.Y() - a.Y()) - (b.Y() - a.Y()) * (point.X() - a.X())) / length;
 }
 
-Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, const DrawingImportOptions& options,
+Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing,
+                                            const DrawingImportOptions& options,
                                             const std::vector<sketch::Entity>& entities,
                                             const std::vector<sketch::Constraint>& constraints)
 {
@@ -342,7 +358,8 @@ Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, cons
     }
     if (bounds.empty()) {
         if (dropped > 0) {
-            return Error{"Every curve of the drawing is out of range: " + std::string(units::kModelRangeText) + "."};
+            return Error{
+                "Every curve of the drawing is out of range: " + std::string(units::kModelRangeText) + "."};
         }
         return Error{"The drawing is empty."};
     }
@@ -373,7 +390,8 @@ Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, cons
     for (const ImportedCurve* curve : kept) converter.convert(*curve);
     if (converter.entities.empty()) {
         if (converter.outOfRange > 0) {
-            return Error{"Every curve of the drawing is out of range: " + std::string(units::kModelRangeText) + "."};
+            return Error{
+                "Every curve of the drawing is out of range: " + std::string(units::kModelRangeText) + "."};
         }
         return Error{"Nothing in the drawing became sketch geometry."};
     }
@@ -384,8 +402,8 @@ Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, cons
     if (weight > kMaxImportedGeometry) {
         return Error{"That drawing would put " + std::to_string(converter.entities.size()) +
                      " curves into the sketch (" + std::to_string(weight) +
-                     " counting each spline as 4); one import puts at most " + std::to_string(kMaxImportedGeometry) +
-                     ". Simplify the drawing, or import it in parts."};
+                     " counting each spline as 4); one import puts at most " +
+                     std::to_string(kMaxImportedGeometry) + ". Simplify the drawing, or import it in parts."};
     }
     DrawingImportResult result;
     result.dropped = dropped + converter.outOfRange;

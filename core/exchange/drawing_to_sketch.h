@@ -72,7 +72,8 @@ double pointToLineDistance(const gp_Pnt2d& point, const gp_Pnt2d& a, const gp_Pn
 /// scale.", "Nothing in the drawing became sketch geometry." or, past kMaxImportedGeometry,
 /// "That drawing would put <n> curves into the sketch (<m> counting each spline as 4); one
 /// import puts at most 5000. Simplify the drawing, or import it in parts.".
-Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing, const DrawingImportOptions& options,
+Result<DrawingImportResult> drawingToSketch(const ImportedDrawing& drawing,
+                                            const DrawingImportOptions& options,
                                             const std::vector<sketch::Entity>& entities,
                                             const std::vector<sketch::Constraint>& constraints);
 

@@ -1,7 +1,7 @@
 // DXF geometry that is more than a point or two: circles and arcs under a plane map, bulged
 // polylines, B-spline and ellipse sampling, and MTEXT without its formatting codes.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <Geom2d_BSplineCurve.hxx>
@@ -44,7 +44,8 @@ bool allFinite(const std::vector<double>& values)
 
 /// The B-spline's points at count + 1 even parameter steps, in drawing units; nothing when the
 /// kernel refuses the data.
-std::optional<std::vector<gp_Pnt2d>> sampleBSpline(const std::vector<double>& xs, const std::vector<double>& ys,
+std::optional<std::vector<gp_Pnt2d>> sampleBSpline(const std::vector<double>& xs,
+                                                   const std::vector<double>& ys,
                                                    const std::vector<double>& knots,
                                                    const std::vector<double>& weights, int degree)
 {
@@ -64,7 +65,8 @@ std::optional<std::vector<gp_Pnt2d>> sampleBSpline(const std::vector<double>& xs
         [&]() -> std::optional<std::vector<gp_Pnt2d>> {
             TColgp_Array1OfPnt2d poles(1, poleCount);
             for (int i = 0; i < poleCount; ++i) {
-                poles.SetValue(i + 1, gp_Pnt2d(xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]));
+                poles.SetValue(i + 1,
+                               gp_Pnt2d(xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]));
             }
             const int distinctCount = static_cast<int>(distinct.size());
             TColStd_Array1OfReal knotArray(1, distinctCount);
@@ -76,7 +78,8 @@ std::optional<std::vector<gp_Pnt2d>> sampleBSpline(const std::vector<double>& xs
             Handle(Geom2d_BSplineCurve) curve;
             if (weights.size() == xs.size()) {
                 TColStd_Array1OfReal weightArray(1, poleCount);
-                for (int i = 0; i < poleCount; ++i) weightArray.SetValue(i + 1, weights[static_cast<std::size_t>(i)]);
+                for (int i = 0; i < poleCount; ++i)
+                    weightArray.SetValue(i + 1, weights[static_cast<std::size_t>(i)]);
                 curve = new Geom2d_BSplineCurve(poles, weightArray, knotArray, multArray, degree, false);
             } else {
                 curve = new Geom2d_BSplineCurve(poles, knotArray, multArray, degree, false);
@@ -85,7 +88,8 @@ std::optional<std::vector<gp_Pnt2d>> sampleBSpline(const std::vector<double>& xs
             const double last = curve->LastParameter();
             std::vector<gp_Pnt2d> points;
             points.reserve(static_cast<std::size_t>(count) + 1);
-            for (int i = 0; i <= count; ++i) points.push_back(curve->Value(first + i * (last - first) / count));
+            for (int i = 0; i <= count; ++i)
+                points.push_back(curve->Value(first + i * (last - first) / count));
             return points;
         },
         [](const std::string&) -> std::optional<std::vector<gp_Pnt2d>> { return std::nullopt; });
@@ -113,8 +117,8 @@ ImportedCurve circleOrArc(const gp_Pnt2d& center, double radius, double startAng
     const double start = startAngle / kDegreesPerRadian;
     const gp_Pnt2d onCircle = transform.apply(
         gp_Pnt2d(center.X() + radius * std::cos(start), center.Y() + radius * std::sin(start)));
-    curve.startAngle =
-        std::atan2(onCircle.Y() - curve.points[0].Y(), onCircle.X() - curve.points[0].X()) * kDegreesPerRadian;
+    curve.startAngle = std::atan2(onCircle.Y() - curve.points[0].Y(), onCircle.X() - curve.points[0].X()) *
+                       kDegreesPerRadian;
     curve.sweepAngle = transform.determinant() < 0.0 ? -sweepAngle : sweepAngle;
     return curve;
 }
@@ -158,7 +162,8 @@ std::optional<ImportedCurve> splineCurve(const Entity& entity, const Affine2d& t
     const std::vector<double> fitXs = entity.numbers(11);
     const std::vector<double> fitYs = entity.numbers(21);
     if (fitXs.size() >= 2 && fitYs.size() == fitXs.size()) {
-        for (std::size_t i = 0; i < fitXs.size(); ++i) curve.points.push_back(transform.apply(gp_Pnt2d(fitXs[i], fitYs[i])));
+        for (std::size_t i = 0; i < fitXs.size(); ++i)
+            curve.points.push_back(transform.apply(gp_Pnt2d(fitXs[i], fitYs[i])));
         return curve;
     }
     const std::vector<double> xs = entity.numbers(10);
@@ -220,8 +225,7 @@ std::string cleanMtext(std::string_view value)
             continue;
         }
         if (semicolon != std::string_view::npos && semicolon < i) semicolon = value.find(';', i);
-        if (escape && isAsciiLetter(value[i + 1]) &&
-            semicolon != std::string_view::npos) {
+        if (escape && isAsciiLetter(value[i + 1]) && semicolon != std::string_view::npos) {
             i = semicolon + 1;
             continue;
         }

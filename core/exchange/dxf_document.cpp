@@ -122,15 +122,24 @@ std::string_view Entity::text(std::int32_t code) const
 double unitScaleOf(std::int64_t insunits)
 {
     switch (insunits) {
-    case 1: return 25.4;
-    case 2: return 304.8;
-    case 5: return 10.0;
-    case 6: return 1000.0;
-    case 8: return 2.54e-5;
-    case 9: return 0.0254;
-    case 10: return 914.4;
-    case 14: return 100.0;
-    default: return 1.0;
+        case 1:
+            return 25.4;
+        case 2:
+            return 304.8;
+        case 5:
+            return 10.0;
+        case 6:
+            return 1000.0;
+        case 8:
+            return 2.54e-5;
+        case 9:
+            return 0.0254;
+        case 10:
+            return 914.4;
+        case 14:
+            return 100.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -164,7 +173,8 @@ bool readEntities(std::span<const Pair> pairs, std::size_t& index, std::string_v
 
 Result<Document> parseDocument(const std::string& text)
 {
-    if (text.size() >= kBinarySentinel.size() && text.compare(0, kBinarySentinel.size(), kBinarySentinel) == 0) {
+    if (text.size() >= kBinarySentinel.size() &&
+        text.compare(0, kBinarySentinel.size(), kBinarySentinel) == 0) {
         return Error{"Binary DXF isn't supported; save it as ASCII DXF."};
     }
     Document document;

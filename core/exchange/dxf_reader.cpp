@@ -91,8 +91,8 @@ void convertEntity(const Document& document, const Entity& entity, const Affine2
     for (const Entity& vertex : entity.vertices) values += vertex.pairs.size() + 1;
     if (!out.spend(1 + values / 8)) return;
 
-    const Affine2d te = entity.number(230, 0.0) < 0.0 ? Affine2d{-1.0, 0.0, 0.0, 1.0, 0.0, 0.0}.then(transform)
-                                                       : transform;
+    const Affine2d te =
+        entity.number(230, 0.0) < 0.0 ? Affine2d{-1.0, 0.0, 0.0, 1.0, 0.0, 0.0}.then(transform) : transform;
     const gp_Pnt2d p(entity.number(10), entity.number(20));
     const gp_Pnt2d at = te.apply(p);
     const std::string_view type = entity.type;

@@ -108,7 +108,8 @@ void writeHeader(DxfText& dxf, const std::vector<DrawingCurve>& curves, units::L
     dxf.text("0", "ENDSEC");
 }
 
-void writeTables(DxfText& dxf, const std::vector<DrawingCurve>& curves, const std::vector<std::string>& extraLayers)
+void writeTables(DxfText& dxf, const std::vector<DrawingCurve>& curves,
+                 const std::vector<std::string>& extraLayers)
 {
     dxf.text("0", "SECTION");
     dxf.text("2", "TABLES");

@@ -39,7 +39,8 @@ Result<void> writeThroughTemporaryFile(const std::string& path,
     const Error failure{"Couldn't write " + text::excerpt(path) + "."};
     if (!isUsablePath(path)) return failure;
     const AtomicWriteStatus status = writeFileAtomically(
-        std::filesystem::path(path), [&](const std::filesystem::path& temporary) { return write(temporary.string()); });
+        std::filesystem::path(path),
+        [&](const std::filesystem::path& temporary) { return write(temporary.string()); });
     if (status != AtomicWriteStatus::Written) return failure;
     return Result<void>::success();
 }

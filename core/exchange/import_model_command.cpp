@@ -86,7 +86,10 @@ ImportModelCommand::ImportModelCommand(CommandRecord record) : record_(std::move
 
 ImportModelCommand::~ImportModelCommand() = default;
 
-CommandRecord ImportModelCommand::record() const { return record_; }
+CommandRecord ImportModelCommand::record() const
+{
+    return record_;
+}
 
 CommandResult ImportModelCommand::execute(Document& document)
 {
@@ -104,9 +107,9 @@ CommandResult ImportModelCommand::execute(Document& document)
     if (!read) return CommandResult::failure(read.error());
     for (const ExchangeBody& exchange : *read) {
         if (!withinModelRange(exchange.shape)) {
-            return CommandResult::failure(std::string(kName) + ": " + text::excerpt(path) +
-                                          " holds shapes out of range: " +
-                                          std::string(units::kModelRangeText) + ".");
+            return CommandResult::failure(
+                std::string(kName) + ": " + text::excerpt(path) +
+                " holds shapes out of range: " + std::string(units::kModelRangeText) + ".");
         }
     }
 
@@ -135,11 +138,13 @@ void ImportModelCommand::undo(Document& document)
 
 Result<std::unique_ptr<Command>> makeImportModelCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"path", "unit"}); !names) return Error{names.error()};
+    if (Result<void> names = checkArgumentNames(record, {"path", "unit"}); !names)
+        return Error{names.error()};
     const std::optional<std::string> path = record.string("path");
     if (!path || path->empty()) return Error{std::string(kName) + ": give the file's 'path'."};
     if (Result<void> usable = checkPathText(kName, "path", *path); !usable) return Error{usable.error()};
-    if (!isModelFileExtension(*path)) return Error{std::string(kName) + ": a .step, .stp or .stl file, please."};
+    if (!isModelFileExtension(*path))
+        return Error{std::string(kName) + ": a .step, .stp or .stl file, please."};
     if (record.find("unit") != nullptr && !units::parseUnit(record.string("unit").value_or(std::string()))) {
         return Error{std::string(kName) + ": 'unit' must be mm, cm, m, in or ft."};
     }

@@ -12,7 +12,7 @@ namespace cad {
 
 Affine2d Affine2d::then(const Affine2d& o) const
 {
-    return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d,
+    return {o.a * a + o.c * b, o.b * a + o.d * b,       o.a * c + o.c * d,
             o.b * c + o.d * d, o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
 }
 
@@ -46,8 +46,9 @@ bool isFiniteCurve(const ImportedCurve& curve)
     for (const gp_Pnt2d& point : curve.points) {
         if (!std::isfinite(point.X()) || !std::isfinite(point.Y())) return false;
     }
-    return std::isfinite(curve.radius) && std::isfinite(curve.startAngle) && std::isfinite(curve.sweepAngle) &&
-           std::isfinite(curve.textHeight) && std::isfinite(curve.textAngle);
+    return std::isfinite(curve.radius) && std::isfinite(curve.startAngle) &&
+           std::isfinite(curve.sweepAngle) && std::isfinite(curve.textHeight) &&
+           std::isfinite(curve.textAngle);
 }
 
 bool CurveCollector::spend(std::uint64_t pieces)

@@ -32,9 +32,9 @@ struct ImportedCurve {
     double startAngle = 0.0;       ///< degrees counter-clockwise from +x
     double sweepAngle = 0.0;       ///< degrees, positive counter-clockwise
     bool closed = false;
-    std::string text;          ///< newlines included
-    double textHeight = 0.0;   ///< millimetres
-    double textAngle = 0.0;    ///< degrees
+    std::string text;         ///< newlines included
+    double textHeight = 0.0;  ///< millimetres
+    double textAngle = 0.0;   ///< degrees
 };
 
 /// The curves of one drawing file in the order the reader made them, the format's display name

@@ -30,7 +30,10 @@ namespace {
 constexpr double kSameDirection = 1e-12;
 constexpr int kClockStride = 4096;
 
-std::size_t at(int index) { return static_cast<std::size_t>(index); }
+std::size_t at(int index)
+{
+    return static_cast<std::size_t>(index);
+}
 
 class Shells {
 public:
@@ -53,7 +56,8 @@ public:
             const int seed = regionSeeds_[r];
             const gp_Pnt& origin = mesh_.vertices[at(mesh_.triangles[at(seed)][0])];
             TopoDS_Face face;
-            builder.MakeFace(face, new Geom_Plane(gp_Pln(origin, mesh_.normals[at(seed)])), Precision::Confusion());
+            builder.MakeFace(face, new Geom_Plane(gp_Pln(origin, mesh_.normals[at(seed)])),
+                             Precision::Confusion());
             for (const std::vector<int>& loop : loopsOfRegion[r]) builder.Add(face, wireOf(loop));
             const std::size_t part = at(mesh_.parts[at(seed)]);
             if (!made[part]) {
@@ -186,7 +190,8 @@ private:
         chainOf_.assign(edgeEnds_.size(), -1);
         alongChain_.assign(edgeEnds_.size(), 1);
         through_.resize(mesh_.vertices.size());
-        for (std::size_t v = 0; v < mesh_.vertices.size(); ++v) through_[v] = passesThrough(static_cast<int>(v));
+        for (std::size_t v = 0; v < mesh_.vertices.size(); ++v)
+            through_[v] = passesThrough(static_cast<int>(v));
         for (int edge = 0; edge < static_cast<int>(edgeEnds_.size()); ++edge) {
             if (expired()) return false;
             if (chainOf_[at(edge)] >= 0) continue;
@@ -242,12 +247,14 @@ private:
             // Start at a vertex where a run starts or ends, so that no run is cut in two.
             const auto start = std::find_if(halfEdges.begin(), halfEdges.end(),
                                             [&](int halfEdge) { return !through_[at(startOf(halfEdge))]; });
-            std::rotate(halfEdges.begin(), start == halfEdges.end() ? halfEdges.begin() : start, halfEdges.end());
+            std::rotate(halfEdges.begin(), start == halfEdges.end() ? halfEdges.begin() : start,
+                        halfEdges.end());
             std::vector<int> loop;
             for (const int halfEdge : halfEdges) {
                 const int edge = edgeOf_[at(halfEdge)];
                 const bool alongEdge = edgeEnds_[at(edge)][0] == startOf(halfEdge);
-                const int run = (chainOf_[at(edge)] + 1) * (alongEdge == (alongChain_[at(edge)] != 0) ? 1 : -1);
+                const int run =
+                    (chainOf_[at(edge)] + 1) * (alongEdge == (alongChain_[at(edge)] != 0) ? 1 : -1);
                 if (loop.empty() || loop.back() != run) loop.push_back(run);
             }
             loopsOfRegion[at(region_[at(triangleOf(h))])].push_back(std::move(loop));
@@ -309,7 +316,8 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<TopoDS_Shell>> buildShells(const WeldedMesh& mesh, const std::vector<char>& chosenParts,
+std::optional<std::vector<TopoDS_Shell>> buildShells(const WeldedMesh& mesh,
+                                                     const std::vector<char>& chosenParts,
                                                      const geometry::Deadline& deadline)
 {
     return Shells(mesh, chosenParts, deadline).build();

@@ -81,10 +81,7 @@ public:
 private:
     struct Exact {
         double x, y, z;
-        bool operator==(const Exact& other) const
-        {
-            return std::memcmp(this, &other, sizeof(Exact)) == 0;
-        }
+        bool operator==(const Exact& other) const { return std::memcmp(this, &other, sizeof(Exact)) == 0; }
     };
     struct Cell {
         double x, y, z;
@@ -104,7 +101,8 @@ private:
 
     std::array<double, 3> cellOf(const gp_Pnt& point) const
     {
-        return {std::floor(point.X() * inverse_), std::floor(point.Y() * inverse_), std::floor(point.Z() * inverse_)};
+        return {std::floor(point.X() * inverse_), std::floor(point.Y() * inverse_),
+                std::floor(point.Z() * inverse_)};
     }
 
     double tolerance_;
@@ -122,7 +120,8 @@ std::optional<WeldedMesh> weld(const std::vector<MeshTriangle>& triangles, doubl
     for (const MeshTriangle& corners : triangles) {
         if (clock.expired()) return std::nullopt;
         if (!finitePoint(corners[0]) || !finitePoint(corners[1]) || !finitePoint(corners[2])) continue;
-        if (corners[0].Distance(corners[1]) < kShortestSide || corners[1].Distance(corners[2]) < kShortestSide ||
+        if (corners[0].Distance(corners[1]) < kShortestSide ||
+            corners[1].Distance(corners[2]) < kShortestSide ||
             corners[2].Distance(corners[0]) < kShortestSide) {
             continue;
         }
@@ -162,7 +161,8 @@ std::vector<EdgeUse> edgeUses(const WeldedMesh& mesh)
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         for (int k = 0; k < 3; ++k) {
             const auto a = static_cast<std::uint64_t>(mesh.triangles[t][static_cast<std::size_t>(k)]);
-            const auto b = static_cast<std::uint64_t>(mesh.triangles[t][static_cast<std::size_t>((k + 1) % 3)]);
+            const auto b =
+                static_cast<std::uint64_t>(mesh.triangles[t][static_cast<std::size_t>((k + 1) % 3)]);
             uses.push_back({(std::min(a, b) << 32) | std::max(a, b), static_cast<int>(3 * t) + k});
         }
     }
@@ -191,7 +191,8 @@ std::vector<int> edgePartners(const WeldedMesh& mesh)
 
 int startOf(const WeldedMesh& mesh, int halfEdge)
 {
-    return mesh.triangles[static_cast<std::size_t>(mesh::triangleOf(halfEdge))][static_cast<std::size_t>(halfEdge % 3)];
+    return mesh.triangles[static_cast<std::size_t>(mesh::triangleOf(halfEdge))]
+                         [static_cast<std::size_t>(halfEdge % 3)];
 }
 
 /// Winds the triangles of each connected part alike (turning over those that disagree with the
@@ -220,8 +221,8 @@ bool orient(WeldedMesh& mesh, Clock& clock)
                 if (mesh.parts[static_cast<std::size_t>(neighbour)] >= 0) continue;
                 // The two triangles agree when they run along the shared edge in opposite directions.
                 const bool same = startOf(mesh, h) == startOf(mesh, other);
-                flipped[static_cast<std::size_t>(neighbour)] =
-                    static_cast<char>(same ? !flipped[static_cast<std::size_t>(t)] : flipped[static_cast<std::size_t>(t)]);
+                flipped[static_cast<std::size_t>(neighbour)] = static_cast<char>(
+                    same ? !flipped[static_cast<std::size_t>(t)] : flipped[static_cast<std::size_t>(t)]);
                 mesh.parts[static_cast<std::size_t>(neighbour)] = part;
                 stack.push_back(neighbour);
             }
@@ -260,7 +261,8 @@ double signedVolume(const WeldedMesh& mesh, int part)
 Result<TopoDS_Shape> meshToSolid(const std::vector<MeshTriangle>& triangles, double tolerance,
                                  std::chrono::nanoseconds limit)
 {
-    const std::string tooLong = "Making a solid of the mesh took too long " + limitText(limit) + "; reduce the mesh first.";
+    const std::string tooLong =
+        "Making a solid of the mesh took too long " + limitText(limit) + "; reduce the mesh first.";
     const std::string failed = "The geometry kernel couldn't make a shape of the mesh.";
     const geometry::Deadline deadline(limit);
     Clock clock(deadline);

@@ -30,14 +30,21 @@ struct WeldedMesh {
     int partCount = 0;
 };
 
-inline int triangleOf(int halfEdge) { return halfEdge / 3; }
-inline int nextHalfEdge(int halfEdge) { return halfEdge - halfEdge % 3 + (halfEdge % 3 + 1) % 3; }
+inline int triangleOf(int halfEdge)
+{
+    return halfEdge / 3;
+}
+inline int nextHalfEdge(int halfEdge)
+{
+    return halfEdge - halfEdge % 3 + (halfEdge % 3 + 1) % 3;
+}
 
 /// One shell per chosen part, in part order: one planar face per patch of edge-connected
 /// triangles on one plane (the first triangle's), bounded by its border loops; edges in line
 /// that meet at a vertex no other edge meets are one edge. Faces are forward along the winding.
 /// Nothing when the deadline passes first.
-std::optional<std::vector<TopoDS_Shell>> buildShells(const WeldedMesh& mesh, const std::vector<char>& chosenParts,
+std::optional<std::vector<TopoDS_Shell>> buildShells(const WeldedMesh& mesh,
+                                                     const std::vector<char>& chosenParts,
                                                      const geometry::Deadline& deadline);
 
 }  // namespace cad::mesh

@@ -19,8 +19,14 @@ bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
 }
-bool startsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
-bool endsOperator(char c) { return isSpace(c) || std::string_view("/[]<>()%").find(c) != std::string_view::npos; }
+bool startsNumber(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+bool endsOperator(char c)
+{
+    return isSpace(c) || std::string_view("/[]<>()%").find(c) != std::string_view::npos;
+}
 
 ImportedCurve line(const gp_Pnt2d& from, const gp_Pnt2d& to)
 {
@@ -84,7 +90,8 @@ struct ContentRun {
                 saved.pop_back();
             }
         } else if (op == "cm" && n >= 6) {
-            ctm = Affine2d{operands[0], operands[1], operands[2], operands[3], operands[4], operands[5]}.then(ctm);
+            ctm = Affine2d{operands[0], operands[1], operands[2], operands[3], operands[4], operands[5]}.then(
+                ctm);
         } else if (op == "m" && n >= 2) {
             moveCurrent(at(0));
             state.startX = state.currentX;
@@ -148,7 +155,8 @@ struct ContentRun {
             } else if (startsNumber(c)) {
                 const std::size_t start = cursor;
                 while (cursor < content.size() && startsNumber(content[cursor])) ++cursor;
-                if (operands.size() < kKeptOperands) operands.push_back(readNumber(content.substr(start, cursor - start)));
+                if (operands.size() < kKeptOperands)
+                    operands.push_back(readNumber(content.substr(start, cursor - start)));
                 ++pushed;
             } else if (c == '(' || c == '/' || c == '<' || c == '[') {
                 Object value = parseObject(content, cursor);
@@ -210,7 +218,8 @@ void ContentState::drawForm(const std::string& name, const Object& resources, co
     if (!output->spend(form->streamData.size() / kFormBytesPerPiece)) return;
 
     Affine2d matrix;
-    if (const Object* m = form->object.find("Matrix"); m && m->type == ObjectType::Array && m->items.size() == 6) {
+    if (const Object* m = form->object.find("Matrix");
+        m && m->type == ObjectType::Array && m->items.size() == 6) {
         matrix = {m->items[0].number, m->items[1].number, m->items[2].number,
                   m->items[3].number, m->items[4].number, m->items[5].number};
     }
@@ -221,7 +230,8 @@ void ContentState::drawForm(const std::string& name, const Object& resources, co
     path = std::move(callerPath);
 }
 
-void runContent(ContentState& state, std::string_view content, const Object& resources, Affine2d ctm, int depth)
+void runContent(ContentState& state, std::string_view content, const Object& resources, Affine2d ctm,
+                int depth)
 {
     if (depth > kMaxFormDepth) return;
     ContentRun run{state, resources, ctm, depth, {}, 0, {}, {}};
@@ -290,9 +300,11 @@ Result<ImportedDrawing> readPdfDrawing(std::string data, const std::string& path
     pdf::ContentState state;
     state.file = &file;
     state.output = &out;
-    pdf::runContent(state, content, *resources, Affine2d{pdf::kPointMillimetres, 0, 0, pdf::kPointMillimetres, 0, 0}, 0);
+    pdf::runContent(state, content, *resources,
+                    Affine2d{pdf::kPointMillimetres, 0, 0, pdf::kPointMillimetres, 0, 0}, 0);
     if (out.spent()) return Error{out.tooLargeMessage(path)};
-    if (out.curves().empty() && out.dropped() == 0) return Error{path + " has no vector paths on its first page."};
+    if (out.curves().empty() && out.dropped() == 0)
+        return Error{path + " has no vector paths on its first page."};
     return out.drawing(format);
 }
 

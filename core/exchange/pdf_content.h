@@ -26,14 +26,14 @@ inline constexpr int kMaxFormDepth = 8;
 
 /// The state one page reading shares between its content and every form it draws.
 struct ContentState {
-    File* file = nullptr;             ///< where forms are loaded from
-    CurveCollector* output = nullptr; ///< painted curves; every operator and curve made spends from it
-    std::vector<ImportedCurve> path;  ///< the path under construction, millimetres
-    double currentX = 0.0;            ///< the current point, transformed, millimetres
+    File* file = nullptr;              ///< where forms are loaded from
+    CurveCollector* output = nullptr;  ///< painted curves; every operator and curve made spends from it
+    std::vector<ImportedCurve> path;   ///< the path under construction, millimetres
+    double currentX = 0.0;             ///< the current point, transformed, millimetres
     double currentY = 0.0;
-    double startX = 0.0;              ///< the current subpath's start, transformed, millimetres
+    double startX = 0.0;  ///< the current subpath's start, transformed, millimetres
     double startY = 0.0;
-    bool subpathOpen = false;         ///< an "m" began a subpath not yet painted
+    bool subpathOpen = false;  ///< an "m" began a subpath not yet painted
 
     /// Adds a Line back to the subpath start when a subpath is open and the current point is more
     /// than 1e-9 mm from it; the current point becomes the start either way.
@@ -48,7 +48,8 @@ struct ContentState {
 
 /// Interprets `content` with `resources` (a dictionary) under `ctm`. Nothing is done past
 /// kMaxFormDepth; stops once the state's budget is spent.
-void runContent(ContentState& state, std::string_view content, const Object& resources, Affine2d ctm, int depth);
+void runContent(ContentState& state, std::string_view content, const Object& resources, Affine2d ctm,
+                int depth);
 
 }  // namespace pdf
 }  // namespace cad

@@ -10,9 +10,18 @@
 namespace cad::pdf {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlphanumeric(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isAlphanumeric(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 enum class Inflated { Done, Failed, TooLarge };
 
@@ -63,7 +72,8 @@ std::string inflateBounded(std::string_view raw, DecodeBudget& budget)
     std::string out;
     std::uint64_t spent = 0;
     Inflated result = inflateInto(raw, 15, limit, out, spent);
-    if (result == Inflated::Failed) result = inflateInto(raw, -15, limit - std::min(limit, spent), out, spent);
+    if (result == Inflated::Failed)
+        result = inflateInto(raw, -15, limit - std::min(limit, spent), out, spent);
     budget.bytesLeft -= std::min(budget.bytesLeft, spent);
     if (result != Inflated::Done) return {};
     out.shrink_to_fit();
@@ -92,14 +102,16 @@ bool objectNumberBefore(std::string_view data, std::size_t at, std::int32_t& num
 /// A non-negative whole number that fits an int32, or nothing.
 bool asObjectNumber(const Object& object, std::int32_t& number)
 {
-    if (object.type != ObjectType::Number || !(object.number >= 0.0 && object.number <= 2147483647.0)) return false;
+    if (object.type != ObjectType::Number || !(object.number >= 0.0 && object.number <= 2147483647.0))
+        return false;
     number = static_cast<std::int32_t>(object.number);
     return true;
 }
 
 double numberOr(const Object* object, double fallback)
 {
-    return object && object->type == ObjectType::Number && std::isfinite(object->number) ? object->number : fallback;
+    return object && object->type == ObjectType::Number && std::isfinite(object->number) ? object->number
+                                                                                         : fallback;
 }
 
 }  // namespace
@@ -176,8 +188,9 @@ std::vector<std::int32_t> File::objectNumbers() const
 
 Object File::parseAt(const ObjectLocation& location, std::size_t* end) const
 {
-    const std::string_view text =
-        location.inObjectStream ? std::string_view(objectStreams[location.streamIndex]) : std::string_view(data);
+    const std::string_view text = location.inObjectStream
+                                      ? std::string_view(objectStreams[location.streamIndex])
+                                      : std::string_view(data);
     std::size_t cursor = std::min(location.offset, text.size());
     Object object = parseObject(text, cursor);
     if (end) *end = cursor;

@@ -15,8 +15,14 @@ bool isPdfSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
 }
-bool isPdfDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isPdfDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 bool isNameEnd(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
@@ -190,7 +196,8 @@ struct Parser {
         skipSpaceAndComments(text, at);
         if (at >= text.size() || text[at] != 'R') return object;
         if (at + 1 < text.size() && (isLetter(text[at + 1]) || isPdfDigit(text[at + 1]))) return object;
-        if (!(object.number >= 0.0 && object.number <= std::numeric_limits<std::int32_t>::max())) return object;
+        if (!(object.number >= 0.0 && object.number <= std::numeric_limits<std::int32_t>::max()))
+            return object;
         object.type = ObjectType::Reference;
         object.objectNumber = static_cast<std::int32_t>(object.number);
         cursor = at + 1;

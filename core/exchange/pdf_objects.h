@@ -30,11 +30,11 @@ struct Object {
     Object() noexcept {}
 
     ObjectType type = ObjectType::Null;
-    double number = 0.0;  ///< Number: its value; Boolean: 1 or 0; Reference: the object number
-    std::string text;     ///< Name without its slash; literal String's characters (hex strings: empty)
-    std::vector<Object> items;                           ///< Array elements in order
-    std::vector<std::pair<std::string, Object>> entries; ///< Dictionary entries in file order
-    std::int32_t objectNumber = 0;                       ///< Reference: the object it points to
+    double number = 0.0;        ///< Number: its value; Boolean: 1 or 0; Reference: the object number
+    std::string text;           ///< Name without its slash; literal String's characters (hex strings: empty)
+    std::vector<Object> items;  ///< Array elements in order
+    std::vector<std::pair<std::string, Object>> entries;  ///< Dictionary entries in file order
+    std::int32_t objectNumber = 0;                        ///< Reference: the object it points to
 
     /// The value of the first entry named `key` (without its slash), or null when there is none.
     const Object* find(std::string_view key) const;

@@ -14,7 +14,10 @@ constexpr double kUnitMillimetres = 25.4 / 72.0;
 /// The numbers kept on the stack; operators take at most six from its top.
 constexpr std::size_t kKeptNumbers = 64;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 struct PostScriptReader {
     CurveCollector out;
@@ -52,33 +55,42 @@ struct PostScriptReader {
         if (!out.spend()) return false;
         const std::size_t n = stack.size();
         switch (op) {
-        case 'm':
-            if (n >= 2) current = start = point(2);
-            return true;
-        case 'l': case 'L':
-            return n < 2 || add(ImportedCurveKind::Line, {current, point(2)});
-        case 'c': case 'C':
-            return n < 6 || add(ImportedCurveKind::Bezier, {current, point(6), point(4), point(2)});
-        case 'v': case 'V':
-            return n < 4 || add(ImportedCurveKind::Bezier, {current, current, point(4), point(2)});
-        case 'y': case 'Y':
-            return n < 4 || add(ImportedCurveKind::Bezier, {current, point(4), point(2), point(2)});
-        case 'f': case 's': case 'b':
-            if (current.Distance(start) > 1e-9) {
-                const gp_Pnt2d keep = current;
-                if (!add(ImportedCurveKind::Line, {current, start})) return false;
-                current = keep;
-            }
-            paint();
-            return true;
-        case 'F': case 'S': case 'B':
-            paint();
-            return true;
-        case 'n': case 'N':
-            pending.clear();
-            return true;
-        default:
-            return true;
+            case 'm':
+                if (n >= 2) current = start = point(2);
+                return true;
+            case 'l':
+            case 'L':
+                return n < 2 || add(ImportedCurveKind::Line, {current, point(2)});
+            case 'c':
+            case 'C':
+                return n < 6 || add(ImportedCurveKind::Bezier, {current, point(6), point(4), point(2)});
+            case 'v':
+            case 'V':
+                return n < 4 || add(ImportedCurveKind::Bezier, {current, current, point(4), point(2)});
+            case 'y':
+            case 'Y':
+                return n < 4 || add(ImportedCurveKind::Bezier, {current, point(4), point(2), point(2)});
+            case 'f':
+            case 's':
+            case 'b':
+                if (current.Distance(start) > 1e-9) {
+                    const gp_Pnt2d keep = current;
+                    if (!add(ImportedCurveKind::Line, {current, start})) return false;
+                    current = keep;
+                }
+                paint();
+                return true;
+            case 'F':
+            case 'S':
+            case 'B':
+                paint();
+                return true;
+            case 'n':
+            case 'N':
+                pending.clear();
+                return true;
+            default:
+                return true;
         }
     }
 };
@@ -109,7 +121,8 @@ Result<ImportedDrawing> readPostScriptDrawing(std::string_view data, const std::
         const std::string_view token = body.substr(start, cursor - start);
         double value = 0.0;
         if (pdf::readWholeNumber(token, value)) {
-            if (reader.stack.size() >= kKeptNumbers) reader.stack.erase(reader.stack.begin(), reader.stack.begin() + kKeptNumbers / 2);
+            if (reader.stack.size() >= kKeptNumbers)
+                reader.stack.erase(reader.stack.begin(), reader.stack.begin() + kKeptNumbers / 2);
             reader.stack.push_back(value);
             continue;
         }
@@ -119,7 +132,9 @@ Result<ImportedDrawing> readPostScriptDrawing(std::string_view data, const std::
         if (!more) return Error{reader.out.tooLargeMessage(path)};
     }
     if (reader.out.curves().empty() && reader.out.dropped() == 0) {
-        return Error{path + " has no paths I can read (save it from Illustrator with \"Create PDF Compatible File\")."};
+        return Error{
+            path +
+            " has no paths I can read (save it from Illustrator with \"Create PDF Compatible File\")."};
     }
     return reader.out.drawing("Illustrator");
 }

@@ -34,13 +34,15 @@ ExchangeBody exportBody(const Document& document, const GeometryObject& body)
 
 }  // namespace
 
-Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, const std::vector<std::string>& names)
+Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document,
+                                                      const std::vector<std::string>& names)
 {
     std::vector<ExchangeBody> bodies;
     if (names.empty()) {
         for (const auto& object : document.objects()) {
             const auto* body = dynamic_cast<const GeometryObject*>(object.get());
-            if (body != nullptr && body->visible() && body->component().empty() && !body->shape().shape.IsNull()) {
+            if (body != nullptr && body->visible() && body->component().empty() &&
+                !body->shape().shape.IsNull()) {
                 bodies.push_back(exportBody(document, *body));
             }
         }
@@ -72,8 +74,8 @@ Result<std::vector<ExchangeBody>> readStepFile(const std::string& path, std::chr
     const Handle(geometry::Deadline) deadline = new geometry::Deadline(limit);
     FileRead file = readRegularFile(utf8ToPath(path), kMaxStepFileBytes);
     if (file.status == FileReadStatus::TooLarge) {
-        return Error{shown + " is larger than " + std::to_string(kMaxStepFileBytes >> 20) + " MB; a STEP file can be " +
-                     std::to_string(kMaxStepFileBytes >> 20) + " MB at most."};
+        return Error{shown + " is larger than " + std::to_string(kMaxStepFileBytes >> 20) +
+                     " MB; a STEP file can be " + std::to_string(kMaxStepFileBytes >> 20) + " MB at most."};
     }
     if (file.status != FileReadStatus::Read) return Error{"No file at " + shown + "."};
     // The kernel's healing loops for ever on a coordinate that is not finite: such a file never

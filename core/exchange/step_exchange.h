@@ -21,7 +21,8 @@ class Document;
 /// else its object name, and carries the colour of its look and those of its faces' own looks
 /// that differ from it. Fails "There are no visible bodies to export.", the
 /// document's lookup message for a name, or "<name> has no shape.".
-Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document, const std::vector<std::string>& names);
+Result<std::vector<ExchangeBody>> collectExportBodies(const Document& document,
+                                                      const std::vector<std::string>& names);
 
 /// Writes the bodies with a shape as the top-level parts of one STEP file at `path` (UTF-8), each
 /// named after its body and with its colour and its faces' colours; lengths in millimetres. The

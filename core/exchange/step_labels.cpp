@@ -7,8 +7,8 @@
 
 #include <Quantity_Color.hxx>
 #include <TCollection_ExtendedString.hxx>
-#include <TDataStd_Name.hxx>
 #include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_TShape.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
@@ -64,7 +64,7 @@ std::string utf8Of(const TCollection_ExtendedString& text)
 /// over one on the solid or shell around it.
 using ColourMap = std::unordered_map<const TopoDS_TShape*, std::string>;
 
-ColourMap faceColourMap(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label)
+ColourMap faceColourMap(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label)
 {
     ColourMap map;
     if (colours.IsNull()) return map;
@@ -94,7 +94,7 @@ std::string entryOf(const ColourMap& map, const TopoDS_Shape& shape)
     return found == map.end() ? std::string() : found->second;
 }
 
-Result<void> collectAssembly(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label,
+Result<void> collectAssembly(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label,
                              const TopLoc_Location& location, const std::string& inheritedName,
                              const std::string& inheritedColour, LabelWalk& walk)
 {
@@ -125,7 +125,7 @@ Result<void> collectAssembly(const Handle(XCAFDoc_ColorTool)& colours, const TDF
     return Result<void>::success();
 }
 
-Result<void> collectShape(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label,
+Result<void> collectShape(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label,
                           const TopLoc_Location& location, const std::string& inheritedName,
                           const std::string& inheritedColour, LabelWalk& walk)
 {
@@ -200,17 +200,18 @@ std::string labelName(const TDF_Label& label)
     return utf8Of(name->Get());
 }
 
-std::string labelColour(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label)
+std::string labelColour(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label)
 {
     if (colours.IsNull()) return {};
     Quantity_Color colour;
-    if (colours->GetColor(label, XCAFDoc_ColorSurf, colour) || colours->GetColor(label, XCAFDoc_ColorGen, colour)) {
+    if (colours->GetColor(label, XCAFDoc_ColorSurf, colour) ||
+        colours->GetColor(label, XCAFDoc_ColorGen, colour)) {
         return colourText(colour);
     }
     return {};
 }
 
-Result<void> collectLabelBodies(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label,
+Result<void> collectLabelBodies(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label,
                                 const TopLoc_Location& location, const std::string& inheritedName,
                                 const std::string& inheritedColour, LabelWalk& walk)
 {

@@ -36,7 +36,7 @@ std::string labelName(const TDF_Label& label);
 
 /// The label's surface colour, else its generic colour, as colour text; empty when it has
 /// neither or when there is no colour tool.
-std::string labelColour(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label);
+std::string labelColour(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label);
 
 /// What collectLabelBodies keeps from call to call down one walk.
 struct LabelWalk {
@@ -53,7 +53,7 @@ struct LabelWalk {
 /// coloured apart from their body listed. Fails "an assembly in it contains itself.", "its
 /// assemblies are nested more than 64 deep." or "it holds more than 100000 bodies." (the caller
 /// puts the file in front); the kernel's exceptions pass through.
-Result<void> collectLabelBodies(const Handle(XCAFDoc_ColorTool)& colours, const TDF_Label& label,
+Result<void> collectLabelBodies(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label,
                                 const TopLoc_Location& location, const std::string& inheritedName,
                                 const std::string& inheritedColour, LabelWalk& walk);
 

@@ -28,7 +28,8 @@ std::filesystem::path coreFolder()
 Result<const StepTranslator*> openStepTranslator(const std::filesystem::path& module)
 {
     // A name with a slash in it is opened as it is, never looked up along the library path.
-    const std::filesystem::path named = module.has_parent_path() ? module : std::filesystem::path(".") / module;
+    const std::filesystem::path named =
+        module.has_parent_path() ? module : std::filesystem::path(".") / module;
     void* handle = dlopen(named.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();

@@ -33,7 +33,7 @@ struct StepTranslator {
     /// the kernel's reader and transfer poll `deadline`, whose time limit is `limit`. `bytes` is
     /// emptied once the kernel holds the model.
     Result<std::vector<ExchangeBody>> (*read)(const std::string& path, std::string& bytes,
-                                              const Handle(geometry::Deadline)& deadline,
+                                              const Handle(geometry::Deadline) & deadline,
                                               std::chrono::nanoseconds limit) = nullptr;
 };
 

@@ -13,9 +13,18 @@
 namespace cad {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isWordChar(char c)
+{
+    return isLetter(c) || isDigit(c) || c == '_';
+}
 
 bool namesNonFinite(std::string_view word)
 {
@@ -44,8 +53,9 @@ bool isTinyNumber(std::string_view number)
     }
     if (at < number.size()) {
         std::int64_t exponent = 0;
-        const auto [next, error] = std::from_chars(number.data() + at + 1 + (number.size() > at + 1 && number[at + 1] == '+'),
-                                                   number.data() + number.size(), exponent);
+        const auto [next, error] =
+            std::from_chars(number.data() + at + 1 + (number.size() > at + 1 && number[at + 1] == '+'),
+                            number.data() + number.size(), exponent);
         (void)next;
         if (error == std::errc::result_out_of_range) return number.find('-', at) != std::string_view::npos;
         magnitude += exponent;
@@ -96,8 +106,8 @@ std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text
     std::size_t at = 0;
     const std::size_t end = text.size();
     const auto found = [&](std::size_t from, std::size_t to) {
-        return NonFiniteStepNumber{text::excerpt(std::string(text.substr(from, std::min<std::size_t>(to - from, 80)))),
-                                   line};
+        return NonFiniteStepNumber{
+            text::excerpt(std::string(text.substr(from, std::min<std::size_t>(to - from, 80)))), line};
     };
     while (at < end) {
         const char c = text[at];
@@ -125,15 +135,17 @@ std::optional<NonFiniteStepNumber> findNonFiniteStepNumber(std::string_view text
                 if (namesNonFinite(text.substr(first, at - first))) return found(start, at);
                 continue;
             }
-            while (at < end && (isDigit(text[at]) || text[at] == '.' || text[at] == 'e' || text[at] == 'E' ||
-                                ((text[at] == '+' || text[at] == '-') && (text[at - 1] == 'e' || text[at - 1] == 'E')))) {
+            while (at < end &&
+                   (isDigit(text[at]) || text[at] == '.' || text[at] == 'e' || text[at] == 'E' ||
+                    ((text[at] == '+' || text[at] == '-') && (text[at - 1] == 'e' || text[at - 1] == 'E')))) {
                 ++at;
             }
             double value = 0.0;
             const auto [next, error] = std::from_chars(text.data() + first, text.data() + at, value);
             if (error == std::errc::result_out_of_range || (error == std::errc() && !std::isfinite(value))) {
                 // from_chars calls a number too small for a double out of range too: that one is 0.
-                if (error == std::errc::result_out_of_range && isTinyNumber(text.substr(first, at - first))) continue;
+                if (error == std::errc::result_out_of_range && isTinyNumber(text.substr(first, at - first)))
+                    continue;
                 return found(start, at);
             }
             (void)next;
@@ -182,14 +194,15 @@ std::optional<std::string> findStepInstanceFault(std::string_view text)
                    " on line " + std::to_string(line) + ")";
         }
         std::size_t after = at;
-        while (after < end && (text[after] == ' ' || text[after] == '\t' || text[after] == '\r' || text[after] == '\n')) {
+        while (after < end &&
+               (text[after] == ' ' || text[after] == '\t' || text[after] == '\r' || text[after] == '\n')) {
             ++after;
         }
         if (after >= end || text[after] != '=') continue;
         const auto [place, added] = definedOn.emplace(name, line);
         if (!added) {
-            return "defines #" + std::to_string(name) + " twice (lines " + std::to_string(place->second) + " and " +
-                   std::to_string(line) + ")";
+            return "defines #" + std::to_string(name) + " twice (lines " + std::to_string(place->second) +
+                   " and " + std::to_string(line) + ")";
         }
     }
     return std::nullopt;

@@ -27,9 +27,9 @@
 #include "core/exchange/step_module.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <STEPControl_Writer.hxx>
-#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace cad {
@@ -69,7 +69,7 @@ public:
     XcafDocument(const XcafDocument&) = delete;
     XcafDocument& operator=(const XcafDocument&) = delete;
 
-    Handle(TDocStd_Document)& handle() { return document_; }
+    Handle(TDocStd_Document) & handle() { return document_; }
     TDF_Label main() const { return document_->Main(); }
 
 private:
@@ -80,7 +80,9 @@ private:
 /// deadline has passed: the reader has no poll of its own.
 class SlicedBuffer : public std::streambuf {
 public:
-    SlicedBuffer(std::string& bytes, const geometry::Deadline& deadline) : bytes_(bytes), deadline_(deadline) {}
+    SlicedBuffer(std::string& bytes, const geometry::Deadline& deadline) : bytes_(bytes), deadline_(deadline)
+    {
+    }
 
 protected:
     int_type underflow() override
@@ -124,7 +126,8 @@ Result<bool> writeStepBodies(const std::vector<ExchangeBody>& bodies, const std:
         for (const ExchangeBody& body : bodies) {
             if (body.shape.IsNull()) continue;
             const TDF_Label label = shapes->AddShape(body.shape, Standard_False, Standard_True);
-            TDataStd_Name::Set(label, TCollection_ExtendedString(text::toValidUtf8(body.name).c_str(), Standard_True));
+            TDataStd_Name::Set(
+                label, TCollection_ExtendedString(text::toValidUtf8(body.name).c_str(), Standard_True));
             if (const std::optional<Quantity_Color> colour = kernelColour(body.colour)) {
                 colours->SetColor(label, *colour, XCAFDoc_ColorSurf);
             }
@@ -154,7 +157,7 @@ Result<bool> writeStepBodies(const std::vector<ExchangeBody>& bodies, const std:
 }
 
 Result<std::vector<ExchangeBody>> readStepBodies(const std::string& path, std::string& bytes,
-                                                 const Handle(geometry::Deadline)& deadline,
+                                                 const Handle(geometry::Deadline) & deadline,
                                                  std::chrono::nanoseconds limit)
 {
     const std::string shown = text::excerpt(path);
@@ -174,9 +177,8 @@ Result<std::vector<ExchangeBody>> readStepBodies(const std::string& path, std::s
         if (deadline->passed()) return Error{tooLong};
         if (read != IFSelect_RetDone) return Error{unreadable};
         bytes = std::string();  // the kernel holds the model now
-        Result<bool> done = callTranslator<bool>(nothing, [&]() -> Result<bool> {
-            return reader.Transfer(document.handle(), deadline->Start());
-        });
+        Result<bool> done = callTranslator<bool>(
+            nothing, [&]() -> Result<bool> { return reader.Transfer(document.handle(), deadline->Start()); });
         if (deadline->passed()) return Error{tooLong};
         if (!done || !*done) return Error{nothing};
         return true;
@@ -190,7 +192,8 @@ Result<std::vector<ExchangeBody>> readStepBodies(const std::string& path, std::s
         TDF_LabelSequence free;
         shapes->GetFreeShapes(free);
         for (int i = 1; i <= free.Length(); ++i) {
-            Result<void> done = collectLabelBodies(colours, free(i), TopLoc_Location(), labelName(free(i)), {}, walk);
+            Result<void> done =
+                collectLabelBodies(colours, free(i), TopLoc_Location(), labelName(free(i)), {}, walk);
             if (!done) return Error{shown + ": " + done.error()};
         }
         return true;
@@ -204,6 +207,7 @@ Result<std::vector<ExchangeBody>> readStepBodies(const std::string& path, std::s
 /// The module's entry point, found by name when the module is loaded.
 extern "C" __attribute__((visibility("default"))) const cad::StepTranslator* kcad_step_translator()
 {
-    static const cad::StepTranslator table{cad::kStepTranslatorVersion, &cad::writeStepBodies, &cad::readStepBodies};
+    static const cad::StepTranslator table{cad::kStepTranslatorVersion, &cad::writeStepBodies,
+                                           &cad::readStepBodies};
     return &table;
 }

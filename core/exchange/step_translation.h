@@ -27,7 +27,7 @@ Result<bool> writeStepBodies(const std::vector<ExchangeBody>& bodies, const std:
 /// The bodies of the STEP text `bytes` of the file at `path`, as readStepFile describes, before
 /// the file's stem names the unnamed ones and before the test for no bodies at all.
 Result<std::vector<ExchangeBody>> readStepBodies(const std::string& path, std::string& bytes,
-                                                 const Handle(geometry::Deadline)& deadline,
+                                                 const Handle(geometry::Deadline) & deadline,
                                                  std::chrono::nanoseconds limit);
 
 }  // namespace cad

@@ -70,8 +70,14 @@ private:
     bool failed_ = false;
 };
 
-bool isSpaceByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isLetterByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isSpaceByte(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isLetterByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 /// Skips white space as a stream's `>> std::ws` does; false when the file ends.
 bool skipSpace(FileReader& file)
@@ -155,7 +161,8 @@ public:
         while (file_.need(1)) {
             const auto* begin = file_.data();
             const auto* feed = static_cast<const unsigned char*>(std::memchr(begin, '\n', file_.available()));
-            const std::size_t length = feed != nullptr ? static_cast<std::size_t>(feed - begin) : file_.available();
+            const std::size_t length =
+                feed != nullptr ? static_cast<std::size_t>(feed - begin) : file_.available();
             if (line.size() + length > kLongestLine) {
                 tooLong_ = true;
                 return false;
@@ -191,7 +198,8 @@ bool readCorner(const std::string& line, Corner& corner)
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     const char* text = line.c_str();
-    while (isSpaceByte(static_cast<unsigned char>(*text)) || isLetterByte(static_cast<unsigned char>(*text))) ++text;
+    while (isSpaceByte(static_cast<unsigned char>(*text)) || isLetterByte(static_cast<unsigned char>(*text)))
+        ++text;
     char* end = nullptr;
     float xyz[3];
     const char* start = text;

@@ -29,8 +29,8 @@ std::string capMessage(const std::string& shown, std::int64_t count, std::int64_
 
 }  // namespace
 
-Result<std::vector<ExchangeBody>> readStlFile(const std::string& path, units::Length unit, std::int64_t maxTriangles,
-                                              std::chrono::nanoseconds limit)
+Result<std::vector<ExchangeBody>> readStlFile(const std::string& path, units::Length unit,
+                                              std::int64_t maxTriangles, std::chrono::nanoseconds limit)
 {
     const auto started = geometry::Deadline::Clock::now();
     const std::string shown = text::excerpt(path);
@@ -53,7 +53,8 @@ Result<std::vector<ExchangeBody>> readStlFile(const std::string& path, units::Le
     if (deadline->passed()) return Error{shown + " took too long to read " + limitText(limit) + "."};
     const Handle(Poly_Triangulation)& mesh = *read;
     if (mesh.IsNull() || mesh->NbTriangles() == 0) return Error{unreadable};
-    if (mesh->NbTriangles() > maxTriangles) return Error{capMessage(shown, mesh->NbTriangles(), maxTriangles)};
+    if (mesh->NbTriangles() > maxTriangles)
+        return Error{capMessage(shown, mesh->NbTriangles(), maxTriangles)};
 
     const double factor = units::toMillimeters(unit);
     std::vector<MeshTriangle> triangles;
@@ -62,13 +63,14 @@ Result<std::vector<ExchangeBody>> readStlFile(const std::string& path, units::Le
         int nodes[3] = {0, 0, 0};
         mesh->Triangle(i).Get(nodes[0], nodes[1], nodes[2]);
         MeshTriangle corners;
-        for (int k = 0; k < 3; ++k) corners[static_cast<std::size_t>(k)] = gp_Pnt(mesh->Node(nodes[k]).XYZ() * factor);
+        for (int k = 0; k < 3; ++k)
+            corners[static_cast<std::size_t>(k)] = gp_Pnt(mesh->Node(nodes[k]).XYZ() * factor);
         triangles.push_back(corners);
     }
 
     const auto spent = geometry::Deadline::Clock::now() - started;
-    Result<TopoDS_Shape> shape =
-        meshToSolid(triangles, kToleranceInFileUnit * factor, std::max(limit - spent, std::chrono::nanoseconds(0)));
+    Result<TopoDS_Shape> shape = meshToSolid(triangles, kToleranceInFileUnit * factor,
+                                             std::max(limit - spent, std::chrono::nanoseconds(0)));
     if (!shape) return Error{shown + ": " + shape.error()};
     std::vector<ExchangeBody> bodies;
     bodies.push_back({fileStem(path), std::move(shape).value(), {}, {}});

@@ -37,7 +37,8 @@ StlTriangleCount countStlTriangles(const std::string& path);
 /// 0.0001 of the unit. Fails "No file at <path>.", "Couldn't read <path> as STL.", "<path> has <n>
 /// triangles; up to <max> can be made into a solid. Reduce the mesh first." (decided before
 /// anything is built), or "<path>: " and meshToSolid's message.
-Result<std::vector<ExchangeBody>> readStlFile(const std::string& path, units::Length unit, std::int64_t maxTriangles,
+Result<std::vector<ExchangeBody>> readStlFile(const std::string& path, units::Length unit,
+                                              std::int64_t maxTriangles,
                                               std::chrono::nanoseconds limit = geometry::kKernelStepLimit);
 
 }  // namespace cad

@@ -93,33 +93,35 @@ Result<bool> writeStlFile(const std::vector<ExchangeBody>& bodies, const std::st
     const double scale = 1.0 / units::toMillimeters(options.unit);
 
     // The mesh goes on a copy: the bodies' own faces keep the triangles they are drawn with.
-    const Result<TopoDS_Shape> meshed = callTranslator<TopoDS_Shape>(notMeshed, [&]() -> Result<TopoDS_Shape> {
-        BRep_Builder builder;
-        TopoDS_Compound compound;
-        builder.MakeCompound(compound);
-        for (const ExchangeBody& body : bodies) {
-            if (!body.shape.IsNull()) builder.Add(compound, body.shape);
-        }
-        TopoDS_Shape shape;
-        if (std::abs(scale - 1.0) > 1e-12) {
-            gp_Trsf scaling;
-            scaling.SetScale(gp_Pnt(0.0, 0.0, 0.0), scale);
-            shape = BRepBuilderAPI_Transform(compound, scaling, Standard_True).Shape();
-        } else {
-            shape = BRepBuilderAPI_Copy(compound, Standard_False, Standard_False).Shape();
-        }
-        IMeshTools_Parameters parameters;
-        parameters.Deflection = std::max(scale * options.deflection, kSmallestDeflection);
-        parameters.Angle = options.angularDeflection;
-        parameters.Relative = Standard_False;
-        parameters.InParallel = Standard_True;
-        const BRepMesh_IncrementalMesh mesher(shape, parameters, deadline->Start());
-        if (deadline->passed()) {
-            return Error{"Meshing the shapes took too long " + limitText(limit) + "; give a larger deflection."};
-        }
-        if (!mesher.IsDone()) return Error{notMeshed};
-        return shape;
-    });
+    const Result<TopoDS_Shape> meshed =
+        callTranslator<TopoDS_Shape>(notMeshed, [&]() -> Result<TopoDS_Shape> {
+            BRep_Builder builder;
+            TopoDS_Compound compound;
+            builder.MakeCompound(compound);
+            for (const ExchangeBody& body : bodies) {
+                if (!body.shape.IsNull()) builder.Add(compound, body.shape);
+            }
+            TopoDS_Shape shape;
+            if (std::abs(scale - 1.0) > 1e-12) {
+                gp_Trsf scaling;
+                scaling.SetScale(gp_Pnt(0.0, 0.0, 0.0), scale);
+                shape = BRepBuilderAPI_Transform(compound, scaling, Standard_True).Shape();
+            } else {
+                shape = BRepBuilderAPI_Copy(compound, Standard_False, Standard_False).Shape();
+            }
+            IMeshTools_Parameters parameters;
+            parameters.Deflection = std::max(scale * options.deflection, kSmallestDeflection);
+            parameters.Angle = options.angularDeflection;
+            parameters.Relative = Standard_False;
+            parameters.InParallel = Standard_True;
+            const BRepMesh_IncrementalMesh mesher(shape, parameters, deadline->Start());
+            if (deadline->passed()) {
+                return Error{"Meshing the shapes took too long " + limitText(limit) +
+                             "; give a larger deflection."};
+            }
+            if (!mesher.IsDone()) return Error{notMeshed};
+            return shape;
+        });
     if (!meshed) return Error{meshed.error()};
 
     const std::string failure = "Couldn't write " + text::excerpt(path) + ".";

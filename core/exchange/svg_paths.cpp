@@ -122,13 +122,15 @@ public:
     /// centre and angles, are not finite becomes one segment with control points that are not a
     /// number, which the reader leaves out and counts: the library's own conversion would loop
     /// on such an arc.
-    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x, double y,
-                                svgpp::tag::coordinate::absolute)
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x,
+                                double y, svgpp::tag::coordinate::absolute)
     {
         if (local_.empty()) addPoint(x, y);
         const gp_Pnt2d from = local_.back();
         const double notANumber = std::numeric_limits<double>::quiet_NaN();
-        const auto unusable = [&] { path_cubic_bezier_to(notANumber, notANumber, notANumber, notANumber, x, y, {}); };
+        const auto unusable = [&] {
+            path_cubic_bezier_to(notANumber, notANumber, notANumber, notANumber, x, y, {});
+        };
         if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation) || !std::isfinite(x) ||
             !std::isfinite(y)) {
             unusable();
@@ -146,7 +148,8 @@ public:
         double cy = 0.0;
         double theta1 = 0.0;
         double theta2 = 0.0;
-        svgpp::arc_endpoint_to_center(from.X(), from.Y(), x, y, rx, ry, phi, largeArc, sweep, cx, cy, theta1, theta2);
+        svgpp::arc_endpoint_to_center(from.X(), from.Y(), x, y, rx, ry, phi, largeArc, sweep, cx, cy, theta1,
+                                      theta2);
         if (sweep && theta2 < theta1) theta2 += 2.0 * M_PI;
         if (!sweep && theta2 > theta1) theta2 -= 2.0 * M_PI;
         if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry) ||
@@ -155,7 +158,8 @@ public:
             return;
         }
         using Arc = svgpp::arc_to_bezier<double>;
-        const Arc arc(cx, cy, rx, ry, phi, Arc::circle_angle_tag(), theta1, theta2, Arc::max_angle_tag(), M_PI / 2.0);
+        const Arc arc(cx, cy, rx, ry, phi, Arc::circle_angle_tag(), theta1, theta2, Arc::max_angle_tag(),
+                      M_PI / 2.0);
         for (Arc::iterator it(arc); !it.eof(); it.advance()) {
             path_cubic_bezier_to(it.p1x(), it.p1y(), it.p2x(), it.p2y(), it.p3x(), it.p3y(), {});
         }
@@ -291,14 +295,15 @@ struct AttributeOrder : svgpp::policy::attribute_traversal::default_policy {
 };
 
 using ProcessedElements =
-    boost::mpl::fold<svgpp::traits::shape_elements, boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g>::type,
+    boost::mpl::fold<svgpp::traits::shape_elements,
+                     boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g>::type,
                      boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
-using ProcessedAttributes = boost::mpl::fold<
-    boost::mpl::protect<
-        boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element, svgpp::traits::viewport_attributes>>,
-    boost::mpl::set<svgpp::tag::attribute::transform, svgpp::tag::attribute::display>::type,
-    boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
+using ProcessedAttributes =
+    boost::mpl::fold<boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
+                                                                svgpp::traits::viewport_attributes>>,
+                     boost::mpl::set<svgpp::tag::attribute::transform, svgpp::tag::attribute::display>::type,
+                     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
 using Traversal = svgpp::document_traversal<
     svgpp::processed_elements<ProcessedElements>, svgpp::processed_attributes<ProcessedAttributes>,
@@ -378,7 +383,8 @@ void placeOnOwnBounds(Image& image, bool shiftX, bool shiftY)
     if (minY > maxY) return;
     for (Shape& shape : image.shapes) {
         for (Path& path : shape.paths) {
-            for (gp_Pnt2d& p : path.points) p = gp_Pnt2d(shiftX ? p.X() - minX : p.X(), shiftY ? p.Y() - minY : p.Y());
+            for (gp_Pnt2d& p : path.points)
+                p = gp_Pnt2d(shiftX ? p.X() - minX : p.X(), shiftY ? p.Y() - minY : p.Y());
         }
     }
     if (shiftY) image.height = maxY - minY;
@@ -442,8 +448,8 @@ Parsed parseSvg(std::string_view text, std::uint64_t maxPoints)
         xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
     if (!document) return parsed;
     xmlNode* root = xmlDocGetRootElement(document.get());
-    if (root == nullptr || root->name == nullptr || std::string_view(reinterpret_cast<const char*>(root->name)) != "svg" ||
-        !nestingWithinLimit(root)) {
+    if (root == nullptr || root->name == nullptr ||
+        std::string_view(reinterpret_cast<const char*>(root->name)) != "svg" || !nestingWithinLimit(root)) {
         return parsed;
     }
     const std::optional<std::pair<double, double>> viewBox = viewBoxSize(attribute(root, "viewBox"));
@@ -464,11 +470,14 @@ Parsed parseSvg(std::string_view text, std::uint64_t maxPoints)
     }
     Image& image = collected.image;
     image.height = collected.rootHeight.value_or(0.0);
-    if (!hasHeight && !viewBox) placeOnOwnBounds(image, !hasWidth, true);
-    else if (!hasWidth && !viewBox) placeOnOwnBounds(image, true, false);
+    if (!hasHeight && !viewBox)
+        placeOnOwnBounds(image, !hasWidth, true);
+    else if (!hasWidth && !viewBox)
+        placeOnOwnBounds(image, true, false);
     for (Shape& shape : image.shapes) {
         for (Path& path : shape.paths) {
-            for (gp_Pnt2d& p : path.points) p = gp_Pnt2d(p.X() * kMillimetresPerPixel, p.Y() * kMillimetresPerPixel);
+            for (gp_Pnt2d& p : path.points)
+                p = gp_Pnt2d(p.X() * kMillimetresPerPixel, p.Y() * kMillimetresPerPixel);
         }
     }
     image.height *= kMillimetresPerPixel;

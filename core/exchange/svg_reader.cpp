@@ -34,7 +34,8 @@ Result<ImportedDrawing> readSvgDrawing(const std::string& path)
                                  flip(points[3 * i + 3])};
                 if (!out.add(std::move(bezier))) return Error{out.tooLargeMessage(path)};
             }
-            if (svgPath.closed && points.size() > 3 && flip(points.front()).Distance(flip(points.back())) > 1e-6) {
+            if (svgPath.closed && points.size() > 3 &&
+                flip(points.front()).Distance(flip(points.back())) > 1e-6) {
                 ImportedCurve line;
                 line.points = {flip(points.back()), flip(points.front())};
                 if (!out.add(std::move(line))) return Error{out.tooLargeMessage(path)};

@@ -21,8 +21,8 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Vec.hxx>
 
@@ -166,15 +166,15 @@ Result<NamedShape> blendEdges(const NamedShape& body, const std::vector<std::str
         for (const std::string& name : edges) {
             const TopoDS_Shape element = body.names.element(name);
             if (element.IsNull() || element.ShapeType() != TopAbs_EDGE) {
-                return Error{text::excerpt(name) +
-                             " no longer exists: the geometry it was on has changed."};
+                return Error{text::excerpt(name) + " no longer exists: the geometry it was on has changed."};
             }
             builder->Add(size, TopoDS::Edge(element));
             picked.push_back(TopoDS::Edge(element));
         }
         const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
         if (!buildBefore(*builder, *deadline)) {
-            return Error{"The " + kind + " took too long to build: try fewer edges or a smaller " + parameter + "."};
+            return Error{"The " + kind + " took too long to build: try fewer edges or a smaller " +
+                         parameter + "."};
         }
         // The kernel can report a blend as done whose faces run through the body's other faces.
         if (!builder->IsDone() || !isValidShape(builder->Shape())) {
@@ -220,26 +220,29 @@ Result<NamedShape> chamferEdges(const NamedShape& body, const std::vector<std::s
 
 TopoDS_Shape edgeSleeve(const TopoDS_Edge& edge, double halfWidth)
 {
-    return withKernelGuard([&]() -> TopoDS_Shape {
-        const BRepAdaptor_Curve curve(edge);
-        gp_Pnt start;
-        gp_Vec tangent;
-        curve.D1(curve.FirstParameter(), start, tangent);
-        if (tangent.Magnitude() < 1e-12) {
-            return {};
-        }
-        const gp_Ax2 frame(start, gp_Dir(tangent));
-        const gp_Vec x = gp_Vec(frame.XDirection()) * halfWidth;
-        const gp_Vec y = gp_Vec(frame.YDirection()) * halfWidth;
-        BRepBuilderAPI_MakePolygon square(start.Translated(-x - y), start.Translated(x - y),
-                                          start.Translated(x + y), start.Translated(-x + y), Standard_True);
-        BRepBuilderAPI_MakeFace profile(square.Wire(), Standard_True);
-        // The spine runs along the curve's own direction, from the point the square sits at.
-        BRepBuilderAPI_MakeWire spine(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)));
-        BRepOffsetAPI_MakePipe pipe(spine.Wire(), profile.Face());
-        pipe.Build(Message_ProgressRange());
-        return pipe.IsDone() ? pipe.Shape() : TopoDS_Shape();
-    }, [](const std::string&) { return TopoDS_Shape(); });
+    return withKernelGuard(
+        [&]() -> TopoDS_Shape {
+            const BRepAdaptor_Curve curve(edge);
+            gp_Pnt start;
+            gp_Vec tangent;
+            curve.D1(curve.FirstParameter(), start, tangent);
+            if (tangent.Magnitude() < 1e-12) {
+                return {};
+            }
+            const gp_Ax2 frame(start, gp_Dir(tangent));
+            const gp_Vec x = gp_Vec(frame.XDirection()) * halfWidth;
+            const gp_Vec y = gp_Vec(frame.YDirection()) * halfWidth;
+            BRepBuilderAPI_MakePolygon square(start.Translated(-x - y), start.Translated(x - y),
+                                              start.Translated(x + y), start.Translated(-x + y),
+                                              Standard_True);
+            BRepBuilderAPI_MakeFace profile(square.Wire(), Standard_True);
+            // The spine runs along the curve's own direction, from the point the square sits at.
+            BRepBuilderAPI_MakeWire spine(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)));
+            BRepOffsetAPI_MakePipe pipe(spine.Wire(), profile.Face());
+            pipe.Build(Message_ProgressRange());
+            return pipe.IsDone() ? pipe.Shape() : TopoDS_Shape();
+        },
+        [](const std::string&) { return TopoDS_Shape(); });
 }
 
 std::vector<TopoDS_Edge> tangentChain(const TopoDS_Shape& shape, const TopoDS_Edge& edge)

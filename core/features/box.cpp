@@ -28,7 +28,8 @@ Result<TopoDS_Shape> makeBox(const BoxSpec& spec)
             if (!box.IsDone()) return Error{"The geometry kernel could not build the box."};
             // Far from the origin a small extent is lost in rounding and the solid degenerates.
             if (!isValidShape(box.Shape())) {
-                return Error{"The geometry kernel could not build a valid box of that size at that position."};
+                return Error{
+                    "The geometry kernel could not build a valid box of that size at that position."};
             }
             return box.Shape();
         });

@@ -102,9 +102,11 @@ std::vector<std::string> extrudeInputs(const Json& params)
 }
 
 Result<NamedShape> buildExtrudeTool(const Document& document, const Json& params, const NamedShape&,
-                                    const std::string& featureName, const geometry::NameMemorySource& memories)
+                                    const std::string& featureName,
+                                    const geometry::NameMemorySource& memories)
 {
-    return buildExtrusion(document, extrudeParamsOf(params), featureName, geometry::memoryOf(memories, "profile"));
+    return buildExtrusion(document, extrudeParamsOf(params), featureName,
+                          geometry::memoryOf(memories, "profile"));
 }
 
 }  // namespace

@@ -151,7 +151,9 @@ Result<NamedShape> sweepProfile(const ProfileRegions& profile, const gp_Vec& vec
                         out.records.push_back({wall, side, origin, identity});
                 }
             },
-            [&](const std::string& text) { out.failure = std::make_exception_ptr(Standard_Failure(text.c_str())); });
+            [&](const std::string& text) {
+                out.failure = std::make_exception_ptr(Standard_Failure(text.c_str()));
+            });
     };
     const int count = static_cast<int>(profile.regions.size());
     OSD_Parallel::For(0, count, sweepOne, !(kernelParallel() && count >= kParallelRegions));

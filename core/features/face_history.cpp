@@ -152,7 +152,8 @@ bool mayMergeSameDomain(const TopoDS_Shape& shape)
         const int one = edgeFaces.FindIndex(vertexEdges(v).First());
         const int other = edgeFaces.FindIndex(vertexEdges(v).Last());
         if (one == 0 || other == 0 ||
-            facesOfEdge[static_cast<std::size_t>(one - 1)] == facesOfEdge[static_cast<std::size_t>(other - 1)]) {
+            facesOfEdge[static_cast<std::size_t>(one - 1)] ==
+                facesOfEdge[static_cast<std::size_t>(other - 1)]) {
             return true;
         }
     }

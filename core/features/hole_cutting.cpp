@@ -349,7 +349,8 @@ Result<NamedShape> cutHoles(const NamedShape& body, const std::vector<HolePlacem
         BRepBndLib::Add(body.shape, bodyBox);
         const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
         for (const HolePlacement& placement : placements) {
-            if (deadline->passed()) return Error{"The geometry kernel took too long making the holes' tools."};
+            if (deadline->passed())
+                return Error{"The geometry kernel took too long making the holes' tools."};
             const std::string& owner = placement.feature.empty() ? featureName : placement.feature;
             const double reach = throughLength(bodyBox, placement.position, placement.direction);
             const double toolDepth = toolDepthIn(bodyBox, placement, hole);

@@ -174,7 +174,8 @@ std::vector<CosmeticThread> holeCosmeticThreads(const Document& document, const 
         if (body != nullptr) {
             const std::optional<double> measured = geometry::withKernelGuard(
                 [&]() -> std::optional<double> {
-                    return geometry::throughLength(body->shape().shape, placement.position, placement.direction);
+                    return geometry::throughLength(body->shape().shape, placement.position,
+                                                   placement.direction);
                 },
                 [](const std::string&) -> std::optional<double> { return std::nullopt; });
             if (!measured) return {};  // the query never reports a message

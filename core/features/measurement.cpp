@@ -6,8 +6,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <vector>
 #include <numbers>
+#include <vector>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -158,7 +158,6 @@ std::optional<double> centerDistanceOf(const DescribedCenter& first, const Descr
     return first.point.Distance(second.point);
 }
 
-
 /// Whether the shape is a solid whose inside counts: a point of the other shape in it is at
 /// distance zero.
 bool isSolid(const TopoDS_Shape& shape)
@@ -226,8 +225,8 @@ double squareDistance(const Bnd_Box& box, const gp_Pnt& point)
 
 /// Two points of the shapes at most as far apart as their distance: the closest pair of a few
 /// vertices of each nearest the other's box (vertices lie on their shapes); none without vertices.
-std::optional<MeasureResult> closeVertices(const TopoDS_Shape& first, const Bnd_Box& firstBox, const TopoDS_Shape& second,
-                  const Bnd_Box& secondBox)
+std::optional<MeasureResult> closeVertices(const TopoDS_Shape& first, const Bnd_Box& firstBox,
+                                           const TopoDS_Shape& second, const Bnd_Box& secondBox)
 {
     auto nearest = [](const TopoDS_Shape& shape, const Bnd_Box& other) {
         TopTools_IndexedMapOfShape vertices;
@@ -318,7 +317,8 @@ std::optional<MeasureResult> closestOfNearPieces(const TopoDS_Shape& first, cons
             }
         }
     }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& p, const Pair& q) { return p.boxDistance < q.boxDistance; });
+    std::sort(pairs.begin(), pairs.end(),
+              [](const Pair& p, const Pair& q) { return p.boxDistance < q.boxDistance; });
     double best = bound;
     std::size_t tried = 0;
     for (const Pair& pair : pairs) {
@@ -329,8 +329,8 @@ std::optional<MeasureResult> closestOfNearPieces(const TopoDS_Shape& first, cons
             stopped = true;
             return std::nullopt;
         }
-        const BRepExtrema_DistanceSS distance(a.shapes[pair.i], b.shapes[pair.j], a.boxes[pair.i], b.boxes[pair.j],
-                                              best, Precision::Confusion());
+        const BRepExtrema_DistanceSS distance(a.shapes[pair.i], b.shapes[pair.j], a.boxes[pair.i],
+                                              b.boxes[pair.j], best, Precision::Confusion());
         if (distance.IsDone() && distance.DistValue() < best && !distance.Seq1Value().IsEmpty() &&
             !distance.Seq2Value().IsEmpty()) {
             best = distance.DistValue();
@@ -344,8 +344,8 @@ std::optional<MeasureResult> closestOfNearPieces(const TopoDS_Shape& first, cons
 
 /// A vertex of `other` inside the solid, as the kernel's own check finds it (same tolerance,
 /// vertices in map order), asking the deadline between vertices. `stopped` tells a passed deadline.
-std::optional<gp_Pnt> vertexInside(const TopoDS_Shape& solid, const TopoDS_Shape& other, const Deadline& deadline,
-                                   bool& stopped)
+std::optional<gp_Pnt> vertexInside(const TopoDS_Shape& solid, const TopoDS_Shape& other,
+                                   const Deadline& deadline, bool& stopped)
 {
     constexpr double kTolerance = 0.001;
     Bnd_Box box;

@@ -312,7 +312,8 @@ Result<geometry::NamedShape> ParamFeature::build(const Document& document,
             return std::move(prepared.result);
         }
     }
-    return buildKind(document, kind(), params(), before, name(), nameMemorySource(), takePreparedTool(before));
+    return buildKind(document, kind(), params(), before, name(), nameMemorySource(),
+                     takePreparedTool(before));
 }
 
 }  // namespace cad

@@ -48,7 +48,8 @@ Bnd_Box shapeBox(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
     if (shape.IsNull()) return box;
-    geometry::withKernelGuard([&] { BRepBndLib::Add(shape, box, true); }, [&](const std::string&) { box.SetVoid(); });
+    geometry::withKernelGuard([&] { BRepBndLib::Add(shape, box, true); },
+                              [&](const std::string&) { box.SetVoid(); });
     return box;
 }
 
@@ -111,7 +112,8 @@ Result<PatternTools> patternTools(const Document& document, const std::vector<st
         const DocumentObject* object = featureNamed(document, text);
         if (object == nullptr) return Error{"There's no feature named '" + text + "'."};
         if (const ParamFeature* hole = asHoleFeature(object)) {
-            Result<std::vector<HolePlacement>> placements = holePlacements(document, holeSpecOf(hole->params()));
+            Result<std::vector<HolePlacement>> placements =
+                holePlacements(document, holeSpecOf(hole->params()));
             if (!placements) return Error{hole->name() + ": " + placements.error()};
             for (const HolePlacement& placement : *placements) collected.bounds.Add(placement.position);
             collected.holes.push_back(hole);
@@ -226,7 +228,8 @@ Result<geometry::NamedShape> buildMirrorFeatures(const Document& document, const
     Result<ResolvedReference> resolved = resolveReference(document, plane);
     if (!resolved) return Error{resolved.error()};
     const bool planeLike = resolved->kind == ReferenceKind::Plane || resolved->kind == ReferenceKind::Face;
-    if (!resolved->plane || !planeLike) return Error{"'" + text::excerpt(plane) + "' isn't a plane or flat face."};
+    if (!resolved->plane || !planeLike)
+        return Error{"'" + text::excerpt(plane) + "' isn't a plane or flat face."};
     const gp_Ax2 frame(resolved->plane->Location(), resolved->plane->Direction());
     return patternFeatures(document, params, before, featureName, {geometry::mirrorTransform(frame)},
                            memories);

@@ -131,7 +131,8 @@ NamedShape gatherCopies(const std::vector<PatternTool>& tools, const TransformLi
 /// when the kernel can't make that cut as a whole: cutting copy by copy then finds the copies to
 /// leave out. A cut that removes the whole body or runs past its time limit fails as it would
 /// copy by copy.
-std::optional<Result<RepeatedCopies>> cutAllAtOnce(const NamedShape& body, const std::vector<PatternTool>& tools,
+std::optional<Result<RepeatedCopies>> cutAllAtOnce(const NamedShape& body,
+                                                   const std::vector<PatternTool>& tools,
                                                    const TransformList& transforms, const std::string& name,
                                                    const NameMemorySource& memories)
 {
@@ -141,7 +142,8 @@ std::optional<Result<RepeatedCopies>> cutAllAtOnce(const NamedShape& body, const
     if (!copies) return std::nullopt;
     Combination combined = combineChecked(body, *copies, CombineOperation::Cut, kBooleanRunLimit,
                                           kBooleanRunLimit, memoryOf(memories, "copies"));
-    if (combined.shape) return Result<RepeatedCopies>(RepeatedCopies{std::move(combined.shape).value(), {}, {}});
+    if (combined.shape)
+        return Result<RepeatedCopies>(RepeatedCopies{std::move(combined.shape).value(), {}, {}});
     if (combined.failure == CombineFailure::Kernel) return std::nullopt;
     return Result<RepeatedCopies>(Error{combined.shape.error()});
 }
@@ -245,7 +247,8 @@ Result<RepeatedCopies> repeatTools(const NamedShape& body, const std::vector<Pat
     const bool allCut =
         std::all_of(tools.begin(), tools.end(), [](const PatternTool& tool) { return tool.cut; });
     if (!combine && allCut && !tools.empty()) {
-        if (std::optional<Result<RepeatedCopies>> once = cutAllAtOnce(body, tools, transforms, name, memories)) {
+        if (std::optional<Result<RepeatedCopies>> once =
+                cutAllAtOnce(body, tools, transforms, name, memories)) {
             return std::move(*once);
         }
     }

@@ -196,8 +196,9 @@ Result<NamedShape> sweepRegions(const ProfileRegions& profile, const TopoDS_Wire
     const Handle(Deadline) deadline = new Deadline(kKernelStepLimit);
     for (const TopoDS_Face& region : profile.regions) {
         const std::string identity = regionName(lookup, region);
-        const Result<SweptRegion> swept = follow ? sweepTurning(path, region, curves, name, identity, *deadline)
-                                                 : sweepFixed(path, region, curves, name, identity, *deadline);
+        const Result<SweptRegion> swept = follow
+                                              ? sweepTurning(path, region, curves, name, identity, *deadline)
+                                              : sweepFixed(path, region, curves, name, identity, *deadline);
         if (!swept.ok()) {
             return Error{swept.error()};
         }

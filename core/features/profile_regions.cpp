@@ -288,7 +288,9 @@ Result<ProfileRegions> splitIntoRegions(const gp_Ax3& plane, const std::vector<N
                 out.face = regionCopy(TopoDS::Face(faces(kept[static_cast<std::size_t>(i)] + 1)), pieceNames,
                                       out.curves);
             },
-            [&](const std::string& text) { out.failure = std::make_exception_ptr(Standard_Failure(text.c_str())); });
+            [&](const std::string& text) {
+                out.failure = std::make_exception_ptr(Standard_Failure(text.c_str()));
+            });
     };
     const int count = static_cast<int>(kept.size());
     OSD_Parallel::For(0, count, copyOne, !(kernelParallel() && count >= kParallelRegionCount));
@@ -317,7 +319,8 @@ bool isAxisAligned(const gp_Ax3& plane)
         return nonZero == 1;
     };
     const gp_XYZ normal = plane.Direction().XYZ();
-    if (!alongAnAxis(normal) || !alongAnAxis(plane.XDirection().XYZ()) || !alongAnAxis(plane.YDirection().XYZ())) {
+    if (!alongAnAxis(normal) || !alongAnAxis(plane.XDirection().XYZ()) ||
+        !alongAnAxis(plane.YDirection().XYZ())) {
         return false;
     }
     for (int i = 1; i <= 3; ++i) {
@@ -332,7 +335,8 @@ std::optional<ProfileRegions> loneCircleRegions(const gp_Ax3& plane, const std::
 {
     if (edges.size() != 1 || !plane.Direct() || !isAxisAligned(plane)) return std::nullopt;
     const NamedEdge& curve = edges.front();
-    if (curve.edge.Orientation() != TopAbs_FORWARD || !curve.edge.Location().IsIdentity()) return std::nullopt;
+    if (curve.edge.Orientation() != TopAbs_FORWARD || !curve.edge.Location().IsIdentity())
+        return std::nullopt;
     TopoDS_Vertex first;
     TopoDS_Vertex last;
     TopExp::Vertices(curve.edge, first, last);
@@ -340,8 +344,10 @@ std::optional<ProfileRegions> loneCircleRegions(const gp_Ax3& plane, const std::
     TopLoc_Location place;
     double from = 0.0;
     double to = 0.0;
-    const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(BRep_Tool::Curve(curve.edge, place, from, to));
-    if (circle.IsNull() || !place.IsIdentity() || !circle->Axis().Direction().IsEqual(plane.Direction(), kSameAxis)) {
+    const Handle(Geom_Circle) circle =
+        Handle(Geom_Circle)::DownCast(BRep_Tool::Curve(curve.edge, place, from, to));
+    if (circle.IsNull() || !place.IsIdentity() ||
+        !circle->Axis().Direction().IsEqual(plane.Direction(), kSameAxis)) {
         return std::nullopt;
     }
     // The disc as the split leaves it: a face on the plane's own surface bounded by the circle
@@ -489,30 +495,32 @@ std::optional<ProfileRegions> findRegion(const ProfileRegions& profile, const st
 std::vector<NamedEdge> sketchWires(const gp_Ax3& plane, const std::vector<sketch::Entity>& entities)
 {
     std::vector<NamedEdge> found;
-    return withKernelGuard([&] {
-        const std::vector<NamedEdge> curves = sketch::entityEdges(plane, entities, false);
-        if (curves.empty()) return found;
-        std::vector<TopoDS_Edge> edges;
-        for (const NamedEdge& c : curves) edges.push_back(c.edge);
-        std::vector<gp_Pnt> middles;
-        middles.reserve(curves.size());
-        for (const NamedEdge& c : curves) middles.push_back(edgeMiddle(c.edge));
-        for (const TopoDS_Wire& wire : connectEdges(edges)) {
-            if (isClosedWire(wire)) continue;
-            for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
-                const gp_Pnt middle = edgeMiddle(TopoDS::Edge(it.Current()));
-                for (std::size_t i = 0; i < curves.size(); ++i) {
-                    if (middles[i].Distance(middle) >= kChainTolerance) continue;
-                    const bool listed = std::any_of(found.begin(), found.end(), [&](const NamedEdge& f) {
-                        return f.edge.IsSame(curves[i].edge);
-                    });
-                    if (!listed) found.push_back(curves[i]);
-                    break;
+    return withKernelGuard(
+        [&] {
+            const std::vector<NamedEdge> curves = sketch::entityEdges(plane, entities, false);
+            if (curves.empty()) return found;
+            std::vector<TopoDS_Edge> edges;
+            for (const NamedEdge& c : curves) edges.push_back(c.edge);
+            std::vector<gp_Pnt> middles;
+            middles.reserve(curves.size());
+            for (const NamedEdge& c : curves) middles.push_back(edgeMiddle(c.edge));
+            for (const TopoDS_Wire& wire : connectEdges(edges)) {
+                if (isClosedWire(wire)) continue;
+                for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
+                    const gp_Pnt middle = edgeMiddle(TopoDS::Edge(it.Current()));
+                    for (std::size_t i = 0; i < curves.size(); ++i) {
+                        if (middles[i].Distance(middle) >= kChainTolerance) continue;
+                        const bool listed = std::any_of(found.begin(), found.end(), [&](const NamedEdge& f) {
+                            return f.edge.IsSame(curves[i].edge);
+                        });
+                        if (!listed) found.push_back(curves[i]);
+                        break;
+                    }
                 }
             }
-        }
-        return found;
-    }, [](const std::string&) { return std::vector<NamedEdge>{}; });
+            return found;
+        },
+        [](const std::string&) { return std::vector<NamedEdge>{}; });
 }
 
 }  // namespace cad::geometry

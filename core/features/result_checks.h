@@ -15,6 +15,7 @@ namespace cad::geometry {
 /// face keeps from a face of it (changedFaces), while the shells and solids always are. With a
 /// DeferredChecks scope open on this thread, Valid at once: the scope holds the check, and a check
 /// that outlasts `deadline` counts as failed.
-Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline, const TopoDS_Shape& checkedBefore = {});
+Validity checkResult(const TopoDS_Shape& shape, const Deadline& deadline,
+                     const TopoDS_Shape& checkedBefore = {});
 
 }  // namespace cad::geometry

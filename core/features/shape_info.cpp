@@ -92,34 +92,36 @@ ShapeKindInfo shapeKind(const TopoDS_Shape& shape)
     ShapeKindInfo info;
     if (shape.IsNull()) return info;
     // An element the kernel cannot measure keeps what was found before.
-    withKernelGuard([&] {
-        switch (shape.ShapeType()) {
-            case TopAbs_FACE: {
-                info.kind = "Face";
-                info.geometry =
-                    surfaceTypeName(BRepAdaptor_Surface(TopoDS::Face(shape), Standard_True).GetType());
-                GProp_GProps props;
-                BRepGProp::SurfaceProperties(shape, props, Standard_False, Standard_False);
-                info.measure = props.Mass();
-                break;
+    withKernelGuard(
+        [&] {
+            switch (shape.ShapeType()) {
+                case TopAbs_FACE: {
+                    info.kind = "Face";
+                    info.geometry =
+                        surfaceTypeName(BRepAdaptor_Surface(TopoDS::Face(shape), Standard_True).GetType());
+                    GProp_GProps props;
+                    BRepGProp::SurfaceProperties(shape, props, Standard_False, Standard_False);
+                    info.measure = props.Mass();
+                    break;
+                }
+                case TopAbs_EDGE: {
+                    info.kind = "Edge";
+                    info.geometry = curveTypeName(BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType());
+                    GProp_GProps props;
+                    BRepGProp::LinearProperties(shape, props, Standard_False, Standard_False);
+                    info.measure = props.Mass();
+                    break;
+                }
+                case TopAbs_VERTEX:
+                    info.kind = "Vertex";
+                    info.point = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+                    break;
+                default:
+                    info.kind = "Shape";
+                    break;
             }
-            case TopAbs_EDGE: {
-                info.kind = "Edge";
-                info.geometry = curveTypeName(BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType());
-                GProp_GProps props;
-                BRepGProp::LinearProperties(shape, props, Standard_False, Standard_False);
-                info.measure = props.Mass();
-                break;
-            }
-            case TopAbs_VERTEX:
-                info.kind = "Vertex";
-                info.point = BRep_Tool::Pnt(TopoDS::Vertex(shape));
-                break;
-            default:
-                info.kind = "Shape";
-                break;
-        }
-    }, [](const std::string&) {});
+        },
+        [](const std::string&) {});
     return info;
 }
 

@@ -186,8 +186,7 @@ Result<NamedShape> shell(const NamedShape& original, const std::vector<std::stri
         for (const std::string& name : faces) {
             const TopoDS_Shape element = body.names.element(name);
             if (element.IsNull() || element.ShapeType() != TopAbs_FACE) {
-                return Error{text::excerpt(name) +
-                             " no longer exists: the geometry it was on has changed."};
+                return Error{text::excerpt(name) + " no longer exists: the geometry it was on has changed."};
             }
             closing.Append(element);
             openings.push_back({element, name});

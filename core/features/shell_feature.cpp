@@ -42,7 +42,8 @@ ShellParams shellParamsOf(const Json& params)
     if (!params.is_object()) {
         return p;
     }
-    if (const auto thickness = params.find("thickness"); thickness != params.end() && thickness->is_number()) {
+    if (const auto thickness = params.find("thickness");
+        thickness != params.end() && thickness->is_number()) {
         p.thickness = thickness->get<double>();
     }
     if (const auto outward = params.find("outward"); outward != params.end() && outward->is_boolean()) {

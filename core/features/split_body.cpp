@@ -114,8 +114,9 @@ TopoDS_Shape enlargeFace(const TopoDS_Shape& shape, const TopoDS_Shape& body)
             if (closed[direction]) continue;
             for (const bool after : {false, true}) {
                 // An end the kernel cannot extend stays as it was; the others are still tried.
-                withKernelGuard([&] { GeomLib::ExtendSurfByLength(bounded, length, 1, direction == 0, after); },
-                                [](const std::string&) {});
+                withKernelGuard(
+                    [&] { GeomLib::ExtendSurfByLength(bounded, length, 1, direction == 0, after); },
+                    [](const std::string&) {});
             }
         }
         surface = bounded;

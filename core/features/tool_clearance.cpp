@@ -74,7 +74,8 @@ Result<TopoDS_Shape> offsetTool(const TopoDS_Shape& tool, double distance)
 {
     if (std::abs(distance) < kSameDistance) return tool;
     return guardKernel<TopoDS_Shape>("The clearance couldn't be added: ", [&]() -> Result<TopoDS_Shape> {
-        if (!offsetCanTake(tool)) return Error{"The geometry kernel couldn't grow the tool by the clearance."};
+        if (!offsetCanTake(tool))
+            return Error{"The geometry kernel couldn't grow the tool by the clearance."};
         BRepOffsetAPI_MakeOffsetShape offset;
         offset.PerformByJoin(tool, distance, kOffsetTolerance, BRepOffset_Skin, false, false,
                              GeomAbs_Intersection, false);
@@ -89,7 +90,8 @@ Result<TopoDS_Shape> growTool(const TopoDS_Shape& tool, double radial, double ax
 {
     if (std::abs(radial - axial) < kSameDistance) return offsetTool(tool, radial);
     return guardKernel<TopoDS_Shape>("The clearances couldn't be added: ", [&]() -> Result<TopoDS_Shape> {
-        if (!offsetCanTake(tool)) return Error{"The geometry kernel couldn't grow the tool by the clearances."};
+        if (!offsetCanTake(tool))
+            return Error{"The geometry kernel couldn't grow the tool by the clearances."};
         BRepOffset_MakeOffset offset;
         offset.Initialize(tool, radial, kOffsetTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
                           false, false);

@@ -72,7 +72,8 @@ std::size_t outerWire(const std::vector<Bnd_Box2d>& boxes)
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         bool holdsAll = !boxes[i].IsVoid();
         for (std::size_t j = 0; j < boxes.size() && holdsAll; ++j) {
-            holdsAll = j == i || (!boxes[j].IsVoid() && contains(boxes[i], boxes[j]) && !contains(boxes[j], boxes[i]));
+            holdsAll = j == i ||
+                       (!boxes[j].IsVoid() && contains(boxes[i], boxes[j]) && !contains(boxes[j], boxes[i]));
         }
         if (holdsAll) return i;
     }
@@ -122,7 +123,8 @@ void addFacePieces(const TopoDS_Face& face, const std::vector<int>& kept, std::v
         boxes[i].Get(uMin, vMin, uMax, vMax);
         return std::make_pair(uMin, vMin);
     };
-    std::stable_sort(holes.begin(), holes.end(), [&low](std::size_t a, std::size_t b) { return low(a) < low(b); });
+    std::stable_sort(holes.begin(), holes.end(),
+                     [&low](std::size_t a, std::size_t b) { return low(a) < low(b); });
     std::vector<std::size_t> fresh;
     std::vector<std::size_t> rank(wires.size(), 0);
     for (const std::size_t i : holes) {
@@ -152,7 +154,8 @@ void addFacePieces(const TopoDS_Face& face, const std::vector<int>& kept, std::v
     }
     for (std::size_t first = 0; first < fresh.size(); first += kHolesPerPiece) {
         std::vector<std::size_t> which = {outer};
-        for (std::size_t k = first; k < std::min(fresh.size(), first + kHolesPerPiece); ++k) which.push_back(fresh[k]);
+        for (std::size_t k = first; k < std::min(fresh.size(), first + kHolesPerPiece); ++k)
+            which.push_back(fresh[k]);
         pieces.push_back(faceWithWires(face, wires, which));
     }
     for (const auto& [i, j] : pairs) pieces.push_back(faceWithWires(face, wires, {outer, i, j}));
@@ -208,7 +211,8 @@ public:
                 std::vector<TopoDS_Shape> edges = edgesInFace(it.Value());
                 if (edges.empty()) continue;
                 const int index = firstEdges_.Add(edges.front());
-                if (static_cast<std::size_t>(index) > wires_.size()) wires_.resize(static_cast<std::size_t>(index));
+                if (static_cast<std::size_t>(index) > wires_.size())
+                    wires_.resize(static_cast<std::size_t>(index));
                 wires_[static_cast<std::size_t>(index - 1)].push_back({face, it.Value(), std::move(edges)});
             }
         }
@@ -226,8 +230,9 @@ public:
             const int index = edges.empty() ? 0 : firstEdges_.FindIndex(edges.front());
             if (index == 0) continue;
             for (const Wire& wire : wires_[static_cast<std::size_t>(index - 1)]) {
-                const bool sameFace = from == -1 ? facesAlike(faces_[static_cast<std::size_t>(wire.face)], face)
-                                                 : wire.face == from;
+                const bool sameFace = from == -1
+                                          ? facesAlike(faces_[static_cast<std::size_t>(wire.face)], face)
+                                          : wire.face == from;
                 if (sameFace && sameEdges(wire.edges, edges) && sameWireFlags(wire.wire, it.Value())) {
                     from = wire.face;
                     kept.push_back(position);
@@ -258,7 +263,7 @@ bool allNoError(const BRepCheck_ListOfStatus& statuses)
 }
 
 /// Whether a check's result holds no error, on its shape or in any context it was checked in.
-bool resultClean(const Handle(BRepCheck_Result)& result)
+bool resultClean(const Handle(BRepCheck_Result) & result)
 {
     if (!allNoError(result->Status())) return false;
     for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext()) {
@@ -382,7 +387,8 @@ Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, cons
     return checkValidity(shape, deadline, faces);
 }
 
-Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<FaceToCheck>& which)
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline,
+                       const std::vector<FaceToCheck>& which)
 {
     if (shape.IsNull()) return Validity::Invalid;
     return withKernelGuard(

@@ -52,6 +52,7 @@ std::vector<FaceToCheck> changedFaces(const TopoDS_Shape& shape, const TopoDS_Sh
 /// that passed before only what a new wire touches: the outer wire with the new holes, and each
 /// new hole with every hole whose parameter box overlaps its own. A face whose outer wire is new
 /// is checked whole.
-Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline, const std::vector<FaceToCheck>& faces);
+Validity checkValidity(const TopoDS_Shape& shape, const Deadline& deadline,
+                       const std::vector<FaceToCheck>& faces);
 
 }  // namespace cad::geometry

@@ -82,8 +82,8 @@ Result<const LibraryFile*> findLibraryFile(const std::vector<LibraryFile>& files
             for (const LibraryFile* file : found) {
                 names += (names.empty() ? "" : ", ") + fileName(file->path);
             }
-            return Error{"list_tool_libraries: '" + text::excerpt(text) + "' names more than one library (" + names +
-                         "); give its file name."};
+            return Error{"list_tool_libraries: '" + text::excerpt(text) + "' names more than one library (" +
+                         names + "); give its file name."};
         }
     }
     return Error{"list_tool_libraries: there is no tool library '" + text::excerpt(text) + "' in " +
@@ -148,7 +148,8 @@ CommandResult importToolLibrary(const CommandRecord& arguments)
         return CommandResult::failure(path.error());
     }
     if (!path->has_value() || (*path)->empty()) {
-        return CommandResult::failure("import_tool_library: give the tool library or export file to import ('path').");
+        return CommandResult::failure(
+            "import_tool_library: give the tool library or export file to import ('path').");
     }
     if (Result<void> usable = checkPathText("import_tool_library", "path", **path); !usable) {
         return CommandResult::failure(usable.error());
@@ -258,9 +259,11 @@ std::vector<Tool> camLibraryTools()
     tools.push_back(
         {"list_tool_libraries",
          "Lists the tool libraries of the tools folder, or the tools of one. Without 'library' the answer is "
-         "JSON: 'folder' and 'libraries', each with file, name and the counts of tools and holders (or 'error' "
+         "JSON: 'folder' and 'libraries', each with file, name and the counts of tools and holders (or "
+         "'error' "
          "for a file that cannot be read). With 'library' it is that library's file: format, name, version, "
-         "'tools' (each with id, type, description, number, offsets, unit, geometry in millimetres and degrees, "
+         "'tools' (each with id, type, description, number, offsets, unit, geometry in millimetres and "
+         "degrees, "
          "and cutting presets) and 'holders', plus 'file'.",
          {textParam("library", false,
                     "The library whose tools to list: its file name, the file name without \".json\", or its "
@@ -269,10 +272,12 @@ std::vector<Tool> camLibraryTools()
          [](const CommandRecord& arguments) { return listToolLibraries(arguments); }});
     tools.push_back(
         {"import_tool_library",
-         "Imports a tool library file into the tools folder, where list_tool_libraries and the operations find "
+         "Imports a tool library file into the tools folder, where list_tool_libraries and the operations "
+         "find "
          "it: one of this program's own library files, or a Fusion tool-library export (JSON with a \"data\" "
          "list), whose tools are converted to millimetres. It is saved under the file's own name with "
-         "\".json\". The answer is JSON: name, file (where it was saved), the counts of tools and holders, and "
+         "\".json\". The answer is JSON: name, file (where it was saved), the counts of tools and holders, "
+         "and "
          "'warnings' (unknown tool types, text that looks mis-encoded, tool numbers used twice).",
          {textParam("path", true, "The tool library file or Fusion export to import.", {}),
           boolParam("replace", false,
@@ -283,29 +288,32 @@ std::vector<Tool> camLibraryTools()
         {"list_machines",
          "Lists the machine library: the five built-in machines (each replaced by the user's machine of the "
          "same id) and then the user's own machines. The answer is JSON: 'folder' (the machines folder) and "
-         "'machines', each a machine object in the form save_machine takes: format, version, id, name, vendor, "
+         "'machines', each a machine object in the form save_machine takes: format, version, id, name, "
+         "vendor, "
          "kind (mill or lathe), axes (letter, min, max in millimetres or degrees, maxFeed and rapid in "
          "mm/min), spindleRanges (name, minRpm, maxRpm), manualRangeChange, spindlePower (kW), toolPockets, "
          "toolSetter, coolants, post, programUnit (in or mm), pathTolerance (mm) and notes.",
          {},
          [](const CommandRecord&) { return listMachines(); }});
-    Tool save{"save_machine",
-              "Saves a machine into the machines folder as <id>.json, replacing the user's machine of that id; a "
-              "machine with a built-in machine's id takes its place in the library.",
-              {textParam("machine", true,
-                         "The machine: an object in the form list_machines answers (\"format\": "
-                         "\"kestravacad-machine\" and an \"id\" are required; the id becomes the file name, so it "
-                         "may not start with \".\" or hold \"/\", \"\\\" or control characters), or that object's "
-                         "JSON text.",
-                         {})},
-              [](const CommandRecord& arguments) { return saveMachine(arguments); }};
+    Tool save{
+        "save_machine",
+        "Saves a machine into the machines folder as <id>.json, replacing the user's machine of that id; a "
+        "machine with a built-in machine's id takes its place in the library.",
+        {textParam("machine", true,
+                   "The machine: an object in the form list_machines answers (\"format\": "
+                   "\"kestravacad-machine\" and an \"id\" are required; the id becomes the file name, so it "
+                   "may not start with \".\" or hold \"/\", \"\\\" or control characters), or that object's "
+                   "JSON text.",
+                   {})},
+        [](const CommandRecord& arguments) { return saveMachine(arguments); }};
     save.objectArguments = {"machine"};
     tools.push_back(std::move(save));
     tools.push_back(
         {"list_posts",
          "Lists the post-processors: the three built-in posts (each replaced by the user's post file of the "
          "same id) and then the user's own posts. The answer is JSON: 'folder' (the posts folder, where post "
-         "files are put by hand) and 'posts', each in the form of a post file: id, name, fileExtension, number "
+         "files are put by hand) and 'posts', each in the form of a post file: id, name, fileExtension, "
+         "number "
          "formats, template lines (header, toolChange, rangeChange, end), spindle and coolant codes, arcs, "
          "cycles, cutterCompensation and modal.",
          {},

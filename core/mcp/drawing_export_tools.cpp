@@ -66,7 +66,8 @@ CommandResult runExportSketch(McpHost& host, const CommandRecord& record)
     options.construction = *construction;
     const Result<double> tolerance = readLength(record, "tolerance", options.tolerance);
     if (!tolerance) return CommandResult::failure(tolerance.error());
-    if (!(*tolerance > 0.0)) return CommandResult::failure(std::string(kSketchTool) + ": 'tolerance' must be greater than zero.");
+    if (!(*tolerance > 0.0))
+        return CommandResult::failure(std::string(kSketchTool) + ": 'tolerance' must be greater than zero.");
     options.tolerance = *tolerance;
 
     const Document& document = host.document();
@@ -75,8 +76,9 @@ CommandResult runExportSketch(McpHost& host, const CommandRecord& record)
         const DocumentObject* other = document.findByName(*name);
         return CommandResult::failure(
             std::string(kSketchTool) + ": " +
-            (other != nullptr ? "'" + clientText(*name) + "' is a " + std::string(other->typeName()) + ", not a sketch."
-                              : document.lookupError(clientText(*name))));
+            (other != nullptr
+                 ? "'" + clientText(*name) + "' is a " + std::string(other->typeName()) + ", not a sketch."
+                 : document.lookupError(clientText(*name))));
     }
     const Result<bool> written = exportSketchDrawing(*sketch, *path, options);
     if (!written) return CommandResult::failure(written.error());
@@ -102,11 +104,13 @@ CommandResult runExportFlat(McpHost& host, const CommandRecord& record)
     const Result<bool> written = exportDrawing(drawing->curves, *path, options);
     if (!written) return CommandResult::failure(written.error());
 
-    std::string size = units::formatFixed(drawing->width, 2) + " x " + units::formatFixed(drawing->height, 2) + " mm";
+    std::string size =
+        units::formatFixed(drawing->width, 2) + " x " + units::formatFixed(drawing->height, 2) + " mm";
     if (drawing->thickness > 0.0) size += ", " + units::formatFixed(drawing->thickness, 2) + " mm thick";
     const auto* object = document.findAs<GeometryObject>(*body);
     const std::string shown = object != nullptr ? object->displayName() : *body;
-    return CommandResult::success("Exported the flat of " + shown + " to " + text::excerpt(*path) + " (" + size + ").");
+    return CommandResult::success("Exported the flat of " + shown + " to " + text::excerpt(*path) + " (" +
+                                  size + ").");
 }
 
 }  // namespace
@@ -124,7 +128,8 @@ std::vector<Tool> drawingExportTools(McpHost& host)
         {objectParam("sketch", true, "The sketch's ID or name, e.g. \"Sketch1\".", "sketch"),
          textParam("path", true, "The .dxf or .svg file to write.", {}),
          textParam("unit", false, "The unit the file's numbers are in (default mm).", unitWords),
-         boolParam("construction", false, "Also write construction geometry, on layer CONSTRUCTION (default false)."),
+         boolParam("construction", false,
+                   "Also write construction geometry, on layer CONSTRUCTION (default false)."),
          lengthParam("tolerance", false,
                      "The largest distance between a curve and the straight pieces that stand for it in "
                      "rectangles, polygons, splines, slots and texts (default 0.01 mm).")},
@@ -138,8 +143,9 @@ std::vector<Tool> drawingExportTools(McpHost& host)
         "its flat part or of the chosen face. Replies with the outline's size in mm and, when known, the "
         "material's thickness. Changes nothing in the document.",
         {objectParam("body", true, "The body's ID or name, e.g. \"Body1\".", "body"),
-         textParam("face", false,
-                   "The face to lay flat, e.g. \"Body1/Face3\" or \"Face3\" (default: the body's own choice).", {}),
+         textParam(
+             "face", false,
+             "The face to lay flat, e.g. \"Body1/Face3\" or \"Face3\" (default: the body's own choice).", {}),
          textParam("path", true, "The .dxf or .svg file to write.", {}),
          textParam("unit", false, "The unit the file's numbers are in (default mm).", unitWords)},
         [&host](const CommandRecord& arguments) { return runExportFlat(host, arguments); },

@@ -20,7 +20,10 @@ namespace {
 
 constexpr const char* kToolName = "export_model";
 
-std::string refusal(const std::string& why) { return std::string(kToolName) + ": " + why; }
+std::string refusal(const std::string& why)
+{
+    return std::string(kToolName) + ": " + why;
+}
 
 /// The names of a ';'-separated list, trimmed, empty items left out.
 std::vector<std::string> splitNames(const std::string& list)
@@ -48,7 +51,8 @@ CommandResult runExport(McpHost& host, const CommandRecord& record)
     if (Result<void> usable = checkPathText("export_model", "path", **path); !usable) {
         return CommandResult::failure(usable.error());
     }
-    if (!isModelFileExtension(**path)) return CommandResult::failure(refusal("a .step, .stp or .stl file, please."));
+    if (!isModelFileExtension(**path))
+        return CommandResult::failure(refusal("a .step, .stp or .stl file, please."));
 
     StlExportOptions options;
     const Result<std::optional<std::string>> unit = readText(record, "unit");
@@ -70,13 +74,14 @@ CommandResult runExport(McpHost& host, const CommandRecord& record)
     if (!list) return CommandResult::failure(list.error());
     const std::vector<std::string> names = *list ? splitNames(**list) : std::vector<std::string>();
     if (names.size() > kMaxExportNames) {
-        return CommandResult::failure(refusal("'bodies' names at most " + std::to_string(kMaxExportNames) + " bodies."));
+        return CommandResult::failure(
+            refusal("'bodies' names at most " + std::to_string(kMaxExportNames) + " bodies."));
     }
     const Result<std::vector<ExchangeBody>> bodies = collectExportBodies(host.document(), names);
     if (!bodies) return CommandResult::failure(bodies.error());
 
     const Result<bool> written = fileExtensionLower(**path) == ".stl" ? writeStlFile(*bodies, **path, options)
-                                                     : writeStepFile(*bodies, **path);
+                                                                      : writeStepFile(*bodies, **path);
     if (!written) return CommandResult::failure(written.error());
     const std::size_t count = bodies->size();
     return CommandResult::success("Exported " + std::to_string(count) + (count == 1 ? " body" : " bodies") +
@@ -93,9 +98,10 @@ Tool exportModelTool(McpHost& host)
         "after the body, in millimetres; or STL (.stl), the triangles of all the bodies together. An "
         "existing file is replaced only once the new one is complete. Changes nothing in the document.",
         {textParam("path", true, "The .step, .stp or .stl file to write.", {}),
-         textParam("bodies", false,
-                   "The bodies' IDs or names, separated by ';' (default: every visible body outside components).",
-                   {}),
+         textParam(
+             "bodies", false,
+             "The bodies' IDs or names, separated by ';' (default: every visible body outside components).",
+             {}),
          textParam("unit", false, "STL only: the unit its numbers are written in (default mm).",
                    {"mm", "cm", "m", "in", "ft"}),
          lengthParam("deflection", false,

@@ -62,8 +62,9 @@ CommandResult openFlatPattern(McpHost& host, const CommandRecord& arguments)
                                       "): features made now go in before " + fold + ".");
     }
     if (!sheetRulesOfBody(document, *body)) {
-        return CommandResult::failure(bodyName + " isn't sheet metal: give it rules with sheet_rules (or start it "
-                                                 "with sheet_flange) first.");
+        return CommandResult::failure(bodyName +
+                                      " isn't sheet metal: give it rules with sheet_rules (or start it "
+                                      "with sheet_flange) first.");
     }
     CommandRecord unfold("unfold");
     unfold.set("target", bodyName);
@@ -91,23 +92,27 @@ CommandResult openFlatPattern(McpHost& host, const CommandRecord& arguments)
         const std::vector<std::string>& names = now->features();
         made = names[names.size() - 2] + " and " + names.back();
     }
-    return CommandResult::success("Laid " + bodyName + " flat (" + made + ", open): features made now go in before " +
-                                  lastFold(document, *now) + "; edit_fold with open false folds it back.");
+    return CommandResult::success("Laid " + bodyName + " flat (" + made +
+                                  ", open): features made now go in before " + lastFold(document, *now) +
+                                  "; edit_fold with open false folds it back.");
 }
 
 }  // namespace
 
 Tool openFlatPatternTool(McpHost& host)
 {
-    return {kToolName,
-            "Lay a sheet-metal body flat to work on it (holes, cuts and other features made now go in before the "
-            "fold and are carried onto the bent part when it is folded back with edit_fold, open false). The first "
-            "time it adds an unfold and an open fold; later it opens the body's last fold again. One undo step.",
-            {objectParam("body", true, "The sheet-metal body (one with sheet_flange or sheet_rules), e.g. \"Body1\".",
-                         "body"),
-             modelRefParam("face", false,
-                           "The flat face that stays put, e.g. \"Body1/Flange1.side.Line1\" (default: the largest).")},
-            [&host](const CommandRecord& arguments) { return openFlatPattern(host, arguments); }};
+    return {
+        kToolName,
+        "Lay a sheet-metal body flat to work on it (holes, cuts and other features made now go in before the "
+        "fold and are carried onto the bent part when it is folded back with edit_fold, open false). The "
+        "first "
+        "time it adds an unfold and an open fold; later it opens the body's last fold again. One undo step.",
+        {objectParam("body", true,
+                     "The sheet-metal body (one with sheet_flange or sheet_rules), e.g. \"Body1\".", "body"),
+         modelRefParam(
+             "face", false,
+             "The flat face that stays put, e.g. \"Body1/Flange1.side.Line1\" (default: the largest).")},
+        [&host](const CommandRecord& arguments) { return openFlatPattern(host, arguments); }};
 }
 
 }  // namespace cad::mcp

@@ -54,8 +54,9 @@ CommandResult listFootprintsTool()
 CommandResult saveFootprintTool(McpHost& host, const CommandRecord& arguments)
 {
     Texts given;
-    for (auto [key, field] : {std::pair{"sketch", &given.sketch}, std::pair{"name", &given.name},
-                              std::pair{"entities", &given.entities}, std::pair{"description", &given.description}}) {
+    for (auto [key, field] :
+         {std::pair{"sketch", &given.sketch}, std::pair{"name", &given.name},
+          std::pair{"entities", &given.entities}, std::pair{"description", &given.description}}) {
         Result<std::optional<std::string>> read = readText(arguments, key);
         if (!read.ok()) {
             return CommandResult::failure(read.error());
@@ -97,8 +98,9 @@ CommandResult saveFootprintTool(McpHost& host, const CommandRecord& arguments)
     if (const Result<void> saved = saveFootprint(*folder, footprint, replace.value_or(false)); !saved.ok()) {
         return CommandResult::failure(saved.error());
     }
-    return CommandResult::success("Saved footprint '" + name + "' (" + counted(footprint.entities.size(), "entity", "entities") +
-                                  ", " + counted(footprint.constraints.size(), "constraint", "constraints") + ").");
+    return CommandResult::success("Saved footprint '" + name + "' (" +
+                                  counted(footprint.entities.size(), "entity", "entities") + ", " +
+                                  counted(footprint.constraints.size(), "constraint", "constraints") + ").");
 }
 
 CommandResult deleteFootprintTool(const CommandRecord& arguments)
@@ -131,22 +133,26 @@ std::vector<Tool> footprintTools(McpHost& host)
     tools.push_back(
         {"save_footprint",
          "Saves a sketch, or some of its entities, to the footprint library as a reusable piece (e.g. a "
-         "switch's mounting holes) with the constraints and dimensions among them; place_footprint puts copies "
+         "switch's mounting holes) with the constraints and dimensions among them; place_footprint puts "
+         "copies "
          "into sketches. The sketch's origin becomes the footprint's reference point, so draw it around the "
          "origin. Answers with the counts of entities and constraints saved.",
          {objectParam("sketch", true, "The sketch's ID or name, e.g. \"Sketch1\".", "sketch"),
-          textParam("name", true,
-                    "The footprint's name in the library; place_footprint and delete_footprint find it ignoring "
-                    "letter case.",
-                    {}),
-          textParam("entities", false,
-                    "The entities to save, separated by ';', e.g. \"Line1; Circle2\" (default: the whole sketch). "
-                    "Constraints are saved when all they refer to is saved (or is the origin or an axis).",
-                    {}),
+          textParam(
+              "name", true,
+              "The footprint's name in the library; place_footprint and delete_footprint find it ignoring "
+              "letter case.",
+              {}),
+          textParam(
+              "entities", false,
+              "The entities to save, separated by ';', e.g. \"Line1; Circle2\" (default: the whole sketch). "
+              "Constraints are saved when all they refer to is saved (or is the origin or an axis).",
+              {}),
           textParam("description", false, "What the footprint is, shown by list_footprints.", {}),
-          boolParam("replace", false,
-                    "Whether it may take the place of a footprint of the same name (default false: such a save is "
-                    "refused).")},
+          boolParam(
+              "replace", false,
+              "Whether it may take the place of a footprint of the same name (default false: such a save is "
+              "refused).")},
          [&host](const CommandRecord& arguments) { return saveFootprintTool(host, arguments); }});
     tools.push_back(
         {"list_footprints",

@@ -114,11 +114,12 @@ std::vector<Tool> hostTools(McpHost& host)
                      "Refused while the document has unsaved changes.",
                      {textParam("path", true, "The .ksd file to open.", {})},
                      [&host](const CommandRecord& arguments) { return openProject(host, arguments); }});
-    tools.push_back({"save_project",
-                     "Saves the document as a project file (.ksd); \".ksd\" is added to a path without it.",
-                     {textParam("path", false,
-                                "The .ksd file to write (default: the file it was opened from or last saved to).", {})},
-                     [&host](const CommandRecord& arguments) { return saveProject(host, arguments); }});
+    tools.push_back(
+        {"save_project",
+         "Saves the document as a project file (.ksd); \".ksd\" is added to a path without it.",
+         {textParam("path", false,
+                    "The .ksd file to write (default: the file it was opened from or last saved to).", {})},
+         [&host](const CommandRecord& arguments) { return saveProject(host, arguments); }});
     tools.push_back(getBodyTool(host));
     tools.push_back(getSketchTool(host));
     tools.push_back(listMaterialsTool());

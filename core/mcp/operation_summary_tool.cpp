@@ -43,8 +43,9 @@ Json summary(const Document& document, const CamOperation& operation)
     report["coolant"] = std::string(cam::coolantName(static_cast<cam::Coolant>(output.coolant)));
     report["clearance"] = tidy(output.clearance);
     report["toolpath"] = {{"steps", output.toolpath.size()},
-                          {"box", {{"min", triple(stats.minX, stats.minY, stats.minZ)},
-                                   {"max", triple(stats.maxX, stats.maxY, stats.maxZ)}}},
+                          {"box",
+                           {{"min", triple(stats.minX, stats.minY, stats.minZ)},
+                            {"max", triple(stats.maxX, stats.maxY, stats.maxZ)}}},
                           {"feedLength", tidy(stats.feedLength)},
                           {"rapidLength", tidy(stats.rapidLength)},
                           {"rapidRate", tidy(rapidRate)},
@@ -65,11 +66,11 @@ CommandResult runGetOperation(McpHost& host, const CommandRecord& arguments)
     const auto* operation = document.findAs<CamOperation>(**name);
     if (operation == nullptr) {
         const DocumentObject* other = document.findByName(**name);
-        return CommandResult::failure(
-            std::string(kToolName) + ": " +
-            (other != nullptr
-                 ? "'" + clientText(**name) + "' is a " + std::string(other->typeName()) + ", not an operation."
-                 : document.lookupError(clientText(**name))));
+        return CommandResult::failure(std::string(kToolName) + ": " +
+                                      (other != nullptr
+                                           ? "'" + clientText(**name) + "' is a " +
+                                                 std::string(other->typeName()) + ", not an operation."
+                                           : document.lookupError(clientText(**name))));
     }
     return CommandResult::success(reportText(summary(document, *operation)));
 }
@@ -80,7 +81,8 @@ double summaryRapidRate(const cam::Machine& machine)
 {
     std::optional<double> slowest;
     for (const cam::MachineAxis& axis : machine.axes) {
-        if (!axis.rotary && axis.rapid > 0.0 && std::isfinite(axis.rapid) && (!slowest || axis.rapid < *slowest)) {
+        if (!axis.rotary && axis.rapid > 0.0 && std::isfinite(axis.rapid) &&
+            (!slowest || axis.rapid < *slowest)) {
             slowest = axis.rapid;
         }
     }

@@ -4,9 +4,9 @@
 // extension, through a temporary file, and replacing only a program of ours unless asked.
 #include "core/mcp/post_setup_tool.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "core/base/atomic_file.h"
 #include "core/base/text_utils.h"
@@ -140,10 +140,11 @@ CommandResult postSetupCall(McpHost& host, const CommandRecord& arguments, bool&
             report["bytes"] = program->code.size();
         }
         if (!program->isClean()) {
-            report["message"] = write ? "Written with its errors, as 'write_with_errors' asked: read the notes "
-                                        "before running it."
-                                      : "The program has errors (see the notes): no file was written. Pass "
-                                        "'write_with_errors' true to write it all the same.";
+            report["message"] = write
+                                    ? "Written with its errors, as 'write_with_errors' asked: read the notes "
+                                      "before running it."
+                                    : "The program has errors (see the notes): no file was written. Pass "
+                                      "'write_with_errors' true to write it all the same.";
         }
     } else {
         report["program"] = program->code;
@@ -176,7 +177,8 @@ Tool postSetupTool(McpHost& host)
         "Posts a CAM setup: its operations, in document order, written as one G-code program through the "
         "setup's post, its rapids checked against the stock as the earlier moves leave it and against the "
         "part. The answer is JSON: 'setup', 'clean' (false when a note is serious), 'program' (the program "
-        "text; or, with 'path', 'path', 'written', 'bytes' (the size of the file written) and a 'message' when "
+        "text; or, with 'path', 'path', 'written', 'bytes' (the size of the file written) and a 'message' "
+        "when "
         "the program has errors) and 'notes', each with level (0 an error, 1 a warning), where (the "
         "operation's name, empty for the whole program) and text. The reply is an error when posting fails "
         "or a note is serious. Changes nothing in the document.",

@@ -204,7 +204,8 @@ std::string RequestHandler::handleLine(const Line& line)
             } catch (...) {
                 const std::string failure = currentExceptionText();
                 reportFault("MCP request", failure);
-                return frameMessage(makeError(nullptr, ErrorCode::InternalError, "Internal error: " + failure));
+                return frameMessage(
+                    makeError(nullptr, ErrorCode::InternalError, "Internal error: " + failure));
             }
         },
         [](const std::string& failure) {
@@ -367,7 +368,8 @@ Json RequestHandler::callTool(const Json& id, const Json& params)
     return makeResult(id, toolReply(CommandResult::failure(text::excerpt(toolName) + ": " + *fault)));
 }
 
-Json RequestHandler::runTool(const Json& id, const Tool* tool, const std::string& toolName, const Json& arguments)
+Json RequestHandler::runTool(const Json& id, const Tool* tool, const std::string& toolName,
+                             const Json& arguments)
 {
     static const std::vector<std::string> kNoObjectArguments;
     Result<CommandRecord> record =

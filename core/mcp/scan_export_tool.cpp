@@ -26,7 +26,8 @@ CommandResult runExportScan(McpHost& host, const CommandRecord& record)
     if (!*name) return CommandResult::failure(std::string(kTool) + ": missing string argument 'scan'.");
     const Result<std::optional<std::string>> path = readText(record, "path");
     if (!path) return CommandResult::failure(path.error());
-    if (!*path || (*path)->empty()) return CommandResult::failure(std::string(kTool) + ": give the file's 'path'.");
+    if (!*path || (*path)->empty())
+        return CommandResult::failure(std::string(kTool) + ": give the file's 'path'.");
     if (Result<void> usable = checkPathText(kTool, "path", **path); !usable) {
         return CommandResult::failure(usable.error());
     }

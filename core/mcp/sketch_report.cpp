@@ -227,10 +227,13 @@ Tool getSketchTool(McpHost& host)
     return {
         kSketchToolName,
         "Reports a sketch: what is drawn, how it is constrained and how free it still is. The answer is "
-        "JSON: 'units' is mm (coordinates, lengths and radii are millimetres, as every tool takes them; angles "
-        "are degrees), displayUnit the unit the document shows lengths in (set_units), name, label, plane {origin, normal, xDirection, yDirection} in world coordinates (sketch "
+        "JSON: 'units' is mm (coordinates, lengths and radii are millimetres, as every tool takes them; "
+        "angles "
+        "are degrees), displayUnit the unit the document shows lengths in (set_units), name, label, plane "
+        "{origin, normal, xDirection, yDirection} in world coordinates (sketch "
         "point (x, y) lies at origin + x·xDirection + y·yDirection), support (the plane it follows), freedom "
-        "{free: degrees of freedom left, 0 when fully constrained; fixedEntities; fixedEdges; complete: false "
+        "{free: degrees of freedom left, 0 when fully constrained; fixedEntities; fixedEdges; complete: "
+        "false "
         "when a tangle of constraints cut the analysis short, so the lists may miss some}, entities, "
         "constraints and patterns. Each entity has name, kind (Line, Circle, Rectangle, Point, Arc, Polygon, "
         "Spline, Slot, Text), its geometry (start, end, center, radius, corner, width, height, position, "

@@ -268,7 +268,8 @@ Result<std::unique_ptr<Command>> makeMakeComponentCommand(const CommandRecord& r
             return Error{usable.error()};
         }
         // The label addresses the component like its ID, so it passes the same check as a new name.
-        if (Result<void> usable = checkNewObjectName("make_component", "name", trimWhitespace(*label)); !usable) {
+        if (Result<void> usable = checkNewObjectName("make_component", "name", trimWhitespace(*label));
+            !usable) {
             return Error{usable.error()};
         }
     }

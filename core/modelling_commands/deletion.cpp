@@ -224,7 +224,8 @@ std::vector<std::string> usersOutside(const Document& document, const DeletionLi
             }
             // Deviation analyses and fitted primitives outlive the scan or body they measure:
             // they show what they lost until it comes back.
-            if (objectAs<DeviationObject>(document, user) != nullptr || objectAs<FitObject>(document, user) != nullptr) {
+            if (objectAs<DeviationObject>(document, user) != nullptr ||
+                objectAs<FitObject>(document, user) != nullptr) {
                 continue;
             }
             const GeometryObject* body = list.bodyOf(user);

@@ -97,9 +97,9 @@ Result<Json> editChamferParams(const FeatureEdit& e, const Json& current)
     if (e.distance && !positive(*e.distance)) {
         return Error{"The chamfer distance must be greater than zero."};
     }
-    return edgeFeatureParamsJson(
-        withEdgeEdit(edgeFeatureParamsOf(current, "Chamfer"), e.distance, e.distanceExpression, e.tangentChain),
-        "Chamfer");
+    return edgeFeatureParamsJson(withEdgeEdit(edgeFeatureParamsOf(current, "Chamfer"), e.distance,
+                                              e.distanceExpression, e.tangentChain),
+                                 "Chamfer");
 }
 
 Result<Json> editFilletParams(const FeatureEdit& e, const Json& current)

@@ -69,7 +69,8 @@ CommandResult FeatureCommand::executeEdit(Document& document)
 {
     auto* feature = document.findAs<ParamFeature>(featureName_);
     if (feature == nullptr || feature->kind() != spec_->type) {
-        return CommandResult::failure("No " + spec_->type + " feature named '" + text::excerpt(featureName_) + "'.");
+        return CommandResult::failure("No " + spec_->type + " feature named '" + text::excerpt(featureName_) +
+                                      "'.");
     }
     GeometryObject* body = document.bodyOfFeature(feature->name());
     const bool first = !oldParams_.has_value();

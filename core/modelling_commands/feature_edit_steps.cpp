@@ -11,7 +11,8 @@
 
 namespace cad {
 
-FeatureEditCommand::FeatureEditCommand(CommandRecord record, bool edit) : record_(std::move(record)), edit_(edit)
+FeatureEditCommand::FeatureEditCommand(CommandRecord record, bool edit)
+    : record_(std::move(record)), edit_(edit)
 {
 }
 

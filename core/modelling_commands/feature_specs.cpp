@@ -71,7 +71,8 @@ namespace {
 
 bool hasParam(const std::vector<FeatureParam>& params, std::string_view name)
 {
-    return std::any_of(params.begin(), params.end(), [name](const FeatureParam& param) { return param.name == name; });
+    return std::any_of(params.begin(), params.end(),
+                       [name](const FeatureParam& param) { return param.name == name; });
 }
 
 /// Where the default body of a tool without a target comes from, by what the tool reads: the

@@ -91,7 +91,8 @@ Result<std::unique_ptr<Command>> makeCreateFeatureCommand(const FeatureSpec& spe
     if (Result<void> usable = checkNewObjectName(record.name, "name", name); !usable.ok()) {
         return Error{usable.error()};
     }
-    if (Result<void> usable = checkNewObjectName(record.name, "body", record.string("body").value_or(std::string()));
+    if (Result<void> usable =
+            checkNewObjectName(record.name, "body", record.string("body").value_or(std::string()));
         !usable.ok()) {
         return Error{usable.error()};
     }

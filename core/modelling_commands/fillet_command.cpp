@@ -102,7 +102,8 @@ std::unique_ptr<DocumentObject> FilletCommand::makeFeature() const
     }
     const std::string kind(wordsOf(kind_).base);
     return std::make_unique<ParamFeature>(
-        name_, kind, edgeFeatureParamsJson(EdgeFeatureParams{elements_, size_, sizeExpression_, tangentChain_}, kind));
+        name_, kind,
+        edgeFeatureParamsJson(EdgeFeatureParams{elements_, size_, sizeExpression_, tangentChain_}, kind));
 }
 
 std::string FilletCommand::successMessage() const

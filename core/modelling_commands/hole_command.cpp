@@ -8,8 +8,8 @@
 #include <Bnd_Box.hxx>
 #include <array>
 #include <optional>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/base/kernel_error.h"
 #include "core/base/text_utils.h"
@@ -114,7 +114,8 @@ std::optional<std::string> holeCuttingNothing(const Document& document, const Pa
     if (!placements.ok()) return std::nullopt;
     std::unordered_set<std::string> cutting;
     const std::string prefix = feature.name() + ".";
-    for (const auto& [faceName, face] : stateAfter(document, body, feature.name()).names.ofKind(TopAbs_FACE)) {
+    for (const auto& [faceName, face] :
+         stateAfter(document, body, feature.name()).names.ofKind(TopAbs_FACE)) {
         const std::size_t open = faceName.find('(');
         const std::size_t close = faceName.find(')', open);
         if (faceName.starts_with(prefix) && open != std::string::npos && close != std::string::npos) {
@@ -136,7 +137,8 @@ Result<void> readHoleArguments(const CommandRecord& record, HoleSpec& spec)
     if (hasArgument(record, "kind")) spec.kind = textArgument(record, "kind");
     if (hasArgument(record, "points")) {
         spec.points = splitReferenceArgument(textArgument(record, "points"));
-        if (Result<void> size = checkReferenceListSize(record.name, "points", spec.points); !size) return size;
+        if (Result<void> size = checkReferenceListSize(record.name, "points", spec.points); !size)
+            return size;
     }
 
     const ArgumentReader reader(record, record.name);
@@ -200,9 +202,7 @@ Result<Json> editHoleParams(const CommandRecord& record, const Json& current)
     return holeParamsJson(spec);
 }
 
-HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit)
-{
-}
+HoleCommand::HoleCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit) {}
 
 HoleCommand::~HoleCommand() = default;
 

@@ -64,15 +64,16 @@ CommandResult LinkCommand::execute(Document& document)
     ComponentObject* component = nullptr;
     if (!text.empty()) {
         component = dynamic_cast<ComponentObject*>(document.findByNameExact(text));
-        if (component == nullptr) return CommandResult::failure("No component named '" + text::excerpt(text) + "'.");
+        if (component == nullptr)
+            return CommandResult::failure("No component named '" + text::excerpt(text) + "'.");
     }
     switch (kind_) {
-    case Kind::LinkToFile:
-        return linkToFile(document, *component);
-    case Kind::Embed:
-        return embed(document, *component);
-    case Kind::UpdateLinks:
-        return updateLinks(document, component);
+        case Kind::LinkToFile:
+            return linkToFile(document, *component);
+        case Kind::Embed:
+            return embed(document, *component);
+        case Kind::UpdateLinks:
+            return updateLinks(document, component);
     }
     return CommandResult::failure("Unknown link command.");
 }
@@ -93,14 +94,16 @@ CommandResult LinkCommand::linkToFile(Document& document, ComponentObject& compo
     std::error_code error;
     if (fs::exists(fs::symlink_status(path, error)) &&
         (writtenHash_.empty() || fileContentHash(path) != writtenHash_)) {
-        return CommandResult::failure("Can't write " + shown + " to " + path +
-                                      ": a file is already there. Choose another file, or remove that one first.");
+        return CommandResult::failure(
+            "Can't write " + shown + " to " + path +
+            ": a file is already there. Choose another file, or remove that one first.");
     }
     std::vector<const DocumentObject*> members;
     for (const auto& object : document.objects()) {
         if (object->component() != component.name()) continue;
         if (object->typeName() == "Instance") {
-            return CommandResult::failure(shown + " holds other components' instances; link the parts themselves.");
+            return CommandResult::failure(shown +
+                                          " holds other components' instances; link the parts themselves.");
         }
         members.push_back(object.get());
     }
@@ -114,7 +117,8 @@ CommandResult LinkCommand::linkToFile(Document& document, ComponentObject& compo
             if (used == nullptr) continue;
             const bool inside = std::find(members.begin(), members.end(), used) != members.end();
             if (!inside) {
-                return CommandResult::failure(member->name() + " uses " + name + ", which isn't part of " + shown + ".");
+                return CommandResult::failure(member->name() + " uses " + name + ", which isn't part of " +
+                                              shown + ".");
             }
         }
     }
@@ -163,8 +167,9 @@ CommandResult LinkCommand::embed(Document& document, ComponentObject& component)
     const std::string shown = component.displayName();
     if (!component.link()) return CommandResult::failure(shown + " isn't linked to a file.");
     if (kept_.empty()) {
-        Result<std::unique_ptr<Document>> read = readProject(
-            component.link()->path, [&document](std::string_view name) { return document.isNameTaken(name); });
+        Result<std::unique_ptr<Document>> read =
+            readProject(component.link()->path,
+                        [&document](std::string_view name) { return document.isNameTaken(name); });
         if (!read.ok()) return CommandResult::failure(read.error());
         snapshot(component);
         embedded_.clear();
@@ -242,7 +247,8 @@ void LinkCommand::undo(Document& document)
         document.recomputeAll();
     }
     for (const LinkSnapshot& snapshot : snapshots_) {
-        if (const DocumentObject* object = document.objectNamed(snapshot.component)) document.notifyChanged(*object);
+        if (const DocumentObject* object = document.objectNamed(snapshot.component))
+            document.notifyChanged(*object);
     }
     snapshots_.clear();
 }

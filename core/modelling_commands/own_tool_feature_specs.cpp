@@ -176,9 +176,10 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                         edgesParam(),
                         lengthParam("radius", true, ""),
                         textParam("name", false, "Feature name (default FilletN).", {}),
-                        boolParam("tangent_chain", false,
-                                  "Also round the edges continuing these smoothly (default true); false: only "
-                                  "these edges, the fillet ending square where they end."),
+                        boolParam(
+                            "tangent_chain", false,
+                            "Also round the edges continuing these smoothly (default true); false: only "
+                            "these edges, the fillet ending square where they end."),
                     },
                     blendFactory(FilletCommand::Kind::Fillet),
                 },
@@ -238,16 +239,19 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                                     "Body to join or cut (default: the body the sketch sits on).", "body"),
                         textParam("name", false, "Feature name (default ExtrudeN).", {}),
                         textParam("body", false, "New body's name (default BodyN).", {}),
-                        lengthParam("thickness", false,
-                                    "Thin wall: a band this thick along the profile's edges (open curves too) "
-                                    "instead of solid regions."),
-                        textParam("thin_side", false,
-                                  "Thin wall: inside the regions (default), outside, or centered on the curves.",
-                                  {"inside", "outside", "center"}),
-                        textParam("extent", false,
-                                  "One side (default: distance from the profile), two sides (distance one way, "
-                                  "distance2 the other) or symmetric (distance in all, half each way).",
-                                  {"one_side", "two_sides", "symmetric"}),
+                        lengthParam(
+                            "thickness", false,
+                            "Thin wall: a band this thick along the profile's edges (open curves too) "
+                            "instead of solid regions."),
+                        textParam(
+                            "thin_side", false,
+                            "Thin wall: inside the regions (default), outside, or centered on the curves.",
+                            {"inside", "outside", "center"}),
+                        textParam(
+                            "extent", false,
+                            "One side (default: distance from the profile), two sides (distance one way, "
+                            "distance2 the other) or symmetric (distance in all, half each way).",
+                            {"one_side", "two_sides", "symmetric"}),
                         lengthParam("distance2", false, "Two sides: the distance the other way."),
                     },
                     makeExtrudeCommand,
@@ -271,22 +275,40 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .list = true,
                      .description = "Which sketch points or circles get holes (default every point).",
                      .label = "Points"},
-                    {.name = "flip", .kind = K::Boolean, .description = "Drill along the sketch normal.", .label = "Flip"},
+                    {.name = "flip",
+                     .kind = K::Boolean,
+                     .description = "Drill along the sketch normal.",
+                     .label = "Flip"},
                     {.name = "kind",
                      .kind = K::Text,
                      .description = "Default simple.",
                      .choices = {"simple", "counterbore", "countersink"},
                      .label = "Kind"},
-                    {.name = "size", .kind = K::Text, .description = "A thread standard (M6).", .label = "Size"},
+                    {.name = "size",
+                     .kind = K::Text,
+                     .description = "A thread standard (M6).",
+                     .label = "Size"},
                     {.name = "fit",
                      .kind = K::Text,
                      .description = "With a size: tapped or a clearance fit.",
                      .choices = {"tapped", "close", "normal", "loose"},
                      .label = "Fit"},
-                    {.name = "diameter", .kind = K::Length, .description = "Without a size.", .label = "Diameter"},
-                    {.name = "depth", .kind = K::Length, .description = "Of the full diameter.", .label = "Depth"},
-                    {.name = "through", .kind = K::Boolean, .description = "Through everything.", .label = "Through"},
-                    {.name = "tipAngle", .kind = K::Angle, .description = "Drill point (0: flat).", .label = "Tip angle"},
+                    {.name = "diameter",
+                     .kind = K::Length,
+                     .description = "Without a size.",
+                     .label = "Diameter"},
+                    {.name = "depth",
+                     .kind = K::Length,
+                     .description = "Of the full diameter.",
+                     .label = "Depth"},
+                    {.name = "through",
+                     .kind = K::Boolean,
+                     .description = "Through everything.",
+                     .label = "Through"},
+                    {.name = "tipAngle",
+                     .kind = K::Angle,
+                     .description = "Drill point (0: flat).",
+                     .label = "Tip angle"},
                     {.name = "counterboreDiameter",
                      .kind = K::Length,
                      .description = "0: from the size.",
@@ -307,12 +329,16 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .kind = K::Length,
                      .description = "0: the whole hole.",
                      .label = "Thread length"},
-                    {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
+                    {.name = "modeled",
+                     .kind = K::Boolean,
+                     .description = "A real thread.",
+                     .label = "Modeled"},
                 },
             .toolEditRule = editHoleParams,
             .createTool =
                 {
-                    "Drill holes at a sketch's points (or circle centers) into a body: simple, counterbore or "
+                    "Drill holes at a sketch's points (or circle centers) into a body: simple, counterbore "
+                    "or "
                     "countersink; blind or through; sized by a thread standard and fit (M6 tapped, M6 close "
                     "clearance, 1/4-20 UNC tapped) or a diameter. Tapped holes get a cosmetic thread, or a "
                     "modeled one with modeled=true. Sketch on the face, add points, then hole.",
@@ -350,20 +376,26 @@ std::vector<FeatureSpec> makeOwnToolFeatureSpecs()
                      .kind = K::Length,
                      .description = "From the free end (0: the whole face).",
                      .label = "Length"},
-                    {.name = "modeled", .kind = K::Boolean, .description = "A real thread.", .label = "Modeled"},
+                    {.name = "modeled",
+                     .kind = K::Boolean,
+                     .description = "A real thread.",
+                     .label = "Modeled"},
                 },
             .toolEditRule = editThreadParams,
             .createTool =
                 {
-                    "Thread a cylindrical face: outside a bolt or boss, or inside a hole. Cosmetic by default "
-                    "(marked, shape unchanged); modeled=true cuts a real helical thread. The size defaults to "
+                    "Thread a cylindrical face: outside a bolt or boss, or inside a hole. Cosmetic by "
+                    "default "
+                    "(marked, shape unchanged); modeled=true cuts a real helical thread. The size defaults "
+                    "to "
                     "the standard matching the face's diameter.",
                     {
                         objectParam("body", true, "The body, e.g. \"Body1\".", "body"),
                         textParam("face", true, "The cylindrical face's name (from get_body).", {}),
-                        textParam("size", false,
-                                  "Thread standard, e.g. M8 or 5/16-18 UNC (default: matched to the diameter).",
-                                  {}),
+                        textParam(
+                            "size", false,
+                            "Thread standard, e.g. M8 or 5/16-18 UNC (default: matched to the diameter).",
+                            {}),
                         lengthParam("length", false, "From the free end (default the whole face)."),
                         boolParam("modeled", false, "Cut a real thread."),
                         textParam("name", false, "Feature name (default ThreadN).", {}),

@@ -84,9 +84,13 @@ Result<Json> parsePatternArguments(const Document& document, const CommandRecord
 void dropUnusedPatternReferences(Json& params, CommandRecord& record)
 {
     const auto kind = params.find("pattern");
-    const std::string word = kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+    const std::string word =
+        kind != params.end() && kind->is_string() ? kind->get<std::string>() : std::string();
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kReaders = {
-        {{"direction", "rectangular"}, {"direction2", "rectangular"}, {"axis", "circular"}, {"path", "path"}}};
+        {{"direction", "rectangular"},
+         {"direction2", "rectangular"},
+         {"axis", "circular"},
+         {"path", "path"}}};
     for (const auto& [key, reader] : kReaders) {
         if (word != reader) {
             params.erase(std::string(key));

@@ -28,8 +28,8 @@ Result<std::string> readPictureFile(const std::string& path, std::uint64_t maxBy
         case FileReadStatus::NotAFile:
             return Error{shown + " isn't a file (a folder, device or pipe can't be a picture)."};
         case FileReadStatus::TooLarge:
-            return Error{shown + " is larger than " + mebibytes(maxBytes) + " MB; a picture for a canvas can be " +
-                         mebibytes(maxBytes) + " MB at most."};
+            return Error{shown + " is larger than " + mebibytes(maxBytes) +
+                         " MB; a picture for a canvas can be " + mebibytes(maxBytes) + " MB at most."};
         case FileReadStatus::CannotRead:
             return Error{"Couldn't read " + shown + "."};
     }

@@ -83,7 +83,8 @@ Result<Json> applyPlaneArguments(const CommandRecord& record, Json definition)
         }
     }
     if (record.find("angle")) {
-        if (Result<void> inRange = checkAngle(command, "angle", definition["angle"].get<double>()); !inRange) {
+        if (Result<void> inRange = checkAngle(command, "angle", definition["angle"].get<double>());
+            !inRange) {
             return Error{inRange.error()};
         }
     }

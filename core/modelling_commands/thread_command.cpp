@@ -57,13 +57,12 @@ Result<void> applyThreadArguments(const CommandRecord& record, ThreadSpec& spec)
 Result<Json> editThreadParams(const CommandRecord& record, const Json& current)
 {
     ThreadSpec spec = threadSpecOf(current);
-    if (Result<void> applied = applyThreadArguments(record, spec); !applied.ok()) return Error{applied.error()};
+    if (Result<void> applied = applyThreadArguments(record, spec); !applied.ok())
+        return Error{applied.error()};
     return threadParamsJson(spec);
 }
 
-ThreadCommand::ThreadCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit)
-{
-}
+ThreadCommand::ThreadCommand(CommandRecord record, bool edit) : FeatureEditCommand(std::move(record), edit) {}
 
 ThreadCommand::~ThreadCommand() = default;
 

@@ -300,7 +300,8 @@ BuiltBodies readBuiltBodies(ZipReader& archive, std::string_view documentKey, st
         std::vector<const Json*> records;
         for (const Json& record : *bodies) {
             const Json* features = record.is_object() ? member(record, "features") : nullptr;
-            if (features == nullptr || !features->is_array() || !features->empty()) records.push_back(&record);
+            if (features == nullptr || !features->is_array() || !features->empty())
+                records.push_back(&record);
         }
         if (records.empty()) return read;
         ProjectBlobs shapes;

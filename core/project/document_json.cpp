@@ -27,7 +27,8 @@ void writeCommonKeys(const Document& document, const DocumentObject& object, Jso
     element["name"] = object.name();
     if (!object.label().empty()) element["label"] = object.label();
     if (!object.visible()) element["visible"] = false;
-    if (const auto* feature = dynamic_cast<const FeatureObject*>(&object); feature != nullptr && feature->suppressed()) {
+    if (const auto* feature = dynamic_cast<const FeatureObject*>(&object);
+        feature != nullptr && feature->suppressed()) {
         element["suppressed"] = true;
     }
     if (!object.component().empty()) element["component"] = object.component();
@@ -41,7 +42,8 @@ void writeCommonKeys(const Document& document, const DocumentObject& object, Jso
     // Pairs rather than keys, so that renaming the objects of a file reaches the names too.
     if (!object.entityPins().empty()) {
         Json pins = Json::array();
-        for (const auto& [entity, identity] : object.entityPins()) pins.push_back(Json::array({entity, identity}));
+        for (const auto& [entity, identity] : object.entityPins())
+            pins.push_back(Json::array({entity, identity}));
         element["entityPins"] = std::move(pins);
     }
     (void)document;
@@ -77,11 +79,12 @@ void readSettings(Document& document, const Json& top)
         if (!counters->is_object()) throwReadError("settings: \"idCounters\" must be an object");
         std::map<std::string, std::int32_t> merged;
         for (const auto& [key, value] : counters->items()) {
-            const bool whole = value.is_number_integer() &&
-                               (value.is_number_unsigned()
-                                    ? value.get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<std::int32_t>::max()}
-                                    : value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                                          value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
+            const bool whole =
+                value.is_number_integer() &&
+                (value.is_number_unsigned()
+                     ? value.get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<std::int32_t>::max()}
+                     : value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                           value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
             if (!whole) throwReadError("settings: idCounters." + key + " must be a whole number");
             merged[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
         }
@@ -169,9 +172,10 @@ ProjectContent makeProjectContent(const Document& document)
 namespace {
 
 /// Recomputes the document with the checks of boolean results deferred (DeferredChecks that
-/// redo everything: the whole document is built again); false when one of them failed. A fault of the kernel during the recompute jumps to the nearest
-/// kernel guard, past any scope in between: the guard here keeps the jump inside the deferral,
-/// and the fault, like any exception, goes on to the caller once the deferral is over.
+/// redo everything: the whole document is built again); false when one of them failed. A fault of the kernel
+/// during the recompute jumps to the nearest kernel guard, past any scope in between: the guard here keeps
+/// the jump inside the deferral, and the fault, like any exception, goes on to the caller once the deferral
+/// is over.
 bool recomputeDeferringChecks(Document& document)
 {
     std::exception_ptr thrown;
@@ -207,7 +211,8 @@ struct OfferedBodies {
 
 /// The document the JSON describes, recomputed; null when `deferChecks` is set and a check of a
 /// boolean result, deferred to a worker beside the recompute, failed.
-std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, bool deferChecks, OfferedBodies& offered)
+std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, bool deferChecks,
+                                        OfferedBodies& offered)
 {
     const std::uint64_t leftBeforeObjects = archive.bytesLeft();
     auto document = std::make_unique<Document>();
@@ -223,9 +228,11 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
         if (name.empty() || document->isNameTaken(name)) {
             throwReadError("duplicate or empty object name \"" + name + "\"");
         }
-        DocumentObject* added = document->addObject(readObjectJson(element, name, type, archive, memoryReader));
+        DocumentObject* added =
+            document->addObject(readObjectJson(element, name, type, archive, memoryReader));
         applyCommonKeys(*added, element);
-        if (const auto* feature = dynamic_cast<const FeatureObject*>(added); feature != nullptr && feature->sharedNameMemories()) {
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(added);
+            feature != nullptr && feature->sharedNameMemories()) {
             memories.emplace_back(feature, feature->sharedNameMemories());
         }
     }
@@ -235,7 +242,8 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
     for (const auto& object : document->objects()) {
         if (const auto* body = dynamic_cast<const GeometryObject*>(object.get())) bodies.push_back(body);
     }
-    std::sort(bodies.begin(), bodies.end(), [](const auto* a, const auto* b) { return a->name() < b->name(); });
+    std::sort(bodies.begin(), bodies.end(),
+              [](const auto* a, const auto* b) { return a->name() < b->name(); });
     std::set<std::string> owned;
     for (const GeometryObject* body : bodies) {
         for (const std::string& feature : body->features()) {
@@ -257,7 +265,8 @@ std::unique_ptr<Document> buildDocument(const Json& top, ZipReader& archive, boo
     // The kept results are read after the objects' entries, and leave the read allowance those
     // need, so that a second build of the file can read them again.
     if (!offered.bodies) {
-        offered.bodies = readBuiltBodies(archive, offered.documentKey, leftBeforeObjects - archive.bytesLeft());
+        offered.bodies =
+            readBuiltBodies(archive, offered.documentKey, leftBeforeObjects - archive.bytesLeft());
     }
     document->offerBuiltBodies(*offered.bodies);
     bool built = true;
@@ -303,7 +312,8 @@ std::map<std::string, std::string> clashRenames(const Json& objects, const NameT
     std::set<std::string> inFile;
     for (const Json& element : objects) {
         const auto found = element.is_object() ? element.find("name") : element.end();
-        const std::string name = found != element.end() && found->is_string() ? found->get<std::string>() : std::string();
+        const std::string name =
+            found != element.end() && found->is_string() ? found->get<std::string>() : std::string();
         names.insert(name);
         inFile.insert(text::toLower(name));
     }
@@ -330,10 +340,9 @@ namespace {
 
 bool keptAsWritten(std::string_view key)
 {
-    static const std::set<std::string_view> kept = {"baseShape", "shape",     "mesh",   "image",
-                                                    "of",        "label",     "text",   "identity",
-                                                    "type",      "operation", "extent", "kind",
-                                                    "material",  "appearance"};
+    static const std::set<std::string_view> kept = {
+        "baseShape", "shape", "mesh",      "image",  "of",   "label",    "text",
+        "identity",  "type",  "operation", "extent", "kind", "material", "appearance"};
     return kept.contains(key);
 }
 
@@ -366,7 +375,8 @@ void renameInJson(Json& objects, const std::map<std::string, std::string>& renam
 std::string renameIdentifiers(std::string_view text, const std::map<std::string, std::string>& renames)
 {
     const auto isToken = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == ':';
     };
     std::string out;
     out.reserve(text.size());

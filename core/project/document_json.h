@@ -36,7 +36,8 @@ ProjectContent makeProjectContent(const Document& document);
 /// a JsonReadError at the first fault; the JSON library's and the kernel's errors pass through.
 /// With `documentKey` (documentTextKey of the text parsed), the recompute takes the built results
 /// the archive keeps for that text (see readBuiltBodies) unless objects were renamed.
-std::unique_ptr<Document> documentFromJson(Json document, ZipReader& archive, const NameTakenTest& isNameTaken,
+std::unique_ptr<Document> documentFromJson(Json document, ZipReader& archive,
+                                           const NameTakenTest& isNameTaken,
                                            std::string_view documentKey = {});
 
 /// Old name -> new name for the names of `objects` that `isNameTaken` reports: trailing digits

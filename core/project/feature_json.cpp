@@ -123,7 +123,8 @@ void writeEdgeFeatureJson(const ParamFeature& feature, Json& object)
 std::unique_ptr<ParamFeature> filletFromJson(const Json& object, const std::string& name)
 {
     return std::make_unique<ParamFeature>(
-        name, "Fillet", edgeFeatureParamsJson(edgeFeatureFromJson(object, "radius", "fillet " + name), "Fillet"));
+        name, "Fillet",
+        edgeFeatureParamsJson(edgeFeatureFromJson(object, "radius", "fillet " + name), "Fillet"));
 }
 
 std::unique_ptr<ParamFeature> chamferFromJson(const Json& object, const std::string& name)

@@ -206,7 +206,8 @@ std::vector<sketch::Footprint> listFootprints(const fs::path& folder)
             keyed.emplace_back(std::move(key), std::move(footprint).value());
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<sketch::Footprint> footprints;
     footprints.reserve(keyed.size());
     for (auto& entry : keyed) {
@@ -266,8 +267,9 @@ Result<void> saveFootprint(const fs::path& folder, const sketch::Footprint& foot
         return Error{"Couldn't write " + shown(first) + ": " + bytes.error() + "."};
     }
     if (bytes->size() > kMaxFootprintFileBytes) {
-        return Error{"'" + text::excerpt(footprint.name) + "' is too large for the footprint library: a footprint " +
-                     "file can be " + std::to_string(kMaxFootprintFileBytes >> 20) + " MB at most."};
+        return Error{"'" + text::excerpt(footprint.name) +
+                     "' is too large for the footprint library: a footprint " + "file can be " +
+                     std::to_string(kMaxFootprintFileBytes >> 20) + " MB at most."};
     }
     std::error_code ignored;
     // A folder that cannot be made shows as the write's failure below.

@@ -39,7 +39,8 @@ Result<std::filesystem::path> footprintFolderIn(std::string_view dataFolder);
 /// < > : " / \ | ? * and every byte below 32 replaced by "_" (other bytes kept, so UTF-8 survives),
 /// cut to kMaxFootprintStemBytes, then ".footprint.json". Saving takes the next name of the form
 /// "<stem> (2).footprint.json" when that file holds another footprint.
-std::filesystem::path footprintFilePath(const std::filesystem::path& folder, const sketch::Footprint& footprint);
+std::filesystem::path footprintFilePath(const std::filesystem::path& folder,
+                                        const sketch::Footprint& footprint);
 
 /// One library file, read and checked: only a regular file of at most kMaxFootprintFileBytes.
 /// Messages (with the file's name): "Couldn't read <name>.", "<name> isn't a regular file.",
@@ -77,7 +78,7 @@ Result<void> deleteFootprint(const std::filesystem::path& folder, std::string_vi
 /// holds another footprint is never written over. With `replace`, the older footprint of that
 /// name is removed once the new file is in place when it lived in another file; if that removal
 /// fails, the new file is taken back and the answer is "Couldn't delete <file>.".
-Result<void> saveFootprint(const std::filesystem::path& folder, const sketch::Footprint& footprint, bool replace,
-                           const FileRemover& remove = removeLibraryFile);
+Result<void> saveFootprint(const std::filesystem::path& folder, const sketch::Footprint& footprint,
+                           bool replace, const FileRemover& remove = removeLibraryFile);
 
 }  // namespace cad

@@ -128,7 +128,9 @@ gp_Ax3 readPlaneFrame(const Json& object, std::string_view key, std::string_view
     const gp_Pnt normal = readPoint3(plane, "normal", context);
     const gp_Pnt origin = readPoint3(plane, "origin", context);
     const std::optional<gp_Ax3> frame = geometry::withKernelGuard(
-        [&]() -> std::optional<gp_Ax3> { return gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ())); },
+        [&]() -> std::optional<gp_Ax3> {
+            return gp_Ax3(origin, gp_Dir(normal.XYZ()), gp_Dir(xDirection.XYZ()));
+        },
         [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
     if (!frame) throwReadError(std::string(context) + ": invalid plane");
     return *frame;

@@ -25,7 +25,8 @@ Result<LinkedPart> readLinkedPart(const std::string& path)
         if (object->typeName() == "Component" || object->typeName() == "Instance") {
             return Error{shown + " is an assembly; a linked part is one part (no components)."};
         }
-        if (const auto* body = dynamic_cast<const GeometryObject*>(object.get()); body != nullptr && !body->shape().shape.IsNull()) {
+        if (const auto* body = dynamic_cast<const GeometryObject*>(object.get());
+            body != nullptr && !body->shape().shape.IsNull()) {
             part.bodies.push_back(LinkedBody{body->name(), body->shape()});
         }
     }

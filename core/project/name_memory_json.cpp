@@ -65,7 +65,10 @@ bool sortsBefore(const RememberedTable::Key& a, const Remembered& b)
 
 Json faceJson(const Remembered& face)
 {
-    return {{"base", face.base}, {"identity", hex16(face.identity)}, {"names", face.names}, {"last_run", face.lastRun}};
+    return {{"base", face.base},
+            {"identity", hex16(face.identity)},
+            {"names", face.names},
+            {"last_run", face.lastRun}};
 }
 
 Json faceJson(const RememberedTable::Key& key, const RememberedTable::Entry& entry, std::uint64_t runs)
@@ -124,7 +127,8 @@ Json changesFrom(const std::string& like, const RememberedTable& before, std::ui
 RememberedTable tableOf(std::uint64_t runs, const std::vector<Remembered>& faces)
 {
     RememberedTable table;
-    for (const Remembered& face : faces) (void)table.add({face.base, face.identity}, {face.names, age(runs, face)});
+    for (const Remembered& face : faces)
+        (void)table.add({face.base, face.identity}, {face.names, age(runs, face)});
     return table;
 }
 
@@ -172,7 +176,8 @@ std::set<geometry::RememberedTable::Key> readDropped(const Json& memory, const s
     if (dropped->size() > kMaxRememberedFaces) {
         throwReadError(context + ": more than " + std::to_string(kMaxRememberedFaces) + " dropped faces");
     }
-    for (const Json& face : *dropped) out.emplace(readString(face, "base", context), readIdentity(face, context));
+    for (const Json& face : *dropped)
+        out.emplace(readString(face, "base", context), readIdentity(face, context));
     return out;
 }
 
@@ -197,14 +202,17 @@ Json NameMemoryWriter::write(const std::string& feature, const NameMemories& mem
     for (const auto& [step, memory] : memories) {
         const auto last = last_.find(step);
         const std::shared_ptr<const NameMemoryLink>& link = memory.link();
-        if (last != last_.end() && link != nullptr && link->before != nullptr && link->before == last->second.link) {
+        if (last != last_.end() && link != nullptr && link->before != nullptr &&
+            link->before == last->second.link) {
             out[step] = writeLink(last->second, feature, memory);
             continue;
         }
         RememberedTable table = link != nullptr ? link->table() : RememberedTable();
-        const std::vector<Remembered> faces = link != nullptr ? table.remembered(memory.runs()) : memory.remembered();
-        Json written =
-            last == last_.end() ? Json() : changesFrom(last->second.feature, last->second.table, memory.runs(), faces);
+        const std::vector<Remembered> faces =
+            link != nullptr ? table.remembered(memory.runs()) : memory.remembered();
+        Json written = last == last_.end()
+                           ? Json()
+                           : changesFrom(last->second.feature, last->second.table, memory.runs(), faces);
         out[step] = written.is_null() ? wholeStep(memory.runs(), faces) : std::move(written);
         if (link == nullptr) table = tableOf(memory.runs(), faces);
         last_[step] = Written{feature, memory.runs(), std::move(table), link};
@@ -212,13 +220,15 @@ Json NameMemoryWriter::write(const std::string& feature, const NameMemories& mem
     return out;
 }
 
-Json NameMemoryWriter::writeLink(Written& last, const std::string& feature, const geometry::NameMemory& memory)
+Json NameMemoryWriter::writeLink(Written& last, const std::string& feature,
+                                 const geometry::NameMemory& memory)
 {
     const NameMemoryLink& link = *memory.link();
     // What the link takes out, then which of those it puts back as they were.
     std::map<RememberedTable::Key, RememberedTable::Entry> gone;
     for (const RememberedTable::Key& key : link.removed) {
-        if (std::optional<RememberedTable::Entry> entry = last.table.remove(key)) gone.emplace(key, std::move(*entry));
+        if (std::optional<RememberedTable::Entry> entry = last.table.remove(key))
+            gone.emplace(key, std::move(*entry));
     }
     std::vector<const std::pair<RememberedTable::Key, RememberedTable::Entry>*> changed;
     for (const auto& added : link.added) {
@@ -235,12 +245,14 @@ Json NameMemoryWriter::writeLink(Written& last, const std::string& feature, cons
     if (last.table.empty() || changed.size() + gone.size() >= last.table.size()) {
         return wholeStep(last.runs, last.table.remembered(last.runs));
     }
-    std::sort(changed.begin(), changed.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::sort(changed.begin(), changed.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     Json faces = Json::array();
     for (const auto* entry : changed) faces.push_back(faceJson(entry->first, entry->second, last.runs));
     Json dropped = Json::array();
     for (const auto& [key, entry] : gone) dropped.push_back(droppedJson(key));
-    return {{"runs", last.runs}, {"like", like}, {"faces", std::move(faces)}, {"dropped", std::move(dropped)}};
+    return {
+        {"runs", last.runs}, {"like", like}, {"faces", std::move(faces)}, {"dropped", std::move(dropped)}};
 }
 
 NameMemories NameMemoryReader::read(const std::string& feature, const Json& value, std::string_view context)
@@ -268,7 +280,9 @@ NameMemories NameMemoryReader::read(const std::string& feature, const Json& valu
             const std::string like = readString(memory, "like", stepContext);
             const auto last = last_.find(step);
             if (like.empty() || last == last_.end() || last->second.feature != like) {
-                throwReadError(stepContext + ": \"like\" must name the feature whose memory of this step comes just before");
+                throwReadError(
+                    stepContext +
+                    ": \"like\" must name the feature whose memory of this step comes just before");
             }
             std::set<RememberedTable::Key> replaced = readDropped(memory, stepContext);
             for (const Remembered& face : faces) replaced.emplace(face.base, face.identity);
@@ -277,9 +291,11 @@ NameMemories NameMemoryReader::read(const std::string& feature, const Json& valu
                 if (table.remove(key)) link->removed.push_back(key);
             }
             // Every entry kept is as many runs old as it was there, fewer than this memory's runs.
-            const bool runsTooMany = runs > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            const bool runsTooMany =
+                runs > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
             if (!table.empty() && (table.oldest() >= runs || runsTooMany)) {
-                throwReadError(stepContext + ": a face taken from " + like + " is older than this step's runs");
+                throwReadError(stepContext + ": a face taken from " + like +
+                               " is older than this step's runs");
             }
             counted += table.size();
             if (counted > kMaxRememberedFaces) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/base/json.h"
-#include "core/document/name_memory_chain.h"
 #include "core/document/feature_object.h"
+#include "core/document/name_memory_chain.h"
 
 namespace cad {
 

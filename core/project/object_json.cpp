@@ -183,7 +183,8 @@ std::unique_ptr<DocumentObject> readBody(const Json& element, const std::string&
     return body;
 }
 
-std::unique_ptr<DocumentObject> readComponent(const Json& element, const std::string& name, ZipReader& archive)
+std::unique_ptr<DocumentObject> readComponent(const Json& element, const std::string& name,
+                                              ZipReader& archive)
 {
     auto component = std::make_unique<ComponentObject>(name);
     const auto linkJson = element.find("link");
@@ -196,7 +197,8 @@ std::unique_ptr<DocumentObject> readComponent(const Json& element, const std::st
     const Json none = Json::array();
     const auto bodiesJson = linkJson->find("bodies");
     for (const Json& body : bodiesJson != linkJson->end() ? *bodiesJson : none) {
-        Result<std::string> bytes = archive.read(readStringOr(body, "shape", std::string(), context), geometry::kMaxBrepText);
+        Result<std::string> bytes =
+            archive.read(readStringOr(body, "shape", std::string(), context), geometry::kMaxBrepText);
         if (!bytes.ok()) continue;  // a missing cached body is skipped
         Result<TopoDS_Shape> read = geometry::readBrepText(bytes.value());
         if (!read.ok()) continue;  // so is one that can't be read
@@ -237,13 +239,14 @@ std::unique_ptr<DocumentObject> readCanvas(const Json& element, const std::strin
 {
     const std::string context = "canvas " + name;
     const gp_Ax3 plane = readPlaneFrame(element, "plane", context);
-    Result<std::string> picture = archive.read(readStringOr(element, "image", std::string(), context), kMaxPictureFileBytes);
+    Result<std::string> picture =
+        archive.read(readStringOr(element, "image", std::string(), context), kMaxPictureFileBytes);
     if (!picture.ok()) throwReadError(context + ": its picture is missing from the file");
     const std::optional<PictureSize> size = imageSize(picture.value());
     if (!size) throwReadError(context + ": its picture can't be read");
-    auto canvas = std::make_unique<CanvasObject>(name, plane, std::make_shared<const std::string>(std::move(picture).value()),
-                                                 readStringOr(element, "file", std::string(), context), size->width,
-                                                 size->height);
+    auto canvas = std::make_unique<CanvasObject>(
+        name, plane, std::make_shared<const std::string>(std::move(picture).value()),
+        readStringOr(element, "file", std::string(), context), size->width, size->height);
     CanvasPlacement at;
     at.width = readNumberOr(element, "width", 100.0, context);
     if (!(at.width > 0.0)) throwReadError(context + ": the width must be greater than zero");
@@ -276,8 +279,8 @@ double readKeptSize(const Json& element, const std::string& context)
     return found->get<double>();
 }
 
-std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string& name, const std::string& type,
-                                         ZipReader& archive)
+std::unique_ptr<DocumentObject> readKind(const Json& element, const std::string& name,
+                                         const std::string& type, ZipReader& archive)
 {
     if (type == "Sketch") return sketchFromJson(element, name);
     if (type == "Extrude") return extrudeFromJson(element, name);
@@ -334,7 +337,10 @@ std::string cleanEntryStem(std::string_view name)
     return out;
 }
 
-std::string shapeEntryName(std::string_view bodyName) { return "shapes/" + cleanEntryStem(bodyName) + ".brep"; }
+std::string shapeEntryName(std::string_view bodyName)
+{
+    return "shapes/" + cleanEntryStem(bodyName) + ".brep";
+}
 
 std::string EntryNames::claim(std::string_view folder, std::string_view stem, std::string_view extension)
 {

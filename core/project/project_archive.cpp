@@ -55,8 +55,10 @@ std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& 
         throwReadError("saved by a newer version (format " + version.dump() + "); this build reads format " +
                        std::to_string(kProjectFormatVersion) + " and older");
     }
-    if (!version.is_number_unsigned() && version.get<std::int64_t>() < 1) throwReadError("unknown format version");
-    if (version.is_number_unsigned() && version.get<std::uint64_t>() < 1) throwReadError("unknown format version");
+    if (!version.is_number_unsigned() && version.get<std::int64_t>() < 1)
+        throwReadError("unknown format version");
+    if (version.is_number_unsigned() && version.get<std::uint64_t>() < 1)
+        throwReadError("unknown format version");
 
     // The size the archive declares is checked before anything is inflated.
     Result<std::string> documentText = archive.read("document.json", JsonTextLimits{}.maxBytes);
@@ -69,7 +71,10 @@ std::unique_ptr<Document> readDocument(ZipReader& archive, const NameTakenTest& 
 
 }  // namespace
 
-std::string displayFileName(const std::filesystem::path& file) { return text::excerpt(file.filename().string()); }
+std::string displayFileName(const std::filesystem::path& file)
+{
+    return text::excerpt(file.filename().string());
+}
 
 bool addArchiveEntry(ZipWriter& archive, std::string_view name, std::string_view bytes)
 {
@@ -86,7 +91,8 @@ std::string documentToJsonText(const Document& document)
     return formatJsonText(makeProjectContent(document).document);
 }
 
-Result<std::string> projectArchiveBytes(const Document& document, const std::string& shown, std::string_view generator)
+Result<std::string> projectArchiveBytes(const Document& document, const std::string& shown,
+                                        std::string_view generator)
 {
     ProjectContent content;
     std::string manifestText;
@@ -100,7 +106,8 @@ Result<std::string> projectArchiveBytes(const Document& document, const std::str
                 addBuiltBodies(document, documentText, content.blobs);
                 return {};
             } catch (const Json::type_error& error) {
-                if (error.id == 316) return Error{"Could not save " + shown + ": a text in it is not valid UTF-8."};
+                if (error.id == 316)
+                    return Error{"Could not save " + shown + ": a text in it is not valid UTF-8."};
                 return Error{"Could not save " + shown + ": " + error.what() + "."};
             }
         },
@@ -125,18 +132,19 @@ Result<std::string> projectArchiveBytes(const Document& document, const std::str
     return std::move(*bytes);
 }
 
-Result<void> saveProject(const Document& document, const std::filesystem::path& file, std::string_view generator)
+Result<void> saveProject(const Document& document, const std::filesystem::path& file,
+                         std::string_view generator)
 {
     const std::string shown = displayFileName(file);
     Result<std::string> bytes = projectArchiveBytes(document, shown, generator);
     if (!bytes.ok()) return Error{bytes.error()};
     switch (writeFileAtomically(file, bytes.value())) {
-    case AtomicWriteStatus::Written:
-        return {};
-    case AtomicWriteStatus::CannotWrite:
-        return Error{"Could not write " + shown + "."};
-    case AtomicWriteStatus::CannotReplace:
-        break;
+        case AtomicWriteStatus::Written:
+            return {};
+        case AtomicWriteStatus::CannotWrite:
+            return Error{"Could not write " + shown + "."};
+        case AtomicWriteStatus::CannotReplace:
+            break;
     }
     return Error{"Could not replace " + shown + "."};
 }
@@ -144,19 +152,20 @@ Result<void> saveProject(const Document& document, const std::filesystem::path& 
 namespace {
 
 /// The read under the error trap that names the file; a kernel failure reaches the caller's guard.
-Result<std::unique_ptr<Document>> readProjectTrapped(const std::filesystem::path& file, const std::string& shown,
+Result<std::unique_ptr<Document>> readProjectTrapped(const std::filesystem::path& file,
+                                                     const std::string& shown,
                                                      const NameTakenTest& isNameTaken)
 {
     try {
         ZipReader::Opened opened = ZipReader::open(file);
         if (opened.reader == nullptr) {
             switch (opened.error) {
-            case ZipOpenError::CannotOpen:
-                return Error{"Could not open " + shown + "."};
-            case ZipOpenError::NotAnArchive:
-                return Error{shown + " is not a project file (or is damaged)."};
-            case ZipOpenError::Unsafe:
-                break;
+                case ZipOpenError::CannotOpen:
+                    return Error{"Could not open " + shown + "."};
+                case ZipOpenError::NotAnArchive:
+                    return Error{shown + " is not a project file (or is damaged)."};
+                case ZipOpenError::Unsafe:
+                    break;
             }
             return Error{shown + " is damaged: " + opened.message};
         }
@@ -174,7 +183,8 @@ Result<std::unique_ptr<Document>> readProjectTrapped(const std::filesystem::path
 
 }  // namespace
 
-Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file, const NameTakenTest& isNameTaken)
+Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file,
+                                              const NameTakenTest& isNameTaken)
 {
     const std::string shown = displayFileName(file);
     return geometry::withKernelGuard(
@@ -184,6 +194,9 @@ Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file,
         });
 }
 
-Result<std::unique_ptr<Document>> loadProject(const std::filesystem::path& file) { return readProject(file, {}); }
+Result<std::unique_ptr<Document>> loadProject(const std::filesystem::path& file)
+{
+    return readProject(file, {});
+}
 
 }  // namespace cad

@@ -28,18 +28,21 @@ inline constexpr int kProjectFormatVersion = 1;
 /// "Could not save <file>: <why>." (a text or number the JSON cannot hold), "Could not start the
 /// project archive.", "Could not write the project archive.", "Could not write <file>.", "Could
 /// not replace <file>.". Reads the document only.
-Result<void> saveProject(const Document& document, const std::filesystem::path& file, std::string_view generator);
+Result<void> saveProject(const Document& document, const std::filesystem::path& file,
+                         std::string_view generator);
 
 /// The bytes `saveProject` writes, built in memory only (for a copy of the document that is sent
 /// rather than kept, such as a report's model); `name` stands for the file in the messages, which
 /// are saveProject's first three. Reads the document only.
-Result<std::string> projectArchiveBytes(const Document& document, const std::string& name, std::string_view generator);
+Result<std::string> projectArchiveBytes(const Document& document, const std::string& name,
+                                        std::string_view generator);
 
 /// A new document read from the project file, rebuilt; objects whose names `isNameTaken` reports
 /// are renamed (see clashRenames). Messages: "Could not open <file>.", "<file> is not a project
 /// file (or is damaged).", "<file> is damaged: <why>", "<file> has invalid geometry: <why>",
 /// "<file>: <reader's message>". Never throws.
-Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file, const NameTakenTest& isNameTaken);
+Result<std::unique_ptr<Document>> readProject(const std::filesystem::path& file,
+                                              const NameTakenTest& isNameTaken);
 
 /// readProject without renaming.
 Result<std::unique_ptr<Document>> loadProject(const std::filesystem::path& file);

@@ -55,7 +55,8 @@ bool isRigidPlacement(const scan::RigidTransform& placement)
     const auto& r = placement.rotation;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            const double dot = r[3 * i] * r[3 * j] + r[3 * i + 1] * r[3 * j + 1] + r[3 * i + 2] * r[3 * j + 2];
+            const double dot =
+                r[3 * i] * r[3 * j] + r[3 * i + 1] * r[3 * j + 1] + r[3 * i + 2] * r[3 * j + 2];
             if (std::abs(dot - (i == j ? 1.0 : 0.0)) > kRotationTolerance) return false;
         }
     }
@@ -99,7 +100,8 @@ std::shared_ptr<const scan::Segmentation> readRegions(const Json& regions, const
     const char* data = bytes.value().data();
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         const std::uint32_t index = littleEndian32(data + 4 * t);
-        segmentation->regionOf[t] = index != kNoRegion && index < regionCount ? static_cast<std::int32_t>(index) : -1;
+        segmentation->regionOf[t] =
+            index != kNoRegion && index < regionCount ? static_cast<std::int32_t>(index) : -1;
     }
     return segmentation;
 }
@@ -110,7 +112,8 @@ void writeScanJson(const ScanObject& scan, Json& element, ProjectBlobs& blobs, E
 {
     const std::string context = "scan " + scan.name();
     const std::string meshEntry = names.claim("scans/", scan.name(), ".mesh");
-    blobs[meshEntry] = scan.mesh() != nullptr ? scan::writeMeshBlob(*scan.mesh()) : scan::writeMeshBlob(scan::Mesh{});
+    blobs[meshEntry] =
+        scan.mesh() != nullptr ? scan::writeMeshBlob(*scan.mesh()) : scan::writeMeshBlob(scan::Mesh{});
     element["mesh"] = meshEntry;
     element["file"] = scan.source();
     element["size"] = scan.summary();
@@ -146,7 +149,8 @@ std::unique_ptr<DocumentObject> readScanJson(const Json& element, const std::str
     std::string().swap(blob.value());  // the blob is not needed once decoded
     auto shared = std::make_shared<const scan::Mesh>(std::move(mesh).value());
 
-    auto scan = std::make_unique<ScanObject>(name, shared, readStringOr(element, "file", std::string(), context));
+    auto scan =
+        std::make_unique<ScanObject>(name, shared, readStringOr(element, "file", std::string(), context));
     if (const auto placement = element.find("placement"); placement != element.end()) {
         scan->transform = readPlacement(*placement, context);
     }

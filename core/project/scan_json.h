@@ -23,6 +23,7 @@ void writeScanJson(const ScanObject& scan, Json& element, ProjectBlobs& blobs, E
 /// The scan `name` from its element and the archive's "scans/" entries. Throws a JsonReadError
 /// "scan <name>: ..." when the mesh entry is missing or damaged or the placement is not 12
 /// numbers of a rotation and a translation; regions that do not fit the mesh are dropped.
-std::unique_ptr<DocumentObject> readScanJson(const Json& element, const std::string& name, ZipReader& archive);
+std::unique_ptr<DocumentObject> readScanJson(const Json& element, const std::string& name,
+                                             ZipReader& archive);
 
 }  // namespace cad

@@ -50,7 +50,8 @@ sketch::Pattern patternFromJson(const Json& json)
                 pattern.arguments.emplace_back(key, value.get<bool>());
             } else if (value.is_number_integer()) {
                 // An unsigned value above the signed range is kept as a number.
-                if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+                if (value.is_number_unsigned() &&
+                    value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
                     pattern.arguments.emplace_back(key, value.get<double>());
                 } else {
                     pattern.arguments.emplace_back(key, value.get<std::int64_t>());
@@ -140,7 +141,8 @@ std::unique_ptr<SketchObject> sketchFromJson(const Json& object, const std::stri
         entity.identity = readIdentity(element, "identity", context + " entity " + entity.name);
         entities.push_back(std::move(entity));
     });
-    if (object.contains("lastIdentity")) sketch->raiseLastIdentity(readIdentity(object, "lastIdentity", context));
+    if (object.contains("lastIdentity"))
+        sketch->raiseLastIdentity(readIdentity(object, "lastIdentity", context));
     if (object.contains("constraints")) {
         const sketch::EntityNames names(entities);
         std::vector<sketch::Constraint> constraints;
@@ -199,7 +201,8 @@ Result<FootprintContent> parseFootprintText(std::string_view text)
         if (json.contains("constraints")) {
             const sketch::EntityNames names(content.entities);
             forEachElement(json.at("constraints"), [&](const Json& element) {
-                content.constraints.push_back(constraintFromJson(element, "footprint", content.entities, names));
+                content.constraints.push_back(
+                    constraintFromJson(element, "footprint", content.entities, names));
             });
         }
         for (const char* key : {"name", "description", "format"}) {

@@ -73,7 +73,10 @@ ZipWriter::~ZipWriter()
     if (state_->source != nullptr) zip_source_free(state_->source);
 }
 
-bool ZipWriter::started() const { return state_->archive != nullptr; }
+bool ZipWriter::started() const
+{
+    return state_->archive != nullptr;
+}
 
 bool ZipWriter::add(std::string_view name, std::string_view bytes, int level)
 {
@@ -211,14 +214,15 @@ Result<std::string> ZipReader::read(std::string_view name, std::uint64_t maxByte
     zip_stat_init(&stat);
     const zip_uint64_t want = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
     if (zip_stat_index(state_->archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-        (stat.valid & want) != want || stat.size > limits_.maxEntryBytes || (maxBytes > 0 && stat.size > maxBytes) ||
+        (stat.valid & want) != want || stat.size > limits_.maxEntryBytes ||
+        (maxBytes > 0 && stat.size > maxBytes) ||
         stat.size > limits_.maxTotalBytes - std::min(totalRead_, limits_.maxTotalBytes)) {
         return Error{entry + " is too large or unreadable"};
     }
     const std::uint64_t ratio = stat.size / std::max<zip_uint64_t>(stat.comp_size, 1);
-    const std::uint64_t maxRatio = stat.size > limits_.largeEntryBytes       ? limits_.maxLargeRatio
+    const std::uint64_t maxRatio = stat.size > limits_.largeEntryBytes    ? limits_.maxLargeRatio
                                    : stat.size > (std::uint64_t{1} << 20) ? limits_.maxRatio
-                                                                           : 0;
+                                                                          : 0;
     if (maxRatio > 0 && ratio > maxRatio) {
         return Error{entry + " would unpack to " + std::to_string(stat.size) + " bytes from " +
                      std::to_string(stat.comp_size) + ", more than " + std::to_string(maxRatio) +

@@ -89,7 +89,10 @@ public:
     /// bad stream).
     Result<std::string> read(std::string_view name, std::uint64_t maxBytes = 0);
     /// Uncompressed bytes the reads of this archive may still extract together.
-    std::uint64_t bytesLeft() const { return limits_.maxTotalBytes - std::min(totalRead_, limits_.maxTotalBytes); }
+    std::uint64_t bytesLeft() const
+    {
+        return limits_.maxTotalBytes - std::min(totalRead_, limits_.maxTotalBytes);
+    }
 
 private:
     ZipReader() = default;

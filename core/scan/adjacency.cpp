@@ -24,7 +24,8 @@ struct FanTally {
     std::uint32_t second = noAdjacentTriangle;
 };
 
-std::unordered_map<std::uint32_t, FanTally> tallyFan(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t a)
+std::unordered_map<std::uint32_t, FanTally> tallyFan(const Mesh& mesh, const Adjacency& adjacency,
+                                                     std::uint32_t a)
 {
     std::unordered_map<std::uint32_t, FanTally> tally;
     for (std::uint32_t i = adjacency.vertexOffsets[a]; i < adjacency.vertexOffsets[a + 1]; ++i) {
@@ -58,7 +59,8 @@ void neighboursOf(const Mesh& mesh, Adjacency& adjacency, const Fans& fans, std:
             const FanTally& tally = fans.at(a).at(b);
             // t is listed at a once for each of its corners there, and holds b.
             const auto own = static_cast<std::uint32_t>((tri[0] == a) + (tri[1] == a) + (tri[2] == a));
-            if (tally.entries - own == 1) adjacency.neighbours[t][e] = tally.first != t ? tally.first : tally.second;
+            if (tally.entries - own == 1)
+                adjacency.neighbours[t][e] = tally.first != t ? tally.first : tally.second;
             continue;
         }
         std::uint32_t match = noAdjacentTriangle;
@@ -103,7 +105,8 @@ Adjacency buildAdjacency(const Mesh& mesh)
     // before the triangles are gone through.
     Fans fans;
     for (std::uint32_t v = 0; v + 1 < out.vertexOffsets.size(); ++v) {
-        if (out.vertexOffsets[v + 1] - out.vertexOffsets[v] > kDenseFan) fans.emplace(v, tallyFan(mesh, out, v));
+        if (out.vertexOffsets[v + 1] - out.vertexOffsets[v] > kDenseFan)
+            fans.emplace(v, tallyFan(mesh, out, v));
     }
     // Each triangle writes only its own neighbours: a large mesh is gone through on worker threads.
     const auto findNeighbours = [&](std::size_t begin, std::size_t end) {

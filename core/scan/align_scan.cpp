@@ -66,16 +66,18 @@ gp_XYZ solveShift(const std::vector<AlignPin>& pins, const gp_Mat& rotation)
         const gp_XYZ p = times(rotation, pin.element.point.XYZ());
         const gp_XYZ d = times(rotation, pin.element.direction.XYZ());
         switch (pin.element.kind) {
-        case AlignElement::Kind::Plane: addRow(d, p, pin.weight); break;
-        case AlignElement::Kind::Axis:
-            for (const gp_XYZ& e : units) {
-                const gp_XYZ n = e - d * e.Dot(d);
-                if (n.Modulus() >= 1e-9) addRow(n, p, pin.weight);
-            }
-            break;
-        case AlignElement::Kind::Point:
-            for (const gp_XYZ& e : units) addRow(e, p, pin.weight);
-            break;
+            case AlignElement::Kind::Plane:
+                addRow(d, p, pin.weight);
+                break;
+            case AlignElement::Kind::Axis:
+                for (const gp_XYZ& e : units) {
+                    const gp_XYZ n = e - d * e.Dot(d);
+                    if (n.Modulus() >= 1e-9) addRow(n, p, pin.weight);
+                }
+                break;
+            case AlignElement::Kind::Point:
+                for (const gp_XYZ& e : units) addRow(e, p, pin.weight);
+                break;
         }
     }
     a += 1e-6 * Eigen::Matrix3d::Identity();
@@ -115,8 +117,8 @@ Result<AlignElement> resolveAlignElement(const Document& document, std::string_v
         out.direction = resolved->plane->Direction();
         return out;
     }
-    const bool axial = kind == ReferenceKind::Axis || kind == ReferenceKind::Face || kind == ReferenceKind::Edge ||
-                       kind == ReferenceKind::SketchCurve;
+    const bool axial = kind == ReferenceKind::Axis || kind == ReferenceKind::Face ||
+                       kind == ReferenceKind::Edge || kind == ReferenceKind::SketchCurve;
     if (axial && resolved->axis) {
         out.kind = AlignElement::Kind::Axis;
         out.point = resolved->axis->Location();
@@ -135,18 +137,21 @@ Result<scan::RigidTransform> alignScan(const Document& document, const CommandRe
 {
     // The target words are checked whenever they are given, also where the alignment would not
     // use them: a word that names nothing is never taken silently.
-    if (record.find("primary_to") != nullptr && !parseAlignDirection(record.string("primary_to").value_or(""))) {
+    if (record.find("primary_to") != nullptr &&
+        !parseAlignDirection(record.string("primary_to").value_or(""))) {
         return Error{"align_scan: 'primary_to' must be XY, XZ, YZ, X, Y or Z."};
     }
     if (const CommandValue* side = record.find("secondary_to"); side != nullptr) {
         const std::string word = record.string("secondary_to").value_or("");
-        if (word.size() > 2 || !parseAlignDirection(word)) return Error{"align_scan: 'secondary_to' must be X, Y or Z."};
+        if (word.size() > 2 || !parseAlignDirection(word))
+            return Error{"align_scan: 'secondary_to' must be X, Y or Z."};
     }
     const std::string primaryText = textArgument(record, "primary");
     if (primaryText.empty()) return Error{"align_scan: give the 'primary' plane or axis."};
     Result<AlignElement> primary = resolveAlignElement(document, primaryText);
     if (!primary) return Error{primary.error()};
-    if (primary->kind == AlignElement::Kind::Point) return Error{"align_scan: the primary must be a plane or an axis."};
+    if (primary->kind == AlignElement::Kind::Point)
+        return Error{"align_scan: the primary must be a plane or an axis."};
     const std::string targetText =
         record.string("primary_to").value_or(primary->kind == AlignElement::Kind::Plane ? "XY" : "Z");
     const std::optional<gp_Dir> target = parseAlignDirection(targetText);
@@ -169,7 +174,8 @@ Result<scan::RigidTransform> alignScan(const Document& document, const CommandRe
             return Error{"align_scan: the secondary must be a plane or an axis (a direction)."};
         }
         const std::string sideText = record.string("secondary_to").value_or(parallelToX(t) ? "Y" : "X");
-        const std::optional<gp_Dir> side = sideText.size() <= 2 ? parseAlignDirection(sideText) : std::nullopt;
+        const std::optional<gp_Dir> side =
+            sideText.size() <= 2 ? parseAlignDirection(sideText) : std::nullopt;
         if (!side) return Error{"align_scan: 'secondary_to' must be X, Y or Z."};
         const gp_XYZ tt = t.XYZ();
         gp_XYZ v = times(rotation, secondary->direction.XYZ());
@@ -225,12 +231,16 @@ Result<scan::RigidTransform> moveScan(const CommandRecord& record)
     std::array<double, 3> shift{};
     const std::array<std::string_view, 3> turns{"rotate_x", "rotate_y", "rotate_z"};
     const std::array<std::string_view, 3> moves{"x", "y", "z"};
-    for (std::size_t i = 0; i < 3; ++i) degrees[i] = readOptionalNumber(record, turns[i], message).value_or(0.0);
-    for (std::size_t i = 0; i < 3; ++i) shift[i] = readOptionalLength(record, moves[i], message).value_or(0.0);
+    for (std::size_t i = 0; i < 3; ++i)
+        degrees[i] = readOptionalNumber(record, turns[i], message).value_or(0.0);
+    for (std::size_t i = 0; i < 3; ++i)
+        shift[i] = readOptionalLength(record, moves[i], message).value_or(0.0);
     if (!message.empty()) return Error{message};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (Result<void> sane = checkAngle(record.name, turns[i], degrees[i]); !sane) return Error{sane.error()};
-        if (!std::isfinite(shift[i])) return Error{record.name + ": '" + std::string(moves[i]) + "' must be a length."};
+        if (Result<void> sane = checkAngle(record.name, turns[i], degrees[i]); !sane)
+            return Error{sane.error()};
+        if (!std::isfinite(shift[i]))
+            return Error{record.name + ": '" + std::string(moves[i]) + "' must be a length."};
     }
     gp_Quaternion turn;
     turn.SetEulerAngles(gp_Extrinsic_XYZ, degrees[0] * kPi / 180.0, degrees[1] * kPi / 180.0,

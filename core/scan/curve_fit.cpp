@@ -14,9 +14,15 @@ constexpr double kPi = 3.14159265358979323846;
 /// 0.97 of a full turn: an arc sweeping more is a circle nearly closed, not an arc.
 constexpr double kLargestSweep = 6.094689747964199;
 
-double distance(const PlanePoint& a, const PlanePoint& b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+double distance(const PlanePoint& a, const PlanePoint& b)
+{
+    return std::hypot(b[0] - a[0], b[1] - a[1]);
+}
 
-PlanePoint midpoint(const PlanePoint& a, const PlanePoint& b) { return {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])}; }
+PlanePoint midpoint(const PlanePoint& a, const PlanePoint& b)
+{
+    return {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])};
+}
 
 /// The mean of points first..last.
 PlanePoint centroid(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last)
@@ -61,7 +67,8 @@ std::uint64_t splitIndex(const std::vector<PlanePoint>& points, std::uint64_t fi
 }
 
 /// One merge pass: each neighbouring pair whose union fits becomes one piece; false when none did.
-bool mergePass(const std::vector<PlanePoint>& points, const CurveFitOptions& options, std::vector<CurvePiece>& pieces)
+bool mergePass(const std::vector<PlanePoint>& points, const CurveFitOptions& options,
+               std::vector<CurvePiece>& pieces)
 {
     std::vector<CurvePiece> merged;
     merged.reserve(pieces.size());
@@ -160,7 +167,8 @@ void snapLines(std::vector<CurvePiece>& pieces)
 
 /// The corner where `before` hands over to `after` near their shared point `shared`: their
 /// intersection nearest to it when within `joinTolerance`, else the midpoint of its projections.
-PlanePoint joinPoint(const CurvePiece& before, const CurvePiece& after, const PlanePoint& shared, double joinTolerance)
+PlanePoint joinPoint(const CurvePiece& before, const CurvePiece& after, const PlanePoint& shared,
+                     double joinTolerance)
 {
     const std::vector<PlanePoint> crossings = pieceIntersections(before, after);
     const PlanePoint* nearest = nullptr;
@@ -200,8 +208,8 @@ bool fitLine(const std::vector<PlanePoint>& points, std::uint64_t first, std::ui
     return true;
 }
 
-bool fitCircle(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last, double tolerance,
-               bool fullCircleAllowed, std::array<double, 3>& circle)
+bool fitCircle(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last,
+               double tolerance, bool fullCircleAllowed, std::array<double, 3>& circle)
 {
     if (last < first || last - first + 1 < 5) return false;
     const double count = static_cast<double>(last - first + 1);
@@ -222,7 +230,8 @@ bool fitCircle(const std::vector<PlanePoint>& points, std::uint64_t first, std::
         r1 -= z;
     }
     // Normal equations [sxx sxy sx; sxy syy sy; sx sy n] (D E F) = (rx ry r1), by Cramer's rule.
-    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double k) {
+    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h,
+                         double k) {
         return a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
     };
     const double det = det3(sxx, sxy, sx, sxy, syy, sy, sx, sy, count);
@@ -353,11 +362,13 @@ PlanePoint projectOntoPiece(const CurvePiece& piece, const PlanePoint& point)
         if (d < 1e-12) return point;
         return {piece.circle[0] + dx * piece.circle[2] / d, piece.circle[1] + dy * piece.circle[2] / d};
     }
-    const double along = (point[0] - piece.line[0]) * piece.line[2] + (point[1] - piece.line[1]) * piece.line[3];
+    const double along =
+        (point[0] - piece.line[0]) * piece.line[2] + (point[1] - piece.line[1]) * piece.line[3];
     return {piece.line[0] + along * piece.line[2], piece.line[1] + along * piece.line[3]};
 }
 
-std::vector<OutlineCurve> fitCurves(const PlanePolyline& polyline, bool closed, const CurveFitOptions& options)
+std::vector<OutlineCurve> fitCurves(const PlanePolyline& polyline, bool closed,
+                                    const CurveFitOptions& options)
 {
     std::vector<OutlineCurve> curves;
     std::vector<PlanePoint> points = polyline.points;
@@ -419,12 +430,13 @@ std::vector<OutlineCurve> fitCurves(const PlanePolyline& polyline, bool closed, 
         curve.x2 = end[0];
         curve.y2 = end[1];
         if (pieces[i].kind == 1) {
-            const PlanePoint mid = projectOntoPiece(pieces[i], points[(pieces[i].first + pieces[i].last) / 2]);
-            const double sagitta =
-                std::abs((end[0] - start[0]) * (mid[1] - start[1]) - (end[1] - start[1]) * (mid[0] - start[0])) /
-                std::max(1e-12, chord);
+            const PlanePoint mid =
+                projectOntoPiece(pieces[i], points[(pieces[i].first + pieces[i].last) / 2]);
+            const double sagitta = std::abs((end[0] - start[0]) * (mid[1] - start[1]) -
+                                            (end[1] - start[1]) * (mid[0] - start[0])) /
+                                   std::max(1e-12, chord);
             curve.kind = static_cast<std::uint32_t>(sagitta >= tolerance / 4.0 ? OutlineCurveKind::Arc
-                                                                                 : OutlineCurveKind::Line);
+                                                                               : OutlineCurveKind::Line);
             curve.mx = mid[0];
             curve.my = mid[1];
         }

@@ -71,8 +71,8 @@ bool fitLine(const std::vector<PlanePoint>& points, std::uint64_t first, std::ui
 /// The algebraic circle through points first..last (at least 5): true when every point lies within
 /// `tolerance` of it, its radius is at most 50 x the points' span, and, unless
 /// `fullCircleAllowed`, it sweeps at most 0.97 of a turn.
-bool fitCircle(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last, double tolerance,
-               bool fullCircleAllowed, std::array<double, 3>& circle);
+bool fitCircle(const std::vector<PlanePoint>& points, std::uint64_t first, std::uint64_t last,
+               double tolerance, bool fullCircleAllowed, std::array<double, 3>& circle);
 
 /// A line, else (arcs allowed) an arc short of a full turn, over the piece's range; false when
 /// neither fits or the range is a single point.
@@ -98,6 +98,7 @@ PlanePoint projectOntoPiece(const CurvePiece& piece, const PlanePoint& point);
 /// The lines, arcs and circles replacing `polyline` within the tolerance, in its order; `closed`
 /// says whether it is a loop. A closed loop that fits one circle gives that circle; a loop starts
 /// at its sharpest corner. Empty for fewer than 2 points or a total length below minLength.
-std::vector<OutlineCurve> fitCurves(const PlanePolyline& polyline, bool closed, const CurveFitOptions& options);
+std::vector<OutlineCurve> fitCurves(const PlanePolyline& polyline, bool closed,
+                                    const CurveFitOptions& options);
 
 }  // namespace cad::scan

@@ -35,8 +35,8 @@ double quadricError(const EdgeQuadric& q, const Vec3& p)
     const double x = p[0];
     const double y = p[1];
     const double z = p[2];
-    return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y + 2 * q[5] * y * z +
-           2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
+    return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y +
+           2 * q[5] * y * z + 2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
 }
 
 struct Collapse {
@@ -56,7 +56,8 @@ double det3(double a, double b, double c, double d, double e, double f, double g
 
 /// Whether moving `corner` of triangle `t` to `target` keeps the triangle facing within the
 /// fold-over limit.
-bool keepsFacing(const Triangle& t, std::uint32_t corner, const Vec3& target, const std::vector<Vec3>& positions)
+bool keepsFacing(const Triangle& t, std::uint32_t corner, const Vec3& target,
+                 const std::vector<Vec3>& positions)
 {
     Vec3 p[3];
     Vec3 moved[3];
@@ -69,7 +70,10 @@ bool keepsFacing(const Triangle& t, std::uint32_t corner, const Vec3& target, co
     return dot(before, after) > 0.2 * length(before) * length(after);
 }
 
-bool uses(const Triangle& t, std::uint32_t v) { return t[0] == v || t[1] == v || t[2] == v; }
+bool uses(const Triangle& t, std::uint32_t v)
+{
+    return t[0] == v || t[1] == v || t[2] == v;
+}
 
 }  // namespace
 
@@ -90,7 +94,8 @@ CollapseTarget collapseTarget(const std::vector<EdgeQuadric>& quadrics, const st
         const Vec3 solved{det3(rx, q[1], q[2], ry, q[4], q[5], rz, q[5], q[7]) / d,
                           det3(q[0], rx, q[2], q[1], ry, q[5], q[2], rz, q[7]) / d,
                           det3(q[0], q[1], rx, q[1], q[4], ry, q[2], q[5], rz) / d};
-        if (length(minus(solved, mid)) <= 2.0 * length(minus(pa, pb)) + 1e-12) return {quadricError(q, solved), solved};
+        if (length(minus(solved, mid)) <= 2.0 * length(minus(pa, pb)) + 1e-12)
+            return {quadricError(q, solved), solved};
     }
     CollapseTarget best{quadricError(q, pa), pa};
     for (const Vec3& p : {pb, mid}) {
@@ -224,7 +229,8 @@ RepairSummary decimate(Mesh& mesh, std::uint64_t target)
         ++versions[a];
         ++versions[b];
         auto& list = around[a];
-        list.erase(std::remove_if(list.begin(), list.end(), [&](std::uint32_t t) { return alive[t] == 0; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](std::uint32_t t) { return alive[t] == 0; }),
+                   list.end());
         ring.clear();
         for (const std::uint32_t t : list) {
             for (const std::uint32_t c : tris[t]) {
@@ -298,7 +304,8 @@ RepairSummary refine(Mesh& mesh, double size, std::uint64_t firstTriangle)
             const Triangle& tri = mesh.triangles[t];
             Candidate longest{-1.0, 0, 0};
             for (int e = 0; e < 3; ++e) {
-                const Vec3 d = minus(toDouble(mesh.vertices[tri[(e + 1) % 3]]), toDouble(mesh.vertices[tri[e]]));
+                const Vec3 d =
+                    minus(toDouble(mesh.vertices[tri[(e + 1) % 3]]), toDouble(mesh.vertices[tri[e]]));
                 if (dot(d, d) > longest.squared) longest = {dot(d, d), tri[e], tri[(e + 1) % 3]};
             }
             if (longest.squared > limit) candidates.push_back(longest);
@@ -332,11 +339,12 @@ RepairSummary refine(Mesh& mesh, double size, std::uint64_t firstTriangle)
         std::vector<Triangle> added;
         for (const Candidate& candidate : candidates) {
             const std::uint32_t slot = slotOf.at(edgeKey(candidate.a, candidate.b));
-            const std::span<const std::uint32_t> on(users.data() + offsets[slot], offsets[slot + 1] - offsets[slot]);
+            const std::span<const std::uint32_t> on(users.data() + offsets[slot],
+                                                    offsets[slot + 1] - offsets[slot]);
             if (std::any_of(on.begin(), on.end(), [&](std::uint32_t t) { return touched[t] != 0; })) continue;
             const auto m = static_cast<std::uint32_t>(mesh.vertices.size());
-            mesh.vertices.push_back(toFloat(
-                scaled(plus(toDouble(mesh.vertices[candidate.a]), toDouble(mesh.vertices[candidate.b])), 0.5)));
+            mesh.vertices.push_back(toFloat(scaled(
+                plus(toDouble(mesh.vertices[candidate.a]), toDouble(mesh.vertices[candidate.b])), 0.5)));
             for (const std::uint32_t t : on) {
                 touched[t] = 1;
                 Triangle& tri = mesh.triangles[t];

@@ -28,7 +28,8 @@ std::vector<float> computeDeviations(const Mesh& scan, const RigidTransform& pla
     // holds back leaves its share to the others. Every point's slot is its own: the result does
     // not depend on which worker measured it.
     const unsigned wanted = workerCount(threads);
-    const std::size_t block = std::clamp<std::size_t>(out.size() / (8 * std::size_t{wanted}), kBlockMin, kBlockMax);
+    const std::size_t block =
+        std::clamp<std::size_t>(out.size() / (8 * std::size_t{wanted}), kBlockMin, kBlockMax);
     const std::size_t blocks = (out.size() + block - 1) / block;
     const auto workers = static_cast<unsigned>(std::min<std::size_t>(wanted, blocks));
     std::atomic<std::size_t> next{0};

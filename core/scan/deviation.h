@@ -73,14 +73,14 @@ private:
     double beyondRing(const Local& centre, std::int64_t r, const Vec3& p) const;
 
     double cellSize_ = 1.0;
-    CellKey low_;              // the first cell of the occupied box
-    Local size_{0, 0, 0};      // cells per axis of the occupied box
-    std::vector<double> corners_;            // nine per triangle
-    std::vector<std::uint8_t> usable_;       // per triangle: corners finite
-    std::vector<std::uint64_t> occupied_;    // one bit per cell of the box
+    CellKey low_;                          // the first cell of the occupied box
+    Local size_{0, 0, 0};                  // cells per axis of the occupied box
+    std::vector<double> corners_;          // nine per triangle
+    std::vector<std::uint8_t> usable_;     // per triangle: corners finite
+    std::vector<std::uint64_t> occupied_;  // one bit per cell of the box
     std::vector<Slot> slots_;
     int shift_ = 64;
-    std::vector<std::uint32_t> offsets_;     // per cell: where its list starts; one more at the end
+    std::vector<std::uint32_t> offsets_;  // per cell: where its list starts; one more at the end
     struct Listing {
         std::uint32_t triangle = 0;
         std::array<float, 3> low{};

@@ -24,10 +24,13 @@ public:
     CommandResult execute(Document& document) override
     {
         const std::string text = record_.string("deviation").value_or(std::string());
-        auto* deviation = dynamic_cast<DeviationObject*>(document.findMatching(
-            text, [](const DocumentObject& object) { return dynamic_cast<const DeviationObject*>(&object) != nullptr; }));
+        auto* deviation =
+            dynamic_cast<DeviationObject*>(document.findMatching(text, [](const DocumentObject& object) {
+                return dynamic_cast<const DeviationObject*>(&object) != nullptr;
+            }));
         if (deviation == nullptr) {
-            return CommandResult::failure("edit_deviation: no deviation named '" + text::excerpt(text) + "'.");
+            return CommandResult::failure("edit_deviation: no deviation named '" + text::excerpt(text) +
+                                          "'.");
         }
         Json definition = deviation->params().is_object() ? deviation->params() : Json::object();
         std::string readerError;
@@ -40,9 +43,11 @@ public:
         const double effective = toleranceEntry != definition.end() && toleranceEntry->is_number()
                                      ? toleranceEntry->get<double>()
                                      : 0.1;
-        if (!(effective > 0.0)) return CommandResult::failure("edit_deviation: 'tolerance' must be more than zero.");
+        if (!(effective > 0.0))
+            return CommandResult::failure("edit_deviation: 'tolerance' must be more than zero.");
         if (record_.find("body") != nullptr) {
-            const auto* body = document.findAs<GeometryObject>(record_.string("body").value_or(std::string()));
+            const auto* body =
+                document.findAs<GeometryObject>(record_.string("body").value_or(std::string()));
             if (body == nullptr) return CommandResult::failure("edit_deviation: no such body.");
             definition["body"] = body->name();
             record_.set("body", body->name());
@@ -57,8 +62,8 @@ public:
 
     void undo(Document& document) override
     {
-        auto* deviation =
-            dynamic_cast<DeviationObject*>(document.objectNamed(record_.string("deviation").value_or(std::string())));
+        auto* deviation = dynamic_cast<DeviationObject*>(
+            document.objectNamed(record_.string("deviation").value_or(std::string())));
         if (deviation == nullptr || !previous_) return;
         setObjectDefinition(*deviation, *previous_);
         deviation->update(document);
@@ -72,11 +77,13 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<DocumentObject>> makeDeviation(Document& document, CommandRecord& record, std::string& message)
+Result<std::unique_ptr<DocumentObject>> makeDeviation(Document& document, CommandRecord& record,
+                                                      std::string& message)
 {
     const std::string scanText = record.string("scan").value_or(std::string());
     const ScanObject* scanObject = findScan(document, scanText);
-    if (scanObject == nullptr) return Error{"add_deviation: no scan named '" + text::excerpt(scanText) + "'."};
+    if (scanObject == nullptr)
+        return Error{"add_deviation: no scan named '" + text::excerpt(scanText) + "'."};
     record.set("scan", scanObject->name());
     const std::string bodyText = record.string("body").value_or(std::string());
     const auto* body = document.findAs<GeometryObject>(bodyText);

@@ -75,7 +75,10 @@ bool triangleMeetsBox(const Vec3& v0, const Vec3& v1, const Vec3& v2, double hal
     return true;
 }
 
-std::uint64_t mix(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
+std::uint64_t mix(std::uint64_t hash)
+{
+    return hash * 0x9E3779B97F4A7C15ull;
+}
 
 }  // namespace
 
@@ -327,7 +330,8 @@ double DeviationGrid::beyondRing(const Local& centre, std::int64_t r, const Vec3
     return nearest;
 }
 
-void DeviationGrid::visitRing(const Local& centre, std::int64_t r, const Vec3& p, double& best, double& sign) const
+void DeviationGrid::visitRing(const Local& centre, std::int64_t r, const Vec3& p, double& best,
+                              double& sign) const
 {
     // The ring's cells in the order x, then y, then z ascending, kept to the occupied box.
     std::array<std::int64_t, 3> from{};
@@ -343,7 +347,8 @@ void DeviationGrid::visitRing(const Local& centre, std::int64_t r, const Vec3& p
                 for (std::int64_t z = from[2]; z <= to[2]; ++z) visitCell({x, y, z}, p, best, sign);
                 continue;
             }
-            if (centre[2] - r >= 0 && centre[2] - r < size_[2]) visitCell({x, y, centre[2] - r}, p, best, sign);
+            if (centre[2] - r >= 0 && centre[2] - r < size_[2])
+                visitCell({x, y, centre[2] - r}, p, best, sign);
             if (r > 0 && centre[2] + r >= 0 && centre[2] + r < size_[2]) {
                 visitCell({x, y, centre[2] + r}, p, best, sign);
             }
@@ -393,15 +398,16 @@ double DeviationGrid::signedDistance(const Vec3& p, double limit) const
 
 std::size_t DeviationGrid::cellsListing(std::uint32_t triangle) const
 {
-    return static_cast<std::size_t>(std::count_if(
-        listed_.begin(), listed_.end(), [triangle](const Listing& listing) { return listing.triangle == triangle; }));
+    return static_cast<std::size_t>(
+        std::count_if(listed_.begin(), listed_.end(),
+                      [triangle](const Listing& listing) { return listing.triangle == triangle; }));
 }
 
 std::size_t DeviationGrid::memoryBytes() const
 {
-    return corners_.capacity() * sizeof(double) + usable_.capacity() + occupied_.capacity() * sizeof(std::uint64_t) +
-           slots_.capacity() * sizeof(Slot) + offsets_.capacity() * sizeof(std::uint32_t) +
-           listed_.capacity() * sizeof(Listing);
+    return corners_.capacity() * sizeof(double) + usable_.capacity() +
+           occupied_.capacity() * sizeof(std::uint64_t) + slots_.capacity() * sizeof(Slot) +
+           offsets_.capacity() * sizeof(std::uint32_t) + listed_.capacity() * sizeof(Listing);
 }
 
 }  // namespace cad::scan

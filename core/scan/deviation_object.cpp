@@ -61,13 +61,25 @@ std::vector<std::string> DeviationObject::dependencies() const
     return {scanName(), bodyName()};
 }
 
-std::string DeviationObject::scanName() const { return textOf(params(), "scan"); }
+std::string DeviationObject::scanName() const
+{
+    return textOf(params(), "scan");
+}
 
-std::string DeviationObject::bodyName() const { return textOf(params(), "body"); }
+std::string DeviationObject::bodyName() const
+{
+    return textOf(params(), "body");
+}
 
-double DeviationObject::tolerance() const { return numberOf(params(), "tolerance", 0.1); }
+double DeviationObject::tolerance() const
+{
+    return numberOf(params(), "tolerance", 0.1);
+}
 
-std::uint64_t DeviationObject::measurementCount() { return gMeasurements.load(); }
+std::uint64_t DeviationObject::measurementCount()
+{
+    return gMeasurements.load();
+}
 
 bool DeviationObject::fail(std::string text)
 {
@@ -97,7 +109,8 @@ bool DeviationObject::update(const Document& document)
     if (surface->triangles.empty()) return fail("Its body has no surface to measure against.");
     const double limit = std::max(5.0 * mesh->typicalSpacing(), 20.0 * tol);
     ++gMeasurements;
-    auto values = std::make_shared<std::vector<float>>(scan::computeDeviations(*mesh, placement, *surface, limit));
+    auto values =
+        std::make_shared<std::vector<float>>(scan::computeDeviations(*mesh, placement, *surface, limit));
     stats_ = scan::deviationStats(*values, tol);
     deviations_ = std::move(values);
     measuredMesh_ = mesh;
@@ -120,11 +133,11 @@ double DeviationObject::colourRange() const
 std::string DeviationObject::summary() const
 {
     if (!error_.empty()) return error_;
-    std::string text = "Within \u00b1" + scan::formatFixed(tolerance(), 3) + " mm: " +
-                       scan::formatFixed(stats_.withinShare * 100.0, 1) + "%. Average " +
+    std::string text = "Within \u00b1" + scan::formatFixed(tolerance(), 3) +
+                       " mm: " + scan::formatFixed(stats_.withinShare * 100.0, 1) + "%. Average " +
                        scan::formatFixed(stats_.mean, 3) + " mm, RMS " + scan::formatFixed(stats_.rms, 3) +
-                       " mm, from " + scan::formatFixed(stats_.min, 3) + " to " + scan::formatFixed(stats_.max, 3) +
-                       " mm";
+                       " mm, from " + scan::formatFixed(stats_.min, 3) + " to " +
+                       scan::formatFixed(stats_.max, 3) + " mm";
     if (stats_.tooFar != 0) text += " (" + std::to_string(stats_.tooFar) + " points too far to measure)";
     return text + ".";
 }

@@ -54,7 +54,8 @@ std::optional<std::uint32_t> nearestTriangle(const Mesh& mesh, const Vec3& point
     if (threads == 1) {
         search(0, count, bests[0]);
     } else {
-        runInRanges(count, threads, [&](std::size_t begin, std::size_t end) { search(begin, end, bests[begin / chunk]); });
+        runInRanges(count, threads,
+                    [&](std::size_t begin, std::size_t end) { search(begin, end, bests[begin / chunk]); });
     }
     Best best;
     for (const Best& candidate : bests) {
@@ -62,13 +63,15 @@ std::optional<std::uint32_t> nearestTriangle(const Mesh& mesh, const Vec3& point
     }
     // Every centroid farther than any double (or not a number): the first triangle, as a single
     // pass keeps it.
-    return static_cast<std::uint32_t>(best.distance < std::numeric_limits<double>::infinity() ? best.triangle : 0);
+    return static_cast<std::uint32_t>(best.distance < std::numeric_limits<double>::infinity() ? best.triangle
+                                                                                              : 0);
 }
 
 Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adjacency& adjacency,
                                                      const Segmentation* regions,
-                                                     const std::vector<std::uint32_t>& seeds, std::int32_t kind,
-                                                     double tolerance, double angle, const geometry::Deadline* deadline)
+                                                     const std::vector<std::uint32_t>& seeds,
+                                                     std::int32_t kind, double tolerance, double angle,
+                                                     const geometry::Deadline* deadline)
 {
     if (seeds.empty()) return Error{"extract_scan: 'triangles' is empty."};
     std::vector<std::uint32_t> list;
@@ -81,7 +84,8 @@ Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adj
             if (regions->regionOf[t] == wanted) list.push_back(static_cast<std::uint32_t>(t));
         }
     } else {
-        Result<std::vector<std::uint32_t>> grown = growRegionTriangles(mesh, adjacency, first, kind, tolerance, angle);
+        Result<std::vector<std::uint32_t>> grown =
+            growRegionTriangles(mesh, adjacency, first, kind, tolerance, angle);
         if (!grown) return Error{grown.error()};
         list = std::move(grown).value();
     }
@@ -159,7 +163,8 @@ std::optional<std::uint32_t> triangleItem(std::string_view item)
 
 bool isBlank(std::string_view item)
 {
-    return std::all_of(item.begin(), item.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(item.begin(), item.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::string capitalised(std::string_view word)
@@ -193,13 +198,15 @@ Result<Where> findWhere(const ScanObject& scanObject, CommandRecord& record, std
         }
         const auto wanted = static_cast<std::int32_t>(*region);
         for (std::size_t t = 0; t < regions->regionOf.size() && t < mesh.triangles.size(); ++t) {
-            if (regions->regionOf[t] == wanted) where.regionTriangles.push_back(static_cast<std::uint32_t>(t));
+            if (regions->regionOf[t] == wanted)
+                where.regionTriangles.push_back(static_cast<std::uint32_t>(t));
         }
         where.byRegion = true;
         return where;
     }
     if (triangle) {
-        if (!(*triangle >= 0.0) || !(*triangle < triangleCount)) return Error{"extract_scan: there's no such triangle."};
+        if (!(*triangle >= 0.0) || !(*triangle < triangleCount))
+            return Error{"extract_scan: there's no such triangle."};
         where.seeds.push_back(static_cast<std::uint32_t>(*triangle));
         return where;
     }
@@ -225,7 +232,8 @@ Result<Where> findWhere(const ScanObject& scanObject, CommandRecord& record, std
         if (!point) return Error{"extract_scan: 'point' is \"x y z\" in the model."};
         for (const double c : *point) {
             if (!units::withinModelRange(c)) {
-                return Error{"extract_scan: 'point' is out of range: " + std::string(units::kModelRangeText) + "."};
+                return Error{"extract_scan: 'point' is out of range: " + std::string(units::kModelRangeText) +
+                             "."};
             }
         }
         const std::optional<std::uint32_t> seed =
@@ -254,8 +262,8 @@ Result<std::vector<std::uint32_t>> growFromSeeds(const ScanObject& scanObject, c
     if (!(tolerance > 0.0)) {
         tolerance = std::max(0.05 * mesh.typicalSpacing(), 3.0 * mesh.noiseLevel(adjacency));
     }
-    return scan::growExtractRegion(mesh, adjacency, scanObject.regions().get(), seeds, static_cast<std::int32_t>(kind),
-                                   tolerance, angle, &deadline);
+    return scan::growExtractRegion(mesh, adjacency, scanObject.regions().get(), seeds,
+                                   static_cast<std::int32_t>(kind), tolerance, angle, &deadline);
 }
 
 /// How many fitted primitives of the document are of `kind`.
@@ -266,7 +274,8 @@ std::size_t fitsOfKind(const Document& document, std::string_view kind)
         const auto* fit = dynamic_cast<const FitObject*>(object.get());
         if (fit == nullptr || !fit->params().is_object()) continue;
         const auto entry = fit->params().find("kind");
-        if (entry != fit->params().end() && entry->is_string() && entry->get_ref<const std::string&>() == kind) {
+        if (entry != fit->params().end() && entry->is_string() &&
+            entry->get_ref<const std::string&>() == kind) {
             ++count;
         }
     }
@@ -275,7 +284,8 @@ std::size_t fitsOfKind(const Document& document, std::string_view kind)
 
 }  // namespace
 
-Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandRecord& record, std::string& message)
+Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandRecord& record,
+                                                    std::string& message)
 {
     const std::string scanText = record.string("scan").value_or(std::string());
     const ScanObject* scanObject = findScan(document, scanText);
@@ -284,8 +294,9 @@ Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandR
     if (!scanObject->mesh() || scanObject->mesh()->triangles.empty()) {
         return Error{"Shapes are fitted to a mesh; this scan is a point cloud."};
     }
-    const std::optional<scan::FitKind> kind = scan::parseFitKind(
-        record.find("kind") == nullptr ? std::string("plane") : record.string("kind").value_or(std::string()));
+    const std::optional<scan::FitKind> kind =
+        scan::parseFitKind(record.find("kind") == nullptr ? std::string("plane")
+                                                          : record.string("kind").value_or(std::string()));
     if (!kind || *kind == scan::FitKind::Freeform) {
         return Error{"extract_scan: 'kind' must be plane, cylinder, cone or sphere."};
     }
@@ -310,13 +321,15 @@ Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandR
 
     const CommandValue* givenName = record.find("name");
     const auto* givenText = givenName != nullptr ? std::get_if<std::string>(givenName) : nullptr;
-    const bool labelled = givenName == nullptr || (givenText != nullptr && givenText->rfind("Extract", 0) == 0);
+    const bool labelled =
+        givenName == nullptr || (givenText != nullptr && givenText->rfind("Extract", 0) == 0);
     Result<std::string> name = takeObjectName(document, record, "Extract");
     if (!name) return Error{name.error()};
     auto object = std::make_unique<FitObject>(*name, scan::fitToJson(scanObject->name(), *fit, list.size()));
-    if (labelled) object->setLabel(capitalised(kindText) + std::to_string(1 + fitsOfKind(document, kindText)));
-    message = "Extracted " + object->displayName() + ": " + object->summary() + " (" + std::to_string(list.size()) +
-              " triangles).";
+    if (labelled)
+        object->setLabel(capitalised(kindText) + std::to_string(1 + fitsOfKind(document, kindText)));
+    message = "Extracted " + object->displayName() + ": " + object->summary() + " (" +
+              std::to_string(list.size()) + " triangles).";
     return std::unique_ptr<DocumentObject>(std::move(object));
 }
 

@@ -36,8 +36,8 @@ std::optional<std::uint32_t> nearestTriangle(const Mesh& mesh, const Vec3& point
 /// growth that fails gives its text; growing past `deadline` (when given) stops with a message.
 Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adjacency& adjacency,
                                                      const Segmentation* regions,
-                                                     const std::vector<std::uint32_t>& seeds, std::int32_t kind,
-                                                     double tolerance, double angle,
+                                                     const std::vector<std::uint32_t>& seeds,
+                                                     std::int32_t kind, double tolerance, double angle,
                                                      const geometry::Deadline* deadline = nullptr);
 
 }  // namespace scan
@@ -47,6 +47,7 @@ Result<std::vector<std::uint32_t>> growExtractRegion(const Mesh& mesh, const Adj
 /// `kind` to them and makes the fitted-primitive object in the scan's own coordinates. Writes the
 /// scan's exact name, the chosen name and, for a point, the found `triangle` into the record.
 /// Growing from many seeds stops with a message past the kernel step limit.
-Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandRecord& record, std::string& message);
+Result<std::unique_ptr<DocumentObject>> extractScan(Document& document, CommandRecord& record,
+                                                    std::string& message);
 
 }  // namespace cad

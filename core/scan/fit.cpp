@@ -12,7 +12,10 @@ namespace {
 
 constexpr std::string_view kKindNames[] = {"plane", "cylinder", "cone", "sphere", "freeform"};
 
-bool isKind(const Fit& fit, FitKind kind) { return fit.kind == static_cast<std::int32_t>(kind); }
+bool isKind(const Fit& fit, FitKind kind)
+{
+    return fit.kind == static_cast<std::int32_t>(kind);
+}
 
 // A plane's extent, its in-plane direction of largest spread, the half sizes of the points'
 // bounding rectangle along it and across it, and the origin moved to that rectangle's centre.
@@ -56,7 +59,8 @@ void planeExtent(Fit& fit, const std::vector<Vec3>& points)
         vMin = std::min(vMin, v);
         vMax = std::max(vMax, v);
     }
-    fit.origin = plus(fit.origin, plus(scaled(spread, (uMin + uMax) / 2.0), scaled(across, (vMin + vMax) / 2.0)));
+    fit.origin =
+        plus(fit.origin, plus(scaled(spread, (uMin + uMax) / 2.0), scaled(across, (vMin + vMax) / 2.0)));
     fit.frame = spread;
     fit.half = {(uMax - uMin) / 2.0, (vMax - vMin) / 2.0};
 }
@@ -85,11 +89,16 @@ double Fit::distance(const Vec3& p) const
     // The distance across the axis only where the kind needs it.
     const auto rho = [&] { return length(minus(d, scaled(axis, h))); };
     switch (static_cast<FitKind>(kind)) {
-    case FitKind::Plane: return h;
-    case FitKind::Cylinder: return rho() - radius;
-    case FitKind::Cone: return rho() * std::cos(angle) - h * std::sin(angle);
-    case FitKind::Sphere: return length(d) - radius;
-    default: return 0.0;
+        case FitKind::Plane:
+            return h;
+        case FitKind::Cylinder:
+            return rho() - radius;
+        case FitKind::Cone:
+            return rho() * std::cos(angle) - h * std::sin(angle);
+        case FitKind::Sphere:
+            return length(d) - radius;
+        default:
+            return 0.0;
     }
 }
 

@@ -62,10 +62,12 @@ Fit fitFromJson(const Json& definition)
     Fit fit;
     const Json* kind = findMember(definition, "kind");
     if (kind != nullptr && kind->is_string()) {
-        fit.kind = static_cast<std::int32_t>(parseFitKind(kind->get_ref<const std::string&>()).value_or(FitKind::Plane));
+        fit.kind = static_cast<std::int32_t>(
+            parseFitKind(kind->get_ref<const std::string&>()).value_or(FitKind::Plane));
     }
     fit.origin = readArray<3>(definition, "origin").value_or(std::array<double, 3>{0.0, 0.0, 0.0});
-    std::array<double, 3> axis = readArray<3>(definition, "axis").value_or(std::array<double, 3>{0.0, 0.0, 1.0});
+    std::array<double, 3> axis =
+        readArray<3>(definition, "axis").value_or(std::array<double, 3>{0.0, 0.0, 1.0});
     const double length = std::hypot(axis[0], axis[1], axis[2]);
     if (length > 0.0 && std::isfinite(length)) {
         for (double& c : axis) c /= length;

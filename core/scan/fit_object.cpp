@@ -59,8 +59,9 @@ bool FitObject::update(const Document& document)
 {
     const Json& definition = params();
     const auto scanEntry = definition.is_object() ? definition.find("scan") : definition.end();
-    const std::string scanName =
-        scanEntry != definition.end() && scanEntry->is_string() ? scanEntry->get<std::string>() : std::string();
+    const std::string scanName = scanEntry != definition.end() && scanEntry->is_string()
+                                     ? scanEntry->get<std::string>()
+                                     : std::string();
     const auto* scanObject = document.findAs<ScanObject>(scanName);
     if (scanObject == nullptr) {
         const bool changed = error.empty();
@@ -90,13 +91,22 @@ std::string FitObject::summary() const
     const scan::Fit definitionFit = scan::fitFromJson(params());
     std::string kind;
     switch (static_cast<scan::FitKind>(definitionFit.kind)) {
-    case scan::FitKind::Plane: kind = "Plane"; break;
-    case scan::FitKind::Cylinder: kind = "Cylinder \u00d8 " + scan::formatMm(2.0 * definitionFit.radius, 3); break;
-    case scan::FitKind::Cone:
-        kind = "Cone " + scan::formatFixed(definitionFit.angle * 2.0 * 180.0 / 3.141592653589793, 2) + "\u00b0";
-        break;
-    case scan::FitKind::Sphere: kind = "Sphere \u00d8 " + scan::formatMm(2.0 * definitionFit.radius, 3); break;
-    default: kind = "Freeform"; break;
+        case scan::FitKind::Plane:
+            kind = "Plane";
+            break;
+        case scan::FitKind::Cylinder:
+            kind = "Cylinder \u00d8 " + scan::formatMm(2.0 * definitionFit.radius, 3);
+            break;
+        case scan::FitKind::Cone:
+            kind = "Cone " + scan::formatFixed(definitionFit.angle * 2.0 * 180.0 / 3.141592653589793, 2) +
+                   "\u00b0";
+            break;
+        case scan::FitKind::Sphere:
+            kind = "Sphere \u00d8 " + scan::formatMm(2.0 * definitionFit.radius, 3);
+            break;
+        default:
+            kind = "Freeform";
+            break;
     }
     return kind + ", " + scan::formatMm(definitionFit.rms, 3) + " RMS";
 }

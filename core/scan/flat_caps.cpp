@@ -70,7 +70,8 @@ double perimeter(const Mesh& mesh, const std::vector<std::uint32_t>& loop)
 {
     double sum = 0.0;
     for (std::size_t k = 0; k < loop.size(); ++k) {
-        sum += length(minus(toDouble(mesh.vertices[loop[(k + 1) % loop.size()]]), toDouble(mesh.vertices[loop[k]])));
+        sum += length(
+            minus(toDouble(mesh.vertices[loop[(k + 1) % loop.size()]]), toDouble(mesh.vertices[loop[k]])));
     }
     return sum;
 }
@@ -187,7 +188,8 @@ bool pointInPolygon(double x, double y, const std::vector<std::array<double, 2>>
     for (std::size_t i = 0; i < n; ++i) {
         const auto& pi = polygon[i];
         const auto& pj = polygon[i == 0 ? n - 1 : i - 1];
-        if ((y < pi[1]) != (y < pj[1]) && x < (y - pi[1]) * (pj[0] - pi[0]) / (pj[1] - pi[1]) + pi[0]) inside = !inside;
+        if ((y < pi[1]) != (y < pj[1]) && x < (y - pi[1]) * (pj[0] - pi[0]) / (pj[1] - pi[1]) + pi[0])
+            inside = !inside;
     }
     return inside;
 }
@@ -207,7 +209,8 @@ namespace {
 
 /// Ear clipping of the outline less the openings, each opening bridged into the outline first.
 std::vector<Triangle> earClipping(const std::vector<std::uint32_t>& outline,
-                                  const std::vector<std::vector<std::uint32_t>>& openings, const PositionMap& positions)
+                                  const std::vector<std::vector<std::uint32_t>>& openings,
+                                  const PositionMap& positions)
 {
     std::vector<std::uint32_t> w = outline;
     std::vector<Uv> at = shapeOf(outline, positions);
@@ -218,7 +221,8 @@ std::vector<Triangle> earClipping(const std::vector<std::uint32_t>& outline,
     };
     std::vector<std::pair<double, std::size_t>> order;
     for (std::size_t i = 0; i < openings.size(); ++i) order.emplace_back(greatestU(openings[i]), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
     for (const auto& entry : order) bridge(w, at, openings[entry.second], positions);
 
     std::vector<Triangle> out;
@@ -287,9 +291,9 @@ double signedArea(const Triangle& t, const PositionMap& positions)
 /// The constrained Delaunay triangulation of the outline less the openings, every triangle
 /// counter-clockwise; nothing when the kernel cannot make one that covers the region exactly
 /// once (rings that cross or touch).
-std::optional<std::vector<Triangle>> constrainedTriangles(const std::vector<std::uint32_t>& outline,
-                                                          const std::vector<std::vector<std::uint32_t>>& openings,
-                                                          const PositionMap& positions)
+std::optional<std::vector<Triangle>> constrainedTriangles(
+    const std::vector<std::uint32_t>& outline, const std::vector<std::vector<std::uint32_t>>& openings,
+    const PositionMap& positions)
 {
     std::vector<const std::vector<std::uint32_t>*> rings{&outline};
     double region = polygonArea(outline, positions);
@@ -314,7 +318,8 @@ std::optional<std::vector<Triangle>> constrainedTriangles(const std::vector<std:
     const double extent = std::max(high[0] - low[0], high[1] - low[1]);
     if (!(extent > 0.0) || !(region > 0.0)) return std::nullopt;
     try {
-        Handle(NCollection_IncAllocator) allocator = new NCollection_IncAllocator(IMeshData::MEMORY_BLOCK_SIZE_HUGE);
+        Handle(NCollection_IncAllocator) allocator =
+            new NCollection_IncAllocator(IMeshData::MEMORY_BLOCK_SIZE_HUGE);
         Handle(BRepMesh_DataStructureOfDelaun) data =
             new BRepMesh_DataStructureOfDelaun(allocator, static_cast<Standard_Integer>(count));
         // Nodes closer than this are one node; cells of the node filter hold a few nodes each.
@@ -328,7 +333,8 @@ std::optional<std::vector<Triangle>> constrainedTriangles(const std::vector<std:
             ids.reserve(ring->size());
             for (const std::uint32_t v : *ring) {
                 const Uv& p = positions.at(v);
-                const Standard_Integer id = data->AddNode(BRepMesh_Vertex(gp_XY(p[0], p[1]), 0, BRepMesh_Frontier));
+                const Standard_Integer id =
+                    data->AddNode(BRepMesh_Vertex(gp_XY(p[0], p[1]), 0, BRepMesh_Frontier));
                 if (static_cast<std::size_t>(id) >= numberOf.size()) {
                     numberOf.resize(static_cast<std::size_t>(id) + 1, 0);
                     numberOf[static_cast<std::size_t>(id)] = v;
@@ -392,7 +398,8 @@ RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNu
     const double s = mesh.typicalSpacing();
     std::set<std::pair<std::uint32_t, std::uint32_t>> borderEdges;
     for (const auto& loop : holes) {
-        for (std::size_t k = 0; k < loop.size(); ++k) borderEdges.emplace(loop[k], loop[(k + 1) % loop.size()]);
+        for (std::size_t k = 0; k < loop.size(); ++k)
+            borderEdges.emplace(loop[k], loop[(k + 1) % loop.size()]);
     }
     std::vector<std::size_t> wanted;
     for (const std::uint64_t number : holeNumbers) {
@@ -412,7 +419,8 @@ RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNu
         const std::vector<std::uint32_t>& loop = holes[h];
         const CapFrame frame = frameOf(mesh, loop);
         double flatness = 0.0;
-        for (const std::uint32_t v : loop) flatness = std::max(flatness, frame.offset(toDouble(mesh.vertices[v])));
+        for (const std::uint32_t v : loop)
+            flatness = std::max(flatness, frame.offset(toDouble(mesh.vertices[v])));
         const double tolerance = std::max({3.0 * s, 2.0 * flatness, 0.002 * perimeters[h]});
         PositionMap positions;
         std::vector<Uv> outlineShape;
@@ -480,7 +488,8 @@ RepairSummary fillHolesFlat(Mesh& mesh, const std::vector<std::uint64_t>& holeNu
         // triangles of that size: splitting long thin triangles at their longest edges makes
         // several times more, and a big opening in a finely scanned part must not exhaust memory.
         double capArea = 0.0;
-        for (std::size_t t = before; t < mesh.triangles.size(); ++t) capArea += 0.5 * length(mesh.triangleNormal(t));
+        for (std::size_t t = before; t < mesh.triangles.size(); ++t)
+            capArea += 0.5 * length(mesh.triangleNormal(t));
         const double size = std::max(1.5 * s, std::sqrt(capArea / (0.43 * 2e6)));
         refine(mesh, size, before);
     }

@@ -71,7 +71,8 @@ std::size_t flipPass(const Mesh& mesh, std::vector<Triangle>& patch)
 {
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> edges;
     for (std::size_t t = 0; t < patch.size(); ++t) {
-        for (int e = 0; e < 3; ++e) edges[edgeKey(patch[t][e], patch[t][(e + 1) % 3])].push_back(static_cast<std::uint32_t>(t));
+        for (int e = 0; e < 3; ++e)
+            edges[edgeKey(patch[t][e], patch[t][(e + 1) % 3])].push_back(static_cast<std::uint32_t>(t));
     }
     std::vector<std::uint8_t> touched(patch.size(), 0);
     std::size_t flips = 0;
@@ -82,7 +83,8 @@ std::size_t flipPass(const Mesh& mesh, std::vector<Triangle>& patch)
         const auto lo = static_cast<std::uint32_t>(key >> 32);
         const auto hi = static_cast<std::uint32_t>(key & 0xFFFFFFFFu);
         int k = 0;
-        while (k < 3 && !((t1[k] == lo && t1[(k + 1) % 3] == hi) || (t1[k] == hi && t1[(k + 1) % 3] == lo))) ++k;
+        while (k < 3 && !((t1[k] == lo && t1[(k + 1) % 3] == hi) || (t1[k] == hi && t1[(k + 1) % 3] == lo)))
+            ++k;
         if (k == 3) continue;
         const std::uint32_t h = t1[k];
         const std::uint32_t p = t1[(k + 1) % 3];
@@ -98,7 +100,8 @@ std::size_t flipPass(const Mesh& mesh, std::vector<Triangle>& patch)
         const Vec3 I = toDouble(mesh.vertices[i]);
         if (!(angleAt(B, H, P) + angleAt(I, H, P) > 3.141592654589793)) continue;
         const Vec3 n = plus(cross(minus(P, H), minus(B, H)), cross(minus(H, P), minus(I, P)));
-        if (!(dot(cross(minus(I, H), minus(B, H)), n) > 0.0 && dot(cross(minus(P, I), minus(B, I)), n) > 0.0)) continue;
+        if (!(dot(cross(minus(I, H), minus(B, H)), n) > 0.0 && dot(cross(minus(P, I), minus(B, I)), n) > 0.0))
+            continue;
         t1 = {h, i, b};
         t2 = {i, p, b};
         touched[users[0]] = touched[users[1]] = 1;
@@ -121,8 +124,8 @@ void refinePatch(Mesh& mesh, std::vector<Triangle>& patch, double targetArea, st
             const Vec3 c = toDouble(mesh.vertices[t[2]]);
             if (triangleArea(a, b, c) > 2.0 * targetArea && next.size() + patch.size() < kSplitLimit) {
                 const auto g = static_cast<std::uint32_t>(mesh.vertices.size());
-                mesh.vertices.push_back(
-                    toFloat({(a[0] + b[0] + c[0]) / 3.0, (a[1] + b[1] + c[1]) / 3.0, (a[2] + b[2] + c[2]) / 3.0}));
+                mesh.vertices.push_back(toFloat(
+                    {(a[0] + b[0] + c[0]) / 3.0, (a[1] + b[1] + c[1]) / 3.0, (a[2] + b[2] + c[2]) / 3.0}));
                 next.push_back({t[0], t[1], g});
                 next.push_back({t[1], t[2], g});
                 next.push_back({t[2], t[0], g});
@@ -190,7 +193,8 @@ std::vector<std::vector<std::uint32_t>> boundaryLoops(const Mesh& mesh)
     for (std::size_t v = 0; v < n; ++v) offsets[v + 1] += offsets[v];
     std::vector<std::uint32_t> byStart(edges.size());
     std::vector<std::uint32_t> cursor(offsets.begin(), offsets.end() - 1);
-    for (std::size_t e = 0; e < edges.size(); ++e) byStart[cursor[edges[e].first]++] = static_cast<std::uint32_t>(e);
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        byStart[cursor[edges[e].first]++] = static_cast<std::uint32_t>(e);
     std::copy(offsets.begin(), offsets.end() - 1, cursor.begin());
     std::vector<std::uint8_t> visited(edges.size(), 0);
     for (std::size_t first = 0; first < edges.size(); ++first) {
@@ -230,7 +234,8 @@ double Mesh::loopSpan(const std::vector<std::uint32_t>& loop) const
         }
     }
     double span = 0.0;
-    for (const std::uint32_t v : loop) span = std::max(span, length(minus(toDouble(vertices[v]), toDouble(vertices[far]))));
+    for (const std::uint32_t v : loop)
+        span = std::max(span, length(minus(toDouble(vertices[v]), toDouble(vertices[far]))));
     return span;
 }
 
@@ -250,13 +255,15 @@ std::uint64_t estimateFillTriangles(const Mesh& mesh, const std::vector<std::vec
         // The area the loop spans: half the length of the sum of its edges' cross products.
         Vec3 sum{0.0, 0.0, 0.0};
         for (std::size_t k = 0; k < loop.size(); ++k) {
-            sum = plus(sum, cross(toDouble(mesh.vertices[loop[k]]), toDouble(mesh.vertices[loop[(k + 1) % loop.size()]])));
+            sum = plus(sum, cross(toDouble(mesh.vertices[loop[k]]),
+                                  toDouble(mesh.vertices[loop[(k + 1) % loop.size()]])));
         }
         double patch = 0.5 * length(sum) / piece;
         if (!flat) patch = std::min(patch, static_cast<double>(kSplitLimit));
         total += std::max(patch, static_cast<double>(loop.size() - 2));
     }
-    return total >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(std::ceil(total));
+    return total >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max()
+                           : static_cast<std::uint64_t>(std::ceil(total));
 }
 
 RepairSummary fillHolesCurved(Mesh& mesh, double maxSpan, const std::vector<std::uint64_t>* holeNumbers)

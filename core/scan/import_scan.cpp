@@ -21,7 +21,8 @@ constexpr const char* kUnitMessage = "import_scan: 'unit' must be mm, cm, m, in 
 
 }  // namespace
 
-Result<std::unique_ptr<DocumentObject>> importScan(Document& document, CommandRecord& record, std::string& message)
+Result<std::unique_ptr<DocumentObject>> importScan(Document& document, CommandRecord& record,
+                                                   std::string& message)
 {
     const std::string path = record.string("path").value_or(std::string());
     Result<scan::Mesh> read = scan::readMeshFile(std::filesystem::path(path));
@@ -40,8 +41,8 @@ Result<std::unique_ptr<DocumentObject>> importScan(Document& document, CommandRe
         }
     }
     if (!scan::placedWithinModelRange(mesh)) {
-        return Error{"import_scan: " + text::excerpt(fileName(path)) + " has points out of range: " +
-                     std::string(units::kModelRangeText) + "."};
+        return Error{"import_scan: " + text::excerpt(fileName(path)) +
+                     " has points out of range: " + std::string(units::kModelRangeText) + "."};
     }
     const bool hadName = record.find("name") != nullptr;
     Result<std::string> name = takeObjectName(document, record, "Scan");
@@ -61,7 +62,8 @@ Result<std::unique_ptr<Command>> makeImportScanCommand(const CommandRecord& reco
 {
     const std::string path = record.string("path").value_or(std::string());
     if (path.empty()) return Error{"import_scan: give the file's 'path'."};
-    if (Result<void> usable = checkPathText("import_scan", "path", path); !usable) return Error{usable.error()};
+    if (Result<void> usable = checkPathText("import_scan", "path", path); !usable)
+        return Error{usable.error()};
     if (!scan::isScanFileExtension(std::filesystem::path(path))) {
         return Error{"import_scan: an .stl, .obj, .ply, .xyz, .asc, .txt or .csv file, please."};
     }

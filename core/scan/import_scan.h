@@ -16,7 +16,8 @@ class Document;
 /// and makes the scan: named by `name` or the next free "Scan" name (then labelled with the
 /// file's stem); "Imported <label> (<summary>)." with a hint for a point cloud. The file is read
 /// before the unit and the name are checked.
-Result<std::unique_ptr<DocumentObject>> importScan(Document& document, CommandRecord& record, std::string& message);
+Result<std::unique_ptr<DocumentObject>> importScan(Document& document, CommandRecord& record,
+                                                   std::string& message);
 
 /// The factory of import_scan once the argument names are checked: a non-empty `path` without
 /// control characters, with a scan file's extension. The file is not opened here.

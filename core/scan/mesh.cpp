@@ -188,7 +188,8 @@ Vec3 normalized(const Vec3& v)
 bool placedWithinModelRange(const Mesh& mesh, const RigidTransform& placement)
 {
     const auto within = [](const Vec3& p) {
-        return units::withinModelRange(p[0]) && units::withinModelRange(p[1]) && units::withinModelRange(p[2]);
+        return units::withinModelRange(p[0]) && units::withinModelRange(p[1]) &&
+               units::withinModelRange(p[2]);
     };
     const Bounds box = mesh.bounds();
     if (box.min[0] > box.max[0]) return true;

@@ -106,7 +106,9 @@ RepairSummary removeOutliers(Mesh& mesh, double radius)
     const std::size_t n = mesh.vertices.size();
     if (n < 10) return summary;
     const double r = radius > 0.0 ? radius : 2.5 * mesh.typicalSpacing();
-    auto keyOf = [r](const Vec3& p) { return CellKey{cellIndex(p[0], r), cellIndex(p[1], r), cellIndex(p[2], r)}; };
+    auto keyOf = [r](const Vec3& p) {
+        return CellKey{cellIndex(p[0], r), cellIndex(p[1], r), cellIndex(p[2], r)};
+    };
     std::unordered_map<CellKey, std::vector<std::uint32_t>, CellKeyHash> grid;
     grid.reserve(n / 4 + 16);
     for (std::size_t i = 0; i < n; ++i) {
@@ -132,7 +134,8 @@ RepairSummary removeOutliers(Mesh& mesh, double radius)
                         if (d < 0 && c == std::numeric_limits<std::int64_t>::min()) return c;
                         return c + d;
                     };
-                    const auto found = grid.find({step(centre.x, dx), step(centre.y, dy), step(centre.z, dz)});
+                    const auto found =
+                        grid.find({step(centre.x, dx), step(centre.y, dy), step(centre.z, dz)});
                     if (found == grid.end()) continue;
                     for (const std::uint32_t j : found->second) {
                         if (j == i) continue;

@@ -28,8 +28,8 @@ void Mesh::fitPoints(const std::vector<std::uint32_t>& triangleList, std::vector
     collectFitPoints(*this, triangleList, points, &pointNormals);
 }
 
-void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,
-                      std::vector<Vec3>* pointNormals)
+void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList,
+                      std::vector<Vec3>& points, std::vector<Vec3>* pointNormals)
 {
     const std::vector<Triangle>& triangles = mesh.triangles;
     for (const std::uint32_t t : triangleList) CAD_ASSERT(t < triangles.size());
@@ -45,7 +45,8 @@ void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triang
     const auto fill = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) points[i] = mesh.triangleCentroid(triangleList[i]);
         if (pointNormals == nullptr) return;
-        for (std::size_t i = begin; i < end; ++i) (*pointNormals)[i] = unitOrZero(mesh.triangleNormal(triangleList[i]));
+        for (std::size_t i = begin; i < end; ++i)
+            (*pointNormals)[i] = unitOrZero(mesh.triangleNormal(triangleList[i]));
     };
     if (triangleList.size() < kFillAlone) {
         fill(0, triangleList.size());
@@ -55,7 +56,8 @@ void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triang
     if (triangleList.empty() || triangleList.size() >= kCentroidsOnlyFrom) return;
     std::vector<std::uint32_t> corners;
     corners.reserve(3 * triangleList.size());
-    for (const std::uint32_t t : triangleList) corners.insert(corners.end(), triangles[t].begin(), triangles[t].end());
+    for (const std::uint32_t t : triangleList)
+        corners.insert(corners.end(), triangles[t].begin(), triangles[t].end());
     std::sort(corners.begin(), corners.end());
     corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
     const bool perVertex = mesh.normals.size() == mesh.vertices.size();
@@ -79,7 +81,8 @@ double Mesh::noiseLevel(const Adjacency& adjacency) const
         patch.assign(1, static_cast<std::uint32_t>(seed));
         for (std::size_t i = 0; i < patch.size() && patch.size() < kPatchSize; ++i) {
             for (const std::uint32_t next : adjacency.neighbours[patch[i]]) {
-                if (next == noAdjacentTriangle || std::find(patch.begin(), patch.end(), next) != patch.end()) continue;
+                if (next == noAdjacentTriangle || std::find(patch.begin(), patch.end(), next) != patch.end())
+                    continue;
                 patch.push_back(next);
             }
         }

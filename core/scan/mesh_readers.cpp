@@ -28,7 +28,8 @@ bool isPointTextExtension(const std::string& lower)
 
 std::string timeUpMessage()
 {
-    return "Reading the scan took too long " + limitText(geometry::kCommandKernelLimit) + "; reduce it first.";
+    return "Reading the scan took too long " + limitText(geometry::kCommandKernelLimit) +
+           "; reduce it first.";
 }
 
 /// A parsed mesh welded, with its normals, and refused when empty.

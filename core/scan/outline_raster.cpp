@@ -56,7 +56,8 @@ void fillTriangle(Raster& raster, const PlanePoint& a, const PlanePoint& b, cons
             const double e0 = edgeValue(centre, a, b);
             const double e1 = edgeValue(centre, b, c);
             const double e2 = edgeValue(centre, c, a);
-            if ((e0 >= 0.0 && e1 >= 0.0 && e2 >= 0.0) || (e0 <= 0.0 && e1 <= 0.0 && e2 <= 0.0)) raster.at(i, j) = 1;
+            if ((e0 >= 0.0 && e1 >= 0.0 && e2 >= 0.0) || (e0 <= 0.0 && e1 <= 0.0 && e2 <= 0.0))
+                raster.at(i, j) = 1;
         }
     }
 }
@@ -142,15 +143,40 @@ Contours traceContours(const Raster& raster)
             const std::uint64_t right = 2 * (m * w + j + 1) + 1;
             const std::uint64_t top = 2 * ((m + 1) * w + j);
             switch (code) {
-            case 1: case 14: contours.add(left, bottom); break;
-            case 2: case 13: contours.add(bottom, right); break;
-            case 3: case 12: contours.add(left, right); break;
-            case 4: case 11: contours.add(right, top); break;
-            case 5: contours.add(left, bottom); contours.add(right, top); break;
-            case 6: case 9: contours.add(bottom, top); break;
-            case 7: case 8: contours.add(left, top); break;
-            case 10: contours.add(bottom, right); contours.add(top, left); break;
-            default: break;
+                case 1:
+                case 14:
+                    contours.add(left, bottom);
+                    break;
+                case 2:
+                case 13:
+                    contours.add(bottom, right);
+                    break;
+                case 3:
+                case 12:
+                    contours.add(left, right);
+                    break;
+                case 4:
+                case 11:
+                    contours.add(right, top);
+                    break;
+                case 5:
+                    contours.add(left, bottom);
+                    contours.add(right, top);
+                    break;
+                case 6:
+                case 9:
+                    contours.add(bottom, top);
+                    break;
+                case 7:
+                case 8:
+                    contours.add(left, top);
+                    break;
+                case 10:
+                    contours.add(bottom, right);
+                    contours.add(top, left);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -162,7 +188,8 @@ PlanePoint linkPoint(const Raster& raster, std::uint64_t link)
     const std::uint64_t node = link / 2;
     const auto row = static_cast<double>(node / raster.width);
     const auto column = static_cast<double>(node % raster.width);
-    if (link % 2 == 0) return {raster.x0 + (column + 1.0) * raster.cell, raster.y0 + (row + 0.5) * raster.cell};
+    if (link % 2 == 0)
+        return {raster.x0 + (column + 1.0) * raster.cell, raster.y0 + (row + 0.5) * raster.cell};
     return {raster.x0 + (column + 0.5) * raster.cell, raster.y0 + (row + 1.0) * raster.cell};
 }
 
@@ -200,7 +227,8 @@ std::vector<std::vector<PlanePoint>> outlineOnPlane(const Mesh& mesh, const Rigi
     raster.x0 = minU - 2.0 * cell;
     raster.y0 = minV - 2.0 * cell;
     raster.cells.assign(raster.width * raster.height, 0);
-    for (const Triangle& t : mesh.triangles) fillTriangle(raster, projected[t[0]], projected[t[1]], projected[t[2]]);
+    for (const Triangle& t : mesh.triangles)
+        fillTriangle(raster, projected[t[0]], projected[t[1]], projected[t[2]]);
     closeGaps(raster);
 
     const Contours contours = traceContours(raster);

@@ -28,8 +28,8 @@ unsigned workerCount(unsigned requested)
     return std::clamp(wanted, 1u, 16u);
 }
 
-void runInRanges(std::size_t count, unsigned threads, const std::function<void(std::size_t, std::size_t)>& work,
-                 const ThreadStarter& start)
+void runInRanges(std::size_t count, unsigned threads,
+                 const std::function<void(std::size_t, std::size_t)>& work, const ThreadStarter& start)
 {
     if (count == 0) return;
     const std::size_t n = std::max(threads, 1u);
@@ -75,7 +75,8 @@ void runInRanges(std::size_t count, unsigned threads, const std::function<void(s
     for (const auto& [begin, end] : left) work(begin, end);
     if (geometry::KernelPoll* poll = geometry::KernelPoll::onThisThread(); poll != nullptr) {
         std::unique_lock<std::mutex> lock(running->mutex);
-        while (!running->ended.wait_for(lock, std::chrono::milliseconds(40), [&] { return running->count == 0; })) {
+        while (!running->ended.wait_for(lock, std::chrono::milliseconds(40),
+                                        [&] { return running->count == 0; })) {
             lock.unlock();
             // The ranges can't be cut short: an abandoned command still waits for them to end.
             poll->poll();

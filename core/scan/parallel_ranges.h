@@ -23,7 +23,8 @@ unsigned workerCount(unsigned requested);
 /// each on a thread of its own, and returns when every range is done. No exception leaves. While
 /// it waits, a calling thread that runs a command with a kernel poll (the window's GUI thread)
 /// polls it every 40 ms, so the window keeps painting; the ranges always run to their end.
-void runInRanges(std::size_t count, unsigned threads, const std::function<void(std::size_t, std::size_t)>& work,
+void runInRanges(std::size_t count, unsigned threads,
+                 const std::function<void(std::size_t, std::size_t)>& work,
                  const ThreadStarter& start = startStandardThread);
 
 }  // namespace cad::scan

@@ -13,8 +13,8 @@
 #include <Eigen/Eigenvalues>
 
 #include "core/scan/repair.h"
-#include "core/scan/scan_object.h"
 #include "core/scan/scan_deadline.h"
+#include "core/scan/scan_object.h"
 #include "core/scan/vec3.h"
 
 namespace cad::scan {
@@ -28,8 +28,10 @@ constexpr std::uint32_t kNoNearest = std::numeric_limits<std::uint32_t>::max();
 
 std::int64_t stepIndex(std::int64_t c, int d)
 {
-    if (d > 0 && c > std::numeric_limits<std::int64_t>::max() - d) return std::numeric_limits<std::int64_t>::max();
-    if (d < 0 && c < std::numeric_limits<std::int64_t>::min() - d) return std::numeric_limits<std::int64_t>::min();
+    if (d > 0 && c > std::numeric_limits<std::int64_t>::max() - d)
+        return std::numeric_limits<std::int64_t>::max();
+    if (d < 0 && c < std::numeric_limits<std::int64_t>::min() - d)
+        return std::numeric_limits<std::int64_t>::min();
     return c + d;
 }
 
@@ -43,17 +45,23 @@ struct EdgeKey {
 struct EdgeKeyHash {
     std::size_t operator()(const EdgeKey& key) const
     {
-        return FibonacciCellHash{}(key.low) ^ (static_cast<std::size_t>(key.direction) * 0x632BE59BD9B4E019ull);
+        return FibonacciCellHash{}(key.low) ^
+               (static_cast<std::size_t>(key.direction) * 0x632BE59BD9B4E019ull);
     }
 };
 
-bool lexLess(const CellKey& a, const CellKey& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); }
+bool lexLess(const CellKey& a, const CellKey& b)
+{
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+}
 
 EdgeKey edgeOf(const CellKey& a, const CellKey& b)
 {
     const CellKey& low = lexLess(a, b) ? a : b;
     const CellKey& high = lexLess(a, b) ? b : a;
-    const auto d = [](std::int64_t x, std::int64_t y) { return static_cast<int>(std::clamp<std::int64_t>(y - x, -1, 1)); };
+    const auto d = [](std::int64_t x, std::int64_t y) {
+        return static_cast<int>(std::clamp<std::int64_t>(y - x, -1, 1));
+    };
     return {low, (d(low.x, high.x) + 1) * 9 + (d(low.y, high.y) + 1) * 3 + (d(low.z, high.z) + 1)};
 }
 
@@ -283,9 +291,8 @@ void estimateNormals(Mesh& mesh, std::size_t k)
     }
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return mesh.vertices[a][2] > mesh.vertices[b][2];
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return mesh.vertices[a][2] > mesh.vertices[b][2]; });
     std::vector<std::uint8_t> marked(n, 0);
     using Entry = std::tuple<double, std::uint32_t, std::uint32_t>;
     std::priority_queue<Entry> queue;

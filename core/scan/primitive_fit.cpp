@@ -22,8 +22,14 @@ constexpr std::size_t kPlaneSamples = 50000;
 constexpr std::size_t kSamples = 4000;
 constexpr int kSolverSteps = 30;
 
-Vec3 column(const Eigen::Matrix3d& m, int c) { return {m(0, c), m(1, c), m(2, c)}; }
-Vec3 triple(const Eigen::VectorXd& x, Eigen::Index at) { return {x(at), x(at + 1), x(at + 2)}; }
+Vec3 column(const Eigen::Matrix3d& m, int c)
+{
+    return {m(0, c), m(1, c), m(2, c)};
+}
+Vec3 triple(const Eigen::VectorXd& x, Eigen::Index at)
+{
+    return {x(at), x(at + 1), x(at + 2)};
+}
 
 Fit fitOfKind(FitKind kind)
 {
@@ -124,7 +130,8 @@ Result<Fit> fitPlane(const std::vector<Vec3>& points)
     if (points.size() < 3) return Error{"Too few points to fit a plane."};
     Vec3 centroid;
     Vec3 values;
-    const Eigen::Matrix3d axes = principalAxes(points, sampleIndices(points.size(), kPlaneSamples), centroid, &values);
+    const Eigen::Matrix3d axes =
+        principalAxes(points, sampleIndices(points.size(), kPlaneSamples), centroid, &values);
     // The middle eigenvalue of points on a line is zero only up to rounding of the largest one.
     if (!(values[1] > std::max(1e-18, 1e-14 * values[2]))) {
         return Error{"The points lie on a line: no plane through them."};
@@ -192,8 +199,8 @@ Result<Fit> fitCone(const std::vector<Vec3>& points, const std::vector<Vec3>& no
 
     Eigen::VectorXd x(7);
     x << x0[0], x0[1], x0[2], a[0], a[1], a[2], std::asin(std::clamp(g, 0.0, 1.0));
-    levenbergMarquardt(x, static_cast<Eigen::Index>(samples.size()), ConeResiduals{&samples, &points}, kSolverSteps,
-                       true);
+    levenbergMarquardt(x, static_cast<Eigen::Index>(samples.size()), ConeResiduals{&samples, &points},
+                       kSolverSteps, true);
     Fit fit = fitOfKind(FitKind::Cone);
     fit.origin = triple(x, 0);
     fit.axis = normalized(triple(x, 3));
@@ -244,16 +251,25 @@ Result<Fit> fitPrimitive(const Mesh& mesh, const std::vector<std::uint32_t>& tri
     std::vector<Vec3>& points = scratch.points;
     std::vector<Vec3>& normals = scratch.normals;
     // Only the cylinder and the cone read normals.
-    const bool normalsRead =
-        kind == static_cast<std::int32_t>(FitKind::Cylinder) || kind == static_cast<std::int32_t>(FitKind::Cone);
+    const bool normalsRead = kind == static_cast<std::int32_t>(FitKind::Cylinder) ||
+                             kind == static_cast<std::int32_t>(FitKind::Cone);
     collectFitPoints(mesh, triangleList, points, normalsRead ? &normals : nullptr);
     Result<Fit> fit = Error{"Freeform regions aren't fitted."};
     switch (kind) {
-    case static_cast<std::int32_t>(FitKind::Plane): fit = fitPlane(points); break;
-    case static_cast<std::int32_t>(FitKind::Cylinder): fit = fitCylinder(points, normals); break;
-    case static_cast<std::int32_t>(FitKind::Cone): fit = fitCone(points, normals); break;
-    case static_cast<std::int32_t>(FitKind::Sphere): fit = fitSphere(points); break;
-    default: break;
+        case static_cast<std::int32_t>(FitKind::Plane):
+            fit = fitPlane(points);
+            break;
+        case static_cast<std::int32_t>(FitKind::Cylinder):
+            fit = fitCylinder(points, normals);
+            break;
+        case static_cast<std::int32_t>(FitKind::Cone):
+            fit = fitCone(points, normals);
+            break;
+        case static_cast<std::int32_t>(FitKind::Sphere):
+            fit = fitSphere(points);
+            break;
+        default:
+            break;
     }
     if (!fit.ok()) return fit;
     if (kind == static_cast<std::int32_t>(FitKind::Plane)) {

@@ -65,8 +65,8 @@ Result<Fit> fitPlaneToTriangles(const Mesh& mesh, const std::vector<std::uint32_
 
 /// The points of the listed triangles as `Mesh::fitPoints` makes them, and their normals only
 /// when `pointNormals` is not null; a long list is worked on several threads.
-void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList, std::vector<Vec3>& points,
-                      std::vector<Vec3>* pointNormals);
+void collectFitPoints(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList,
+                      std::vector<Vec3>& points, std::vector<Vec3>* pointNormals);
 
 /// Room for the points of fits, kept by a caller that fits again and again (a growing region).
 struct FitScratch {

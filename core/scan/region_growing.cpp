@@ -32,12 +32,16 @@ thread_local VisitMarks tMarks;
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-VisitMarks& threadMarks()
+VisitMarks&
+threadMarks()
 {
     return tMarks;
 }
 
-bool isAllowed(const std::vector<std::uint8_t>* allowed, std::uint32_t t) { return allowed == nullptr || (*allowed)[t] != 0; }
+bool isAllowed(const std::vector<std::uint8_t>* allowed, std::uint32_t t)
+{
+    return allowed == nullptr || (*allowed)[t] != 0;
+}
 
 // Before the neighbours of entry i of `list` are looked at: the neighbours of an entry further on,
 // the marks and corner indices of those of an entry half as far on, and so on.
@@ -64,13 +68,17 @@ Vec3 surfaceNormal(const Fit& fit, const Vec3& c)
 {
     const Vec3 d = minus(c, fit.origin);
     switch (static_cast<FitKind>(fit.kind)) {
-    case FitKind::Cylinder: return unitOrZero(minus(d, scaled(fit.axis, dot(d, fit.axis))));
-    case FitKind::Cone: {
-        const Vec3 radial = unitOrZero(minus(d, scaled(fit.axis, dot(d, fit.axis))));
-        return unitOrZero(minus(scaled(radial, std::cos(fit.angle)), scaled(fit.axis, std::sin(fit.angle))));
-    }
-    case FitKind::Sphere: return unitOrZero(d);
-    default: return fit.axis;
+        case FitKind::Cylinder:
+            return unitOrZero(minus(d, scaled(fit.axis, dot(d, fit.axis))));
+        case FitKind::Cone: {
+            const Vec3 radial = unitOrZero(minus(d, scaled(fit.axis, dot(d, fit.axis))));
+            return unitOrZero(
+                minus(scaled(radial, std::cos(fit.angle)), scaled(fit.axis, std::sin(fit.angle))));
+        }
+        case FitKind::Sphere:
+            return unitOrZero(d);
+        default:
+            return fit.axis;
     }
 }
 
@@ -118,11 +126,13 @@ bool fitsTriangle::operator()(std::uint32_t t, const Fit& fit) const
     const Vec3 unit = area2 > 0.0 ? scaled(n, 1.0 / area2) : Vec3{0.0, 0.0, 0.0};
     // A plane's normal is the same everywhere: only a curved surface's needs the centroid.
     const Vec3 surface =
-        plane ? fit.axis : surfaceNormal(fit, scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0));
+        plane ? fit.axis
+              : surfaceNormal(fit, scaled(plus(corners[0], plus(corners[1], corners[2])), 1.0 / 3.0));
     const double along = std::abs(dot(unit, surface));
     if (along >= passingCos) return true;
-    const double longest = std::max({length(minus(corners[1], corners[0])), length(minus(corners[2], corners[1])),
-                                     length(minus(corners[0], corners[2]))});
+    const double longest =
+        std::max({length(minus(corners[1], corners[0])), length(minus(corners[2], corners[1])),
+                  length(minus(corners[0], corners[2]))});
     // Triangles small against the distance tolerance get slack in their normal's direction.
     double slack = kPi / 2.0;
     if (longest > 0.0) {
@@ -144,9 +154,9 @@ namespace {
 
 /// fitRegion, with the refit of the finished region left out unless `fitFinished`: its fit is
 /// then the one the last pass grew with.
-Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
-                             double distanceTolerance, double angleTolerance, const std::vector<std::uint8_t>* allowed,
-                             bool fitFinished)
+Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed,
+                             std::int32_t kind, double distanceTolerance, double angleTolerance,
+                             const std::vector<std::uint8_t>* allowed, bool fitFinished)
 {
     if (seed >= mesh.triangles.size()) return Error{"That isn't on the scan."};
     if (kind == static_cast<std::int32_t>(FitKind::Freeform)) {
@@ -155,7 +165,8 @@ Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::
     CAD_ASSERT(adjacency.neighbours.size() == mesh.triangles.size());
     CAD_ASSERT(allowed == nullptr || allowed->size() == mesh.triangles.size());
     const double cosTolerance = std::cos(angleTolerance * kPi / 180.0);
-    const std::size_t patchSize = kind == static_cast<std::int32_t>(FitKind::Plane) ? kPlanePatch : kCurvedPatch;
+    const std::size_t patchSize =
+        kind == static_cast<std::int32_t>(FitKind::Plane) ? kPlanePatch : kCurvedPatch;
     VisitMarks& marks = threadMarks();
     marks.fit(mesh.triangles.size());
     marks.advance();
@@ -233,15 +244,16 @@ Result<RegionFit> growRegion(const Mesh& mesh, const Adjacency& adjacency, std::
 
 }  // namespace
 
-Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
-                            double distanceTolerance, double angleTolerance, const std::vector<std::uint8_t>* allowed)
+Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed,
+                            std::int32_t kind, double distanceTolerance, double angleTolerance,
+                            const std::vector<std::uint8_t>* allowed)
 {
     return growRegion(mesh, adjacency, seed, kind, distanceTolerance, angleTolerance, allowed, true);
 }
 
 Result<std::vector<std::uint32_t>> growRegionTriangles(const Mesh& mesh, const Adjacency& adjacency,
-                                                      std::uint32_t seed, std::int32_t kind, double distanceTolerance,
-                                                      double angleTolerance)
+                                                       std::uint32_t seed, std::int32_t kind,
+                                                       double distanceTolerance, double angleTolerance)
 {
     Result<RegionFit> grown =
         growRegion(mesh, adjacency, seed, kind, distanceTolerance, angleTolerance, nullptr, false);

@@ -45,8 +45,8 @@ PointNeighbours pointNeighbours(const Mesh& mesh);
 /// One simultaneous smoothing step with weight `weight`: each free vertex with at least two
 /// flagged neighbours moves by weight x (their mean - itself). `flags` has one byte per
 /// neighbours entry; `scratch` holds the new positions (resized as needed).
-void smoothPass(Mesh& mesh, double weight, const PointNeighbours& neighbours, const std::vector<std::uint8_t>& flags,
-                std::vector<Vec3>& scratch);
+void smoothPass(Mesh& mesh, double weight, const PointNeighbours& neighbours,
+                const std::vector<std::uint8_t>& flags, std::vector<Vec3>& scratch);
 
 /// The cosine of the largest angle between the normals of two vertices that smoothing averages
 /// together (35 degrees).

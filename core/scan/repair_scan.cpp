@@ -32,12 +32,13 @@ Result<void> checkFillSize(const scan::Mesh& mesh, const std::vector<std::vector
 {
     const std::uint64_t before = mesh.triangles.size();
     const std::uint64_t added = scan::estimateFillTriangles(mesh, loops, chosen, flat);
-    const std::uint64_t most =
-        std::min(std::max(kMostFillTriangles, 10 * before), std::max(kMostRepairedTriangles, before) - before);
+    const std::uint64_t most = std::min(std::max(kMostFillTriangles, 10 * before),
+                                        std::max(kMostRepairedTriangles, before) - before);
     if (added <= most) return {};
-    return Error{"repair_scan: filling those holes would add about " + scan::groupThousands(added) +
-                 " triangles, more than the " + scan::groupThousands(most) +
-                 " a fill may add to this scan; fill fewer holes, or give a 'size' that leaves the large ones open."};
+    return Error{
+        "repair_scan: filling those holes would add about " + scan::groupThousands(added) +
+        " triangles, more than the " + scan::groupThousands(most) +
+        " a fill may add to this scan; fill fewer holes, or give a 'size' that leaves the large ones open."};
 }
 
 /// A share argument held to [low, 100]; NaN counts as `low`.
@@ -80,7 +81,8 @@ Result<scan::RepairSummary> fillHoles(const CommandRecord& record, scan::Mesh& m
             if (size <= 0.0 || mesh.loopSpan(loops[i]) <= size) kept.push_back(i);
         }
     }
-    if (Result<void> bounded = checkFillSize(mesh, loops, kept, flat); !bounded) return Error{bounded.error()};
+    if (Result<void> bounded = checkFillSize(mesh, loops, kept, flat); !bounded)
+        return Error{bounded.error()};
     if (flat) return scan::fillHolesFlat(mesh, kept);
     return listed ? scan::fillHolesCurved(mesh, size, &*listed) : scan::fillHolesCurved(mesh, size, nullptr);
 }
@@ -89,7 +91,8 @@ scan::RepairSummary decimateScan(const CommandRecord& record, scan::Mesh& mesh, 
 {
     const double share = heldShare(readPercent(record, "share", error), 50.0, 1.0);
     if (!error.empty()) return {};
-    if (mesh.triangles.empty()) return scan::thinPoints(mesh, std::sqrt(100.0 / share) * mesh.typicalSpacing());
+    if (mesh.triangles.empty())
+        return scan::thinPoints(mesh, std::sqrt(100.0 / share) * mesh.typicalSpacing());
     const double triangles = readOptionalNumber(record, "triangles", error).value_or(0.0);
     if (!error.empty()) return {};
     if (!(triangles >= 0.0) || std::floor(triangles) != triangles) {
@@ -159,7 +162,8 @@ Result<ScanState> runRepair(const CommandRecord& record, const std::string& oper
         const double iterations = readOptionalNumber(record, "iterations", error).value_or(3.0);
         const double strength = readPercent(record, "strength", error).value_or(50.0);
         if (!error.empty()) return Error{error};
-        if (!(iterations >= 1.0 && iterations <= 100.0)) return Error{"repair_scan: smooth 'iterations' from 1 to 100."};
+        if (!(iterations >= 1.0 && iterations <= 100.0))
+            return Error{"repair_scan: smooth 'iterations' from 1 to 100."};
         mesh->smooth(static_cast<int>(iterations), strength / 100.0);
         own = "Smoothed " + label + ".";
     } else if (operation == "decimate") {
@@ -172,7 +176,8 @@ Result<ScanState> runRepair(const CommandRecord& record, const std::string& oper
         const double made = static_cast<double>(mesh->triangles.size()) + mesh->area() / (0.43 * size * size);
         if (!(made <= static_cast<double>(kMostRepairedTriangles))) {
             return Error{"repair_scan: refining to " + text::formatGeneral(size) + " mm would make about " +
-                         (made < 1e15 ? scan::groupThousands(static_cast<std::uint64_t>(made)) : std::string("far too many")) +
+                         (made < 1e15 ? scan::groupThousands(static_cast<std::uint64_t>(made))
+                                      : std::string("far too many")) +
                          " triangles, more than the " + scan::groupThousands(kMostRepairedTriangles) +
                          " a repair may make; choose a larger size."};
         }
@@ -195,8 +200,9 @@ Result<ScanState> runRepair(const CommandRecord& record, const std::string& oper
     } else if (operation == "outliers") {
         summary = scan::removeOutliers(*mesh, 0.0);
     } else {
-        return Error{"repair_scan: 'operation' must be clean, small_pieces, defects, fill_holes, smooth, decimate, "
-                     "refine, mesh, fix_normals, flip_normals or outliers."};
+        return Error{
+            "repair_scan: 'operation' must be clean, small_pieces, defects, fill_holes, smooth, decimate, "
+            "refine, mesh, fix_normals, flip_normals or outliers."};
     }
     if (!error.empty()) return Error{error};
     if (mesh->vertices.empty()) return Error{"That would leave nothing of the scan."};
@@ -216,8 +222,8 @@ Result<ScanState> repairScan(const CommandRecord& record, ScanState start, const
         return runRepair(record, operation, std::move(start), label, message);
     } catch (const scan::ScanTimeUp&) {
         // The operation worked on its own copy of the mesh: dropping it leaves the scan as it was.
-        return Error{"repair_scan: " + operation + " took too long " + limitText(geometry::kCommandKernelLimit) +
-                     "; work on a smaller scan."};
+        return Error{"repair_scan: " + operation + " took too long " +
+                     limitText(geometry::kCommandKernelLimit) + "; work on a smaller scan."};
     }
 }
 

@@ -12,7 +12,10 @@ ScanAddCommand::ScanAddCommand(CommandRecord record, ScanObjectBuilder builder)
 
 ScanAddCommand::~ScanAddCommand() = default;
 
-CommandRecord ScanAddCommand::record() const { return record_; }
+CommandRecord ScanAddCommand::record() const
+{
+    return record_;
+}
 
 CommandResult ScanAddCommand::execute(Document& document)
 {

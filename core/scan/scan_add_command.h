@@ -15,8 +15,8 @@ namespace cad {
 
 /// Makes the new object from the document and the record; may write what it resolved (the exact
 /// names, the chosen name) into the record, and writes its success message.
-using ScanObjectBuilder =
-    std::function<Result<std::unique_ptr<DocumentObject>>(Document& document, CommandRecord& record, std::string& message)>;
+using ScanObjectBuilder = std::function<Result<std::unique_ptr<DocumentObject>>(
+    Document& document, CommandRecord& record, std::string& message)>;
 
 class ScanAddCommand : public Command {
 public:

@@ -9,19 +9,22 @@
 
 namespace cad {
 
-std::optional<double> readOptionalLength(const CommandRecord& record, std::string_view key, std::string& message)
+std::optional<double> readOptionalLength(const CommandRecord& record, std::string_view key,
+                                         std::string& message)
 {
     // While a command runs, the current unit is the document's.
     std::optional<Result<double>> read = record.length(key, units::currentUnit());
     if (!read) return std::nullopt;
     if (!read->ok()) {
-        message = text::excerpt(record.name) + ": '" + text::excerpt(key) + "' must be a length: " + read->error();
+        message =
+            text::excerpt(record.name) + ": '" + text::excerpt(key) + "' must be a length: " + read->error();
         return std::nullopt;
     }
     return read->value();
 }
 
-std::optional<double> readOptionalNumber(const CommandRecord& record, std::string_view key, std::string& message)
+std::optional<double> readOptionalNumber(const CommandRecord& record, std::string_view key,
+                                         std::string& message)
 {
     std::optional<Result<double>> read = record.requireNumber(key);
     if (!read) return std::nullopt;

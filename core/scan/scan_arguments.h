@@ -17,12 +17,14 @@ class ScanObject;
 /// The argument `key` in millimetres: numbers as they are, texts as lengths whose bare numbers
 /// are in the document's unit. Nothing when absent (message untouched); nothing with `message`
 /// set to "<command>: '<key>' must be a length: <the record's own error>" when unreadable.
-std::optional<double> readOptionalLength(const CommandRecord& record, std::string_view key, std::string& message);
+std::optional<double> readOptionalLength(const CommandRecord& record, std::string_view key,
+                                         std::string& message);
 
 /// The argument `key` as a plain number (a number, or a text holding one). Nothing when absent
 /// (message untouched); nothing with `message` set to "<command>: '<key>' must be a number."
 /// when unreadable.
-std::optional<double> readOptionalNumber(const CommandRecord& record, std::string_view key, std::string& message);
+std::optional<double> readOptionalNumber(const CommandRecord& record, std::string_view key,
+                                         std::string& message);
 
 /// The new object's name: the record's `name` text when not empty, after the shared new-object
 /// name check and refused with "An object named '<name>' already exists." when any object has it

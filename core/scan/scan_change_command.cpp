@@ -58,14 +58,15 @@ Result<ScanState> scanRegions(const CommandRecord& record, ScanState state, cons
     std::string error;
     const double sensitivity = readOptionalNumber(record, "sensitivity", error).value_or(50.0);
     if (!error.empty()) return Error{error};
-    if (!(sensitivity >= 0.0 && sensitivity <= 100.0)) return Error{"scan_regions: 'sensitivity' runs from 0 to 100."};
+    if (!(sensitivity >= 0.0 && sensitivity <= 100.0))
+        return Error{"scan_regions: 'sensitivity' runs from 0 to 100."};
     if (!state.mesh || state.mesh->triangles.empty()) {
         return Error{"Regions are found on a mesh; this scan is a point cloud."};
     }
     const geometry::Deadline deadline(limit);
     bool stopped = false;
-    auto regions = std::make_shared<const scan::Segmentation>(
-        scan::segmentMesh(*state.mesh, sensitivity / 100.0, [&] { return stopped = stopped || deadline.passed(); }));
+    auto regions = std::make_shared<const scan::Segmentation>(scan::segmentMesh(
+        *state.mesh, sensitivity / 100.0, [&] { return stopped = stopped || deadline.passed(); }));
     if (stopped) {
         return Error{"scan_regions: finding the regions took too long " + limitText(limit) +
                      "; lower the sensitivity, or decimate the scan first."};
@@ -76,8 +77,9 @@ Result<ScanState> scanRegions(const CommandRecord& record, ScanState state, cons
         ++counts[kind < counts.size() ? kind : counts.size() - 1];
     }
     message = "Found " + std::to_string(regions->regions.size()) + " regions: " + std::to_string(counts[0]) +
-              " planes, " + std::to_string(counts[1]) + " cylinders, " + std::to_string(counts[2]) + " cones, " +
-              std::to_string(counts[3]) + " spheres, " + std::to_string(counts[4]) + " freeform.";
+              " planes, " + std::to_string(counts[1]) + " cylinders, " + std::to_string(counts[2]) +
+              " cones, " + std::to_string(counts[3]) + " spheres, " + std::to_string(counts[4]) +
+              " freeform.";
     state.regions = std::move(regions);
     state.showRegions = record.boolean("show").value_or(true);
     return state;
@@ -89,7 +91,10 @@ ScanChangeCommand::ScanChangeCommand(CommandRecord record) : record_(std::move(r
 
 ScanChangeCommand::~ScanChangeCommand() = default;
 
-CommandRecord ScanChangeCommand::record() const { return record_; }
+CommandRecord ScanChangeCommand::record() const
+{
+    return record_;
+}
 
 CommandResult ScanChangeCommand::execute(Document& document)
 {
@@ -97,7 +102,8 @@ CommandResult ScanChangeCommand::execute(Document& document)
         const std::string text = record_.string("scan").value_or(std::string());
         const ScanObject* found = findScan(document, text);
         if (found == nullptr) {
-            return CommandResult::failure(text::excerpt(record_.name) + ": no scan named '" + text::excerpt(text) + "'.");
+            return CommandResult::failure(text::excerpt(record_.name) + ": no scan named '" +
+                                          text::excerpt(text) + "'.");
         }
         scanName_ = found->name();
         record_.set("scan", scanName_);
@@ -124,8 +130,8 @@ void ScanChangeCommand::undo(Document& document)
     document.notifyChanged(*scanObject);
 }
 
-Result<ScanState> computeScanChange(const CommandRecord& record, const Document& document, const ScanObject& scan,
-                                    std::string& message)
+Result<ScanState> computeScanChange(const CommandRecord& record, const Document& document,
+                                    const ScanObject& scan, std::string& message)
 {
     ScanState state = scan.state();
     const std::string& label = scan.displayName();
@@ -140,8 +146,8 @@ Result<ScanState> computeScanChange(const CommandRecord& record, const Document&
         if (!change) return Error{change.error()};
         state.placement = state.placement.then(*change);
         if (state.mesh && !scan::placedWithinModelRange(*state.mesh, state.placement)) {
-            return Error{record.name + ": that would take " + label + " out of range: " +
-                         std::string(units::kModelRangeText) + "."};
+            return Error{record.name + ": that would take " + label +
+                         " out of range: " + std::string(units::kModelRangeText) + "."};
         }
         message = (record.name == "align_scan" ? "Aligned " : "Moved ") + label + ".";
         return state;

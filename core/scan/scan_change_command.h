@@ -41,8 +41,8 @@ private:
 /// The scan's new state for the record: placement only for align_scan and move_scan; for other
 /// commands a result remembered for this very record, mesh and regions (taken once, at the scan's
 /// current placement), else runScanChange.
-Result<ScanState> computeScanChange(const CommandRecord& record, const Document& document, const ScanObject& scan,
-                                    std::string& message);
+Result<ScanState> computeScanChange(const CommandRecord& record, const Document& document,
+                                    const ScanObject& scan, std::string& message);
 
 /// The scan work of a record on a copy of a scan's state, reading no document, so that it can run
 /// on any thread: repair_scan (repairScan) and scan_regions (segmenting, showing, hiding and clearing

@@ -17,8 +17,8 @@
 #include "core/document/geometry_object.h"
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/mesh_to_solid.h"
-#include "core/scan/scan_deadline.h"
 #include "core/scan/scan_arguments.h"
+#include "core/scan/scan_deadline.h"
 #include "core/scan/scan_object.h"
 #include "core/scan/vec3.h"
 
@@ -57,8 +57,8 @@ Result<std::unique_ptr<DocumentObject>> makeBodyFromScan(Document& document, Com
         return Error{label + " has " + std::to_string(mesh.triangles.size()) + " triangles; up to " +
                      std::to_string(kMostBodyTriangles) + " can be made into a body. Reduce it first."};
     }
-    const std::string tooLong =
-        "Making a solid of the mesh took too long " + limitText(geometry::kCommandKernelLimit) + "; reduce the mesh first.";
+    const std::string tooLong = "Making a solid of the mesh took too long " +
+                                limitText(geometry::kCommandKernelLimit) + "; reduce the mesh first.";
     std::vector<MeshTriangle> triangles;
     triangles.reserve(mesh.triangles.size());
     const scan::RigidTransform& placement = scanObject->transform;

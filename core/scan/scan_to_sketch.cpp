@@ -24,7 +24,10 @@
 namespace cad {
 namespace {
 
-scan::Vec3 toVec(const gp_XYZ& v) { return {v.X(), v.Y(), v.Z()}; }
+scan::Vec3 toVec(const gp_XYZ& v)
+{
+    return {v.X(), v.Y(), v.Z()};
+}
 
 /// The sketch plane as the scan work sees it: origin, unit normal, X and Y directions (world).
 struct SketchPlane {
@@ -55,8 +58,8 @@ std::vector<scan::PlanePolyline> outlinePolylines(const ScanObject& scanObject, 
                                                   double cellSize)
 {
     std::vector<scan::PlanePolyline> out;
-    for (auto& loop :
-         scan::outlineOnPlane(*scanObject.mesh(), scanObject.transform, plane.origin, plane.x, plane.y, cellSize)) {
+    for (auto& loop : scan::outlineOnPlane(*scanObject.mesh(), scanObject.transform, plane.origin, plane.x,
+                                           plane.y, cellSize)) {
         out.push_back({std::move(loop), true});
     }
     return out;
@@ -67,8 +70,8 @@ std::vector<scan::PlanePolyline> sectionPolylines(const ScanObject& scanObject, 
     const scan::RigidTransform& placement = scanObject.transform;
     const scan::RigidTransform inverse = placement.inverse();
     std::vector<scan::PlanePolyline> out;
-    for (const scan::SectionPolyline& cut : scan::sectionByPlane(*scanObject.mesh(), inverse.apply(plane.origin),
-                                                                 inverse.rotate(plane.normal))) {
+    for (const scan::SectionPolyline& cut : scan::sectionByPlane(
+             *scanObject.mesh(), inverse.apply(plane.origin), inverse.rotate(plane.normal))) {
         scan::PlanePolyline polyline;
         polyline.closed = cut.closed;
         polyline.points.reserve(cut.points.size());
@@ -105,13 +108,16 @@ public:
                 // An arc through three nearly collinear points can have its centre beyond the
                 // model's range, where the sketch would never open again: it becomes a line, as a
                 // collinear one does.
-                const std::optional<sketch::Arc> arc = sketch::circleThrough(start, gp_Pnt2d(curve.mx, curve.my), end);
+                const std::optional<sketch::Arc> arc =
+                    sketch::circleThrough(start, gp_Pnt2d(curve.mx, curve.my), end);
                 if (arc && sketch::checkEntity(*arc).ok()) {
                     const std::string name = "Arc" + std::to_string(++arcs);
                     add(name, *arc);
                     const bool reversed = arc->startPoint().Distance(start) > arc->endPoint().Distance(start);
-                    ends.push_back(reversed ? std::array{sketch::Reference{name, "end"}, sketch::Reference{name, "start"}}
-                                            : std::array{sketch::Reference{name, "start"}, sketch::Reference{name, "end"}});
+                    ends.push_back(
+                        reversed
+                            ? std::array{sketch::Reference{name, "end"}, sketch::Reference{name, "start"}}
+                            : std::array{sketch::Reference{name, "start"}, sketch::Reference{name, "end"}});
                     continue;
                 }
             }
@@ -127,7 +133,8 @@ public:
         for (std::size_t i = 1; i < ends.size(); ++i) {
             constrain(sketch::ConstraintKind::Coincident, {ends[i - 1][1], ends[i][0]});
         }
-        if (closed && ends.size() >= 2) constrain(sketch::ConstraintKind::Coincident, {ends.back()[1], ends.front()[0]});
+        if (closed && ends.size() >= 2)
+            constrain(sketch::ConstraintKind::Coincident, {ends.back()[1], ends.front()[0]});
     }
 
     /// The entity check's complaint about the first entity that failed it, empty when none did.
@@ -148,7 +155,8 @@ private:
     /// Made against the entities so far; a constraint that cannot be made is left out.
     void constrain(sketch::ConstraintKind kind, std::vector<sketch::Reference> refs)
     {
-        Result<sketch::Constraint> made = sketch::makeConstraint(kind, std::move(refs), std::nullopt, entities);
+        Result<sketch::Constraint> made =
+            sketch::makeConstraint(kind, std::move(refs), std::nullopt, entities);
         if (!made) return;
         made->id = std::string(sketch::constraintDisplayName(kind)) + std::to_string(++counter_);
         constraints.push_back(std::move(made).value());
@@ -159,8 +167,8 @@ private:
 
 }  // namespace
 
-std::string sectionNoiseWarning(const ScanObject& scanObject, const scan::Vec3& origin, const scan::Vec3& normal,
-                                double band)
+std::string sectionNoiseWarning(const ScanObject& scanObject, const scan::Vec3& origin,
+                                const scan::Vec3& normal, double band)
 {
     if (!scanObject.mesh() || scanObject.mesh()->triangles.empty()) return {};
     const scan::Mesh& mesh = *scanObject.mesh();
@@ -170,11 +178,12 @@ std::string sectionNoiseWarning(const ScanObject& scanObject, const scan::Vec3& 
     if (!(flat >= std::max(0.002 * mesh.area(), 50.0 * spacing * spacing))) return {};
     const std::string offset = scan::formatFixed(std::max(std::ceil(30.0 * band) / 10.0, 0.1), 1);
     return "The plane lies along a face of " + scanObject.displayName() +
-           ", so the cut would only follow that face's noise. Move it a little off the face: an offset of " + offset +
-           " mm or -" + offset + " mm, say.";
+           ", so the cut would only follow that face's noise. Move it a little off the face: an offset of " +
+           offset + " mm or -" + offset + " mm, say.";
 }
 
-Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, CommandRecord& record, std::string& message)
+Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, CommandRecord& record,
+                                                     std::string& message)
 {
     const bool outline = record.name == "outline_scan";
     const std::string& cmd = record.name;
@@ -192,7 +201,8 @@ Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, Command
     if (planeText.empty()) return Error{cmd + ": give the 'plane' to sketch on."};
     Result<ResolvedReference> resolved = resolveReference(document, planeText);
     if (!resolved) return Error{resolved.error()};
-    if (!resolved->plane || (resolved->kind != ReferenceKind::Plane && resolved->kind != ReferenceKind::Face)) {
+    if (!resolved->plane ||
+        (resolved->kind != ReferenceKind::Plane && resolved->kind != ReferenceKind::Face)) {
         return Error{cmd + ": '" + text::excerpt(planeText) + "' isn't a plane or a flat face."};
     }
     record.set("plane", normalizeReference(document, planeText));
@@ -215,7 +225,8 @@ Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, Command
         if (polylines.empty()) return Error{shown + " casts no outline on that plane."};
     } else {
         const double band = std::max(0.02 * measures.spacing(), 3.0 * measures.noise());
-        if (std::string warning = sectionNoiseWarning(*scanObject, plane.origin, plane.normal, band); !warning.empty()) {
+        if (std::string warning = sectionNoiseWarning(*scanObject, plane.origin, plane.normal, band);
+            !warning.empty()) {
             return Error{std::move(warning)};
         }
         polylines = sectionPolylines(*scanObject, plane);
@@ -244,9 +255,10 @@ Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, Command
         return Error{(outline ? "The outline of " : "The cut through ") + shown + " is too small to sketch."};
     }
     if (count > kMaxScanSketchEntities) {
-        return Error{what + " breaks up into " + std::to_string(count) +
-                     " pieces, too many to sketch: it runs along the scan's noise. Move the plane, or raise the "
-                     "tolerance."};
+        return Error{
+            what + " breaks up into " + std::to_string(count) +
+            " pieces, too many to sketch: it runs along the scan's noise. Move the plane, or raise the "
+            "tolerance."};
     }
 
     // The support: the plane or fitted plane named in the record, unless the cut moved off it.
@@ -266,9 +278,10 @@ Result<std::unique_ptr<DocumentObject>> scanToSketch(Document& document, Command
     auto sketch = std::make_unique<SketchObject>(*name, frame, support);
     sketch->setEntities(std::move(builder.entities));
     sketch->setConstraints(std::move(builder.constraints));
-    message = "Created " + *name + (outline ? " from the outline: " : " from the cut: ") + std::to_string(builder.lines) +
-              " lines, " + std::to_string(builder.arcs) + " arcs, " + std::to_string(builder.circles) +
-              " circles (within " + scan::formatFixed(tolerance, 3) + " mm).";
+    message = "Created " + *name + (outline ? " from the outline: " : " from the cut: ") +
+              std::to_string(builder.lines) + " lines, " + std::to_string(builder.arcs) + " arcs, " +
+              std::to_string(builder.circles) + " circles (within " + scan::formatFixed(tolerance, 3) +
+              " mm).";
     return std::unique_ptr<DocumentObject>(std::move(sketch));
 }
 

@@ -61,8 +61,8 @@ void growRegions(const Mesh& mesh, const Adjacency& adjacency, const Thresholds&
         std::optional<RegionFit> best;
         double bestScore = 0.0;
         for (const auto& [kind, weight] : kTrials) {
-            Result<RegionFit> region = fitRegion(mesh, adjacency, seed, static_cast<std::int32_t>(kind), limits.distance,
-                                                 limits.angle, &free);
+            Result<RegionFit> region = fitRegion(mesh, adjacency, seed, static_cast<std::int32_t>(kind),
+                                                 limits.distance, limits.angle, &free);
             if (!region.ok() || region->fit.rms > limits.distance) continue;
             const double score = static_cast<double>(region->triangles.size()) / weight;
             if (score > bestScore) {
@@ -70,7 +70,9 @@ void growRegions(const Mesh& mesh, const Adjacency& adjacency, const Thresholds&
                 bestScore = score;
             }
             // A large plane ends the trials at once.
-            if (kind == FitKind::Plane && best && trianglesArea(mesh, best->triangles) > 50.0 * limits.minArea) break;
+            if (kind == FitKind::Plane && best &&
+                trianglesArea(mesh, best->triangles) > 50.0 * limits.minArea)
+                break;
         }
         if (best && best->triangles.size() >= kMinRegionTriangles &&
             trianglesArea(mesh, best->triangles) >= limits.minArea) {
@@ -106,8 +108,8 @@ bool mayMerge(const Fit& a, const Fit& b)
 // Merges touching regions of one kind whose triangles fit one primitive within the tolerance,
 // lowest pair first, until no pair merges. A merge keeps the lower index; the last region moves
 // into the freed one.
-void mergeRegions(const Mesh& mesh, const Adjacency& adjacency, double distanceTolerance, const StopTest& stop,
-                  Segmentation& out)
+void mergeRegions(const Mesh& mesh, const Adjacency& adjacency, double distanceTolerance,
+                  const StopTest& stop, Segmentation& out)
 {
     const std::size_t count = mesh.triangles.size();
     std::vector<std::vector<std::uint32_t>> members(out.regions.size());

@@ -63,15 +63,15 @@ struct fitsTriangle {
 /// on the fit join across edges, with refits as the region grows, in at most four passes.
 /// `allowed` (one entry per triangle, 0 forbids) limits which triangles may join; null allows
 /// all. Tolerances: `distanceTolerance` mm, `angleTolerance` degrees.
-Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed, std::int32_t kind,
-                            double distanceTolerance, double angleTolerance,
+Result<RegionFit> fitRegion(const Mesh& mesh, const Adjacency& adjacency, std::uint32_t seed,
+                            std::int32_t kind, double distanceTolerance, double angleTolerance,
                             const std::vector<std::uint8_t>* allowed = nullptr);
 
 /// The triangles fitRegion grows (allowing all), without the refit of the finished region that
 /// only its fit needs.
 Result<std::vector<std::uint32_t>> growRegionTriangles(const Mesh& mesh, const Adjacency& adjacency,
-                                                      std::uint32_t seed, std::int32_t kind, double distanceTolerance,
-                                                      double angleTolerance);
+                                                       std::uint32_t seed, std::int32_t kind,
+                                                       double distanceTolerance, double angleTolerance);
 
 /// The sum of the listed triangles' areas, square millimetres.
 double trianglesArea(const Mesh& mesh, const std::vector<std::uint32_t>& triangleList);

@@ -26,7 +26,8 @@ void appendFace(const TopoDS_Face& face, Mesh& mesh)
     const auto offset = static_cast<std::uint32_t>(mesh.vertices.size());
     for (Standard_Integer i = 1; i <= triangulation->NbNodes(); ++i) {
         const gp_Pnt p = triangulation->Node(i).Transformed(moved);
-        mesh.vertices.push_back({static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
+        mesh.vertices.push_back(
+            {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
     }
     const bool reversed = face.Orientation() == TopAbs_REVERSED;
     for (Standard_Integer i = 1; i <= triangulation->NbTriangles(); ++i) {
@@ -34,7 +35,9 @@ void appendFace(const TopoDS_Face& face, Mesh& mesh)
         Standard_Integer b = 0;
         Standard_Integer c = 0;
         triangulation->Triangle(i).Get(a, b, c);
-        const auto at = [offset](Standard_Integer node) { return offset + static_cast<std::uint32_t>(node - 1); };
+        const auto at = [offset](Standard_Integer node) {
+            return offset + static_cast<std::uint32_t>(node - 1);
+        };
         mesh.triangles.push_back(reversed ? Triangle{at(a), at(c), at(b)} : Triangle{at(a), at(b), at(c)});
     }
 }

@@ -69,8 +69,8 @@ PointNeighbours pointNeighbours(const Mesh& mesh)
     return out;
 }
 
-void smoothPass(Mesh& mesh, double weight, const PointNeighbours& neighbours, const std::vector<std::uint8_t>& flags,
-                std::vector<Vec3>& scratch)
+void smoothPass(Mesh& mesh, double weight, const PointNeighbours& neighbours,
+                const std::vector<std::uint8_t>& flags, std::vector<Vec3>& scratch)
 {
     const std::size_t n = mesh.vertices.size();
     scratch.resize(n);

@@ -11,8 +11,8 @@
 namespace cad {
 
 const std::vector<DrawingLayer> drawingLayers = {
-    {"CUT", 1, "#ff0000"},          {"CUT_OUTSIDE", 1, "#ff0000"}, {"CUT_INSIDE", 3, "#00e000"},
-    {"ENGRAVE", 5, "#0000ff"},      {"CONSTRUCTION", 8, "#808080"}, {"SHEET", 8, "#808080"},
+    {"CUT", 1, "#ff0000"},     {"CUT_OUTSIDE", 1, "#ff0000"},  {"CUT_INSIDE", 3, "#00e000"},
+    {"ENGRAVE", 5, "#0000ff"}, {"CONSTRUCTION", 8, "#808080"}, {"SHEET", 8, "#808080"},
     {"BEND", 6, "#c000c0"},
 };
 
@@ -24,7 +24,8 @@ const DrawingLayer* findDrawingLayer(const std::string& name)
     return nullptr;
 }
 
-std::vector<std::string> orderedLayers(const std::vector<DrawingCurve>& curves, std::vector<std::string> extraLayers)
+std::vector<std::string> orderedLayers(const std::vector<DrawingCurve>& curves,
+                                       std::vector<std::string> extraLayers)
 {
     std::vector<std::string> seen;
     std::unordered_set<std::string_view> known;

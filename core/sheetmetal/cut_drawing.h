@@ -83,7 +83,8 @@ const DrawingLayer* findDrawingLayer(const std::string& name);
 
 /// The layers to write, in writing order: the table's layers that the extra list or a curve names,
 /// in table order, then the other names in order of first appearance (extra layers first).
-std::vector<std::string> orderedLayers(const std::vector<DrawingCurve>& curves, std::vector<std::string> extraLayers);
+std::vector<std::string> orderedLayers(const std::vector<DrawingCurve>& curves,
+                                       std::vector<std::string> extraLayers);
 
 /// The bounds of the curves; circles and arcs count as their full circle. All 0 without points.
 CurveBounds curveBounds(const std::vector<DrawingCurve>& curves);

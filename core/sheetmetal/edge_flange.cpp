@@ -33,7 +33,10 @@ namespace cad {
 namespace sheet {
 namespace {
 
-std::string quoted(const std::string& text) { return "'" + text::excerpt(text) + "'"; }
+std::string quoted(const std::string& text)
+{
+    return "'" + text::excerpt(text) + "'";
+}
 
 /// The body whose rules and material count: the "target", else the edge's object.
 const GeometryObject* ownerBody(const Document& document, const Json& params, const std::string& featureName)
@@ -59,7 +62,8 @@ double reachFrom(const TopoDS_Face& face, const gp_Lin& line)
 /// A point of the cross-section: x out of the edge face, y toward the bend.
 gp_Pnt at(const FlangeSetup& setup, double x, double y, double along = 0.0)
 {
-    return setup.origin.Translated(gp_Vec(setup.out) * x + gp_Vec(setup.up) * y + gp_Vec(setup.along) * along);
+    return setup.origin.Translated(gp_Vec(setup.out) * x + gp_Vec(setup.up) * y +
+                                   gp_Vec(setup.along) * along);
 }
 
 struct CrossSection {
@@ -118,7 +122,10 @@ geometry::NamedShape sweptSection(std::vector<NamedPiece> pieces, const gp_Vec& 
     return tool;
 }
 
-TopoDS_Edge segment(const gp_Pnt& a, const gp_Pnt& b) { return BRepBuilderAPI_MakeEdge(a, b).Edge(); }
+TopoDS_Edge segment(const gp_Pnt& a, const gp_Pnt& b)
+{
+    return BRepBuilderAPI_MakeEdge(a, b).Edge();
+}
 TopoDS_Edge arc(const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b)
 {
     return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, m, b).Value()).Edge();
@@ -156,10 +163,12 @@ Result<FlangeSetup> readSetup(const Document& document, const Json& params, cons
     const std::string edgeText = jsonTextOf(params, "edge");
     if (edgeText.empty()) return Error{"Pick the straight edge to add it on."};
     const std::size_t slash = edgeText.find('/');
-    const std::string element = slash == std::string::npos ? edgeText
-                                                            : std::string(trimReference(std::string_view(edgeText).substr(slash + 1)));
+    const std::string element =
+        slash == std::string::npos ? edgeText
+                                   : std::string(trimReference(std::string_view(edgeText).substr(slash + 1)));
     const TopoDS_Shape found = body.names.element(element);
-    if (found.IsNull() || found.ShapeType() != TopAbs_EDGE) return Error{quoted(edgeText) + " isn't an edge of the body."};
+    if (found.IsNull() || found.ShapeType() != TopAbs_EDGE)
+        return Error{quoted(edgeText) + " isn't an edge of the body."};
     const TopoDS_Edge edge = TopoDS::Edge(found);
     const BRepAdaptor_Curve curve(edge);
     if (curve.GetType() != GeomAbs_Line) return Error{quoted(edgeText) + " isn't a straight edge."};
@@ -213,21 +222,25 @@ Result<FlangeSetup> readSetup(const Document& document, const Json& params, cons
     } else {
         const Result<double> radius = sizeParam(params, "bend_radius", 0.0, "The bend radius");
         if (!radius) return Error{radius.error()};
-        s.radius = *radius > 1e-9 ? *radius : (rules && rules->bendRadius > 1e-9 ? rules->bendRadius : s.thickness);
+        s.radius =
+            *radius > 1e-9 ? *radius : (rules && rules->bendRadius > 1e-9 ? rules->bendRadius : s.thickness);
         const Result<double> angle = numberParam(params, "angle", 90.0, "The angle");
         if (!angle) return Error{angle.error()};
-        if (!(*angle > 0.0 && *angle <= 180.0)) return Error{"The angle must be more than 0 and at most 180 degrees."};
+        if (!(*angle > 0.0 && *angle <= 180.0))
+            return Error{"The angle must be more than 0 and at most 180 degrees."};
         s.angle = *angle;
         const Result<double> length = sizeParam(params, "length", 20.0, "The length");
         if (!length) return Error{length.error()};
         s.length = *length;
     }
-    for (auto [key, value] : {std::pair{"offset_start", &s.offsetStart}, std::pair{"offset_end", &s.offsetEnd}}) {
+    for (auto [key, value] :
+         {std::pair{"offset_start", &s.offsetStart}, std::pair{"offset_end", &s.offsetEnd}}) {
         const Result<double> offset = sizeParam(params, key, 0.0, "The offset");
         if (!offset) return Error{offset.error()};
         *value = *offset;
     }
-    if (s.edgeLength - s.offsetStart - s.offsetEnd < 1e-6) return Error{"The offsets leave nothing of the edge."};
+    if (s.edgeLength - s.offsetStart - s.offsetEnd < 1e-6)
+        return Error{"The offsets leave nothing of the edge."};
     const Result<std::string> relief = textParam(params, "relief");
     if (!relief) return Error{relief.error()};
     s.relief = relief->empty() ? "rectangular" : *relief;
@@ -252,8 +265,8 @@ Result<FlangeSetup> readSetup(const Document& document, const Json& params, cons
 
 }  // namespace
 
-Result<FlangeSetup> flangeSetup(const Document& document, const Json& params, const geometry::NamedShape& body,
-                                bool isHem, const std::string& featureName)
+Result<FlangeSetup> flangeSetup(const Document& document, const Json& params,
+                                const geometry::NamedShape& body, bool isHem, const std::string& featureName)
 {
     return geometry::guardKernel<FlangeSetup>("The flange couldn't be set up: ", [&]() {
         return readSetup(document, params, body, isHem, featureName);
@@ -279,7 +292,8 @@ Result<geometry::NamedShape> buildFlange(const FlangeSetup& s, const geometry::N
             pieces.push_back({arc(c.outerEnd, c.outerMid, c.outerStart), ".bend.outside"});
             pieces.push_back({segment(c.outerStart, c.innerStart), ".joint"});
             const double run = s.edgeLength - s.offsetStart - s.offsetEnd;
-            return sweptSection(pieces, gp_Vec(s.along) * run, featureName, geometry::memoryOf(memories, "profile"));
+            return sweptSection(pieces, gp_Vec(s.along) * run, featureName,
+                                geometry::memoryOf(memories, "profile"));
         });
     if (!tool) return tool;
     Result<geometry::NamedShape> joined = geometry::combineWithBody(
@@ -287,11 +301,12 @@ Result<geometry::NamedShape> buildFlange(const FlangeSetup& s, const geometry::N
     if (!joined || s.relief == "none") return joined;
 
     std::vector<TopoDS_Shape> slots;
-    const Result<bool> made = geometry::guardKernel<bool>("The relief couldn't be built: ", [&]() -> Result<bool> {
-        if (s.offsetStart > 1e-9) slots.push_back(reliefSlot(s, s.offsetStart, -1.0));
-        if (s.offsetEnd > 1e-9) slots.push_back(reliefSlot(s, s.edgeLength - s.offsetEnd, 1.0));
-        return true;
-    });
+    const Result<bool> made =
+        geometry::guardKernel<bool>("The relief couldn't be built: ", [&]() -> Result<bool> {
+            if (s.offsetStart > 1e-9) slots.push_back(reliefSlot(s, s.offsetStart, -1.0));
+            if (s.offsetEnd > 1e-9) slots.push_back(reliefSlot(s, s.edgeLength - s.offsetEnd, 1.0));
+            return true;
+        });
     if (!made) return Error{made.error()};
     if (slots.empty()) return joined;
     TopoDS_Compound compound;
@@ -310,8 +325,8 @@ Result<geometry::NamedShape> buildFlange(const FlangeSetup& s, const geometry::N
 
 }  // namespace sheet
 
-Result<ReliefSizes> sheetReliefDefaults(const Document& document, const Json& params, const geometry::NamedShape& body,
-                                        bool isHem)
+Result<ReliefSizes> sheetReliefDefaults(const Document& document, const Json& params,
+                                        const geometry::NamedShape& body, bool isHem)
 {
     Json automatic = params.is_object() ? params : Json::object();
     automatic.erase("relief_width");

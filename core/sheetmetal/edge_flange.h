@@ -31,8 +31,8 @@ struct LengthHandle {
 /// The relief sizes of an edge flange or hem when neither is given: width = the material's relief
 /// factor (1 without one) x the thickness, depth = thickness + the bend's inside radius + half
 /// the width (for a hem the radius is half the gap, a gap under 0.02 mm counting as 0.02).
-Result<ReliefSizes> sheetReliefDefaults(const Document& document, const Json& params, const geometry::NamedShape& body,
-                                        bool isHem);
+Result<ReliefSizes> sheetReliefDefaults(const Document& document, const Json& params,
+                                        const geometry::NamedShape& body, bool isHem);
 
 /// The middle of the new wall's far edge and the wall's direction.
 Result<LengthHandle> edgeFlangeLengthHandle(const Document& document, const Json& params,
@@ -64,8 +64,8 @@ struct FlangeSetup {
 
 /// Reads an edge flange's or hem's parameters against the body's shape; `featureName` (may be
 /// empty) limits the rules to those in force before it.
-Result<FlangeSetup> flangeSetup(const Document& document, const Json& params, const geometry::NamedShape& body,
-                                bool isHem, const std::string& featureName);
+Result<FlangeSetup> flangeSetup(const Document& document, const Json& params,
+                                const geometry::NamedShape& body, bool isHem, const std::string& featureName);
 
 /// The body with the flange joined and its reliefs cut.
 Result<geometry::NamedShape> buildFlange(const FlangeSetup& setup, const geometry::NamedShape& before,

@@ -49,13 +49,13 @@ DrawingCurve line(const gp_Pnt2d& a, const gp_Pnt2d& b)
 bool straightCurve(const BRepAdaptor_Curve& curve)
 {
     switch (curve.GetType()) {
-    case GeomAbs_Line:
-        return true;
-    case GeomAbs_BezierCurve:
-    case GeomAbs_BSplineCurve:
-        return curve.Degree() == 1 && curve.NbPoles() == 2;
-    default:
-        return false;
+        case GeomAbs_Line:
+            return true;
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve:
+            return curve.Degree() == 1 && curve.NbPoles() == 2;
+        default:
+            return false;
     }
 }
 
@@ -98,7 +98,8 @@ std::vector<LoopPiece> loopPieces(const TopoDS_Wire& wire, const TopoDS_Face& fa
             GCPnts_QuasiUniformDeflection samples(curve, std::max(deflection, 1e-4));
             std::vector<gp_Pnt2d> points;
             if (samples.IsDone()) {
-                for (int i = 1; i <= samples.NbPoints(); ++i) points.push_back(toDrawing(frame, samples.Value(i)));
+                for (int i = 1; i <= samples.NbPoints(); ++i)
+                    points.push_back(toDrawing(frame, samples.Value(i)));
             } else {
                 points = {start, end};
             }
@@ -145,7 +146,10 @@ bool onArc(double angle, double start, double end)
     return turn(angle - start) <= turn(end - start);
 }
 
-gp_Pnt2d turned(const gp_Pnt2d& p) { return gp_Pnt2d(-p.Y(), p.X()); }
+gp_Pnt2d turned(const gp_Pnt2d& p)
+{
+    return gp_Pnt2d(-p.Y(), p.X());
+}
 
 }  // namespace
 
@@ -162,7 +166,8 @@ void appendFaceLoops(const TopoDS_Face& face, const gp_Ax3& frame, double deflec
     for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next()) {
         const TopoDS_Wire& wire = TopoDS::Wire(it.Current());
         const bool isOuter = wire.IsSame(outer);
-        appendLoop(loopPieces(wire, face, frame, deflection), isOuter ? kCutOutsideLayer : kCutInsideLayer, curves);
+        appendLoop(loopPieces(wire, face, frame, deflection), isOuter ? kCutOutsideLayer : kCutInsideLayer,
+                   curves);
     }
 }
 
@@ -184,11 +189,13 @@ std::array<double, 4> drawingBounds(const std::vector<DrawingCurve>& curves)
             include(box, c.X() + curve.radius, c.Y() + curve.radius);
         } else if (curve.kind == DrawingCurveKind::Arc) {
             for (double angle : {curve.startAngle, curve.endAngle, 0.0, 90.0, 180.0, 270.0}) {
-                if (angle != curve.startAngle && angle != curve.endAngle && !onArc(angle, curve.startAngle, curve.endAngle)) {
+                if (angle != curve.startAngle && angle != curve.endAngle &&
+                    !onArc(angle, curve.startAngle, curve.endAngle)) {
                     continue;
                 }
                 const double radians = angle / kDegrees;
-                include(box, c.X() + curve.radius * std::cos(radians), c.Y() + curve.radius * std::sin(radians));
+                include(box, c.X() + curve.radius * std::cos(radians),
+                        c.Y() + curve.radius * std::sin(radians));
             }
         } else {
             for (const gp_Pnt2d& p : curve.points) include(box, p.X(), p.Y());

@@ -9,9 +9,9 @@
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepTools.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
-#include <TopoDS.hxx>
 
 #include "core/base/kernel_error.h"
 #include "core/document/face_normal.h"
@@ -23,7 +23,8 @@ namespace {
 
 /// Whether the region a loop of the planar face encloses is open right through the sheet: no
 /// material anywhere across the thickness behind a point inside the loop.
-bool openThrough(const TopoDS_Shape& shape, const TopoDS_Face& face, const TopoDS_Wire& wire, double thickness)
+bool openThrough(const TopoDS_Shape& shape, const TopoDS_Face& face, const TopoDS_Wire& wire,
+                 double thickness)
 {
     const std::optional<gp_Dir> normal = planarFaceNormal(face);
     const BRepBuilderAPI_MakeFace region(BRepAdaptor_Surface(face, false).Plane(), wire, true);
@@ -107,7 +108,8 @@ Result<CutDrawing> cutPaths(const TopoDS_Shape& shape, const TopoDS_Shape& face,
             for (TopExp_Explorer it(shape, TopAbs_FACE); it.More() && flat.IsNull(); it.Next()) {
                 if (it.Current().IsSame(face)) flat = TopoDS::Face(it.Current());
             }
-            if (flat.IsNull() || !geometry::planarFaceNormal(flat)) return Error{"The face to lay it on isn't flat."};
+            if (flat.IsNull() || !geometry::planarFaceNormal(flat))
+                return Error{"The face to lay it on isn't flat."};
         } else {
             flat = sheet::largestPlanarFace(shape);
             if (flat.IsNull()) return Error{"The body has no flat face to lay it on."};
@@ -123,7 +125,8 @@ Result<CutDrawing> cutPaths(const TopoDS_Shape& shape, const TopoDS_Shape& face,
             const TopoDS_Wire& wire = TopoDS::Wire(it.Current());
             const char* layer = sheet::kCutOutsideLayer;
             if (!wire.IsSame(outer)) {
-                const bool mark = drawing.thickness > 0.0 && !openThrough(shape, flat, wire, drawing.thickness);
+                const bool mark =
+                    drawing.thickness > 0.0 && !openThrough(shape, flat, wire, drawing.thickness);
                 layer = mark ? sheet::kEngraveLayer : sheet::kCutInsideLayer;
             }
             sheet::appendWireLoop(wire, flat, frame, deflection, layer, drawing.curves);
@@ -135,7 +138,8 @@ Result<CutDrawing> cutPaths(const TopoDS_Shape& shape, const TopoDS_Shape& face,
                 for (TopExp_Explorer it(back, TopAbs_WIRE); it.More(); it.Next()) {
                     const TopoDS_Wire& wire = TopoDS::Wire(it.Current());
                     if (wire.IsSame(backOuter) || openThrough(shape, back, wire, drawing.thickness)) continue;
-                    sheet::appendWireLoop(wire, back, frame, deflection, sheet::kEngraveLayer, drawing.curves);
+                    sheet::appendWireLoop(wire, back, frame, deflection, sheet::kEngraveLayer,
+                                          drawing.curves);
                 }
             }
         }

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -17,7 +18,6 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
-#include <BRepAdaptor_Curve.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -92,7 +92,8 @@ Result<FlatBody> layFlat(const Document& document, const Json& params, const geo
 }
 
 /// A prism over a flat piece, `above` mm out of the flat side and `below` mm past the thickness.
-TopoDS_Shape pieceRegion(const sheet::Unfolding& unfolding, const TopoDS_Face& flat, double above, double below)
+TopoDS_Shape pieceRegion(const sheet::Unfolding& unfolding, const TopoDS_Face& flat, double above,
+                         double below)
 {
     const gp_Vec normal(unfolding.plane.Direction());
     gp_Trsf lift;
@@ -119,7 +120,8 @@ Result<TopoDS_Shape> boolean(const TopoDS_Shape& a, const TopoDS_Shape& b, bool 
         run->SetFuzzyValue(1e-5);
         run->Build(deadline->Start());
         if (deadline->passed()) return Error{"The fold took too long working out what changed while flat."};
-        if (geometry::algorithmFailed(*run)) return Error{"The fold couldn't work out what changed while flat."};
+        if (geometry::algorithmFailed(*run))
+            return Error{"The fold couldn't work out what changed while flat."};
         return run->Shape();
     });
 }
@@ -132,8 +134,10 @@ std::vector<TopoDS_Face> flatSideFaces(const TopoDS_Shape& piece, const gp_Ax3& 
         const TopoDS_Face& face = TopoDS::Face(it.Current());
         const std::optional<gp_Dir> normal = geometry::planarFaceNormal(face);
         if (!normal || normal->Dot(plane.Direction()) < 1.0 - 1e-9) continue;
-        const gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current())));
-        if (std::abs(gp_Vec(plane.Location(), p).Dot(gp_Vec(plane.Direction()))) < 1e-5) faces.push_back(face);
+        const gp_Pnt p =
+            BRep_Tool::Pnt(TopExp::FirstVertex(TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current())));
+        if (std::abs(gp_Vec(plane.Location(), p).Dot(gp_Vec(plane.Direction()))) < 1e-5)
+            faces.push_back(face);
     }
     return faces;
 }
@@ -149,7 +153,8 @@ Result<TopoDS_Shape> wrapThroughCut(const sheet::BendPlacement& bend, const shee
         BRepGProp::SurfaceProperties(face, props);
         footprint += props.Mass();
     }
-    if (faces.empty() || std::abs(footprint * unfolding.thickness - volumeOf(piece)) > 1e-3 * volumeOf(piece) + 1e-6) {
+    if (faces.empty() ||
+        std::abs(footprint * unfolding.thickness - volumeOf(piece)) > 1e-3 * volumeOf(piece) + 1e-6) {
         return Error{"Only cuts right through the sheet can be carried round a bend."};
     }
     TopoDS_Compound tools;
@@ -194,7 +199,8 @@ geometry::NamedShape named(const TopoDS_Shape& shape, const std::string& name)
 {
     geometry::NamedShape tool;
     tool.shape = shape;
-    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) tool.names.addName(it.Current(), name, {});
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+        tool.names.addName(it.Current(), name, {});
     tool.names.reset(shape);
     return tool;
 }
@@ -206,7 +212,8 @@ std::string unfoldBefore(const Document& document, const GeometryObject& body, c
     for (const std::string& name : body.features()) {
         if (name == foldName) break;
         const auto* feature = dynamic_cast<const ParamFeature*>(document.objectNamed(name));
-        if (feature != nullptr && feature->kind() == "Unfold" && document.isFeatureActive(*feature)) found = name;
+        if (feature != nullptr && feature->kind() == "Unfold" && document.isFeatureActive(*feature))
+            found = name;
     }
     return found;
 }
@@ -219,19 +226,20 @@ Result<geometry::NamedShape> buildUnfold(const Document& document, const Json& p
 {
     Result<FlatBody> flat = layFlat(document, params, before, featureName);
     if (!flat) return Error{flat.error()};
-    return geometry::guardKernel<geometry::NamedShape>("The unfold failed: ", [&]() -> Result<geometry::NamedShape> {
-        geometry::NamedShape result;
-        result.shape = flat->solid;
-        const gp_Ax3& plane = flat->unfolding.plane;
-        for (TopExp_Explorer it(result.shape, TopAbs_FACE); it.More(); it.Next()) {
-            const std::optional<gp_Dir> normal = geometry::planarFaceNormal(TopoDS::Face(it.Current()));
-            const double along = normal ? normal->Dot(plane.Direction()) : 0.0;
-            const char* word = along > 1.0 - 1e-9 ? ".flat" : (along < -1.0 + 1e-9 ? ".back" : ".edge");
-            result.names.addName(it.Current(), featureName + word, {});
-        }
-        result.names.reset(result.shape, geometry::memoryOf(memories, "flat"));
-        return result;
-    });
+    return geometry::guardKernel<geometry::NamedShape>(
+        "The unfold failed: ", [&]() -> Result<geometry::NamedShape> {
+            geometry::NamedShape result;
+            result.shape = flat->solid;
+            const gp_Ax3& plane = flat->unfolding.plane;
+            for (TopExp_Explorer it(result.shape, TopAbs_FACE); it.More(); it.Next()) {
+                const std::optional<gp_Dir> normal = geometry::planarFaceNormal(TopoDS::Face(it.Current()));
+                const double along = normal ? normal->Dot(plane.Direction()) : 0.0;
+                const char* word = along > 1.0 - 1e-9 ? ".flat" : (along < -1.0 + 1e-9 ? ".back" : ".edge");
+                result.names.addName(it.Current(), featureName + word, {});
+            }
+            result.names.reset(result.shape, geometry::memoryOf(memories, "flat"));
+            return result;
+        });
 }
 
 Result<geometry::NamedShape> buildFold(const Document& document, const Json& params,
@@ -241,18 +249,21 @@ Result<geometry::NamedShape> buildFold(const Document& document, const Json& par
     const Result<bool> open = sheet::flagParam(params, "open", false);
     if (!open) return Error{open.error()};
     const GeometryObject* body = document.bodyOfFeature(featureName);
-    const std::string unfoldName = body != nullptr ? unfoldBefore(document, *body, featureName) : std::string();
+    const std::string unfoldName =
+        body != nullptr ? unfoldBefore(document, *body, featureName) : std::string();
     if (unfoldName.empty()) return Error{"There's no Unfold before this fold to fold back."};
     if (*open) return before;
 
     const geometry::NamedShape* bent = featureStateAt(document, unfoldName);
     const auto* unfold = dynamic_cast<const ParamFeature*>(document.objectNamed(unfoldName));
-    if (bent == nullptr || unfold == nullptr) return Error{"The part before " + unfoldName + " couldn't be rebuilt."};
+    if (bent == nullptr || unfold == nullptr)
+        return Error{"The part before " + unfoldName + " couldn't be rebuilt."};
     const std::vector<std::string>& features = body->features();
     const auto at = std::find(features.begin(), features.end(), unfoldName);
     if (at + 1 == features.end() || *(at + 1) == featureName) return *bent;
     const geometry::NamedShape* laid = featureStateAt(document, *(at + 1));
-    if (laid == nullptr || laid->shape.IsNull()) return Error{"The part after " + unfoldName + " couldn't be rebuilt."};
+    if (laid == nullptr || laid->shape.IsNull())
+        return Error{"The part after " + unfoldName + " couldn't be rebuilt."};
 
     Result<FlatBody> flat = layFlat(document, unfold->params(), *bent, unfoldName);
     if (!flat) return Error{flat.error()};
@@ -277,14 +288,16 @@ Result<geometry::NamedShape> buildFold(const Document& document, const Json& par
     const double slack = 0.01 * unfolding.thickness;
     for (const sheet::FlatPiece& piece : unfolding.pieces) {
         if (removedVolume > kTinyVolume) {
-            const Result<TopoDS_Shape> part = boolean(*removed, pieceRegion(unfolding, piece.flat, slack, slack), true);
+            const Result<TopoDS_Shape> part =
+                boolean(*removed, pieceRegion(unfolding, piece.flat, slack, slack), true);
             if (!part) return Error{part.error()};
             if (volumeOf(*part) > kTinyVolume) {
                 if (piece.bend < 0) {
                     builder.Add(cuts, BRepBuilderAPI_Transform(*part, piece.move.Inverted(), true).Shape());
                 } else {
                     const Result<TopoDS_Shape> wrapped = geometry::guardKernel<TopoDS_Shape>(
-                        "The fold failed: ", [&] { return wrapThroughCut(unfolding.bends[piece.bend], unfolding, *part); });
+                        "The fold failed: ",
+                        [&] { return wrapThroughCut(unfolding.bends[piece.bend], unfolding, *part); });
                     if (!wrapped) return Error{wrapped.error()};
                     builder.Add(cuts, *wrapped);
                 }
@@ -292,7 +305,8 @@ Result<geometry::NamedShape> buildFold(const Document& document, const Json& par
         }
         if (addedVolume > kTinyVolume) {
             const double around = piece.bend < 0 ? reach : slack;
-            const Result<TopoDS_Shape> part = boolean(*added, pieceRegion(unfolding, piece.flat, around, around), true);
+            const Result<TopoDS_Shape> part =
+                boolean(*added, pieceRegion(unfolding, piece.flat, around, around), true);
             if (!part) return Error{part.error()};
             const double volume = volumeOf(*part);
             if (volume > kTinyVolume) {

@@ -25,10 +25,13 @@ struct Row {
     double usedWidth = 0.0;
 };
 
-std::string rounded(double value) { return text::formatNumber(std::round(value)); }
+std::string rounded(double value)
+{
+    return text::formatNumber(std::round(value));
+}
 
-DrawingCurve placedCurve(DrawingCurve curve, double minX, double minY, bool turned, double partHeight, double x,
-                         double y)
+DrawingCurve placedCurve(DrawingCurve curve, double minX, double minY, bool turned, double partHeight,
+                         double x, double y)
 {
     for (gp_Pnt2d& p : curve.points) {
         const double u = p.X() - minX;
@@ -58,17 +61,20 @@ DrawingCurve rectangle(double x0, double y0, double x1, double y1)
 Result<Nest> nestParts(const std::vector<NestPart>& parts, const SheetSettings& s)
 {
     for (const double value : {s.sheetWidth, s.sheetHeight, s.spacing, s.margin}) {
-        if (!std::isfinite(value)) return Error{"The sheet's sizes, spacing and margin must be finite numbers."};
+        if (!std::isfinite(value))
+            return Error{"The sheet's sizes, spacing and margin must be finite numbers."};
     }
     if (s.spacing < 0.0 || s.margin < 0.0) return Error{"Spacing and margin can't be negative."};
     const double usableWidth = s.sheetWidth - 2.0 * s.margin;
     const double usableHeight = s.sheetHeight - 2.0 * s.margin;
-    if (!(usableWidth > 0.0) || !(usableHeight > 0.0)) return Error{"The margins leave no room on the sheet."};
+    if (!(usableWidth > 0.0) || !(usableHeight > 0.0))
+        return Error{"The margins leave no room on the sheet."};
 
     long long total = 0;
     for (const NestPart& part : parts) {
         if (part.quantity < 0) return Error{part.name + " has a negative quantity."};
-        if (!std::isfinite(part.width) || !std::isfinite(part.height) || part.width < 0.0 || part.height < 0.0) {
+        if (!std::isfinite(part.width) || !std::isfinite(part.height) || part.width < 0.0 ||
+            part.height < 0.0) {
             return Error{part.name + " has no usable size."};
         }
         total += part.quantity;
@@ -101,7 +107,8 @@ Result<Nest> nestParts(const std::vector<NestPart>& parts, const SheetSettings& 
                               turned ? part.width : part.height, turned});
         }
     }
-    std::stable_sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.height > b.height; });
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const Copy& a, const Copy& b) { return a.height > b.height; });
 
     Nest nest;
     const double gap = std::max(20.0, 0.05 * s.sheetWidth);
@@ -113,7 +120,8 @@ Result<Nest> nestParts(const std::vector<NestPart>& parts, const SheetSettings& 
     for (const Copy& copy : copies) {
         Row* row = nullptr;
         for (Row& candidate : rows) {
-            if (copy.height <= candidate.height + 1e-9 && candidate.usedWidth + copy.width <= usableWidth + 1e-9) {
+            if (copy.height <= candidate.height + 1e-9 &&
+                candidate.usedWidth + copy.width <= usableWidth + 1e-9) {
                 row = &candidate;
                 break;
             }

@@ -11,9 +11,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
-#include <TopoDS.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 
@@ -47,11 +47,13 @@ gp_Pnt2d inPlane(const gp_Ax3& plane, const gp_Pnt& p)
 
 gp_Pnt onPlane(const gp_Ax3& plane, const gp_Pnt2d& p)
 {
-    return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() + gp_Vec(plane.YDirection()) * p.Y());
+    return plane.Location().Translated(gp_Vec(plane.XDirection()) * p.X() +
+                                       gp_Vec(plane.YDirection()) * p.Y());
 }
 
 /// The chain's lines in walking order, from the end that starts a line as drawn.
-Result<std::vector<ChainLine>> orderedChain(const gp_Ax3& plane, const std::vector<geometry::NamedEdge>& edges)
+Result<std::vector<ChainLine>> orderedChain(const gp_Ax3& plane,
+                                            const std::vector<geometry::NamedEdge>& edges)
 {
     std::vector<ChainLine> lines;
     for (const geometry::NamedEdge& edge : edges) {
@@ -102,7 +104,10 @@ Result<std::vector<ChainLine>> orderedChain(const gp_Ax3& plane, const std::vect
     return ordered;
 }
 
-gp_Vec2d leftOf(const gp_Vec2d& d) { return gp_Vec2d(-d.Y(), d.X()); }
+gp_Vec2d leftOf(const gp_Vec2d& d)
+{
+    return gp_Vec2d(-d.Y(), d.X());
+}
 
 /// One corner's rounding: on the lines' side and across the sheet.
 struct Corner {
@@ -128,7 +133,8 @@ TopoDS_Edge arc(const gp_Ax3& plane, const gp_Pnt2d& centre, const gp_Pnt2d& a, 
     gp_Vec2d middle = gp_Vec2d(centre, a).Normalized() + gp_Vec2d(centre, b).Normalized();
     middle.Normalize();
     const gp_Pnt2d m = centre.Translated(middle * centre.Distance(a));
-    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(onPlane(plane, a), onPlane(plane, m), onPlane(plane, b)).Value())
+    return BRepBuilderAPI_MakeEdge(
+               GC_MakeArcOfCircle(onPlane(plane, a), onPlane(plane, m), onPlane(plane, b)).Value())
         .Edge();
 }
 
@@ -145,7 +151,8 @@ Result<geometry::NamedShape> bentProfile(const gp_Ax3& plane, const std::vector<
     const double t = s.thickness;
     std::vector<gp_Vec2d> directions;
     for (const ChainLine& line : lines) {
-        if (line.start.Distance(line.end) < 1e-7) return Error{"'" + text::excerpt(line.name) + "' has no length."};
+        if (line.start.Distance(line.end) < 1e-7)
+            return Error{"'" + text::excerpt(line.name) + "' has no length."};
         directions.push_back(gp_Vec2d(line.start, line.end).Normalized());
     }
     // Corners between lines i-1 and i.
@@ -180,64 +187,72 @@ Result<geometry::NamedShape> bentProfile(const gp_Ax3& plane, const std::vector<
         starts.push_back(lines[i].start.Translated(directions[i] * before));
         ends.push_back(lines[i].end.Translated(-directions[i] * after));
     }
-    const auto across = [&](std::size_t i, const gp_Pnt2d& p) { return p.Translated(leftOf(directions[i]) * (side * t)); };
+    const auto across = [&](std::size_t i, const gp_Pnt2d& p) {
+        return p.Translated(leftOf(directions[i]) * (side * t));
+    };
 
-    return geometry::guardKernel<geometry::NamedShape>("The flange couldn't be built: ", [&]() -> Result<geometry::NamedShape> {
-        std::vector<NamedPiece> pieces;
-        const std::size_t n = lines.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (corners[i] && corners[i]->lineRadius > 1e-7) {
-                pieces.push_back({arc(plane, corners[i]->centre, ends[i - 1], starts[i]), ".bend" + std::to_string(i)});
+    return geometry::guardKernel<geometry::NamedShape>(
+        "The flange couldn't be built: ", [&]() -> Result<geometry::NamedShape> {
+            std::vector<NamedPiece> pieces;
+            const std::size_t n = lines.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (corners[i] && corners[i]->lineRadius > 1e-7) {
+                    pieces.push_back({arc(plane, corners[i]->centre, ends[i - 1], starts[i]),
+                                      ".bend" + std::to_string(i)});
+                }
+                pieces.push_back({segment(plane, starts[i], ends[i]), ".side." + lines[i].name});
             }
-            pieces.push_back({segment(plane, starts[i], ends[i]), ".side." + lines[i].name});
-        }
-        pieces.push_back({segment(plane, ends[n - 1], across(n - 1, ends[n - 1])), ".tip.end"});
-        for (std::size_t k = n; k-- > 0;) {
-            pieces.push_back({segment(plane, across(k, ends[k]), across(k, starts[k])), ".back." + lines[k].name});
-            if (corners[k] && corners[k]->backRadius > 1e-7) {
-                pieces.push_back({arc(plane, corners[k]->centre, across(k, starts[k]), across(k - 1, ends[k - 1])),
-                                  ".bend" + std::to_string(k) + ".back"});
+            pieces.push_back({segment(plane, ends[n - 1], across(n - 1, ends[n - 1])), ".tip.end"});
+            for (std::size_t k = n; k-- > 0;) {
+                pieces.push_back(
+                    {segment(plane, across(k, ends[k]), across(k, starts[k])), ".back." + lines[k].name});
+                if (corners[k] && corners[k]->backRadius > 1e-7) {
+                    pieces.push_back(
+                        {arc(plane, corners[k]->centre, across(k, starts[k]), across(k - 1, ends[k - 1])),
+                         ".bend" + std::to_string(k) + ".back"});
+                }
             }
-        }
-        pieces.push_back({segment(plane, across(0, starts[0]), starts[0]), ".tip.start"});
+            pieces.push_back({segment(plane, across(0, starts[0]), starts[0]), ".tip.start"});
 
-        BRepBuilderAPI_MakeWire wire;
-        for (NamedPiece& piece : pieces) {
-            wire.Add(piece.edge);
-            piece.edge = wire.Edge();  // the wire may have given it shared vertices
-        }
-        if (!wire.IsDone()) return Error{"The flange's profile doesn't close."};
-        const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
-        const gp_Vec normal = gp_Vec(plane.Direction()) * (s.flip ? -1.0 : 1.0);
-        gp_Trsf shift;
-        if (s.symmetric) shift.SetTranslation(normal * (-s.width / 2.0));
-        const TopLoc_Location moved(shift);
-        BRepPrimAPI_MakePrism prism(TopoDS::Face(face.Moved(moved)), normal * s.width);
-        geometry::NamedShape result;
-        result.shape = prism.Shape();
-        for (const NamedPiece& piece : pieces) {
-            for (const TopoDS_Shape& made : prism.Generated(piece.edge.Moved(moved))) {
-                result.names.addName(made, featureName + piece.name, {});
+            BRepBuilderAPI_MakeWire wire;
+            for (NamedPiece& piece : pieces) {
+                wire.Add(piece.edge);
+                piece.edge = wire.Edge();  // the wire may have given it shared vertices
             }
-        }
-        result.names.addName(prism.FirstShape(), featureName + ".start", {});
-        result.names.addName(prism.LastShape(), featureName + ".end", {});
-        result.names.reset(result.shape, memory);
-        return result;
-    });
+            if (!wire.IsDone()) return Error{"The flange's profile doesn't close."};
+            const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+            const gp_Vec normal = gp_Vec(plane.Direction()) * (s.flip ? -1.0 : 1.0);
+            gp_Trsf shift;
+            if (s.symmetric) shift.SetTranslation(normal * (-s.width / 2.0));
+            const TopLoc_Location moved(shift);
+            BRepPrimAPI_MakePrism prism(TopoDS::Face(face.Moved(moved)), normal * s.width);
+            geometry::NamedShape result;
+            result.shape = prism.Shape();
+            for (const NamedPiece& piece : pieces) {
+                for (const TopoDS_Shape& made : prism.Generated(piece.edge.Moved(moved))) {
+                    result.names.addName(made, featureName + piece.name, {});
+                }
+            }
+            result.names.addName(prism.FirstShape(), featureName + ".start", {});
+            result.names.addName(prism.LastShape(), featureName + ".end", {});
+            result.names.reset(result.shape, memory);
+            return result;
+        });
 }
 
 }  // namespace sheet
 
 Result<geometry::NamedShape> buildSheetFlange(const Document& document, const Json& params,
-                                              const geometry::NamedShape& /*before*/, const std::string& featureName,
+                                              const geometry::NamedShape& /*before*/,
+                                              const std::string& featureName,
                                               const geometry::NameMemorySource& memories)
 {
     const Result<SheetRules> rules =
         sheetRulesOfParams(document, document.bodyOfFeature(featureName), "SheetFlange", params);
     if (!rules) return Error{rules.error()};
     const std::vector<std::string> references = jsonReferenceList(params, "sketch");
-    if (references.empty()) return Error{"Pick the profile: closed regions, or a sketch with an open profile of lines."};
+    if (references.empty())
+        return Error{"Pick the profile: closed regions, or a sketch with an open profile of lines."};
     const Result<bool> flip = sheet::flagParam(params, "flip", false);
     if (!flip) return Error{flip.error()};
 
@@ -245,8 +260,10 @@ Result<geometry::NamedShape> buildSheetFlange(const Document& document, const Js
                                     ? document.findAs<SketchObject>(references[0])
                                     : nullptr;
     if (whole != nullptr) {
-        const Result<geometry::ProfileRegions> regions = geometry::profileRegions(whole->frame(), whole->entities(), false);
-        const std::vector<geometry::NamedEdge> chain = geometry::sketchWires(whole->frame(), whole->entities());
+        const Result<geometry::ProfileRegions> regions =
+            geometry::profileRegions(whole->frame(), whole->entities(), false);
+        const std::vector<geometry::NamedEdge> chain =
+            geometry::sketchWires(whole->frame(), whole->entities());
         if ((!regions || regions->regions.empty()) && !chain.empty()) {
             sheet::BentProfileSettings settings;
             settings.thickness = rules->thickness;
@@ -258,14 +275,16 @@ Result<geometry::NamedShape> buildSheetFlange(const Document& document, const Js
             const Result<std::string> side = sheet::textParam(params, "side");
             if (!side) return Error{side.error()};
             if (!side->empty() && *side != "left" && *side != "right") {
-                return Error{"The thickness goes left or right of the lines, not '" + text::excerpt(*side) + "'."};
+                return Error{"The thickness goes left or right of the lines, not '" + text::excerpt(*side) +
+                             "'."};
             }
             settings.left = *side != "right";
             const Result<bool> symmetric = sheet::flagParam(params, "symmetric", false);
             if (!symmetric) return Error{symmetric.error()};
             settings.symmetric = *symmetric;
             settings.flip = *flip;
-            return sheet::bentProfile(whole->frame(), chain, settings, featureName, geometry::memoryOf(memories, "profile"));
+            return sheet::bentProfile(whole->frame(), chain, settings, featureName,
+                                      geometry::memoryOf(memories, "profile"));
         }
     }
     const Result<geometry::ProfileRegions> profile = resolveProfile(document, references);
@@ -274,11 +293,13 @@ Result<geometry::NamedShape> buildSheetFlange(const Document& document, const Js
     gp_Dir normal(0, 0, 1);
     if (whole != nullptr) {
         normal = whole->frame().Direction();
-    } else if (const std::optional<gp_Dir> faceNormal = geometry::planarFaceNormal(profile->regions.front())) {
+    } else if (const std::optional<gp_Dir> faceNormal =
+                   geometry::planarFaceNormal(profile->regions.front())) {
         normal = *faceNormal;
     }
     const gp_Vec sweep = gp_Vec(normal) * (*flip ? -rules->thickness : rules->thickness);
-    return geometry::extrudeFaces(*profile, sweep, featureName, gp_Vec(0, 0, 0), geometry::memoryOf(memories, "profile"));
+    return geometry::extrudeFaces(*profile, sweep, featureName, gp_Vec(0, 0, 0),
+                                  geometry::memoryOf(memories, "profile"));
 }
 
 }  // namespace cad

@@ -43,7 +43,8 @@ Result<geometry::NamedShape> bentProfile(const gp_Ax3& plane, const std::vector<
 
 /// The SheetFlange kind's build.
 Result<geometry::NamedShape> buildSheetFlange(const Document& document, const Json& params,
-                                              const geometry::NamedShape& before, const std::string& featureName,
+                                              const geometry::NamedShape& before,
+                                              const std::string& featureName,
                                               const geometry::NameMemorySource& memories);
 
 }  // namespace cad

@@ -11,7 +11,10 @@
 namespace cad {
 namespace {
 
-std::vector<std::string> sketchInputs(const Json& params) { return referencedObjects(jsonReferenceList(params, "sketch")); }
+std::vector<std::string> sketchInputs(const Json& params)
+{
+    return referencedObjects(jsonReferenceList(params, "sketch"));
+}
 
 std::vector<std::string> edgeInputs(const Json& params)
 {
@@ -25,21 +28,26 @@ std::vector<std::string> faceInputs(const Json& params)
     return face.empty() ? std::vector<std::string>() : referencedObjects({face});
 }
 
-std::vector<std::string> noInputs(const Json& /*params*/) { return {}; }
+std::vector<std::string> noInputs(const Json& /*params*/)
+{
+    return {};
+}
 
 Result<geometry::NamedShape> buildSheetRules(const Document& document, const Json& params,
-                                             const geometry::NamedShape& before, const std::string& featureName,
+                                             const geometry::NamedShape& before,
+                                             const std::string& featureName,
                                              const geometry::NameMemorySource& /*memories*/)
 {
     if (before.shape.IsNull()) return Error{"Sheet-metal rules need a body to apply to."};
-    const Result<SheetRules> rules = sheetRulesOfParams(document, document.bodyOfFeature(featureName), "SheetRules", params);
+    const Result<SheetRules> rules =
+        sheetRulesOfParams(document, document.bodyOfFeature(featureName), "SheetRules", params);
     if (!rules) return Error{rules.error()};
     return before;
 }
 
-Result<geometry::NamedShape> buildEdge(const Document& document, const Json& params, const geometry::NamedShape& before,
-                                       const std::string& featureName, const geometry::NameMemorySource& memories,
-                                       bool isHem)
+Result<geometry::NamedShape> buildEdge(const Document& document, const Json& params,
+                                       const geometry::NamedShape& before, const std::string& featureName,
+                                       const geometry::NameMemorySource& memories, bool isHem)
 {
     const Result<sheet::FlangeSetup> setup = sheet::flangeSetup(document, params, before, isHem, featureName);
     if (!setup) return Error{setup.error()};
@@ -47,14 +55,16 @@ Result<geometry::NamedShape> buildEdge(const Document& document, const Json& par
 }
 
 Result<geometry::NamedShape> buildEdgeFlange(const Document& document, const Json& params,
-                                             const geometry::NamedShape& before, const std::string& featureName,
+                                             const geometry::NamedShape& before,
+                                             const std::string& featureName,
                                              const geometry::NameMemorySource& memories)
 {
     return buildEdge(document, params, before, featureName, memories, false);
 }
 
-Result<geometry::NamedShape> buildHem(const Document& document, const Json& params, const geometry::NamedShape& before,
-                                      const std::string& featureName, const geometry::NameMemorySource& memories)
+Result<geometry::NamedShape> buildHem(const Document& document, const Json& params,
+                                      const geometry::NamedShape& before, const std::string& featureName,
+                                      const geometry::NameMemorySource& memories)
 {
     return buildEdge(document, params, before, featureName, memories, true);
 }

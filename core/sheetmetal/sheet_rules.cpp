@@ -43,13 +43,17 @@ std::optional<std::vector<double>> rowNumbers(std::string_view row)
     return numbers;
 }
 
-bool isSheetFeature(std::string_view kind) { return kind == "SheetFlange" || kind == "SheetRules"; }
+bool isSheetFeature(std::string_view kind)
+{
+    return kind == "SheetFlange" || kind == "SheetRules";
+}
 
 /// Linear interpolation of the rows (sorted by angle) at `angle`; none outside their range.
 std::optional<double> interpolate(std::vector<BendTableRow> rows, double angle)
 {
     if (rows.empty()) return std::nullopt;
-    std::sort(rows.begin(), rows.end(), [](const BendTableRow& a, const BendTableRow& b) { return a.angle < b.angle; });
+    std::sort(rows.begin(), rows.end(),
+              [](const BendTableRow& a, const BendTableRow& b) { return a.angle < b.angle; });
     for (const BendTableRow& row : rows) {
         if (std::abs(row.angle - angle) <= 1e-9) return row.value;
     }
@@ -96,8 +100,10 @@ Result<std::vector<BendTableRow>> readBendTable(std::string_view text)
             entry.value = numbers->back();
             entry.anyRadius = numbers->size() == 2;
             entry.radius = entry.anyRadius ? 0.0 : (*numbers)[1];
-            const bool finite = std::all_of(numbers->begin(), numbers->end(), [](double v) { return std::isfinite(v); });
-            if (!finite || entry.radius < 0.0 || entry.value < 0.0 || !(entry.angle > 0.0 && entry.angle <= 180.0)) {
+            const bool finite =
+                std::all_of(numbers->begin(), numbers->end(), [](double v) { return std::isfinite(v); });
+            if (!finite || entry.radius < 0.0 || entry.value < 0.0 ||
+                !(entry.angle > 0.0 && entry.angle <= 180.0)) {
                 return Error{"The bend table's row " + quoted +
                              " needs an angle above 0 and up to 180 degrees and sizes of 0 or more."};
             }
@@ -131,9 +137,11 @@ Result<SheetRules> sheetRulesOfParams(const Document& document, const GeometryOb
 {
     SheetRules rules;
     const double defaultThickness = kind == "SheetFlange" ? 1.5 : 0.0;
-    const Result<double> thickness = sheet::sizeParam(params, "thickness", defaultThickness, "The sheet's thickness");
+    const Result<double> thickness =
+        sheet::sizeParam(params, "thickness", defaultThickness, "The sheet's thickness");
     if (!thickness) return Error{thickness.error()};
-    if (kind == "SheetFlange" && !(*thickness > 0.0)) return Error{"The sheet's thickness must be more than 0 mm."};
+    if (kind == "SheetFlange" && !(*thickness > 0.0))
+        return Error{"The sheet's thickness must be more than 0 mm."};
     const Result<double> radius = sheet::sizeParam(params, "bend_radius", 0.0, "The bend radius");
     if (!radius) return Error{radius.error()};
     const double materialK = body != nullptr ? materialKFactor(document, *body) : 0.44;
@@ -149,7 +157,8 @@ Result<SheetRules> sheetRulesOfParams(const Document& document, const GeometryOb
     return rules;
 }
 
-std::optional<SheetRules> sheetRulesOfBody(const Document& document, const GeometryObject& body, std::string_view upTo)
+std::optional<SheetRules> sheetRulesOfBody(const Document& document, const GeometryObject& body,
+                                           std::string_view upTo)
 {
     const ParamFeature* last = nullptr;
     for (const std::string& name : body.features()) {
@@ -177,7 +186,8 @@ double materialReliefFactor(const Document& document, const GeometryObject& body
     return material != nullptr ? material->reliefFactor() : 1.0;
 }
 
-std::optional<double> bendTableAllowance(double angle, double radius, double thickness, const BendTable& table)
+std::optional<double> bendTableAllowance(double angle, double radius, double thickness,
+                                         const BendTable& table)
 {
     std::vector<BendTableRow> exact;
     std::vector<BendTableRow> any;
@@ -200,7 +210,8 @@ std::optional<double> bendTableAllowance(double angle, double radius, double thi
 
 double bendAllowance(double angle, double radius, double thickness, double kFactor, const BendTable& table)
 {
-    if (const std::optional<double> tabled = bendTableAllowance(angle, radius, thickness, table)) return *tabled;
+    if (const std::optional<double> tabled = bendTableAllowance(angle, radius, thickness, table))
+        return *tabled;
     return angle * std::numbers::pi / 180.0 * (radius + kFactor * thickness);
 }
 

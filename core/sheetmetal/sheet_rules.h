@@ -79,7 +79,8 @@ double materialReliefFactor(const Document& document, const GeometryObject& body
 /// The flat length the bend table gives one bend, mm (its allowance, or the allowance its
 /// deduction gives); none when no row covers the bend. Angle in degrees, radius and thickness in
 /// mm; between two rows' angles the table is interpolated.
-std::optional<double> bendTableAllowance(double angle, double radius, double thickness, const BendTable& table);
+std::optional<double> bendTableAllowance(double angle, double radius, double thickness,
+                                         const BendTable& table);
 
 /// The flat length of one bend, mm: the table's allowance (or the allowance its deduction gives)
 /// when a row covers the bend, else angle x (radius + K x thickness). Angle in degrees, radius

@@ -12,7 +12,8 @@
 namespace cad::sheet {
 
 /// The number under `key`, or `otherwise` when absent; `what` starts the messages.
-inline Result<double> numberParam(const Json& params, std::string_view key, double otherwise, const std::string& what)
+inline Result<double> numberParam(const Json& params, std::string_view key, double otherwise,
+                                  const std::string& what)
 {
     if (!params.is_object()) return otherwise;
     const auto found = params.find(key);
@@ -24,7 +25,8 @@ inline Result<double> numberParam(const Json& params, std::string_view key, doub
 }
 
 /// A length of 0 mm or more under `key` (mm), or `otherwise` when absent.
-inline Result<double> sizeParam(const Json& params, std::string_view key, double otherwise, const std::string& what)
+inline Result<double> sizeParam(const Json& params, std::string_view key, double otherwise,
+                                const std::string& what)
 {
     Result<double> value = numberParam(params, key, otherwise, what);
     if (value && *value < 0.0) return Error{what + " can't be negative."};

@@ -10,8 +10,8 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -21,13 +21,13 @@
 #include <BRep_Tool.hxx>
 #include <ElSLib.hxx>
 #include <GC_MakeArcOfCircle.hxx>
-#include <GeomAPI_PointsToBSpline.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <TColgp_Array1OfPnt.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Surface.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -48,7 +48,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 const char* const kEmpty = "The flat pattern came out empty.";
-const char* const kOtherCurved = "Only cylindrical and conical bends unfold; this part has another kind of curved face.";
+const char* const kOtherCurved =
+    "Only cylindrical and conical bends unfold; this part has another kind of curved face.";
 
 /// The face's normal (its orientation counted) at the middle of one of its edges.
 std::optional<gp_Dir> normalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge)
@@ -168,7 +169,7 @@ struct FlatEdge {
 /// How an edge whose curve on the bend's surface is `pcurve` runs once flat: a cylinder's strip
 /// keeps straight lines straight; on a cone only the generatrices stay straight, and its circles
 /// open into arcs round the fan's centre.
-FlatEdge::Course courseOf(const BendPlacement& bend, const Handle(Geom2d_Curve)& pcurve)
+FlatEdge::Course courseOf(const BendPlacement& bend, const Handle(Geom2d_Curve) & pcurve)
 {
     const Handle(Geom2d_Line) line = Handle(Geom2d_Line)::DownCast(pcurve);
     if (line.IsNull()) return FlatEdge::Course::Free;
@@ -177,7 +178,8 @@ FlatEdge::Course courseOf(const BendPlacement& bend, const Handle(Geom2d_Curve)&
 }
 
 /// The edges of one wire of a bend face laid flat, in the wire's order.
-std::vector<FlatEdge> flatWireEdges(const BendPlacement& bend, const TopoDS_Face& face, const TopoDS_Wire& wire)
+std::vector<FlatEdge> flatWireEdges(const BendPlacement& bend, const TopoDS_Face& face,
+                                    const TopoDS_Wire& wire)
 {
     std::vector<FlatEdge> edges;
     for (BRepTools_WireExplorer it(wire, face); it.More(); it.Next()) {
@@ -196,9 +198,10 @@ std::vector<FlatEdge> flatWireEdges(const BendPlacement& bend, const TopoDS_Face
             flat.points.push_back(flatOfBend(bend, uv.X(), uv.Y()));
         }
         // An edge that shrinks to a point (at a cone's apex) leaves no edge.
-        const auto longest = std::max_element(flat.points.begin(), flat.points.end(), [&](const gp_Pnt& a, const gp_Pnt& b) {
-            return flat.points.front().Distance(a) < flat.points.front().Distance(b);
-        });
+        const auto longest =
+            std::max_element(flat.points.begin(), flat.points.end(), [&](const gp_Pnt& a, const gp_Pnt& b) {
+                return flat.points.front().Distance(a) < flat.points.front().Distance(b);
+            });
         if (flat.points.front().Distance(*longest) <= 1e-7) continue;
         edges.push_back(std::move(flat));
     }
@@ -210,7 +213,8 @@ double signedArea(const gp_Ax3& plane, const std::vector<FlatEdge>& edges)
 {
     std::vector<gp_Pnt2d> points;
     for (const FlatEdge& edge : edges) {
-        for (std::size_t i = 0; i + 1 < edge.points.size(); ++i) points.push_back(toDrawing(plane, edge.points[i]));
+        for (std::size_t i = 0; i + 1 < edge.points.size(); ++i)
+            points.push_back(toDrawing(plane, edge.points[i]));
     }
     double area = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -247,11 +251,13 @@ std::optional<TopoDS_Wire> flatWire(std::vector<FlatEdge> edges)
             wire.Add(BRepBuilderAPI_MakeEdge(arc.Value(), from, to).Edge());
         } else {
             TColgp_Array1OfPnt along(1, static_cast<int>(points.size()));
-            for (std::size_t j = 0; j < points.size(); ++j) along.SetValue(static_cast<int>(j) + 1, points[j]);
+            for (std::size_t j = 0; j < points.size(); ++j)
+                along.SetValue(static_cast<int>(j) + 1, points[j]);
             const GeomAPI_PointsToBSpline fit(along, 3, 8, GeomAbs_C2, 1e-6);
             if (!fit.IsDone()) return std::nullopt;
             const Handle(Geom_BSplineCurve)& curve = fit.Curve();
-            wire.Add(BRepBuilderAPI_MakeEdge(curve, from, to, curve->FirstParameter(), curve->LastParameter()).Edge());
+            wire.Add(BRepBuilderAPI_MakeEdge(curve, from, to, curve->FirstParameter(), curve->LastParameter())
+                         .Edge());
         }
         if (!wire.IsDone()) return std::nullopt;
     }
@@ -319,7 +325,8 @@ Result<BendPlacement> sizeConicalBend(BendPlacement bend, bool inside, double th
     const double slant = apex.Distance(onEntry);
     bend.fanAngle = bend.turn * std::sin(taper);
     bend.neutralOffset = inside ? kFactor * thickness : -(1.0 - kFactor) * thickness;
-    const std::optional<double> tabled = bendTableAllowance(bend.angle * kDegrees, bend.innerRadius, thickness, table);
+    const std::optional<double> tabled =
+        bendTableAllowance(bend.angle * kDegrees, bend.innerRadius, thickness, table);
     if (tabled && bend.fanAngle > 1e-12) {
         // The neutral apex that makes the bend as long as the table says halfway along.
         bend.neutralOffset = (*tabled / bend.fanAngle - slant) * std::tan(taper);
@@ -366,7 +373,8 @@ Result<BendPlacement> placeBend(const TopoDS_Face& face, const TopoDS_Edge& edge
     bend.depthSign = inside ? 1.0 : -1.0;
     if (bend.cone) return sizeConicalBend(bend, inside, thickness, kFactor, table);
     bend.innerRadius = inside ? bend.cylinder.Radius() : bend.cylinder.Radius() - thickness;
-    if (bend.innerRadius < -1e-7) return Error{"A bend's radius is smaller than the sheet's thickness allows."};
+    if (bend.innerRadius < -1e-7)
+        return Error{"A bend's radius is smaller than the sheet's thickness allows."};
     bend.innerRadius = std::max(bend.innerRadius, 0.0);
     bend.flatLength = bendAllowance(bend.angle * kDegrees, bend.innerRadius, thickness, kFactor, table);
     return bend;
@@ -412,8 +420,10 @@ Result<Unfolding> walk(const TopoDS_Shape& shape, const TopoDS_Face& fixed, doub
                 if (type == GeomAbs_Plane) {
                     if (current.bend >= 0) piece.move = exitMove(unfolding.bends[current.bend]);
                 } else if (type == GeomAbs_Cylinder || type == GeomAbs_Cone) {
-                    if (current.bend >= 0) return Error{"Two bends meet with no flat between them; that doesn't unfold yet."};
-                    Result<BendPlacement> bend = placeBend(face, edge, current.move, thickness, kFactor, table);
+                    if (current.bend >= 0)
+                        return Error{"Two bends meet with no flat between them; that doesn't unfold yet."};
+                    Result<BendPlacement> bend =
+                        placeBend(face, edge, current.move, thickness, kFactor, table);
                     if (!bend) return Error{bend.error()};
                     piece.bend = static_cast<int>(unfolding.bends.size());
                     unfolding.bends.push_back(*bend);
@@ -446,7 +456,8 @@ Result<Unfolding> unfoldSheet(const TopoDS_Shape& shape, double kFactor, std::op
                     found = true;
                 }
             }
-            if (!found || !geometry::planarFaceNormal(fixed)) return Error{"The body has no flat face to lay flat from."};
+            if (!found || !geometry::planarFaceNormal(fixed))
+                return Error{"The body has no flat face to lay flat from."};
         } else {
             fixed = largestPlanarFace(shape);
             if (fixed.IsNull()) return Error{"The body has no flat face to lay flat from."};
@@ -465,7 +476,8 @@ Result<Unfolding> unfoldSheet(const TopoDS_Shape& shape, double kFactor, std::op
         TopTools_ListOfShape faces;
         for (FlatPiece& piece : unfolding->pieces) {
             if (piece.bend >= 0) {
-                Result<TopoDS_Face> flat = flatBendFace(unfolding->bends[piece.bend], piece.bent, unfolding->plane);
+                Result<TopoDS_Face> flat =
+                    flatBendFace(unfolding->bends[piece.bend], piece.bent, unfolding->plane);
                 if (!flat) return Error{flat.error()};
                 piece.flat = *flat;
             } else {
@@ -521,7 +533,8 @@ gp_Pnt bendPointOf(const BendPlacement& bend, const gp_Pnt& flatPoint, double de
         const gp_Pnt apex = bend.cone->Apex();
         const gp_Vec generatrix = gp_Vec(apex, surfacePoint(bend, u, middle)).Normalized();
         const double slant = std::hypot(offset.Dot(across), offset.Dot(open)) - apexShift(bend);
-        return apex.Translated(generatrix * slant + outwardNormal(bend, u, middle) * (bend.depthSign * depth));
+        return apex.Translated(generatrix * slant +
+                               outwardNormal(bend, u, middle) * (bend.depthSign * depth));
     }
     const gp_Ax3& axis = bend.cylinder.Position();
     const double v = gp_Vec(axis.Location(), bent).Dot(gp_Vec(axis.Direction()));

@@ -92,15 +92,24 @@ constexpr NamedPart kTextParts[] = {{"position", RefKind::Point, 0}};
 std::span<const NamedPart> namedParts(const Geometry& geometry)
 {
     switch (geometry.index()) {
-        case kKindOf<Line>: return kLineParts;
-        case kKindOf<Circle>: return kCircleParts;
-        case kKindOf<Rectangle>: return kRectangleParts;
-        case kKindOf<Point>: return kPointParts;
-        case kKindOf<Arc>: return kArcParts;
-        case kKindOf<Polygon>: return kPolygonParts;
-        case kKindOf<Slot>: return kSlotParts;
-        case kKindOf<Text>: return kTextParts;
-        default: return {};
+        case kKindOf<Line>:
+            return kLineParts;
+        case kKindOf<Circle>:
+            return kCircleParts;
+        case kKindOf<Rectangle>:
+            return kRectangleParts;
+        case kKindOf<Point>:
+            return kPointParts;
+        case kKindOf<Arc>:
+            return kArcParts;
+        case kKindOf<Polygon>:
+            return kPolygonParts;
+        case kKindOf<Slot>:
+            return kSlotParts;
+        case kKindOf<Text>:
+            return kTextParts;
+        default:
+            return {};
     }
 }
 
@@ -108,12 +117,16 @@ std::span<const NamedPart> namedParts(const Geometry& geometry)
 RefKind wholeKind(const Geometry& geometry)
 {
     switch (geometry.index()) {
-        case kKindOf<Line>: return RefKind::Line;
+        case kKindOf<Line>:
+            return RefKind::Line;
         case kKindOf<Circle>:
-        case kKindOf<Arc>: return RefKind::Circle;
+        case kKindOf<Arc>:
+            return RefKind::Circle;
         case kKindOf<Point>:
-        case kKindOf<Text>: return RefKind::Point;
-        default: return RefKind::Entity;
+        case kKindOf<Text>:
+            return RefKind::Point;
+        default:
+            return RefKind::Entity;
     }
 }
 
@@ -344,8 +357,9 @@ std::string arityMessage(ConstraintKind kind, const std::vector<ResolvedRef>& re
                        : "coincident takes two points, or a point and a line, circle or arc.";
         case ConstraintKind::Horizontal:
         case ConstraintKind::Vertical:
-            return allOf(refs, 1, RefKind::Line) || allOf(refs, 2, RefKind::Point) ? ""
-                                                                                   : "takes a line, or two points.";
+            return allOf(refs, 1, RefKind::Line) || allOf(refs, 2, RefKind::Point)
+                       ? ""
+                       : "takes a line, or two points.";
         case ConstraintKind::Parallel:
         case ConstraintKind::Perpendicular:
         case ConstraintKind::Collinear:

@@ -69,10 +69,10 @@ struct Reference {
 struct Constraint {
     std::string id;  ///< unique within the sketch ("Coincident3"); empty until added
     ConstraintKind kind = ConstraintKind::Fix;
-    std::vector<Reference> refs;  ///< in the order the kind gives them meaning
-    double value = 0.0;           ///< millimetres, degrees for an angle; 0 for relations
-    std::vector<double> data;     ///< orientation signs or fixed positions taken when made
-    std::optional<gp_Pnt2d> label;  ///< offset (mm) of the drawn value from the dimension's anchor
+    std::vector<Reference> refs;           ///< in the order the kind gives them meaning
+    double value = 0.0;                    ///< millimetres, degrees for an angle; 0 for relations
+    std::vector<double> data;              ///< orientation signs or fixed positions taken when made
+    std::optional<gp_Pnt2d> label;         ///< offset (mm) of the drawn value from the dimension's anchor
     std::optional<Expression> expression;  ///< the parameter expression that drives the value
 
     /// True when any reference names that entity, whatever its part.
@@ -98,9 +98,9 @@ struct ResolvedRef {
     std::int32_t part = 0;
 };
 
-std::string_view constraintKindName(ConstraintKind kind);         ///< "fix" outside the table
-std::string_view constraintDisplayName(ConstraintKind kind);      ///< "Fix" outside the table
-bool constraintHasValue(ConstraintKind kind);                     ///< false outside the table
+std::string_view constraintKindName(ConstraintKind kind);                  ///< "fix" outside the table
+std::string_view constraintDisplayName(ConstraintKind kind);               ///< "Fix" outside the table
+bool constraintHasValue(ConstraintKind kind);                              ///< false outside the table
 std::optional<ConstraintKind> parseConstraintKind(std::string_view name);  ///< exact, case-sensitive
 
 /// Blanks trimmed, split at the first '.'; nothing for a blank text, an empty entity name or a
@@ -146,7 +146,7 @@ std::optional<double> measureDimension(ConstraintKind kind, const std::vector<Re
 
 /// A new constraint with an empty id: references checked, the value given (or measured for a
 /// dimension without one) checked, and the kind's orientation data taken from the geometry.
-Result<Constraint> makeConstraint(ConstraintKind kind, std::vector<Reference> refs, std::optional<double> value,
-                                  const std::vector<Entity>& entities);
+Result<Constraint> makeConstraint(ConstraintKind kind, std::vector<Reference> refs,
+                                  std::optional<double> value, const std::vector<Entity>& entities);
 
 }  // namespace cad::sketch

@@ -73,7 +73,8 @@ private:
 /// Residuals of fix on a whole entity (a line, circle, side or whole entity): its block against
 /// the stored values, angles weighted by the scale. Only the leading parameters are compared when
 /// the entity has fewer parameters now than when the constraint was made.
-void fixEntity(const SolverSystem& system, const ConstraintRow& row, const RowReader& r, std::vector<double>& out)
+void fixEntity(const SolverSystem& system, const ConstraintRow& row, const RowReader& r,
+               std::vector<double>& out)
 {
     const std::int32_t e = row.refs[0].entity;
     if (e < 0) {
@@ -111,7 +112,8 @@ double offsetMeasure(const RowReader& r, std::size_t first)
 
 }  // namespace
 
-void ConstraintRow::residuals(const SolverSystem& system, std::span<const double> x, std::vector<double>& out) const
+void ConstraintRow::residuals(const SolverSystem& system, std::span<const double> x,
+                              std::vector<double>& out) const
 {
     const RowReader r(system, *this, x);
     const double s = system.scale;
@@ -253,9 +255,15 @@ void ConstraintRow::residuals(const SolverSystem& system, std::span<const double
         case ConstraintKind::VerticalDistance:
             out.push_back((r.point(1).Y() - r.point(0).Y()) * data[0] - value);
             return;
-        case ConstraintKind::Length: out.push_back(r.line(0).d.Modulus() - value); return;
-        case ConstraintKind::Radius: out.push_back(r.circle(0).r - value); return;
-        case ConstraintKind::Diameter: out.push_back(2.0 * r.circle(0).r - value); return;
+        case ConstraintKind::Length:
+            out.push_back(r.line(0).d.Modulus() - value);
+            return;
+        case ConstraintKind::Radius:
+            out.push_back(r.circle(0).r - value);
+            return;
+        case ConstraintKind::Diameter:
+            out.push_back(2.0 * r.circle(0).r - value);
+            return;
         case ConstraintKind::Angle:
             out.push_back(angleResidual(s, r.line(0), r.line(1), value, data[0]));
             return;

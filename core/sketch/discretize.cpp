@@ -94,9 +94,9 @@ std::vector<Polyline> edgePolylines(const std::vector<TopoDS_Shape>& edges, doub
             continue;
         }
         // An edge without a curve gives an empty polyline.
-        Polyline polyline = geometry::withKernelGuard(
-            [&] { return sampleCurve(BRepAdaptor_Curve(TopoDS::Edge(piece)), d); },
-            [](const std::string&) { return Polyline{}; });
+        Polyline polyline =
+            geometry::withKernelGuard([&] { return sampleCurve(BRepAdaptor_Curve(TopoDS::Edge(piece)), d); },
+                                      [](const std::string&) { return Polyline{}; });
         if (polyline.size() >= 2) {
             out.push_back(std::move(polyline));
         }

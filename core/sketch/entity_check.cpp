@@ -53,9 +53,10 @@ bool inRange(const gp_Pnt2d& p)
 
 Error outOfRange(std::string_view entity)
 {
-    return Error{std::string(entity) +
-                 " is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles "
-                 "within \u00B11e7 degrees."};
+    return Error{
+        std::string(entity) +
+        " is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles "
+        "within \u00B11e7 degrees."};
 }
 
 bool blank(const std::string& text)
@@ -225,9 +226,9 @@ Result<void> checkText(const Text& text)
     if (!numbersFinite) {
         return Error{"Text needs finite values."};
     }
-    bool numbersInRange =
-        inRange(text.position) && inRange({text.height, text.angle, text.lineSpacing, text.tracking, text.widthScale,
-                                           text.heightScale, text.baselineShift, text.charRotation, text.pathOffset});
+    bool numbersInRange = inRange(text.position) &&
+                          inRange({text.height, text.angle, text.lineSpacing, text.tracking, text.widthScale,
+                                   text.heightScale, text.baselineShift, text.charRotation, text.pathOffset});
     for (const gp_Pnt2d& p : text.pathPoints) {
         numbersInRange = numbersInRange && inRange(p);
     }

@@ -16,20 +16,44 @@ namespace {
 
 // The fields of each geometry kind. A field added to a kind must be listed here too; the size
 // checks below stop the build until it is.
-auto fields(const Line& g) { return std::tie(g.start, g.end); }
-auto fields(const Circle& g) { return std::tie(g.center, g.radius); }
-auto fields(const Rectangle& g) { return std::tie(g.x, g.y, g.width, g.height); }
-auto fields(const Point& g) { return std::tie(g.position); }
-auto fields(const Arc& g) { return std::tie(g.center, g.radius, g.startAngle, g.sweepAngle); }
-auto fields(const Polygon& g) { return std::tie(g.center, g.radius, g.sides, g.rotation); }
-auto fields(const Spline& g) { return std::tie(g.points, g.closed); }
-auto fields(const Slot& g) { return std::tie(g.start, g.end, g.width); }
+auto fields(const Line& g)
+{
+    return std::tie(g.start, g.end);
+}
+auto fields(const Circle& g)
+{
+    return std::tie(g.center, g.radius);
+}
+auto fields(const Rectangle& g)
+{
+    return std::tie(g.x, g.y, g.width, g.height);
+}
+auto fields(const Point& g)
+{
+    return std::tie(g.position);
+}
+auto fields(const Arc& g)
+{
+    return std::tie(g.center, g.radius, g.startAngle, g.sweepAngle);
+}
+auto fields(const Polygon& g)
+{
+    return std::tie(g.center, g.radius, g.sides, g.rotation);
+}
+auto fields(const Spline& g)
+{
+    return std::tie(g.points, g.closed);
+}
+auto fields(const Slot& g)
+{
+    return std::tie(g.start, g.end, g.width);
+}
 auto fields(const Text& g)
 {
-    return std::tie(g.text, g.font, g.height, g.position, g.angle, g.align, g.bold, g.italic, g.valign, g.sizeIs,
-                    g.lineSpacing, g.tracking, g.kerning, g.widthScale, g.heightScale, g.baselineShift,
-                    g.charRotation, g.vertical, g.allCaps, g.path, g.pathOffset, g.pathFlip, g.pathPoints,
-                    g.sizeUnit);
+    return std::tie(g.text, g.font, g.height, g.position, g.angle, g.align, g.bold, g.italic, g.valign,
+                    g.sizeIs, g.lineSpacing, g.tracking, g.kerning, g.widthScale, g.heightScale,
+                    g.baselineShift, g.charRotation, g.vertical, g.allCaps, g.path, g.pathOffset, g.pathFlip,
+                    g.pathPoints, g.sizeUnit);
 }
 
 static_assert(sizeof(Text) == 280 && sizeof(Polygon) == 40 && sizeof(Entity) == 400 &&
@@ -37,14 +61,16 @@ static_assert(sizeof(Text) == 280 && sizeof(Polygon) == 40 && sizeof(Entity) == 
               "a sketch item gained a field: compare it in exact_equal.cpp, then update these sizes");
 
 template <class G>
-concept IsGeometry = requires(const G& g) { fields(g); };
+concept IsGeometry = requires(const G& g)
+{
+    fields(g);
+};
 
 // Every overload is declared first so that the templates below see all of them.
 bool sameBits(double a, double b);
 bool sameBits(const gp_Pnt2d& a, const gp_Pnt2d& b);
 template <class T>
-    requires(std::is_integral_v<T> || std::is_enum_v<T>)
-bool sameBits(T a, T b);
+requires(std::is_integral_v<T> || std::is_enum_v<T>) bool sameBits(T a, T b);
 bool sameBits(const std::string& a, const std::string& b);
 bool sameBits(const Expression& a, const Expression& b);
 template <class T>
@@ -56,7 +82,7 @@ bool sameBits(const std::variant<Ts...>& a, const std::variant<Ts...>& b);
 template <class A, class B>
 bool sameBits(const std::pair<A, B>& a, const std::pair<A, B>& b);
 template <class G>
-    requires IsGeometry<G>
+requires IsGeometry<G>
 bool sameBits(const G& a, const G& b);
 
 bool sameBits(double a, double b)
@@ -70,8 +96,7 @@ bool sameBits(const gp_Pnt2d& a, const gp_Pnt2d& b)
 }
 
 template <class T>
-    requires(std::is_integral_v<T> || std::is_enum_v<T>)
-bool sameBits(T a, T b)
+requires(std::is_integral_v<T> || std::is_enum_v<T>) bool sameBits(T a, T b)
 {
     return a == b;
 }
@@ -125,7 +150,7 @@ bool sameFields(const std::tuple<Ts...>& a, const std::tuple<Ts...>& b)
 }
 
 template <class G>
-    requires IsGeometry<G>
+requires IsGeometry<G>
 bool sameBits(const G& a, const G& b)
 {
     return sameFields(fields(a), fields(b));
@@ -161,7 +186,8 @@ bool exactlyEqual(const Constraint& a, const Constraint& b)
 
 bool exactlyEqual(const Pattern& a, const Pattern& b)
 {
-    return a.id == b.id && a.command == b.command && a.copies == b.copies && sameBits(a.arguments, b.arguments);
+    return a.id == b.id && a.command == b.command && a.copies == b.copies &&
+           sameBits(a.arguments, b.arguments);
 }
 
 }  // namespace cad::sketch

@@ -22,7 +22,7 @@ namespace cad::geometry {
 /// One family in one style, loaded for glyph outlines at size 100: one outline unit is a hundredth
 /// of the font size. Lives until the process ends.
 struct LoadedFont {
-    Handle(StdPrs_BRepFont) font;  ///< the outline font, initialised at size 100
+    Handle(StdPrs_BRepFont) font;             ///< the outline font, initialised at size 100
     double capHeight = 70.0;                  ///< top of "H" above the baseline, outline units
     double size = 100.0;                      ///< the size the font was loaded at
     double ascender = 80.0;                   ///< outline units above the baseline

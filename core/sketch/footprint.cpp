@@ -68,38 +68,44 @@ struct Placing {
 /// The geometry moved by the placing transform.
 Geometry placed(const Geometry& geometry, const Placing& t)
 {
-    return std::visit(Overloaded{
-                          [&](const Line& g) -> Geometry { return Line{t.point(g.start), t.point(g.end)}; },
-                          [&](const Circle& g) -> Geometry { return Circle{t.point(g.center), g.radius}; },
-                          [&](const Rectangle& g) -> Geometry {
-                              return rectangleFromCorners(t.point({g.x, g.y}),
-                                                          t.point({g.x + g.width, g.y + g.height}));
-                          },
-                          [&](const Point& g) -> Geometry { return Point{t.point(g.position)}; },
-                          [&](const Arc& g) -> Geometry {
-                              return Arc{t.point(g.center), g.radius, g.startAngle + t.degrees, g.sweepAngle};
-                          },
-                          [&](const Polygon& g) -> Geometry {
-                              return Polygon{t.point(g.center), g.radius, g.sides, g.rotation + t.degrees};
-                          },
-                          [&](const Spline& g) -> Geometry {
-                              Spline out{{}, g.closed};
-                              out.points.reserve(g.points.size());
-                              for (const gp_Pnt2d& p : g.points) {
-                                  out.points.push_back(t.point(p));
-                              }
-                              return out;
-                          },
-                          [&](const Slot& g) -> Geometry { return Slot{t.point(g.start), t.point(g.end), g.width}; },
-                          [&](const Text& g) -> Geometry {
-                              Text out = g;
-                              out.position = t.point(g.position);
-                              out.angle = g.angle + t.degrees;
-                              out.pathPoints.clear();
-                              return out;
-                          },
-                      },
-                      geometry);
+    return std::visit(
+        Overloaded{
+            [&](const Line& g) -> Geometry {
+                return Line{t.point(g.start), t.point(g.end)};
+            },
+            [&](const Circle& g) -> Geometry {
+                return Circle{t.point(g.center), g.radius};
+            },
+            [&](const Rectangle& g) -> Geometry {
+                return rectangleFromCorners(t.point({g.x, g.y}), t.point({g.x + g.width, g.y + g.height}));
+            },
+            [&](const Point& g) -> Geometry { return Point{t.point(g.position)}; },
+            [&](const Arc& g) -> Geometry {
+                return Arc{t.point(g.center), g.radius, g.startAngle + t.degrees, g.sweepAngle};
+            },
+            [&](const Polygon& g) -> Geometry {
+                return Polygon{t.point(g.center), g.radius, g.sides, g.rotation + t.degrees};
+            },
+            [&](const Spline& g) -> Geometry {
+                Spline out{{}, g.closed};
+                out.points.reserve(g.points.size());
+                for (const gp_Pnt2d& p : g.points) {
+                    out.points.push_back(t.point(p));
+                }
+                return out;
+            },
+            [&](const Slot& g) -> Geometry {
+                return Slot{t.point(g.start), t.point(g.end), g.width};
+            },
+            [&](const Text& g) -> Geometry {
+                Text out = g;
+                out.position = t.point(g.position);
+                out.angle = g.angle + t.degrees;
+                out.pathPoints.clear();
+                return out;
+            },
+        },
+        geometry);
 }
 
 /// A rectangle's corner or side part moved `quarterTurns` places round its ring; other parts as
@@ -154,8 +160,8 @@ bool usesDatum(const Footprint& footprint, std::string_view datum)
 
 /// The copy of the footprint's entity `index` and the other copies its references name.
 struct Copies {
-    std::vector<Entity> entities;                          ///< the added entities, in order
-    std::unordered_map<std::string, std::size_t> byOld;    ///< footprint name -> index in `entities`
+    std::vector<Entity> entities;                             ///< the added entities, in order
+    std::unordered_map<std::string, std::size_t> byOld;       ///< footprint name -> index in `entities`
     std::unordered_map<std::string_view, std::size_t> datum;  ///< datum -> index in `entities`
 };
 
@@ -174,9 +180,9 @@ Footprint extractFootprint(const std::vector<Entity>& entities, const std::vecto
         }
     }
     for (const Constraint& constraint : constraints) {
-        const bool inside = std::all_of(constraint.refs.begin(), constraint.refs.end(), [&](const Reference& ref) {
-            return isDatum(ref.entity) || taken.contains(ref.entity);
-        });
+        const bool inside = std::all_of(
+            constraint.refs.begin(), constraint.refs.end(),
+            [&](const Reference& ref) { return isDatum(ref.entity) || taken.contains(ref.entity); });
         if (inside) {
             footprint.constraints.push_back(constraint);
         }
@@ -185,20 +191,21 @@ Footprint extractFootprint(const std::vector<Entity>& entities, const std::vecto
 }
 
 Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
-                                          const std::vector<Constraint>& constraints, const Footprint& footprint,
-                                          const gp_Pnt2d& point, double angle)
+                                          const std::vector<Constraint>& constraints,
+                                          const Footprint& footprint, const gp_Pnt2d& point, double angle)
 {
     if (footprint.entities.empty()) {
         return Error{"The footprint '" + footprint.name + "' is empty."};
     }
     const Placing t(point, angle);
-    const bool hasRectangle = std::any_of(footprint.entities.begin(), footprint.entities.end(), [](const Entity& e) {
-        return std::holds_alternative<Rectangle>(e.geometry);
-    });
+    const bool hasRectangle =
+        std::any_of(footprint.entities.begin(), footprint.entities.end(),
+                    [](const Entity& e) { return std::holds_alternative<Rectangle>(e.geometry); });
     if (hasRectangle && !t.rightAngle) {
-        return Error{"'" + footprint.name +
-                     "' has a rectangle, which stays square to the sketch: turn it in 90\u00B0 steps (or draw the "
-                     "outline with lines to turn it freely)."};
+        return Error{
+            "'" + footprint.name +
+            "' has a rectangle, which stays square to the sketch: turn it in 90\u00B0 steps (or draw the "
+            "outline with lines to turn it freely)."};
     }
 
     NewEntityNames names(entities);
@@ -207,7 +214,10 @@ Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
     copies.entities.push_back({names.next("Point"), Point{point}, true, {}, {}});
     copies.datum.emplace(kOrigin, 0);
     for (const Entity& entity : footprint.entities) {
-        Entity copy{names.next(entityKindName(entity.geometry)), placed(entity.geometry, t), entity.construction, {},
+        Entity copy{names.next(entityKindName(entity.geometry)),
+                    placed(entity.geometry, t),
+                    entity.construction,
+                    {},
                     {}};
         if (Result<void> valid = checkEntity(copy.geometry); !valid.ok()) {
             return Error{valid.error()};
@@ -218,7 +228,8 @@ Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
     // A text that followed a curve of the footprint follows that curve's copy; one that followed
     // anything else would pick up an unrelated curve of the sketch, and runs straight instead.
     for (std::size_t i = 1; i < copies.entities.size(); ++i) {
-        if (auto* text = std::get_if<Text>(&copies.entities[i].geometry); text != nullptr && !text->path.empty()) {
+        if (auto* text = std::get_if<Text>(&copies.entities[i].geometry);
+            text != nullptr && !text->path.empty()) {
             const auto found = copies.byOld.find(text->path);
             text->path = found == copies.byOld.end() ? std::string() : copies.entities[found->second].name;
         }
@@ -267,7 +278,8 @@ Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
         for (const Reference& ref : old.refs) {
             std::size_t index = 0;
             std::string part;
-            if (const auto datum = copies.datum.find(ref.entity); isDatum(ref.entity) && datum != copies.datum.end()) {
+            if (const auto datum = copies.datum.find(ref.entity);
+                isDatum(ref.entity) && datum != copies.datum.end()) {
                 index = datum->second;
             } else if (const auto copy = copies.byOld.find(ref.entity); copy != copies.byOld.end()) {
                 index = copy->second;
@@ -280,7 +292,8 @@ Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
             }
             const Entity& target = copies.entities[index];
             refs.push_back({target.name, std::move(part)});
-            if (std::none_of(named.begin(), named.end(), [&](const Entity& e) { return e.name == target.name; })) {
+            if (std::none_of(named.begin(), named.end(),
+                             [&](const Entity& e) { return e.name == target.name; })) {
                 named.push_back(target);
             }
         }
@@ -288,9 +301,8 @@ Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
             ++out.dropped;
             continue;
         }
-        Result<Constraint> constraint =
-            makeConstraint(kind, std::move(refs), constraintHasValue(kind) ? std::optional(old.value) : std::nullopt,
-                           named);
+        Result<Constraint> constraint = makeConstraint(
+            kind, std::move(refs), constraintHasValue(kind) ? std::optional(old.value) : std::nullopt, named);
         if (!constraint.ok()) {
             ++out.dropped;
             continue;

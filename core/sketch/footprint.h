@@ -25,11 +25,11 @@ struct Footprint {
 
 /// What placing a footprint gives: complete new lists for the sketch and what was added.
 struct FootprintPlacement {
-    std::vector<Entity> entities;          ///< the given entities, then the added ones
-    std::vector<Constraint> constraints;   ///< the given constraints, then the added ones
-    std::string referencePoint;            ///< the construction point marking the reference point
-    std::vector<std::string> added;        ///< every added entity's name, in the order added
-    int dropped = 0;                       ///< the footprint's constraints that were left out
+    std::vector<Entity> entities;         ///< the given entities, then the added ones
+    std::vector<Constraint> constraints;  ///< the given constraints, then the added ones
+    std::string referencePoint;           ///< the construction point marking the reference point
+    std::vector<std::string> added;       ///< every added entity's name, in the order added
+    int dropped = 0;                      ///< the footprint's constraints that were left out
 };
 
 /// The entities named in `names` (every entity when `names` is empty; names compared exactly)
@@ -47,7 +47,7 @@ Footprint extractFootprint(const std::vector<Entity>& entities, const std::vecto
 /// it in 90° steps (or draw the outline with lines to turn it freely).", and the entity check's
 /// complaint about a copy placed out of range. The given lists are not changed.
 Result<FootprintPlacement> placeFootprint(const std::vector<Entity>& entities,
-                                          const std::vector<Constraint>& constraints, const Footprint& footprint,
-                                          const gp_Pnt2d& point, double angle);
+                                          const std::vector<Constraint>& constraints,
+                                          const Footprint& footprint, const gp_Pnt2d& point, double angle);
 
 }  // namespace cad::sketch

@@ -37,7 +37,8 @@ std::array<gp_Pnt2d, 5> arcSamples(const gp_Pnt2d& center, double radius, double
     const double t1 = toRadians(last);
     for (int i = 0; i < 5; ++i) {
         const double t = t0 + i * (t1 - t0) / 4.0;
-        out[static_cast<std::size_t>(i)] = gp_Pnt2d(center.X() + radius * std::cos(t), center.Y() + radius * std::sin(t));
+        out[static_cast<std::size_t>(i)] =
+            gp_Pnt2d(center.X() + radius * std::cos(t), center.Y() + radius * std::sin(t));
     }
     return out;
 }
@@ -77,8 +78,8 @@ std::vector<Eigen::VectorXd> blockDirections(const Eigen::MatrixXd& projector)
 }
 
 /// The names of the edges of `entity` that none of the directions moves.
-void addFixedEdges(const Entity& entity, std::span<const double> block, const std::vector<Eigen::VectorXd>& directions,
-                   std::set<std::string>& fixedEdges)
+void addFixedEdges(const Entity& entity, std::span<const double> block,
+                   const std::vector<Eigen::VectorXd>& directions, std::set<std::string>& fixedEdges)
 {
     const std::vector<EdgeSamples> base = edgeSamples(entity);
     std::vector<bool> moved(base.size(), false);
@@ -240,7 +241,8 @@ Freedom analyseFreedom(const std::vector<Entity>& entities, const std::vector<Co
             const std::vector<std::int32_t>& params = grouped.groupParams[static_cast<std::size_t>(g)];
             locals.clear();
             for (std::int32_t p = first; p < first + count; ++p) {
-                locals.push_back(static_cast<std::int32_t>(std::lower_bound(params.begin(), params.end(), p) - params.begin()));
+                locals.push_back(static_cast<std::int32_t>(std::lower_bound(params.begin(), params.end(), p) -
+                                                           params.begin()));
             }
             const GroupNullSpace& group = grouped.groups[static_cast<std::size_t>(g)];
             if (!group.hasNullSpace()) {

@@ -16,7 +16,8 @@ public:
     std::int32_t root(std::int32_t i)
     {
         while (parent_[static_cast<std::size_t>(i)] != i) {
-            parent_[static_cast<std::size_t>(i)] = parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(i)])];
+            parent_[static_cast<std::size_t>(i)] =
+                parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(i)])];
             i = parent_[static_cast<std::size_t>(i)];
         }
         return i;
@@ -146,7 +147,8 @@ JacobianLayout jacobianLayout(const SolverSystem& system, const PinSet& pins, bo
     return layout;
 }
 
-JacobianEvaluator::JacobianEvaluator(const SolverSystem& system, const PinSet& pins, const JacobianLayout& layout)
+JacobianEvaluator::JacobianEvaluator(const SolverSystem& system, const PinSet& pins,
+                                     const JacobianLayout& layout)
     : system_(system), pins_(pins), layout_(layout), work_(system.start)
 {
 }
@@ -157,7 +159,8 @@ void JacobianEvaluator::evaluate(std::span<const double> x, std::vector<double>&
     values.resize(static_cast<std::size_t>(layout_.valueCount));
     for (const EquationBlock& block : layout_.blocks) {
         for (std::int32_t c = 0; c < block.columnCount; ++c) {
-            const auto p = static_cast<std::size_t>(layout_.columns[static_cast<std::size_t>(block.firstColumn + c)]);
+            const auto p =
+                static_cast<std::size_t>(layout_.columns[static_cast<std::size_t>(block.firstColumn + c)]);
             const double xp = x[p];
             const double h = 1e-6 * std::max(std::abs(xp), 1.0);
             work_[p] = xp + h;

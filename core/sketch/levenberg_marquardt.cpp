@@ -161,13 +161,14 @@ private:
 
 /// An upper bound on the entries of the group's J Jᵀ: the sum over its parameters of the square of
 /// the number of residuals reading each.
-double stepEntriesBound(const JacobianLayout& layout, const ResidualGroup& group, std::vector<double>& perParam)
+double stepEntriesBound(const JacobianLayout& layout, const ResidualGroup& group,
+                        std::vector<double>& perParam)
 {
     for (const std::int32_t b : group.blocks) {
         const EquationBlock& block = layout.blocks[static_cast<std::size_t>(b)];
         for (std::int32_t c = 0; c < block.columnCount; ++c) {
-            perParam[static_cast<std::size_t>(layout.columns[static_cast<std::size_t>(block.firstColumn + c)])] +=
-                block.count;
+            perParam[static_cast<std::size_t>(
+                layout.columns[static_cast<std::size_t>(block.firstColumn + c)])] += block.count;
         }
     }
     double bound = 0.0;
@@ -257,7 +258,8 @@ LmBuffers* buffersFor(JacobianLayout layout, const LmOptions& options, int param
 
 }  // namespace
 
-Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x, int m)
+Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x,
+                                int m)
 {
     const JacobianLayout layout = jacobianLayout(system, pins, false);
     CAD_ASSERT(m == layout.residualCount);
@@ -282,7 +284,8 @@ void releaseSolverBuffers()
     releaseColumnOrders();
 }
 
-bool levenbergMarquardt(const SolverSystem& system, const PinSet& pins, Eigen::VectorXd& x, const LmOptions& options)
+bool levenbergMarquardt(const SolverSystem& system, const PinSet& pins, Eigen::VectorXd& x,
+                        const LmOptions& options)
 {
     return runLevenbergMarquardt(system, pins, x, options) == LmStatus::Converged;
 }
@@ -304,8 +307,8 @@ LmStatus runLevenbergMarquardt(const SolverSystem& system, const PinSet& pins, E
     }
 
     std::unique_ptr<LmBuffers> own;
-    LmBuffers* buffers =
-        buffersFor(jacobianLayout(system, pins, options.splitGroups), options, static_cast<int>(system.size()), own);
+    LmBuffers* buffers = buffersFor(jacobianLayout(system, pins, options.splitGroups), options,
+                                    static_cast<int>(system.size()), own);
     if (buffers == nullptr) {
         return LmStatus::TooLarge;
     }

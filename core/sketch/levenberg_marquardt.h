@@ -40,7 +40,8 @@ enum class LmStatus {
 void releaseSolverBuffers();
 
 /// The m x n numeric Jacobian at x by central differences (m must be the residual count).
-Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x, int m);
+Eigen::MatrixXd numericJacobian(const SolverSystem& system, const PinSet& pins, const Eigen::VectorXd& x,
+                                int m);
 
 /// Runs the loop from x; true when the largest residual fell to scale x 1e-9 or below. x changes
 /// only by accepted steps, so after a failure it holds the last accepted iterate.

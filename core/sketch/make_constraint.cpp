@@ -52,7 +52,8 @@ double turn(const gp_XY& d1, const gp_XY& d2)
     return std::atan2(d1.X() * d2.Y() - d1.Y() * d2.X(), d1.X() * d2.X() + d1.Y() * d2.Y());
 }
 
-Result<std::vector<ResolvedRef>> resolveAll(const std::vector<Reference>& refs, const std::vector<Entity>& entities)
+Result<std::vector<ResolvedRef>> resolveAll(const std::vector<Reference>& refs,
+                                            const std::vector<Entity>& entities)
 {
     std::vector<ResolvedRef> out;
     out.reserve(refs.size());
@@ -97,7 +98,8 @@ Result<std::vector<double>> dataFor(ConstraintKind kind, const std::vector<Resol
                 const auto [c1, r1] = g.circle(refs[0]);
                 const auto [c2, r2] = g.circle(refs[1]);
                 const double d = (c1 - c2).Modulus();
-                return std::vector<double>{std::abs(d - (r1 + r2)) <= std::abs(d - std::abs(r1 - r2)) ? 1.0 : -1.0};
+                return std::vector<double>{std::abs(d - (r1 + r2)) <= std::abs(d - std::abs(r1 - r2)) ? 1.0
+                                                                                                      : -1.0};
             }
             const ResolvedRef& cr = refs[0].kind == RefKind::Circle ? refs[0] : refs[1];
             const ResolvedRef& lr = refs[0].kind == RefKind::Circle ? refs[1] : refs[0];
@@ -138,7 +140,8 @@ Result<std::vector<double>> dataFor(ConstraintKind kind, const std::vector<Resol
             const auto [a2, b2] = g.line(refs[1]);
             return std::vector<double>{sign(turn(b1 - a1, b2 - a2))};
         }
-        default: return std::vector<double>{};
+        default:
+            return std::vector<double>{};
     }
 }
 
@@ -175,25 +178,30 @@ std::optional<double> measureDimension(ConstraintKind kind, const std::vector<Re
             const auto [a, b] = g.line(r[1 - pi]);
             return distanceToLine(g.point(r[pi]), a, b);
         }
-        case ConstraintKind::HorizontalDistance: return std::abs(g.point(r[1]).X() - g.point(r[0]).X());
-        case ConstraintKind::VerticalDistance: return std::abs(g.point(r[1]).Y() - g.point(r[0]).Y());
+        case ConstraintKind::HorizontalDistance:
+            return std::abs(g.point(r[1]).X() - g.point(r[0]).X());
+        case ConstraintKind::VerticalDistance:
+            return std::abs(g.point(r[1]).Y() - g.point(r[0]).Y());
         case ConstraintKind::Length: {
             const auto [a, b] = g.line(r[0]);
             return (b - a).Modulus();
         }
-        case ConstraintKind::Radius: return g.circle(r[0]).second;
-        case ConstraintKind::Diameter: return 2.0 * g.circle(r[0]).second;
+        case ConstraintKind::Radius:
+            return g.circle(r[0]).second;
+        case ConstraintKind::Diameter:
+            return 2.0 * g.circle(r[0]).second;
         case ConstraintKind::Angle: {
             const auto [a1, b1] = g.line(r[0]);
             const auto [a2, b2] = g.line(r[1]);
             return std::abs(toDegrees(turn(b1 - a1, b2 - a2)));
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
-Result<Constraint> makeConstraint(ConstraintKind kind, std::vector<Reference> refs, std::optional<double> value,
-                                  const std::vector<Entity>& entities)
+Result<Constraint> makeConstraint(ConstraintKind kind, std::vector<Reference> refs,
+                                  std::optional<double> value, const std::vector<Entity>& entities)
 {
     Constraint c;
     c.kind = kind;

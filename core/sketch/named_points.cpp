@@ -46,7 +46,8 @@ gp_Pnt2d foot(const gp_Pnt2d& p, const std::pair<gp_Pnt2d, gp_Pnt2d>& line)
     return gp_Pnt2d(a + d * t);
 }
 
-std::optional<gp_Pnt2d> angleAnchor(const std::pair<gp_Pnt2d, gp_Pnt2d>& l1, const std::pair<gp_Pnt2d, gp_Pnt2d>& l2)
+std::optional<gp_Pnt2d> angleAnchor(const std::pair<gp_Pnt2d, gp_Pnt2d>& l1,
+                                    const std::pair<gp_Pnt2d, gp_Pnt2d>& l2)
 {
     const gp_XY a1 = l1.first.XY();
     const gp_XY d1 = l1.second.XY() - a1;
@@ -73,7 +74,8 @@ std::optional<gp_Pnt2d> pointAt(const Reference& reference, const std::vector<En
     return blockPoint(*at->geometry, at->block.data(), at->ref.part);
 }
 
-std::optional<std::pair<gp_Pnt2d, gp_Pnt2d>> lineAt(const Reference& reference, const std::vector<Entity>& entities)
+std::optional<std::pair<gp_Pnt2d, gp_Pnt2d>> lineAt(const Reference& reference,
+                                                    const std::vector<Entity>& entities)
 {
     const std::optional<Located> at = locate(reference, entities, RefKind::Line);
     if (!at) {
@@ -104,20 +106,35 @@ std::vector<NamedPoint> namedPoints(const Entity& entity)
         }
     };
     switch (entity.geometry.index()) {
-        case kKindOf<Line>: parts = {"start", "end"}; break;
-        case kKindOf<Circle>: parts = {"center"}; break;
+        case kKindOf<Line>:
+            parts = {"start", "end"};
+            break;
+        case kKindOf<Circle>:
+            parts = {"center"};
+            break;
         case kKindOf<Rectangle>:
             parts = {"bottom_left", "bottom_right", "top_right", "top_left", "center"};
             break;
-        case kKindOf<Point>: parts = {""}; break;
-        case kKindOf<Arc>: parts = {"center", "start", "end"}; break;
+        case kKindOf<Point>:
+            parts = {""};
+            break;
+        case kKindOf<Arc>:
+            parts = {"center", "start", "end"};
+            break;
         case kKindOf<Polygon>:
             parts = {"center"};
-            numbered("corner", static_cast<std::size_t>(std::max(std::get<Polygon>(entity.geometry).sides, 0)));
+            numbered("corner",
+                     static_cast<std::size_t>(std::max(std::get<Polygon>(entity.geometry).sides, 0)));
             break;
-        case kKindOf<Spline>: numbered("point", std::get<Spline>(entity.geometry).points.size()); break;
-        case kKindOf<Slot>: parts = {"start", "end"}; break;
-        default: parts = {"position"}; break;
+        case kKindOf<Spline>:
+            numbered("point", std::get<Spline>(entity.geometry).points.size());
+            break;
+        case kKindOf<Slot>:
+            parts = {"start", "end"};
+            break;
+        default:
+            parts = {"position"};
+            break;
     }
     std::vector<double> block;
     appendParameters(entity.geometry, block);
@@ -189,7 +206,8 @@ std::optional<gp_Pnt2d> dimensionAnchors(const Constraint& constraint, const std
             const auto l2 = lineAt(refs[1], entities);
             return l1 && l2 ? angleAnchor(*l1, *l2) : std::nullopt;
         }
-        default: break;
+        default:
+            break;
     }
     if (refs.size() < 2) {
         return std::nullopt;

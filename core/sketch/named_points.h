@@ -38,7 +38,8 @@ std::optional<gp_Pnt2d> pointAt(const Reference& reference, const std::vector<En
 
 /// The current start and end of a line reference (an axis, a line, a rectangle side, a polygon
 /// edge); nothing otherwise.
-std::optional<std::pair<gp_Pnt2d, gp_Pnt2d>> lineAt(const Reference& reference, const std::vector<Entity>& entities);
+std::optional<std::pair<gp_Pnt2d, gp_Pnt2d>> lineAt(const Reference& reference,
+                                                    const std::vector<Entity>& entities);
 
 /// The centre and radius of a whole circle or arc; nothing otherwise.
 std::optional<CircleValue> circleAt(const Reference& reference, const std::vector<Entity>& entities);

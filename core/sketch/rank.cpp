@@ -23,7 +23,8 @@ std::int32_t rankAndNullSpace(const Eigen::MatrixXd& j, Eigen::MatrixXd* nullSpa
         return 0;
     }
     // Degenerate geometry keeps residuals finite; a non-finite derivative still must not reach the SVD.
-    const Eigen::MatrixXd finite = j.allFinite() ? j : j.unaryExpr([](double v) { return std::isfinite(v) ? v : 0.0; });
+    const Eigen::MatrixXd finite =
+        j.allFinite() ? j : j.unaryExpr([](double v) { return std::isfinite(v) ? v : 0.0; });
     const Eigen::BDCSVD<Eigen::MatrixXd> svd(finite, nullSpace != nullptr ? Eigen::ComputeFullV : 0);
     const Eigen::VectorXd& s = svd.singularValues();
     const double threshold = 1e-7 * std::max(s.size() > 0 ? s[0] : 0.0, 1.0);
@@ -38,9 +39,9 @@ std::int32_t rankAndNullSpace(const Eigen::MatrixXd& j, Eigen::MatrixXd* nullSpa
 }
 
 struct GroupNullSpace::SparseFactor {
-    Eigen::SparseMatrix<double> independent;  ///< J_S, the rows found independent
+    Eigen::SparseMatrix<double> independent;                  ///< J_S, the rows found independent
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> gram;  ///< of J_S J_Sᵀ
-    std::vector<std::int32_t> freeColumns;  ///< the columns without a pivot
+    std::vector<std::int32_t> freeColumns;                    ///< the columns without a pivot
 
     /// (I - J_Sᵀ (J_S J_Sᵀ)⁻¹ J_S) applied to the unit vectors of the given columns.
     Eigen::MatrixXd projectUnits(std::span<const std::int32_t> locals) const
@@ -64,10 +65,12 @@ struct GroupNullSpace::SparseFactor {
     }
 };
 
-GroupNullSpace::GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, bool withNullSpace, RankMethod method)
+GroupNullSpace::GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, bool withNullSpace,
+                               RankMethod method)
     : columns_(static_cast<std::int32_t>(j.cols()))
 {
-    const bool dense = method == RankMethod::Dense || (method == RankMethod::Automatic && columns_ <= kDenseRankColumns);
+    const bool dense =
+        method == RankMethod::Dense || (method == RankMethod::Automatic && columns_ <= kDenseRankColumns);
     if (dense || j.rows() == 0) {
         rank_ = rankAndNullSpace(Eigen::MatrixXd(j), withNullSpace ? &dense_ : nullptr);
         hasNullSpace_ = withNullSpace;

@@ -42,7 +42,8 @@ inline constexpr int kDenseRankColumns = 64;
 /// with the projector onto the null space I - J_Sᵀ (J_S J_Sᵀ)⁻¹ J_S.
 class GroupNullSpace {
 public:
-    GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, bool withNullSpace, RankMethod method);
+    GroupNullSpace(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, bool withNullSpace,
+                   RankMethod method);
     ~GroupNullSpace();
     GroupNullSpace(GroupNullSpace&&) noexcept;
     GroupNullSpace& operator=(GroupNullSpace&&) noexcept;
@@ -90,6 +91,7 @@ struct GroupedRank {
 /// Ranks the groups of the system's rows and pins; `wanted`, when given, limits the work to the
 /// groups that hold one of those entities (the rank then counts only those).
 GroupedRank groupedRank(const SolverSystem& system, const PinSet& pins, bool withNullSpace,
-                        const std::vector<std::int32_t>* wanted = nullptr, RankMethod method = RankMethod::Automatic);
+                        const std::vector<std::int32_t>* wanted = nullptr,
+                        RankMethod method = RankMethod::Automatic);
 
 }  // namespace cad::sketch

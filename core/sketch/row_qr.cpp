@@ -174,8 +174,10 @@ bool RowQr::addRow(const Eigen::SparseMatrix<double, Eigen::RowMajor>& j, Eigen:
             return false;
         }
         if (lead > 0) {
-            work_.columns.erase(work_.columns.begin(), work_.columns.begin() + static_cast<std::ptrdiff_t>(lead));
-            work_.values.erase(work_.values.begin(), work_.values.begin() + static_cast<std::ptrdiff_t>(lead));
+            work_.columns.erase(work_.columns.begin(),
+                                work_.columns.begin() + static_cast<std::ptrdiff_t>(lead));
+            work_.values.erase(work_.values.begin(),
+                               work_.values.begin() + static_cast<std::ptrdiff_t>(lead));
             lead = 0;
         }
         Row& pivot = factor_[static_cast<std::size_t>(work_.columns.front())];

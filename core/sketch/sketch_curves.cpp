@@ -145,7 +145,8 @@ std::optional<Bnd_Box2d> curveBounds(const Handle(Geom2d_Curve) & curve)
         [&]() -> std::optional<Bnd_Box2d> {
             Bnd_Box2d box;
             BndLib_Add2dCurve::Add(curve, kShortestSegment, box);
-            if (box.IsVoid() || box.IsOpenXmin() || box.IsOpenXmax() || box.IsOpenYmin() || box.IsOpenYmax()) {
+            if (box.IsVoid() || box.IsOpenXmin() || box.IsOpenXmax() || box.IsOpenYmin() ||
+                box.IsOpenYmax()) {
                 return std::nullopt;
             }
             box.Enlarge(kMeetingDistance);
@@ -190,7 +191,9 @@ Handle(Geom2d_Curve) circleCurve(const gp_Pnt2d& center, double radius)
         return nullptr;
     }
     return geometry::withKernelGuard(
-        [&]() -> Handle(Geom2d_Curve) { return new Geom2d_Circle(gp_Ax2d(center, gp_Dir2d(1.0, 0.0)), radius); },
+        [&]() -> Handle(Geom2d_Curve) {
+            return new Geom2d_Circle(gp_Ax2d(center, gp_Dir2d(1.0, 0.0)), radius);
+        },
         noCurve);
 }
 

@@ -26,22 +26,24 @@ std::optional<gp_Ax3> planeOfFace(const TopoDS_Face& face)
     if (face.IsNull()) {
         return std::nullopt;
     }
-    return geometry::withKernelGuard([&]() -> std::optional<gp_Ax3> {
-        const std::optional<gp_Ax3> plane = geometry::planarFaceFrame(face);
-        if (!plane) {
-            return std::nullopt;
-        }
-        const gp_Dir normal = plane->Direction();
-        const gp_XYZ n = normal.XYZ();
-        const gp_XYZ p = plane->Location().XYZ();
-        const gp_Pnt location(n * p.Dot(n));  // the world origin projected onto the plane
+    return geometry::withKernelGuard(
+        [&]() -> std::optional<gp_Ax3> {
+            const std::optional<gp_Ax3> plane = geometry::planarFaceFrame(face);
+            if (!plane) {
+                return std::nullopt;
+            }
+            const gp_Dir normal = plane->Direction();
+            const gp_XYZ n = normal.XYZ();
+            const gp_XYZ p = plane->Location().XYZ();
+            const gp_Pnt location(n * p.Dot(n));  // the world origin projected onto the plane
 
-        gp_XYZ x = gp_XYZ(1, 0, 0) - n * n.X();
-        if (x.Modulus() < 1e-6) {
-            x = gp_XYZ(0, 1, 0) - n * n.Y();
-        }
-        return gp_Ax3(location, normal, gp_Dir(x));
-    }, [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
+            gp_XYZ x = gp_XYZ(1, 0, 0) - n * n.X();
+            if (x.Modulus() < 1e-6) {
+                x = gp_XYZ(0, 1, 0) - n * n.Y();
+            }
+            return gp_Ax3(location, normal, gp_Dir(x));
+        },
+        [](const std::string&) -> std::optional<gp_Ax3> { return std::nullopt; });
 }
 
 gp_Pnt toWorld(const gp_Ax3& plane, const gp_Pnt2d& point)

@@ -65,7 +65,8 @@ Result<void> solveFrom(std::vector<Entity>& entities, const std::vector<Constrai
     if (pins.dragging && pins.drag.entity >= 0) {
         const Entity& dragged = entities[static_cast<std::size_t>(pins.drag.entity)];
         if (!dragged.source.empty()) {
-            return Error{text::toValidUtf8(dragged.name) + " is projected: it follows what it was projected from."};
+            return Error{text::toValidUtf8(dragged.name) +
+                         " is projected: it follows what it was projected from."};
         }
     }
 
@@ -73,7 +74,8 @@ Result<void> solveFrom(std::vector<Entity>& entities, const std::vector<Constrai
     LmOptions lmOptions;
     lmOptions.reuseBuffers = options.reuseBuffers;
     switch (runLevenbergMarquardt(system, pins, x, lmOptions)) {
-        case LmStatus::Converged: break;
+        case LmStatus::Converged:
+            break;
         case LmStatus::TooLarge:
             return Error{kSketchTooLargeMessage};
         case LmStatus::NotConverged:
@@ -103,7 +105,8 @@ Result<void> solveFrom(std::vector<Entity>& entities, const std::vector<Constrai
         if (!changed) {
             continue;
         }
-        Geometry geometry = applyParameters(std::span<const double>(x.data() + first, last - first), entities[e]);
+        Geometry geometry =
+            applyParameters(std::span<const double>(x.data() + first, last - first), entities[e]);
         if (Result<void> valid = checkEntity(geometry); !valid.ok()) {
             if (!firstInvalid) {
                 firstInvalid = Error{"The constraints would make " + text::toValidUtf8(entities[e].name) +
@@ -134,45 +137,44 @@ gp_Pnt2d turned(const gp_Pnt2d& p, const gp_Pnt2d& centre, double degrees)
 /// (circles, rectangles, points, texts).
 bool turnAboutCentre(Geometry& geometry, double degrees)
 {
-    return std::visit(
-        Overloaded{
-            [&](Line& g) {
-                const gp_Pnt2d mid((g.start.XY() + g.end.XY()) / 2.0);
-                g.start = turned(g.start, mid, degrees);
-                g.end = turned(g.end, mid, degrees);
-                return true;
-            },
-            [&](Slot& g) {
-                const gp_Pnt2d mid((g.start.XY() + g.end.XY()) / 2.0);
-                g.start = turned(g.start, mid, degrees);
-                g.end = turned(g.end, mid, degrees);
-                return true;
-            },
-            [&](Spline& g) {
-                if (g.points.empty()) {
-                    return false;
-                }
-                gp_XY sum(0.0, 0.0);
-                for (const gp_Pnt2d& p : g.points) {
-                    sum += p.XY();
-                }
-                const gp_Pnt2d centre(sum / static_cast<double>(g.points.size()));
-                for (gp_Pnt2d& p : g.points) {
-                    p = turned(p, centre, degrees);
-                }
-                return true;
-            },
-            [&](Arc& g) {
-                g.startAngle += degrees;
-                return true;
-            },
-            [&](Polygon& g) {
-                g.rotation += degrees;
-                return true;
-            },
-            [](auto&) { return false; },
-        },
-        geometry);
+    return std::visit(Overloaded{
+                          [&](Line& g) {
+                              const gp_Pnt2d mid((g.start.XY() + g.end.XY()) / 2.0);
+                              g.start = turned(g.start, mid, degrees);
+                              g.end = turned(g.end, mid, degrees);
+                              return true;
+                          },
+                          [&](Slot& g) {
+                              const gp_Pnt2d mid((g.start.XY() + g.end.XY()) / 2.0);
+                              g.start = turned(g.start, mid, degrees);
+                              g.end = turned(g.end, mid, degrees);
+                              return true;
+                          },
+                          [&](Spline& g) {
+                              if (g.points.empty()) {
+                                  return false;
+                              }
+                              gp_XY sum(0.0, 0.0);
+                              for (const gp_Pnt2d& p : g.points) {
+                                  sum += p.XY();
+                              }
+                              const gp_Pnt2d centre(sum / static_cast<double>(g.points.size()));
+                              for (gp_Pnt2d& p : g.points) {
+                                  p = turned(p, centre, degrees);
+                              }
+                              return true;
+                          },
+                          [&](Arc& g) {
+                              g.startAngle += degrees;
+                              return true;
+                          },
+                          [&](Polygon& g) {
+                              g.rotation += degrees;
+                              return true;
+                          },
+                          [](auto&) { return false; },
+                      },
+                      geometry);
 }
 
 }  // namespace

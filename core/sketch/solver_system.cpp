@@ -12,15 +12,24 @@ namespace cad::sketch {
 int parameterCount(const Geometry& geometry)
 {
     switch (geometry.index()) {
-        case kKindOf<Line>: return 4;
-        case kKindOf<Circle>: return 3;
-        case kKindOf<Rectangle>: return 4;
-        case kKindOf<Point>: return 2;
-        case kKindOf<Arc>: return 5;
-        case kKindOf<Polygon>: return 4;
-        case kKindOf<Spline>: return 2 * static_cast<int>(std::get<Spline>(geometry).points.size());
-        case kKindOf<Slot>: return 5;
-        default: return 2;
+        case kKindOf<Line>:
+            return 4;
+        case kKindOf<Circle>:
+            return 3;
+        case kKindOf<Rectangle>:
+            return 4;
+        case kKindOf<Point>:
+            return 2;
+        case kKindOf<Arc>:
+            return 5;
+        case kKindOf<Polygon>:
+            return 4;
+        case kKindOf<Spline>:
+            return 2 * static_cast<int>(std::get<Spline>(geometry).points.size());
+        case kKindOf<Slot>:
+            return 5;
+        default:
+            return 2;
     }
 }
 
@@ -39,7 +48,9 @@ void appendParameters(const Geometry& geometry, std::vector<double>& out)
                        xy(g.center);
                        out.push_back(g.radius);
                    },
-                   [&](const Rectangle& g) { out.insert(out.end(), {g.x, g.y, g.width, g.height}); },
+                   [&](const Rectangle& g) {
+                       out.insert(out.end(), {g.x, g.y, g.width, g.height});
+                   },
                    [&](const Point& g) { xy(g.position); },
                    [&](const Arc& g) {
                        xy(g.center);
@@ -68,35 +79,42 @@ Geometry geometryFromParameters(std::span<const double> block, const Geometry& o
 {
     CAD_ASSERT(static_cast<int>(block.size()) >= parameterCount(old));
     const double* p = block.data();
-    return std::visit(
-        Overloaded{
-            [&](const Line&) -> Geometry { return Line{gp_Pnt2d(p[0], p[1]), gp_Pnt2d(p[2], p[3])}; },
-            [&](const Circle&) -> Geometry { return Circle{gp_Pnt2d(p[0], p[1]), p[2]}; },
-            [&](const Rectangle&) -> Geometry { return Rectangle{p[0], p[1], p[2], p[3]}; },
-            [&](const Point&) -> Geometry { return Point{gp_Pnt2d(p[0], p[1])}; },
-            [&](const Arc&) -> Geometry {
-                return Arc{gp_Pnt2d(p[0], p[1]), p[2], toDegrees(p[3]), toDegrees(p[4])};
-            },
-            [&](const Polygon& g) -> Geometry {
-                return Polygon{gp_Pnt2d(p[0], p[1]), p[2], g.sides, toDegrees(p[3])};
-            },
-            [&](const Spline& g) -> Geometry {
-                Spline s;
-                s.closed = g.closed;
-                s.points.reserve(g.points.size());
-                for (std::size_t i = 0; i < g.points.size(); ++i) {
-                    s.points.emplace_back(p[2 * i], p[2 * i + 1]);
-                }
-                return s;
-            },
-            [&](const Slot&) -> Geometry { return Slot{gp_Pnt2d(p[0], p[1]), gp_Pnt2d(p[2], p[3]), p[4]}; },
-            [&](const Text& g) -> Geometry {
-                Text t = g;
-                t.position = gp_Pnt2d(p[0], p[1]);
-                return t;
-            },
-        },
-        old);
+    return std::visit(Overloaded{
+                          [&](const Line&) -> Geometry {
+                              return Line{gp_Pnt2d(p[0], p[1]), gp_Pnt2d(p[2], p[3])};
+                          },
+                          [&](const Circle&) -> Geometry {
+                              return Circle{gp_Pnt2d(p[0], p[1]), p[2]};
+                          },
+                          [&](const Rectangle&) -> Geometry {
+                              return Rectangle{p[0], p[1], p[2], p[3]};
+                          },
+                          [&](const Point&) -> Geometry { return Point{gp_Pnt2d(p[0], p[1])}; },
+                          [&](const Arc&) -> Geometry {
+                              return Arc{gp_Pnt2d(p[0], p[1]), p[2], toDegrees(p[3]), toDegrees(p[4])};
+                          },
+                          [&](const Polygon& g) -> Geometry {
+                              return Polygon{gp_Pnt2d(p[0], p[1]), p[2], g.sides, toDegrees(p[3])};
+                          },
+                          [&](const Spline& g) -> Geometry {
+                              Spline s;
+                              s.closed = g.closed;
+                              s.points.reserve(g.points.size());
+                              for (std::size_t i = 0; i < g.points.size(); ++i) {
+                                  s.points.emplace_back(p[2 * i], p[2 * i + 1]);
+                              }
+                              return s;
+                          },
+                          [&](const Slot&) -> Geometry {
+                              return Slot{gp_Pnt2d(p[0], p[1]), gp_Pnt2d(p[2], p[3]), p[4]};
+                          },
+                          [&](const Text& g) -> Geometry {
+                              Text t = g;
+                              t.position = gp_Pnt2d(p[0], p[1]);
+                              return t;
+                          },
+                      },
+                      old);
 }
 
 Geometry applyParameters(std::span<const double> block, const Entity& entity)
@@ -137,7 +155,8 @@ Result<void> SolverSystem::addConstraints(const std::vector<Constraint>& constra
 namespace {
 
 /// The data of a row, completed where a stored constraint lacks what its equations read.
-std::vector<double> rowData(const SolverSystem& system, const Constraint& c, const std::vector<ResolvedRef>& refs)
+std::vector<double> rowData(const SolverSystem& system, const Constraint& c,
+                            const std::vector<ResolvedRef>& refs)
 {
     std::vector<double> data = c.data;
     std::size_t signs = 0;
@@ -151,12 +170,17 @@ std::vector<double> rowData(const SolverSystem& system, const Constraint& c, con
         case ConstraintKind::Tangent:
         case ConstraintKind::HorizontalDistance:
         case ConstraintKind::VerticalDistance:
-        case ConstraintKind::Angle: signs = 1; break;
-        case ConstraintKind::EqualOffset: signs = 2; break;
+        case ConstraintKind::Angle:
+            signs = 1;
+            break;
+        case ConstraintKind::EqualOffset:
+            signs = 2;
+            break;
         case ConstraintKind::Distance:
             signs = refs[0].kind == RefKind::Point && refs[1].kind == RefKind::Point ? 0 : 1;
             break;
-        default: break;
+        default:
+            break;
     }
     if (data.size() < signs) {
         data.resize(signs, 1.0);
@@ -197,14 +221,20 @@ Result<void> buildRows(SolverSystem& system, const std::vector<Constraint>& cons
 gp_Pnt2d blockPoint(const Geometry& geometry, const double* p, std::int32_t part)
 {
     switch (geometry.index()) {
-        case kKindOf<Line>: return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
+        case kKindOf<Line>:
+            return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
         case kKindOf<Rectangle>:
             switch (part) {
-                case 0: return gp_Pnt2d(p[0], p[1]);
-                case 1: return gp_Pnt2d(p[0] + p[2], p[1]);
-                case 2: return gp_Pnt2d(p[0] + p[2], p[1] + p[3]);
-                case 3: return gp_Pnt2d(p[0], p[1] + p[3]);
-                default: return gp_Pnt2d(p[0] + p[2] / 2.0, p[1] + p[3] / 2.0);
+                case 0:
+                    return gp_Pnt2d(p[0], p[1]);
+                case 1:
+                    return gp_Pnt2d(p[0] + p[2], p[1]);
+                case 2:
+                    return gp_Pnt2d(p[0] + p[2], p[1] + p[3]);
+                case 3:
+                    return gp_Pnt2d(p[0], p[1] + p[3]);
+                default:
+                    return gp_Pnt2d(p[0] + p[2] / 2.0, p[1] + p[3] / 2.0);
             }
         case kKindOf<Arc>: {
             if (part == 0) {
@@ -220,9 +250,12 @@ gp_Pnt2d blockPoint(const Geometry& geometry, const double* p, std::int32_t part
             const double a = part * 2.0 * kPi / std::get<Polygon>(geometry).sides + p[3];
             return gp_Pnt2d(p[0] + p[2] * std::cos(a), p[1] + p[2] * std::sin(a));
         }
-        case kKindOf<Spline>: return gp_Pnt2d(p[2 * part], p[2 * part + 1]);
-        case kKindOf<Slot>: return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
-        default: return gp_Pnt2d(p[0], p[1]);  // circle, point, text
+        case kKindOf<Spline>:
+            return gp_Pnt2d(p[2 * part], p[2 * part + 1]);
+        case kKindOf<Slot>:
+            return part == 0 ? gp_Pnt2d(p[0], p[1]) : gp_Pnt2d(p[2], p[3]);
+        default:
+            return gp_Pnt2d(p[0], p[1]);  // circle, point, text
     }
 }
 
@@ -236,9 +269,11 @@ std::pair<gp_Pnt2d, gp_Pnt2d> blockLine(const Geometry& geometry, const double* 
         }
         case kKindOf<Polygon>: {
             const std::int32_t sides = std::get<Polygon>(geometry).sides;
-            return {blockPoint(geometry, p, part), blockPoint(geometry, p, sides > 0 ? (part + 1) % sides : 0)};
+            return {blockPoint(geometry, p, part),
+                    blockPoint(geometry, p, sides > 0 ? (part + 1) % sides : 0)};
         }
-        default: return {gp_Pnt2d(p[0], p[1]), gp_Pnt2d(p[2], p[3])};  // line
+        default:
+            return {gp_Pnt2d(p[0], p[1]), gp_Pnt2d(p[2], p[3])};  // line
     }
 }
 
@@ -267,7 +302,8 @@ std::pair<gp_Pnt2d, gp_Pnt2d> evalLine(const SolverSystem& system, const Resolve
                      x.data() + system.offsets[static_cast<std::size_t>(ref.entity)], ref.part);
 }
 
-void residuals(const SolverSystem& system, const PinSet& pins, std::span<const double> x, std::vector<double>& out)
+void residuals(const SolverSystem& system, const PinSet& pins, std::span<const double> x,
+               std::vector<double>& out)
 {
     out.clear();
     for (const ConstraintRow& row : system.rows) {

@@ -86,7 +86,8 @@ std::pair<gp_Pnt2d, gp_Pnt2d> evalLine(const SolverSystem& system, const Resolve
 
 /// Clears `out` and fills it with every row's residuals, then one per pinned index, then the drag
 /// pair. Allocates nothing once `out` has the capacity.
-void residuals(const SolverSystem& system, const PinSet& pins, std::span<const double> x, std::vector<double>& out);
+void residuals(const SolverSystem& system, const PinSet& pins, std::span<const double> x,
+               std::vector<double>& out);
 
 /// The position of a part of one geometry from its parameter block (see evalPoint).
 gp_Pnt2d blockPoint(const Geometry& geometry, const double* block, std::int32_t part);

@@ -62,8 +62,7 @@ Result<void> checkDimensionValue(sketch::ConstraintKind kind, double value)
 
 std::string noConstraintMessage(std::string_view sketchName, std::string_view constraintId)
 {
-    return text::excerpt(sketchName) + " has no constraint named '" + text::excerpt(constraintId) +
-           "'.";
+    return text::excerpt(sketchName) + " has no constraint named '" + text::excerpt(constraintId) + "'.";
 }
 
 Result<gp_Pnt2d> readXYArguments(const CommandRecord& record, std::string_view missingText)

@@ -94,10 +94,9 @@ Result<gp_Ax3> explicitFrame(const CommandRecord& record)
     if (angle <= 1e-12 || angle >= M_PI - 1e-12) {
         return Error{std::string(kPrefix) + parallel};
     }
-    return geometry::withKernelGuard([&]() -> Result<gp_Ax3> { return gp_Ax3(location, direction, xDirection); },
-                                     [&](const std::string&) -> Result<gp_Ax3> {
-                                         return Error{std::string(kPrefix) + parallel};
-                                     });
+    return geometry::withKernelGuard(
+        [&]() -> Result<gp_Ax3> { return gp_Ax3(location, direction, xDirection); },
+        [&](const std::string&) -> Result<gp_Ax3> { return Error{std::string(kPrefix) + parallel}; });
 }
 
 // The plane of an `on` reference: an origin, construction or fitted plane, a flat face or a whole

@@ -122,8 +122,8 @@ Result<void> onlyDimensions(const std::string& entity, const CommandRecord& chan
 {
     for (const CommandRecord::Argument& argument : changes.arguments) {
         if (std::find(names.begin(), names.end(), argument.first) == names.end()) {
-            return Error{text::excerpt(entity) + " has no dimension '" +
-                         text::excerpt(argument.first) + "'."};
+            return Error{text::excerpt(entity) + " has no dimension '" + text::excerpt(argument.first) +
+                         "'."};
         }
     }
     return {};
@@ -236,8 +236,7 @@ Result<sketch::Geometry> editedText(const sketch::Entity& entity, const sketch::
                            !std::holds_alternative<sketch::Text>(path->geometry) &&
                            !std::holds_alternative<sketch::Point>(path->geometry);
         if (!curve) {
-            return Error{"'" + text::excerpt(out.path) +
-                         "' isn't a curve of this sketch to put text on."};
+            return Error{"'" + text::excerpt(out.path) + "' isn't a curve of this sketch to put text on."};
         }
     } else if (Result<std::vector<TopoDS_Edge>> laidOut = geometry::textOutlines(out); !laidOut.ok()) {
         return Error{laidOut.error()};

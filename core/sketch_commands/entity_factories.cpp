@@ -5,8 +5,8 @@
 #include <array>
 #include <optional>
 
-#include "core/commands/command_registry.h"
 #include "core/commands/argument_readers.h"
+#include "core/commands/command_registry.h"
 #include "core/sketch_commands/entity_commands.h"
 #include "core/sketch_commands/point_list.h"
 

@@ -102,18 +102,18 @@ CommandResult ImportDrawingCommand::apply(std::vector<sketch::Entity>& entities,
     std::string left;
     if (result.dropped > 0) {
         left = " " + std::to_string(result.dropped) + (result.dropped == 1 ? " curve" : " curves") +
-               " out of range (beyond \u00B11e7 mm, or not finite) " + (result.dropped == 1 ? "was" : "were") +
-               " left out.";
+               " out of range (beyond \u00B11e7 mm, or not finite) " +
+               (result.dropped == 1 ? "was" : "were") + " left out.";
     }
-    return CommandResult::success("Imported " + std::to_string(count) + " curves from the " + format + " file (" +
-                                  units::formatFixed(result.width, 2) + " x " +
+    return CommandResult::success("Imported " + std::to_string(count) + " curves from the " + format +
+                                  " file (" + units::formatFixed(result.width, 2) + " x " +
                                   units::formatFixed(result.height, 2) + " mm)." + left);
 }
 
 Result<std::unique_ptr<Command>> makeImportDrawingCommand(const CommandRecord& record)
 {
-    if (Result<void> names =
-            checkArgumentNames(record, {"sketch", "path", "scale", "width", "place", "x", "y", "construction"});
+    if (Result<void> names = checkArgumentNames(
+            record, {"sketch", "path", "scale", "width", "place", "x", "y", "construction"});
         !names) {
         return Error{names.error()};
     }

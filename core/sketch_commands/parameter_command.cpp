@@ -159,7 +159,8 @@ CommandResult ParameterCommand::remove(Document& document, const std::string& na
     }
     const std::vector<std::string> users = document.parameterUsers(name);
     if (!users.empty()) {
-        return CommandResult::failure(text::excerpt(name) + " is used by " + joinTexts(users) + "; change those first.");
+        return CommandResult::failure(text::excerpt(name) + " is used by " + joinTexts(users) +
+                                      "; change those first.");
     }
     std::vector<Parameter> remaining = before_->parameters;
     std::erase_if(remaining, [&](const Parameter& p) { return p.name == name; });

@@ -12,9 +12,13 @@
 
 namespace cad {
 
-PlaceFootprintCommand::PlaceFootprintCommand(std::string sketchName, std::string footprint, double x, double y,
-                                             double angle)
-    : SketchSnapshotCommand(std::move(sketchName)), footprint_(std::move(footprint)), x_(x), y_(y), angle_(angle)
+PlaceFootprintCommand::PlaceFootprintCommand(std::string sketchName, std::string footprint, double x,
+                                             double y, double angle)
+    : SketchSnapshotCommand(std::move(sketchName)),
+      footprint_(std::move(footprint)),
+      x_(x),
+      y_(y),
+      angle_(angle)
 {
 }
 
@@ -46,8 +50,8 @@ CommandResult PlaceFootprintCommand::apply(std::vector<sketch::Entity>& entities
     }
     entities = std::move(placed->entities);
     constraints = std::move(placed->constraints);
-    std::string message = "Placed '" + footprint->name + "' in " + sketchName() + "; its reference point is " +
-                          placed->referencePoint + ".";
+    std::string message = "Placed '" + footprint->name + "' in " + sketchName() +
+                          "; its reference point is " + placed->referencePoint + ".";
     if (placed->dropped > 0) {
         message += " " + std::to_string(placed->dropped) +
                    " horizontal/vertical constraint(s) couldn't follow the angle and were left out.";
@@ -57,7 +61,8 @@ CommandResult PlaceFootprintCommand::apply(std::vector<sketch::Entity>& entities
 
 Result<std::unique_ptr<Command>> makePlaceFootprintCommand(const CommandRecord& record)
 {
-    if (Result<void> names = checkArgumentNames(record, {"sketch", "footprint", "x", "y", "angle"}); !names.ok()) {
+    if (Result<void> names = checkArgumentNames(record, {"sketch", "footprint", "x", "y", "angle"});
+        !names.ok()) {
         return Error{names.error()};
     }
     const std::optional<std::string> sketchName = record.string("sketch");
@@ -75,8 +80,9 @@ Result<std::unique_ptr<Command>> makePlaceFootprintCommand(const CommandRecord& 
     }
     const Result<double> angle = readDegrees(record, "angle", false, 0.0);
     if (!angle.ok() || !std::isfinite(*angle) || !std::isfinite(*x) || !std::isfinite(*y)) {
-        return Error{angle.ok() && std::isfinite(*angle) ? "place_footprint: give x and y as finite lengths."
-                                                          : "place_footprint: 'angle' must be a number of degrees."};
+        return Error{angle.ok() && std::isfinite(*angle)
+                         ? "place_footprint: give x and y as finite lengths."
+                         : "place_footprint: 'angle' must be a number of degrees."};
     }
     return std::unique_ptr<Command>(
         std::make_unique<PlaceFootprintCommand>(*sketchName, *footprint, *x, *y, *angle));

@@ -186,7 +186,8 @@ Result<std::vector<std::string>> projectableReferences(const Document& document,
                     return faceEdgeReferences(document, reference, resolved->shape);
                 },
                 [&](const std::string& failure) -> Result<std::vector<std::string>> {
-                    return Error{"'" + text::excerpt(reference) + "': the geometry kernel failed: " + failure};
+                    return Error{"'" + text::excerpt(reference) +
+                                 "': the geometry kernel failed: " + failure};
                 });
         case ReferenceKind::SketchCurve:
         case ReferenceKind::Sketch:

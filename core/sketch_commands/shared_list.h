@@ -78,13 +78,13 @@ private:
     static constexpr std::size_t kMaxChunk = 64;
     static constexpr std::size_t kEndMask = 15;  // about one key in 16 ends a chunk
 
-    static bool endsChunk(std::string_view key) { return (std::hash<std::string_view>{}(key) & kEndMask) == 0; }
+    static bool endsChunk(std::string_view key) { return (std::hash<std::string_view>{}(key)&kEndMask) == 0; }
 
     template <class KeyOf, class Same>
     static std::shared_ptr<const Chunk> takeOrCopy(
         const std::vector<T>& items, std::size_t begin, std::size_t end,
-        const std::unordered_map<std::string_view, const std::shared_ptr<const Chunk>*>& byFirstKey, KeyOf& keyOf,
-        Same& same)
+        const std::unordered_map<std::string_view, const std::shared_ptr<const Chunk>*>& byFirstKey,
+        KeyOf& keyOf, Same& same)
     {
         const auto found = byFirstKey.find(keyOf(items[begin]));
         if (found != byFirstKey.end()) {

@@ -125,7 +125,8 @@ CommandResult SketchCornerCommand::apply(std::vector<sketch::Entity>& entities,
     const std::string shownCorner = text::toValidUtf8(sketch::referenceName(corner_));
     const std::optional<sketch::Corner> corner = sketch::findCorner(corner_, entities);
     if (!corner) {
-        return CommandResult::failure(text::excerpt(sketch::referenceName(corner_)) + " is not a corner where exactly two lines meet.");
+        return CommandResult::failure(text::excerpt(sketch::referenceName(corner_)) +
+                                      " is not a corner where exactly two lines meet.");
     }
     const Result<sketch::RoundedCorner> rounded =
         sketch::roundCorner(*corner, entities, fillet(), size_, distance2_);

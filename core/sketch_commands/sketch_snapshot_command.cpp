@@ -67,7 +67,8 @@ std::shared_ptr<const SketchSnapshot> takeSketchSnapshot(const SketchObject& ske
 void installSketchSnapshot(SketchObject& sketch, std::shared_ptr<const SketchSnapshot> snapshot)
 {
     if (!sketch.takeListsSetAsideFor(snapshot)) {
-        sketch.replaceLists(snapshot->entities.toVector(), snapshot->constraints.toVector(), *snapshot->patterns);
+        sketch.replaceLists(snapshot->entities.toVector(), snapshot->constraints.toVector(),
+                            *snapshot->patterns);
     }
     sketch.setHistoryLists(snapshot);
 }

@@ -13,8 +13,8 @@
 #include "core/commands/command.h"
 #include "core/sketch/constraint.h"
 #include "core/sketch/entity.h"
-#include "core/sketch_commands/shared_list.h"
 #include "core/sketch/sketch_pattern.h"
+#include "core/sketch_commands/shared_list.h"
 
 namespace cad {
 

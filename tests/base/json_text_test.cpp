@@ -127,7 +127,8 @@ TEST(JsonTextParse, ANulByteIsRefusedNotTakenForTheEnd)
 {
     const Result<Json> parsed = parseJsonText(std::string("{\"a\": 1}\0{\"b\": 2}", 17));
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.error(), "The JSON text could not be read: at line 1, column 9: a NUL byte is not allowed.");
+    EXPECT_EQ(parsed.error(),
+              "The JSON text could not be read: at line 1, column 9: a NUL byte is not allowed.");
 }
 
 }  // namespace

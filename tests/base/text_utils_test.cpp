@@ -11,9 +11,8 @@ namespace {
 TEST(TextUtils, Utf8SequencesAreCheckedByteByByte)
 {
     const std::pair<std::string, std::size_t> cases[] = {
-        {"a", 1}, {"\xC3\xA9", 2}, {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x98\x80", 4},
-        {"\x80", 0}, {"\xC0\xAF", 0}, {"\xED\xA0\x80", 0}, {"\xF4\x90\x80\x80", 0},
-        {"\xE2\x82", 0}, {"\xFF", 0},
+        {"a", 1},        {"\xC3\xA9", 2},     {"\xE2\x82\xAC", 3},     {"\xF0\x9F\x98\x80", 4}, {"\x80", 0},
+        {"\xC0\xAF", 0}, {"\xED\xA0\x80", 0}, {"\xF4\x90\x80\x80", 0}, {"\xE2\x82", 0},         {"\xFF", 0},
     };
     for (const auto& [bytes, length] : cases) {
         EXPECT_EQ(utf8SequenceLength(bytes, 0), length) << bytes.size();

@@ -127,8 +127,7 @@ TEST(UnitExpression, HostileInputEndsInErrors)
     // Deep nesting and long sign runs do not exhaust the stack.
     EXPECT_FALSE(parseLength(std::string(100000, '(') + "1", Length::Millimeters).ok());
     EXPECT_FALSE(
-        parseLength(std::string(100000, '(') + "1" + std::string(100000, ')'), Length::Millimeters)
-            .ok());
+        parseLength(std::string(100000, '(') + "1" + std::string(100000, ')'), Length::Millimeters).ok());
     Result<double> signs = parseLength(std::string(100000, '-') + "2", Length::Millimeters);
     ASSERT_TRUE(signs.ok());
     EXPECT_EQ(*signs, 2);
@@ -140,14 +139,12 @@ TEST(UnitExpression, HostileInputEndsInErrors)
 
 TEST(UnitExpression, MessagesQuotingOddCharactersStayValidUtf8)
 {
-    EXPECT_EQ(parseLength("2 \xC3\xA9", Length::Millimeters).error(),
-              "Unexpected character '\xC3\xA9'.");
+    EXPECT_EQ(parseLength("2 \xC3\xA9", Length::Millimeters).error(), "Unexpected character '\xC3\xA9'.");
     EXPECT_EQ(parseLength("2 \xE2\x82\xAC", Length::Millimeters).error(),
               "Unexpected character '\xE2\x82\xAC'.");
     // A lone continuation byte and a truncated sequence become U+FFFD.
     EXPECT_EQ(parseLength("2 \x80", Length::Millimeters).error(), "Unexpected character '\xEF\xBF\xBD'.");
-    EXPECT_EQ(parseLength("2 \xE2\x82", Length::Millimeters).error(),
-              "Unexpected character '\xEF\xBF\xBD'.");
+    EXPECT_EQ(parseLength("2 \xE2\x82", Length::Millimeters).error(), "Unexpected character '\xEF\xBF\xBD'.");
 }
 
 class ParameterContext : public ::testing::Test {

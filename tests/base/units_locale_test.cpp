@@ -21,8 +21,8 @@ TEST(UnitsLocale, CommaDecimalLocaleChangesNothing)
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
     }
 
-    EXPECT_EQ(formatLength(12.5, Length::Millimeters, true, 2) + "|" +
-                  formatArea(1.5e6, Length::Meters) + "|" + formatLength(38.1, Length::Inches, true, -1),
+    EXPECT_EQ(formatLength(12.5, Length::Millimeters, true, 2) + "|" + formatArea(1.5e6, Length::Meters) +
+                  "|" + formatLength(38.1, Length::Inches, true, -1),
               before);
     EXPECT_EQ(before, "12.50 mm|1.5 m\xC2\xB2|1.5 in");
     EXPECT_EQ(*parseLength("1.5in + 0.25", Length::Millimeters), parsedBefore);

@@ -40,12 +40,21 @@ TEST(UnitsTable, FactorsSuffixesNamesAndGrid)
 TEST(UnitsParseUnit, AcceptsEverySpellingInAnyCase)
 {
     const std::pair<const char*, Length> named[] = {
-        {"mm", Length::Millimeters}, {"Millimetres", Length::Millimeters},
-        {"MILLIMETER", Length::Millimeters}, {"cm", Length::Centimeters},
-        {"centimetres", Length::Centimeters}, {"m", Length::Meters}, {"Metres", Length::Meters},
-        {"meter", Length::Meters}, {"INCH", Length::Inches}, {"inches", Length::Inches},
-        {"\"", Length::Inches}, {"Feet", Length::Feet}, {"foot", Length::Feet},
-        {"'", Length::Feet}, {"FT", Length::Feet},
+        {"mm", Length::Millimeters},
+        {"Millimetres", Length::Millimeters},
+        {"MILLIMETER", Length::Millimeters},
+        {"cm", Length::Centimeters},
+        {"centimetres", Length::Centimeters},
+        {"m", Length::Meters},
+        {"Metres", Length::Meters},
+        {"meter", Length::Meters},
+        {"INCH", Length::Inches},
+        {"inches", Length::Inches},
+        {"\"", Length::Inches},
+        {"Feet", Length::Feet},
+        {"foot", Length::Feet},
+        {"'", Length::Feet},
+        {"FT", Length::Feet},
     };
     for (const auto& [word, unit] : named) {
         SCOPED_TRACE(word);

@@ -23,11 +23,11 @@ namespace cad::cam {
 namespace {
 
 using test::circle;
+using test::kTestFeeds;
+using test::millingHeights;
 using test::movesOf;
 using test::placedMoves;
 using test::rectangle;
-using test::kTestFeeds;
-using test::millingHeights;
 using test::toolOf;
 
 AdaptiveOptions areaOf(RingList boundaries)
@@ -50,8 +50,9 @@ TEST(Adaptive, ChecksAndTheirMessages)
               "The tool is too big for the area (50.000000 mm).");
     EXPECT_EQ(adaptive(toolOf(0), options, millingHeights(-4.0), kTestFeeds, Linking{}, 0.005).error(),
               "The tool has no diameter.");
-    EXPECT_EQ(adaptive(toolOf(10), AdaptiveOptions{}, millingHeights(-4.0), kTestFeeds, Linking{}, 0.005).error(),
-              "Pick the area to clear (a floor, a closed region or its outline).");
+    EXPECT_EQ(
+        adaptive(toolOf(10), AdaptiveOptions{}, millingHeights(-4.0), kTestFeeds, Linking{}, 0.005).error(),
+        "Pick the area to clear (a floor, a closed region or its outline).");
     options.optimalLoad = 1e-4;  // a whole 40 × 30 area at a tenth of a micron per step
     EXPECT_EQ(adaptive(toolOf(10), options, millingHeights(-4.0), kTestFeeds, Linking{}, 0.005).error(),
               "The optimal load is too small: clearing an area would need more than 5000 steps; raise "
@@ -62,7 +63,8 @@ TEST(Adaptive, RoundAreaStartsWithAHelixAtTheCentreAndEndsOnTheWall)
 {
     AdaptiveOptions options = areaOf({circle(0, 0, 25, 720)});
     AdaptiveReport report;
-    const auto path = adaptive(toolOf(10), options, millingHeights(-2), kTestFeeds, Linking{}, 0.005, &report);
+    const auto path =
+        adaptive(toolOf(10), options, millingHeights(-2), kTestFeeds, Linking{}, 0.005, &report);
     ASSERT_TRUE(path.ok()) << path.error();
     const auto placed = placedMoves(*path, {0, 0, 30});
     std::vector<test::PlacedMove> entries;
@@ -76,8 +78,8 @@ TEST(Adaptive, RoundAreaStartsWithAHelixAtTheCentreAndEndsOnTheWall)
     for (const auto& entry : entries) {
         EXPECT_NEAR(entry.move.cx, 0, 0.01);
         EXPECT_NEAR(entry.move.cy, 0, 0.01);
-        EXPECT_NEAR(arcRadius(entry.start, entry.move), 2, 0.01);  // min(0.95 × 20, 0.4 × 5)
-        EXPECT_EQ(entry.move.kind, MoveKind::CounterClockwiseArc);    // climb
+        EXPECT_NEAR(arcRadius(entry.start, entry.move), 2, 0.01);   // min(0.95 × 20, 0.4 × 5)
+        EXPECT_EQ(entry.move.kind, MoveKind::CounterClockwiseArc);  // climb
     }
     // Down at 2 degrees from the feed height: tan(2°) × π × 2 mm per half turn, never steeper.
     EXPECT_EQ(entries.back().move.z, -2);
@@ -145,10 +147,12 @@ TEST(Adaptive, AnAreaInsideAnIslandIsLeftWithANote)
     const AdaptiveOptions options =
         areaOf({rectangle(0, 0, 60, 60), rectangle(15, 15, 45, 45), rectangle(22, 22, 38, 38)});
     AdaptiveReport report;
-    const auto path = adaptive(toolOf(10), options, millingHeights(-2), kTestFeeds, Linking{}, 0.005, &report);
+    const auto path =
+        adaptive(toolOf(10), options, millingHeights(-2), kTestFeeds, Linking{}, 0.005, &report);
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_EQ(report.notes,
-              std::vector<std::string>{"An area inside an island isn't cleared: clear it with an operation of its own."});
+              std::vector<std::string>{
+                  "An area inside an island isn't cleared: clear it with an operation of its own."});
     for (const Move& move : movesOf(*path)) {
         if (move.role == MoveRole::Cut) {
             EXPECT_FALSE(move.x > 16 && move.x < 44 && move.y > 16 && move.y < 44) << move.x << " " << move.y;
@@ -225,9 +229,12 @@ TEST(Adaptive, ShapelyFindsCutsOffTheWallsLinksInClearedSpaceAndTheAreaCovered)
         }
         swept.push_back(polyline);
     }
-    const Json cases = Json::array(
-        {Json{{"region", test::ringsJson(boundaries)}, {"shrink", 0.5 + radius - 0.01}, {"points", {{"cuts", cuts}}}},
-         Json{{"region", test::ringsJson(boundaries)}, {"shrink", 0.5}, {"cover", {{"radius", radius}, {"paths", swept}}}}});
+    const Json cases = Json::array({Json{{"region", test::ringsJson(boundaries)},
+                                         {"shrink", 0.5 + radius - 0.01},
+                                         {"points", {{"cuts", cuts}}}},
+                                    Json{{"region", test::ringsJson(boundaries)},
+                                         {"shrink", 0.5},
+                                         {"cover", {{"radius", radius}, {"paths", swept}}}}});
     const auto answers = test::measure(cases);
     ASSERT_EQ(answers.count("0 cuts"), 1u);
     EXPECT_EQ(answers.at("0 cuts").second, 0);  // no cut point outside offset(U, -r) by more than 0.01

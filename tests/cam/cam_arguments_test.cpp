@@ -20,7 +20,8 @@
 namespace cad {
 namespace {
 
-CommandRecord operationRecord(std::vector<CommandRecord::Argument> arguments, std::string command = "add_operation")
+CommandRecord operationRecord(std::vector<CommandRecord::Argument> arguments,
+                              std::string command = "add_operation")
 {
     CommandRecord record(std::move(command));
     record.arguments = std::move(arguments);
@@ -60,7 +61,8 @@ TEST(CamCatalogue, ListsOfTheFourCommands)
     EXPECT_EQ(find(operation, "ramp_angle").kind, ParamKind::Angle);
     EXPECT_EQ(find(operation, "finish_passes").kind, ParamKind::Integer);
     EXPECT_EQ(find(operation, "bottom_from").allowed, find(operation, "top_from").allowed);
-    EXPECT_EQ(find(operation, "message").description, "stop: shown on the controller, e.g. \"Flip the part\".");
+    EXPECT_EQ(find(operation, "message").description,
+              "stop: shown on the controller, e.g. \"Flip the part\".");
     const std::vector<ParamSpec> setup = camSetupParams(false);
     EXPECT_EQ(find(setup, "origin_point").allowed.size(), 19u);
     EXPECT_EQ(find(setup, "origin").allowed.size(), 8u);
@@ -73,8 +75,11 @@ TEST(CamArgumentMerging, ValuesByKind)
     const auto merge = [&](std::vector<CommandRecord::Argument> arguments) {
         return argumentsToJson(operationRecord(std::move(arguments)), params, Json::object(), {});
     };
-    Result<Json> merged = merge({{"stepover", std::string("0.5in")}, {"finish_passes", 2.0}, {"ramp_angle", 3},
-                                 {"finish_walls", false}, {"side", std::string("inside")}});
+    Result<Json> merged = merge({{"stepover", std::string("0.5in")},
+                                 {"finish_passes", 2.0},
+                                 {"ramp_angle", 3},
+                                 {"finish_walls", false},
+                                 {"side", std::string("inside")}});
     ASSERT_TRUE(merged.ok()) << merged.error();
     EXPECT_NEAR((*merged)["stepover"].get<double>(), 12.7, 1e-12);
     EXPECT_TRUE((*merged)["finish_passes"].is_number_integer());
@@ -120,7 +125,7 @@ protected:
         cam::ToolLibrary library;
         library.name = "Shop";
         for (const auto& [number, description] : {std::pair{5, "6 mm flat"}, std::pair{5, "6 mm ball"},
-                                                   std::pair{-1, "probe"}, std::pair{8, "flat 8"}}) {
+                                                  std::pair{-1, "probe"}, std::pair{8, "flat 8"}}) {
             cam::Tool tool;
             tool.id = "id-" + std::string(description);
             tool.number = number;
@@ -149,8 +154,9 @@ TEST_F(ToolSelection, ByNumberIdOrDescription)
     EXPECT_EQ(select(std::int64_t{8}, "shop-FILE")->description, "flat 8");
     EXPECT_EQ(select(8.9)->description, "flat 8");
     EXPECT_EQ(select(std::string("8"))->description, "flat 8");
-    const std::string several = "add_operation: T5 matches several tools in Shop (T5 6 mm flat; T5 6 mm ball); give "
-                                "more of the description.";
+    const std::string several =
+        "add_operation: T5 matches several tools in Shop (T5 6 mm flat; T5 6 mm ball); give "
+        "more of the description.";
     EXPECT_EQ(select(std::int64_t{5}).error(), several);
     const struct {
         CommandValue tool;
@@ -167,7 +173,8 @@ TEST_F(ToolSelection, ByNumberIdOrDescription)
         EXPECT_EQ(select(refusal.tool).error(), refusal.message);
     }
     EXPECT_EQ(select(std::int64_t{8}, "").error(), "add_operation: give the tool's 'library' with 'tool'.");
-    EXPECT_EQ(select(std::int64_t{8}, "Other").error(), "add_operation: no tool library 'Other' (there are: Shop).");
+    EXPECT_EQ(select(std::int64_t{8}, "Other").error(),
+              "add_operation: no tool library 'Other' (there are: Shop).");
 }
 
 TEST_F(ToolSelection, LibraryFilesByPathOnlyWhenTheyAreJson)
@@ -202,10 +209,12 @@ TEST_F(ToolSelection, LibraryFilesByPathOnlyWhenTheyAreJson)
 
 TEST_F(ToolSelection, MergingAnOperationCopiesTheTool)
 {
-    Result<Json> merged = mergeOperationArguments(
-        operationRecord({{"strategy", std::string("pocket")}, {"library", std::string("Shop")}, {"tool", std::int64_t{8}},
-                         {"geometry", std::string("A/Region(Line1;Line2); ;B")}}),
-        Json::object());
+    Result<Json> merged =
+        mergeOperationArguments(operationRecord({{"strategy", std::string("pocket")},
+                                                 {"library", std::string("Shop")},
+                                                 {"tool", std::int64_t{8}},
+                                                 {"geometry", std::string("A/Region(Line1;Line2); ;B")}}),
+                                Json::object());
     ASSERT_TRUE(merged.ok()) << merged.error();
     EXPECT_EQ((*merged)["tool"]["description"], "flat 8");
     EXPECT_EQ((*merged)["preset"], "");
@@ -215,15 +224,18 @@ TEST_F(ToolSelection, MergingAnOperationCopiesTheTool)
                                       Json::object())
                   .error(),
               "edit_operation: 'library' goes with 'tool'.");
-    const Result<Json> preset = mergeOperationArguments(
-        operationRecord({{"preset", std::string("Steel")}}, "edit_operation"), Json{{"tool", 1}, {"preset", ""}});
+    const Result<Json> preset =
+        mergeOperationArguments(operationRecord({{"preset", std::string("Steel")}}, "edit_operation"),
+                                Json{{"tool", 1}, {"preset", ""}});
     EXPECT_EQ(*preset, (Json{{"tool", 1}, {"preset", "Steel"}}));
 }
 
 TEST(CamFactories, ArgumentsAndNamesAreCheckedFirst)
 {
     CommandRecord record("add_setup");
-    record.set("machine", std::string("generic-linuxcnc-mill")).set("bodies", std::string("Body1")).set("colour", 1);
+    record.set("machine", std::string("generic-linuxcnc-mill"))
+        .set("bodies", std::string("Body1"))
+        .set("colour", 1);
     std::string expected = "add_setup: unknown argument 'colour'. Expected one of: ";
     for (const ParamSpec& param : camSetupParams(false)) {
         expected += param.name + (param.name == "name" ? "." : ", ");
@@ -236,8 +248,9 @@ TEST(CamFactories, ArgumentsAndNamesAreCheckedFirst)
     EXPECT_EQ(makeAddOperationCommand(operationRecord({})).error(), "add_operation: give the 'strategy'.");
     EXPECT_TRUE(makeAddOperationCommand(operationRecord({{"strategy", std::string("stop")}})).ok());
     EXPECT_EQ(makeEditSetupCommand(CommandRecord("edit_setup")).error(), "edit_setup: missing 'setup'.");
-    EXPECT_EQ(makeEditOperationCommand(operationRecord({{"operation", std::string()}}, "edit_operation")).error(),
-              "edit_operation: missing 'operation'.");
+    EXPECT_EQ(
+        makeEditOperationCommand(operationRecord({{"operation", std::string()}}, "edit_operation")).error(),
+        "edit_operation: missing 'operation'.");
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 namespace cad::cam {
 namespace {
 
-using test::movesOf;
-using test::placedMoves;
-using test::rectangle;
 using test::kTestFeeds;
 using test::millingHeights;
-using test::toolOf;
+using test::movesOf;
 using test::PlacedMove;
+using test::placedMoves;
+using test::rectangle;
+using test::toolOf;
 
 ContourOptions around(const Ring& loop)
 {
@@ -42,7 +42,8 @@ TEST(Contour, CompensationInTheControlRunsOnTheWallWithCodesOnTheLeadLines)
             if (step.move.role == MoveRole::Cut) {
                 const double x = step.move.x;
                 const double y = step.move.y;
-                EXPECT_NEAR(std::min({std::abs(x), std::abs(x - 40), std::abs(y), std::abs(y - 20)}), 0, 1e-6);
+                EXPECT_NEAR(std::min({std::abs(x), std::abs(x - 40), std::abs(y), std::abs(y - 20)}), 0,
+                            1e-6);
             }
             if (step.move.role == MoveRole::Lead) {
                 leads.push_back(step);
@@ -255,7 +256,8 @@ TEST(Contour, RefusesEmptyInputAndUnboundedCounts)
     const Case cases[] = {
         {ContourOptions{}, "Pick the edges or faces to contour."},
         {manyTabs, "Too many tabs: set tabs to 10000 or fewer."},
-        {tightTabs, "The tab spacing is too small: a loop would need more than 10000 tabs; raise tab_spacing."},
+        {tightTabs,
+         "The tab spacing is too small: a loop would need more than 10000 tabs; raise tab_spacing."},
         {manyPasses, "Too many finishing passes: set finish_passes to 10000 or fewer."},
     };
     for (const Case& c : cases) {
@@ -263,8 +265,10 @@ TEST(Contour, RefusesEmptyInputAndUnboundedCounts)
         ASSERT_FALSE(path.ok()) << c.message;
         EXPECT_EQ(path.error(), c.message);
     }
-    EXPECT_EQ(contour(toolOf(0), around(rectangle(0, 0, 1, 1)), millingHeights(-6.0), kTestFeeds, Linking{}, 0.005).error(),
-              "The tool has no diameter.");
+    EXPECT_EQ(
+        contour(toolOf(0), around(rectangle(0, 0, 1, 1)), millingHeights(-6.0), kTestFeeds, Linking{}, 0.005)
+            .error(),
+        "The tool has no diameter.");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "core/cam/cutting_data.h"
 #include "core/cam/evaluation_clock.h"
-#include "core/cam/pocket.h"
 #include "core/cam/operation_evaluation.h"
+#include "core/cam/pocket.h"
 #include "core/cam/setup_evaluation.h"
 
 namespace cad::cam {
@@ -51,9 +51,10 @@ TEST(CuttingData, PresetsResolvedOnTheMachine)
         std::int32_t range;
         std::vector<std::string> notes;
     };
-    for (const Case& c : {Case{12000.4, 10000, 1, {"Speed 12000 rpm is over the machine's 10000; using 10000."}},
-                          Case{100, 175, 0, {"Speed is under the machine's 175 rpm; using that."}},
-                          Case{3000, 3000, 0, {}}}) {
+    for (const Case& c :
+         {Case{12000.4, 10000, 1, {"Speed 12000 rpm is over the machine's 10000; using 10000."}},
+          Case{100, 175, 0, {"Speed is under the machine's 175 rpm; using that."}},
+          Case{3000, 3000, 0, {}}}) {
         ToolPreset preset;
         preset.rpm = c.rpm;
         preset.feed = 500;
@@ -88,7 +89,8 @@ TEST(CuttingData, MissingPresetsAndFeedsAreNotes)
     Tool bare = sixMillimetre({});
     bare.presets.clear();
     CuttingData data = resolveCuttingData(bare, "", builtIn("tormach-pcnc770"), -1);
-    EXPECT_EQ(data.notes, std::vector<std::string>{"6 mm flat has no cutting preset: set the speed and feeds."});
+    EXPECT_EQ(data.notes,
+              std::vector<std::string>{"6 mm flat has no cutting preset: set the speed and feeds."});
     EXPECT_EQ(data.rpm, 0);
     data = resolveCuttingData(sixMillimetre({}), "Steel", builtIn("tormach-pcnc770"), -1);
     EXPECT_EQ(data.notes, std::vector<std::string>{"6 mm flat has no preset 'Steel'."});
@@ -131,12 +133,13 @@ TEST(OperationEvaluationWords, ChipThinningHeightsLabelsAndCycles)
         bool top;
         double height;
     };
-    for (const Case& c : {Case{"stock_top", true, 0}, Case{"stock_bottom", false, -14}, Case{"model_top", true, -2},
-                          Case{"model_bottom", false, -12}, Case{"work", true, 0}, Case{"selection", true, -3},
-                          Case{"selection", false, -5}}) {
+    for (const Case& c : {Case{"stock_top", true, 0}, Case{"stock_bottom", false, -14},
+                          Case{"model_top", true, -2}, Case{"model_bottom", false, -12},
+                          Case{"work", true, 0}, Case{"selection", true, -3}, Case{"selection", false, -5}}) {
         EXPECT_EQ(heightFrom(c.name, c.top, setup, picked).value(), c.height) << c.name;
     }
-    EXPECT_EQ(heightFrom("selection", true, setup, HeightRange{}).error(), "there's no selection to take a height from");
+    EXPECT_EQ(heightFrom("selection", true, setup, HeightRange{}).error(),
+              "there's no selection to take a height from");
     EXPECT_EQ(heightFrom("Stock_top", true, setup, picked).error(), "unknown height 'Stock_top'");
 
     EXPECT_EQ(strategyLabel("thread_mill"), "ThreadMill");

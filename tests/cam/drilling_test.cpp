@@ -168,7 +168,7 @@ TEST(Drilling, PecksPastTenThousandPerHoleAreRefused)
     EXPECT_TRUE(c.run().ok());
 
     EXPECT_EQ(peckCount(13, 6, 0, 0, 10000), 3.0);
-    EXPECT_EQ(peckCount(10, 4, 1, 1, 10000), 4.0);  // 4 + 3 + 2 + 1
+    EXPECT_EQ(peckCount(10, 4, 1, 1, 10000), 4.0);    // 4 + 3 + 2 + 1
     EXPECT_EQ(peckCount(12, 4, 1, 1.5, 10000), 5.0);  // 4 + 3 + 2 + 1.5 + 1.5
     EXPECT_EQ(peckCount(0, 4, 1, 1, 10000), 0.0);
 }
@@ -231,18 +231,30 @@ TEST(Drilling, TheToolKeepsTheRetractDistanceAboveTheMaterialOverAndBetweenHoles
         std::vector<Block> material;
         const char* path;
     } cases[] = {
-        {"two holes on one floor share a cycle", {hole(0, 0, -10, -20), hole(40, 0, -10, -20)}, floor,
+        {"two holes on one floor share a cycle",
+         {hole(0, 0, -10, -20), hole(40, 0, -10, -20)},
+         floor,
          "rapid 0 0 20; cycle -7: 0 0 40 0; rapid 40 0 20; "},
-        {"a wall between them: over it between two cycles", {hole(0, 0, -10, -20), hole(40, 0, -10, -20)},
-         {floor[0], wall}, "rapid 0 0 20; cycle -7: 0 0; rapid 0 0 3; rapid 40 0 3; cycle -7: 40 0; rapid 40 0 20; "},
-        {"stock 8 above their tops: the plane above it", {hole(0, 0), hole(40, 0)}, {{-10, -10, 50, 10, 8}},
+        {"a wall between them: over it between two cycles",
+         {hole(0, 0, -10, -20), hole(40, 0, -10, -20)},
+         {floor[0], wall},
+         "rapid 0 0 20; cycle -7: 0 0; rapid 0 0 3; rapid 40 0 3; cycle -7: 40 0; rapid 40 0 20; "},
+        {"stock 8 above their tops: the plane above it",
+         {hole(0, 0), hole(40, 0)},
+         {{-10, -10, 50, 10, 8}},
          "rapid 0 0 20; cycle 11: 0 0 40 0; rapid 40 0 20; "},
-        {"stock above the clearance: the clearance above it", {hole(0, 0), hole(40, 0)}, {{-10, -10, 50, 10, 30}},
+        {"stock above the clearance: the clearance above it",
+         {hole(0, 0), hole(40, 0)},
+         {{-10, -10, 50, 10, 30}},
          "rapid 0 0 33; cycle 33: 0 0 40 0; rapid 40 0 33; "},
-        {"a wall 2 from the hole, within the drill's reach", {hole(0, 0, -10, -20)},
-         {floor[0], {2, -10, 10, 10, 0}}, "rapid 0 0 20; cycle 3: 0 0; rapid 0 0 20; "},
-        {"a deeper floor first, then up to a higher one", {hole(0, 0, -10, -20), hole(40, 0, -4, -20)},
-         {floor[0], {30, -10, 50, 10, -4}}, "rapid 0 0 20; cycle -7: 0 0; rapid 0 0 -1; rapid 40 0 -1; cycle -1: 40 0; rapid 40 0 20; "},
+        {"a wall 2 from the hole, within the drill's reach",
+         {hole(0, 0, -10, -20)},
+         {floor[0], {2, -10, 10, 10, 0}},
+         "rapid 0 0 20; cycle 3: 0 0; rapid 0 0 20; "},
+        {"a deeper floor first, then up to a higher one",
+         {hole(0, 0, -10, -20), hole(40, 0, -4, -20)},
+         {floor[0], {30, -10, 50, 10, -4}},
+         "rapid 0 0 20; cycle -7: 0 0; rapid 0 0 -1; rapid 40 0 -1; cycle -1: 40 0; rapid 40 0 20; "},
     };
     for (const Case& one : cases) {
         DrillCase c;

@@ -13,9 +13,9 @@
 namespace cad::cam {
 namespace {
 
-using test::movesOf;
 using test::kTestFeeds;
 using test::millingHeights;
+using test::movesOf;
 using test::rectangle;
 
 Tool pointed(double diameter, double tipAngle, double tipDiameter, const char* description = "V-bit")
@@ -41,7 +41,8 @@ TEST(Chamfer, DepthAndOffsetFollowTheCone)
     options.loops = {rectangle(0, 0, 40, 20)};
     options.chamferWidth = 0.5;
     options.tipOffset = 0.2;
-    const auto path = chamfer(pointed(12, 90, 0, "Chamfer mill"), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005);
+    const auto path = chamfer(pointed(12, 90, 0, "Chamfer mill"), options, millingHeights(-1.0), kTestFeeds,
+                              Linking{}, 0.005);
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_NEAR(lowest(*path), -0.7, 1e-12);
     // The allowance is 0.2 - 6 = -5.8: the tool's centre runs 0.2 outside the edge.
@@ -52,7 +53,8 @@ TEST(Chamfer, DepthAndOffsetFollowTheCone)
     }
     // A face with a hole: the hole is chamfered from within, in a second run between its own rapids.
     options.innerLoops = {rectangle(10, 5, 30, 15)};
-    const auto both = chamfer(pointed(12, 90, 0), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005);
+    const auto both =
+        chamfer(pointed(12, 90, 0), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005);
     ASSERT_TRUE(both.ok());
     int atClearance = 0;
     bool insideHole = false;
@@ -70,19 +72,26 @@ TEST(Chamfer, TrenchesTheToolCannotCutAreRefused)
     ChamferOptions options;
     options.loops = {rectangle(0, 0, 40, 20)};
     options.chamferWidth = 6;
-    EXPECT_EQ(chamfer(pointed(12, 90, 0, "Chamfer mill"), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
-              "A 6.000 mm chamfer is wider than Chamfer mill can cut at that tip offset; use a smaller chamfer or a "
+    EXPECT_EQ(chamfer(pointed(12, 90, 0, "Chamfer mill"), options, millingHeights(-1.0), kTestFeeds,
+                      Linking{}, 0.005)
+                  .error(),
+              "A 6.000 mm chamfer is wider than Chamfer mill can cut at that tip offset; use a smaller "
+              "chamfer or a "
               "bigger tool.");
     options.chamferWidth = 0.5;
-    EXPECT_EQ(chamfer(test::toolOf(6, "6 mm flat end mill"), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
+    EXPECT_EQ(chamfer(test::toolOf(6, "6 mm flat end mill"), options, millingHeights(-1.0), kTestFeeds,
+                      Linking{}, 0.005)
+                  .error(),
               "6 mm flat end mill has no point angle: chamfer with a chamfer mill, spot drill or V-bit.");
     options.chamferWidth = 0;
-    EXPECT_EQ(chamfer(pointed(12, 90, 0), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
-              "The chamfer width must be greater than zero.");
+    EXPECT_EQ(
+        chamfer(pointed(12, 90, 0), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
+        "The chamfer width must be greater than zero.");
     options.chamferWidth = 0.5;
     options.loops.clear();
-    EXPECT_EQ(chamfer(pointed(12, 90, 0), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
-              "Pick the edges to chamfer.");
+    EXPECT_EQ(
+        chamfer(pointed(12, 90, 0), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
+        "Pick the edges to chamfer.");
 }
 
 TEST(Trace, LineWidthSetsTheDepthOfAPointedTool)
@@ -102,16 +111,19 @@ TEST(Trace, LineWidthSetsTheDepthOfAPointedTool)
     const Case cases[] = {
         {pointed(6, 60, 0.2), 0.1, "The line is no wider than the tool's tip: nothing to cut."},
         {pointed(6, 60, 0.2), 7, "The line is wider than V-bit."},
-        {test::toolOf(6), 1, "A line width needs a pointed tool (a V-bit or engraver); set the bottom instead."},
+        {test::toolOf(6), 1,
+         "A line width needs a pointed tool (a V-bit or engraver); set the bottom instead."},
     };
     for (const Case& c : cases) {
         options.lineWidth = c.width;
-        EXPECT_EQ(trace(c.tool, options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(), c.message);
+        EXPECT_EQ(trace(c.tool, options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
+                  c.message);
     }
     options.lineWidth = 0;  // a flat end mill follows the curve to the bottom
     EXPECT_TRUE(trace(test::toolOf(6), options, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).ok());
-    EXPECT_EQ(trace(test::toolOf(6), TraceOptions{}, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
-              "Pick the curves to follow.");
+    EXPECT_EQ(
+        trace(test::toolOf(6), TraceOptions{}, millingHeights(-1.0), kTestFeeds, Linking{}, 0.005).error(),
+        "Pick the curves to follow.");
 }
 
 TEST(Trace, OpenCurveRunsBackAndForthOverLevels)
@@ -157,9 +169,10 @@ TEST(Trace, RampOnAShortCurveGoesBackAndForthAndAnEndlessOneIsRefused)
     EXPECT_NEAR(previous, -1, 1e-12);
     options.chains = {{{0, 0}, {1e-4, 0}}};
     linking.rampAngle = 0.5;
-    EXPECT_EQ(trace(test::toolOf(3), options, millingHeights(-5), kTestFeeds, linking, 0.005).error(),
-              "The curve is too short to ramp along: the ramp would run back and forth more than 10000 times; "
-              "raise ramp_angle or set ramp off.");
+    EXPECT_EQ(
+        trace(test::toolOf(3), options, millingHeights(-5), kTestFeeds, linking, 0.005).error(),
+        "The curve is too short to ramp along: the ramp would run back and forth more than 10000 times; "
+        "raise ramp_angle or set ramp off.");
 }
 
 /// The distinct depths below the top of the cutting moves, rounded to 1e-6 mm.
@@ -186,12 +199,14 @@ TEST(VCarve, RingsFollowTheConeToTheStrokesMiddle)
     EXPECT_NEAR(*depths.begin(), 0.001, 1e-9);
     EXPECT_NEAR(*depths.rbegin(), 0.901, 1e-9);
     options.maxDepth = 0.5;
-    const std::set<double> flat = cutDepths(*vcarve(pointed(6, 90, 0), options, millingHeights(-1.0), kTestFeeds, 0.005));
+    const std::set<double> flat =
+        cutDepths(*vcarve(pointed(6, 90, 0), options, millingHeights(-1.0), kTestFeeds, 0.005));
     EXPECT_NEAR(*flat.rbegin(), 0.5, 1e-12);
     // Stepover 0 with a 6 mm bit: min(0.3, 0.25) apart.
     options.stepover = 0;
     options.maxDepth = 0;
-    const std::set<double> spaced = cutDepths(*vcarve(pointed(6, 90, 0), options, millingHeights(-1.0), kTestFeeds, 0.005));
+    const std::set<double> spaced =
+        cutDepths(*vcarve(pointed(6, 90, 0), options, millingHeights(-1.0), kTestFeeds, 0.005));
     EXPECT_EQ(spaced, (std::set<double>{0.001, 0.251, 0.501, 0.751}));
     const auto moves = movesOf(*path);
     EXPECT_EQ(moves.front(), (Move{MoveKind::Rapid, MoveRole::Rapid, 0, 0, 30}));
@@ -212,7 +227,8 @@ TEST(VCarve, Refusals)
               "Flat isn't a V-bit: V-carving needs a pointed tool.");
     options.boundaries = {rectangle(0, 0, 40, 40)};
     EXPECT_EQ(vcarve(pointed(6, 90, 0, "Small V"), options, millingHeights(-1.0), kTestFeeds, 0.005).error(),
-              "The region is wider than Small V can carve; set a smaller maximum depth (flat bottoms) or use a bigger "
+              "The region is wider than Small V can carve; set a smaller maximum depth (flat bottoms) or use "
+              "a bigger "
               "bit.");
     options.stepover = 1e-7;
     options.maxDepth = 1;

@@ -13,10 +13,10 @@
 namespace cad::cam {
 namespace {
 
-using test::placedMoves;
-using test::rectangle;
 using test::kTestFeeds;
 using test::millingHeights;
+using test::placedMoves;
+using test::rectangle;
 using test::toolOf;
 
 FacingOptions stockOf(double width, double height, FacingPattern pattern)
@@ -40,7 +40,8 @@ std::vector<Move> cutsOf(const Toolpath& path)
 
 TEST(Facing, SpiralRingsAreRoundedByHalfTheStepoverAndEndWithTheMiddlePass)
 {
-    const auto path = facing(toolOf(50), stockOf(100, 50, FacingPattern::Spiral), millingHeights(-1.0), kTestFeeds, 0.005);
+    const auto path =
+        facing(toolOf(50), stockOf(100, 50, FacingPattern::Spiral), millingHeights(-1.0), kTestFeeds, 0.005);
     ASSERT_TRUE(path.ok()) << path.error();
     const auto placed = placedMoves(*path, {0, 0, 30});
     // The outline grown by the radius (25 mm): the first lap runs 25 mm outside the stock.
@@ -96,9 +97,12 @@ TEST(Facing, ChecksComeFirst)
         {12, wide, "The stepover is wider than the tool."},
         {12, justFits, ""},
         {12, flat, "The area to face is empty."},
-        {12, tinyZigzag, "The stepover is too small: facing would need more than 10000 passes; raise the stepover."},
-        {12, tinyOneWay, "The stepover is too small: facing would need more than 10000 passes; raise the stepover."},
-        {12, tinySpiral, "The stepover is too small: the spiral would need more than 10000 rings; raise the stepover."},
+        {12, tinyZigzag,
+         "The stepover is too small: facing would need more than 10000 passes; raise the stepover."},
+        {12, tinyOneWay,
+         "The stepover is too small: facing would need more than 10000 passes; raise the stepover."},
+        {12, tinySpiral,
+         "The stepover is too small: the spiral would need more than 10000 rings; raise the stepover."},
     };
     for (const Case& c : cases) {
         const auto path = facing(toolOf(c.diameter), c.options, millingHeights(-1.0), kTestFeeds, 0.005);
@@ -208,7 +212,8 @@ TEST(Facing, FromCenterStartsWithTheMiddlePassAndWindsOutClockwiseWhenClimbing)
 TEST(Facing, ToolDiscsCoverTheStockInEveryPattern)
 {
     Json cases = Json::array();
-    for (const FacingPattern pattern : {FacingPattern::Spiral, FacingPattern::Zigzag, FacingPattern::OneWay}) {
+    for (const FacingPattern pattern :
+         {FacingPattern::Spiral, FacingPattern::Zigzag, FacingPattern::OneWay}) {
         FacingOptions options = stockOf(100, 50, pattern);
         options.angle = 30;
         const auto path = facing(toolOf(12), options, millingHeights(-1.0), kTestFeeds, 0.005);
@@ -224,7 +229,8 @@ TEST(Facing, ToolDiscsCoverTheStockInEveryPattern)
             }
             cuts.push_back(polyline);
         }
-        cases.push_back(Json{{"region", test::ringsJson(options.boundary)}, {"cover", {{"radius", 6.0}, {"paths", cuts}}}});
+        cases.push_back(Json{{"region", test::ringsJson(options.boundary)},
+                             {"cover", {{"radius", 6.0}, {"paths", cuts}}}});
     }
     const auto answers = test::measure(cases);
     for (int k = 0; k < 3; ++k) {

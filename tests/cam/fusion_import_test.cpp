@@ -69,7 +69,8 @@ TEST(FusionImport, NumbersOffsetsAndFlutes)
     EXPECT_EQ(bare.lengthOffset, 1);
     EXPECT_EQ(bare.diameterOffset, 1);
     EXPECT_EQ(bare.flutes, 2);
-    const Tool compensation = importOne(R"({"type":"drill","post-process":{"number":4,"compensation-offset":12}})");
+    const Tool compensation =
+        importOne(R"({"type":"drill","post-process":{"number":4,"compensation-offset":12}})");
     EXPECT_EQ(compensation.number, 4);
     EXPECT_EQ(compensation.lengthOffset, 12);
     EXPECT_EQ(compensation.diameterOffset, 12);
@@ -84,7 +85,8 @@ TEST(FusionImport, NumbersOffsetsAndFlutes)
     const Result<ToolLibrary> huge =
         importFusionToolLibrary(R"({"data":[{"type":"drill","post-process":{"number":1e12}}]})", "x");
     EXPECT_EQ(huge.error(),
-              "\"/data/0/post-process/number\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647");
+              "\"/data/0/post-process/number\": 1000000000000.0 is not a whole number from -2147483648 to "
+              "2147483647");
 }
 
 TEST(FusionImport, Presets)
@@ -145,15 +147,14 @@ TEST(FusionImport, Warnings)
     EXPECT_EQ(library.tools[1].type, ToolType::Other);
     EXPECT_EQ(library.tools[1].insertShape, "T");
     EXPECT_EQ(library.tools[1].noseRadius, 0.5);
-    EXPECT_EQ(library.warnings,
-              (std::vector<std::string>{
-                  "\"Laser\": tool type 'laser cutter' came in as 'other'.",
-                  "\"\": preset name \"Caf\xC3\x83\xC2\xA9\" looks mis-encoded.",
-                  "\"\xEF\xBF\xBD holder\": the text looks mis-encoded.",
-                  "\"Caf\xC3\x83\xC2\xA9\": the text looks mis-encoded.",
-                  "T-2 is used by 2 tools: Caf\xC3\x83\xC2\xA9; drill.",
-                  "T3 is used by 3 tools: A; B; flat end mill.",
-              }));
+    EXPECT_EQ(library.warnings, (std::vector<std::string>{
+                                    "\"Laser\": tool type 'laser cutter' came in as 'other'.",
+                                    "\"\": preset name \"Caf\xC3\x83\xC2\xA9\" looks mis-encoded.",
+                                    "\"\xEF\xBF\xBD holder\": the text looks mis-encoded.",
+                                    "\"Caf\xC3\x83\xC2\xA9\": the text looks mis-encoded.",
+                                    "T-2 is used by 2 tools: Caf\xC3\x83\xC2\xA9; drill.",
+                                    "T3 is used by 3 tools: A; B; flat end mill.",
+                                }));
 }
 
 TEST(FusionImport, MisencodedText)
@@ -173,7 +174,9 @@ TEST(FusionImport, Refusals)
               "That isn't a Fusion tool library (no \"data\" list of tools).");
     EXPECT_EQ(importFusionToolLibrary(R"([1])", "x").error(),
               "That isn't a Fusion tool library (no \"data\" list of tools).");
-    EXPECT_EQ(importFusionToolLibrary("{\"data\": [", "x").error().rfind("That isn't a tool library (JSON): ", 0), 0u);
+    EXPECT_EQ(
+        importFusionToolLibrary("{\"data\": [", "x").error().rfind("That isn't a tool library (JSON): ", 0),
+        0u);
     const Result<ToolLibrary> empty = importFusionToolLibrary(R"({"data": []})", "x");
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty->tools.empty());

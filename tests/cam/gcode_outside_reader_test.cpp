@@ -41,8 +41,12 @@ std::vector<Motion> ours(const GcodeReading& reading, double scale, bool& drills
     drills = false;
     for (const ToolpathStep& step : test::stepsOf(reading)) {
         if (const auto* move = std::get_if<Move>(&step)) {
-            const bool arc = move->kind == MoveKind::ClockwiseArc || move->kind == MoveKind::CounterClockwiseArc;
-            motions.push_back({arc, {move->x / scale, move->y / scale, move->z / scale}, move->cx / scale, move->cy / scale});
+            const bool arc =
+                move->kind == MoveKind::ClockwiseArc || move->kind == MoveKind::CounterClockwiseArc;
+            motions.push_back({arc,
+                               {move->x / scale, move->y / scale, move->z / scale},
+                               move->cx / scale,
+                               move->cy / scale});
             continue;
         }
         drills = true;
@@ -56,7 +60,8 @@ std::vector<Motion> ours(const GcodeReading& reading, double scale, bool& drills
 
 bool near(const Point3& a, const Point3& b, double tolerance)
 {
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
+           std::abs(a.z - b.z) <= tolerance;
 }
 
 /// Every motion of ours is met, in order, among the interpreter's, arcs with their centres; and
@@ -65,10 +70,12 @@ void expectSameMotions(const std::vector<Motion>& theirs, const std::vector<Moti
 {
     std::size_t next = 0;
     for (const Motion& wanted : mine) {
-        while (next < theirs.size() && !(theirs[next].arc == wanted.arc && near(theirs[next].end, wanted.end, tolerance))) {
+        while (next < theirs.size() &&
+               !(theirs[next].arc == wanted.arc && near(theirs[next].end, wanted.end, tolerance))) {
             ++next;
         }
-        ASSERT_LT(next, theirs.size()) << "no motion to " << wanted.end.x << ", " << wanted.end.y << ", " << wanted.end.z;
+        ASSERT_LT(next, theirs.size())
+            << "no motion to " << wanted.end.x << ", " << wanted.end.y << ", " << wanted.end.z;
         if (wanted.arc) {
             EXPECT_NEAR(theirs[next].cx, wanted.cx, 2 * tolerance);
             EXPECT_NEAR(theirs[next].cy, wanted.cy, 2 * tolerance);
@@ -86,8 +93,9 @@ protected:
     void SetUp() override
     {
         if (!test::haveInterpreter()) {
-            GTEST_SKIP() << "LinuxCNC's rs274 is not installed (Debian package linuxcnc-uspace; scripts/setup.sh "
-                            "installs it): the independent reading is not checked.";
+            GTEST_SKIP()
+                << "LinuxCNC's rs274 is not installed (Debian package linuxcnc-uspace; scripts/setup.sh "
+                   "installs it): the independent reading is not checked.";
         }
     }
 
@@ -119,7 +127,8 @@ Toolpath pocketPath()
     heights.feedHeight = 2;
     heights.top = 0;
     heights.bottom = -6;
-    const Result<Toolpath> path = pocket(test::toolOf(6.0), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
+    const Result<Toolpath> path =
+        pocket(test::toolOf(6.0), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
     EXPECT_TRUE(path.ok()) << path.error();
     return path.ok() ? *path : Toolpath{};
 }
@@ -134,10 +143,12 @@ Toolpath arcsPath()
         const double cx = coordinate(random);
         const double cy = coordinate(random);
         const double radius = std::hypot(at.x - cx, at.y - cy);
-        const double angle = i % 7 == 0 ? std::atan2(at.y - cy, at.x - cx) : coordinate(random) / 100.0 * 6.283;
+        const double angle =
+            i % 7 == 0 ? std::atan2(at.y - cy, at.x - cx) : coordinate(random) / 100.0 * 6.283;
         const double z = i % 3 == 0 ? at.z - 0.25 : at.z;
-        const Move arc = test::arcTo(i % 2 == 0 ? MoveKind::ClockwiseArc : MoveKind::CounterClockwiseArc,
-                                     cx + radius * std::cos(angle), cy + radius * std::sin(angle), z, cx, cy, 700);
+        const Move arc =
+            test::arcTo(i % 2 == 0 ? MoveKind::ClockwiseArc : MoveKind::CounterClockwiseArc,
+                        cx + radius * std::cos(angle), cy + radius * std::sin(angle), z, cx, cy, 700);
         path.push_back(arc);
         at = {arc.x, arc.y, arc.z};
     }
@@ -185,8 +196,9 @@ Toolpath drillingPath()
 
 TEST_F(OutsideReader, EveryProgramOfTheBuiltInPostsReadsAlike)
 {
-    const std::vector<OperationOutput> outputs = {test::examplePocket(), operation("Pocket2", 3, pocketPath()),
-                                                  operation("Arcs", 4, arcsPath()), operation("Drill1", 5, drillingPath())};
+    const std::vector<OperationOutput> outputs = {
+        test::examplePocket(), operation("Pocket2", 3, pocketPath()), operation("Arcs", 4, arcsPath()),
+        operation("Drill1", 5, drillingPath())};
     for (const char* unit : {"mm", "in"}) {
         Machine machine = test::builtInMachine("generic-linuxcnc-mill");
         machine.programUnit = unit;
@@ -208,8 +220,9 @@ TEST_F(OutsideReader, EveryProgramOfTheBuiltInPostsReadsAlike)
                 if (!drills) {
                     // Nothing but the machine-coordinate moves is left out of our reading.
                     const std::vector<std::string> lines = test::linesOf(program->code);
-                    const auto homeMoves = static_cast<std::size_t>(std::count_if(
-                        lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("G53 ", 0) == 0; }));
+                    const auto homeMoves = static_cast<std::size_t>(
+                        std::count_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.rfind("G53 ", 0) == 0; }));
                     EXPECT_EQ(theirs.size(), mine.size() + homeMoves);
                 }
             }
@@ -220,19 +233,22 @@ TEST_F(OutsideReader, EveryProgramOfTheBuiltInPostsReadsAlike)
 TEST_F(OutsideReader, EveryToolChangeRisesAndSetsTheNewToolsLength)
 {
     // The second tool starts beside where the first one ended, below the first tool's clearance.
-    OperationOutput second = operation("Pocket2", 3, {test::rapid(50, 40, 5), test::feedTo(50, 40, -1, 300),
-                                                      test::rapid(50, 40, 20)});
+    OperationOutput second = operation(
+        "Pocket2", 3, {test::rapid(50, 40, 5), test::feedTo(50, 40, -1, 300), test::rapid(50, 40, 20)});
     second.clearance = 20;
     const Machine machine = test::builtInMachine("generic-linuxcnc-mill");
     for (const Post& post : builtInPosts()) {
         SCOPED_TRACE(post.id);
         PostOptions options;
-        const Result<PostResult> program = writeProgram({test::examplePocket(), second}, machine, post, options);
+        const Result<PostResult> program =
+            writeProgram({test::examplePocket(), second}, machine, post, options);
         ASSERT_TRUE(program.ok()) << program.error();
         EXPECT_TRUE(program->isClean());
         interpret(folder, program->code);
         const std::vector<std::string> calls = canonicalCalls(folder);
-        const auto isTraverse = [](const std::string& call) { return call.rfind("STRAIGHT_TRAVERSE(", 0) == 0; };
+        const auto isTraverse = [](const std::string& call) {
+            return call.rfind("STRAIGHT_TRAVERSE(", 0) == 0;
+        };
         const auto isMotion = [](const std::string& call) {
             return call.rfind("STRAIGHT_", 0) == 0 || call.rfind("ARC_FEED(", 0) == 0;
         };
@@ -268,7 +284,8 @@ TEST_F(OutsideReader, EveryToolChangeRisesAndSetsTheNewToolsLength)
             }
             if (stop) {
                 ASSERT_GT(i, 0u);
-                lengthSet = calls[i - 1].rfind("MESSAGE(", 0) == 0 && calls[i - 1].find("Z zero for its length") != std::string::npos;
+                lengthSet = calls[i - 1].rfind("MESSAGE(", 0) == 0 &&
+                            calls[i - 1].find("Z zero for its length") != std::string::npos;
             }
             EXPECT_TRUE(lengthSet) << calls[i];
             // After it: the first motion goes straight up or down to the new tool's clearance.
@@ -300,8 +317,8 @@ TEST_F(OutsideReader, AContourCompensatedInTheControlIsAccepted)
     heights.feedHeight = 2;
     heights.top = 0;
     heights.bottom = -6;
-    const Result<Toolpath> path = contour(test::toolOf(6.0), options, heights, Feeds{1000, 200, 300, 400, 500},
-                                          Linking{}, 0.005);
+    const Result<Toolpath> path =
+        contour(test::toolOf(6.0), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
     ASSERT_TRUE(path.ok()) << path.error();
     const Machine machine = test::builtInMachine("generic-linuxcnc-mill");
     for (const Post& post : builtInPosts()) {
@@ -310,7 +327,8 @@ TEST_F(OutsideReader, AContourCompensatedInTheControlIsAccepted)
         }
         PostOptions postOptions;
         postOptions.programName = "Contour1";
-        const Result<PostResult> program = writeProgram({operation("Contour1", 6, *path)}, machine, post, postOptions);
+        const Result<PostResult> program =
+            writeProgram({operation("Contour1", 6, *path)}, machine, post, postOptions);
         ASSERT_TRUE(program.ok()) << program.error();
         const std::size_t on = program->code.find("G41 D6");
         ASSERT_NE(on, std::string::npos) << program->code;
@@ -331,7 +349,8 @@ TEST_F(OutsideReader, TheInterpretersSamplesReadBack)
     const std::vector<Motion> theirs = interpret(folder, text);
     std::vector<Motion> theirArcs;
     std::vector<Motion> myArcs;
-    std::copy_if(theirs.begin(), theirs.end(), std::back_inserter(theirArcs), [](const Motion& m) { return m.arc; });
+    std::copy_if(theirs.begin(), theirs.end(), std::back_inserter(theirArcs),
+                 [](const Motion& m) { return m.arc; });
     std::copy_if(mine.begin(), mine.end(), std::back_inserter(myArcs), [](const Motion& m) { return m.arc; });
     ASSERT_EQ(theirArcs.size(), 999u);
     ASSERT_EQ(myArcs.size(), 999u);

@@ -61,9 +61,18 @@ TEST(GcodeText, NumbersCommentsTemplatesAndLengths)
         int decimals;
         const char* text;
     } numbers[] = {
-        {1.5, 4, "1.5"},    {2.0, 4, "2"},       {0.00004, 4, "0"},  {-0.0001, 3, "0"},  {0.5, 3, "0.5"},
-        {12.0, 0, "12"},    {-2.5, 3, "-2.5"},   {0.0127, 3, "0.013"}, {1.25, -3, "1"},  {1.0 / 3.0, 40, "0.333333333333"},
-        {1e20, 2, "100000000000000000000"},      {std::numeric_limits<double>::quiet_NaN(), 3, "0"},
+        {1.5, 4, "1.5"},
+        {2.0, 4, "2"},
+        {0.00004, 4, "0"},
+        {-0.0001, 3, "0"},
+        {0.5, 3, "0.5"},
+        {12.0, 0, "12"},
+        {-2.5, 3, "-2.5"},
+        {0.0127, 3, "0.013"},
+        {1.25, -3, "1"},
+        {1.0 / 3.0, 40, "0.333333333333"},
+        {1e20, 2, "100000000000000000000"},
+        {std::numeric_limits<double>::quiet_NaN(), 3, "0"},
         {-std::numeric_limits<double>::infinity(), 3, "0"},
     };
     for (const auto& n : numbers) {
@@ -119,7 +128,8 @@ TEST(GcodeWriter, TheExampleProgramThroughTheBuiltInPosts)
     EXPECT_TRUE(linuxcnc.notes.empty());
     EXPECT_TRUE(linuxcnc.isClean());
 
-    const std::vector<std::string> pathpilot = linesOf(post({examplePocket()}, machine, builtInPost("pathpilot-mill")).code);
+    const std::vector<std::string> pathpilot =
+        linesOf(post({examplePocket()}, machine, builtInPost("pathpilot-mill")).code);
     ASSERT_EQ(pathpilot.size(), 27u);
     EXPECT_EQ(pathpilot.front(), "%");
     EXPECT_EQ(pathpilot.back(), "%");
@@ -170,14 +180,16 @@ TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
     fast.rpm = 12000;
     const PostResult overSpeed = post({fast}, ranged, builtInPost("linuxcnc-mill"));
     ASSERT_EQ(overSpeed.notes.size(), 1u);
-    EXPECT_EQ(overSpeed.notes[0], (PostNote{0, "Pocket1", "12000 rpm is outside the spindle's 175-10000 rpm."}));
+    EXPECT_EQ(overSpeed.notes[0],
+              (PostNote{0, "Pocket1", "12000 rpm is outside the spindle's 175-10000 rpm."}));
     EXPECT_TRUE(holds(linesOf(overSpeed.code), "S12000 M3"));
     EXPECT_FALSE(overSpeed.isClean());
 
     OperationOutput wide = examplePocket();
     wide.toolpath.push_back(test::feedTo(600, 0, -2, 800));
-    for (const auto& [unit, note] : {std::pair{"mm", "The program spans 600 mm along X; the machine travels 508 mm."},
-                                     std::pair{"in", "The program spans 23.622 in along X; the machine travels 20 in."}}) {
+    for (const auto& [unit, note] :
+         {std::pair{"mm", "The program spans 600 mm along X; the machine travels 508 mm."},
+          std::pair{"in", "The program spans 23.622 in along X; the machine travels 20 in."}}) {
         Machine machine = builtInMachine("generic-linuxcnc-mill");
         machine.programUnit = unit;
         const PostResult result = post({wide}, machine, builtInPost("linuxcnc-mill"));
@@ -187,8 +199,11 @@ TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
 
     // An arc's extent counts, not only its ends: a circle of radius 300 about X 250.
     OperationOutput circle = examplePocket();
-    circle.toolpath = {test::rapid(-50, 0, 15), test::arcTo(MoveKind::CounterClockwiseArc, -50, 0, 15, 250, 0, 800)};
-    EXPECT_EQ(post({circle}, builtInMachine("generic-linuxcnc-mill"), builtInPost("linuxcnc-mill")).notes.front().text,
+    circle.toolpath = {test::rapid(-50, 0, 15),
+                       test::arcTo(MoveKind::CounterClockwiseArc, -50, 0, 15, 250, 0, 800)};
+    EXPECT_EQ(post({circle}, builtInMachine("generic-linuxcnc-mill"), builtInPost("linuxcnc-mill"))
+                  .notes.front()
+                  .text,
               "The program spans 600 mm along X; the machine travels 508 mm.");
 
     OperationOutput tap = examplePocket();
@@ -201,9 +216,11 @@ TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
     tap.toolpath = {test::rapid(10, 10, 15), cycle};
     const Machine mill = builtInMachine("generic-linuxcnc-mill");
     const PostResult skipped = post({tap}, mill, builtInPost("linuxcnc-mill"));
-    EXPECT_EQ(noteTexts(skipped), std::vector<std::string>{"The post has no tapping cycle; the holes weren't tapped."});
+    EXPECT_EQ(noteTexts(skipped),
+              std::vector<std::string>{"The post has no tapping cycle; the holes weren't tapped."});
     EXPECT_TRUE(holds(linesOf(skipped.code), "(Tapping skipped: no tapping cycle in this post)"));
-    EXPECT_TRUE(holds(linesOf(post({tap}, mill, builtInPost("pathpilot-mill")).code), "G99 G84 X10 Y10 Z-8 R2 F1000"));
+    EXPECT_TRUE(holds(linesOf(post({tap}, mill, builtInPost("pathpilot-mill")).code),
+                      "G99 G84 X10 Y10 Z-8 R2 F1000"));
 
     // Flood on, then mist on a machine without mist: a warning and flood stays on; with mist, M9 then M7.
     OperationOutput mist = examplePocket();
@@ -212,9 +229,11 @@ TEST(GcodeWriter, NotesOnSpeedTravelTappingAndCoolant)
     Machine floodOnly = mill;
     floodOnly.coolants = {Coolant::Flood};
     const PostResult noMist = post({examplePocket(), mist}, floodOnly, builtInPost("linuxcnc-mill"));
-    EXPECT_EQ(noMist.notes, (std::vector<PostNote>{{1, "Pocket2", mill.name + " has no mist coolant; left off."}}));
+    EXPECT_EQ(noMist.notes,
+              (std::vector<PostNote>{{1, "Pocket2", mill.name + " has no mist coolant; left off."}}));
     EXPECT_TRUE(noMist.isClean());
-    const std::vector<std::string> both = linesOf(post({examplePocket(), mist}, mill, builtInPost("linuxcnc-mill")).code);
+    const std::vector<std::string> both =
+        linesOf(post({examplePocket(), mist}, mill, builtInPost("linuxcnc-mill")).code);
     const auto second = std::find(both.begin(), both.end(), "(Pocket2)");
     ASSERT_NE(second, both.end());
     EXPECT_EQ(*(second + 1), "M9");
@@ -246,20 +265,48 @@ TEST(GcodeWriter, NotesOnMovesOncePerOperation)
         std::vector<std::string> notes;
         std::string line;
     } cases[] = {
-        {"no feed", {test::feedTo(1, 0, -1, 0), test::feedTo(2, 0, -1, 0)}, "linuxcnc-mill", setupOptions(),
-         {"A cutting move has no feed."}, "G1 X1 Z-1 F0"},
-        {"over the slowest axis", {test::feedTo(1, 0, -1, 6000), test::feedTo(2, 0, -1, 7000)}, "linuxcnc-mill",
-         setupOptions(), {"Feed 6000 mm/min is over the machine's 3810."}, "G1 X1 Z-1 F6000"},
-        {"a rapid through the stock", {test::rapid(10, 10, -5), test::rapid(10, 10, 15)}, "linuxcnc-mill", stocked,
-         {"A rapid move goes through the stock at X7.708 Y7.708 Z-0.417."}, "X10 Y10 Z-5"},
-        {"straight up out of the stock is no rapid through it", {test::feedTo(10, 10, -5, 300), test::rapid(10, 10, 15)},
-         "linuxcnc-mill", stocked, {}, "G0 Z15"},
-        {"a rotary angle without a rotary axis", {turned, turned}, "linuxcnc-mill", setupOptions(),
-         {mill.name + " has no rotary axis."}, "G1 X5 Y5 Z-1 F300"},
-        {"compensation words lead the next line", {left, cancel}, "linuxcnc-mill", setupOptions(), {},
+        {"no feed",
+         {test::feedTo(1, 0, -1, 0), test::feedTo(2, 0, -1, 0)},
+         "linuxcnc-mill",
+         setupOptions(),
+         {"A cutting move has no feed."},
+         "G1 X1 Z-1 F0"},
+        {"over the slowest axis",
+         {test::feedTo(1, 0, -1, 6000), test::feedTo(2, 0, -1, 7000)},
+         "linuxcnc-mill",
+         setupOptions(),
+         {"Feed 6000 mm/min is over the machine's 3810."},
+         "G1 X1 Z-1 F6000"},
+        {"a rapid through the stock",
+         {test::rapid(10, 10, -5), test::rapid(10, 10, 15)},
+         "linuxcnc-mill",
+         stocked,
+         {"A rapid move goes through the stock at X7.708 Y7.708 Z-0.417."},
+         "X10 Y10 Z-5"},
+        {"straight up out of the stock is no rapid through it",
+         {test::feedTo(10, 10, -5, 300), test::rapid(10, 10, 15)},
+         "linuxcnc-mill",
+         stocked,
+         {},
+         "G0 Z15"},
+        {"a rotary angle without a rotary axis",
+         {turned, turned},
+         "linuxcnc-mill",
+         setupOptions(),
+         {mill.name + " has no rotary axis."},
+         "G1 X5 Y5 Z-1 F300"},
+        {"compensation words lead the next line",
+         {left, cancel},
+         "linuxcnc-mill",
+         setupOptions(),
+         {},
          "G41 D2 G1 X5 Z-1 F300"},
-        {"no compensation in the post", {left, cancel}, "grbl", setupOptions(),
-         {"The post has no cutter compensation; use compensation in the computer."}, "G1 X5 Z-1 F300"},
+        {"no compensation in the post",
+         {left, cancel},
+         "grbl",
+         setupOptions(),
+         {"The post has no cutter compensation; use compensation in the computer."},
+         "G1 X5 Z-1 F300"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,11 +343,12 @@ TEST(GcodeWriter, ToolsSpindleRangesAndStops)
     stop.optionalStop = true;
     stop.stopMessage = "Flip (the part)";
     const std::string code =
-        post({at("A", 3000, "t2"), at("B", 6000, "t2"), at("C", 3000, "t2"), stop, at("D", 3000, "other")}, belts,
-             builtInPost("linuxcnc-mill"))
+        post({at("A", 3000, "t2"), at("B", 6000, "t2"), at("C", 3000, "t2"), stop, at("D", 3000, "other")},
+             belts, builtInPost("linuxcnc-mill"))
             .code;
     const std::string expected =
-        "(A)\nG53 G0 Z0\nT2 M6\nG43 H2\n(T2 D=6 6 mm flat)\n(MSG, Spindle range: low belt, 175-3250 rpm)\nM0\n"
+        "(A)\nG53 G0 Z0\nT2 M6\nG43 H2\n(T2 D=6 6 mm flat)\n(MSG, Spindle range: low belt, 175-3250 "
+        "rpm)\nM0\n"
         "S3000 M3\nM8\nG0 Z15\nX0 Y0\nZ5\nG1 Z-2 F300\nX10 F800\nG2 X20 Y0 I5 J0\nG0 Z15\n"
         // The same tool: no tool change, the modal words kept; a range change stops spindle and coolant.
         "(B)\nM9\nM5\n(MSG, Spindle range: high belt, 525-10000 rpm)\nM0\nS6000 M3\nM8\nX0\nZ5\nG1 Z-2 F300\n"
@@ -313,7 +361,8 @@ TEST(GcodeWriter, ToolsSpindleRangesAndStops)
     EXPECT_NE(code.find(expected), std::string::npos) << code;
 }
 
-OperationOutput drillingOperation(CycleKind kind, std::vector<Point3> holes, double bottom, double retract, double peck)
+OperationOutput drillingOperation(CycleKind kind, std::vector<Point3> holes, double bottom, double retract,
+                                  double peck)
 {
     OperationOutput output = examplePocket();
     output.name = "Drill1";
@@ -354,14 +403,16 @@ TEST(GcodeWriter, DrillingCannedAndExpanded)
     for (const auto& one : dwells) {
         OperationOutput dwell = drillingOperation(one.kind, {{10, 10, 0}}, -5, 2, 0);
         std::get<DrillCycle>(dwell.toolpath[1]).dwell = one.dwell;
-        const std::vector<std::string> lines = linesOf(post({dwell}, mill, builtInPost("pathpilot-mill")).code);
+        const std::vector<std::string> lines =
+            linesOf(post({dwell}, mill, builtInPost("pathpilot-mill")).code);
         EXPECT_NE(std::find(lines.begin(), lines.end(), one.line), lines.end()) << one.line;
     }
 
     // A peck cycle on a post without canned cycles feeds to -3, -6, -9, -10, rising to R and back
     // down to 0.5 above the last depth between pecks.
     const OperationOutput peck = drillingOperation(CycleKind::Peck, {{10, 10, 0}}, -10, 2, 3);
-    const GcodeReading reading = readGcode(post({peck}, builtInMachine("generic-grbl-router"), builtInPost("grbl")).code);
+    const GcodeReading reading =
+        readGcode(post({peck}, builtInMachine("generic-grbl-router"), builtInPost("grbl")).code);
     std::vector<double> feeds;
     std::vector<double> rapids;
     for (const ToolpathStep& step : test::stepsOf(reading)) {
@@ -398,8 +449,8 @@ TEST(GcodeWriter, AfterEveryToolChangeTheToolRisesBeforeMovingSideways)
             }
         }
         ASSERT_GT(firstOfSecond, 0u);
-        for (const auto& [index, height, x, y] : {std::tuple{std::size_t{0}, 15.0, 0.0, 0.0},
-                                                  std::tuple{firstOfSecond, 20.0, 20.0, 0.0}}) {
+        for (const auto& [index, height, x, y] :
+             {std::tuple{std::size_t{0}, 15.0, 0.0, 0.0}, std::tuple{firstOfSecond, 20.0, 20.0, 0.0}}) {
             const Move& rise = std::get<Move>(steps[index]);
             EXPECT_EQ(rise.kind, MoveKind::Rapid);
             EXPECT_EQ(rise.z, height);
@@ -422,7 +473,8 @@ TEST(GcodeWriter, TheGrblToolChangeRisesAndAsksForTheNewToolsLength)
     second.tool.description = "3 mm (ball)";
     second.clearance = 20;
     second.toolpath = {test::rapid(50, 40, 5), test::feedTo(50, 40, -1, 300), test::rapid(50, 40, 20)};
-    const PostResult result = post({examplePocket(), second}, builtInMachine("generic-grbl-router"), builtInPost("grbl"));
+    const PostResult result =
+        post({examplePocket(), second}, builtInMachine("generic-grbl-router"), builtInPost("grbl"));
     EXPECT_TRUE(result.isClean()) << noteTexts(result).front();
     const std::vector<std::string> lines = linesOf(result.code);
     const auto change = std::find(lines.begin(), lines.end(), "(Pocket2)");
@@ -430,11 +482,14 @@ TEST(GcodeWriter, TheGrblToolChangeRisesAndAsksForTheNewToolsLength)
     // Spindle off, up to the top of the machine's travel, the message, the stop; then the new
     // tool's first move is straight up (or down) to its clearance before anything moves sideways.
     const std::vector<std::string> expected = {
-        "(Pocket2)", "M5", "G53 G0 Z0",
-        "(MSG, Change to T3: 3 mm [ball], then set Z zero for its length and resume)", "M0",
-        "(T3 D=6 3 mm [ball])", "S8000 M3", "G0 Z20", "X50 Y40", "Z5"};
+        "(Pocket2)", "M5",
+        "G53 G0 Z0", "(MSG, Change to T3: 3 mm [ball], then set Z zero for its length and resume)",
+        "M0",        "(T3 D=6 3 mm [ball])",
+        "S8000 M3",  "G0 Z20",
+        "X50 Y40",   "Z5"};
     ASSERT_GE(lines.end() - change, static_cast<std::ptrdiff_t>(expected.size()));
-    EXPECT_EQ(std::vector<std::string>(change, change + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(std::vector<std::string>(change, change + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
     // The program's first tool is set up the same way before anything moves.
     const auto first = std::find(lines.begin(), lines.end(), "(Pocket1)");
     ASSERT_NE(first, lines.end());
@@ -450,7 +505,8 @@ TEST(GcodeWriter, AToolChangeThatLeavesTheNewLengthUnsetIsAnError)
     second.tool.number = 3;
     const Machine mill = builtInMachine("generic-linuxcnc-mill");
     const std::string unset =
-        "The post's tool change neither applies the new tool's length (G43) nor stops for the operator to set it: "
+        "The post's tool change neither applies the new tool's length (G43) nor stops for the operator to "
+        "set it: "
         "the new tool would run at the old one's length.";
     const struct {
         std::vector<std::string> lines;
@@ -485,7 +541,8 @@ TEST(GcodeWriter, ValuesThatCantBeWrittenAreLeftOutOrBounded)
     OperationOutput broken = examplePocket();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     broken.toolpath.insert(broken.toolpath.begin() + 3, test::feedTo(nan, 0, -2, 800));
-    broken.toolpath.insert(broken.toolpath.begin() + 4, test::feedTo(5, 0, -2, std::numeric_limits<double>::infinity()));
+    broken.toolpath.insert(broken.toolpath.begin() + 4,
+                           test::feedTo(5, 0, -2, std::numeric_limits<double>::infinity()));
     DrillCycle cycle;
     cycle.holes = {{1, 1, 0}, {nan, 1, 0}};
     cycle.retract = 2;
@@ -569,7 +626,7 @@ Toolpath randomToolpath(unsigned seed)
             const double cy = coordinate(random);
             const double radius = std::hypot(at.x - cx, at.y - cy);
             const double angle = (random() % 3 == 0) ? std::atan2(at.y - cy, at.x - cx)  // a full circle
-                                                      : coordinate(random) / 100.0 * 6.283;
+                                                     : coordinate(random) / 100.0 * 6.283;
             const double z = random() % 2 == 0 ? at.z : depth(random);
             move = test::arcTo(kind == 2 ? MoveKind::ClockwiseArc : MoveKind::CounterClockwiseArc,
                                cx + radius * std::cos(angle), cy + radius * std::sin(angle), z, cx, cy, 700);
@@ -600,7 +657,8 @@ TEST(GcodeWriter, ProgramsReadBackToTheirToolpaths)
             const GcodeReading reading = readGcode(post({output}, machine, each).code);
             EXPECT_TRUE(reading.notes.empty());
             const int decimals = machine.programUnit == "in" ? each.decimalsIn : each.decimalsMm;
-            const double tolerance = std::pow(10.0, -decimals) * (machine.programUnit == "in" ? 25.4 : 1.0) * 0.5 + 1e-9;
+            const double tolerance =
+                std::pow(10.0, -decimals) * (machine.programUnit == "in" ? 25.4 : 1.0) * 0.5 + 1e-9;
             // Each move's end is met, in order, among the moves read back (arcs may come back in
             // pieces or as lines, a first rapid as two moves).
             const std::vector<ToolpathStep> steps = test::stepsOf(reading);
@@ -609,13 +667,14 @@ TEST(GcodeWriter, ProgramsReadBackToTheirToolpaths)
                 const Move& wanted = std::get<Move>(step);
                 const auto near = [&](const ToolpathStep& candidate) {
                     const Move& got = std::get<Move>(candidate);
-                    return std::abs(got.x - wanted.x) <= tolerance && std::abs(got.y - wanted.y) <= tolerance &&
-                           std::abs(got.z - wanted.z) <= tolerance;
+                    return std::abs(got.x - wanted.x) <= tolerance &&
+                           std::abs(got.y - wanted.y) <= tolerance && std::abs(got.z - wanted.z) <= tolerance;
                 };
                 while (next < steps.size() && !near(steps[next])) {
                     ++next;
                 }
-                ASSERT_LT(next, steps.size()) << "move to " << wanted.x << ", " << wanted.y << ", " << wanted.z;
+                ASSERT_LT(next, steps.size())
+                    << "move to " << wanted.x << ", " << wanted.y << ", " << wanted.z;
                 const Move& got = std::get<Move>(steps[next]);
                 if (each.arcs && each.maxArcSweep <= 0 && wanted.kind != MoveKind::Rapid) {
                     EXPECT_EQ(got.kind, wanted.kind);

@@ -123,9 +123,10 @@ TEST(Bore, EachRingHelixesDownFromAboveTheHoleAndCirclesAtTheBottom)
     c.options.holes = {{0, 0, 5, -5, -15}};  // a 10 mm hole whose top is 5 below the operation's
     const std::vector<Move> moves = movesOf(*c.run());
     EXPECT_EQ(moves.front(), rapidMove(0, 0, 20));
-    const auto plunge = std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Plunge; });
+    const auto plunge =
+        std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Plunge; });
     ASSERT_NE(plunge, moves.end());
-    EXPECT_EQ(plunge->z, -3.0);  // 2 above the hole's own top
+    EXPECT_EQ(plunge->z, -3.0);          // 2 above the hole's own top
     EXPECT_NEAR(plunge->x, 2.0, 1e-12);  // P = 5 - 3 = 2, a single ring
     EXPECT_EQ(plunge->feed, 200.0);
     // Pitch from the 2° ramp angle: tan 2° 2π 2 = 0.439 per turn; feeds corrected by R / (R + t).
@@ -144,7 +145,8 @@ TEST(Bore, EachRingHelixesDownFromAboveTheHoleAndCirclesAtTheBottom)
     EXPECT_EQ(circle[0].z, -15.0);
     EXPECT_EQ(circle[1].z, -15.0);
     EXPECT_NEAR(circle[0].feed, 1000.0 * 2 / 5, 1e-12);
-    const auto lead = std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Lead; });
+    const auto lead =
+        std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Lead; });
     EXPECT_EQ(lead->x, 0.0);
     EXPECT_EQ(lead->z, -15.0);
     EXPECT_EQ(moves.back(), rapidMove(0, 0, 20));
@@ -228,7 +230,8 @@ TEST(ThreadMill, RadialPassesReachTheFullDepthOnTheLast)
     // Left hand descends from the top.
     c.options.rightHand = false;
     const std::vector<Move> left = movesOf(*c.run());
-    const auto firstCut = std::find_if(left.begin(), left.end(), [](const Move& m) { return m.role == MoveRole::Cut; });
+    const auto firstCut =
+        std::find_if(left.begin(), left.end(), [](const Move& m) { return m.role == MoveRole::Cut; });
     EXPECT_NEAR(firstCut->z, -0.75, 1e-12);
 }
 
@@ -250,7 +253,8 @@ TEST(ThreadMill, MessagesAndRefusals)
     EXPECT_EQ(none.run().error(), "Pick the holes (or bosses) to thread.");
     ThreadCase pitch;
     pitch.options.pitch = 1e-9;
-    EXPECT_EQ(pitch.run().error(), "The pitch is too small: a thread would need more than 10000 helix turns.");
+    EXPECT_EQ(pitch.run().error(),
+              "The pitch is too small: a thread would need more than 10000 helix turns.");
     ThreadCase passes;
     passes.options.passes = 1000000000;
     EXPECT_EQ(passes.run().error(), "There are too many passes: at most 10000.");

@@ -116,18 +116,22 @@ TEST(LibraryFiles, TheWalkTakesOnlyRegularJsonFiles)
 
     // Reading one of them directly: the FIFO is refused without blocking.
     EXPECT_EQ(readLibraryFile(pathToUtf8(folder.path() / "x.json")).error(),
-              pathToUtf8(folder.path() / "x.json") + " isn't a file (a folder, device or pipe can't be a library).");
+              pathToUtf8(folder.path() / "x.json") +
+                  " isn't a file (a folder, device or pipe can't be a library).");
 }
 
 TEST(LibraryFiles, ReadingIsBounded)
 {
     const cad::test::ScratchFolder folder;
     const std::string big = folder.write("big.json", std::string((std::size_t{40} << 20), ' '));
-    EXPECT_EQ(readLibraryFile(big).error(), big + " is larger than 32 MB; a library file can be 32 MB at most.");
+    EXPECT_EQ(readLibraryFile(big).error(),
+              big + " is larger than 32 MB; a library file can be 32 MB at most.");
     const std::string deep = folder.write("deep.json", std::string(10'000, '[') + std::string(10'000, ']'));
     EXPECT_EQ(readLibraryFile(deep).error(), deep + ": The JSON text is nested more than 64 levels deep.");
     const std::string bad = folder.write("bad.json", "{\"a\":}");
-    EXPECT_EQ(readLibraryFile(bad).error().rfind(bad + ": The JSON text could not be read: at line 1, column 6: ", 0), 0u)
+    EXPECT_EQ(readLibraryFile(bad).error().rfind(
+                  bad + ": The JSON text could not be read: at line 1, column 6: ", 0),
+              0u)
         << readLibraryFile(bad).error();
     const std::string missing = pathToUtf8(folder.path() / "missing.json");
     EXPECT_EQ(readLibraryFile(missing).error(), "Couldn't read " + missing + ".");
@@ -151,9 +155,11 @@ TEST(LibraryFiles, WritingReplacesTheFileWholeOrNotAtAll)
     std::filesystem::create_directory(locked);
     const std::string inLocked = pathToUtf8(locked / "lib.json");
     ASSERT_TRUE(writeLibraryFile(inLocked, Json::object({{"old", true}})).ok());
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::access(locked.c_str(), W_OK) != 0) {  // root writes anywhere
-        EXPECT_EQ(writeLibraryFile(inLocked, Json::object({{"new", true}})).error(), "Couldn't write " + inLocked + ".");
+        EXPECT_EQ(writeLibraryFile(inLocked, Json::object({{"new", true}})).error(),
+                  "Couldn't write " + inLocked + ".");
         EXPECT_EQ(cad::test::readBytes(inLocked), "{\n \"old\": true\n}");
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
@@ -161,7 +167,8 @@ TEST(LibraryFiles, WritingReplacesTheFileWholeOrNotAtAll)
     // A folder standing where the file should be.
     const std::string folderInTheWay = pathToUtf8(folder.path() / "y.json");
     std::filesystem::create_directory(folderInTheWay);
-    EXPECT_EQ(writeLibraryFile(folderInTheWay, Json::object()).error(), "Couldn't write " + folderInTheWay + ".");
+    EXPECT_EQ(writeLibraryFile(folderInTheWay, Json::object()).error(),
+              "Couldn't write " + folderInTheWay + ".");
 }
 
 TEST(LibraryFiles, FileNamesFromIds)
@@ -172,9 +179,10 @@ TEST(LibraryFiles, FileNamesFromIds)
     for (const char* bad : {"", ".", "..", "../x", ".hidden", "a/b", "a\\b", "tab\there", "del\x7F"}) {
         EXPECT_FALSE(checkLibraryFileName(bad, "machine id").ok()) << bad;
     }
-    EXPECT_EQ(checkLibraryFileName("../x", "machine id").error(),
-              "The machine id \"../x\" can't be a file name: it may not be empty, start with \".\" or hold \"/\", "
-              "\"\\\" or control characters.");
+    EXPECT_EQ(
+        checkLibraryFileName("../x", "machine id").error(),
+        "The machine id \"../x\" can't be a file name: it may not be empty, start with \".\" or hold \"/\", "
+        "\"\\\" or control characters.");
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ inline Interpretation runInterpreter(const cad::test::ScratchFolder& folder, con
     std::filesystem::remove(out);
     // The interpreter shares its tool table through a file in the home folder: a home of its own.
     const std::string command = "cd '" + folder.path().string() + "' && HOME='" + folder.path().string() +
-                                "' LC_ALL=C timeout 120 " + kInterpreter.string() + " -t tool.tbl -g '" + in + "' '" +
-                                out.string() + "' < /dev/null > log.txt 2>&1";
+                                "' LC_ALL=C timeout 120 " + kInterpreter.string() + " -t tool.tbl -g '" + in +
+                                "' '" + out.string() + "' < /dev/null > log.txt 2>&1";
     Interpretation run;
     run.status = std::system(command.c_str());
     run.log = cad::test::readBytes(folder.path() / "log.txt");

@@ -17,13 +17,13 @@
 namespace cad::cam {
 namespace {
 
+using test::measure;
 using test::placedMoves;
+using test::pointJson;
 using test::rectangle;
+using test::ringsJson;
 using test::samples;
 using test::toolOf;
-using test::measure;
-using test::pointJson;
-using test::ringsJson;
 
 Heights pocketHeights()
 {
@@ -42,7 +42,8 @@ TEST(PocketPhysical, FloorCutsCoverTheRectangleButItsCornersAndStayThreeInside)
     options.boundaries = {rectangle(0, 0, 40, 20)};
     options.floorAllowance = 0.5;
     options.stepdown = 3;
-    const auto path = pocket(toolOf(6), options, pocketHeights(), Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
+    const auto path =
+        pocket(toolOf(6), options, pocketHeights(), Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
     ASSERT_TRUE(path.ok()) << path.error();
     Json floor = Json::array();
     Json cuts = Json::array();
@@ -121,7 +122,8 @@ TEST(PocketPhysical, SeededRegionsWithIslandsKeepTheToolOffTheWalls)
         linking.stayDown = unit(random) < 0.8;
         Heights heights = pocketHeights();
         heights.bottom = -6;
-        const auto path = pocket(toolOf(diameter), options, heights, Feeds{1000, 200, 300, 400, 500}, linking, 0.005);
+        const auto path =
+            pocket(toolOf(diameter), options, heights, Feeds{1000, 200, 300, 400, 500}, linking, 0.005);
         ASSERT_TRUE(path.ok()) << "seed " << seed << ": " << path.error();
         Json rough = Json::array();
         Json links = Json::array();
@@ -194,7 +196,8 @@ TEST(PocketPhysical, NoFeedMoveCrossesAnIslandBesideAnother)
         const double w = layout.upright ? 5 : 20;
         const double h = layout.upright ? 20 : 5;
         Ring boss = test::circle(layout.boss.x, layout.boss.y, 8, 180);
-        Ring island = rectangle(layout.island.x - w, layout.island.y - h, layout.island.x + w, layout.island.y + h);
+        Ring island =
+            rectangle(layout.island.x - w, layout.island.y - h, layout.island.x + w, layout.island.y + h);
         std::reverse(boss.begin(), boss.end());
         std::reverse(island.begin(), island.end());
         PocketOptions options;
@@ -202,7 +205,8 @@ TEST(PocketPhysical, NoFeedMoveCrossesAnIslandBesideAnother)
         options.stepdown = 2;
         Heights heights = pocketHeights();
         heights.bottom = -12;
-        const auto path = pocket(toolOf(6), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
+        const auto path =
+            pocket(toolOf(6), options, heights, Feeds{1000, 200, 300, 400, 500}, Linking{}, 0.005);
         ASSERT_TRUE(path.ok()) << layout.what << ": " << path.error();
         Json cuts = Json::array();
         for (const auto& placed : placedMoves(*path, {0, 0, 30})) {

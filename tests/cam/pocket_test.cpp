@@ -66,7 +66,8 @@ TEST(Pocket, RectangleIsClearedLevelByLevelAndFinishedAtTheBottom)
     // Cutting happens at the four levels and, for the walls, at the bottom.
     std::vector<double> heights;
     for (const Move& move : moves) {
-        if (move.role == MoveRole::Cut && std::find(heights.begin(), heights.end(), move.z) == heights.end()) {
+        if (move.role == MoveRole::Cut &&
+            std::find(heights.begin(), heights.end(), move.z) == heights.end()) {
             heights.push_back(move.z);
         }
     }
@@ -84,16 +85,16 @@ TEST(Pocket, RectangleIsClearedLevelByLevelAndFinishedAtTheBottom)
     }
 
     // The wall lap: lead in at the lead-in feed from a point at most 3 mm inside, one lap, lead out.
-    const auto leadIn = std::find_if(moves.begin(), moves.end(),
-                                     [](const Move& m) { return m.role == MoveRole::Lead; });
+    const auto leadIn =
+        std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Lead; });
     ASSERT_NE(leadIn, moves.end());
     EXPECT_EQ(leadIn->z, -10.0);
     EXPECT_EQ(leadIn->feed, 400.0);
     const Move plunge = *(leadIn - 1);
     EXPECT_EQ(plunge.role, MoveRole::Plunge);
     EXPECT_LE(std::hypot(plunge.x - leadIn->x, plunge.y - leadIn->y), 3.0 + 1e-9);
-    const auto leadOut = std::find_if(leadIn + 1, moves.end(),
-                                      [](const Move& m) { return m.role == MoveRole::Lead; });
+    const auto leadOut =
+        std::find_if(leadIn + 1, moves.end(), [](const Move& m) { return m.role == MoveRole::Lead; });
     ASSERT_NE(leadOut, moves.end());
     EXPECT_EQ(leadOut->feed, 500.0);
     EXPECT_EQ(leadOut->x, plunge.x);
@@ -170,9 +171,11 @@ TEST(Pocket, BadInputEndsWithTheStrategysMessages)
     };
     const std::vector<Case> cases{
         {[](PocketCase& c) { c.tool.diameter = 0; }, "The tool has no diameter."},
-        {[](PocketCase& c) { c.options.boundaries.clear(); }, "Pick the pocket to clear (a flat floor, or a closed region)."},
+        {[](PocketCase& c) { c.options.boundaries.clear(); },
+         "Pick the pocket to clear (a flat floor, or a closed region)."},
         {[](PocketCase& c) { c.options.stepover = 6.01; }, "The stepover is wider than the tool."},
-        {[](PocketCase& c) { c.options.restDiameter = 6; }, "Rest machining needs a smaller tool than the one before it."},
+        {[](PocketCase& c) { c.options.restDiameter = 6; },
+         "Rest machining needs a smaller tool than the one before it."},
         {[](PocketCase& c) {
              c.tool = toolOf(12);
              c.options.restDiameter = 12;
@@ -183,7 +186,10 @@ TEST(Pocket, BadInputEndsWithTheStrategysMessages)
              c.options.restDiameter = 6.00000000001;
          },
          "Rest machining needs a smaller tool than the one before it."},
-        {[](PocketCase& c) { c.options.boundaries = {{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}}; }, "The pocket is empty."},
+        {[](PocketCase& c) {
+             c.options.boundaries = {{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}};
+         },
+         "The pocket is empty."},
         {[](PocketCase& c) { c.options.boundaries = {rectangle(0, 0, 40, 5)}; },
          "The tool is too big for the pocket (6.000000 mm)."},
         {[](PocketCase& c) { c.options.stepover = 1e-9; },
@@ -263,7 +269,8 @@ TEST(RestMachining, NothingLeftOrNothingReachableIsSaid)
     PocketCase thick;
     thick.options.restDiameter = 12;
     thick.options.allowance = 7;
-    EXPECT_EQ(thick.error(), "This tool can't reach what the bigger one left (it is no smaller where it matters).");
+    EXPECT_EQ(thick.error(),
+              "This tool can't reach what the bigger one left (it is no smaller where it matters).");
 }
 
 TEST(PocketRegions, InsideOrOnCountsEdgesAndParity)
@@ -274,7 +281,8 @@ TEST(PocketRegions, InsideOrOnCountsEdgesAndParity)
     EXPECT_TRUE(insideOrOnRegion(paths, {10, 5}));  // on an edge
     EXPECT_FALSE(insideOrOnRegion(paths, {2, 3}));  // on the inner edge: held by both
     EXPECT_FALSE(insideOrOnRegion({{{0, 0}, {10, 10}}}, {5, 5}));
-    EXPECT_EQ(insideOrOnRegion(paths, std::vector<Point2>{{5, 5}, {11, 5}}), (std::vector<bool>{true, false}));
+    EXPECT_EQ(insideOrOnRegion(paths, std::vector<Point2>{{5, 5}, {11, 5}}),
+              (std::vector<bool>{true, false}));
 }
 
 }  // namespace

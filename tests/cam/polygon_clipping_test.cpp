@@ -81,8 +81,10 @@ TEST(PolygonClipping, MiterJoinsStopAtTheirLimit)
     // A 20° spike: its miter reaches 1 / sin 10° = 5.8 times the distance.
     const Ring spike{
         {0, 0}, {20, 0}, {20 * std::cos(std::numbers::pi / 9), 20 * std::sin(std::numbers::pi / 9)}};
-    const RingList sharp = offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 50.0, 0.0});
-    const RingList squared = offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 2.0, 0.0});
+    const RingList sharp =
+        offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 50.0, 0.0});
+    const RingList squared =
+        offsetPaths({spike}, 1.0, OffsetStyle{JoinKind::Miter, EndKind::Polygon, 2.0, 0.0});
     EXPECT_NEAR(largestDistance(sharp, spike), 1.0 / std::sin(std::numbers::pi / 18), 1e-3);
     EXPECT_LE(largestDistance(squared, spike), 2.0 + 1e-3);
     // Limits below two count as two.
@@ -129,7 +131,8 @@ TEST(PolygonClipping, OpenSubjectsComeBackAsPiecesInTheirOwnDirection)
         {{{-5, 5}, {15, 5}}, ClipOperation::Intersection, {{{0, 5}, {10, 5}}}},
         {{{15, 5}, {-5, 5}}, ClipOperation::Intersection, {{{10, 5}, {0, 5}}}},
         {{{5, 15}, {5, -5}}, ClipOperation::Intersection, {{{5, 10}, {5, 0}}}},
-        {{{15, 6}, {8, 3}, {6, 4}, {-1, 5}}, ClipOperation::Intersection,
+        {{{15, 6}, {8, 3}, {6, 4}, {-1, 5}},
+         ClipOperation::Intersection,
          {{{10, 6 - 5 * 3.0 / 7}, {8, 3}, {6, 4}, {0, 5 - 1.0 / 7}}}},
     };
     for (const Case& c : cases) {
@@ -160,8 +163,8 @@ TEST(PolygonClipping, OpenSubjectsComeBackAsPiecesInTheirOwnDirection)
 
 TEST(PolygonClipping, TreesNestHolesAndIslands)
 {
-    const RegionTree tree = clipToTree(ClipOperation::Union, {square(0, 0, 20), square(5, 5, 10), square(8, 8, 4)},
-                                       {}, FillRule::EvenOdd);
+    const RegionTree tree = clipToTree(
+        ClipOperation::Union, {square(0, 0, 20), square(5, 5, 10), square(8, 8, 4)}, {}, FillRule::EvenOdd);
     ASSERT_EQ(tree.roots.size(), 1u);
     const auto& root = tree.nodes[tree.roots[0]];
     EXPECT_FALSE(root.hole);

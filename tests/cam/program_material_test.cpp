@@ -69,8 +69,8 @@ OperationOutput lowRapids()
 PostResult posted(const std::vector<OperationOutput>& outputs, const PostOptions& options,
                   const char* post = "linuxcnc-mill")
 {
-    const Result<PostResult> result =
-        writeProgram(outputs, test::builtInMachine("generic-linuxcnc-mill"), test::builtInPost(post), options);
+    const Result<PostResult> result = writeProgram(outputs, test::builtInMachine("generic-linuxcnc-mill"),
+                                                   test::builtInPost(post), options);
     EXPECT_TRUE(result.ok()) << result.error();
     return result.ok() ? *result : PostResult{};
 }
@@ -88,7 +88,8 @@ PostOptions withMaterial(std::shared_ptr<const MaterialModel> model)
 Point3 pointOf(const std::string& note)
 {
     Point3 point;
-    for (const auto& [letter, value] : {std::pair{" X", &point.x}, std::pair{" Y", &point.y}, std::pair{" Z", &point.z}}) {
+    for (const auto& [letter, value] :
+         {std::pair{" X", &point.x}, std::pair{" Y", &point.y}, std::pair{" Z", &point.z}}) {
         const std::size_t at = note.find(letter);
         EXPECT_NE(at, std::string::npos) << note;
         if (at != std::string::npos) {
@@ -194,14 +195,15 @@ TEST(ProgramMaterial, RapidsAreTestedAgainstThePart)
     auto model = std::make_shared<MaterialModel>();
     model->stock = StockGrid::forBox({0, 0, -10}, {40, 20, 0}, 0.1);
     std::fill(model->stock.heights.begin(), model->stock.heights.end(), -10.0F);
-    model->part = topsOverGrid(model->stock, {{10, 5, -2}, {20, 5, -2}, {20, 15, -2},
-                                              {10, 5, -2}, {20, 15, -2}, {10, 15, -2}});
+    model->part = topsOverGrid(
+        model->stock, {{10, 5, -2}, {20, 5, -2}, {20, 15, -2}, {10, 5, -2}, {20, 15, -2}, {10, 15, -2}});
     OperationOutput across = materialOperation(
         "Pocket1", 3,
         {test::rapid(0, 10, 15), test::rapid(0, 10, -4), test::rapid(30, 10, -4), test::rapid(30, 10, 15)});
     const PostResult through = posted({across}, withMaterial(model));
     ASSERT_EQ(through.notes.size(), 1u);
-    EXPECT_EQ(through.notes[0].text.rfind("A rapid move goes through the part at ", 0), 0u) << through.notes[0].text;
+    EXPECT_EQ(through.notes[0].text.rfind("A rapid move goes through the part at ", 0), 0u)
+        << through.notes[0].text;
     // The 6 mm tool's side (less one 0.1 mm cell) first reaches the part's first cell centre at 10.05.
     EXPECT_NEAR(pointOf(through.notes[0].text).x, 10.05 - 2.9, 0.051);
     // Passing 0.5 mm above it is clear.
@@ -229,15 +231,16 @@ TEST(ProgramMaterial, CutsAreMadeOnlyWhereARapidNeedsThemWithTheAnswersOfMakingT
         Point3 from;
         Point3 to;
     } rapids[] = {
-        {{5, 5, 15}, {30, 15, 15}},  // above everything
-        {{5, 5, 15}, {5, 5, -1}},    // down into the slots' stretch
-        {{2, 4, -1}, {18, 4, -1}},   // along a slot, below the top
-        {{2, 4, -1}, {2, 16, -1}},   // across the ridges between slots
+        {{5, 5, 15}, {30, 15, 15}},    // above everything
+        {{5, 5, 15}, {5, 5, -1}},      // down into the slots' stretch
+        {{2, 4, -1}, {18, 4, -1}},     // along a slot, below the top
+        {{2, 4, -1}, {2, 16, -1}},     // across the ridges between slots
         {{10, 10, -1}, {30, 10, -1}},  // out of the slots into uncut stock
         {{25, 5, 15}, {25, 5, -0.5}},  // down into uncut stock
     };
     for (const auto& rapid : rapids) {
-        SCOPED_TRACE(std::to_string(rapid.to.x) + " " + std::to_string(rapid.to.y) + " " + std::to_string(rapid.to.z));
+        SCOPED_TRACE(std::to_string(rapid.to.x) + " " + std::to_string(rapid.to.y) + " " +
+                     std::to_string(rapid.to.z));
         std::optional<MaterialHit> seen;
         MaterialWatch watch(model, [&](const MaterialHit& hit) { seen = hit; });
         watch.startOperation(tool);
@@ -273,8 +276,9 @@ TEST(ProgramMaterial, AProgramNotCheckedInTimeIsNotClean)
     const PostResult result = posted({facing(), lowRapids()}, withMaterial(plainStock()));
     ASSERT_FALSE(result.notes.empty());
     EXPECT_EQ(result.notes.back(),
-              (PostNote{0, "", "The rapids couldn't all be checked against the stock and the part in the time "
-                               "allowed: check the program in a simulator."}));
+              (PostNote{0, "",
+                        "The rapids couldn't all be checked against the stock and the part in the time "
+                        "allowed: check the program in a simulator."}));
     EXPECT_FALSE(result.isClean());
 }
 

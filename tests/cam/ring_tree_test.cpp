@@ -130,7 +130,7 @@ TEST(RingTree, IslandRingsHangUnderTheBandRingOfTheirLevelAndTurnTheOtherWay)
 TEST(RingTree, LobesBecomeChildrenOfTheLastCommonRing)
 {
     // Two 20 mm squares joined by a corridor 4 mm wide: the rings split once the corridor closes.
-    const Ring dumbbell{{0, 0}, {20, 0}, {20, 8}, {30, 8}, {30, 0}, {50, 0},
+    const Ring dumbbell{{0, 0},   {20, 0},  {20, 8},  {30, 8},  {30, 0},  {50, 0},
                         {50, 20}, {30, 20}, {30, 12}, {20, 12}, {20, 20}, {0, 20}};
     auto forest = buildRingTree(region({dumbbell}), 1.0, 0.0, 1.0, true, 0.005);
     ASSERT_TRUE(forest.ok());
@@ -183,10 +183,12 @@ void* walkDeepForest(void* result)
     }  // the forest is freed here, on the small stack
     // The pocket itself builds, walks and frees the same forest; three metres wider it refuses.
     fixture.options.boundaries = {rectangle(0, 0, 7000, 7000)};
-    const auto cleared = pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
+    const auto cleared =
+        pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
     *outcome += cleared.ok() ? ", pocket cut" : ", " + cleared.error();
     fixture.options.boundaries = {rectangle(0, 0, 10000, 10000)};
-    const auto refused = pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
+    const auto refused =
+        pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
     *outcome += refused.ok() ? ", 10 m cut" : ", " + refused.error();
     return nullptr;
 }
@@ -203,12 +205,15 @@ TEST(RingTree, DeepForestsAreWalkedAndFreedWithoutRecursion)
     pthread_attr_destroy(&attributes);
     // Rings at 0.5 + 0.4 k mm from the walls while that is under 3500 mm; every ring but the
     // innermost is reached by a link at depth (one more for the helix's exit).
-    EXPECT_EQ(outcome, "depth 8749, links 8749, pocket cut, The pocket needs more than 10000 rings: use a bigger stepover.");
+    EXPECT_EQ(
+        outcome,
+        "depth 8749, links 8749, pocket cut, The pocket needs more than 10000 rings: use a bigger stepover.");
 }
 
 TEST(WallIndexes, AnswerAsMeasuringEveryWallWould)
 {
-    const RingList walls{test::circle(0, 0, 50, 200), test::circle(10, 5, 7, 64), rectangle(-30, -20, -10, 25)};
+    const RingList walls{test::circle(0, 0, 50, 200), test::circle(10, 5, 7, 64),
+                         rectangle(-30, -20, -10, 25)};
     const WallIndex index = buildWallIndex(walls);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> coordinate(-60, 60);
@@ -244,7 +249,8 @@ TEST(WallIndexes, AnswerAsMeasuringEveryWallWould)
             }
         }
         if (std::abs(nearest - d) > 1e-3) {
-            ASSERT_EQ(segmentClearOfWalls(index, from, to, d), nearest >= d) << from.x << " " << from.y << " " << d;
+            ASSERT_EQ(segmentClearOfWalls(index, from, to, d), nearest >= d)
+                << from.x << " " << from.y << " " << d;
         }
     }
 }
@@ -284,7 +290,8 @@ TEST(RingEntry, HelixAtTheCentroidOfAQuarterToolDiameter)
     const Move plunge = *(firstArc - 1);
     EXPECT_EQ(plunge.role, MoveRole::Plunge);
     EXPECT_EQ(plunge.feed, 200.0);
-    EXPECT_NEAR(plunge.z - firstArc->z, std::tan(2 * std::numbers::pi / 180) * std::numbers::pi * 1.47, 1e-12);
+    EXPECT_NEAR(plunge.z - firstArc->z, std::tan(2 * std::numbers::pi / 180) * std::numbers::pi * 1.47,
+                1e-12);
     EXPECT_EQ(firstArc->feed, 300.0);
 }
 
@@ -315,14 +322,16 @@ TEST(RingEntry, NarrowRingsAreRampedAlongOrPlunged)
     EXPECT_EQ(ramped[1].role, MoveRole::Plunge);
     EXPECT_EQ(ramped[1].z, 2.0);  // the feed height
     EXPECT_EQ(ramped[2].role, MoveRole::Entry);
-    const double slope = (ramped[1].z - ramped[2].z) / std::hypot(ramped[2].x - ramped[1].x, ramped[2].y - ramped[1].y);
+    const double slope =
+        (ramped[1].z - ramped[2].z) / std::hypot(ramped[2].x - ramped[1].x, ramped[2].y - ramped[1].y);
     EXPECT_NEAR(slope, std::tan(2 * std::numbers::pi / 180), 1e-9);
     // Ramp angle 0 counts as half a degree.
     Linking flat;
     flat.rampAngle = 0;
     const std::vector<Move> shallow = enterSlot(6.4, 40, flat, -1.0);
-    EXPECT_NEAR((shallow[1].z - shallow[2].z) / std::hypot(shallow[2].x - shallow[1].x, shallow[2].y - shallow[1].y),
-                std::tan(0.5 * std::numbers::pi / 180), 1e-9);
+    EXPECT_NEAR(
+        (shallow[1].z - shallow[2].z) / std::hypot(shallow[2].x - shallow[1].x, shallow[2].y - shallow[1].y),
+        std::tan(0.5 * std::numbers::pi / 180), 1e-9);
     // A ring too short to ramp along (perimeter under the diameter) is plunged.
     const std::vector<Move> plunged = enterSlot(6.4, 8.5, Linking{}, -1.0);
     EXPECT_EQ(plunged[1].role, MoveRole::Plunge);
@@ -351,8 +360,9 @@ TEST(RingEntry, RampsReachTheDepthHoweverManyLapsItTakes)
     Linking steep;
     steep.rampAngle = 120;
     const std::vector<Move> clamped = enterSlot(6.4, 9.5, steep, -10.0);
-    EXPECT_NEAR((clamped[1].z - clamped[2].z) / std::hypot(clamped[2].x - clamped[1].x, clamped[2].y - clamped[1].y),
-                1.0, 1e-9);
+    EXPECT_NEAR(
+        (clamped[1].z - clamped[2].z) / std::hypot(clamped[2].x - clamped[1].x, clamped[2].y - clamped[1].y),
+        1.0, 1e-9);
     // More than ten thousand laps is refused with the angle named.
     Linking shallow;
     shallow.rampAngle = 0.5;
@@ -370,16 +380,19 @@ TEST(RingEntry, HelixEntriesPastTenThousandTurnsAreRefused)
     walk.z = -1000;
     const auto walked = walkRing(walk, *forest->front());
     ASSERT_FALSE(walked.ok());
-    EXPECT_EQ(walked.error(), "The ramp angle is too shallow: the helix entry would need more than 10000 turns.");
+    EXPECT_EQ(walked.error(),
+              "The ramp angle is too shallow: the helix entry would need more than 10000 turns.");
 }
 
 TEST(RingBandsTest, AnswerAsTheCrossingTestOverEveryEdge)
 {
     const Ring spike{{0, 0}, {10, 0}, {10, 10}, {5, 2}, {0, 10}};
     const std::vector<Ring> rings{
-        test::circle(3, -2, 8, 257), rectangle(-5, -5, 5, 5), spike,
-        Ring{{0, 0}, {10, 0}, {20, 0}},          // no height: contains nothing
-        Ring{{1, 1}, {1, 1}, {1, 1}},            // one point three times
+        test::circle(3, -2, 8, 257),
+        rectangle(-5, -5, 5, 5),
+        spike,
+        Ring{{0, 0}, {10, 0}, {20, 0}},                        // no height: contains nothing
+        Ring{{1, 1}, {1, 1}, {1, 1}},                          // one point three times
         Ring{{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 2}, {0, 2}},  // horizontal edges at several heights
     };
     std::mt19937 random(11);
@@ -400,7 +413,8 @@ TEST(RingBandsTest, AnswerAsTheCrossingTestOverEveryEdge)
             points.push_back({a.x + 1e-12, a.y});
         }
         for (const Point2& p : points) {
-            ASSERT_EQ(bands.contains(p), containsPoint(ring, p)) << p.x << " " << p.y << " in ring of " << ring.size();
+            ASSERT_EQ(bands.contains(p), containsPoint(ring, p))
+                << p.x << " " << p.y << " in ring of " << ring.size();
         }
     }
     const Ring empty;
@@ -423,8 +437,9 @@ TEST(RingWalkLevels, APocketIsEveryLevelWalkedAfresh)
         bool stayDown;
         double allowance;
     };
-    for (const Case& c : {Case{EntryKind::Helix, true, true, 0.0}, Case{EntryKind::Helix, false, true, 0.4},
-                          Case{EntryKind::Ramp, true, false, 0.0}, Case{EntryKind::Plunge, true, true, 0.0}}) {
+    for (const Case& c :
+         {Case{EntryKind::Helix, true, true, 0.0}, Case{EntryKind::Helix, false, true, 0.4},
+          Case{EntryKind::Ramp, true, false, 0.0}, Case{EntryKind::Plunge, true, true, 0.0}}) {
         WalkFixture fixture(boundaries, 6.0);
         fixture.options.boundaries = boundaries;
         fixture.options.stepdown = 2.5;
@@ -435,7 +450,8 @@ TEST(RingWalkLevels, APocketIsEveryLevelWalkedAfresh)
         fixture.linking.stayDown = c.stayDown;
         fixture.heights.clearance = 30;
         fixture.heights.retract = 5;
-        const auto whole = pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
+        const auto whole =
+            pocket(fixture.tool, fixture.options, fixture.heights, fixture.feeds, fixture.linking, 0.005);
         ASSERT_TRUE(whole.ok()) << whole.error();
 
         auto forest = buildRingTree(fixture.unioned, 3.0, c.allowance, 2.4, c.climb, 0.005);
@@ -454,7 +470,8 @@ TEST(RingWalkLevels, APocketIsEveryLevelWalkedAfresh)
         std::size_t arcs = 0;
         for (std::size_t k = 0; k < path.size(); ++k) {
             ASSERT_EQ(std::get<Move>(path[k]), std::get<Move>((*whole)[k])) << "move " << k;
-            arcs += std::get<Move>(path[k]).kind != MoveKind::Line && std::get<Move>(path[k]).kind != MoveKind::Rapid;
+            arcs += std::get<Move>(path[k]).kind != MoveKind::Line &&
+                    std::get<Move>(path[k]).kind != MoveKind::Rapid;
         }
         EXPECT_GT(arcs, 100u);  // the laps round the islands are fitted with arcs at every level
     }

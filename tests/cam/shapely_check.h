@@ -41,8 +41,8 @@ inline Json ringsJson(const RingList& rings)
 /// Runs the checker over `cases`; its answers by "case name" (the cover under "case cover").
 inline std::map<std::string, std::pair<double, int>> measure(const Json& cases)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("kcad-pocket-check-" + std::to_string(::getpid()) + ".json");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("kcad-pocket-check-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << Json{{"cases", cases}}.dump();
     const std::string command = "/usr/bin/python3 " + cad::test::besideProgram(KCAD_CAM_TEST_SCRIPTS) +
                                 "/pocket_check.py '" + file.string() + "' 2>&1";

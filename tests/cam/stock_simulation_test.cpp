@@ -41,7 +41,8 @@ OperationOutput outputOf(Tool tool, Toolpath path)
     return output;
 }
 
-Tool typed(ToolType type, double diameter, double corner = 0.0, double tipAngle = 0.0, double tipDiameter = 0.0)
+Tool typed(ToolType type, double diameter, double corner = 0.0, double tipAngle = 0.0,
+           double tipDiameter = 0.0)
 {
     Tool tool = test::toolOf(diameter);
     tool.type = type;
@@ -114,11 +115,11 @@ TEST(StockGrid, CellSizesThatWouldAllocateWithoutBoundAreTamed)
         EXPECT_EQ(grid.nx, 600);
         EXPECT_EQ(grid.ny, 300);
     }
-    for (const StockGrid& grid : {StockGrid::forBox({0, 0, 0}, {kInf, 60, 10}, 1.0),
-                                  StockGrid::forBox({kNaN, 0, 0}, {10, 60, 10}, 1.0),
-                                  StockGrid::forBox({-1.7e308, 0, 0}, {1.7e308, 1, 1}, 1.0),
-                                  StockGrid::forCylinder(0, 0, kInf, 0, 1, 1.0),
-                                  StockGrid::forCylinder(kNaN, 0, 1, 0, 1, 1.0)}) {
+    for (const StockGrid& grid :
+         {StockGrid::forBox({0, 0, 0}, {kInf, 60, 10}, 1.0),
+          StockGrid::forBox({kNaN, 0, 0}, {10, 60, 10}, 1.0),
+          StockGrid::forBox({-1.7e308, 0, 0}, {1.7e308, 1, 1}, 1.0),
+          StockGrid::forCylinder(0, 0, kInf, 0, 1, 1.0), StockGrid::forCylinder(kNaN, 0, 1, 0, 1, 1.0)}) {
         EXPECT_EQ(grid.nx, 1);
         EXPECT_EQ(grid.ny, 1);
         EXPECT_EQ(grid.heights.size(), 1u);
@@ -214,7 +215,8 @@ TEST(StockGrid, FeedsArcsAndCyclesCutWhereTheyGo)
     ring.cut(outputOf(test::toolOf(2), {rapid(5, 0, 5), feed(5, 0, -1),
                                         arcTo(MoveKind::CounterClockwiseArc, 5, 0, -1, 0, 0)}));
     const auto at = [&](double x, double y) {
-        return ring.heightAt(static_cast<int>(std::floor((x + 10) / 0.25)), static_cast<int>(std::floor((y + 10) / 0.25)));
+        return ring.heightAt(static_cast<int>(std::floor((x + 10) / 0.25)),
+                             static_cast<int>(std::floor((y + 10) / 0.25)));
     };
     for (const double angle : {0.3, 1.7, 2.9, 4.4, 5.9}) {
         EXPECT_EQ(at(5 * std::cos(angle), 5 * std::sin(angle)), -1.0F) << angle;
@@ -355,8 +357,8 @@ TEST(ToolpathStats, LengthsTimesAndBoxes)
     for (const ArcCase& c : arcs) {
         SCOPED_TRACE(c.what);
         // A rapid to the start puts it into the box first.
-        const ToolpathStats stats =
-            toolpathStats(outputOf(test::toolOf(6), {rapid(c.from.x, c.from.y, c.from.z), c.arc}), {0, 0, 50}, 1000);
+        const ToolpathStats stats = toolpathStats(
+            outputOf(test::toolOf(6), {rapid(c.from.x, c.from.y, c.from.z), c.arc}), {0, 0, 50}, 1000);
         EXPECT_NEAR(stats.minX, c.minX, 1e-6);
         EXPECT_NEAR(stats.maxX, c.maxX, 1e-6);
         EXPECT_NEAR(stats.minY, c.minY, 1e-6);
@@ -395,7 +397,8 @@ TEST(ToolpathStats, LengthsTimesAndBoxes)
     EXPECT_EQ(none.maxZ, 0.0);
     EXPECT_EQ(none.rapidLength, 0.0);
     const ToolpathStats skipped =
-        toolpathStats(outputOf(test::toolOf(6), {feed(kNaN, 0, 0), feed(0, 0, kInf), feed(3, 4, 10, 60)}), {0, 0, 10}, 1000);
+        toolpathStats(outputOf(test::toolOf(6), {feed(kNaN, 0, 0), feed(0, 0, kInf), feed(3, 4, 10, 60)}),
+                      {0, 0, 10}, 1000);
     EXPECT_DOUBLE_EQ(skipped.feedLength, 5.0);
     EXPECT_DOUBLE_EQ(skipped.seconds, 5.0);
     EXPECT_EQ(skipped.minX, 3.0);

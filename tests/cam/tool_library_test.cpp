@@ -105,12 +105,13 @@ TEST(ToolLibraryFiles, LoadingRefusals)
     const Case cases[] = {
         {"array.json", "[1]", "Not an KestravaCAD tool library."},
         {"noformat.json", R"({"name":"x","tools":[]})", "Not an KestravaCAD tool library."},
-        {"numberformat.json", R"({"format":3})",
-         "<path>: \"/format\" must be a string, not a number"},
+        {"numberformat.json", R"({"format":3})", "<path>: \"/format\" must be a string, not a number"},
         {"secondbad.json", R"({"format":"kestravacad-tools","tools":[{"type":"drill"},{"type":"laser"}]})",
          "Unknown tool type 'laser'."},
-        {"notobject.json", R"({"format":"kestravacad-tools","tools":["drill"]})", "A tool must be an object."},
-        {"typefault.json", R"({"format":"kestravacad-tools","tools":[{"type":"drill"},{"type":"drill","number":"2"}]})",
+        {"notobject.json", R"({"format":"kestravacad-tools","tools":["drill"]})",
+         "A tool must be an object."},
+        {"typefault.json",
+         R"({"format":"kestravacad-tools","tools":[{"type":"drill"},{"type":"drill","number":"2"}]})",
          "<path>: \"/tools/1/number\" must be a number, not a string"},
         {"huge.json", R"({"format":"kestravacad-tools","tools":[{"type":"drill","number":1e12}]})",
          "<path>: \"/tools/0/number\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
@@ -132,7 +133,8 @@ TEST(ToolLibraryFiles, LoadingRefusals)
         EXPECT_EQ(library.error(), message) << c.name;
     }
     const std::string syntax = folder.write("syntax.json", "{\"format\": ");
-    EXPECT_EQ(loadToolLibrary(syntax).error().rfind(syntax + ": The JSON text could not be read: at line 1, column 12: ", 0),
+    EXPECT_EQ(loadToolLibrary(syntax).error().rfind(
+                  syntax + ": The JSON text could not be read: at line 1, column 12: ", 0),
               0u)
         << loadToolLibrary(syntax).error();
 }
@@ -140,8 +142,8 @@ TEST(ToolLibraryFiles, LoadingRefusals)
 TEST(ToolLibraryFiles, AFileWithDataIsAnExportNamedByItsStem)
 {
     const cad::test::ScratchFolder folder;
-    const std::string path =
-        folder.write("Shop Tools.v2.json", R"({"format":"kestravacad-tools","data":[{"type":"drill","guid":"g"}]})");
+    const std::string path = folder.write(
+        "Shop Tools.v2.json", R"({"format":"kestravacad-tools","data":[{"type":"drill","guid":"g"}]})");
     const Result<ToolLibrary> library = loadToolLibrary(path);
     ASSERT_TRUE(library.ok()) << library.error();
     EXPECT_EQ(library->name, "Shop Tools.v2");
@@ -153,7 +155,8 @@ TEST(ToolLibraryFiles, BadInputGivesMessagesNeverAHang)
 {
     const cad::test::ScratchFolder folder;
     const std::string big = folder.write("big.json", std::string(std::size_t{40} << 20, ' '));
-    EXPECT_EQ(loadToolLibrary(big).error(), big + " is larger than 32 MB; a library file can be 32 MB at most.");
+    EXPECT_EQ(loadToolLibrary(big).error(),
+              big + " is larger than 32 MB; a library file can be 32 MB at most.");
     const std::string deep = folder.write("deep.json", std::string(10'000, '[') + std::string(10'000, ']'));
     EXPECT_EQ(loadToolLibrary(deep).error(), deep + ": The JSON text is nested more than 64 levels deep.");
     const std::string directory = pathToUtf8(folder.path() / "y.json");

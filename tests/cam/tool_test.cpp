@@ -57,8 +57,8 @@ TEST(ToolTypes, TableNamesAliasesAndKinds)
     EXPECT_FALSE(isMillingTool(ToolType::Other));
     EXPECT_FALSE(isHoleTool(ToolType::ThreadMill));
     EXPECT_TRUE(isHoleTool(ToolType::Countersink));
-    for (const ToolType hole : {ToolType::Drill, ToolType::SpotDrill, ToolType::CenterDrill, ToolType::Reamer,
-                                ToolType::Tap}) {
+    for (const ToolType hole :
+         {ToolType::Drill, ToolType::SpotDrill, ToolType::CenterDrill, ToolType::Reamer, ToolType::Tap}) {
         EXPECT_TRUE(isHoleTool(hole));
     }
 }
@@ -68,10 +68,14 @@ TEST(Coolants, NamesAndTheOrderOfTheTextSearch)
     EXPECT_EQ(coolantName(Coolant::ThroughTool), "through tool");
     EXPECT_EQ(coolantName(static_cast<Coolant>(9)), "off");
     const std::pair<const char*, Coolant> cases[] = {
-        {"flood", Coolant::Flood},          {"Flood", Coolant::Off},
-        {"high pressure flood", Coolant::Flood}, {"through tool air", Coolant::Air},
-        {"through tool", Coolant::ThroughTool},  {"mist", Coolant::Mist},
-        {"", Coolant::Off},                 {"suds", Coolant::Off},
+        {"flood", Coolant::Flood},
+        {"Flood", Coolant::Off},
+        {"high pressure flood", Coolant::Flood},
+        {"through tool air", Coolant::Air},
+        {"through tool", Coolant::ThroughTool},
+        {"mist", Coolant::Mist},
+        {"", Coolant::Off},
+        {"suds", Coolant::Off},
     };
     for (const auto& [text, code] : cases) {
         EXPECT_EQ(coolantFromText(text), code) << text;
@@ -126,16 +130,16 @@ TEST(ToolJson, AFullToolWritesItsMembersInKeyOrderAndReadsBackEqual)
     tool.lengthOffset = 32;
     tool.diameterOffset = 42;
     tool.manualChange = true;
-    tool.presets = {{"Steel", "1.0503", 120, 900, 0.05, 45, 10, 11, 12, 13, 14, 1.5, 2.5, Coolant::ThroughTool,
-                     true, true}};
+    tool.presets = {{"Steel", "1.0503", 120, 900, 0.05, 45, 10, 11, 12, 13, 14, 1.5, 2.5,
+                     Coolant::ThroughTool, true, true}};
     const Json written = toolToJson(tool);
     std::vector<std::string> keys;
     for (const auto& [key, value] : written.items()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"description", "diameterOffset", "geometry", "holder", "id", "insert",
-                                              "lengthOffset", "manualChange", "number", "presets", "productId",
-                                              "type", "unit", "vendor"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"description", "diameterOffset", "geometry", "holder", "id",
+                                              "insert", "lengthOffset", "manualChange", "number", "presets",
+                                              "productId", "type", "unit", "vendor"}));
     // Every nested object is in key order too: the sorted copy dumps the same.
     EXPECT_EQ(written.dump(), nlohmann::json(written).dump());
     EXPECT_EQ(written["presets"][0]["coolant"], "through tool");
@@ -197,21 +201,15 @@ TEST(ToolJson, RefusalsAndFaultsWithTheirTexts)
     EXPECT_EQ(failure(R"({"number":1})"), "Unknown tool type ''.");
     EXPECT_EQ(failure(R"([1])"), "A tool must be an object.");
     const std::pair<const char*, const char*> faults[] = {
-        {R"({"type":"drill","number":"7"})",
-         "\"/number\" must be a number, not a string"},
-        {R"({"type":"drill","number":true})",
-         "\"/number\" must be a number, not a boolean"},
+        {R"({"type":"drill","number":"7"})", "\"/number\" must be a number, not a string"},
+        {R"({"type":"drill","number":true})", "\"/number\" must be a number, not a boolean"},
         {R"({"type":"drill","unit":null})", "\"/unit\" must be a string, not null"},
-        {R"({"type":"drill","manualChange":1})",
-         "\"/manualChange\" must be true or false, not a number"},
-        {R"({"type":"drill","geometry":[]})",
-         "\"/geometry\" must be an object, not an array"},
+        {R"({"type":"drill","manualChange":1})", "\"/manualChange\" must be true or false, not a number"},
+        {R"({"type":"drill","geometry":[]})", "\"/geometry\" must be an object, not an array"},
         {R"({"type":"drill","geometry":{"flutes":"2"}})",
          "\"/geometry/flutes\" must be a number, not a string"},
-        {R"({"type":"drill","presets":[{"name":"a"},3]})",
-         "\"/presets/1\" must be an object, not a number"},
-        {R"({"type":"drill","presets":{"a":1}})",
-         "\"/presets\" must be an array, not an object"},
+        {R"({"type":"drill","presets":[{"name":"a"},3]})", "\"/presets/1\" must be an object, not a number"},
+        {R"({"type":"drill","presets":{"a":1}})", "\"/presets\" must be an array, not an object"},
         {R"({"type":"drill","number":1e12})",
          "\"/number\": 1000000000000.0 is not a whole number from -2147483648 to 2147483647"},
         {R"({"type":"drill","diameterOffset":2147483648})",

@@ -86,8 +86,9 @@ TEST(FittedPaths, ArcsWhereThePointsLieOnACircle)
     EXPECT_EQ(moves(path)[0].kind, MoveKind::ClockwiseArc);
 
     // Too flat (radius 20000), straight, or too few points: lines only.
-    for (const Polyline& points : {circlePoints(50, 20000.0, 0.01), Polyline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
-                                   circlePoints(3, 10.0, 1.0)}) {
+    for (const Polyline& points :
+         {circlePoints(50, 20000.0, 0.01), Polyline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
+          circlePoints(3, 10.0, 1.0)}) {
         path.clear();
         appendFittedPath(path, points, 0.0, 1.0, MoveRole::Cut, 0.005);
         ASSERT_EQ(path.size(), points.size() - 1);

@@ -166,7 +166,8 @@ QString CamFormTest::toastText()
 std::string CamFormTest::savedObject(const std::string& name, const std::string& path)
 {
     QProcess python;
-    python.start("/usr/bin/python3", {"-c", kReadObject, QString::fromStdString(path), QString::fromStdString(name)});
+    python.start("/usr/bin/python3",
+                 {"-c", kReadObject, QString::fromStdString(path), QString::fromStdString(name)});
     EXPECT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return python.readAllStandardOutput().trimmed().toStdString();

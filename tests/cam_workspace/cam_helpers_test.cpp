@@ -25,11 +25,11 @@ namespace {
 TEST(CamHelpers, StrategyTitlesAreExactAndFallBackToDrilling)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"facing", "Facing"},           {"pocket", "Pocket"},           {"adaptive", "Adaptive Clearing"},
-        {"contour", "Contour"},         {"chamfer", "Chamfer"},         {"trace", "Trace"},
-        {"bore", "Bore"},               {"thread_mill", "Thread Mill"}, {"stop", "Program Stop"},
-        {"vcarve", "V-Carve"},          {"drilling", "Drilling"},       {"Pocket", "Drilling"},
-        {"", "Drilling"},               {"pocket ", "Drilling"},
+        {"facing", "Facing"},   {"pocket", "Pocket"},           {"adaptive", "Adaptive Clearing"},
+        {"contour", "Contour"}, {"chamfer", "Chamfer"},         {"trace", "Trace"},
+        {"bore", "Bore"},       {"thread_mill", "Thread Mill"}, {"stop", "Program Stop"},
+        {"vcarve", "V-Carve"},  {"drilling", "Drilling"},       {"Pocket", "Drilling"},
+        {"", "Drilling"},       {"pocket ", "Drilling"},
     };
     for (const auto& [strategy, title] : cases) {
         EXPECT_EQ(strategyTitle(strategy), QString::fromUtf8(title)) << strategy;
@@ -87,7 +87,8 @@ TEST(CamHelpers, OlderWorkZerosOpenAsABoxAndAPoint)
         {"", "stock", "top_front_left"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(legacyWorkZero(c.origin), (std::pair<std::string, std::string>{c.box, c.point})) << c.origin;
+        EXPECT_EQ(legacyWorkZero(c.origin), (std::pair<std::string, std::string>{c.box, c.point}))
+            << c.origin;
     }
 }
 

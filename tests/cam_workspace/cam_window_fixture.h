@@ -19,7 +19,7 @@ class QAction;
 namespace cad::ui {
 class PostDialog;
 class ToolStrip;
-}
+}  // namespace cad::ui
 
 namespace cad::ui::test {
 

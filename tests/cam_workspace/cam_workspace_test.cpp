@@ -60,7 +60,8 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         browser.scrollToItem(item);
         const QRect rect = browser.visualItemRect(item);
-        QTest::mouseClick(browser.viewport(), Qt::LeftButton, modifiers, QPoint(rect.left() + 30, rect.center().y()));
+        QTest::mouseClick(browser.viewport(), Qt::LeftButton, modifiers,
+                          QPoint(rect.left() + 30, rect.center().y()));
         QApplication::processEvents();
     }
     QString toastText()
@@ -110,8 +111,8 @@ TEST_F(CamWorkspace, CtrlTwoShowsTheCamStripAndStockAndCtrlOneTakesThemAway)
     }
     EXPECT_EQ(texts(shown[0]->actions()), QStringList{"New Setup"});
     EXPECT_EQ(texts(shown[1]->actions()),
-              (QStringList{"Facing", "Adaptive Clearing", "Pocket", "Contour", "Drilling", "Chamfer", "Trace", "Bore",
-                           "Thread Mill", "V-Carve"}));
+              (QStringList{"Facing", "Adaptive Clearing", "Pocket", "Contour", "Drilling", "Chamfer", "Trace",
+                           "Bore", "Thread Mill", "V-Carve"}));
     EXPECT_EQ(texts(shown[1]->pinned()), (QStringList{"Facing", "Adaptive Clearing", "Contour", "Drilling"}));
     EXPECT_EQ(texts(shown[2]->actions()), (QStringList{"Post", "Show Stock", "Program Stop"}));
     EXPECT_EQ(texts(shown[2]->pinned()), (QStringList{"Post", "Show Stock"}));
@@ -158,22 +159,14 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
         bool enabled;  // as the window starts, its forms and dialogs lending their handlers
     };
     const Expected actions[] = {
-        {"newSetup", "New Setup", true},
-        {"facingOperation", "Facing", true},
-        {"pocketOperation", "Pocket", true},
-        {"adaptiveOperation", "Adaptive Clearing", true},
-        {"contourOperation", "Contour", true},
-        {"drillingOperation", "Drilling", true},
-        {"chamferOperation", "Chamfer", true},
-        {"traceOperation", "Trace", true},
-        {"boreOperation", "Bore", true},
-        {"threadMillOperation", "Thread Mill", true},
-        {"vcarveOperation", "V-Carve", true},
-        {"stopOperation", "Program Stop", true},
-        {"showStock", "Show Stock", true},
-        {"postSetup", "Post", true},
-        {"toolLibrary", "Tool Library", true},
-        {"machines", "Machines", true},
+        {"newSetup", "New Setup", true},       {"facingOperation", "Facing", true},
+        {"pocketOperation", "Pocket", true},   {"adaptiveOperation", "Adaptive Clearing", true},
+        {"contourOperation", "Contour", true}, {"drillingOperation", "Drilling", true},
+        {"chamferOperation", "Chamfer", true}, {"traceOperation", "Trace", true},
+        {"boreOperation", "Bore", true},       {"threadMillOperation", "Thread Mill", true},
+        {"vcarveOperation", "V-Carve", true},  {"stopOperation", "Program Stop", true},
+        {"showStock", "Show Stock", true},     {"postSetup", "Post", true},
+        {"toolLibrary", "Tool Library", true}, {"machines", "Machines", true},
     };
     for (const Expected& expected : actions) {
         QAction* action = camAction(expected.name);
@@ -200,11 +193,12 @@ TEST_F(CamWorkspace, ActionsCarryTheirNamesIconsAndBoldTooltipsAndWaitForTheirHa
     for (const Expected& expected : actions) {
         EXPECT_TRUE(camAction(expected.name)->isEnabled()) << expected.name;
     }
-    for (const char* name : {"newSetup", "threadMillOperation", "vcarveOperation", "stopOperation", "toolLibrary",
-                             "machines"}) {
+    for (const char* name :
+         {"newSetup", "threadMillOperation", "vcarveOperation", "stopOperation", "toolLibrary", "machines"}) {
         camAction(name)->trigger();
     }
-    EXPECT_EQ(calls, (std::vector<QString>{"setup:", "thread_mill:", "vcarve:", "stop:", "tools", "machines"}));
+    EXPECT_EQ(calls,
+              (std::vector<QString>{"setup:", "thread_mill:", "vcarve:", "stop:", "tools", "machines"}));
     hooks.openSetupForm = nullptr;
     hooks.openOperationForm = nullptr;
     hooks.openToolLibrary = nullptr;

@@ -1,8 +1,8 @@
 // The machine dialog in the window: opened by the Machines action on a data folder of its own in an
 // inch document, driven by clicks and keys, its machine files read back over MCP.
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -124,7 +124,8 @@ TEST_F(MachineWindow, InchesShowAndStoreLinearAxesAndABuiltInKeepsItsPlace)
     EXPECT_EQ(dialog.size(), QSize(960, 640));
     EXPECT_EQ(list()->count(), 5);
     pick("generic-linuxcnc-mill");
-    EXPECT_EQ(part<QLabel>("machineId")->text(), "generic-linuxcnc-mill  (shipped: saving keeps your version)");
+    EXPECT_EQ(part<QLabel>("machineId")->text(),
+              "generic-linuxcnc-mill  (shipped: saving keeps your version)");
     EXPECT_EQ(part<QLineEdit>("machineName")->text(), "Generic 3-axis mill (LinuxCNC)");
     EXPECT_EQ(axes()->horizontalHeaderItem(1)->text(), QString::fromUtf8("Min (in / \u00b0)"));
     EXPECT_EQ(text(axes(), 0, 0), "X");
@@ -136,8 +137,9 @@ TEST_F(MachineWindow, InchesShowAndStoreLinearAxesAndABuiltInKeepsItsPlace)
 
     typeIntoCell(axes(), 0, 2, "10");
     clickButton("Save");
-    EXPECT_EQ(message()->text(), "Saved Generic 3-axis mill (LinuxCNC). Setups using it keep their copy until the "
-                                 "machine is picked again.");
+    EXPECT_EQ(message()->text(),
+              "Saved Generic 3-axis mill (LinuxCNC). Setups using it keep their copy until the "
+              "machine is picked again.");
     EXPECT_FALSE(message()->property("error").toBool());
     EXPECT_TRUE(fs::is_regular_file(machines() / "generic-linuxcnc-mill.json"));
     const Json listed = callJson("list_machines");
@@ -147,7 +149,8 @@ TEST_F(MachineWindow, InchesShowAndStoreLinearAxesAndABuiltInKeepsItsPlace)
     EXPECT_DOUBLE_EQ((*saved)["axes"][0]["min"].get<double>(), 0.0);
     EXPECT_EQ((*saved)["programUnit"], "mm");
     EXPECT_EQ(list()->currentItem()->text(), "Generic 3-axis mill (LinuxCNC)") << "no \"  (yours)\"";
-    EXPECT_EQ(part<QLabel>("machineId")->text(), "generic-linuxcnc-mill  (shipped: saving keeps your version)");
+    EXPECT_EQ(part<QLabel>("machineId")->text(),
+              "generic-linuxcnc-mill  (shipped: saving keeps your version)");
     EXPECT_EQ(text(axes(), 0, 2), "10");
 }
 
@@ -209,7 +212,8 @@ TEST_F(MachineWindow, TheFormIsCheckedBeforeAnythingIsWritten)
     };
     const Case cases[] = {
         {"empty name", [&] { part<QLineEdit>("machineName")->clear(); }, "Give the machine a name."},
-        {"a min that is no number", [&] { typeIntoCell(axes(), 1, 1, "x"); }, "Axis Y: every value must be a number."},
+        {"a min that is no number", [&] { typeIntoCell(axes(), 1, 1, "x"); },
+         "Axis Y: every value must be a number."},
         {"an empty max", [&] { typeIntoCell(axes(), 0, 2, ""); }, "Axis X: every value must be a number."},
         {"min above max", [&] { typeIntoCell(axes(), 0, 1, "21"); },
          "Axis X: max must be above min, and feeds above zero."},
@@ -219,7 +223,11 @@ TEST_F(MachineWindow, TheFormIsCheckedBeforeAnythingIsWritten)
          "Spindle range 1: give min and max rpm, max above min."},
         {"a range of min 0", [&] { typeIntoCell(ranges(), 0, 1, "0"); },
          "Spindle range 1: give min and max rpm, max above min."},
-        {"no range", [&] { ranges()->setCurrentCell(0, 0); clickButton("Remove Range"); },
+        {"no range",
+         [&] {
+             ranges()->setCurrentCell(0, 0);
+             clickButton("Remove Range");
+         },
          "Give the spindle at least one range."},
     };
     for (const Case& c : cases) {

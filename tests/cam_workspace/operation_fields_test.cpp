@@ -72,7 +72,8 @@ const std::vector<KindRows>& expectedRows()
           {"direction", Kind::Choice, "Direction", "climb"}},
          // The helix's angle is written under the others' ramp key.
          {{"ramp_angle", Kind::Angle, "Helix angle", "2"},
-          {"helix_radius", Kind::Length, "Helix radius", "0", "0: 40% of the tool's radius, as room allows"}}},
+          {"helix_radius", Kind::Length, "Helix radius", "0",
+           "0: 40% of the tool's radius, as room allows"}}},
         {"contour",
          {{"side", Kind::Choice, "Side", "outside"},
           {"stepdown", Kind::Length, "Stepdown", "0", stepdownTip},
@@ -93,7 +94,8 @@ const std::vector<KindRows>& expectedRows()
           {"lead_radius", Kind::Length, "Lead-in radius", "0", leadRadiusTip},
           {"lead_length", Kind::Length, "Lead-in length", "0", leadLengthTip},
           {"compensation", Kind::Choice, "Compensation", "computer",
-           "Who offsets the tool: the computer, the controller (G41/G42 from its tool table), or both (wear)"}}},
+           "Who offsets the tool: the computer, the controller (G41/G42 from its tool table), or both "
+           "(wear)"}}},
         {"chamfer",
          {{"side", Kind::Choice, "Side", "outside"},
           {"chamfer_width", Kind::Length, "Chamfer width", "0.5", "Across the top face"},
@@ -117,7 +119,8 @@ const std::vector<KindRows>& expectedRows()
          {}},
         {"bore",
          {{"side", Kind::Choice, "Side", "inside"},
-          {"stepover", Kind::Length, "Stepover", "0", "Between rings. 0: the preset's, else 40% of the diameter"},
+          {"stepover", Kind::Length, "Stepover", "0",
+           "Between rings. 0: the preset's, else 40% of the diameter"},
           {"pitch", Kind::Length, "Down per turn", "0", "0: from the ramp angle"},
           {"allowance", Kind::Length, "Wall stock", "0", "Left on the wall"},
           {"passes", Kind::Integer, "Rings", "1 [1..20]"},
@@ -146,7 +149,8 @@ const std::vector<KindRows>& expectedRows()
           {"min_peck", Kind::Length, "Shortest peck", "0", "0: a quarter of the first"},
           {"breakthrough_depth", Kind::Length, "Break-through", "0",
            "The last this-much at the break-through feed. 0: none"},
-          {"breakthrough_feed", Kind::Length, "Break-through feed", "0", "Per minute. 0: half the drilling feed"}},
+          {"breakthrough_feed", Kind::Length, "Break-through feed", "0",
+           "Per minute. 0: half the drilling feed"}},
          {}},
     };
     return kinds;
@@ -168,14 +172,14 @@ std::vector<std::string> texts(const QStringList& values)
 std::string defaultText(const FeatureForm::Field& field)
 {
     switch (field.kind) {
-    case Kind::Flag:
-        return field.flagDefault ? "on" : "off";
-    case Kind::Choice:
-        return text(field.choiceDefault);
-    case Kind::Integer:
-        return text(QString("%1 [%2..%3]").arg(field.intDefault).arg(field.intMin).arg(field.intMax));
-    default:
-        return text(QString::number(field.lengthDefault));
+        case Kind::Flag:
+            return field.flagDefault ? "on" : "off";
+        case Kind::Choice:
+            return text(field.choiceDefault);
+        case Kind::Integer:
+            return text(QString("%1 [%2..%3]").arg(field.intDefault).arg(field.intMin).arg(field.intMax));
+        default:
+            return text(QString::number(field.lengthDefault));
     }
 }
 
@@ -266,15 +270,22 @@ TEST(OperationFields, ChoicesHoldTheCommandValuesWithTheirLabels)
          false,
          "cycle",
          {"drill", "peck", "chip_break", "dwell", "bore", "bore_dwell", "tap"},
-         {"Drill", "Peck (full retract)", "Chip break", "Drill, dwell", "Bore (feed out)", "Bore, dwell", "Tap"},
+         {"Drill", "Peck (full retract)", "Chip break", "Drill, dwell", "Bore (feed out)", "Bore, dwell",
+          "Tap"},
          true},
         {"pocket", true, "entry", {"helix", "ramp", "plunge"}, {"Helix", "Ramp", "Plunge"}, false},
         {"contour", true, "entry", {"ramp", "plunge"}, {"Ramp along the wall", "Plunge"}, false},
-        {"contour", true, "compensation", {"computer", "control", "wear"}, {"Computer", "Control", "Wear"}, false},
+        {"contour",
+         true,
+         "compensation",
+         {"computer", "control", "wear"},
+         {"Computer", "Control", "Wear"},
+         false},
     };
     for (const Case& expected : cases) {
         SCOPED_TRACE(std::string(expected.kind) + " " + expected.key);
-        const FeatureForm::Spec spec = expected.linking ? linkingRows(expected.kind) : passRows(expected.kind);
+        const FeatureForm::Spec spec =
+            expected.linking ? linkingRows(expected.kind) : passRows(expected.kind);
         const FeatureForm::Field* field = findField(spec, expected.key);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(texts(field->values), texts(expected.values));
@@ -314,7 +325,8 @@ TEST(OperationFields, ShowWhenRulesFollowThePatternCycleAndSide)
             const FeatureForm::Field* owner = findField(spec, rule.first);
             ASSERT_NE(owner, nullptr);
             EXPECT_LT(owner - spec.fields.data(), &field - spec.fields.data());
-            for (const QString& value : rule.second) EXPECT_TRUE(owner->values.contains(value)) << value.toStdString();
+            for (const QString& value : rule.second)
+                EXPECT_TRUE(owner->values.contains(value)) << value.toStdString();
         }
         for (const FeatureForm::Field& field : linkingRows(expected.kind).fields) {
             EXPECT_TRUE(field.showWhenKey.isEmpty()) << expected.kind << " " << field.key.toStdString();
@@ -333,7 +345,8 @@ TEST(OperationFields, RestMachiningOffersNoneThenTheGivenOperations)
     EXPECT_TRUE(alone->choiceDefault.isEmpty());
 
     // Labels are kept as given; an operation without one is shown by its name.
-    const FeatureForm::Spec spec = passRows("pocket", {{"Adaptive1", "Roughing"}, {"Drill2", ""}, {"Face3", "Face3"}});
+    const FeatureForm::Spec spec =
+        passRows("pocket", {{"Adaptive1", "Roughing"}, {"Drill2", ""}, {"Face3", "Face3"}});
     const FeatureForm::Field* rest = findField(spec, "rest_from");
     ASSERT_NE(rest, nullptr);
     EXPECT_EQ(texts(rest->values), (std::vector<std::string>{"", "Adaptive1", "Drill2", "Face3"}));
@@ -350,10 +363,12 @@ TEST(OperationFields, RestMachiningOffersNoneThenTheGivenOperations)
 TEST(OperationFields, EveryRowIsAnOperationArgumentOfTheMatchingKind)
 {
     std::map<QString, ParamSpec> params;
-    for (const ParamSpec& param : camOperationParams(false)) params[QString::fromStdString(param.name)] = param;
-    const std::map<Kind, ParamKind> kinds{{Kind::Length, ParamKind::Length},   {Kind::Angle, ParamKind::Angle},
-                                          {Kind::Number, ParamKind::Number},   {Kind::Integer, ParamKind::Integer},
-                                          {Kind::Flag, ParamKind::Boolean},    {Kind::Choice, ParamKind::Text}};
+    for (const ParamSpec& param : camOperationParams(false))
+        params[QString::fromStdString(param.name)] = param;
+    const std::map<Kind, ParamKind> kinds{
+        {Kind::Length, ParamKind::Length}, {Kind::Angle, ParamKind::Angle},
+        {Kind::Number, ParamKind::Number}, {Kind::Integer, ParamKind::Integer},
+        {Kind::Flag, ParamKind::Boolean},  {Kind::Choice, ParamKind::Text}};
     for (const KindRows& expected : expectedRows()) {
         FeatureForm::Spec spec = passRows(expected.kind);
         appendLinkingFields(spec, expected.kind);

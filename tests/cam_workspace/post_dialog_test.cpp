@@ -118,10 +118,11 @@ protected:
         }
         if (*sawNotice) {
             EXPECT_EQ(*noticeTitle, "Experimental CAM");
-            EXPECT_EQ(*noticeText,
-                      "KestravaCAD CAM is experimental and not fully tested.\n\nCheck this program in a simulator "
-                      "and make a careful first run on the machine (single block, low feed override, cutting "
-                      "air) before trusting it.");
+            EXPECT_EQ(
+                *noticeText,
+                "KestravaCAD CAM is experimental and not fully tested.\n\nCheck this program in a simulator "
+                "and make a careful first run on the machine (single block, low feed override, cutting "
+                "air) before trusting it.");
             EXPECT_EQ(QString(*defaultButton).remove('&'), "Cancel");
         }
         if (proposed != nullptr) {
@@ -214,7 +215,8 @@ TEST_F(PostDialog, ShowsTheProgramThatPostSetupAnswersAndOffersItsFileName)
     const long lines = std::count(program.begin(), program.end(), '\n');
     // The drill comes without a cutting preset, which the post warns of.
     EXPECT_EQ(summary(), QStringLiteral("%1 line(s), ready to save. Check the warnings.").arg(lines));
-    EXPECT_EQ(issues(), QStringList{"Warning: Drilling1 - 6.8 drill has no cutting preset: set the speed and feeds."});
+    EXPECT_EQ(issues(),
+              QStringList{"Warning: Drilling1 - 6.8 drill has no cutting preset: set the speed and feeds."});
     EXPECT_EQ(part<QListWidget>("postIssues")->item(0)->foreground().color(), QColor(232, 180, 60));
     auto* notice = part<QLabel>("experimentalNotice");
     EXPECT_TRUE(notice->text().startsWith("<b>Experimental.</b> KestravaCAD CAM is not fully tested."));
@@ -244,8 +246,13 @@ TEST_F(PostDialog, ListsErrorsFirstInRedAndAsksToFixThem)
     buildDrilledPart();
     call("create_sketch", {{"on", "Box1/Box1.top"}});
     call("add_circle", {{"sketch", "Sketch2"}, {"cx", 15}, {"cy", 0}, {"radius", 3.4}});
-    call("add_operation", {{"strategy", "drilling"}, {"library", "fusion_export"}, {"tool", 7}, {"rpm", 3000},
-                           {"feed", 300}, {"bottom_from", "model_bottom"}, {"geometry", "Sketch2/Circle1"}});
+    call("add_operation", {{"strategy", "drilling"},
+                           {"library", "fusion_export"},
+                           {"tool", 7},
+                           {"rpm", 3000},
+                           {"feed", 300},
+                           {"bottom_from", "model_bottom"},
+                           {"geometry", "Sketch2/Circle1"}});
     // The circle the second drilling follows is deleted from its sketch.
     call("delete_sketch_entity", {{"sketch", "Sketch2"}, {"entity", "Circle1"}});
     post();
@@ -275,7 +282,8 @@ TEST_F(PostDialog, NotesAreListedErrorsFirstAndTheListHidesWithoutThem)
     dialog().setProgram(result, "A <b>name</b>", "a.nc");
     shoot("post_dialog_notes");
     EXPECT_EQ(dialog().windowTitle(), "Post \u00b7 A <b>name</b>");
-    EXPECT_EQ(issues(), (QStringList{"Error: the error", "Warning: Pocket1 - first warning", "Warning: second warning"}));
+    EXPECT_EQ(issues(), (QStringList{"Error: the error", "Warning: Pocket1 - first warning",
+                                     "Warning: second warning"}));
     auto* list = part<QListWidget>("postIssues");
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->item(0)->foreground().color(), QColor(239, 83, 80));
@@ -298,7 +306,7 @@ TEST_F(PostDialog, TheBackplotDrawsTheProgramUntilTheNextPost)
     const Handle(AIS_InteractiveContext)& context = view().context();
     const auto drawn = [&] {
         const auto shapes = window().camPresenter()->previewShapes();
-        return std::count_if(shapes.begin(), shapes.end(), [&](const Handle(PolylineObject)& shape) {
+        return std::count_if(shapes.begin(), shapes.end(), [&](const Handle(PolylineObject) & shape) {
             return !shape.IsNull() && context->IsDisplayed(shape);
         });
     };

@@ -71,7 +71,8 @@ TEST_F(SetupForm, ANewFixedSizeSetupIsTheSetupAddSetupMakes)
 
     clickSegment("Fixed size");
     for (const char* hidden : {"stock_side", "stock_bottom"}) EXPECT_FALSE(form().isShown(hidden)) << hidden;
-    for (const char* shown : {"stock_top", "stock_x", "stock_y", "stock_z"}) EXPECT_TRUE(form().isShown(shown)) << shown;
+    for (const char* shown : {"stock_top", "stock_x", "stock_y", "stock_z"})
+        EXPECT_TRUE(form().isShown(shown)) << shown;
     EXPECT_EQ(numberField("Width (X)")->value(), 100.0);
     EXPECT_EQ(numberField("Height (Z)")->value(), 25.0);
     EXPECT_TRUE(form().message().isEmpty()) << form().message().toStdString();
@@ -84,17 +85,27 @@ TEST_F(SetupForm, ANewFixedSizeSetupIsTheSetupAddSetupMakes)
     EXPECT_EQ(executed[0].toText(),
               "add_setup(machine=\"" + firstMill() +
                   "\", bodies=\"Box1; Box2\", stock=\"fixed_box\", stock_top=1, stock_x=100, stock_y=100, "
-                  "stock_z=25, orientation=\"\", flip_z=false, origin_box=\"stock\", origin_point=\"top_front_left\", "
+                  "stock_z=25, orientation=\"\", flip_z=false, origin_box=\"stock\", "
+                  "origin_point=\"top_front_left\", "
                   "work_offset=\"G54\", start_range=0, name=\"Setup1\")");
 
     const std::string viaForm = objectNow("Setup1");
     const std::string viaMcp = objectMadeByMcp("Setup1", [&] {
         call("create_box", {{"width", 40}, {"depth", 30}, {"height", 10}});
         call("create_box", {{"width", 20}, {"depth", 20}, {"height", 10}, {"x", 60}});
-        call("add_setup", {{"machine", firstMill()}, {"bodies", "Box1; Box2"}, {"stock", "fixed_box"},
-                           {"stock_top", 1}, {"stock_x", 100}, {"stock_y", 100}, {"stock_z", 25},
-                           {"orientation", ""}, {"flip_z", false}, {"origin_box", "stock"},
-                           {"origin_point", "top_front_left"}, {"work_offset", "G54"}, {"start_range", 0}});
+        call("add_setup", {{"machine", firstMill()},
+                           {"bodies", "Box1; Box2"},
+                           {"stock", "fixed_box"},
+                           {"stock_top", 1},
+                           {"stock_x", 100},
+                           {"stock_y", 100},
+                           {"stock_z", 25},
+                           {"orientation", ""},
+                           {"flip_z", false},
+                           {"origin_box", "stock"},
+                           {"origin_point", "top_front_left"},
+                           {"work_offset", "G54"},
+                           {"start_range", 0}});
     });
     EXPECT_FALSE(viaForm.empty());
     EXPECT_EQ(viaForm, viaMcp);

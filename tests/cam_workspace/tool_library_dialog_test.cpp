@@ -109,7 +109,10 @@ protected:
     QTableWidget* toolTable() { return part<QTableWidget>("toolTable"); }
     QTableWidget* presetTable() { return part<QTableWidget>("presetTable"); }
     QLabel* message() { return part<QLabel>("panelMessage"); }
-    static QString header(QTableWidget* table, int column) { return table->horizontalHeaderItem(column)->text(); }
+    static QString header(QTableWidget* table, int column)
+    {
+        return table->horizontalHeaderItem(column)->text();
+    }
     static QString text(QTableWidget* table, int row, int column)
     {
         return table->item(row, column) != nullptr ? table->item(row, column)->text() : QString("<none>");
@@ -265,15 +268,15 @@ TEST_F(ToolLibraryWindow, TypedValuesAreCheckedAgainstTheirColumns)
         const char* shownAfter;
     };
     const Case cases[] = {
-        {false, 0, "0", false, "1"},        {false, 5, "2.5", false, "2"},   {false, 3, "0", false, "10"},
-        {false, 3, "", false, "10"},        {false, 3, "1,5", false, "10"},  {false, 3, "nan", false, "10"},
-        {false, 4, "0", true, "0"},         {false, 6, "0", true, "0"},      {false, 3, "12.5", true, "12.5"},
-        {false, 0, "7", true, "7"},         {true, 2, "", true, ""},         {true, 2, "-5", false, "0"},
-        {true, 2, "4200", true, "4200"},    {true, 5, "1e400", false, "0"},
+        {false, 0, "0", false, "1"},     {false, 5, "2.5", false, "2"},  {false, 3, "0", false, "10"},
+        {false, 3, "", false, "10"},     {false, 3, "1,5", false, "10"}, {false, 3, "nan", false, "10"},
+        {false, 4, "0", true, "0"},      {false, 6, "0", true, "0"},     {false, 3, "12.5", true, "12.5"},
+        {false, 0, "7", true, "7"},      {true, 2, "", true, ""},        {true, 2, "-5", false, "0"},
+        {true, 2, "4200", true, "4200"}, {true, 5, "1e400", false, "0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.presets ? "preset" : "tool") + " column " + std::to_string(c.column) + " '" +
-                     c.typed + "'");
+        SCOPED_TRACE(std::string(c.presets ? "preset" : "tool") + " column " + std::to_string(c.column) +
+                     " '" + c.typed + "'");
         QTableWidget* table = c.presets ? presetTable() : toolTable();
         typeIntoCell(table, 0, c.column, c.typed);
         if (c.accepted) {

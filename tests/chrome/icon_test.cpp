@@ -420,7 +420,7 @@ TEST(IconSet, ADeferredIconAnswersAsTheRenderedPixmapsDo)
     // and state a widget can ask for: pixmaps, actual sizes, available sizes and painting.
     // Every mode and state, each colour first asked in a different one.
     const std::pair<QIcon::Mode, QIcon::State> variants[] = {
-        {QIcon::Normal, QIcon::Off},   {QIcon::Normal, QIcon::On},   {QIcon::Active, QIcon::Off},
+        {QIcon::Normal, QIcon::Off},   {QIcon::Normal, QIcon::On},    {QIcon::Active, QIcon::Off},
         {QIcon::Selected, QIcon::On},  {QIcon::Disabled, QIcon::Off}, {QIcon::Active, QIcon::On},
         {QIcon::Selected, QIcon::Off}, {QIcon::Disabled, QIcon::On}};
     for (const QString& name : {QStringLiteral("extrude"), QStringLiteral("save-modified")}) {
@@ -428,17 +428,19 @@ TEST(IconSet, ADeferredIconAnswersAsTheRenderedPixmapsDo)
             const QIcon deferred = renderIcon(name, normal);
             const QIcon oracle = renderedIcon(iconTable().value(name), normal);
             for (const auto& [mode, state] : variants) {
-                SCOPED_TRACE(testing::Message() << name.toStdString() << " normal " << normal << " mode " << mode
-                                                << " state " << state);
+                SCOPED_TRACE(testing::Message() << name.toStdString() << " normal " << normal << " mode "
+                                                << mode << " state " << state);
                 EXPECT_EQ(deferred.availableSizes(mode, state), oracle.availableSizes(mode, state));
                 for (const int size : {8, 12, 16, 17, 18, 20, 24, 32, 48}) {
                     const QSize asked(size, size);
-                    EXPECT_EQ(deferred.actualSize(asked, mode, state), oracle.actualSize(asked, mode, state)) << size;
+                    EXPECT_EQ(deferred.actualSize(asked, mode, state), oracle.actualSize(asked, mode, state))
+                        << size;
                     for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
                         const QPixmap ours = deferred.pixmap(asked, ratio, mode, state);
                         const QPixmap theirs = oracle.pixmap(asked, ratio, mode, state);
                         EXPECT_EQ(ours.size(), theirs.size()) << size << " at " << ratio;
-                        EXPECT_EQ(ours.devicePixelRatio(), theirs.devicePixelRatio()) << size << " at " << ratio;
+                        EXPECT_EQ(ours.devicePixelRatio(), theirs.devicePixelRatio())
+                            << size << " at " << ratio;
                         EXPECT_EQ(ours.toImage(), theirs.toImage()) << size << " at " << ratio;
                     }
                 }

@@ -34,7 +34,10 @@ protected:
     }
     void TearDown() override { browser_.reset(); }
 
-    DocumentObject* add(std::unique_ptr<DocumentObject> object) { return document_.addObject(std::move(object)); }
+    DocumentObject* add(std::unique_ptr<DocumentObject> object)
+    {
+        return document_.addObject(std::move(object));
+    }
     QTreeWidgetItem* row(const char* name)
     {
         const DocumentObject* object = document_.objectNamed(name);
@@ -66,13 +69,14 @@ TEST_F(ObjectBrowserTest, BodiesACombineUsesUpHideUntilItGoes)
         add(std::make_unique<GeometryObject>(name));
     }
     EXPECT_FALSE(folder(ObjectBrowser::Bodies)->isHidden());
-    add(std::make_unique<ParamFeature>("Combine1", "Combine", Json{{"target", "Body1"}, {"tools", "Body2 ; Body3"}}));
+    add(std::make_unique<ParamFeature>("Combine1", "Combine",
+                                       Json{{"target", "Body1"}, {"tools", "Body2 ; Body3"}}));
     EXPECT_FALSE(row("Body1")->isHidden());
     EXPECT_TRUE(row("Body2")->isHidden());
     EXPECT_TRUE(row("Body3")->isHidden());
     // One that keeps its tools hides nothing.
-    add(std::make_unique<ParamFeature>("Combine2", "Combine",
-                                       Json{{"target", "Body1"}, {"tools", Json::array({"Body1"})}, {"keep", true}}));
+    add(std::make_unique<ParamFeature>(
+        "Combine2", "Combine", Json{{"target", "Body1"}, {"tools", Json::array({"Body1"})}, {"keep", true}}));
     EXPECT_FALSE(row("Body1")->isHidden());
 
     document_.takeObject(document_.objectNamed("Combine1")->id());
@@ -139,14 +143,14 @@ TEST_F(ObjectBrowserTest, MenusByKindAndNoneOnAFolder)
     add(std::make_unique<SketchObject>("Sketch1", gp_Ax3(), ""));
     EXPECT_EQ(menuOf(folder(ObjectBrowser::Bodies)), QStringList());
     EXPECT_EQ(menuOf(browser_->rootRow()), QStringList());
-    EXPECT_EQ(menuOf(row("Body1")), QStringList({"=Rename", "deleteObject=Delete", "=Make Component", "-",
-                                                 "objectMaterial=Physical Material...",
-                                                 "objectAppearance=Appearance...", "objectProperties=Properties...",
-                                                 "-", "=Export Flat as DXF...", "=Export Flat as SVG...",
-                                                 "=Export as STEP...", "=Export as STL..."}));
-    EXPECT_EQ(menuOf(row("Sketch1")), QStringList({"editObject=Edit", "=Rename", "deleteObject=Delete",
-                                                   "=Save as Footprint...", "-", "=Export as DXF...",
-                                                   "=Export as SVG..."}));
+    EXPECT_EQ(menuOf(row("Body1")),
+              QStringList({"=Rename", "deleteObject=Delete", "=Make Component", "-",
+                           "objectMaterial=Physical Material...", "objectAppearance=Appearance...",
+                           "objectProperties=Properties...", "-", "=Export Flat as DXF...",
+                           "=Export Flat as SVG...", "=Export as STEP...", "=Export as STL..."}));
+    EXPECT_EQ(menuOf(row("Sketch1")),
+              QStringList({"editObject=Edit", "=Rename", "deleteObject=Delete", "=Save as Footprint...", "-",
+                           "=Export as DXF...", "=Export as SVG..."}));
     // The eye of one row toggles that object alone.
     QSignalSpy visibility(browser_.get(), &ObjectBrowser::visibilityRequested);
     const QRect rect = browser_->visualItemRect(row("Body1"));

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFrame>
 #include <QMenu>
-#include <QSettings>
 #include <QPalette>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 

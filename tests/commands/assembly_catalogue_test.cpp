@@ -95,8 +95,7 @@ TEST(AssemblyCatalogue, Entries)
         {"edit_connection",
          "Change a connection: its type, references or values (e.g. a hinge's angle to swing the part).",
          joined({ParamSpec("connection", ParamKind::Text, true, "e.g. \"Connection1\".", {}, "object"),
-                 ParamSpec("type", ParamKind::Text, false, "", kTypes),
-                 modelRefParam("first", false, ""),
+                 ParamSpec("type", ParamKind::Text, false, "", kTypes), modelRefParam("first", false, ""),
                  modelRefParam("second", false, "")},
                 valueList())},
     };

@@ -124,7 +124,8 @@ TEST(CommandRecord, LengthsBeyondTheModelsRangeAreRefused)
 {
     units::ScopedLookup context(lookupOf({{"far", {9e6, true}}}), Length::Millimeters);
     const std::string refusal =
-        "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), where "
+        "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+        "where "
         "the model keeps its precision.";
     struct Case {
         const char* label;

@@ -133,7 +133,8 @@ public:
     explicit RefusingObserver(std::string refused) : refused_(std::move(refused)) {}
     void objectAdded(const DocumentObject& object) override
     {
-        if (object.name() == refused_) geometry::CommandDeadline::refuse("Drawing " + object.name() + " took too long.");
+        if (object.name() == refused_)
+            geometry::CommandDeadline::refuse("Drawing " + object.name() + " took too long.");
     }
 
 private:

@@ -113,32 +113,38 @@ TEST(SketchCatalogue, ProjectAndTheParameterEntries)
     EXPECT_EQ(*param("project", "references"),
               ParamSpec("references", ParamKind::Text, true,
                         "What to project, separated by ';', e.g. \"Body1/Extrude1.end; Sketch2/Circle1\"."));
-    EXPECT_EQ(catalogue().find("project")->description,
-              "Project existing geometry straight onto a sketch's plane as linked geometry: body edges, faces "
-              "(their edges), vertices, other sketches' curves and points. It follows its source when that "
-              "changes; constrain to it to line up with the part. Projected geometry isn't moved by the solver "
-              "(delete it to unlink).");
+    EXPECT_EQ(
+        catalogue().find("project")->description,
+        "Project existing geometry straight onto a sketch's plane as linked geometry: body edges, faces "
+        "(their edges), vertices, other sketches' curves and points. It follows its source when that "
+        "changes; constrain to it to line up with the part. Projected geometry isn't moved by the solver "
+        "(delete it to unlink).");
 
     // The parameter commands have no sketch parameter; their texts are plain texts.
     using Specs = std::vector<ParamSpec>;
-    EXPECT_EQ(catalogue().find("set_parameter")->params,
-              (Specs{ParamSpec("name", ParamKind::Text, true,
-                               "Letters, digits and _, starting with a letter (not a unit name)."),
-                     ParamSpec("expression", ParamKind::Text, true,
-                               "e.g. \"6in\", \"25\", \"panel_width / 2\"; angles and counts are plain numbers."),
-                     ParamSpec("comment", ParamKind::Text, false)}));
+    EXPECT_EQ(
+        catalogue().find("set_parameter")->params,
+        (Specs{ParamSpec("name", ParamKind::Text, true,
+                         "Letters, digits and _, starting with a letter (not a unit name)."),
+               ParamSpec("expression", ParamKind::Text, true,
+                         "e.g. \"6in\", \"25\", \"panel_width / 2\"; angles and counts are plain numbers."),
+               ParamSpec("comment", ParamKind::Text, false)}));
     EXPECT_EQ(catalogue().find("rename_parameter")->params,
-              (Specs{ParamSpec("name", ParamKind::Text, true), ParamSpec("to", ParamKind::Text, true, "The new name.")}));
-    EXPECT_EQ(catalogue().find("delete_parameter")->params, (Specs{ParamSpec("name", ParamKind::Text, true)}));
+              (Specs{ParamSpec("name", ParamKind::Text, true),
+                     ParamSpec("to", ParamKind::Text, true, "The new name.")}));
+    EXPECT_EQ(catalogue().find("delete_parameter")->params,
+              (Specs{ParamSpec("name", ParamKind::Text, true)}));
     EXPECT_EQ(catalogue().find("rename_parameter")->description,
               "Rename a parameter; every expression that uses it follows.");
     EXPECT_EQ(catalogue().find("delete_parameter")->description,
               "Delete a parameter (refused while anything uses it).");
-    EXPECT_EQ(catalogue().find("set_parameter")->description,
-              "Add a named parameter, or change one: an expression other values can use by name, e.g. panel_width = "
-              "\"6in\", margin = \"0.25in\", hole_x = \"panel_width / 2 - margin\". Use names in any dimension or "
-              "feature value (\"panel_width - 2 * margin\"); they follow when the parameter changes. Bare numbers "
-              "in expressions with names are in the document's unit.");
+    EXPECT_EQ(
+        catalogue().find("set_parameter")->description,
+        "Add a named parameter, or change one: an expression other values can use by name, e.g. panel_width "
+        "= "
+        "\"6in\", margin = \"0.25in\", hole_x = \"panel_width / 2 - margin\". Use names in any dimension or "
+        "feature value (\"panel_width - 2 * margin\"); they follow when the parameter changes. Bare numbers "
+        "in expressions with names are in the document's unit.");
 }
 
 }  // namespace

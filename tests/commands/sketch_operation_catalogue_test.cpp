@@ -113,15 +113,16 @@ TEST(SketchOperationCatalogue, PlaceFootprintEntry)
     const CommandRegistry registry = registerCoreCommands();
     const CommandRegistry::Entry* entry = registry.find("place_footprint");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->description,
-              "Place a saved footprint (sketch geometry with its dimensions, e.g. a switch's mounting holes) in a "
-              "sketch: its reference point goes at (x, y), turned by angle. A construction anchor point marks the "
-              "reference point; dimension it to position the copy. See list_footprints / save_footprint.");
+    EXPECT_EQ(
+        entry->description,
+        "Place a saved footprint (sketch geometry with its dimensions, e.g. a switch's mounting holes) in a "
+        "sketch: its reference point goes at (x, y), turned by angle. A construction anchor point marks the "
+        "reference point; dimension it to position the copy. See list_footprints / save_footprint.");
     EXPECT_EQ(entry->params,
-              (std::vector<ParamSpec>{sketchParam(), textParam("footprint", true, "Its name in the library.", {}),
-                                      lengthParam("x", false, "Default 0."), lengthParam("y", false, "Default 0."),
-                                      numberParam("angle", false,
-                                                  "Degrees counter-clockwise (rectangles: multiples of 90).")}));
+              (std::vector<ParamSpec>{
+                  sketchParam(), textParam("footprint", true, "Its name in the library.", {}),
+                  lengthParam("x", false, "Default 0."), lengthParam("y", false, "Default 0."),
+                  numberParam("angle", false, "Degrees counter-clockwise (rectangles: multiples of 90).")}));
     CommandRecord record("place_footprint");
     record.set("sketch", "S").set("footprint", "F");
     Result<std::unique_ptr<Command>> made = entry->factory(record);

@@ -26,8 +26,7 @@ TEST(DocumentParameters, EvaluateThroughEachOther)
     };
     const Case cases[] = {
         {"a", 51.8, true},  // the 1 is read in a's own unit, millimetres
-        {"b", 50.8, true},
-        {"n", 3.0, false},
+        {"b", 50.8, true},      {"n", 3.0, false},
         {"mixed", 256.0, true},  // set while the unit was inches: 10 in + 2 mm
         {"half", 1.5, false},
     };
@@ -136,7 +135,8 @@ TEST(DocumentParameters, ParametersUsedManyTimesEvaluateOnce)
     EXPECT_EQ(document.evaluateParameter("a60").error(),
               chain + "a0: 'a60' depends on itself (through the parameters it uses).");
     EXPECT_EQ(document.evaluateParameter("a59").error(),
-              chain.substr(chain.find("a59")) + "a0: a60: 'a59' depends on itself (through the parameters it uses).");
+              chain.substr(chain.find("a59")) +
+                  "a0: a60: 'a59' depends on itself (through the parameters it uses).");
 }
 
 TEST(DocumentParameters, ParameterNamedIsExact)

@@ -344,8 +344,9 @@ TEST(DocumentObservers, AFaultInAnObserverIsReportedAndTheChangeStillFinishes)
     EXPECT_TRUE(opened.objects().empty());
     EXPECT_EQ(after.events, (std::vector<std::string>{"added Old1", "removed Old1", "added Sketch1",
                                                       "added Sketch2", "settings"}));
-    EXPECT_EQ(reports, (std::vector<std::string>{"document observer: no room", "document observer: lost count",
-                                                 "document observer: no room", "document observer: no room"}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"document observer: no room", "document observer: lost count",
+                                        "document observer: no room", "document observer: no room"}));
     setFaultReporter({});
     document.removeObserver(&failing);
     document.removeObserver(&after);
@@ -372,9 +373,8 @@ TEST(DocumentAdopt, TakesOverTheOtherDocument)
     opened.setRollback("Extrude1", false);
 
     document.adopt(opened);
-    EXPECT_EQ(observer.events,
-              (std::vector<std::string>{"removed Old2", "removed Old1", "added Sketch3", "added Extrude1",
-                                        "added Extrude2", "settings"}));
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"removed Old2", "removed Old1", "added Sketch3",
+                                                         "added Extrude1", "added Extrude2", "settings"}));
     EXPECT_EQ(names(document), (std::vector<std::string>{"Sketch3", "Extrude1", "Extrude2"}));
     EXPECT_EQ(document.objectNamed("Sketch3")->id(), 1);
     EXPECT_EQ(document.objectNamed("Sketch3")->component(), "");  // arrived with an id
@@ -398,8 +398,8 @@ TEST(DocumentAdopt, TakesOverTheOtherDocument)
     Document same;
     same.setLengthUnit(units::Length::Inches);
     document.adopt(same);
-    EXPECT_EQ(observer.events,
-              (std::vector<std::string>{"removed Extrude2", "removed Extrude1", "removed Sketch3", "settings"}));
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"removed Extrude2", "removed Extrude1",
+                                                         "removed Sketch3", "settings"}));
     document.removeObserver(&observer);
 }
 

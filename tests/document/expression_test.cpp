@@ -54,9 +54,12 @@ TEST(Expression, SetAndMergeObjectExpressions)
     EXPECT_EQ(merged.dump(), R"({"distance":5})");
 
     Json kept = Json::parse(R"({"distance": 3})");
-    setObjectExpressions(kept, Json::parse(
-        R"({"distance": 5, "expressions": {"distance": {"text": "v", "unit": "in", "length": true}}})"));
-    EXPECT_EQ(kept.dump(), R"({"distance":5,"expressions":{"distance":{"text":"v","unit":"in","length":true}}})");
+    setObjectExpressions(
+        kept,
+        Json::parse(
+            R"({"distance": 5, "expressions": {"distance": {"text": "v", "unit": "in", "length": true}}})"));
+    EXPECT_EQ(kept.dump(),
+              R"({"distance":5,"expressions":{"distance":{"text":"v","unit":"in","length":true}}})");
 }
 
 TEST(Expression, EvaluateLabelledCollectsWarnings)

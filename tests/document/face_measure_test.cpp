@@ -64,7 +64,8 @@ GProp_GProps kernelMeasure(const TopoDS_Shape& face)
 std::vector<TopoDS_Face> facesOf(const TopoDS_Shape& shape)
 {
     std::vector<TopoDS_Face> faces;
-    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Current()));
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+        faces.push_back(TopoDS::Face(it.Current()));
     return faces;
 }
 
@@ -153,7 +154,8 @@ TEST(PolygonFaceMeasure, TrianglesAreNamedInTheOrderOfTheirCentresWorkedOutByHan
     BRep_Builder builder;
     builder.MakeCompound(compound);
     for (const Triangle& t : triangles) {
-        builder.Add(compound, BRepBuilderAPI_MakeFace(polygon({t.corners[0], t.corners[1], t.corners[2]})).Face());
+        builder.Add(compound,
+                    BRepBuilderAPI_MakeFace(polygon({t.corners[0], t.corners[1], t.corners[2]})).Face());
     }
 
     std::vector<std::size_t> ranked(triangles.size());

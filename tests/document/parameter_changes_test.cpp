@@ -6,11 +6,11 @@
 
 #include "core/document/document.h"
 #include "core/document/expression_holders.h"
+#include "core/document/param_feature.h"
 #include "core/document/plane_objects.h"
 #include "core/document/sketch_object.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
-#include "core/document/param_feature.h"
 #include "core/features/shell_feature.h"
 #include "core/sketch/sketch_plane.h"
 #include "tests/support/test_features.h"
@@ -280,7 +280,8 @@ TEST(FinishingFeatureExpressions, RenameUsersRefreshAndRestore)
         edgeFeatureParamsJson(EdgeFeatureParams{{"Edge1"}, 2.0, lengthExpression("r"), true}, "Fillet"));
     auto* chamfer = add<ParamFeature>(
         document, "Chamfer1", "Chamfer",
-        edgeFeatureParamsJson(EdgeFeatureParams{{"Edge2"}, 4.0, lengthExpression("r * 2"), false}, "Chamfer"));
+        edgeFeatureParamsJson(EdgeFeatureParams{{"Edge2"}, 4.0, lengthExpression("r * 2"), false},
+                              "Chamfer"));
     auto* shell =
         add<ParamFeature>(document, "Shell1", "Shell",
                           shellParamsJson(ShellParams{{"Face1"}, 1.5, true, lengthExpression("t")}));

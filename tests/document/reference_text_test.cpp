@@ -135,12 +135,15 @@ TEST_F(Normalizing, PlaneAndSectionReferencesBecomeExactNames)
     auto* plane = test::add<PlaneObject>(
         document, "Plane2",
         Json::parse(R"({"kind":"midplane","references":["bracket/Face1"," plane1 ",4,"XY"],"distance":2})"));
-    auto* section = test::add<SectionObject>(document, "Section1", Json::parse(R"({"references":["gear:1/Body1"]})"));
-    auto* untouched = test::add<SectionObject>(document, "Section2", Json::parse(R"({"references":"bracket"})"));
+    auto* section =
+        test::add<SectionObject>(document, "Section1", Json::parse(R"({"references":["gear:1/Body1"]})"));
+    auto* untouched =
+        test::add<SectionObject>(document, "Section2", Json::parse(R"({"references":"bracket"})"));
 
     EXPECT_EQ(normalizeStoredReferences(document), 2);
-    EXPECT_EQ(plane->params(),
-              Json::parse(R"({"kind":"midplane","references":["Body1/Face1","Plane1",4,"XY"],"distance":2})"));
+    EXPECT_EQ(
+        plane->params(),
+        Json::parse(R"({"kind":"midplane","references":["Body1/Face1","Plane1",4,"XY"],"distance":2})"));
     EXPECT_EQ(section->params(), Json::parse(R"({"references":["Component1:1/Body1"]})"));
     EXPECT_EQ(untouched->params(), Json::parse(R"({"references":"bracket"})"));
     EXPECT_EQ(plane->dependencies(), (Texts{"Body1", "Plane1"}));

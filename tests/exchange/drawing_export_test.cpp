@@ -33,7 +33,10 @@ sketch::Entity entity(const std::string& name, sketch::Geometry geometry, bool c
     return e;
 }
 
-sketch::Arc arcOf(double start, double sweep) { return sketch::Arc{gp_Pnt2d(1, 2), 5.0, start, sweep}; }
+sketch::Arc arcOf(double start, double sweep)
+{
+    return sketch::Arc{gp_Pnt2d(1, 2), 5.0, start, sweep};
+}
 
 sketch::Text letterO()
 {
@@ -131,7 +134,8 @@ TEST(SketchDrawing, LayersKindsAndUnits)
 
     // Layers CUT and ENGRAVE are declared even when nothing is on them; CONSTRUCTION when asked for.
     EXPECT_EQ(dxfDeclaredLayers(sketchDxf({}, {})), (std::vector<std::string>{"CUT 1", "ENGRAVE 5"}));
-    EXPECT_EQ(dxfDeclaredLayers(sketchDxf({entities[4]}, {})), (std::vector<std::string>{"CUT 1", "ENGRAVE 5"}));
+    EXPECT_EQ(dxfDeclaredLayers(sketchDxf({entities[4]}, {})),
+              (std::vector<std::string>{"CUT 1", "ENGRAVE 5"}));
     options.tolerance = 0.01;
     EXPECT_EQ(dxfDeclaredLayers(sketchDxf({entities[4]}, options)),
               (std::vector<std::string>{"CUT 1", "ENGRAVE 5", "CONSTRUCTION 8"}));
@@ -141,7 +145,8 @@ TEST(DrawingExport, FormatByExtensionAndFilesReplacedWhole)
 {
     const ScratchFolder folder;
     const auto at = [&](const std::string& name) { return (folder.path() / name).string(); };
-    const std::vector<DrawingCurve> square = sketchDrawing({entity("R", sketch::Rectangle{0, 0, 100, 100})}, {});
+    const std::vector<DrawingCurve> square =
+        sketchDrawing({entity("R", sketch::Rectangle{0, 0, 100, 100})}, {});
 
     ASSERT_TRUE(exportDrawing(square, at("a.DXF"), {}).ok());
     EXPECT_EQ(fileBytes(at("a.DXF")).rfind("0\nSECTION\n2\nHEADER\n", 0), 0u);
@@ -183,14 +188,16 @@ TEST(DrawingExport, SketchObjectsExportByExtension)
 {
     const ScratchFolder folder;
     SketchObject sketch("Sketch1", gp_Ax3(), "");
-    sketch.setEntities({entity("Arc1", arcOf(90, -90)), entity("Line1", sketch::Line{gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)}, true)});
+    sketch.setEntities({entity("Arc1", arcOf(90, -90)),
+                        entity("Line1", sketch::Line{gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)}, true)});
     const std::string dxfPath = (folder.path() / "s.dxf").string();
     ASSERT_TRUE(exportSketchDrawing(sketch, dxfPath, {}).ok());
     EXPECT_EQ(fileBytes(dxfPath), sketchDxf(sketch.entities(), {}));
     const std::string svgPath = (folder.path() / "s.SVG").string();
     ASSERT_TRUE(exportSketchDrawing(sketch, svgPath, {}).ok());
     EXPECT_NE(fileBytes(svgPath).find("<path d=\"M"), std::string::npos);
-    EXPECT_EQ(exportSketchDrawing(sketch, (folder.path() / "s.pdf").string(), {}).error(), "Export as .dxf or .svg.");
+    EXPECT_EQ(exportSketchDrawing(sketch, (folder.path() / "s.pdf").string(), {}).error(),
+              "Export as .dxf or .svg.");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.pdf"));
 }
 
@@ -198,14 +205,18 @@ class BodyCutDrawing : public ::testing::Test {
 protected:
     BodyCutDrawing()
     {
-        box = document.addObject(std::make_unique<GeometryObject>("Box1", BRepPrimAPI_MakeBox(100, 50, 2).Shape()));
+        box = document.addObject(
+            std::make_unique<GeometryObject>("Box1", BRepPrimAPI_MakeBox(100, 50, 2).Shape()));
         document.addObject(std::make_unique<GeometryObject>("Box2", BRepPrimAPI_MakeBox(10, 10, 10).Shape()));
         document.addObject(std::make_unique<GeometryObject>("Empty1"));
         document.addObject(std::make_unique<SketchObject>("Sketch1", gp_Ax3(), ""));
     }
     const GeometryObject& body() const { return static_cast<const GeometryObject&>(*box); }
     /// The name of the body's first element of that kind.
-    std::string firstNamed(TopAbs_ShapeEnum kind) const { return body().shape().names.ofKind(kind).at(0).first; }
+    std::string firstNamed(TopAbs_ShapeEnum kind) const
+    {
+        return body().shape().names.ofKind(kind).at(0).first;
+    }
 
     Document document;
     DocumentObject* box = nullptr;

@@ -42,14 +42,16 @@ std::string dxfWithEntities(std::string_view entities)
 std::string selfInsertingDxf(int count)
 {
     const std::string n = std::to_string(count);
-    const std::string insert = "0\nINSERT\n2\nLOOP\n10\n0\n20\n0\n70\n" + n + "\n71\n" + n + "\n44\n1\n45\n1\n";
-    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLOOP\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n" + insert +
-           "0\nENDBLK\n0\nENDSEC\n" + dxfWithEntities(insert);
+    const std::string insert =
+        "0\nINSERT\n2\nLOOP\n10\n0\n20\n0\n70\n" + n + "\n71\n" + n + "\n44\n1\n45\n1\n";
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLOOP\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n" +
+           insert + "0\nENDBLK\n0\nENDSEC\n" + dxfWithEntities(insert);
 }
 
 std::string curveKinds(const ImportedDrawing& drawing)
 {
-    static const char* const names[] = {"Line", "Circle", "Arc", "Bezier", "Polyline", "Spline", "Point", "Text"};
+    static const char* const names[] = {"Line",     "Circle", "Arc",   "Bezier",
+                                        "Polyline", "Spline", "Point", "Text"};
     std::map<int, int> counts;
     for (const ImportedCurve& curve : drawing.curves) ++counts[static_cast<int>(curve.kind)];
     std::string text;

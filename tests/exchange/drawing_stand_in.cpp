@@ -30,23 +30,23 @@ CutDrawing standInDrawing(bool thickness)
 StandInCutDrawings::StandInCutDrawings(bool sheetMetal, std::string failure)
     : sheetMetal_(sheetMetal),
       failure_(std::move(failure)),
-      scope_(CutDrawingSources{
-          [this](const Document&, const GeometryObject&, const TopoDS_Shape& face,
-                 double deflection) -> std::optional<Result<CutDrawing>> {
-              if (!sheetMetal_) return std::nullopt;
-              faces.push_back(face);
-              calls.push_back("flat");
-              deflections.push_back(deflection);
-              if (!failure_.empty()) return Result<CutDrawing>(Error{failure_});
-              return Result<CutDrawing>(standInDrawing());
-          },
-          [this](const TopoDS_Shape& shape, const TopoDS_Shape& face, double deflection) -> Result<CutDrawing> {
-              faces.push_back(face);
-              calls.push_back(shape.IsNull() ? "cut of nothing" : "cut");
-              deflections.push_back(deflection);
-              if (!failure_.empty()) return Error{failure_};
-              return standInDrawing(false);
-          }})
+      scope_(CutDrawingSources{[this](const Document&, const GeometryObject&, const TopoDS_Shape& face,
+                                      double deflection) -> std::optional<Result<CutDrawing>> {
+                                   if (!sheetMetal_) return std::nullopt;
+                                   faces.push_back(face);
+                                   calls.push_back("flat");
+                                   deflections.push_back(deflection);
+                                   if (!failure_.empty()) return Result<CutDrawing>(Error{failure_});
+                                   return Result<CutDrawing>(standInDrawing());
+                               },
+                               [this](const TopoDS_Shape& shape, const TopoDS_Shape& face,
+                                      double deflection) -> Result<CutDrawing> {
+                                   faces.push_back(face);
+                                   calls.push_back(shape.IsNull() ? "cut of nothing" : "cut");
+                                   deflections.push_back(deflection);
+                                   if (!failure_.empty()) return Error{failure_};
+                                   return standInDrawing(false);
+                               }})
 {
 }
 

@@ -156,15 +156,17 @@ TEST(DrawingToSketch, BeziersBecomeLinesOrSplinesAndPolylinesJoinAllRound)
     options.placement = DrawingPlacement::File;
     const Result<DrawingImportResult> result = drawingToSketch(drawing, options, {}, {});
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(namesOf(result->entities), (std::vector<std::string>{"Spline1", "Spline2", "Line1", "Spline3",
-                                                                    "Spline4", "Line2", "Line3", "Line4", "Line5"}));
+    EXPECT_EQ(namesOf(result->entities),
+              (std::vector<std::string>{"Spline1", "Spline2", "Line1", "Spline3", "Spline4", "Line2", "Line3",
+                                        "Line4", "Line5"}));
     const auto& sampled = std::get<sketch::Spline>(result->entities[0].geometry);
     ASSERT_EQ(sampled.points.size(), 12u);
     EXPECT_EQ(sampled.points.back().X(), 10.0);
     EXPECT_EQ(std::get<sketch::Spline>(result->entities[1].geometry).points.size(), 3u);
     // Only the square's four corners are tied: a spline's own ends never are.
     std::vector<std::string> constraints;
-    for (const sketch::Constraint& constraint : result->constraints) constraints.push_back(describe(constraint));
+    for (const sketch::Constraint& constraint : result->constraints)
+        constraints.push_back(describe(constraint));
     EXPECT_EQ(constraints, (std::vector<std::string>{
                                "Coincident1 Line2.end Line3.start", "Coincident2 Line3.end Line4.start",
                                "Coincident3 Line4.end Line5.start", "Coincident4 Line2.start Line5.end"}));
@@ -195,8 +197,9 @@ TEST(DrawingToSketch, CurvesOutOfRangeAreLeftOutAndCounted)
     EXPECT_EQ(namesOf(result->entities), (std::vector<std::string>{"Line1"}));
     EXPECT_EQ(result->dropped, 2u);
 
-    const std::string outOfRange = "Every curve of the drawing is out of range: lengths and coordinates must stay "
-                                   "within \u00B11e7 mm (10 km), where the model keeps its precision.";
+    const std::string outOfRange =
+        "Every curve of the drawing is out of range: lengths and coordinates must stay "
+        "within \u00B11e7 mm (10 km), where the model keeps its precision.";
     EXPECT_EQ(drawingToSketch(drawingOf({line(0, 0, 2e7, 0)}), {}, {}, {}).error(), outOfRange);
     EXPECT_EQ(drawingToSketch(drawingOf({line(0, 0, 2e6, 0)}), DrawingImportOptions{10.0}, {}, {}).error(),
               outOfRange);
@@ -212,17 +215,20 @@ TEST(DrawingToSketch, OneImportMakesAtMostWhatASketchHandles)
     };
     const auto splines = [](int count) {
         std::vector<ImportedCurve> curves;
-        for (int i = 0; i < count; ++i) curves.push_back(bezier({{10.0 * i, 0}, {10.0 * i, 4}, {10.0 * i + 4, 4}, {10.0 * i + 4, 0}}));
+        for (int i = 0; i < count; ++i)
+            curves.push_back(bezier({{10.0 * i, 0}, {10.0 * i, 4}, {10.0 * i + 4, 4}, {10.0 * i + 4, 0}}));
         return drawingOf(std::move(curves));
     };
     EXPECT_TRUE(drawingToSketch(lines(5000), {}, {}, {}).ok());
     EXPECT_TRUE(drawingToSketch(splines(1250), {}, {}, {}).ok());
-    EXPECT_EQ(drawingToSketch(lines(5001), {}, {}, {}).error(),
-              "That drawing would put 5001 curves into the sketch (5001 counting each spline as 4); one import "
-              "puts at most 5000. Simplify the drawing, or import it in parts.");
-    EXPECT_EQ(drawingToSketch(splines(1251), {}, {}, {}).error(),
-              "That drawing would put 1251 curves into the sketch (5004 counting each spline as 4); one import "
-              "puts at most 5000. Simplify the drawing, or import it in parts.");
+    EXPECT_EQ(
+        drawingToSketch(lines(5001), {}, {}, {}).error(),
+        "That drawing would put 5001 curves into the sketch (5001 counting each spline as 4); one import "
+        "puts at most 5000. Simplify the drawing, or import it in parts.");
+    EXPECT_EQ(
+        drawingToSketch(splines(1251), {}, {}, {}).error(),
+        "That drawing would put 1251 curves into the sketch (5004 counting each spline as 4); one import "
+        "puts at most 5000. Simplify the drawing, or import it in parts.");
 }
 
 TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
@@ -235,7 +241,8 @@ TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
         EXPECT_EQ(drawing->format, "DXF");
     }
     for (const char* name : {"x.eps", "noextension", ".svg", "x.dxf.bak"}) {
-        EXPECT_EQ(readDrawingFile(folder.write(name, lineFile)).error(), "Import .svg, .dxf, .ai or .pdf files.")
+        EXPECT_EQ(readDrawingFile(folder.write(name, lineFile)).error(),
+                  "Import .svg, .dxf, .ai or .pdf files.")
             << name;
     }
     const std::string missing = (folder.path() / "missing.dxf").string();
@@ -250,7 +257,8 @@ TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     const std::string huge = folder.write("huge.dxf", "");
     std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
-    EXPECT_EQ(readDrawingFile(huge).error(), huge + " is larger than 64 MB; a drawing file can be 64 MB at most.");
+    EXPECT_EQ(readDrawingFile(huge).error(),
+              huge + " is larger than 64 MB; a drawing file can be 64 MB at most.");
 
     const std::string plain = folder.write("plain.pdf", "not a drawing");
     EXPECT_EQ(readDrawingFile(plain).error(), plain + " isn't a PDF or Illustrator file I can read.");
@@ -275,7 +283,8 @@ TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
     for (const auto& head : heads) {
         const std::string file = folder.write(head.name, head.bytes);
         Result<ImportedDrawing> drawing = readDrawingFile(file);
-        EXPECT_EQ(drawing ? drawing->format : drawing.error().substr(file.size() - head.name.size()), head.result)
+        EXPECT_EQ(drawing ? drawing->format : drawing.error().substr(file.size() - head.name.size()),
+                  head.result)
             << head.name;
     }
     EXPECT_EQ(readDrawingFile((folder.path() / "gone.ai").string()).error(),

@@ -50,7 +50,8 @@ DrawingCurve polyline(const std::string& layer, std::initializer_list<gp_Pnt2d> 
 }
 DrawingCurve square(const std::string& layer, double side)
 {
-    return polyline(layer, {gp_Pnt2d(0, 0), gp_Pnt2d(side, 0), gp_Pnt2d(side, side), gp_Pnt2d(0, side)}, true);
+    return polyline(layer, {gp_Pnt2d(0, 0), gp_Pnt2d(side, 0), gp_Pnt2d(side, side), gp_Pnt2d(0, side)},
+                    true);
 }
 DrawingExportOptions in(units::Length unit)
 {
@@ -63,9 +64,11 @@ const std::string kLineDxf =
     "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$INSUNITS\n70\n4\n9\n$MEASUREMENT\n70\n1\n"
     "9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n10\n20\n5\n0\nENDSEC\n"
     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid line\n"
-    "72\n65\n73\n0\n40\n0.0\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nCUT\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+    "72\n65\n73\n0\n40\n0."
+    "0\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nCUT\n70\n0\n62\n1\n6\nCONTINUOUS\n"
     "0\nENDTAB\n0\nENDSEC\n"
-    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nCUT\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nCUT\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n0\nENDSEC\n0\nEOF"
+    "\n";
 
 const std::string kSquareSvg =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -95,11 +98,17 @@ TEST(CutDrawing, LayerOrder)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"table order whatever the curve order", {"BEND", "CUT_INSIDE", "CUT_OUTSIDE"}, {},
+        {"table order whatever the curve order",
+         {"BEND", "CUT_INSIDE", "CUT_OUTSIDE"},
+         {},
          {"CUT_OUTSIDE", "CUT_INSIDE", "BEND"}},
-        {"other layers after the table, by first appearance", {"MARKS", "zeta", "ENGRAVE", "MARKS", "CUT"}, {},
+        {"other layers after the table, by first appearance",
+         {"MARKS", "zeta", "ENGRAVE", "MARKS", "CUT"},
+         {},
          {"CUT", "ENGRAVE", "MARKS", "zeta"}},
-        {"extra layers declared, others before curves' others", {"B", "CUT"}, {"A", "ENGRAVE", "CUT"},
+        {"extra layers declared, others before curves' others",
+         {"B", "CUT"},
+         {"A", "ENGRAVE", "CUT"},
          {"CUT", "ENGRAVE", "A", "B"}},
         {"names compared exactly", {"cut", "CUT"}, {}, {"CUT", "cut"}},
         {"nothing", {}, {}, {}},
@@ -121,20 +130,30 @@ TEST(CutDrawing, BoundsNumbersAndScaling)
 {
     const auto boundsText = [](const std::vector<DrawingCurve>& curves) {
         const CurveBounds b = curveBounds(curves);
-        return formatDrawingNumber(b.minX) + " " + formatDrawingNumber(b.minY) + " " + formatDrawingNumber(b.maxX) +
-               " " + formatDrawingNumber(b.maxY);
+        return formatDrawingNumber(b.minX) + " " + formatDrawingNumber(b.minY) + " " +
+               formatDrawingNumber(b.maxX) + " " + formatDrawingNumber(b.maxY);
     };
     EXPECT_EQ(boundsText({}), "0 0 0 0");
     EXPECT_EQ(boundsText({arc("CUT", 0, 0, 5, 0, 90)}), "-5 -5 5 5");
-    EXPECT_EQ(boundsText({line("CUT", 3, -2, 7, 4), curve(DrawingCurveKind::Point, "CUT", {gp_Pnt2d(-1, 9)})}),
-              "-1 -2 7 9");
+    EXPECT_EQ(
+        boundsText({line("CUT", 3, -2, 7, 4), curve(DrawingCurveKind::Point, "CUT", {gp_Pnt2d(-1, 9)})}),
+        "-1 -2 7 9");
     // A curve without the points of its kind adds nothing (and writers skip it).
     EXPECT_EQ(boundsText({curve(DrawingCurveKind::Circle, "CUT", {})}), "0 0 0 0");
 
     const std::pair<double, const char*> numbers[] = {
-        {2.0, "2"},       {1.5, "1.5"},         {0.1234567, "0.123457"}, {1e-9, "0"},     {-1e-10, "0"},
-        {-0.0, "0"},      {2.5000001, "2.5"},   {-1e-7, "-0"},           {-12.25, "-12.25"},
-        {1e15, "1000000000000000"}, {123456.0000004, "123456"}, {0.0000015, "0.000002"},
+        {2.0, "2"},
+        {1.5, "1.5"},
+        {0.1234567, "0.123457"},
+        {1e-9, "0"},
+        {-1e-10, "0"},
+        {-0.0, "0"},
+        {2.5000001, "2.5"},
+        {-1e-7, "-0"},
+        {-12.25, "-12.25"},
+        {1e15, "1000000000000000"},
+        {123456.0000004, "123456"},
+        {0.0000015, "0.000002"},
     };
     for (const auto& [value, text] : numbers) EXPECT_EQ(formatDrawingNumber(value), text) << value;
     EXPECT_EQ(formatDrawingNumber(1.7976931348623157e308).size(), 309u);
@@ -168,9 +187,10 @@ TEST(DxfWriter, OneLineIsTheWholeSmallestFile)
         const char* insunits;
         const char* measurement;
     };
-    const Unit unitsTable[] = {{units::Length::Millimeters, "4", "1"}, {units::Length::Centimeters, "5", "1"},
-                               {units::Length::Meters, "6", "1"},      {units::Length::Inches, "1", "0"},
-                               {units::Length::Feet, "2", "0"},        {static_cast<units::Length>(9), "4", "1"}};
+    const Unit unitsTable[] = {
+        {units::Length::Millimeters, "4", "1"}, {units::Length::Centimeters, "5", "1"},
+        {units::Length::Meters, "6", "1"},      {units::Length::Inches, "1", "0"},
+        {units::Length::Feet, "2", "0"},        {static_cast<units::Length>(9), "4", "1"}};
     for (const Unit& u : unitsTable) {
         const std::string text = writeDxf(drawing, in(u.unit), {});
         EXPECT_EQ(headerValue(text, "$INSUNITS"), u.insunits);
@@ -181,7 +201,8 @@ TEST(DxfWriter, OneLineIsTheWholeSmallestFile)
 TEST(DxfWriter, EntitiesLayersAndColours)
 {
     const std::vector<DrawingCurve> drawing = {
-        polyline("CUT_OUTSIDE", {gp_Pnt2d(0, 0), gp_Pnt2d(2.5000001, 0), gp_Pnt2d(2.5, 2), gp_Pnt2d(-0.0000000001, 2)},
+        polyline("CUT_OUTSIDE",
+                 {gp_Pnt2d(0, 0), gp_Pnt2d(2.5000001, 0), gp_Pnt2d(2.5, 2), gp_Pnt2d(-0.0000000001, 2)},
                  true),
         arc("BEND", 0, 0, 5, 350, 10),
         curve(DrawingCurveKind::Point, "MARKS", {gp_Pnt2d(1, 1)}),
@@ -212,7 +233,8 @@ TEST(DxfWriter, EntitiesLayersAndColours)
     EXPECT_NE(empty.find("$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n0\n20\n0\n"), std::string::npos);
 
     // A line break in a layer name would end the value line and shift every later group.
-    const std::string odd = writeDxf({line("A\nB", 0, 0, 1, 1), line("A\rB", 0, 0, 1, 1), line("A\tB\x7f", 0, 0, 1, 1)}, {}, {});
+    const std::string odd =
+        writeDxf({line("A\nB", 0, 0, 1, 1), line("A\rB", 0, 0, 1, 1), line("A\tB\x7f", 0, 0, 1, 1)}, {}, {});
     EXPECT_EQ(dxfDeclaredLayers(odd), (std::vector<std::string>{"A_B 7", "A_B_ 7"}));
     for (const auto& [code, value] : dxfGroups(odd)) {
         if (code == "8") {
@@ -258,7 +280,8 @@ TEST(SvgWriter, SquareAndUnits)
 
     EXPECT_EQ(writeSvg({}, {}),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"0.000001mm\" height=\"0.000001mm\" "
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"0.000001mm\" "
+              "height=\"0.000001mm\" "
               "viewBox=\"0 0 0.000001 0.000001\">\n</svg>\n");
 }
 
@@ -269,20 +292,22 @@ TEST(SvgWriter, ArcsPointsAndOtherLayers)
         double end;
         const char* flags;
     };
-    const ArcCase arcs[] = {{0, 270, " 0 1 0 "}, {0, 90, " 0 0 0 "}, {350, 10, " 0 0 0 "}, {10, 350, " 0 1 0 "},
-                            {-90, 100, " 0 1 0 "}, {800, 820, " 0 0 0 "}};
+    const ArcCase arcs[] = {{0, 270, " 0 1 0 "},  {0, 90, " 0 0 0 "},    {350, 10, " 0 0 0 "},
+                            {10, 350, " 0 1 0 "}, {-90, 100, " 0 1 0 "}, {800, 820, " 0 0 0 "}};
     for (const ArcCase& a : arcs) {
         const std::string svg = writeSvg({arc("CUT", 0, 0, 5, a.start, a.end)}, {});
-        EXPECT_NE(svg.find(std::string("A 5 5") + a.flags), std::string::npos) << a.start << " " << a.end << svg;
+        EXPECT_NE(svg.find(std::string("A 5 5") + a.flags), std::string::npos)
+            << a.start << " " << a.end << svg;
     }
     // The quarter arc from (5, 0) to (0, 5), y turned downwards within the full circle's bounds.
     EXPECT_NE(writeSvg({arc("CUT", 0, 0, 5, 0, 90)}, {}).find("<path d=\"M 10 5 A 5 5 0 0 0 5 0\"/>"),
               std::string::npos);
 
-    const std::string svg = writeSvg({curve(DrawingCurveKind::Point, "MARKS", {gp_Pnt2d(2, 3)}),
-                                      circle("CUT_INSIDE", 2, 3, 1), polyline("CUT", {gp_Pnt2d(1, 2), gp_Pnt2d(3, 4)}, false),
-                                      curve(static_cast<DrawingCurveKind>(9), "ODD", {gp_Pnt2d(2, 3)})},
-                                     {});
+    const std::string svg =
+        writeSvg({curve(DrawingCurveKind::Point, "MARKS", {gp_Pnt2d(2, 3)}), circle("CUT_INSIDE", 2, 3, 1),
+                  polyline("CUT", {gp_Pnt2d(1, 2), gp_Pnt2d(3, 4)}, false),
+                  curve(static_cast<DrawingCurveKind>(9), "ODD", {gp_Pnt2d(2, 3)})},
+                 {});
     EXPECT_EQ(svg.substr(svg.find(" <g")),
               " <g id=\"CUT\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"0.1\">\n"
               "  <path d=\"M 0 2 L 2 0\"/>\n"
@@ -297,33 +322,38 @@ TEST(SvgWriter, ArcsPointsAndOtherLayers)
 
     // Layer names are any text: markup characters are escaped, control characters replaced.
     const std::string named = writeSvg({line("A&B <1> \"q\" 'a'\x01", 0, 0, 1, 1)}, {});
-    EXPECT_NE(named.find(" <g id=\"A&amp;B &lt;1&gt; &quot;q&quot; &apos;a&apos;_\" fill"), std::string::npos) << named;
+    EXPECT_NE(named.find(" <g id=\"A&amp;B &lt;1&gt; &quot;q&quot; &apos;a&apos;_\" fill"), std::string::npos)
+        << named;
 }
 
 TEST(SvgWriter, RsvgRendersOurFilesAtTheirSize)
 {
     const ScratchFolder folder;
-    const auto render = [&](const std::string& name, const std::vector<DrawingCurve>& curves, units::Length unit) {
+    const auto render = [&](const std::string& name, const std::vector<DrawingCurve>& curves,
+                            units::Length unit) {
         return rsvgPixelSize(folder.write(name, writeSvg(curves, in(unit))));
     };
     EXPECT_EQ(render("square.svg", {square("CUT_OUTSIDE", 100)}, units::Length::Millimeters), "378 378")
         << "librsvg2-bin is installed by scripts/setup.sh";
-    EXPECT_EQ(render("feet.svg", {line("CUT", 0, 0, 1, 0.5), arc("BEND", 0.5, 0.25, 0.25, 0, 90)}, units::Length::Feet),
+    EXPECT_EQ(render("feet.svg", {line("CUT", 0, 0, 1, 0.5), arc("BEND", 0.5, 0.25, 0.25, 0, 90)},
+                     units::Length::Feet),
               "1152 576");
-    EXPECT_EQ(render("named.svg", {square("A&B <1>", 100), circle("x\"y", 50, 50, 5)}, units::Length::Millimeters),
-              "378 378");
+    EXPECT_EQ(
+        render("named.svg", {square("A&B <1>", 100), circle("x\"y", 50, 50, 5)}, units::Length::Millimeters),
+        "378 378");
 }
 
 TEST(DrawingWritersLocale, CommaDecimalLocaleChangesNothing)
 {
-    const std::vector<DrawingCurve> drawing = {square("CUT_OUTSIDE", 100.25), arc("BEND", 1.5, 2.5, 0.75, 12.5, 270.5),
-                                               line("CUT", 0, 0, 10, 5)};
+    const std::vector<DrawingCurve> drawing = {
+        square("CUT_OUTSIDE", 100.25), arc("BEND", 1.5, 2.5, 0.75, 12.5, 270.5), line("CUT", 0, 0, 10, 5)};
     const std::string dxfBefore = writeDxf(drawing, in(units::Length::Inches), {"ENGRAVE"});
     const std::string svgBefore = writeSvg(drawing, in(units::Length::Feet));
     const std::string lineBefore = writeDxf({line("CUT", 0, 0, 10, 5)}, {}, {});
 
     const CommaDecimalLocale locale("drawing_writers_test");
-    if (!locale.inForce()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
+    if (!locale.inForce())
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
     EXPECT_EQ(writeDxf(drawing, in(units::Length::Inches), {"ENGRAVE"}), dxfBefore);
     EXPECT_EQ(writeSvg(drawing, in(units::Length::Feet)), svgBefore);
     EXPECT_EQ(writeDxf({line("CUT", 0, 0, 10, 5)}, {}, {}), kLineDxf);

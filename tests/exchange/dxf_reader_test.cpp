@@ -101,24 +101,28 @@ std::vector<TextCase> textCases()
 {
     const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n";
     return {
-        {"code line with a letter", "0\nSECTION\n1x\nENTITIES\n", "This doesn't look like an ASCII DXF file."},
+        {"code line with a letter", "0\nSECTION\n1x\nENTITIES\n",
+         "This doesn't look like an ASCII DXF file."},
         {"empty code line", "0\nSECTION\n\nENTITIES\n", "This doesn't look like an ASCII DXF file."},
         {"code out of range", "0\nSECTION\n99999\nENTITIES\n", "This doesn't look like an ASCII DXF file."},
         {"binary sentinel", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest",
          "Binary DXF isn't supported; save it as ASCII DXF."},
-        {"Windows line ends", "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n10\r\n0\r\n20\r\n0\r\n11\r\n5\r\n21\r\n0\r\n"
-                              "0\r\nENDSEC\r\n",
+        {"Windows line ends",
+         "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n10\r\n0\r\n20\r\n0\r\n11\r\n5\r\n21\r\n0\r\n"
+         "0\r\nENDSEC\r\n",
          "Line 1"},
         {"last code line without value", dxfWithEntities(line) + "999", "Line 1"},
         // A number that is no number, or beyond the double range, drops its curve.
         {"nan and 1e999 dropped",
-         dxfWithEntities(line + "0\nLINE\n10\nnan\n20\n0\n11\n5\n21\n0\n0\nLINE\n10\n0\n20\n1e999\n11\n5\n21\n0\n"
-                                "0\nCIRCLE\n10\n0\n20\n0\n40\n-inf\n"),
+         dxfWithEntities(line +
+                         "0\nLINE\n10\nnan\n20\n0\n11\n5\n21\n0\n0\nLINE\n10\n0\n20\n1e999\n11\n5\n21\n0\n"
+                         "0\nCIRCLE\n10\n0\n20\n0\n40\n-inf\n"),
          "Line 1"},
-        {"huge array counts clamp", dxfWithEntities("0\nINSERT\n2\nNONE\n70\n1e300\n71\nnan\n") ,
+        {"huge array counts clamp", dxfWithEntities("0\nINSERT\n2\nNONE\n70\n1e300\n71\nnan\n"),
          "x.dxf has no geometry I can import."},
         {"ARC 350 to 10 and 30 to 30",
-         dxfWithEntities("0\nARC\n10\n0\n20\n0\n40\n1\n50\n350\n51\n10\n0\nARC\n10\n0\n20\n0\n40\n1\n50\n30\n51\n30\n"),
+         dxfWithEntities(
+             "0\nARC\n10\n0\n20\n0\n40\n1\n50\n350\n51\n10\n0\nARC\n10\n0\n20\n0\n40\n1\n50\n30\n51\n30\n"),
          "Circle 1, Arc 1"},
         {"TEXT without a value", dxfWithEntities("0\nTEXT\n10\n1\n20\n1\n40\n3\n" + line), "Line 1"},
     };

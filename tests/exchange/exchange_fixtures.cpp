@@ -14,18 +14,18 @@
 #include <iterator>
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <GProp_GProps.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <TCollection_ExtendedString.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDataStd_Name.hxx>
-#include <XCAFApp_Application.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
 
 #include "core/exchange/kernel_calls.h"
 #include "core/exchange/step_exchange.h"
@@ -42,12 +42,29 @@ namespace {
 [[maybe_unused]] const bool kTranslatorsReady = (prepareStepTranslators(), true);
 
 constexpr std::array<std::array<double, 3>, 8> kCorners = {{
-    {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+    {0, 0, 0},
+    {1, 0, 0},
+    {1, 1, 0},
+    {0, 1, 0},
+    {0, 0, 1},
+    {1, 0, 1},
+    {1, 1, 1},
+    {0, 1, 1},
 }};
 /// Outward-wound triangles of the unit cube's corners.
 constexpr std::array<std::array<int, 3>, 12> kCubeFaces = {{
-    {0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-    {3, 7, 6}, {3, 6, 2}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5},
+    {0, 2, 1},
+    {0, 3, 2},
+    {4, 5, 6},
+    {4, 6, 7},
+    {0, 1, 5},
+    {0, 5, 4},
+    {3, 7, 6},
+    {3, 6, 2},
+    {0, 4, 7},
+    {0, 7, 3},
+    {1, 2, 6},
+    {1, 6, 5},
 }};
 
 void appendFloat(std::string& out, double value)
@@ -92,7 +109,8 @@ std::vector<MeshTriangle> cubeTriangles(double size, bool inward)
 std::string binaryStl(const std::vector<MeshTriangle>& triangles, std::int64_t declared)
 {
     std::string out(80, '\xab');  // a header with bytes past '~', so that the kernel reads it as binary
-    const auto count = static_cast<std::uint32_t>(declared >= 0 ? declared : static_cast<std::int64_t>(triangles.size()));
+    const auto count =
+        static_cast<std::uint32_t>(declared >= 0 ? declared : static_cast<std::int64_t>(triangles.size()));
     char countBytes[4];
     std::memcpy(countBytes, &count, 4);
     out.append(countBytes, 4);
@@ -114,7 +132,8 @@ std::string asciiStl(const std::vector<MeshTriangle>& triangles)
     for (const MeshTriangle& triangle : triangles) {
         out += "  facet normal 0 0 0\n    outer loop\n";
         for (const gp_Pnt& corner : triangle) {
-            out += "      vertex " + number(corner.X()) + " " + number(corner.Y()) + " " + number(corner.Z()) + "\n";
+            out += "      vertex " + number(corner.X()) + " " + number(corner.Y()) + " " +
+                   number(corner.Z()) + "\n";
         }
         out += "    endloop\n  endfacet\n";
     }
@@ -146,7 +165,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments)
     ::close(pipeEnds[1]);
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0) run.output.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        run.output.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
     if (spawned != 0) return run;
     int status = 0;
@@ -202,7 +222,10 @@ XcafFile::XcafFile()
     colours = XCAFDoc_DocumentTool::ColorTool(document->Main());
 }
 
-XcafFile::~XcafFile() { XCAFApp_Application::GetApplication()->Close(document); }
+XcafFile::~XcafFile()
+{
+    XCAFApp_Application::GetApplication()->Close(document);
+}
 
 TDF_Label XcafFile::add(const TopoDS_Shape& shape, const char* name)
 {
@@ -243,7 +266,8 @@ Result<std::vector<ExchangeBody>> XcafFile::walk()
     TDF_LabelSequence free;
     shapes->GetFreeShapes(free);
     for (int i = 1; i <= free.Length(); ++i) {
-        Result<void> done = collectLabelBodies(colours, free(i), TopLoc_Location(), labelName(free(i)), {}, walk);
+        Result<void> done =
+            collectLabelBodies(colours, free(i), TopLoc_Location(), labelName(free(i)), {}, walk);
         if (!done) return Error{done.error()};
     }
     return walk.bodies;
@@ -266,7 +290,8 @@ std::string boxStepText(const std::string& entity, const std::string& value)
 {
     const TemporaryFolder folder;
     const std::string path = (folder.path() / "box.step").string();
-    const bool written = writeStepFile({{"Box", BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape(), {}, {}}}, path).ok();
+    const bool written =
+        writeStepFile({{"Box", BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape(), {}, {}}}, path).ok();
     EXPECT_TRUE(written);
     std::string text = fileBytes(path);
     if (entity.empty()) return text;

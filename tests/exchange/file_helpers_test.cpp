@@ -68,7 +68,8 @@ TEST(FileHelpers, WritingThroughATemporaryFileKeepsTheOldFileOnFailure)
     const auto write = [](const std::string& bytes) {
         return [bytes](const std::string& temporary) {
             std::FILE* out = std::fopen(temporary.c_str(), "wb");
-            const bool done = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+            const bool done =
+                out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
             if (out != nullptr) std::fclose(out);
             return done;
         };

@@ -31,8 +31,10 @@ TEST_F(ImportModel, FactoryRefusals)
         {rec("import_model", {{"path", 5.0}}), "import_model: give the file's 'path'."},
         {rec("import_model", {{"path", "a.obj"}}), "import_model: a .step, .stp or .stl file, please."},
         {rec("import_model", {{"path", ".stl"}}), "import_model: a .step, .stp or .stl file, please."},
-        {rec("import_model", {{"path", "a.stl"}, {"unit", "yd"}}), "import_model: 'unit' must be mm, cm, m, in or ft."},
-        {rec("import_model", {{"path", "a.stl"}, {"unit", 3.0}}), "import_model: 'unit' must be mm, cm, m, in or ft."},
+        {rec("import_model", {{"path", "a.stl"}, {"unit", "yd"}}),
+         "import_model: 'unit' must be mm, cm, m, in or ft."},
+        {rec("import_model", {{"path", "a.stl"}, {"unit", 3.0}}),
+         "import_model: 'unit' must be mm, cm, m, in or ft."},
         {rec("import_model", {{"path", "a.stl"}, {"scale", 2.0}}),
          "import_model: unknown argument 'scale'. Expected one of: path, unit."},
     };
@@ -45,14 +47,15 @@ TEST_F(ImportModel, FactoryRefusals)
 TEST_F(ImportModel, AReadFailureChangesNothing)
 {
     const std::string missing = (folder.path() / "gone.step").string();
-    EXPECT_TRUE(failsWithoutChange(stack, rec("import_model", {{"path", missing}}), "No file at " + missing + "."));
+    EXPECT_TRUE(
+        failsWithoutChange(stack, rec("import_model", {{"path", missing}}), "No file at " + missing + "."));
 }
 
 TEST_F(ImportModel, StepBodiesWithLabelsAndLooksUndoAndRedo)
 {
     const std::string path = (folder.path() / "red.step").string();
     ASSERT_TRUE(writeRedBoxWithBlueFace(path));
-    run(rec("create_box", {{"width", 1.0}, {"depth", 1.0}, {"height", 1.0}}));  // Box1
+    run(rec("create_box", {{"width", 1.0}, {"depth", 1.0}, {"height", 1.0}}));           // Box1
     const CommandRecord import = rec("import_model", {{"path", path}, {"unit", "in"}});  // unit plays no part
     ASSERT_TRUE(runUndoRedo(stack, import));
     EXPECT_EQ(stack.undoSteps().back().records.front(), import);
@@ -70,7 +73,8 @@ TEST_F(ImportModel, ManyBodiesCountOnAndRedoNeedsNoFile)
 {
     XcafFile file;
     for (int i = 0; i < 3; ++i) {
-        file.add(BRepPrimAPI_MakeBox(gp_Pnt(20.0 * i, 0, 0), 5.0, 5.0, 5.0).Shape(), ("Part " + std::to_string(i)).c_str());
+        file.add(BRepPrimAPI_MakeBox(gp_Pnt(20.0 * i, 0, 0), 5.0, 5.0, 5.0).Shape(),
+                 ("Part " + std::to_string(i)).c_str());
     }
     const std::string path = (folder.path() / "three.stp").string();
     ASSERT_TRUE(file.write(path));

@@ -18,9 +18,8 @@ TEST(KernelCalls, ExceptionsBecomeTheStepsMessage)
     });
     ASSERT_FALSE(kernel.ok());
     EXPECT_EQ(kernel.error(), "Couldn't read x.step as STEP.");
-    const Result<int> memory = callTranslator<int>("The shapes couldn't be meshed.", []() -> Result<int> {
-        throw std::bad_alloc();
-    });
+    const Result<int> memory = callTranslator<int>("The shapes couldn't be meshed.",
+                                                   []() -> Result<int> { throw std::bad_alloc(); });
     EXPECT_EQ(memory.error(), "The shapes couldn't be meshed.");
     const Result<int> fine = callTranslator<int>("unused", []() -> Result<int> { return 7; });
     ASSERT_TRUE(fine.ok());

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include <RWStl.hxx>
 #include <Poly_Triangulation.hxx>
+#include <RWStl.hxx>
 
 #include "core/exchange/mesh_to_solid.h"
 #include "tests/exchange/exchange_fixtures.h"
@@ -29,7 +29,9 @@ std::vector<MeshTriangle> quad(const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c
 std::vector<MeshTriangle> steppedBlock()
 {
     std::vector<MeshTriangle> mesh;
-    const auto add = [&](std::vector<MeshTriangle> more) { mesh.insert(mesh.end(), more.begin(), more.end()); };
+    const auto add = [&](std::vector<MeshTriangle> more) {
+        mesh.insert(mesh.end(), more.begin(), more.end());
+    };
     const auto p = [](double x, double y, double z) { return gp_Pnt(x, y, z); };
     // Bottom (z = 0, facing down), in three cells.
     for (int i = 0; i < 3; ++i) add(quad(p(i, 0, 0), p(i, 1, 0), p(i + 1, 1, 0), p(i + 1, 0, 0)));
@@ -60,7 +62,9 @@ std::vector<MeshTriangle> steppedBlock()
 std::vector<MeshTriangle> plateWithHole()
 {
     std::vector<MeshTriangle> mesh;
-    const auto add = [&](std::vector<MeshTriangle> more) { mesh.insert(mesh.end(), more.begin(), more.end()); };
+    const auto add = [&](std::vector<MeshTriangle> more) {
+        mesh.insert(mesh.end(), more.begin(), more.end());
+    };
     const auto p = [](double x, double y, double z) { return gp_Pnt(x, y, z); };
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -217,7 +221,8 @@ TEST(MeshToSolid, FailsPastItsTimeLimit)
 {
     const Result<TopoDS_Shape> late = meshToSolid(stlTriangles("sh1.stl"), 1e-4, std::chrono::nanoseconds(0));
     ASSERT_FALSE(late.ok());
-    EXPECT_EQ(late.error(), "Making a solid of the mesh took too long (more than 0 s); reduce the mesh first.");
+    EXPECT_EQ(late.error(),
+              "Making a solid of the mesh took too long (more than 0 s); reduce the mesh first.");
 }
 
 }  // namespace

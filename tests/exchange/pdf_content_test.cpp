@@ -74,14 +74,15 @@ TEST(PdfContent, OperatorsBuildTransformAndPaintPaths)
 
 TEST(PdfContent, FormsWithTheirMatricesResourcesAndDepth)
 {
-    const std::string form = streamBody("/Type /XObject /Subtype /Form /Matrix [2 0 0 2 10 0] /BBox [0 0 100 100]",
-                                        "0 0 m 36 0 l S /Inner Do");
+    const std::string form =
+        streamBody("/Type /XObject /Subtype /Form /Matrix [2 0 0 2 10 0] /BBox [0 0 100 100]",
+                   "0 0 m 36 0 l S /Inner Do");
     const std::string inner = streamBody("/Subtype /Form", "0 0 m 0 36 l S");
     const std::string image = streamBody("/Subtype /Image /Width 1 /Height 1", "x");
     // The form's own resources name its inner form; the page's give the form and an image.
-    const std::string formWithResources = streamBody(
-        "/Subtype /Form /Matrix [2 0 0 2 10 0] /Resources << /XObject << /Inner 6 0 R >> >>",
-        "0 0 m 36 0 l S /Inner Do");
+    const std::string formWithResources =
+        streamBody("/Subtype /Form /Matrix [2 0 0 2 10 0] /Resources << /XObject << /Inner 6 0 R >> >>",
+                   "0 0 m 36 0 l S /Inner Do");
     EXPECT_EQ(pageCurves("q 1 0 0 1 0 72 cm /F Do Q /Img Do", "<< /XObject << /F 5 0 R /Img 7 0 R >> >>",
                          {formWithResources, inner, image}),
               "L 3.528 25.400 28.928 25.400; L 3.528 25.400 3.528 50.800");
@@ -93,7 +94,8 @@ TEST(PdfContent, FormsWithTheirMatricesResourcesAndDepth)
                          {streamBody("/Subtype /Form", "0 0 m 0 72 l")}),
               "L 0.000 0.000 25.400 0.000");
     // A form that draws itself stops after 8 levels of nesting.
-    const std::string self = streamBody("/Subtype /Form /Resources << /XObject << /F 5 0 R >> >>", "0 0 m 72 0 l S /F Do");
+    const std::string self =
+        streamBody("/Subtype /Form /Resources << /XObject << /F 5 0 R >> >>", "0 0 m 72 0 l S /F Do");
     const std::string nested = pageCurves("/F Do", "<< /XObject << /F 5 0 R >> >>", {self});
     EXPECT_EQ(std::count(nested.begin(), nested.end(), 'L'), 8) << nested;
 }
@@ -117,7 +119,8 @@ TEST(PdfContent, PagesResourcesAndContentsArrays)
 
     EXPECT_EQ(readPdfDrawing("%PDF-1.4\nno objects here\n", kPath, "PDF").error(),
               kPath + " has no PDF objects I can read.");
-    EXPECT_EQ(readPdfDrawing(pdfFile({"<< /Type /Pages /Kids [] >>", "<< /Type /Catalog >>"}), kPath, "PDF").error(),
+    EXPECT_EQ(readPdfDrawing(pdfFile({"<< /Type /Pages /Kids [] >>", "<< /Type /Catalog >>"}), kPath, "PDF")
+                  .error(),
               kPath + " has no pages.");
 }
 
@@ -150,26 +153,30 @@ TEST(PdfContent, HostilePagesEndWithinTheirBudget)
         } cases[] = {
             {"a form drawing itself 50 times",
              pagePdf("/F Do", "<< /XObject << /F 5 0 R >> >>",
-                     {streamBody("/Subtype /Form /Resources << /XObject << /F 5 0 R >> >>", [] {
-                          std::string content = "0 0 m 72 0 l S";
-                          for (int i = 0; i < 50; ++i) content += " /F Do";
-                          return content;
-                      }())}),
+                     {streamBody("/Subtype /Form /Resources << /XObject << /F 5 0 R >> >>",
+                                 [] {
+                                     std::string content = "0 0 m 72 0 l S";
+                                     for (int i = 0; i < 50; ++i) content += " /F Do";
+                                     return content;
+                                 }())}),
              kPath + " is too large to import: its entities and curves pass 2,000,000."},
             {"1 GB of zeros as content",
              pdfFile({"<< /Type /Page /Contents 2 0 R >>", streamBody("/Filter /FlateDecode", bomb)}),
              kNoPaths},
             {"contents listing one stream 100,000 times",
-             pdfFile({"<< /Type /Page /Contents [" + [] {
-                          std::string refs;
-                          for (int i = 0; i < 100000; ++i) refs += "2 0 R ";
-                          return refs;
-                      }() + "] >>",
+             pdfFile({"<< /Type /Page /Contents [" +
+                          [] {
+                              std::string refs;
+                              for (int i = 0; i < 100000; ++i) refs += "2 0 R ";
+                              return refs;
+                          }() +
+                          "] >>",
                       streamBody("", std::string(4096, ' ') + "0 0 m 72 0 l S")}),
              kPath + " is too large to import: its entities and curves pass 2,000,000."},
-            {"mutual /Length", pdfFile({"<< /Type /Page /Contents 2 0 R >>",
-                                        "<< /Length 3 0 R >>\nstream\n0 0 m 72 0 l S\nendstream",
-                                        "<< /Length 2 0 R >>\nstream\nx\nendstream"}),
+            {"mutual /Length",
+             pdfFile({"<< /Type /Page /Contents 2 0 R >>",
+                      "<< /Length 3 0 R >>\nstream\n0 0 m 72 0 l S\nendstream",
+                      "<< /Length 2 0 R >>\nstream\nx\nendstream"}),
              ""},
             {"100,000 nested [", pagePdf(std::string(100000, '[') + " 0 0 m 72 0 l S"), kNoPaths},
             {"an object stream promising 10^12 objects",

@@ -45,12 +45,16 @@ double peakResidentMegabytes()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return pdf::readNumber(line.substr(line.find_first_of("0123456789"))) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0)
+            return pdf::readNumber(line.substr(line.find_first_of("0123456789"))) / 1024.0;
     }
     return 0.0;
 }
 
-void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 std::string pdfFile(const std::vector<std::string>& objects)
 {
@@ -67,7 +71,8 @@ std::string streamBody(std::string_view dictionary, std::string_view data)
            std::string(data) + "\nendstream";
 }
 
-std::string pagePdf(std::string_view content, std::string_view resources, const std::vector<std::string>& more)
+std::string pagePdf(std::string_view content, std::string_view resources,
+                    const std::vector<std::string>& more)
 {
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -98,28 +103,28 @@ std::string deflated(std::string_view data, bool zlibHeader)
 const std::string& gigabyteOfZerosDeflated()
 {
     static const std::string bomb = [] {
-    std::uint64_t count = std::uint64_t{1} << 30;
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    std::string zeros(std::size_t{1} << 20, '\0');
-    std::string out;
-    std::string buffer(std::size_t{1} << 16, '\0');
-    while (true) {
-        const bool last = count <= zeros.size();
-        const std::size_t take = last ? static_cast<std::size_t>(count) : zeros.size();
-        count -= take;
-        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
-        stream.avail_in = static_cast<uInt>(take);
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            stream.avail_out = static_cast<uInt>(buffer.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(buffer.data(), buffer.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-        if (last) break;
-    }
-    deflateEnd(&stream);
-    return out;
+        std::uint64_t count = std::uint64_t{1} << 30;
+        z_stream stream{};
+        deflateInit(&stream, Z_BEST_COMPRESSION);
+        std::string zeros(std::size_t{1} << 20, '\0');
+        std::string out;
+        std::string buffer(std::size_t{1} << 16, '\0');
+        while (true) {
+            const bool last = count <= zeros.size();
+            const std::size_t take = last ? static_cast<std::size_t>(count) : zeros.size();
+            count -= take;
+            stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+            stream.avail_in = static_cast<uInt>(take);
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+                stream.avail_out = static_cast<uInt>(buffer.size());
+                deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                out.append(buffer.data(), buffer.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+            if (last) break;
+        }
+        deflateEnd(&stream);
+        return out;
     }();
     return bomb;
 }
@@ -136,7 +141,9 @@ std::string curveText(const ImportedDrawing& drawing)
     std::string text;
     for (const ImportedCurve& curve : drawing.curves) {
         if (!text.empty()) text += "; ";
-        text += (curve.kind == ImportedCurveKind::Line ? "L" : curve.kind == ImportedCurveKind::Bezier ? "B" : "?") +
+        text += (curve.kind == ImportedCurveKind::Line     ? "L"
+                 : curve.kind == ImportedCurveKind::Bezier ? "B"
+                                                           : "?") +
                 pointsText(curve.points);
     }
     return text;
@@ -192,7 +199,8 @@ for d in page.get_drawings():
 )";
     const ProgramRun run = runPython(script, {folder});
     if (run.status != 0) return {};
-    if (runProgram({"qpdf", "--object-streams=generate", folder + "/fitz.pdf", folder + "/fitz-objstm.pdf"}).status != 0) {
+    if (runProgram({"qpdf", "--object-streams=generate", folder + "/fitz.pdf", folder + "/fitz-objstm.pdf"})
+            .status != 0) {
         return {};
     }
     std::vector<ImportedCurve> curves;

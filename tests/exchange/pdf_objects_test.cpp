@@ -79,7 +79,8 @@ TEST(PdfSyntax, NestingAndSizeAreBoundedForFilesFromOutside)
     value = parse(std::string(100000, '[') + "<<" + std::string(100000, '('), &end);
     EXPECT_EQ(end, 100000u + 2u + 100000u);
     int depth = 0;
-    for (const Object* at = &value; at->type == ObjectType::Array && !at->items.empty(); at = &at->items[0]) ++depth;
+    for (const Object* at = &value; at->type == ObjectType::Array && !at->items.empty(); at = &at->items[0])
+        ++depth;
     EXPECT_EQ(depth, pdf::kMaxNesting);
     // A deep value inside an array is passed over whole: the elements after it are still read.
     value = parse("[" + std::string(300, '[') + "(]) 1 2" + std::string(300, ']') + " /After]");
@@ -123,7 +124,7 @@ TEST(PdfFile, IndexLoadsTheLastDefinitionAndStreamsOfEveryLength)
     EXPECT_EQ(pdf.load(13), nullptr);
 
     const std::pair<int, std::string> streams[] = {
-        {2, content},           // /Length through a reference
+        {2, content},          // /Length through a reference
         {4, content + "\n"},   // too long: up to "endstream"
         {5, content},          // zero, after "\r\n"
         {6, content + "\n"},   // missing
@@ -132,7 +133,7 @@ TEST(PdfFile, IndexLoadsTheLastDefinitionAndStreamsOfEveryLength)
         {9, content},          // FlateDecode with the zlib header
         {10, content},         // Fl, raw deflate
         {11, ""},              // does not inflate
-        {12, content + "\n"}, // a /Filter that is no name or array counts as none
+        {12, content + "\n"},  // a /Filter that is no name or array counts as none
     };
     for (const auto& [number, expected] : streams) {
         const pdf::LoadedObject* loaded = pdf.load(number);
@@ -184,7 +185,8 @@ TEST(PdfFile, HostileFilesEndQuicklyWithinTheirBounds)
 
     // Two streams whose /Length refer to each other: read up to "endstream", no recursion.
     start = processorSeconds();
-    pdf::File mutual(pdfFile({"<< /Length 2 0 R >>\nstream\nA\nendstream", "<< /Length 1 0 R >>\nstream\nB\nendstream"}));
+    pdf::File mutual(
+        pdfFile({"<< /Length 2 0 R >>\nstream\nA\nendstream", "<< /Length 1 0 R >>\nstream\nB\nendstream"}));
     mutual.indexObjects();
     EXPECT_EQ(mutual.load(1)->streamData, "A\n");
     EXPECT_EQ(mutual.load(2)->streamData, "B\n");

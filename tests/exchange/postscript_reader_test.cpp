@@ -39,7 +39,8 @@ TEST(PostScriptReader, OneLetterOperatorsBuildAndPaintPaths)
         {"0 0 m 72 0 l 72 72 l N", kNoDrawingPaths},
         {"0 0 m 72 0 l 72 72 l", kNoDrawingPaths},
         // The current point stays after closing: the next line starts where the last one ended.
-        {"0 0 m 72 0 l f 0 72 l S", "L 0.000 0.000 25.400 0.000; L 25.400 0.000 0.000 0.000; L 25.400 0.000 0.000 25.400"},
+        {"0 0 m 72 0 l f 0 72 l S",
+         "L 0.000 0.000 25.400 0.000; L 25.400 0.000 0.000 0.000; L 25.400 0.000 0.000 25.400"},
         {"5 0 0 m 72 0 l S", "L 0.000 0.000 25.400 0.000"},
         {"0 0 m 72 0 0l 36 0 l S", "L 0.000 0.000 12.700 0.000"},
         {"0 0 m 72 0 M 72 72 l S", "L 0.000 0.000 25.400 25.400"},
@@ -55,8 +56,10 @@ TEST(PostScriptReader, OneLetterOperatorsBuildAndPaintPaths)
     for (const auto& test : cases) EXPECT_EQ(curves(postScriptFile(test.body)), test.curves) << test.body;
 
     // Without "%%EndSetup" the whole file is the body; "%%Trailer" before it ends nothing.
-    EXPECT_EQ(curves("%!PS-Adobe-3.0\n0 0 m 72 0 l S\n%%Trailer\n0 0 m 0 72 l S"), "L 0.000 0.000 25.400 0.000");
-    EXPECT_EQ(curves("%!PS-Adobe-3.0\n%%Trailer\n%%EndSetup\n0 0 m 72 0 l S\n"), "L 0.000 0.000 25.400 0.000");
+    EXPECT_EQ(curves("%!PS-Adobe-3.0\n0 0 m 72 0 l S\n%%Trailer\n0 0 m 0 72 l S"),
+              "L 0.000 0.000 25.400 0.000");
+    EXPECT_EQ(curves("%!PS-Adobe-3.0\n%%Trailer\n%%EndSetup\n0 0 m 72 0 l S\n"),
+              "L 0.000 0.000 25.400 0.000");
 }
 
 TEST(PostScriptReader, LongBodiesStayWithinTheBudgetUnderAnyLocale)

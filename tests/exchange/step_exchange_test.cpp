@@ -213,12 +213,15 @@ TEST(StepLabels, NamesAreUtf8WithSurrogatePairsDecoded)
     } cases[] = {
         {{u'R', u'a', u'd', u' ', 0xD83D, 0xDD27}, "Rad \xF0\x9F\x94\xA7"},
         {{u'c', 0x00E9, 0x20AC}, "c\xC3\xA9\xE2\x82\xAC"},
-        {{u'a', 0xD83D, u'b'}, "a\xEF\xBF\xBD" "b"},
+        {{u'a', 0xD83D, u'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
         {{0xDD27, u'x', 0xD83D}, "\xEF\xBF\xBDx\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         TCollection_ExtendedString name;
-        for (const char16_t unit : c.units) name += TCollection_ExtendedString(static_cast<Standard_ExtCharacter>(unit));
+        for (const char16_t unit : c.units)
+            name += TCollection_ExtendedString(static_cast<Standard_ExtCharacter>(unit));
         TDataStd_Name::Set(label, name);
         EXPECT_EQ(labelName(label), c.utf8);
     }
@@ -230,12 +233,14 @@ TEST(StepRead, Refusals)
     const std::string fifo = (folder.path() / "pipe.step").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string noise = folder.write("x.step", std::string("\x01\xff\x13 random bytes \x7f\x80", 19));
-    const std::string empty = folder.write("empty.step",
-                                           "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
-                                           "FILE_NAME('','',(''),(''),'','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\n"
-                                           "ENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n");
+    const std::string empty =
+        folder.write("empty.step",
+                     "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                     "FILE_NAME('','',(''),(''),'','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\n"
+                     "ENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n");
     const std::pair<std::string, std::string> cases[] = {
-        {(folder.path() / "missing.step").string(), "No file at " + (folder.path() / "missing.step").string() + "."},
+        {(folder.path() / "missing.step").string(),
+         "No file at " + (folder.path() / "missing.step").string() + "."},
         {folder.path().string(), "No file at " + folder.path().string() + "."},
         {fifo, "No file at " + fifo + "."},
         {noise, "Couldn't read " + noise + " as STEP."},
@@ -397,7 +402,8 @@ TEST(ExportCollection, VisibleTopLevelBodiesOrTheNamedOnes)
     EXPECT_EQ((*visible)[0].name, "Plate");
     EXPECT_EQ((*visible)[1].name, "Body4");
 
-    const Result<std::vector<ExchangeBody>> named = collectExportBodies(document, {"body3", "plate", "Body2", "Body3"});
+    const Result<std::vector<ExchangeBody>> named =
+        collectExportBodies(document, {"body3", "plate", "Body2", "Body3"});
     ASSERT_TRUE(named.ok());
     ASSERT_EQ(named->size(), 4u);
     EXPECT_EQ((*named)[0].name, "Body3");

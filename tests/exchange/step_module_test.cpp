@@ -42,10 +42,12 @@ TEST(StepModule, RefusalsAreMessages)
         std::filesystem::path module;
         std::string mentions;
     };
-    const std::filesystem::path missing = std::filesystem::temp_directory_path() / "no-such-folder" / kStepModuleFile;
+    const std::filesystem::path missing =
+        std::filesystem::temp_directory_path() / "no-such-folder" / kStepModuleFile;
     // The C library's maths library is loadable from anywhere but has no STEP entry; by its bare
     // name it must not be searched for along the library path at all.
-    const std::filesystem::path maths = objectHolding(reinterpret_cast<const void*>(static_cast<double (*)(double)>(&::cos)));
+    const std::filesystem::path maths =
+        objectHolding(reinterpret_cast<const void*>(static_cast<double (*)(double)>(&::cos)));
     const Case cases[] = {
         {"missing", missing, missing.string()},
         {"not a STEP module", maths, maths.string() + " is not this build's STEP module"},

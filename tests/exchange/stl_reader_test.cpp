@@ -84,7 +84,8 @@ TEST(StlCount, RefusesPartsThatDeclareMoreRecordsThanTheyHold)
     // 5 declared of 12 held: what follows the fifth record is read as a second part whose count
     // comes from a coordinate (10.0f: 1092616192 records).
     for (const std::int64_t declared : {5LL, 13LL, 81LL, 500000000LL}) {
-        const StlTriangleCount count = countStlTriangles(folder.write("lying.stl", binaryStl(cubeTriangles(10.0), declared)));
+        const StlTriangleCount count =
+            countStlTriangles(folder.write("lying.stl", binaryStl(cubeTriangles(10.0), declared)));
         EXPECT_FALSE(count.readable) << declared;
     }
     EXPECT_FALSE(countStlTriangles(folder.path().string()).readable);
@@ -93,7 +94,8 @@ TEST(StlCount, RefusesPartsThatDeclareMoreRecordsThanTheyHold)
 
 class StlRead : public ::testing::Test {
 protected:
-    Result<std::vector<ExchangeBody>> read(const std::string& path, units::Length unit = units::Length::Millimeters,
+    Result<std::vector<ExchangeBody>> read(const std::string& path,
+                                           units::Length unit = units::Length::Millimeters,
                                            std::int64_t cap = kMaxImportTriangles)
     {
         return readStlFile(path, unit, cap);
@@ -145,7 +147,8 @@ TEST_F(StlRead, SampleShapeHasTheVolumeNumpyStlFinds)
 {
     const std::string path = kSampleData + "/stl/shape.stl";
     const ProgramRun numpy = runPython(
-        "import sys\nfrom stl import mesh\nprint(repr(mesh.Mesh.from_file(sys.argv[1]).get_mass_properties()[0]))",
+        "import sys\nfrom stl import "
+        "mesh\nprint(repr(mesh.Mesh.from_file(sys.argv[1]).get_mass_properties()[0]))",
         {path});
     ASSERT_EQ(numpy.status, 0);
     const double expected = cad::test::plainNumber(numpy.output);
@@ -161,7 +164,8 @@ TEST_F(StlRead, TheCapIsCheckedBeforeAnythingIsBuilt)
     EXPECT_EQ(bodyOf(read(path, units::Length::Millimeters, 12)).solids, 1);
     const Result<std::vector<ExchangeBody>> refused = read(path, units::Length::Millimeters, 11);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), path + " has 12 triangles; up to 11 can be made into a solid. Reduce the mesh first.");
+    EXPECT_EQ(refused.error(),
+              path + " has 12 triangles; up to 11 can be made into a solid. Reduce the mesh first.");
 }
 
 TEST_F(StlRead, Refusals)
@@ -169,12 +173,15 @@ TEST_F(StlRead, Refusals)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string fifo = (folder.path() / "pipe.stl").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string sliver = folder.write("sliver.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1e-10, 0, 0), gp_Pnt(0, 1, 0)}}));
-    const std::string notANumber = folder.write("nan.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(nan, 1, 0)}}));
+    const std::string sliver =
+        folder.write("sliver.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1e-10, 0, 0), gp_Pnt(0, 1, 0)}}));
+    const std::string notANumber =
+        folder.write("nan.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(nan, 1, 0)}}));
     const std::string lying = folder.write("lying.stl", binaryStl(cubeTriangles(1.0), 500000000));
     const std::string words = folder.write("words.stl", "solid x\nnothing here\n");
     const std::pair<std::string, std::string> cases[] = {
-        {(folder.path() / "missing.stl").string(), "No file at " + (folder.path() / "missing.stl").string() + "."},
+        {(folder.path() / "missing.stl").string(),
+         "No file at " + (folder.path() / "missing.stl").string() + "."},
         {folder.path().string() + "/", "No file at " + folder.path().string() + "/."},
         {fifo, "No file at " + fifo + "."},
         {sliver, sliver + ": There are no usable triangles."},

@@ -31,7 +31,10 @@ namespace {
 std::vector<ExchangeBody> boxAndCylinder()
 {
     return {{"Box", BRepPrimAPI_MakeBox(254.0, 25.4, 12.7).Shape(), {}, {}},
-            {"Pin", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(300, 0, 0), gp_Dir(0, 0, 1)), 5.0, 20.0).Shape(), {}, {}}};
+            {"Pin",
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(300, 0, 0), gp_Dir(0, 0, 1)), 5.0, 20.0).Shape(),
+             {},
+             {}}};
 }
 
 /// numpy-stl's reading of a file: its triangle count and the bounds of its points.

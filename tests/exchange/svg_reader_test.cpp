@@ -33,9 +33,10 @@ DrawingBounds tightBounds(const ImportedDrawing& drawing)
             const double u = 1.0 - t;
             ImportedCurve point;
             point.kind = ImportedCurveKind::Point;
-            point.points = {gp_Pnt2d(
-                u * u * u * p[0].X() + 3 * u * u * t * p[1].X() + 3 * u * t * t * p[2].X() + t * t * t * p[3].X(),
-                u * u * u * p[0].Y() + 3 * u * u * t * p[1].Y() + 3 * u * t * t * p[2].Y() + t * t * t * p[3].Y())};
+            point.points = {gp_Pnt2d(u * u * u * p[0].X() + 3 * u * u * t * p[1].X() +
+                                         3 * u * t * t * p[2].X() + t * t * t * p[3].X(),
+                                     u * u * u * p[0].Y() + 3 * u * u * t * p[1].Y() +
+                                         3 * u * t * t * p[2].Y() + t * t * t * p[3].Y())};
             bounds.add(point);
         }
     }
@@ -44,13 +45,16 @@ DrawingBounds tightBounds(const ImportedDrawing& drawing)
 
 std::string svg(const std::string& rootAttributes, const std::string& body)
 {
-    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttributes + ">" + body +
-           "</svg>\n";
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttributes + ">" +
+           body + "</svg>\n";
 }
 
 class SvgReader : public ::testing::Test {
 protected:
-    Result<ImportedDrawing> read(const std::string& text) { return readSvgDrawing(folder.write("drawing.svg", text)); }
+    Result<ImportedDrawing> read(const std::string& text)
+    {
+        return readSvgDrawing(folder.write("drawing.svg", text));
+    }
     std::string path() const { return (folder.path() / "drawing.svg").string(); }
 
     ScratchFolder folder;
@@ -60,9 +64,8 @@ TEST_F(SvgReader, UnitsViewBoxesAndTheFlippedYAxis)
 {
     // 100 mm wide with a viewBox 100 units wide: 1 mm a unit. A shape at the top edge ends up at
     // the top of the drawing, not mirrored.
-    Result<ImportedDrawing> drawing =
-        read(svg("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\"",
-                 "<rect x=\"0\" y=\"0\" width=\"100\" height=\"20\"/>"));
+    Result<ImportedDrawing> drawing = read(svg("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\"",
+                                               "<rect x=\"0\" y=\"0\" width=\"100\" height=\"20\"/>"));
     ASSERT_TRUE(drawing.ok()) << drawing.error();
     EXPECT_EQ(drawing->format, "SVG");
     DrawingBounds bounds = tightBounds(*drawing);
@@ -96,7 +99,8 @@ TEST_F(SvgReader, ARectBecomesFourJoinedLines)
     const Result<DrawingImportResult> sketch = drawingToSketch(*drawing, {}, {}, {});
     ASSERT_TRUE(sketch.ok()) << sketch.error();
     ASSERT_EQ(sketch->entities.size(), 4u);
-    for (const sketch::Entity& entity : sketch->entities) EXPECT_TRUE(std::holds_alternative<sketch::Line>(entity.geometry));
+    for (const sketch::Entity& entity : sketch->entities)
+        EXPECT_TRUE(std::holds_alternative<sketch::Line>(entity.geometry));
     EXPECT_EQ(sketch->constraints.size(), 4u);
     EXPECT_NEAR(sketch->width, 30.0, 1e-9);
     EXPECT_NEAR(sketch->height, 20.0, 1e-9);
@@ -104,14 +108,15 @@ TEST_F(SvgReader, ARectBecomesFourJoinedLines)
 
 TEST_F(SvgReader, HiddenShapesAreLeftOut)
 {
-    Result<ImportedDrawing> drawing =
-        read(svg("width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\"",
-                 "<rect width=\"5\" height=\"5\" display=\"none\"/><g style=\"display:none\"><circle r=\"2\"/>"
-                 "<g display=\"inline\"><circle r=\"3\"/></g></g><text x=\"1\" y=\"1\">words</text>"));
+    Result<ImportedDrawing> drawing = read(
+        svg("width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\"",
+            "<rect width=\"5\" height=\"5\" display=\"none\"/><g style=\"display:none\"><circle r=\"2\"/>"
+            "<g display=\"inline\"><circle r=\"3\"/></g></g><text x=\"1\" y=\"1\">words</text>"));
     ASSERT_FALSE(drawing.ok());
     EXPECT_EQ(drawing.error(), path() + " has no visible shapes.");
-    drawing = read(svg("width=\"10mm\" height=\"10mm\"",
-                       "<rect width=\"5\" height=\"5\" style=\"display: none\"/><circle cx=\"5\" cy=\"5\" r=\"2\"/>"));
+    drawing = read(
+        svg("width=\"10mm\" height=\"10mm\"",
+            "<rect width=\"5\" height=\"5\" style=\"display: none\"/><circle cx=\"5\" cy=\"5\" r=\"2\"/>"));
     ASSERT_TRUE(drawing.ok()) << drawing.error();
     EXPECT_EQ(curveKinds(*drawing).rfind("Bezier ", 0), 0u);
     EXPECT_NEAR(tightBounds(*drawing).maxX - tightBounds(*drawing).minX, 4 * 25.4 / 96, 1e-6);
@@ -119,17 +124,18 @@ TEST_F(SvgReader, HiddenShapesAreLeftOut)
 
 TEST_F(SvgReader, BoundsAgreeWithSvgelements)
 {
-    const std::string text = svg(
-        "width=\"120mm\" height=\"80mm\" viewBox=\"0 0 240 160\"",
-        "<g transform=\"translate(20,10) rotate(30)\"><circle cx=\"40\" cy=\"30\" r=\"15\"/>"
-        "<path d=\"M0 0 Q 40 -30 80 0 T 120 20 A 20 10 15 0 1 100 60 z\"/></g>"
-        "<ellipse cx=\"150\" cy=\"120\" rx=\"30\" ry=\"12\"/>"
-        "<polyline points=\"10,150 30,140 50,155\" fill=\"none\" stroke=\"black\"/>");
+    const std::string text =
+        svg("width=\"120mm\" height=\"80mm\" viewBox=\"0 0 240 160\"",
+            "<g transform=\"translate(20,10) rotate(30)\"><circle cx=\"40\" cy=\"30\" r=\"15\"/>"
+            "<path d=\"M0 0 Q 40 -30 80 0 T 120 20 A 20 10 15 0 1 100 60 z\"/></g>"
+            "<ellipse cx=\"150\" cy=\"120\" rx=\"30\" ry=\"12\"/>"
+            "<polyline points=\"10,150 30,140 50,155\" fill=\"none\" stroke=\"black\"/>");
     const std::string file = folder.write("bounds.svg", text);
     const ProgramRun run = runPython(
         "import sys\nfrom svgelements import SVG, Shape\n"
         "boxes = [e.bbox() for e in SVG.parse(sys.argv[1], ppi=96).elements() if isinstance(e, Shape)]\n"
-        "b = (min(x[0] for x in boxes), min(x[1] for x in boxes), max(x[2] for x in boxes), max(x[3] for x in boxes))\n"
+        "b = (min(x[0] for x in boxes), min(x[1] for x in boxes), max(x[2] for x in boxes), max(x[3] for x "
+        "in boxes))\n"
         "print(' '.join(repr(v * 25.4 / 96) for v in b))\n",
         {file});
     ASSERT_EQ(run.status, 0) << "python3-svgelements could not read the file";
@@ -171,14 +177,16 @@ TEST_F(SvgReader, ArcsThatAreNotFiniteAreLeftOutAndCounted)
 {
     // A circle of radius 1e308 once cost seconds and hundreds of megabytes in the library's arc
     // splitting: its arcs are left out and counted. An arc of radius 0 is a straight piece.
-    const Result<ImportedDrawing> big = read(svg("width=\"10\" height=\"10\"", "<circle cx=\"0\" cy=\"0\" r=\"1e308\"/>"));
+    const Result<ImportedDrawing> big =
+        read(svg("width=\"10\" height=\"10\"", "<circle cx=\"0\" cy=\"0\" r=\"1e308\"/>"));
     ASSERT_TRUE(big.ok()) << big.error();
     EXPECT_TRUE(big->curves.empty());
     EXPECT_GE(big->dropped, 1u);
     // An arc of radius 1e200 squares past a double too, but the library's centre is finite: its
     // curves reach 1e200 mm, and the sketch leaves them out and counts them.
     const Result<ImportedDrawing> arcs =
-        read(svg("width=\"96\" height=\"96\"", "<path d=\"M0 0 A0 0 0 0 1 96 0 A96 96 0 0 1 0 96 A1e200 1e200 0 0 1 5 5\"/>"));
+        read(svg("width=\"96\" height=\"96\"",
+                 "<path d=\"M0 0 A0 0 0 0 1 96 0 A96 96 0 0 1 0 96 A1e200 1e200 0 0 1 5 5\"/>"));
     ASSERT_TRUE(arcs.ok()) << arcs.error();
     // The quarter circle from (96, 0) to (0, 96) px comes as two eighths; y points up in mm.
     ASSERT_GE(arcs->curves.size(), 4u);
@@ -210,8 +218,10 @@ TEST_F(SvgReader, ElementsWithThousandsOfAttributesAreRefusedBeforeParsing)
               path() + " has an element with more than 256 attributes, more than a drawing needs.");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     // Equals signs inside quoted values and comments are no attributes.
-    EXPECT_TRUE(read(svg("width=\"10\" height=\"10\"", "<!-- " + std::string(1000, '=') + " --><rect width=\"1\" height=\"1\" id=\"" +
-                                                          std::string(1000, '=') + "\"/>")).ok());
+    EXPECT_TRUE(read(svg("width=\"10\" height=\"10\"", "<!-- " + std::string(1000, '=') +
+                                                           " --><rect width=\"1\" height=\"1\" id=\"" +
+                                                           std::string(1000, '=') + "\"/>"))
+                    .ok());
 }
 
 }  // namespace

@@ -310,7 +310,8 @@ TEST(CombineWithBody, DeferredChecksLetTheBuildGoOnAndHoldTheVerdict)
     };
     for (const DeferredChecks::Redo redo : {DeferredChecks::Redo::OwnRun, DeferredChecks::Redo::Everything}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.label) + (redo == DeferredChecks::Redo::Everything ? ", redo everything" : ""));
+            SCOPED_TRACE(std::string(c.label) +
+                         (redo == DeferredChecks::Redo::Everything ? ", redo everything" : ""));
             DeferredChecks deferred(redo);
             NamedShape state = kBlock;
             for (const NamedShape* tool : c.tools) {

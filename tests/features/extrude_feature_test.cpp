@@ -201,9 +201,11 @@ TEST_F(ExtrudeFeatureTest, MessagesOfProfilesAndOperations)
     } cases[] = {
         {extrudeParamsJson(params("Sketch9", 1)), {}, "The sketch 'Sketch9' no longer exists."},
         {extrudeParamsJson(params(" Sketch9 ; ", 1)), {}, "The sketch ' Sketch9 ; ' no longer exists."},
-        {extrudeParamsJson(params("Sketch1", 1, FeatureOperation::Join)), {},
+        {extrudeParamsJson(params("Sketch1", 1, FeatureOperation::Join)),
+         {},
          "Join needs an existing body to add to."},
-        {extrudeParamsJson(params("Sketch1", 1, FeatureOperation::Cut)), {},
+        {extrudeParamsJson(params("Sketch1", 1, FeatureOperation::Cut)),
+         {},
          "Cut needs an existing body to cut from."},
         {sideways, document.findAs<GeometryObject>("Body1")->shape(),
          "Unknown operation 'sideways' (new_body, join, cut or intersect)."},

@@ -61,8 +61,9 @@ TEST(FaceMerging, ShapesWithNothingToMergeComeBackAsTheyAre)
     builder.MakeCompound(pins);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            builder.Add(pins, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp::DZ()), 3, 7)
-                                  .Shape());
+            builder.Add(
+                pins,
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp::DZ()), 3, 7).Shape());
         }
     }
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
@@ -82,7 +83,8 @@ TEST(FaceMerging, ShapesWithNothingToMergeComeBackAsTheyAre)
         {"half cylinders side by side",
          BRepAlgoAPI_Fuse(
              BRepPrimAPI_MakeCylinder(axis, 3, 10, std::numbers::pi).Shape(),
-             BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ(), -gp::DX()), 3, 10, std::numbers::pi).Shape())
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ(), -gp::DX()), 3, 10, std::numbers::pi)
+                 .Shape())
              .Shape(),
          true},
         {"cylinders stacked",

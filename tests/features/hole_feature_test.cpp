@@ -331,9 +331,9 @@ TEST_F(HoleFeatureTest, CosmeticThreadMarkings)
 
     // Without a body the hole's depth is the reach.
     const std::unique_ptr<ParamFeature> loose = makeHoleFeature("Hole9", spec([](HoleSpec& s) {
-        s.size = "M6";
-        s.depth = 12;
-    }));
+                                                                    s.size = "M6";
+                                                                    s.depth = 12;
+                                                                }));
     const std::vector<CosmeticThread> threads = holeCosmeticThreads(document, *loose);
     ASSERT_EQ(threads.size(), 2u);
     EXPECT_EQ(threads[0].length, 12.0);

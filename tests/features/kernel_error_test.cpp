@@ -89,7 +89,8 @@ TEST(KernelLog, TheKernelsMessagesGoToTheLogNotToStandardOutput)
     Message::SendInfo("progress of a translator");
     qInstallMessageHandler(previous);
     std::cout.rdbuf(standardOutput);
-    EXPECT_EQ(loggedLines(), (std::vector<std::string>{"Not a location table ", "an alarm of the kernel", "progress of a translator"}));
+    EXPECT_EQ(loggedLines(), (std::vector<std::string>{"Not a location table ", "an alarm of the kernel",
+                                                       "progress of a translator"}));
 }
 
 }  // namespace

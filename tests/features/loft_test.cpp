@@ -171,7 +171,8 @@ TEST_F(Loft, Messages)
         {{{"sections", "Sketch1/Region(Line1+Line2); Sketch3"}},
          "'Sketch1/Region(Line1+Line2)': Sketch1 has no region bounded by those curves now."},
         {{{"sections", "Sketch1; Sketch4"}}, "Sketch4: The sketch has no geometry to make a profile from."},
-        {{{"sections", "Sketch1; Sketch3"}, {"ruled", "yes"}}, "true or false was expected where there is a string"},
+        {{{"sections", "Sketch1; Sketch3"}, {"ruled", "yes"}},
+         "true or false was expected where there is a string"},
     };
     for (const auto& c : cases) {
         const Result<geometry::NamedShape> built = loft(c.params);

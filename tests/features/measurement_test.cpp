@@ -4,16 +4,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <utility>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -288,7 +288,8 @@ TEST(MeasureBetween, AgreesWithTheKernelsWholeSearch)
         {prism, BRepBuilderAPI_Transform(manySidedPrism(90, gp_Vec(100, 20, 5)), turn).Shape()},
         {prism, BRepPrimAPI_MakeSphere(gp_Pnt(30, 30, 40), 12).Shape()},
         {BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 30), gp::DX()), 5, 200).Shape(), prism},
-        {BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-20, -20, 15), 40, 40, 3).Shape(), tilt).Shape(), prism},
+        {BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-20, -20, 15), 40, 40, 3).Shape(), tilt).Shape(),
+         prism},
         {BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 40), gp::DZ()), 60, 4).Shape(), prism},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -300,8 +301,10 @@ TEST(MeasureBetween, AgreesWithTheKernelsWholeSearch)
         ASSERT_TRUE(m);
         EXPECT_NEAR(m->distance, kernel.Value(), 1e-7);
         EXPECT_NEAR(m->pointOnFirst.Distance(m->pointOnSecond), m->distance, 1e-7);
-        EXPECT_LT(BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(m->pointOnFirst), first).Value(), 1e-6);
-        EXPECT_LT(BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(m->pointOnSecond), second).Value(), 1e-6);
+        EXPECT_LT(BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(m->pointOnFirst), first).Value(),
+                  1e-6);
+        EXPECT_LT(BRepExtrema_DistShapeShape(BRepBuilderAPI_MakeVertex(m->pointOnSecond), second).Value(),
+                  1e-6);
     }
 }
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include <BRepBndLib.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
-#include <Bnd_Box.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Bnd_Box.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <GProp_GProps.hxx>
 #include <gp_Circ.hxx>
 
 #include "core/document/geometry_object.h"
@@ -321,19 +321,21 @@ TEST_F(PatternParams, CuttingAllCopiesInOneBooleanGivesWhatCuttingThemInTurnGive
         PatternTool tool;
         TransformList transforms;
     } cases[] = {
-        {"36 holes about an axis", disc, round, geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360)},
+        {"36 holes about an axis", disc, round,
+         geometry::circularTransforms(gp_Ax1(gp::Origin(), gp::DZ()), 36, 360)},
         {"notches in a row", bar, notch,
          geometry::rectangularTransforms(gp_Vec(1, 0, 0), 8, 12, std::nullopt, 1, 0)},
     };
     const geometry::CombineStep inTurn = [](const geometry::NamedShape& body,
                                             const geometry::NamedShape& copy, geometry::CombineOperation code,
                                             geometry::NameMemory* memory) {
-        return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit, geometry::kBooleanRunLimit,
-                                        memory);
+        return geometry::combineChecked(body, copy, code, geometry::kBooleanRunLimit,
+                                        geometry::kBooleanRunLimit, memory);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Result<geometry::RepeatedCopies> once = geometry::repeatTools(c.body, {c.tool}, c.transforms, "Pattern1");
+        Result<geometry::RepeatedCopies> once =
+            geometry::repeatTools(c.body, {c.tool}, c.transforms, "Pattern1");
         Result<geometry::RepeatedCopies> oneByOne =
             geometry::repeatTools(c.body, {c.tool}, c.transforms, "Pattern1", {}, inTurn);
         ASSERT_TRUE(once.ok()) << once.error();
@@ -343,7 +345,8 @@ TEST_F(PatternParams, CuttingAllCopiesInOneBooleanGivesWhatCuttingThemInTurnGive
                     geometry::testing::volumeOf(oneByOne->shape.shape), 1e-6);
         ASSERT_EQ(faceNames(once->shape), faceNames(oneByOne->shape));
         for (const std::string& name : faceNames(once->shape)) {
-            EXPECT_LT(faceCentre(once->shape, name).Distance(faceCentre(oneByOne->shape, name)), 1e-6) << name;
+            EXPECT_LT(faceCentre(once->shape, name).Distance(faceCentre(oneByOne->shape, name)), 1e-6)
+                << name;
         }
     }
 }
@@ -386,8 +389,8 @@ TEST_F(PatternParams, CopiesTheKernelCannotCutAreListedAndOtherFailuresStopThePa
     EXPECT_NEAR(geometry::testing::volumeOf(holes->shape.shape), 20000 - 2 * 250, 1e-6);
     EXPECT_TRUE(hasFace(holes->shape, "Hole.front@Pattern1.6"));
 
-    Result<geometry::RepeatedCopies> one =
-        geometry::repeatTools(plate, {hole}, row, "Pattern1", {}, failingAt({2 + 30}, CombineFailure::Kernel));
+    Result<geometry::RepeatedCopies> one = geometry::repeatTools(plate, {hole}, row, "Pattern1", {},
+                                                                 failingAt({2 + 30}, CombineFailure::Kernel));
     ASSERT_TRUE(one.ok()) << one.error();
     EXPECT_EQ(geometry::missingCopiesText(*one), "Copy 3 is missing: Refused.");
 
@@ -402,9 +405,10 @@ TEST_F(PatternParams, CopiesTheKernelCannotCutAreListedAndOtherFailuresStopThePa
     };
     for (const auto& stop : stops) {
         SCOPED_TRACE(stop.what);
-        EXPECT_EQ(geometry::repeatTools(plate, {stop.tool}, row, "Pattern1", {}, failingAt({2 + 30}, stop.failure))
-                      .error(),
-                  "Refused.");
+        EXPECT_EQ(
+            geometry::repeatTools(plate, {stop.tool}, row, "Pattern1", {}, failingAt({2 + 30}, stop.failure))
+                .error(),
+            "Refused.");
     }
 
     // A real run past its limit is told apart from the kernel's other failures.

@@ -7,8 +7,8 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "core/features/brep_text.h"
@@ -308,8 +308,8 @@ std::vector<std::string> profileFingerprint(const ProfileRegions& profile)
         TopExp::MapShapes(region, TopAbs_EDGE, edges);
     }
     for (const NamedEdge& curve : profile.curves) {
-        lines.push_back(curve.name + " edge " + std::to_string(edges.FindIndex(curve.edge)) + " orientation " +
-                        std::to_string(static_cast<int>(curve.edge.Orientation())));
+        lines.push_back(curve.name + " edge " + std::to_string(edges.FindIndex(curve.edge)) +
+                        " orientation " + std::to_string(static_cast<int>(curve.edge.Orientation())));
     }
     return lines;
 }
@@ -333,10 +333,19 @@ TEST(LoneCircleRegions, SameRegionsAndCurvesAsTheSplit)
         {"on XY", kXY, {circle("Circle1", 15, 25, 3)}, true},
         {"on XZ", *sketch::originPlane("XZ"), {circle("Circle1", 15, 25, 3)}, true},
         {"on YZ", *sketch::originPlane("YZ"), {circle("Circle1", -15, 25, 3)}, true},
-        {"on a plane above XY", gp_Ax3(gp_Pnt(0, 0, 10.3), gp::DZ(), gp::DX()), {circle("Circle1", 7.1, -3.3, 2.9)}, true},
-        {"on a plane behind YZ", gp_Ax3(gp_Pnt(-4.7, 0, 0), gp::DX().Reversed(), gp::DY()), {circle("Circle1", 7.1, 3.3, 2.9)}, true},
+        {"on a plane above XY",
+         gp_Ax3(gp_Pnt(0, 0, 10.3), gp::DZ(), gp::DX()),
+         {circle("Circle1", 7.1, -3.3, 2.9)},
+         true},
+        {"on a plane behind YZ",
+         gp_Ax3(gp_Pnt(-4.7, 0, 0), gp::DX().Reversed(), gp::DY()),
+         {circle("Circle1", 7.1, 3.3, 2.9)},
+         true},
         {"on a tilted plane", tilted, {circle("Circle2", 1.5, -2.25, 7.125)}, false},
-        {"on a plane shifted along itself", gp_Ax3(gp_Pnt(3.3, 0.7, 0), gp::DZ(), gp::DX()), {circle("Circle1", 0.1, 0.2, 3)}, false},
+        {"on a plane shifted along itself",
+         gp_Ax3(gp_Pnt(3.3, 0.7, 0), gp::DZ(), gp::DX()),
+         {circle("Circle1", 0.1, 0.2, 3)},
+         false},
         {"tiny", kXY, {circle("Circle1", 0.3, 0.1, 1e-3)}, true},
         {"huge and far away", kXY, {circle("Circle1", 1e4, -3e4, 1e5)}, true},
         {"beside a point", kXY, {circle("Circle1", 4, 5, 6), {"Point1", sketch::Point{{4, 5}}}}, true},

@@ -247,8 +247,7 @@ TEST_F(ThreadFeatureBuild, ModelledSizeThatDoesNotFit)
 {
     const TopoDS_Shape base = hole(10);
     std::vector<std::unique_ptr<FeatureObject>> features;
-    features.push_back(
-        makeThreadFeature("Thread1", onFace(roundFace(named(base), 5), "M6", 0, true)));
+    features.push_back(makeThreadFeature("Thread1", onFace(roundFace(named(base), 5), "M6", 0, true)));
     const Result<void> built = buildBody(base, std::move(features));
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error(), "Thread1: A M6 thread doesn't fit this hole's size.");

@@ -24,8 +24,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <gp_Circ.hxx>
@@ -177,8 +177,9 @@ TEST(ValidityCheck, AfterAStepOnACheckedShapeOnlyItsNewFacesAndTheJoiningAreChec
         {"a face turned over", rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces[2].Reverse(); }, box),
          Validity::Invalid},
         {"a new face that is broken",
-         rebuiltBox([](std::vector<TopoDS_Shape>& faces) { faces.push_back(plateFace({holeWire(100, 50, 5)})); },
-                    box),
+         rebuiltBox(
+             [](std::vector<TopoDS_Shape>& faces) { faces.push_back(plateFace({holeWire(100, 50, 5)})); },
+             box),
          Validity::Invalid},
     };
     for (const auto& c : cases) {
@@ -195,7 +196,8 @@ TopoDS_Shape withMoreWires(const TopoDS_Shape& before, const std::vector<TopoDS_
 {
     TopoDS_Shape after = before.EmptyCopied();
     BRep_Builder builder;
-    for (TopoDS_Iterator it(before, Standard_False, Standard_False); it.More(); it.Next()) builder.Add(after, it.Value());
+    for (TopoDS_Iterator it(before, Standard_False, Standard_False); it.More(); it.Next())
+        builder.Add(after, it.Value());
     for (const TopoDS_Wire& wire : extra) builder.Add(after, wire);
     return after;
 }
@@ -235,7 +237,8 @@ TEST(ValidityCheck, AFaceThatGainsHolesIsCheckedForWhatItsNewHolesTouch)
         {"a hole apart", withMoreWires(before, {holeWire(50, 50, 3)}), 17, Validity::Valid},
         {"a hole crossing a kept one", withMoreWires(before, {holeWire(23, 20, 3)}), 17, Validity::Invalid},
         {"a hole holding a kept one", withMoreWires(before, {holeWire(40, 40, 6)}), 17, Validity::Invalid},
-        {"a hole across the outer boundary", withMoreWires(before, {holeWire(100, 50, 5)}), 17, Validity::Invalid},
+        {"a hole across the outer boundary", withMoreWires(before, {holeWire(100, 50, 5)}), 17,
+         Validity::Invalid},
         {"two new holes crossing", withMoreWires(before, {holeWire(50, 50, 4), holeWire(53, 50, 4)}), 17,
          Validity::Invalid},
         {"the wires on a surface of their own", withMoreWires(onOwnPlane(before), {holeWire(50, 50, 3)}), 0,
@@ -248,7 +251,8 @@ TEST(ValidityCheck, AFaceThatGainsHolesIsCheckedForWhatItsNewHolesTouch)
         EXPECT_EQ(faces.front().keptWires.size(), c.kept);
         const Handle(Deadline) within = new Deadline(kKernelStepLimit);
         EXPECT_EQ(checkValidity(c.after, *within, faces), c.verdict);
-        EXPECT_EQ(BRepCheck_Analyzer(c.after, Standard_True, Standard_False).IsValid(), c.verdict == Validity::Valid);
+        EXPECT_EQ(BRepCheck_Analyzer(c.after, Standard_True, Standard_False).IsValid(),
+                  c.verdict == Validity::Valid);
     }
 
     // What was checked before isn't analysed again: one piece for the new hole and the outer

@@ -44,10 +44,10 @@ Extent extentOf(const TopoDS_Shape& shape)
 
 void expectExtent(const Extent& extent, const gp_Pnt& low, const gp_Pnt& high, const char* what)
 {
-    EXPECT_LT(extent.low.Distance(low), 1e-6) << what << ": low corner " << extent.low.X() << " "
-                                              << extent.low.Y() << " " << extent.low.Z();
-    EXPECT_LT(extent.high.Distance(high), 1e-6) << what << ": high corner " << extent.high.X() << " "
-                                                << extent.high.Y() << " " << extent.high.Z();
+    EXPECT_LT(extent.low.Distance(low), 1e-6)
+        << what << ": low corner " << extent.low.X() << " " << extent.low.Y() << " " << extent.low.Z();
+    EXPECT_LT(extent.high.Distance(high), 1e-6)
+        << what << ": high corner " << extent.high.X() << " " << extent.high.Y() << " " << extent.high.Z();
 }
 
 class AssemblyFormsTest : public DrawingFormsTest {
@@ -133,7 +133,8 @@ TEST_F(MoveForm, TheSelectedInstanceMovesAndTurnsWhereThePreviewShowed)
     ASSERT_TRUE(top.contains("plane") && bottom.contains("plane")) << top.dump() << bottom.dump();
     const std::vector<double> expected{15.0, 5.0, 5.0};
     for (int i = 0; i < 3; ++i) {
-        const double centre = 0.5 * (top["plane"]["origin"][i].get<double>() + bottom["plane"]["origin"][i].get<double>());
+        const double centre =
+            0.5 * (top["plane"]["origin"][i].get<double>() + bottom["plane"]["origin"][i].get<double>());
         EXPECT_NEAR(centre, expected[i], 1e-6) << top.dump() << bottom.dump();
     }
 
@@ -149,7 +150,8 @@ TEST_F(MoveForm, TheSelectedInstanceMovesAndTurnsWhereThePreviewShowed)
     screenshot("move_form_turned_preview");
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 2u);
-    EXPECT_EQ(executed[1], mcpRecord("move_instance", {{"instance", "Component1:1"}, {"axis", "X"}, {"angle", 90.0}}));
+    EXPECT_EQ(executed[1],
+              mcpRecord("move_instance", {{"instance", "Component1:1"}, {"axis", "X"}, {"angle", 90.0}}));
     expectExtent(drawn("Component1:1"), shown.low, shown.high, "turned instance where the preview was");
     screenshot("move_form_turned_result");
 
@@ -202,8 +204,10 @@ TEST_F(MoveForm, BodiesPlacedByLocationDrawWhatACopyDraws)
     gp_Trsf shift;
     shift.SetTranslation(gp_Vec(12, -4, 9));
     const gp_Trsf placement = shift * turn;
-    const TopoDS_Shape located = componentShape(document(), *component, placement, ComponentPlacing::ByLocation);
-    const TopoDS_Shape copied = componentShape(document(), *component, placement, ComponentPlacing::CopyGeometry);
+    const TopoDS_Shape located =
+        componentShape(document(), *component, placement, ComponentPlacing::ByLocation);
+    const TopoDS_Shape copied =
+        componentShape(document(), *component, placement, ComponentPlacing::CopyGeometry);
     const auto volume = [](const TopoDS_Shape& shape) {
         GProp_GProps props;
         BRepGProp::VolumeProperties(shape, props);
@@ -268,8 +272,12 @@ TEST_F(ConnectionForm, ASliderBetweenTwoInstancesIsTheClientsRecordAndUndoes)
     const Extent before = drawn("Component1:2");
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("add_connection", {{"type", "slider"}, {"first", first}, {"second", second},
-                                                        {"offset", 0.0}, {"slide", 0.0}, {"flip", false}}));
+    EXPECT_EQ(executed[0], mcpRecord("add_connection", {{"type", "slider"},
+                                                        {"first", first},
+                                                        {"second", second},
+                                                        {"offset", 0.0},
+                                                        {"slide", 0.0},
+                                                        {"flip", false}}));
     // The two top faces meet: the moved face lies in the plane z = 10 facing down.
     const Json face = callJson("measure", {{"first", second}})["first"];
     ASSERT_TRUE(face.contains("plane")) << face.dump();
@@ -314,8 +322,13 @@ TEST_F(ConnectionForm, EditsLoadTheStoredConnectionAndSendItInTheDefinitionsOrde
     twoInstances();
     const std::string first = "Component1:1/Body1/Body1.top";
     const std::string second = "Component1:2/Body1/Body1.bottom";
-    call("add_connection", {{"type", "ball"}, {"first", first}, {"second", second}, {"offset", 2},
-                            {"angle", 15}, {"tilt", 30}, {"flip", true}});
+    call("add_connection", {{"type", "ball"},
+                            {"first", first},
+                            {"second", second},
+                            {"offset", 2},
+                            {"angle", 15},
+                            {"tilt", 30},
+                            {"flip", true}});
     ASSERT_NE(document().findAs<ConnectionObject>("Connection1"), nullptr);
     window().editObject(idOf("Connection1"));
     ASSERT_TRUE(window().isFormOpen());
@@ -331,13 +344,18 @@ TEST_F(ConnectionForm, EditsLoadTheStoredConnectionAndSendItInTheDefinitionsOrde
     type("Tilt", "45");
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("edit_connection", {{"connection", "Connection1"}, {"type", "ball"},
-                                                         {"first", first}, {"second", second}, {"offset", 2.0},
-                                                         {"angle", 15.0}, {"tilt", 45.0}, {"flip", true}}));
+    EXPECT_EQ(executed[0], mcpRecord("edit_connection", {{"connection", "Connection1"},
+                                                         {"type", "ball"},
+                                                         {"first", first},
+                                                         {"second", second},
+                                                         {"offset", 2.0},
+                                                         {"angle", 15.0},
+                                                         {"tilt", 45.0},
+                                                         {"flip", true}}));
 
     // A definition stored without "type" and "flip" opens as Fixed with Flip off.
-    document().addObject(std::make_unique<ConnectionObject>("Stored", Json{{"first", first}, {"second", second}}),
-                         -1);
+    document().addObject(
+        std::make_unique<ConnectionObject>("Stored", Json{{"first", first}, {"second", second}}), -1);
     window().openConnectionForm("Stored");
     ASSERT_TRUE(window().isFormOpen());
     EXPECT_EQ(form().choice("type"), "fixed");
@@ -362,8 +380,10 @@ TEST_F(AssemblyActions, AddInstanceStepsByTheBodiesWidthOrFifty)
     };
     EXPECT_EQ(added("Component1"), mcpRecord("add_instance", {{"component", "Component1"}, {"x", 50.0}}));
     EXPECT_EQ(added("Component1"), mcpRecord("add_instance", {{"component", "Component1"}, {"x", 100.0}}));
-    EXPECT_EQ(added("Empty"), mcpRecord("add_instance", {{"component", "Empty"}, {"x", 0.0}})) << "no instance yet";
-    EXPECT_EQ(added("Empty"), mcpRecord("add_instance", {{"component", "Empty"}, {"x", 50.0}})) << "no bodies";
+    EXPECT_EQ(added("Empty"), mcpRecord("add_instance", {{"component", "Empty"}, {"x", 0.0}}))
+        << "no instance yet";
+    EXPECT_EQ(added("Empty"), mcpRecord("add_instance", {{"component", "Empty"}, {"x", 50.0}}))
+        << "no bodies";
     const std::size_t before = logged.size();
     window().addInstance("Nothing");
     EXPECT_EQ(logged.size(), before);
@@ -389,7 +409,8 @@ TEST_F(AssemblyActions, TheBannerShowsTheEditedComponentLiterallyWithItsFinishCo
     QTextDocument shown;
     shown.setHtml(banner->text());
     const QString text = shown.toPlainText().replace(QChar(0xa0), ' ').simplified();
-    EXPECT_EQ(text, QString::fromUtf8("COMPONENT A<b>&c \u00b7 new work goes into it \u00b7 Finish Component to return"));
+    EXPECT_EQ(text, QString::fromUtf8(
+                        "COMPONENT A<b>&c \u00b7 new work goes into it \u00b7 Finish Component to return"));
     EXPECT_TRUE(action("finishComponent")->isVisible());
     EXPECT_TRUE(finish->isVisible());
     const QRect place = banner->geometry();
@@ -436,7 +457,8 @@ TEST_F(AssemblyActions, TheBrowsersRequestsRunOneCommandEach)
     std::size_t before = logged.size();
     emit browser.groundRequested(idOf("Component1:1"), true);
     ASSERT_EQ(logged.size(), before + 1);
-    EXPECT_EQ(logged.back(), mcpRecord("ground_instance", {{"instance", "Component1:1"}, {"grounded", true}}));
+    EXPECT_EQ(logged.back(),
+              mcpRecord("ground_instance", {{"instance", "Component1:1"}, {"grounded", true}}));
     EXPECT_TRUE(instance("Component1:1").grounded);
     emit browser.addInstanceRequested(idOf("Component1:1"));
     EXPECT_EQ(logged.size(), before + 1) << "an instance is no component";

@@ -39,8 +39,9 @@ public slots:
     void take(const QUrl& url) { taken.append(url); }
 };
 
-const QString kToast = "Find the part, open its CAD, choose STEP and save it to %1: it comes in here when it's "
-                       "downloaded. The supplier's terms cover how their models may be used.";
+const QString kToast =
+    "Find the part, open its CAD, choose STEP and save it to %1: it comes in here when it's "
+    "downloaded. The supplier's terms cover how their models may be used.";
 
 }  // namespace
 
@@ -63,7 +64,8 @@ protected:
     int bodies()
     {
         int count = 0;
-        for (const auto& object : document().objects()) count += dynamic_cast<const GeometryObject*>(object.get()) != nullptr;
+        for (const auto& object : document().objects())
+            count += dynamic_cast<const GeometryObject*>(object.get()) != nullptr;
         return count;
     }
 
@@ -106,7 +108,8 @@ TEST_F(CatalogueWatch, AFileWrittenInTwoPartsComesInOnceAfterTwoEqualSizesNamedI
 {
     // What was there more than 2 s before the watch started is not the user's download.
     append("old.step", cad::test::boxStepText());
-    fs::last_write_time(folder->path() / "old.step", fs::file_time_type::clock::now() - std::chrono::seconds(10));
+    fs::last_write_time(folder->path() / "old.step",
+                        fs::file_time_type::clock::now() - std::chrono::seconds(10));
     window().importCatalogPart(downloads, false);
     EXPECT_TRUE(catalogueAction()->isChecked());
     EXPECT_EQ(toastText(), kToast.arg(QDir::toNativeSeparators(downloads)));

@@ -10,15 +10,15 @@
 
 #include <QAction>
 #include <QDir>
-#include <QSpinBox>
 #include <QSettings>
+#include <QSpinBox>
 
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
-#include "app/forms/drawing_files.h"
 #include "app/chrome/object_browser.h"
+#include "app/forms/drawing_files.h"
 #include "app/forms/drawing_forms.h"
 #include "core/document/geometry_object.h"
 #include "tests/exchange/exchange_fixtures.h"
@@ -66,7 +66,10 @@ DrawingCurve arc(double start, double end)
     return curve;
 }
 
-gp_Pnt lifted(const gp_Pnt2d& p) { return gp_Pnt(p.X() + 1.0, p.Y(), 3.0); }
+gp_Pnt lifted(const gp_Pnt2d& p)
+{
+    return gp_Pnt(p.X() + 1.0, p.Y(), 3.0);
+}
 
 TEST(DrawingFiles, FolderMemoryFallsBackAndTheSaveDialogFollowsTheFormat)
 {
@@ -85,7 +88,8 @@ TEST(DrawingFiles, FolderMemoryFallsBackAndTheSaveDialogFollowsTheFormat)
     const struct {
         const char* format;
         const char* filter;
-    } filters[] = {{"svg", "SVG drawing (*.svg)"}, {"SVG", "DXF drawing (*.dxf)"}, {"dxf", "DXF drawing (*.dxf)"}};
+    } filters[] = {
+        {"svg", "SVG drawing (*.svg)"}, {"SVG", "DXF drawing (*.dxf)"}, {"dxf", "DXF drawing (*.dxf)"}};
     for (const auto& row : filters) {
         EXPECT_EQ(drawingFileFilter(row.format), row.filter) << row.format;
     }
@@ -98,9 +102,11 @@ TEST(DrawingFiles, FolderMemoryFallsBackAndTheSaveDialogFollowsTheFormat)
 
 TEST(DrawingFiles, PreviewEdgesOfArcsCirclesAndPolylines)
 {
-    EXPECT_NEAR(onlyEdgeSpan(drawingPreviewShape({arc(350, 10)}, lifted)), 20.0 * std::numbers::pi / 180.0, 1e-9);
+    EXPECT_NEAR(onlyEdgeSpan(drawingPreviewShape({arc(350, 10)}, lifted)), 20.0 * std::numbers::pi / 180.0,
+                1e-9);
     EXPECT_NEAR(onlyEdgeSpan(drawingPreviewShape({arc(30, 30)}, lifted)), 2.0 * std::numbers::pi, 1e-9);
-    EXPECT_NEAR(onlyEdgeSpan(drawingPreviewShape({arc(10, 350)}, lifted)), 340.0 * std::numbers::pi / 180.0, 1e-9);
+    EXPECT_NEAR(onlyEdgeSpan(drawingPreviewShape({arc(10, 350)}, lifted)), 340.0 * std::numbers::pi / 180.0,
+                1e-9);
 
     const std::vector<gp_Pnt2d> square{gp_Pnt2d(0, 0), gp_Pnt2d(10, 0), gp_Pnt2d(10, 10), gp_Pnt2d(0, 10)};
     const struct {
@@ -110,8 +116,10 @@ TEST(DrawingFiles, PreviewEdgesOfArcsCirclesAndPolylines)
     } polylines[] = {
         {"closed square", polyline(square, true), 4},
         {"open square", polyline(square, false), 3},
-        {"repeated points", polyline({gp_Pnt2d(0, 0), gp_Pnt2d(0, 0), gp_Pnt2d(5, 0), gp_Pnt2d(5, 0)}, false), 1},
-        {"closed with the first point again", polyline({gp_Pnt2d(0, 0), gp_Pnt2d(5, 0), gp_Pnt2d(5, 5), gp_Pnt2d(0, 0)}, true), 3},
+        {"repeated points", polyline({gp_Pnt2d(0, 0), gp_Pnt2d(0, 0), gp_Pnt2d(5, 0), gp_Pnt2d(5, 0)}, false),
+         1},
+        {"closed with the first point again",
+         polyline({gp_Pnt2d(0, 0), gp_Pnt2d(5, 0), gp_Pnt2d(5, 5), gp_Pnt2d(0, 0)}, true), 3},
         {"one point", polyline({gp_Pnt2d(1, 1)}, false), 0},
     };
     for (const auto& row : polylines) {
@@ -156,7 +164,8 @@ TEST_F(FlatPatternForm, AnLBracketSavedFlatIsReadBackByEzdxf)
     // A hole of 6 through the long leg: an inner loop.
     call("create_sketch", {{"plane", "YZ"}});
     call("add_point", {{"sketch", "Sketch2"}, {"x", 25}, {"y", 20}});
-    call("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
+    call("hole",
+         {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
     window().openFlatPatternForm("Body1");
     ASSERT_TRUE(window().isFormOpen());
     QApplication::processEvents();
@@ -186,7 +195,8 @@ TEST_F(FlatPatternForm, AnLBracketSavedFlatIsReadBackByEzdxf)
     EXPECT_EQ(toastText(), "Saved part.dxf");
     EXPECT_EQ(window().commandStack().undoSteps().size(), steps) << "nothing was run";
     EXPECT_TRUE(executed.empty());
-    EXPECT_EQ(QSettings().value("folders/exports").toString(), QString::fromStdString(folder->path().string()));
+    EXPECT_EQ(QSettings().value("folders/exports").toString(),
+              QString::fromStdString(folder->path().string()));
 
     const cad::test::ProgramRun read = cad::test::runPython(R"(
 import sys, ezdxf

@@ -100,7 +100,8 @@ TEST_F(FeatureFormTable, FourChoicesAreASegmentedRowFiveOrAskedForADropDown)
         bool asCombo;
         bool dropDown;
     };
-    for (const Case& c : {Case{4, false, false}, Case{5, false, true}, Case{2, true, true}, Case{1, false, false}}) {
+    for (const Case& c :
+         {Case{4, false, false}, Case{5, false, true}, Case{2, true, true}, Case{1, false, false}}) {
         QStringList values;
         for (int i = 0; i < c.entries; ++i) values << QString("v%1").arg(i);
         Field field = choiceField("kind", values);
@@ -174,22 +175,27 @@ TEST_F(FeatureFormTable, ClicksAndChainsFollowTheFieldsRules)
     EXPECT_EQ(form().picks("refs"), (std::vector<std::string>{"Body1", "Body1/Face1", "Sketch1"}))
         << "the whole sketch replaces its regions; a body and its face stay side by side";
     form().addPick("Body1");
-    EXPECT_EQ(form().picks("refs"), (std::vector<std::string>{"Body1/Face1", "Sketch1"})) << "clicked again: dropped";
+    EXPECT_EQ(form().picks("refs"), (std::vector<std::string>{"Body1/Face1", "Sketch1"}))
+        << "clicked again: dropped";
 
     changed.clear();
     active.clear();
     form().addPicks({"Body1/Edge1", "Body1/Edge2", "Body1/Edge1"});
-    EXPECT_EQ(form().picks("refs"), (std::vector<std::string>{"Body1/Face1", "Sketch1", "Body1/Edge1", "Body1/Edge2"}));
+    EXPECT_EQ(form().picks("refs"),
+              (std::vector<std::string>{"Body1/Face1", "Sketch1", "Body1/Edge1", "Body1/Edge2"}));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(active.count(), 0) << "a chain changes values, not the active field";
     form().addPicks({"Body1/Edge2", "Body1/Edge3"});
     EXPECT_EQ(form().picks("refs").size(), 5u) << "one new member: only it is added";
     form().addPicks({"Body1/Edge1", "Body1/Edge2", "Body1/Edge3"});
-    EXPECT_EQ(form().picks("refs"), (std::vector<std::string>{"Body1/Face1", "Sketch1"})) << "all there: all dropped";
+    EXPECT_EQ(form().picks("refs"), (std::vector<std::string>{"Body1/Face1", "Sketch1"}))
+        << "all there: all dropped";
 
     // A transform that refuses a click changes nothing and says nothing.
     Field faces = pickField("face");
-    faces.pickTransform = [](const std::string& r) { return r.find("Face") != std::string::npos ? r : std::string(); };
+    faces.pickTransform = [](const std::string& r) {
+        return r.find("Face") != std::string::npos ? r : std::string();
+    };
     form().build(specOf({faces}));
     changed.clear();
     active.clear();
@@ -210,7 +216,8 @@ TEST_F(FeatureFormTable, SinglePicksAdvancePastHiddenFieldsAndHidingTheActiveFie
     form().addPick("Body1/Face2");
     EXPECT_EQ(form().activePick(), "b") << "no empty field after it: it stays";
     form().addPick("Body1/Face3");
-    EXPECT_EQ(form().picks("b"), std::vector<std::string>{"Body1/Face3"}) << "a click replaces the one reference";
+    EXPECT_EQ(form().picks("b"), std::vector<std::string>{"Body1/Face3"})
+        << "a click replaces the one reference";
     EXPECT_TRUE(form().picksComplete()) << "the hidden field does not count";
     EXPECT_EQ(form().allPicks(), (std::vector<std::string>{"Body1/Face1", "Body1/Face3", "Body1/Face9"}));
 

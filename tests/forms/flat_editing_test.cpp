@@ -10,12 +10,11 @@
 #include <random>
 
 #include <QAction>
+#include <QDropEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
-#include <QMimeData>
-#include <QDropEvent>
-
 
 #include "app/sketcher/sketch_session.h"
 #include "core/commands/command_registry.h"
@@ -38,8 +37,14 @@ protected:
         DrawingFormsTest::TearDown();
     }
     QAction* action(const char* name) { return window().findChild<QAction*>(name); }
-    QToolButton* finishButton() { return window().topBar()->findChild<QToolButton*>("finishFlatPatternButton"); }
-    const std::vector<CommandRecord>& lastStep() { return window().commandStack().undoSteps().back().records; }
+    QToolButton* finishButton()
+    {
+        return window().topBar()->findChild<QToolButton*>("finishFlatPatternButton");
+    }
+    const std::vector<CommandRecord>& lastStep()
+    {
+        return window().commandStack().undoSteps().back().records;
+    }
     std::size_t steps() { return window().commandStack().undoSteps().size(); }
 
     /// Body1: the L of legs 50 and 30 bent by sheet_flange, 2 thick, bend radius 2, 40 wide.
@@ -68,7 +73,8 @@ TEST_F(FlatPatternEditing, OpenedWithAFaceWorkedFlatAndFinishedAreOneStepEach)
     // The stack keeps each record as it replays: with the name the command gave.
     EXPECT_EQ(lastStep()[0].name, "unfold");
     EXPECT_EQ(lastStep()[0].string("target"), std::optional<std::string>("Body1"));
-    EXPECT_EQ(lastStep()[0].string("face"), std::optional<std::string>("Body1/" + face)) << lastStep()[0].toText();
+    EXPECT_EQ(lastStep()[0].string("face"), std::optional<std::string>("Body1/" + face))
+        << lastStep()[0].toText();
     EXPECT_EQ(lastStep()[1].name, "fold");
     EXPECT_EQ(lastStep()[1].string("target"), std::optional<std::string>("Body1"));
     EXPECT_EQ(lastStep()[1].boolean("open"), std::optional<bool>(true)) << lastStep()[1].toText();
@@ -83,7 +89,8 @@ TEST_F(FlatPatternEditing, OpenedWithAFaceWorkedFlatAndFinishedAreOneStepEach)
     // A hole made on a sketch while flat; the sketch hides when the part folds again.
     call("create_sketch", {{"plane", "YZ"}});
     call("add_point", {{"sketch", "Sketch2"}, {"x", 25}, {"y", 20}});
-    call("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
+    call("hole",
+         {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
     ASSERT_TRUE(document().findAs<SketchObject>("Sketch2")->visible());
     // While a sketch is edited the button stays hidden.
     window().editSketch("Sketch2");
@@ -101,8 +108,10 @@ TEST_F(FlatPatternEditing, OpenedWithAFaceWorkedFlatAndFinishedAreOneStepEach)
     QTest::mouseClick(finishButton(), Qt::LeftButton);
     ASSERT_EQ(steps(), before + 5);
     ASSERT_EQ(lastStep().size(), 2u);
-    EXPECT_EQ(lastStep()[0], mcpRecord("edit_fold", {{"feature", "Fold1"}, {"open", false}})) << lastStep()[0].toText();
-    EXPECT_EQ(lastStep()[1], mcpRecord("set_visibility", {{"object", "Sketch2"}, {"visible", false}})) << lastStep()[1].toText();
+    EXPECT_EQ(lastStep()[0], mcpRecord("edit_fold", {{"feature", "Fold1"}, {"open", false}}))
+        << lastStep()[0].toText();
+    EXPECT_EQ(lastStep()[1], mcpRecord("set_visibility", {{"object", "Sketch2"}, {"visible", false}}))
+        << lastStep()[1].toText();
     EXPECT_FALSE(document().findAs<SketchObject>("Sketch2")->visible());
     EXPECT_FALSE(finishButton()->isVisible());
     EXPECT_FALSE(action("finishFlatPattern")->isVisible());
@@ -132,7 +141,8 @@ TEST_F(FlatPatternEditing, APlainBoxIsRefusedAndAFailedFoldTakesTheUnfoldBack)
     EXPECT_TRUE(cad::test::untouched(box, cad::test::takeSnapshot(document())));
     // With nothing selected and no sheet-metal body the action says what to select.
     action("editFlatPattern")->trigger();
-    EXPECT_EQ(toastText(), "Select the sheet metal body (or the face to keep fixed), then Edit Flat Pattern.");
+    EXPECT_EQ(toastText(),
+              "Select the sheet metal body (or the face to keep fixed), then Edit Flat Pattern.");
 
     bracket();
     const cad::test::DocumentSnapshot flat = cad::test::takeSnapshot(document());
@@ -207,7 +217,8 @@ TEST_F(ImportDrawingForm, ARectangleFromEzdxfGoesIntoANewSketchAsAClientWouldSen
     ASSERT_FALSE(window().isEditingSketch());
     const Dialog dialog = answerFileDialog(path, [this] { window().importDrawing(); });
     EXPECT_EQ(dialog.title, "Import Drawing");
-    EXPECT_EQ(QSettings().value("folders/drawings").toString(), QString::fromStdString(folder->path().string()));
+    EXPECT_EQ(QSettings().value("folders/drawings").toString(),
+              QString::fromStdString(folder->path().string()));
     ASSERT_TRUE(window().isEditingSketch()) << "a sketch on XY was made for it";
     const auto* sketch = document().findAs<SketchObject>(window().hooks().sketchName().toStdString());
     ASSERT_NE(sketch, nullptr);
@@ -230,10 +241,10 @@ TEST_F(ImportDrawingForm, ARectangleFromEzdxfGoesIntoANewSketchAsAClientWouldSen
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isFormOpen());
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("import_drawing", {{"sketch", name},
-                                                        {"path", path.toStdString()},
-                                                        {"width", 40.0},
-                                                        {"place", "file"}}));
+    EXPECT_EQ(
+        executed[0],
+        mcpRecord("import_drawing",
+                  {{"sketch", name}, {"path", path.toStdString()}, {"width", 40.0}, {"place", "file"}}));
     EXPECT_EQ(lines(name), 4);
     call("undo");
     EXPECT_EQ(lines(name), 0);
@@ -250,7 +261,8 @@ TEST_F(ImportDrawingForm, PlacesFollowTheFileAndTheDropAndOddPathsImportLikeOthe
     rectangleDxf(odd / "r.dxf");
     {
         std::ofstream svg(folder->path() / "r.svg");
-        svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" viewBox=\"0 0 40 20\">"
+        svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" viewBox=\"0 0 40 "
+               "20\">"
                "<rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"none\" stroke=\"black\"/></svg>";
     }
     window().openImportForm(QString::fromStdString((folder->path() / "r.svg").string()), std::nullopt);

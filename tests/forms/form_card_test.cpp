@@ -82,7 +82,8 @@ TEST_F(ProjectForm, TwoEdgesClickedBecomeOneProjectStepAsAClientSendsIt)
     EXPECT_EQ(executed[0], mcpRecord("project", arguments)) << executed[0].toText();
     ASSERT_EQ(logged.size(), 1u);
     const auto lastLogLine = [this] {
-        const QStringList lines = window().findChild<CommandLog*>()->toPlainText().split('\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            window().findChild<CommandLog*>()->toPlainText().split('\n', Qt::SkipEmptyParts);
         return lines.isEmpty() ? QString() : lines.last();
     };
     const QString guiLine = lastLogLine();
@@ -90,7 +91,8 @@ TEST_F(ProjectForm, TwoEdgesClickedBecomeOneProjectStepAsAClientSendsIt)
     const Json after = callJson("get_sketch", {{"sketch", "Sketch1"}});
     std::vector<std::string> sources;
     for (const Json& entity : after.value("entities", Json::array())) {
-        if (entity.value("kind", std::string()) == "Line") sources.push_back(entity.value("source", std::string()));
+        if (entity.value("kind", std::string()) == "Line")
+            sources.push_back(entity.value("source", std::string()));
     }
     EXPECT_EQ(sources, picked) << "two projected lines, from the edges picked: " << after.dump();
 
@@ -100,7 +102,8 @@ TEST_F(ProjectForm, TwoEdgesClickedBecomeOneProjectStepAsAClientSendsIt)
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[1], logged[0]) << "the log shows the same call either way";
     EXPECT_EQ(lastLogLine(), guiLine);
-    EXPECT_EQ(callJson("get_sketch", {{"sketch", "Sketch1"}}), after) << "the client's call makes the same sketch";
+    EXPECT_EQ(callJson("get_sketch", {{"sketch", "Sketch1"}}), after)
+        << "the client's call makes the same sketch";
 }
 
 TEST_F(PlaneForm, AnOffsetFromXYTypedAndFlippedRunsTheClientsRecord)
@@ -119,8 +122,9 @@ TEST_F(PlaneForm, AnOffsetFromXYTypedAndFlippedRunsTheClientsRecord)
     screenshot("plane_form_offset");
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("add_plane", {{"kind", "offset"}, {"references", "XY"}, {"distance", 12.0},
-                                                   {"flip", false}}))
+    EXPECT_EQ(executed[0],
+              mcpRecord("add_plane",
+                        {{"kind", "offset"}, {"references", "XY"}, {"distance", 12.0}, {"flip", false}}))
         << executed[0].toText();
     const Json measured = callJson("measure", {{"first", "Plane1"}, {"second", "XY"}});
     EXPECT_NEAR(measured.value("distance", -1.0), 12.0, 1e-9) << measured.dump();
@@ -141,8 +145,9 @@ TEST_F(PlaneForm, AnOffsetFromXYTypedAndFlippedRunsTheClientsRecord)
     QTest::mouseClick(flagButton("Flip"), Qt::LeftButton);
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 2u);
-    EXPECT_EQ(executed[1], mcpRecord("add_plane", {{"kind", "offset"}, {"references", "XY"}, {"distance", -25.0},
-                                                   {"flip", false}}))
+    EXPECT_EQ(executed[1],
+              mcpRecord("add_plane",
+                        {{"kind", "offset"}, {"references", "XY"}, {"distance", -25.0}, {"flip", false}}))
         << executed[1].toText();
 }
 
@@ -159,7 +164,8 @@ TEST_F(PlaneForm, ThreePointsWithTwoSayWhatIsMissingAndAnEditLoadsTheStoredPlane
     EXPECT_FALSE(okButton()->isEnabled());
     window().acceptForm();
     EXPECT_TRUE(window().isFormOpen());
-    EXPECT_EQ(form().findChild<QLabel*>("panelMessage")->text(), "A plane through three points needs three points.");
+    EXPECT_EQ(form().findChild<QLabel*>("panelMessage")->text(),
+              "A plane through three points needs three points.");
     EXPECT_TRUE(executed.empty());
 
     call("add_plane", {{"kind", "angle"}, {"references", "X; XY"}, {"angle", -30}});
@@ -174,12 +180,16 @@ TEST_F(PlaneForm, ThreePointsWithTwoSayWhatIsMissingAndAnEditLoadsTheStoredPlane
     EXPECT_EQ(form().activePick(), QString());
     EXPECT_TRUE(okButton()->isEnabled());
     QApplication::processEvents();
-    EXPECT_FALSE(form().findChild<FieldsScroll*>()->verticalScrollBar()->isVisible()) << "the card fits its fields";
+    EXPECT_FALSE(form().findChild<FieldsScroll*>()->verticalScrollBar()->isVisible())
+        << "the card fits its fields";
     screenshot("plane_form_edit_angle");
     window().acceptForm();
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("edit_plane", {{"plane", "Plane1"}, {"kind", "angle"}, {"references", "X; XY"},
-                                                    {"angle", -30.0}, {"flip", false}}))
+    EXPECT_EQ(executed[0], mcpRecord("edit_plane", {{"plane", "Plane1"},
+                                                    {"kind", "angle"},
+                                                    {"references", "X; XY"},
+                                                    {"angle", -30.0},
+                                                    {"flip", false}}))
         << executed[0].toText();
 
     // A label from a client shows as written, in the title and on pick buttons.
@@ -209,8 +219,9 @@ TEST_F(PlaneForm, FlipKeepsAnExpressionAndUnreadableNumbersChangeNothing)
     QTest::mouseClick(flagButton("Flip"), Qt::LeftButton);
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("add_plane", {{"kind", "offset"}, {"references", "XY"},
-                                                   {"distance", "-(w*2)"}, {"flip", false}}));
+    EXPECT_EQ(executed[0],
+              mcpRecord("add_plane",
+                        {{"kind", "offset"}, {"references", "XY"}, {"distance", "-(w*2)"}, {"flip", false}}));
     window().openPlaneForm("Plane1");
     EXPECT_EQ(numberField("Distance")->text(), "-(w*2)") << "the stored expression comes back";
     EXPECT_TRUE(form().flag("flip"));
@@ -226,7 +237,8 @@ TEST_F(PlaneForm, FlipKeepsAnExpressionAndUnreadableNumbersChangeNothing)
     EXPECT_TRUE(cad::test::untouched(before, cad::test::takeSnapshot(document())));
 
     // A stored plane whose references are no list opens with empty picks.
-    document().addObject(std::make_unique<PlaneObject>("Broken", Json{{"kind", "offset"}, {"references", 5}}));
+    document().addObject(
+        std::make_unique<PlaneObject>("Broken", Json{{"kind", "offset"}, {"references", 5}}));
     window().openPlaneForm("Broken");
     ASSERT_TRUE(window().isFormOpen());
     EXPECT_TRUE(form().picks("off_ref").empty());
@@ -253,8 +265,10 @@ TEST_F(SectionForm, XYInAnEmptyDocumentAndAnEditCancelledKeepsTheStoredCut)
     EXPECT_FALSE(window().presenter()->clipPlanes().IsNull()) << "the view is cut while the form is open";
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_EQ(executed[0], mcpRecord("add_section", {{"references", "XY"}, {"distance", 0.0}, {"tilt", 0.0},
-                                                     {"turn", 0.0}, {"flip", false}}));
+    EXPECT_EQ(
+        executed[0],
+        mcpRecord("add_section",
+                  {{"references", "XY"}, {"distance", 0.0}, {"tilt", 0.0}, {"turn", 0.0}, {"flip", false}}));
 
     // An edit: the stored cut is replaced while the form is open, and comes back on Cancel.
     call("create_box", {{"width", 20}, {"depth", 20}, {"height", 20}});
@@ -282,8 +296,11 @@ TEST_F(SectionForm, XYInAnEmptyDocumentAndAnEditCancelledKeepsTheStoredCut)
     window().openSectionForm("Section1");
     window().acceptForm();
     ASSERT_EQ(executed.size(), 2u);
-    EXPECT_EQ(executed[1], mcpRecord("edit_section", {{"section", "Section1"}, {"references", "XY"},
-                                                      {"distance", "d"}, {"tilt", 0.0}, {"turn", 0.0},
+    EXPECT_EQ(executed[1], mcpRecord("edit_section", {{"section", "Section1"},
+                                                      {"references", "XY"},
+                                                      {"distance", "d"},
+                                                      {"tilt", 0.0},
+                                                      {"turn", 0.0},
                                                       {"flip", false}}));
 }
 
@@ -311,7 +328,9 @@ TEST_F(FormSessions, ASecondFormEscapeAndThrowingCallbacks)
     width.lengthDefault = 5.0;
     spec.fields = {width};
     FormSession throwing;
-    throwing.command = [](const FeatureForm&) -> Result<CommandRecord> { return CommandRecord("create_box"); };
+    throwing.command = [](const FeatureForm&) -> Result<CommandRecord> {
+        return CommandRecord("create_box");
+    };
     throwing.preview = [](const FeatureForm&) -> TopoDS_Shape { throw Standard_Failure("no shape today"); };
     throwing.handle = [](const FeatureForm&) -> std::optional<FormSession::Handle> {
         FormSession::Handle place;
@@ -328,7 +347,9 @@ TEST_F(FormSessions, ASecondFormEscapeAndThrowingCallbacks)
     shows.preview = [](const FeatureForm& f) -> TopoDS_Shape {
         return BRepPrimAPI_MakeBox(f.length("w"), 1.0, 1.0).Shape();
     };
-    shows.command = [](const FeatureForm&) -> Result<CommandRecord> { throw std::runtime_error("bad record"); };
+    shows.command = [](const FeatureForm&) -> Result<CommandRecord> {
+        throw std::runtime_error("bad record");
+    };
     window().showForm(spec, shows);
     EXPECT_TRUE(card().previewPresentation().IsNull()) << "a command that throws: no preview";
     EXPECT_EQ(form().findChild<QLabel*>("panelMessage")->text(), "bad record");

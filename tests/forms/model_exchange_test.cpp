@@ -96,7 +96,8 @@ protected:
                 if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                     boxes.push_back({box->windowTitle(), box->text()});
                     box->buttons().first()->click();
-                } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && fileDialogs) {
+                } else if (auto* dialog = qobject_cast<QFileDialog*>(modal);
+                           dialog != nullptr && fileDialogs) {
                     ++fileDialogsShown;
                     dialog->reject();
                 }
@@ -125,7 +126,8 @@ protected:
     {
         std::vector<double> found;
         const Json report = callJson("get_body");
-        for (const Json& body : report.value("bodies", Json::array())) found.push_back(body["volume"].get<double>());
+        for (const Json& body : report.value("bodies", Json::array()))
+            found.push_back(body["volume"].get<double>());
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -146,7 +148,8 @@ TEST_F(ModelExchange, StlOfOneBodyIsAClosedMeshOfItsVolume)
     EXPECT_EQ(dialog.filter, "STL mesh (*.stl)");
     EXPECT_EQ(QFileInfo(dialog.proposed).fileName(), "Box1.stl") << "named after the one body";
     EXPECT_EQ(toastText(), "Exported Box1.stl");
-    EXPECT_EQ(QSettings().value("folders/exports").toString(), QString::fromStdString(folder->path().string()));
+    EXPECT_EQ(QSettings().value("folders/exports").toString(),
+              QString::fromStdString(folder->path().string()));
     screenshot("export_stl_toast");
 
     const ProgramRun admesh = runProgram({"admesh", path.toStdString()});
@@ -188,7 +191,8 @@ TEST_F(ModelExchange, StepOfThreeBodiesComesBackInANewDocumentWithTheirVolumes)
     const std::vector<double> read = volumes();
     ASSERT_EQ(read.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(read[i], made[i], 1e-6 * made[i]) << i;
-    EXPECT_EQ(QSettings().value("folders/models").toString(), QString::fromStdString(folder->path().string()));
+    EXPECT_EQ(QSettings().value("folders/models").toString(),
+              QString::fromStdString(folder->path().string()));
     screenshot("import_step");
     call("undo");
     EXPECT_TRUE(callJson("get_body")["bodies"].empty()) << "one import is one undo step";
@@ -214,9 +218,8 @@ TEST_F(ModelExchange, TheBrowsersExportTakesItsBodyAndACancelWritesNothing)
     call("rename_object", {{"object", "Box2"}, {"name", "Lid"}});
     const auto* lid = document().findAs<GeometryObject>("Box2");
     ASSERT_NE(lid, nullptr);
-    const Dialog cancelled = answerFileDialog(QString(), [&] {
-        emit window().browser()->exportModelRequested(lid->id(), "step");
-    });
+    const Dialog cancelled = answerFileDialog(
+        QString(), [&] { emit window().browser()->exportModelRequested(lid->id(), "step"); });
     EXPECT_TRUE(cancelled.shown);
     EXPECT_EQ(QFileInfo(cancelled.proposed).fileName(), "Lid.step") << "the label names the file";
     EXPECT_TRUE(fs::is_empty(folder->path()));
@@ -305,9 +308,8 @@ TEST_F(ModelExchange, ASketchIsWrittenAsSvgAndAWrongFileShowsTheWritersMessage)
     const auto* sketch = document().findAs<SketchObject>("Sketch1");
     ASSERT_NE(sketch, nullptr);
     const QString svg = file("Sketch1.svg");
-    const Dialog dialog = answerFileDialog(svg, [&] {
-        emit window().browser()->exportSketchRequested(sketch->id(), "svg");
-    });
+    const Dialog dialog =
+        answerFileDialog(svg, [&] { emit window().browser()->exportSketchRequested(sketch->id(), "svg"); });
     EXPECT_EQ(dialog.title, "Export Sketch1");
     EXPECT_EQ(dialog.filter, "SVG drawing (*.svg)");
     EXPECT_EQ(QFileInfo(dialog.proposed).fileName(), "Sketch1.svg");
@@ -329,7 +331,8 @@ print(' '.join(e.get('r') for e in root.iter() if e.tag.endswith('circle')))
         Modals modals;
         answerFileDialog(file("sketch.txt"), [&] { window().exportSketchDrawing("sketch1", "dxf"); });
         QApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.boxes.empty(); }, 5000)) << toastText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.boxes.empty(); }, 5000))
+            << toastText().toStdString();
         ASSERT_EQ(modals.boxes.size(), 1u);
         EXPECT_EQ(modals.boxes[0], std::make_pair(QString("Export"), QString("Export as .dxf or .svg.")));
     }

@@ -112,7 +112,10 @@ TEST_F(FeatureKindForms, ARevolvePickedInTheViewIsTheClientsRevolve)
     revolveWithTheForm();
     EXPECT_FALSE(window().isFormOpen());
     ASSERT_EQ(executed.size(), 1u);
-    const Json arguments = {{"sketch", "Sketch1"}, {"axis", "Y"}, {"angle", 360.0}, {"symmetric", false},
+    const Json arguments = {{"sketch", "Sketch1"},
+                            {"axis", "Y"},
+                            {"angle", 360.0},
+                            {"symmetric", false},
                             {"operation", "new_body"}};
     EXPECT_EQ(executed[0], mcpRecord("revolve", arguments)) << executed[0].toText();
     EXPECT_FALSE(executed[0].find("target"));
@@ -173,7 +176,8 @@ TEST_F(FeatureKindForms, AFlangeStartsFromThePreferencesAndFollowsTheMaterial)
     window().refreshForm();
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 1u);
-    EXPECT_FALSE(executed[0].find("k_factor")) << "the K-factor shown is the material's: " << executed[0].toText();
+    EXPECT_FALSE(executed[0].find("k_factor"))
+        << "the K-factor shown is the material's: " << executed[0].toText();
     EXPECT_EQ(executed[0].number("thickness"), 2.0);
     call("undo");
 
@@ -205,9 +209,12 @@ TEST_F(FeatureKindForms, TitlesAndFeaturePicks)
     const struct {
         const char* kind;
         const char* title;
-    } cases[] = {{"SplitBody", "SPLIT BODY"},          {"SheetRules", "CONVERT TO SHEET METAL"},
-                 {"RectangularPattern", "RECTANGULAR PATTERN"}, {"edit_loft", "LOFT"},
-                 {"mirror_body", "MIRROR BODY"},      {"DeleteFaces", "DELETE FACES"}};
+    } cases[] = {{"SplitBody", "SPLIT BODY"},
+                 {"SheetRules", "CONVERT TO SHEET METAL"},
+                 {"RectangularPattern", "RECTANGULAR PATTERN"},
+                 {"edit_loft", "LOFT"},
+                 {"mirror_body", "MIRROR BODY"},
+                 {"DeleteFaces", "DELETE FACES"}};
     for (const auto& c : cases) {
         window().openFeatureForm(c.kind, "");
         EXPECT_TRUE(window().isFormOpen()) << c.kind;
@@ -263,7 +270,8 @@ TEST_F(FeatureKindForms, ASplitAndItsPiecesAreOneUndoStep)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, "split_body");
     const std::vector<std::string> pieces = splitReferences(records[0].string("pieces").value_or(""));
-    EXPECT_EQ(std::set<std::string>(pieces.begin(), pieces.end()), (std::set<std::string>{"-7.5,5,5", "7.5,5,5"}))
+    EXPECT_EQ(std::set<std::string>(pieces.begin(), pieces.end()),
+              (std::set<std::string>{"-7.5,5,5", "7.5,5,5"}))
         << records[0].toText();
     EXPECT_EQ(records[1].name, "split_piece");
     ASSERT_EQ(pieces.size(), 2u);
@@ -368,16 +376,17 @@ TEST_F(FeatureKindForms, BadKindsAndStoredValues)
     call("pattern_circular", {{"axis", "Z"}, {"count", 4}, {"target", "Box1"}});
     auto* pattern = const_cast<ParamFeature*>(document().findAs<ParamFeature>("CircularPattern1"));
     ASSERT_NE(pattern, nullptr);
-    for (const Json& count : {Json(1e30), Json(4.0), Json(-7), Json(std::numeric_limits<double>::quiet_NaN())}) {
+    for (const Json& count :
+         {Json(1e30), Json(4.0), Json(-7), Json(std::numeric_limits<double>::quiet_NaN())}) {
         params = pattern->params();
         params["count"] = count;
         pattern->setParams(params);
         window().openFeatureForm("CircularPattern", "CircularPattern1");
         ASSERT_TRUE(window().isFormOpen());
         const int expected = count.is_number_float() && std::isnan(count.get<double>()) ? 6
-                             : count.get<double>() > 1000 ? 1000
-                             : count.get<double>() < 1    ? 1
-                                                          : 4;
+                             : count.get<double>() > 1000                               ? 1000
+                             : count.get<double>() < 1                                  ? 1
+                                                                                        : 4;
         EXPECT_EQ(form().integer("count"), expected) << count.dump();
     }
 }
@@ -440,8 +449,8 @@ TEST_F(FeatureKindForms, KeysTypedWhileThePreviewBuildsAllReachTheFieldAndTheRec
                 if (first) {
                     typedMeanwhile = true;
                     QProcess::execute("xdotool", {"type", "5"});
-                    QProcess::execute("xdotool", {"mousemove", QString::number(ok.x()), QString::number(ok.y()),
-                                                  "click", "1"});
+                    QProcess::execute("xdotool", {"mousemove", QString::number(ok.x()),
+                                                  QString::number(ok.y()), "click", "1"});
                 }
                 geometry::Deadline slow(800ms);
                 while (!slow.UserBreak()) {

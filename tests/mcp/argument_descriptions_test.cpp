@@ -96,7 +96,8 @@ TEST_F(ArgumentDescriptions, ReferencesOnTheModelAndAnglesSayWhatTheyTake)
               "\"XY\", \"Z\", \"Plane1\" or \"Body1/Extrude1.end\"; on a placed component, after its name: "
               "\"Component1:1/Body1/Extrude1.end\".");
     EXPECT_EQ(description("add_text", "angle"), "Degrees.");
-    EXPECT_EQ(description("split_body", "target"), "The body it changes (default: the body its references lie on).");
+    EXPECT_EQ(description("split_body", "target"),
+              "The body it changes (default: the body its references lie on).");
     EXPECT_EQ(description("frozen", "target"), "The body it changes.");
     EXPECT_EQ(description("mirror_body", "target"),
               "The body to join, cut or intersect (default: the body its references lie on).");

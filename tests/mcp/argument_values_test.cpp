@@ -57,7 +57,8 @@ TEST_F(ArgumentValues, PointsOfSplitsAreThreeNumbers)
     expectRefusals({
         {"split_piece", {{"source", "Split1"}, {"source_body", "Box1"}, {"at", "nan,0,0"}}, at},
         {"split_piece", {{"source", "Split1"}, {"source_body", "Box1"}, {"at", "x"}}, at},
-        {"edit_split_body", {{"feature", "Split1"}, {"keep", "1e999,0,0"}},
+        {"edit_split_body",
+         {{"feature", "Split1"}, {"keep", "1e999,0,0"}},
          "edit_split_body: 'keep' must be a point \"x,y,z\": three numbers in mm."},
     });
     EXPECT_EQ(ok("split_piece", {{"source", "Split1"}, {"source_body", "Box1"}, {"at", "-10;0;-20"}}),
@@ -89,11 +90,14 @@ TEST_F(ArgumentValues, HoleAndThreadSizesAreNotNegative)
     ok("hole", hole);
     ok("thread", {{"body", "Box1"}, {"face", "Hole1.wall(Point1)"}, {"size", "M6"}});
     expectRefusals({
-        {"edit_hole", {{"feature", "Hole1"}, {"tip_angle", -1}},
+        {"edit_hole",
+         {{"feature", "Hole1"}, {"tip_angle", -1}},
          "edit_hole: 'tip_angle' can't be negative (0 makes a flat bottom)."},
-        {"edit_thread", {{"feature", "Thread1"}, {"length", -1}},
+        {"edit_thread",
+         {{"feature", "Thread1"}, {"length", -1}},
          "edit_thread: 'length' can't be negative (0 threads the whole face)."},
-        {"thread", {{"body", "Box1"}, {"face", "Hole1.wall(Point1)"}, {"size", "M6"}, {"length", "-3"}},
+        {"thread",
+         {{"body", "Box1"}, {"face", "Hole1.wall(Point1)"}, {"size", "M6"}, {"length", "-3"}},
          "thread: 'length' can't be negative (0 threads the whole face)."},
     });
     EXPECT_EQ(ok("edit_thread", {{"feature", "Thread1"}, {"length", 0}}), "Edited Thread1.");
@@ -105,7 +109,10 @@ TEST_F(ArgumentValues, AHoleOffTheBodyAndAMirrorOfACurveAreRefused)
     ok("add_point", {{"sketch", "Sketch1"}, {"x", 200}, {"y", 20}});
     const std::string off = "Point2 of Sketch1 is off the body: its hole would cut nothing.";
     EXPECT_EQ(refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}}), off);
-    EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"points", "Point1"},
+    EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"},
+                          {"target", "Box1"},
+                          {"diameter", 5},
+                          {"points", "Point1"},
                           {"name", "Drill"}}),
               "Made 1 hole in Box1 (Drill).");
     EXPECT_EQ(refused("edit_hole", {{"feature", "Drill"}, {"points", "Point1; Point2"}}), off);
@@ -127,24 +134,33 @@ TEST_F(ArgumentValues, ArgumentsOfTheWrongTypeAreRefused)
     drawBlock();
     const Json edge = "Edge(Box1.front, Box1.top)";
     expectRefusals({
-        {"hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"name", true}},
+        {"hole",
+         {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"name", true}},
          "hole: 'name' must be text."},
-        {"fillet", {{"body", "Box1"}, {"edges", edge}, {"radius", 1}, {"tangent_chain", "yes"}},
+        {"fillet",
+         {{"body", "Box1"}, {"edges", edge}, {"radius", 1}, {"tangent_chain", "yes"}},
          "fillet: 'tangent_chain' must be true or false."},
-        {"fillet", {{"body", "Box1"}, {"edges", edge}, {"radius", 1}, {"name", 3}}, "fillet: 'name' must be text."},
-        {"chamfer", {{"body", "Box1"}, {"edges", edge}, {"distance", 1}, {"tangent_chain", 0}},
+        {"fillet",
+         {{"body", "Box1"}, {"edges", edge}, {"radius", 1}, {"name", 3}},
+         "fillet: 'name' must be text."},
+        {"chamfer",
+         {{"body", "Box1"}, {"edges", edge}, {"distance", 1}, {"tangent_chain", 0}},
          "chamfer: 'tangent_chain' must be true or false."},
         {"create_sketch", {{"plane", "XY"}, {"name", false}}, "create_sketch: 'name' must be text."},
-        {"add_plane", {{"references", "XY"}, {"distance", 5}, {"name", 1}}, "add_plane: 'name' must be text."},
-        {"extrude", {{"sketch", "Sketch1"}, {"distance", 5}, {"body", 5}},
-         "extrude: 'body' must be text."},
-        {"revolve", {{"sketch", "Sketch1"}, {"axis", "X"}, {"symmetric", "true"}},
+        {"add_plane",
+         {{"references", "XY"}, {"distance", 5}, {"name", 1}},
+         "add_plane: 'name' must be text."},
+        {"extrude", {{"sketch", "Sketch1"}, {"distance", 5}, {"body", 5}}, "extrude: 'body' must be text."},
+        {"revolve",
+         {{"sketch", "Sketch1"}, {"axis", "X"}, {"symmetric", "true"}},
          "revolve: 'symmetric' must be true or false."},
-        {"ground_instance", {{"instance", "Component1:1"}, {"grounded", "no"}},
+        {"ground_instance",
+         {{"instance", "Component1:1"}, {"grounded", "no"}},
          "ground_instance: 'grounded' must be true or false."},
     });
     // An unknown argument is still told first.
-    refused("fillet", {{"body", "Box1"}, {"edges", edge}, {"radius", 1}, {"tangent_chain", "yes"}, {"size", 2}},
+    refused("fillet",
+            {{"body", "Box1"}, {"edges", edge}, {"radius", 1}, {"tangent_chain", "yes"}, {"size", 2}},
             "fillet: unknown argument 'size'. Expected one of: body, edges, radius, name, tangent_chain.");
 }
 

@@ -33,7 +33,8 @@ protected:
 
     void addSetupAndPocket()
     {
-        ASSERT_EQ(ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "body1"}}), "Created Setup1.");
+        ASSERT_EQ(ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "body1"}}),
+                  "Created Setup1.");
         ASSERT_EQ(ok("add_operation", pocketArguments()), "Created Pocket1.");
     }
 

@@ -73,14 +73,17 @@ TEST_F(CamLibraries, AnImportedExportIsListedWithItsTools)
         EXPECT_EQ(library["holders"][0]["id"], "h-1");
     }
     EXPECT_EQ(refusal("list_tool_libraries", {{"library", "nothing"}}),
-              "list_tool_libraries: there is no tool library 'nothing' in " + (data.path() / "tools").string() +
+              "list_tool_libraries: there is no tool library 'nothing' in " +
+                  (data.path() / "tools").string() +
                   "; call list_tool_libraries without 'library' to see them.");
-    EXPECT_EQ(refusal("list_tool_libraries", {{"library", 5}}), "list_tool_libraries: 'library' must be a text.");
+    EXPECT_EQ(refusal("list_tool_libraries", {{"library", 5}}),
+              "list_tool_libraries: 'library' must be a text.");
 
     // A second import of the same name is refused unless it may replace the first.
-    EXPECT_EQ(refusal("import_tool_library", {{"path", kExport}}),
-              "import_tool_library: the tools folder already holds fusion_export.json; give 'replace': true to "
-              "replace it.");
+    EXPECT_EQ(
+        refusal("import_tool_library", {{"path", kExport}}),
+        "import_tool_library: the tools folder already holds fusion_export.json; give 'replace': true to "
+        "replace it.");
     EXPECT_EQ(report("import_tool_library", {{"path", kExport}, {"replace", true}})["tools"], 4);
 
     // None of it touched the document or its history.
@@ -95,9 +98,10 @@ TEST_F(CamLibraries, ImportRefusals)
     const std::string missing = (data.path() / "missing.json").string();
     EXPECT_EQ(refusal("import_tool_library", {{"path", missing}}), "Couldn't read " + missing + ".");
     const std::string hidden = data.write(".hidden.json", R"({"format":"kestravacad-tools"})");
-    EXPECT_EQ(refusal("import_tool_library", {{"path", hidden}}),
-              "import_tool_library: The library file name \".hidden\" can't be a file name: it may not be empty, "
-              "start with \".\" or hold \"/\", \"\\\" or control characters.");
+    EXPECT_EQ(
+        refusal("import_tool_library", {{"path", hidden}}),
+        "import_tool_library: The library file name \".hidden\" can't be a file name: it may not be empty, "
+        "start with \".\" or hold \"/\", \"\\\" or control characters.");
     const std::string notLibrary = data.write("plain.json", R"({"tools":[]})");
     EXPECT_EQ(refusal("import_tool_library", {{"path", notLibrary}}), "Not an KestravaCAD tool library.");
     EXPECT_FALSE(fs::exists(data.path() / "tools"));
@@ -128,7 +132,8 @@ TEST_F(CamLibraries, MachinesAreListedSavedAndRefused)
     Json escape = lathe;
     escape["id"] = "../x";
     EXPECT_EQ(refusal("save_machine", {{"machine", escape}}),
-              "save_machine: The machine id \"../x\" can't be a file name: it may not be empty, start with \".\" or "
+              "save_machine: The machine id \"../x\" can't be a file name: it may not be empty, start with "
+              "\".\" or "
               "hold \"/\", \"\\\" or control characters.");
     EXPECT_FALSE(fs::exists(data.path() / "x.json"));
     EXPECT_FALSE(fs::exists(data.path() / "machines" / ".." / "x.json"));
@@ -137,12 +142,17 @@ TEST_F(CamLibraries, MachinesAreListedSavedAndRefused)
               "save_machine: A machine needs an id.");
     EXPECT_EQ(refusal("save_machine", {{"machine", Json::object({{"id", "m"}})}}),
               "save_machine: Not an KestravaCAD machine.");
-    EXPECT_EQ(refusal("save_machine", {{"machine", R"({"format":"kestravacad-machine","id":"m","axes":[{"min":"0"}]})"}}),
-              "save_machine: the machine has a field of the wrong type: \"/axes/0/min\" must be a number, not a string");
-    EXPECT_EQ(refusal("save_machine", {{"machine", R"({"format":"kestravacad-machine","id":"m","toolPockets":1e12})"}}),
-              "save_machine: the machine has a field out of range: \"/toolPockets\": 1000000000000.0 is not a whole "
+    EXPECT_EQ(refusal("save_machine",
+                      {{"machine", R"({"format":"kestravacad-machine","id":"m","axes":[{"min":"0"}]})"}}),
+              "save_machine: the machine has a field of the wrong type: \"/axes/0/min\" must be a number, "
+              "not a string");
+    EXPECT_EQ(refusal("save_machine",
+                      {{"machine", R"({"format":"kestravacad-machine","id":"m","toolPockets":1e12})"}}),
+              "save_machine: the machine has a field out of range: \"/toolPockets\": 1000000000000.0 is not "
+              "a whole "
               "number from -2147483648 to 2147483647");
-    EXPECT_EQ(refusal("save_machine", {{"machine", "{"}}).rfind("save_machine: 'machine' is not JSON: ", 0), 0u);
+    EXPECT_EQ(refusal("save_machine", {{"machine", "{"}}).rfind("save_machine: 'machine' is not JSON: ", 0),
+              0u);
     EXPECT_EQ(refusal("save_machine", {{"machine", 3}}), "save_machine: 'machine' must be a text.");
     EXPECT_EQ(refusal("save_machine", {{"machine", Json::array()}}),
               "save_machine: argument 'machine' must be true or false, a number or a text, not array.");
@@ -172,7 +182,8 @@ TEST_F(CamLibraries, TheSchemaOffersTheMachineAsAnObjectOrItsText)
     for (const Json& tool : tools) {
         if (tool["name"] == "save_machine") {
             found = true;
-            EXPECT_EQ(tool["inputSchema"]["properties"]["machine"]["type"], Json::parse(R"(["object","string"])"));
+            EXPECT_EQ(tool["inputSchema"]["properties"]["machine"]["type"],
+                      Json::parse(R"(["object","string"])"));
             EXPECT_EQ(tool["inputSchema"]["required"], Json::parse(R"(["machine"])"));
         }
     }

@@ -28,14 +28,24 @@ namespace {
 
 class CamOperations : public CamFixture {
 protected:
-    double lowestZ(const std::string& operation) { return reportOf(operation)["toolpath"]["lowestZ"].get<double>(); }
+    double lowestZ(const std::string& operation)
+    {
+        return reportOf(operation)["toolpath"]["lowestZ"].get<double>();
+    }
     int updates(const std::string& name) { return reportOf(name)["updateCount"].get<int>(); }
 
     /// A 3 mm hole through the pocket's floor (model z 5), its wall Body1/Extrude3.side.Circle1.
     void cutHoleThroughTheFloor()
     {
-        ok("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 5}, {"normal_x", 0}, {"normal_y", 0},
-                             {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}});
+        ok("create_sketch", {{"origin_x", 0},
+                             {"origin_y", 0},
+                             {"origin_z", 5},
+                             {"normal_x", 0},
+                             {"normal_y", 0},
+                             {"normal_z", 1},
+                             {"x_dir_x", 1},
+                             {"x_dir_y", 0},
+                             {"x_dir_z", 0}});
         ok("add_circle", {{"sketch", "Sketch3"}, {"cx", 12}, {"cy", 10}, {"radius", 1.5}});
         ok("extrude", {{"sketch", "Sketch3"}, {"distance", -5}, {"operation", "cut"}, {"target", "Body1"}});
     }
@@ -106,7 +116,7 @@ TEST_F(CamOperations, OperationsFollowingTheirSetupComeOutAsEvaluatedAlone)
     EXPECT_EQ(ok("add_operation", deeper), "Created Pocket2.");
     Json top = pocketArguments();
     top["geometry"] = "Body1/Extrude1.end";  // the plate's top round the pocket's opening
-    top["tool"] = 7;  // 3 mm: the ring round the opening is 5 mm wide
+    top["tool"] = 7;                         // 3 mm: the ring round the opening is 5 mm wide
     EXPECT_EQ(ok("add_operation", top), "Created Pocket3.");
     Json adaptive = pocketArguments();
     adaptive["strategy"] = "adaptive";
@@ -247,7 +257,9 @@ TEST_F(CamOperations, ADwellCycleWithoutADwellDrillsAsThePlainCycleAndSaysSo)
 {
     addSetupAndPocket();
     cutHoleThroughTheFloor();
-    const Json hole = {{"strategy", "drilling"}, {"library", "Shop"}, {"tool", 7},
+    const Json hole = {{"strategy", "drilling"},
+                       {"library", "Shop"},
+                       {"tool", 7},
                        {"geometry", "Body1/Extrude3.side.Circle1"}};
     Json dwelling = hole;
     dwelling["cycle"] = "dwell";
@@ -305,12 +317,15 @@ TEST_F(CamOperations, BadArgumentsAreRefusedWithoutChange)
     }
     refused("add_setup", {{"machine", "nope"}, {"bodies", "Body1"}},
             "add_setup: no machine 'nope' (there are: " + machines + ").");
-    refused("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body9"}}, "No body named 'Body9'.");
-    refused("add_operation", {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", 5}}, "Add a setup first (add_setup).");
+    refused("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body9"}},
+            "No body named 'Body9'.");
+    refused("add_operation", {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", 5}},
+            "Add a setup first (add_setup).");
     for (const char* name : {"a/b", "a;b"}) {
         const Result<void> check = checkNewObjectName("add_setup", "name", name);
         ASSERT_FALSE(check.ok());
-        refused("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}, {"name", name}}, check.error());
+        refused("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}, {"name", name}},
+                check.error());
     }
     addSetupAndPocket();
     const auto withPocket = [](Json extra) {
@@ -325,18 +340,24 @@ TEST_F(CamOperations, BadArgumentsAreRefusedWithoutChange)
     const Case cases[] = {
         {{{"strategy", "pocket"}}, "add_operation: give the 'library' and 'tool'."},
         {withPocket({{"finish_passes", 2.5}}), "add_operation: 'finish_passes' must be a whole number."},
-        {withPocket({{"finish_passes", 4294967301.0}}), "add_operation: 'finish_passes' must be a whole number."},
+        {withPocket({{"finish_passes", 4294967301.0}}),
+         "add_operation: 'finish_passes' must be a whole number."},
         {withPocket({{"side", "Outside"}}), "add_operation: 'side' must be one of outside, inside, on."},
         {withPocket({{"top_from", "Stock_top"}}),
-         "add_operation: 'top_from' must be one of stock_top, stock_bottom, model_top, model_bottom, selection, "
+         "add_operation: 'top_from' must be one of stock_top, stock_bottom, model_top, model_bottom, "
+         "selection, "
          "work."},
         {withPocket({{"tool", 1e12}}), "add_operation: Shop has no tool T1000000000000."},
         {withPocket({{"tool", 4294967301LL}}), "add_operation: Shop has no tool T4294967301."},
-        {withPocket({{"tool", "99999999999999999999"}}), "add_operation: Shop has no tool T99999999999999999999."},
+        {withPocket({{"tool", "99999999999999999999"}}),
+         "add_operation: Shop has no tool T99999999999999999999."},
         {withPocket({{"library", "Nowhere"}}), "add_operation: no tool library 'Nowhere' (there are: Shop)."},
-        {withPocket({{"library", "/etc/passwd"}}), "add_operation: no tool library '/etc/passwd' (there are: Shop)."},
-        {withPocket({{"rest_from", "Pocket2"}, {"name", "Pocket2"}}), "rest_from: Pocket2 would depend on itself."},
-        {withPocket({{"name", "Rest"}, {"rest_from", "Nothing"}}), "rest_from: no operation named 'Nothing'."},
+        {withPocket({{"library", "/etc/passwd"}}),
+         "add_operation: no tool library '/etc/passwd' (there are: Shop)."},
+        {withPocket({{"rest_from", "Pocket2"}, {"name", "Pocket2"}}),
+         "rest_from: Pocket2 would depend on itself."},
+        {withPocket({{"name", "Rest"}, {"rest_from", "Nothing"}}),
+         "rest_from: no operation named 'Nothing'."},
         {withPocket({{"rpm", "NaN"}}), ""},
         {withPocket({{"strategy", "facing"}, {"stepover", 7}}), "The stepover is wider than the tool."},
         {withPocket({{"geometry", "Body1/Extrude1.end; Body1/Extrude2.end"}}),
@@ -354,19 +375,24 @@ TEST_F(CamOperations, BadArgumentsAreRefusedWithoutChange)
     ok("add_operation", withPocket({{"name", "Second"}, {"tool", 7}, {"rest_from", "Pocket1"}}));
     refused("edit_operation", {{"operation", "Pocket1"}, {"rest_from", "Second"}},
             "Pocket1: rest_from: Pocket1 would depend on itself.");
-    refused("edit_setup", {{"setup", "Setup1"}, {"stock_top", -1}}, "Setup1: Stock allowances can't be negative.");
-    refused("edit_operation", {{"operation", "Nothing"}, {"stock_top", 1}},
-            "edit_operation: unknown argument 'stock_top'. Expected one of: " + [] {
+    refused("edit_setup", {{"setup", "Setup1"}, {"stock_top", -1}},
+            "Setup1: Stock allowances can't be negative.");
+    refused(
+        "edit_operation", {{"operation", "Nothing"}, {"stock_top", 1}},
+        "edit_operation: unknown argument 'stock_top'. Expected one of: " +
+            [] {
                 std::string names;
                 for (const ParamSpec& param : camOperationParams(true)) {
                     names += (names.empty() ? "" : ", ") + param.name;
                 }
                 return names;
-            }() + ".");
+            }() +
+            ".");
 
     // A program stop needs no tool.
-    EXPECT_EQ(ok("add_operation", {{"strategy", "stop"}, {"message", "Flip the part"}, {"optional_stop", true}}),
-              "Created Stop1.");
+    EXPECT_EQ(
+        ok("add_operation", {{"strategy", "stop"}, {"message", "Flip the part"}, {"optional_stop", true}}),
+        "Created Stop1.");
     EXPECT_EQ(reportOf("Stop1")["error"], "");
 
     ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body1"}});
@@ -391,10 +417,11 @@ TEST_F(CamOperations, FacingAndOutlineStrategiesMakeTheirToolpaths)
     EXPECT_LE(faced["cutMax"][1].get<double>(), 25.0 + 1e-6);
     EXPECT_GE(faced["cutMax"][1].get<double>(), 22.0);
     // A contour of the plate's top outline with the control offsetting the tool: the note comes back.
-    EXPECT_EQ(ok("add_operation", tool({{"strategy", "contour"}, {"geometry", "Body1/Extrude1.end"},
-                                        {"compensation", "control"}})),
-              "Created Contour1. Compensation in the control: the path shown is the wall itself; the machine "
-              "offsets it by the tool table's radius.");
+    EXPECT_EQ(
+        ok("add_operation",
+           tool({{"strategy", "contour"}, {"geometry", "Body1/Extrude1.end"}, {"compensation", "control"}})),
+        "Created Contour1. Compensation in the control: the path shown is the wall itself; the machine "
+        "offsets it by the tool table's radius.");
     const Json walled = reportOf("Contour1")["toolpath"];
     // The wall itself (work x 1 to 41, y 1 to 21: the stock's side is 1), with leads 3.3 mm long
     // square to it.
@@ -406,12 +433,14 @@ TEST_F(CamOperations, FacingAndOutlineStrategiesMakeTheirToolpaths)
     // A flat end mill can't chamfer; a trace follows the pocket's rim down to the selection's bottom.
     refused("add_operation", tool({{"strategy", "chamfer"}, {"geometry", "Body1/Extrude1.end"}}),
             "6 mm flat end mill has no point angle: chamfer with a chamfer mill, spot drill or V-bit.");
-    EXPECT_EQ(ok("add_operation", tool({{"strategy", "trace"}, {"geometry", "Body1/Extrude2.end"}, {"depth", 0.5}})),
+    EXPECT_EQ(ok("add_operation",
+                 tool({{"strategy", "trace"}, {"geometry", "Body1/Extrude2.end"}, {"depth", 0.5}})),
               "Created Trace1.");
     EXPECT_EQ(lowestZ("Trace1"), -6.5);
     // Adaptive on the pocket's floor with chip thinning: 800 × 1/√0.51.
     const std::string adaptive =
-        ok("add_operation", tool({{"strategy", "adaptive"}, {"geometry", "Body1/Extrude2.end"}, {"chip_thinning", true}}));
+        ok("add_operation",
+           tool({{"strategy", "adaptive"}, {"geometry", "Body1/Extrude2.end"}, {"chip_thinning", true}}));
     EXPECT_EQ(adaptive, "Created Adaptive1. Feed raised from 800 to 1120 mm/min for chip thinning.");
     EXPECT_EQ(lowestZ("Adaptive1"), -6.0);
 }
@@ -419,8 +448,12 @@ TEST_F(CamOperations, FacingAndOutlineStrategiesMakeTheirToolpaths)
 TEST_F(CamOperations, SavedAndReopenedTheSame)
 {
     addSetupAndPocket();
-    ok("add_operation", {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", "3 mm"}, {"geometry", "Body1/Extrude2.end"},
-                         {"stepover", "0.05in"}, {"rest_from", "Pocket1"}});
+    ok("add_operation", {{"strategy", "pocket"},
+                         {"library", "Shop"},
+                         {"tool", "3 mm"},
+                         {"geometry", "Body1/Extrude2.end"},
+                         {"stepover", "0.05in"},
+                         {"rest_from", "Pocket1"}});
     const auto params = [this](const std::string& name) {
         return dynamic_cast<const DefinitionObject*>(host.document().objectNamed(name))->params().dump();
     };
@@ -458,7 +491,8 @@ TEST_F(CamOperations, DamagedCopiesInAProjectOpenAsErrors)
     });
     ok("open_project", {{"path", savePath("damaged")}});
     const Json first = reportOf("Pocket1");
-    EXPECT_EQ(first["error"].get<std::string>().rfind("The operation's tool can't be read: ", 0), 0u) << first["error"];
+    EXPECT_EQ(first["error"].get<std::string>().rfind("The operation's tool can't be read: ", 0), 0u)
+        << first["error"];
     EXPECT_EQ(first["toolpath"]["steps"], 0);
     EXPECT_EQ(reportOf("Pocket2")["error"], "rest_from: Pocket2 would depend on itself.");
     EXPECT_EQ(reportOf("Pocket3")["error"], "Top: unknown height 'Stock_top'.");
@@ -468,7 +502,8 @@ TEST_F(CamOperations, DamagedCopiesInAProjectOpenAsErrors)
         documentObject(document, "Setup1")["params"]["machine"]["spindleRanges"] = "fast";
     });
     ok("open_project", {{"path", savePath("machine")}});
-    EXPECT_EQ(reportOf("Setup1")["error"].get<std::string>().rfind("The setup's machine can't be read: ", 0), 0u);
+    EXPECT_EQ(reportOf("Setup1")["error"].get<std::string>().rfind("The setup's machine can't be read: ", 0),
+              0u);
     EXPECT_EQ(reportOf("Pocket1")["error"].get<std::string>().rfind("Setup1: The setup's machine", 0), 0u);
 }
 

@@ -49,9 +49,11 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     EXPECT_EQ(report["clean"], true);
     EXPECT_EQ(report["notes"], Json::array());
     const std::string program = report["program"].get<std::string>();
-    EXPECT_EQ(program.rfind("(Setup1)\n(Machine: Generic 3-axis mill [LinuxCNC])\n(Units: millimeters)\n", 0), 0u);
-    for (const char* line : {"\nG54\n", "\n(Pocket1)\nG53 G0 Z0\nT5 M6\nG43 H1\n(T5 D=6 6 mm flat end mill)\nS8000 M3\n",
-                             "\nM5\nG53 G0 Z0\nM2\n"}) {
+    EXPECT_EQ(program.rfind("(Setup1)\n(Machine: Generic 3-axis mill [LinuxCNC])\n(Units: millimeters)\n", 0),
+              0u);
+    for (const char* line :
+         {"\nG54\n", "\n(Pocket1)\nG53 G0 Z0\nT5 M6\nG43 H1\n(T5 D=6 6 mm flat end mill)\nS8000 M3\n",
+          "\nM5\nG53 G0 Z0\nM2\n"}) {
         EXPECT_NE(program.find(line), std::string::npos) << line;
     }
     const cam::GcodeReading reading = cam::readGcode(program);
@@ -67,7 +69,8 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     const std::filesystem::path file = data.path() / "Setup1.nc";
     data.write("Setup1.nc", std::string(program.size() * 2, 'x'));
     refused("post_setup", {{"setup", "Setup1"}, {"path", file.string()}},
-            "post_setup: " + file.string() + " isn't a program posted by KestravaCAD: pass 'replace' true to replace it.");
+            "post_setup: " + file.string() +
+                " isn't a program posted by KestravaCAD: pass 'replace' true to replace it.");
     EXPECT_EQ(readBytes(file), std::string(program.size() * 2, 'x'));
     const Json written = post({{"setup", "Setup1"}, {"path", file.string()}, {"replace", true}});
     EXPECT_EQ(written["path"], file.string());
@@ -90,12 +93,15 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     EXPECT_EQ(post({{"setup", "Setup1"}, {"path", (data.path() / "Upper.NC").string()}})["written"], true);
     refused("post_setup", {{"setup", "Setup1"}, {"path", data.path().string()}},
             "post_setup: 'path' must name a regular file.");
-    refused("post_setup", {{"setup", "Setup1"}, {"path", "/dev/null"}}, "post_setup: 'path' must name a regular file.");
-    refused("post_setup", {{"setup", "Setup1"}, {"path", "a\nb.nc"}}, "post_setup: 'path' can't contain control characters.");
+    refused("post_setup", {{"setup", "Setup1"}, {"path", "/dev/null"}},
+            "post_setup: 'path' must name a regular file.");
+    refused("post_setup", {{"setup", "Setup1"}, {"path", "a\nb.nc"}},
+            "post_setup: 'path' can't contain control characters.");
 
     // A user's post file in place of the built-in one asking for two billion decimals: twelve.
     std::filesystem::create_directories(data.path() / "posts");
-    data.write("posts/mine.json", R"({"format": "kestravacad-post", "id": "linuxcnc-mill", "decimalsMm": 2000000000,
+    data.write("posts/mine.json",
+               R"({"format": "kestravacad-post", "id": "linuxcnc-mill", "decimalsMm": 2000000000,
                                       "header": ["G64 P{pathTolerance}"]})");
     const std::string precise = post({{"setup", "Setup1"}})["program"].get<std::string>();
     EXPECT_NE(precise.find("\nG64 P0.0127\n"), std::string::npos) << precise;
@@ -154,20 +160,25 @@ TEST_F(CamPosting, AProgramWithRapidsThroughTheStockIsWrittenOnlyWhenAsked)
     EXPECT_EQ(answered["clean"], false);
     ASSERT_EQ(answered["notes"].size(), 1u) << answered["notes"].dump();
     EXPECT_EQ(answered["notes"][0]["where"], "Pocket1");
-    EXPECT_EQ(answered["notes"][0]["text"].get<std::string>().rfind("A rapid move goes through the stock at ", 0), 0u);
+    EXPECT_EQ(
+        answered["notes"][0]["text"].get<std::string>().rfind("A rapid move goes through the stock at ", 0),
+        0u);
 
     const std::filesystem::path file = data.path() / "Setup1.nc";
     const Json kept = post({{"setup", "Setup1"}, {"path", file.string()}}, false);
     EXPECT_EQ(kept["written"], false);
-    EXPECT_EQ(kept["message"], "The program has errors (see the notes): no file was written. Pass "
-                               "'write_with_errors' true to write it all the same.");
+    EXPECT_EQ(kept["message"],
+              "The program has errors (see the notes): no file was written. Pass "
+              "'write_with_errors' true to write it all the same.");
     EXPECT_EQ(kept["notes"], answered["notes"]);
     EXPECT_FALSE(kept.contains("bytes"));
     EXPECT_FALSE(std::filesystem::exists(file));
 
-    const Json forced = post({{"setup", "Setup1"}, {"path", file.string()}, {"write_with_errors", true}}, false);
+    const Json forced =
+        post({{"setup", "Setup1"}, {"path", file.string()}, {"write_with_errors", true}}, false);
     EXPECT_EQ(forced["written"], true);
-    EXPECT_EQ(forced["message"], "Written with its errors, as 'write_with_errors' asked: read the notes before running it.");
+    EXPECT_EQ(forced["message"],
+              "Written with its errors, as 'write_with_errors' asked: read the notes before running it.");
     EXPECT_EQ(readBytes(file), answered["program"].get<std::string>());
     EXPECT_EQ(forced["bytes"], answered["program"].get<std::string>().size());
 
@@ -193,11 +204,14 @@ TEST_F(CamPosting, FailedOperationsAndSetupsThatCantBePosted)
     ok("save_project", {{"path", savePath("plate")}});
 
     // A second operation that a project file broke: the program holds the first, the note leads.
-    openEdited("broken", [](Json& document) { documentObject(document, "Pocket2")["params"]["top_from"] = "Stock_top"; });
+    openEdited("broken", [](Json& document) {
+        documentObject(document, "Pocket2")["params"]["top_from"] = "Stock_top";
+    });
     const Json report = post({{"setup", "Setup1"}}, false);
     EXPECT_EQ(report["clean"], false);
     ASSERT_FALSE(report["notes"].empty());
-    EXPECT_EQ(report["notes"][0], (Json{{"level", 0}, {"where", "Pocket2"}, {"text", "Top: unknown height 'Stock_top'."}}));
+    EXPECT_EQ(report["notes"][0],
+              (Json{{"level", 0}, {"where", "Pocket2"}, {"text", "Top: unknown height 'Stock_top'."}}));
     EXPECT_NE(report["program"].get<std::string>().find("(Pocket1)"), std::string::npos);
     EXPECT_EQ(report["program"].get<std::string>().find("(Pocket2)"), std::string::npos);
 
@@ -210,7 +224,9 @@ TEST_F(CamPosting, FailedOperationsAndSetupsThatCantBePosted)
     openEdited("machine", [](Json& document) {
         documentObject(document, "Setup1")["params"]["machine"]["spindleRanges"] = "fast";
     });
-    EXPECT_EQ(text(call("post_setup", {{"setup", "Setup1"}})).rfind("Setup1: The setup's machine can't be read: ", 0), 0u);
+    EXPECT_EQ(text(call("post_setup", {{"setup", "Setup1"}}))
+                  .rfind("Setup1: The setup's machine can't be read: ", 0),
+              0u);
 
     // A post that is gone, and work offsets a project file may hold.
     const auto setupEdited = [&](const std::string& stem, const char* key, Json value) {
@@ -221,7 +237,8 @@ TEST_F(CamPosting, FailedOperationsAndSetupsThatCantBePosted)
     for (const Json& offset : {Json("G54\nM3"), Json("G92"), Json(55)}) {
         SCOPED_TRACE(offset.dump());
         setupEdited("offset", "work_offset", offset);
-        refused("post_setup", {{"setup", "Setup1"}}, "'work_offset' must be one of G54, G55, G56, G57, G58, G59.");
+        refused("post_setup", {{"setup", "Setup1"}},
+                "'work_offset' must be one of G54, G55, G56, G57, G58, G59.");
     }
 }
 

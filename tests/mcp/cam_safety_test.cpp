@@ -52,7 +52,8 @@ class CamSafety : public CamFixture {
 protected:
     CamSafety()
     {
-        EXPECT_TRUE(cam::saveToolLibrary(specialTools(), (data.path() / "tools" / "Special.json").string()).ok());
+        EXPECT_TRUE(
+            cam::saveToolLibrary(specialTools(), (data.path() / "tools" / "Special.json").string()).ok());
         // Two 4 mm circles on the plate's top, at (4, 4) and (36, 16), for the hole strategies.
         ok("create_sketch", {{"on", "Body1/Extrude1.end"}});
         ok("add_circle", {{"sketch", "Sketch3"}, {"cx", -16}, {"cy", -6}, {"diameter", 4}});
@@ -73,20 +74,40 @@ protected:
             {{"strategy", "pocket"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude2.end"}},
             {{"strategy", "adaptive"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude2.end"}},
             {{"strategy", "contour"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude1.end"}},
-            {{"strategy", "chamfer"}, {"library", "Special"}, {"tool", 2}, {"geometry", "Body1/Extrude1.end"}},
-            {{"strategy", "trace"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude2.end"}, {"depth", 0.5}},
-            {{"strategy", "drilling"}, {"library", "Special"}, {"tool", 1}, {"geometry", holes},
+            {{"strategy", "chamfer"},
+             {"library", "Special"},
+             {"tool", 2},
+             {"geometry", "Body1/Extrude1.end"}},
+            {{"strategy", "trace"},
+             {"library", "Shop"},
+             {"tool", 5},
+             {"geometry", "Body1/Extrude2.end"},
+             {"depth", 0.5}},
+            {{"strategy", "drilling"},
+             {"library", "Special"},
+             {"tool", 1},
+             {"geometry", holes},
              {"bottom_from", "model_bottom"}},
-            {{"strategy", "bore"}, {"library", "Shop"}, {"tool", 7}, {"geometry", holes}, {"bottom_from", "model_bottom"}},
-            {{"strategy", "thread_mill"}, {"library", "Special"}, {"tool", 3}, {"geometry", holes},
+            {{"strategy", "bore"},
+             {"library", "Shop"},
+             {"tool", 7},
+             {"geometry", holes},
              {"bottom_from", "model_bottom"}},
-            {{"strategy", "vcarve"}, {"library", "Special"}, {"tool", 4}, {"geometry", "Body1/Extrude2.end"},
+            {{"strategy", "thread_mill"},
+             {"library", "Special"},
+             {"tool", 3},
+             {"geometry", holes},
+             {"bottom_from", "model_bottom"}},
+            {{"strategy", "vcarve"},
+             {"library", "Special"},
+             {"tool", 4},
+             {"geometry", "Body1/Extrude2.end"},
              {"max_depth", 0.5}},
         };
     }
 
-    /// Posts Setup1 (the facing and the pocket, then the operation tested) and has rs274 read it: clean, it must
-    /// accept it.
+    /// Posts Setup1 (the facing and the pocket, then the operation tested) and has rs274 read it: clean, it
+    /// must accept it.
     void expectReadWhenClean(bool clean)
     {
         const Json result = call("post_setup", {{"setup", "Setup1"}});
@@ -95,11 +116,13 @@ protected:
         EXPECT_EQ(report["clean"], clean) << report["notes"].dump();
         if (report["clean"] == false) {
             for (const Json& note : report["notes"]) {
-                EXPECT_EQ(note["text"].get<std::string>().rfind("A rapid move goes through the ", 0), 0u) << note;
+                EXPECT_EQ(note["text"].get<std::string>().rfind("A rapid move goes through the ", 0), 0u)
+                    << note;
             }
         }
         if (report["clean"] == true && cam::test::haveInterpreter()) {
-            const cam::test::Interpretation run = cam::test::runInterpreter(scratch, report["program"].get<std::string>());
+            const cam::test::Interpretation run =
+                cam::test::runInterpreter(scratch, report["program"].get<std::string>());
             EXPECT_EQ(run.status, 0) << run.log;
             EXPECT_FALSE(run.motions.empty());
         }
@@ -111,15 +134,18 @@ protected:
 TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
 {
     const std::string belowStock =
-        "'clearance' is below the stock's top: rapids at the clearance height would run through the stock. Give "
+        "'clearance' is below the stock's top: rapids at the clearance height would run through the stock. "
+        "Give "
         "0 or more (it is measured up from the stock's top).";
     const std::string belowTop =
-        "'retract' is below the top of the cut: rapids between cuts would run through the material. Give 0 or "
+        "'retract' is below the top of the cut: rapids between cuts would run through the material. Give 0 "
+        "or "
         "more (it is measured up from the top).";
-    const std::string slowFeed = "must be 0 (the preset's) or from 1 to 200000 mm/min: no machine runs slower.";
+    const std::string slowFeed =
+        "must be 0 (the preset's) or from 1 to 200000 mm/min: no machine runs slower.";
     const struct {
         Json values;
-        std::string message;  ///< empty: accepted, its program clean and read by rs274
+        std::string message;                   ///< empty: accepted, its program clean and read by rs274
         std::vector<std::string> unsafeFor{};  ///< accepted, but its rapids then run through material
     } cases[] = {
         {{{"clearance", -50}, {"retract", -30}}, belowStock},
@@ -127,7 +153,8 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
         {{{"feed", 0.001}}, "'feed' " + slowFeed},
         {{{"plunge_feed", 0.001}}, "'plunge_feed' " + slowFeed},
         {{{"feed", -1}}, "'feed' can't be negative."},
-        {{{"feed", 1e6}}, "'feed' must be 0 (the preset's) or from 1 to 200000 mm/min: no machine runs faster."},
+        {{{"feed", 1e6}},
+         "'feed' must be 0 (the preset's) or from 1 to 200000 mm/min: no machine runs faster."},
         {{{"rpm", 1e308}}, "'rpm' must be 0 (the preset's) or from 1 to 500000 rpm."},
         {{{"dwell", -1e308}}, "'dwell' must be from 0 to 3600 s."},
         {{{"stepdown", -1}}, "'stepdown' can't be negative."},
@@ -179,7 +206,10 @@ TEST_F(CamSafety, ACutFarBelowTheStockIsRefusedAndWorkIsBounded)
             << message;
     }
     // 5 mm below it (through the part into a spoil board) is still allowed.
-    ok("add_operation", {{"strategy", "contour"}, {"library", "Shop"}, {"tool", 5}, {"geometry", "Body1/Extrude1.end"},
+    ok("add_operation", {{"strategy", "contour"},
+                         {"library", "Shop"},
+                         {"tool", 5},
+                         {"geometry", "Body1/Extrude1.end"},
                          {"bottom_offset", -5}});
 }
 
@@ -187,8 +217,12 @@ TEST_F(CamSafety, AFeedWrittenAsZeroIsAnErrorOfTheProgram)
 {
     // An inch machine writes feeds with one decimal: 1 mm/min is 0.04 in/min, written F0.
     ok("add_setup", {{"machine", "tormach-pcnc770"}, {"bodies", "Body1"}});
-    ok("add_operation", {{"setup", "Setup2"}, {"strategy", "contour"}, {"library", "Shop"}, {"tool", 5},
-                         {"geometry", "Body1/Extrude1.end"}, {"feed", 1}});
+    ok("add_operation", {{"setup", "Setup2"},
+                         {"strategy", "contour"},
+                         {"library", "Shop"},
+                         {"tool", 5},
+                         {"geometry", "Body1/Extrude1.end"},
+                         {"feed", 1}});
     const Json report = Json::parse(text(call("post_setup", {{"setup", "Setup2"}})));
     EXPECT_EQ(report["clean"], false);
     bool noted = false;
@@ -235,7 +269,8 @@ TEST_F(CamSafety, MachinesWithImpossibleLimitsAreRefused)
     });
     ok("open_project", {{"path", savePath("tolerance")}});
     EXPECT_EQ(reportOf("Setup1")["error"],
-              "The setup's machine can't be read: \"/pathTolerance\": 1e+300 is not a path tolerance from 0 to 10 mm.");
+              "The setup's machine can't be read: \"/pathTolerance\": 1e+300 is not a path tolerance from 0 "
+              "to 10 mm.");
 }
 
 TEST_F(CamSafety, SlowToolpathsEndWithinTheCommandsTimeLimitAndChangeNothing)
@@ -252,8 +287,13 @@ TEST_F(CamSafety, SlowToolpathsEndWithinTheCommandsTimeLimitAndChangeNothing)
     ok("extrude", {{"sketch", "Sketch5"}, {"distance", "-d"}, {"operation", "cut"}});
     ok("add_setup", {{"machine", "generic-linuxcnc-mill"}, {"bodies", "Body2"}});
     for (int i = 0; i < 24; ++i) {
-        ok("add_operation", {{"setup", "Setup2"}, {"strategy", "pocket"}, {"library", "Shop"}, {"tool", 7},
-                             {"geometry", "Body2/Extrude4.end"}, {"stepover", 0.2}, {"stepdown", 0.025}});
+        ok("add_operation", {{"setup", "Setup2"},
+                             {"strategy", "pocket"},
+                             {"library", "Shop"},
+                             {"tool", 7},
+                             {"geometry", "Body2/Extrude4.end"},
+                             {"stepover", 0.2},
+                             {"stepdown", 0.025}});
     }
     host.commandStack().setTimeLimit(std::chrono::seconds(1));
     const DocumentSnapshot before = takeSnapshot(host.document());

@@ -41,7 +41,8 @@ protected:
 
     Result<cam::SetupOutput> evaluate(Json extra)
     {
-        Json definition = {{"machine", machineCopy("generic-linuxcnc-mill")}, {"bodies", Json::array({"Box1"})}};
+        Json definition = {{"machine", machineCopy("generic-linuxcnc-mill")},
+                           {"bodies", Json::array({"Box1"})}};
         if (extra.is_object()) {
             definition.update(extra);
         }
@@ -63,24 +64,51 @@ TEST_F(CamSetups, StockAndWorkZeroFromTheDefinition)
     };
     const Case cases[] = {
         {"plain box, older default origin", {}, point(0, 0, 0), point(30, 40, 10), point(0, 0, 10)},
-        {"allowances", {{"stock_side", 1}, {"stock_top", 2}, {"stock_bottom", 3}}, point(-1, -1, -3), point(31, 41, 12),
+        {"allowances",
+         {{"stock_side", 1}, {"stock_top", 2}, {"stock_bottom", 3}},
+         point(-1, -1, -3),
+         point(31, 41, 12),
          point(-1, -1, 12)},
-        {"cylinder of radius 26", {{"stock", "cylinder"}, {"stock_side", 1}}, point(-11, -6, 0), point(41, 46, 10),
+        {"cylinder of radius 26",
+         {{"stock", "cylinder"}, {"stock_side", 1}},
+         point(-11, -6, 0),
+         point(41, 46, 10),
          point(-11, -6, 10)},
-        {"fixed box the model's size", {{"stock", "fixed_box"}, {"stock_x", 30}, {"stock_y", 40}, {"stock_z", 12},
-                                        {"stock_top", 2}},
-         point(0, 0, 0), point(30, 40, 12), point(0, 0, 12)},
-        {"origin_point alone: the stock's box", {{"stock_side", 1}, {"origin_point", "middle_center_center"}},
-         point(-1, -1, 0), point(31, 41, 10), point(15, 20, 5)},
-        {"three centers", {{"origin_point", "center_center_center"}}, point(0, 0, 0), point(30, 40, 10),
+        {"fixed box the model's size",
+         {{"stock", "fixed_box"}, {"stock_x", 30}, {"stock_y", 40}, {"stock_z", 12}, {"stock_top", 2}},
+         point(0, 0, 0),
+         point(30, 40, 12),
+         point(0, 0, 12)},
+        {"origin_point alone: the stock's box",
+         {{"stock_side", 1}, {"origin_point", "middle_center_center"}},
+         point(-1, -1, 0),
+         point(31, 41, 10),
          point(15, 20, 5)},
-        {"the model's box, its top front left", {{"stock_side", 1}, {"origin_box", "model"}}, point(-1, -1, 0),
-         point(31, 41, 10), point(0, 0, 10)},
-        {"older form ignored beside the newer", {{"origin", "stock_bottom_center"}, {"origin_point", "bottom_back_right"}},
-         point(0, 0, 0), point(30, 40, 10), point(30, 40, 0)},
-        {"older form", {{"origin", "model_top_center"}, {"stock_top", 1}}, point(0, 0, 0), point(30, 40, 11),
+        {"three centers",
+         {{"origin_point", "center_center_center"}},
+         point(0, 0, 0),
+         point(30, 40, 10),
+         point(15, 20, 5)},
+        {"the model's box, its top front left",
+         {{"stock_side", 1}, {"origin_box", "model"}},
+         point(-1, -1, 0),
+         point(31, 41, 10),
+         point(0, 0, 10)},
+        {"older form ignored beside the newer",
+         {{"origin", "stock_bottom_center"}, {"origin_point", "bottom_back_right"}},
+         point(0, 0, 0),
+         point(30, 40, 10),
+         point(30, 40, 0)},
+        {"older form",
+         {{"origin", "model_top_center"}, {"stock_top", 1}},
+         point(0, 0, 0),
+         point(30, 40, 11),
          point(15, 20, 10)},
-        {"flip_z keeps X, turns Y and Z", {{"flip_z", true}}, point(0, -40, -10), point(30, 0, 0), point(0, -40, 0)},
+        {"flip_z keeps X, turns Y and Z",
+         {{"flip_z", true}},
+         point(0, -40, -10),
+         point(30, 0, 0),
+         point(0, -40, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +135,8 @@ TEST_F(CamSetups, DefinitionsThatGiveNoSetup)
         {{{"bodies", "Box1"}}, "Pick the bodies to machine."},
         {{{"bodies", Json::array({"Sketch1"})}}, "No body named 'Sketch1'."},
         {{{"stock", "fixed_box"}, {"stock_side", -1}}, "Stock allowances can't be negative."},
-        {{{"stock", "fixed_box"}, {"stock_x", 30}, {"stock_y", 39.9}, {"stock_z", 10}}, "The stock is smaller than the model."},
+        {{{"stock", "fixed_box"}, {"stock_x", 30}, {"stock_y", 39.9}, {"stock_z", 10}},
+         "The stock is smaller than the model."},
         {{{"stock", "fixed_box"}, {"stock_x", 30}}, "A fixed stock box needs stock_x, stock_y and stock_z."},
         {{{"stock", "Box"}}, "'stock' must be box, cylinder or fixed_box."},
         {{{"origin_box", "part"}}, "'origin_box' must be stock or model."},
@@ -143,14 +172,15 @@ TEST_F(CamSetups, PicksBecomeAreasAndHoles)
     ASSERT_TRUE(setup.ok());
 
     cam::HeightRange range;
-    Result<cam::RingList> areas = cam::selectAreas(host.document(),
-                                              {"Sketch2/Line1", "Sketch2/Line2", "Sketch2/Line3", "Sketch2/Line4"},
-                                              "pocket", *setup, range);
+    Result<cam::RingList> areas = cam::selectAreas(
+        host.document(), {"Sketch2/Line1", "Sketch2/Line2", "Sketch2/Line3", "Sketch2/Line4"}, "pocket",
+        *setup, range);
     ASSERT_FALSE(areas.ok());
     EXPECT_EQ(areas.error(), "Pocket: the outline isn't closed; pick edges all the way round.");
     range = {};
-    areas = cam::selectAreas(host.document(), {"Sketch2/Line7", "Sketch2/Line5", "Sketch2/Line8", "Sketch2/Line6"},
-                             "pocket", *setup, range);
+    areas = cam::selectAreas(host.document(),
+                             {"Sketch2/Line7", "Sketch2/Line5", "Sketch2/Line8", "Sketch2/Line6"}, "pocket",
+                             *setup, range);
     ASSERT_TRUE(areas.ok()) << areas.error();
     ASSERT_EQ(areas->size(), 1u);
     EXPECT_EQ(areas->front().size(), 4u);

@@ -27,7 +27,8 @@ protected:
         ok("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}});
         ok("add_circle", {{"sketch", "Sketch1"}, {"cx", 20}, {"cy", 10}, {"diameter", 10}});
         ok("add_text", {{"sketch", "Sketch1"}, {"text", "KO"}, {"x", 2}, {"y", 2}, {"height", 4}});
-        ok("add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}, {"construction", true}});
+        ok("add_line",
+           {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 40}, {"y2", 20}, {"construction", true}});
     }
 
     /// The lines of an ezdxf report that start with `head`.
@@ -101,10 +102,16 @@ TEST_F(DrawingExportTools, SketchToDxfReadByEzdxf)
 TEST_F(DrawingExportTools, ClockwiseArcsAndSvg)
 {
     ok("create_sketch", {{"plane", "XY"}});
-    ok("add_arc", {{"sketch", "Sketch1"}, {"cx", 0}, {"cy", 0}, {"radius", 10}, {"start_angle", 90}, {"sweep_angle", -90}});
+    ok("add_arc", {{"sketch", "Sketch1"},
+                   {"cx", 0},
+                   {"cy", 0},
+                   {"radius", 10},
+                   {"start_angle", 90},
+                   {"sweep_angle", -90}});
     const std::string arc = path("arc.dxf");
     ok("export_sketch", {{"sketch", "Sketch1"}, {"path", arc}});
-    EXPECT_NE(fileBytes(arc).find("0\nARC\n8\nCUT\n10\n0\n20\n0\n30\n0\n40\n10\n50\n0\n51\n90\n"), std::string::npos);
+    EXPECT_NE(fileBytes(arc).find("0\nARC\n8\nCUT\n10\n0\n20\n0\n30\n0\n40\n10\n50\n0\n51\n90\n"),
+              std::string::npos);
     EXPECT_EQ(linesStarting(ezdxfReport(arc), "ARC"), std::vector<std::string>{"ARC CUT 0 0 10 0 90"});
 
     ok("create_sketch", {{"plane", "XY"}});
@@ -126,18 +133,21 @@ TEST_F(DrawingExportTools, SketchRefusals)
         refused("export_sketch", {{"sketch", "Sketch1"}, {"path", path("a.dxf")}, {"tolerance", tolerance}},
                 "export_sketch: 'tolerance' must be greater than zero.");
     }
-    refused("export_sketch", {{"sketch", "Sketch1"}, {"path", path("out.svg.txt")}}, "Export as .dxf or .svg.");
+    refused("export_sketch", {{"sketch", "Sketch1"}, {"path", path("out.svg.txt")}},
+            "Export as .dxf or .svg.");
     EXPECT_FALSE(std::filesystem::exists(path("out.svg.txt")));
     refused("export_sketch", {{"sketch", "Sketch1"}, {"path", path("missing/a.dxf")}},
             "Couldn't write " + path("missing/a.dxf") + ".");
-    refused("export_sketch", {{"sketch", "Nope"}, {"path", path("a.dxf")}}, "export_sketch: No object named 'Nope' exists.");
+    refused("export_sketch", {{"sketch", "Nope"}, {"path", path("a.dxf")}},
+            "export_sketch: No object named 'Nope' exists.");
     refused("export_sketch", {{"sketch", "Box1"}, {"path", path("a.dxf")}},
             "export_sketch: 'Box1' is a Body, not a sketch.");
     refused("export_sketch", {{"sketch", "Sketch1"}}, "export_sketch: give the file's 'path'.");
     refused("export_sketch", {{"sketch", "Sketch1"}, {"path", path("a\n.dxf")}},
             "export_sketch: 'path' can't contain control characters.");
     refused("export_sketch", {{"sketch", "Sketch1"}, {"path", path("a.dxf")}, {"colour", "red"}},
-            "export_sketch: unknown argument 'colour'. Expected one of: sketch, path, unit, construction, tolerance.");
+            "export_sketch: unknown argument 'colour'. Expected one of: sketch, path, unit, construction, "
+            "tolerance.");
 
     // A failed export over an existing file leaves its bytes.
     const std::string kept = folder.write("kept.dxf", "kept bytes");

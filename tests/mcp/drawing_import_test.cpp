@@ -119,8 +119,8 @@ TEST_F(DrawingImport, PdfPagesAndIllustratorFiles)
     const Json before = Json::parse(text(call("test_inspect_document")));
     const std::string textOnly = folder.write("text.pdf", pagePdf("BT /F1 12 Tf (0 0 m 72 0 l S) Tj ET"));
     const std::string noObjects = folder.write("none.pdf", "%PDF-1.4\nnothing here\n");
-    const std::string noPage = folder.write("nopage.pdf", pdfFile({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                                   "<< /Type /Pages /Kids [] /Count 0 >>"}));
+    const std::string noPage = folder.write(
+        "nopage.pdf", pdfFile({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}));
     const std::string late = folder.write("late.pdf", std::string(1025, ' ') + page);
     const std::pair<std::string, std::string> cases[] = {
         {textOnly, textOnly + " has no vector paths on its first page."},

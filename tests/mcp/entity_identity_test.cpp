@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRimGone =
-    "Fillet1: Edge(Extrude1.end, Extrude1.side.Circle1) no longer exists: the geometry it was on has changed.";
+    "Fillet1: Edge(Extrude1.end, Extrude1.side.Circle1) no longer exists: the geometry it was on has "
+    "changed.";
 
 class EntityIdentity : public ModellingFixture {
 protected:
@@ -74,25 +75,31 @@ struct ReferenceCase {
     std::optional<Call> repick;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ReferenceCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 const Call kDeleteCircle1{"delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Circle1"}}};
 const Call kAddCircle{"add_circle", {{"sketch", "Sketch1"}, {"cx", 10}, {"cy", 10}, {"radius", 5}}};
 
 const ReferenceCase kReferenceCases[] = {
     {"fillet on the bore's rim",
-     {{"fillet", {{"body", "Body1"}, {"edges", "Body1/Edge(Extrude1.end, Extrude1.side.Circle1)"}, {"radius", 1}}}},
+     {{"fillet",
+       {{"body", "Body1"}, {"edges", "Body1/Edge(Extrude1.end, Extrude1.side.Circle1)"}, {"radius", 1}}}},
      kDeleteCircle1,
      kAddCircle,
      "Body1",
      kRimGone,
      std::nullopt},
     {"chamfer on the bore's rim",
-     {{"chamfer", {{"body", "Body1"}, {"edges", "Edge(Extrude1.side.Circle1, Extrude1.start)"}, {"distance", 1}}}},
+     {{"chamfer",
+       {{"body", "Body1"}, {"edges", "Edge(Extrude1.side.Circle1, Extrude1.start)"}, {"distance", 1}}}},
      kDeleteCircle1,
      kAddCircle,
      "Body1",
-     "Chamfer1: Edge(Extrude1.side.Circle1, Extrude1.start) no longer exists: the geometry it was on has changed.",
+     "Chamfer1: Edge(Extrude1.side.Circle1, Extrude1.start) no longer exists: the geometry it was on has "
+     "changed.",
      std::nullopt},
     {"thread in the bore",
      {{"thread", {{"body", "Body1"}, {"face", "Body1/Extrude1.side.Circle1"}, {"size", "M10"}}}},
@@ -102,7 +109,11 @@ const ReferenceCase kReferenceCases[] = {
      "Thread1: Extrude1.side.Circle1 no longer exists: the geometry it was on has changed.",
      std::nullopt},
     {"boss on the bore's region",
-     {{"extrude", {{"sketch", "Sketch1/Region(Circle1)"}, {"distance", 20}, {"operation", "join"}, {"target", "Body1"}}}},
+     {{"extrude",
+       {{"sketch", "Sketch1/Region(Circle1)"},
+        {"distance", 20},
+        {"operation", "join"},
+        {"target", "Body1"}}}},
      kDeleteCircle1,
      kAddCircle,
      "Body1",
@@ -111,10 +122,12 @@ const ReferenceCase kReferenceCases[] = {
     {"revolve about a sketch line",
      {{"create_sketch", {{"plane", "XZ"}}},
       {"add_rectangle", {{"sketch", "Sketch2"}, {"x1", 60}, {"y1", 0}, {"x2", 70}, {"y2", 5}}},
-      {"add_line", {{"sketch", "Sketch2"}, {"x1", 50}, {"y1", 0}, {"x2", 50}, {"y2", 10}, {"construction", true}}},
+      {"add_line",
+       {{"sketch", "Sketch2"}, {"x1", 50}, {"y1", 0}, {"x2", 50}, {"y2", 10}, {"construction", true}}},
       {"revolve", {{"sketch", "Sketch2"}, {"axis", "Sketch2/Line1"}}}},
      {"delete_sketch_entity", {{"sketch", "Sketch2"}, {"entity", "Line1"}}},
-     {"add_line", {{"sketch", "Sketch2"}, {"x1", 40}, {"y1", 0}, {"x2", 40}, {"y2", 10}, {"construction", true}}},
+     {"add_line",
+      {{"sketch", "Sketch2"}, {"x1", 40}, {"y1", 0}, {"x2", 40}, {"y2", 10}, {"construction", true}}},
      "Body2",
      "Revolve1: 'Sketch2/Line1': Sketch2 has no Line1.",
      Call{"edit_revolve", {{"feature", "Revolve1"}, {"axis", "Sketch2/Line1"}}}},
@@ -147,7 +160,6 @@ TEST_P(StoredReferences, KeepTheEntityTheyWereMadeOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, StoredReferences, ::testing::ValuesIn(kReferenceCases));
-
 
 // A curve projected from another sketch follows its source while that is the entity it was
 // projected from, and stays where it was once the name passes to a new entity.
@@ -207,8 +219,9 @@ TEST_F(EntityIdentity, ProjectFilesKeepTheIdentities)
     ok("delete_object", {{"object", "Fillet1"}});
     ok("fillet", {{"body", "Body1"}, {"edges", "Edge(Extrude1.end, Extrude1.side.Circle1)"}, {"radius", 1}});
     replaceCircle1();
-    EXPECT_EQ(bodyError("Body1"), "Fillet2: Edge(Extrude1.end, Extrude1.side.Circle1) no longer exists: the "
-                                  "geometry it was on has changed.");
+    EXPECT_EQ(bodyError("Body1"),
+              "Fillet2: Edge(Extrude1.end, Extrude1.side.Circle1) no longer exists: the "
+              "geometry it was on has changed.");
 }
 
 // Undo and redo give back the very identities and pins of each state: undoing the replacement

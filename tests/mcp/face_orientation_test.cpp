@@ -96,12 +96,14 @@ TEST_F(FaceOrientation, HoleUnderARevolvedBushingGoesIntoTheMaterial)
     makeBushing();
     expectOutward("Bushing", "Revolve1.side.Line1");
     expectOutward("Bushing", "Revolve1.side.Line3");
-    EXPECT_EQ(ok("create_sketch", {{"on", "Bushing/Revolve1.side.Line1"}, {"name", "Under"}}), "Created Under.");
+    EXPECT_EQ(ok("create_sketch", {{"on", "Bushing/Revolve1.side.Line1"}, {"name", "Under"}}),
+              "Created Under.");
     const Json sketch = Json::parse(ok("get_sketch", {{"sketch", "Under"}}));
     EXPECT_EQ(sketch["plane"]["normal"], Json::array({0.0, 0.0, -1.0}));
     ok("add_point", {{"sketch", "Under"}, {"x", 7.5}, {"y", 0}});
     const double before = volume("Bushing");
-    EXPECT_EQ(ok("hole", {{"sketch", "Under"}, {"diameter", 3}, {"depth", 4}}), "Made 1 hole in Body1 (Hole1).");
+    EXPECT_EQ(ok("hole", {{"sketch", "Under"}, {"diameter", 3}, {"depth", 4}}),
+              "Made 1 hole in Body1 (Hole1).");
     // The drill goes through the 4 mm of the bushing: its point lies outside.
     EXPECT_NEAR(before - volume("Bushing"), 28.27433388, 1e-6);
     EXPECT_TRUE(reportOf("Body1")["valid"].get<bool>());
@@ -118,7 +120,11 @@ TEST_F(FaceOrientation, HolesFromFacesOfLoftedSweptAndMirroredBodies)
     ok("loft", {{"sections", "Sketch2; Sketch1"}});
     // A square swept a quarter turn round the Y axis.
     ok("create_sketch", {{"plane", "XZ"}});
-    ok("add_arc", {{"sketch", "Sketch3"}, {"cx", 0}, {"cy", 0}, {"radius", 30}, {"start_angle", 0},
+    ok("add_arc", {{"sketch", "Sketch3"},
+                   {"cx", 0},
+                   {"cy", 0},
+                   {"radius", 30},
+                   {"start_angle", 0},
                    {"sweep_angle", 90}});
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_rectangle", {{"sketch", "Sketch4"}, {"x1", 25}, {"y1", -5}, {"x2", 35}, {"y2", 5}});
@@ -155,7 +161,8 @@ TEST_F(FaceOrientation, ThreadOnAMirroredRevolvedBushingCutsItsRim)
     makeBushing();
     ok("mirror_body", {{"source", "Bushing"}, {"plane", "XY"}, {"operation", "new_body"}});
     const double before = volume("Body2");
-    ok("thread", {{"body", "Body2"}, {"face", "Mirror1.Revolve1.side.Line2"}, {"size", "M20"}, {"modeled", true}});
+    ok("thread",
+       {{"body", "Body2"}, {"face", "Mirror1.Revolve1.side.Line2"}, {"size", "M20"}, {"modeled", true}});
     // An outside thread cuts into the rim: the body loses material.
     EXPECT_LT(volume("Body2"), before - 1.0);
     EXPECT_TRUE(reportOf("Body2")["valid"].get<bool>());

@@ -60,7 +60,8 @@ TEST_F(FeatureModelling, ToolListHoldsTheFeatureTools)
     EXPECT_EQ(
         std::vector<std::string>(first, std::min(first + 6, names.end())),
         (std::vector<std::string>{"revolve", "edit_revolve", "sweep", "edit_sweep", "loft", "edit_loft"}));
-    EXPECT_LT(std::find(names.begin(), names.end(), "edit_loft"), std::find(names.begin(), names.end(), "split_body"));
+    EXPECT_LT(std::find(names.begin(), names.end(), "edit_loft"),
+              std::find(names.begin(), names.end(), "split_body"));
 
     const auto schema = [&](const std::string& name) {
         return std::find_if(tools.begin(), tools.end(),

@@ -196,13 +196,15 @@ TEST_F(FinishingFeatures, BlendsThatLeaveAnInvalidSolidAreRefused)
     ok("add_circle", {{"sketch", "Sketch2"}, {"cx", -15}, {"cy", -3.5}, {"radius", 5}});
     ok("extrude", {{"sketch", "Sketch2"}, {"distance", -4}, {"operation", "cut"}});
     const Json edge = "Edge(Extrude1.end, Extrude1.side.Rectangle1.bottom)";
-    const std::string tooLarge = "The fillet couldn't be built: the radius may be too large for the faces "
-                                 "around these edges.";
+    const std::string tooLarge =
+        "The fillet couldn't be built: the radius may be too large for the faces "
+        "around these edges.";
     EXPECT_EQ(refused("fillet", {{"body", "Body1"}, {"edges", edge}, {"radius", 2.5}, {"name", "Round"}}),
               "Round: " + tooLarge);
-    EXPECT_EQ(refused("chamfer", {{"body", "Body1"}, {"edges", edge}, {"distance", 2.5}, {"name", "Bevel"}}),
-              "Bevel: The chamfer couldn't be built: the distance may be too large for the faces around these "
-              "edges.");
+    EXPECT_EQ(
+        refused("chamfer", {{"body", "Body1"}, {"edges", edge}, {"distance", 2.5}, {"name", "Bevel"}}),
+        "Bevel: The chamfer couldn't be built: the distance may be too large for the faces around these "
+        "edges.");
     // A round that fits, then grown past what fits.
     EXPECT_EQ(ok("fillet", {{"body", "Body1"}, {"edges", edge}, {"radius", 1}, {"name", "Round"}}),
               "Rounded 1 edge of Body1 (Round).");

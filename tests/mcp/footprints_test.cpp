@@ -42,9 +42,11 @@ protected:
         ok("add_constraint", {{"sketch", "Sketch1"}, {"type", "horizontal"}, {"a", "Line1"}});
         ok("add_circle", {{"sketch", "Sketch1"}, {"cx", -5}, {"cy", 5}, {"radius", 1}});
         ok("add_circle", {{"sketch", "Sketch1"}, {"cx", 5}, {"cy", 5}, {"radius", 1}});
-        ok("add_constraint",
-           {{"sketch", "Sketch1"}, {"type", "distance"}, {"a", "Circle1.center"}, {"b", "Circle2.center"},
-            {"value", 10}});
+        ok("add_constraint", {{"sketch", "Sketch1"},
+                              {"type", "distance"},
+                              {"a", "Circle1.center"},
+                              {"b", "Circle2.center"},
+                              {"value", 10}});
     }
 
     ScratchFolder data;
@@ -66,12 +68,12 @@ TEST_F(Footprints, SavedListedPlacedUndoneAndRedoneAfterDeletion)
         keys.push_back(key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "name", "entities", "constraints"}));
-    EXPECT_EQ(Json::parse(ok("list_footprints")),
-              Json({{"folder", (data.path() / "footprints").string()},
-                    {"footprints", Json::array({Json({{"name", "Switch"},
-                                                      {"description", ""},
-                                                      {"entities", 3},
-                                                      {"constraints", 2}})})}}));
+    EXPECT_EQ(
+        Json::parse(ok("list_footprints")),
+        Json({{"folder", (data.path() / "footprints").string()},
+              {"footprints",
+               Json::array({Json(
+                   {{"name", "Switch"}, {"description", ""}, {"entities", 3}, {"constraints", 2}})})}}));
 
     ok("create_sketch", {{"plane", "XY"}});
     ok("create_sketch", {{"plane", "XZ"}});
@@ -79,9 +81,10 @@ TEST_F(Footprints, SavedListedPlacedUndoneAndRedoneAfterDeletion)
     EXPECT_EQ(ok("place_footprint", {{"sketch", "Sketch2"}, {"footprint", "switch"}, {"x", 10}, {"y", 0}}),
               "Placed 'Switch' in Sketch2; its reference point is Point1.");
     const DocumentSnapshot placedOnce = takeSnapshot(host.document());
-    EXPECT_EQ(ok("place_footprint", {{"sketch", "Sketch3"}, {"footprint", "Switch"}, {"angle", 45}}),
-              "Placed 'Switch' in Sketch3; its reference point is Point1. 1 horizontal/vertical constraint(s) "
-              "couldn't follow the angle and were left out.");
+    EXPECT_EQ(
+        ok("place_footprint", {{"sketch", "Sketch3"}, {"footprint", "Switch"}, {"angle", 45}}),
+        "Placed 'Switch' in Sketch3; its reference point is Point1. 1 horizontal/vertical constraint(s) "
+        "couldn't follow the angle and were left out.");
     const DocumentSnapshot placed = takeSnapshot(host.document());
     const Json sketch3 = Json::parse(ok("test_inspect_sketch", {{"sketch", "Sketch3"}}));
     EXPECT_EQ(sketch3["entities"].size(), 4u);  // the anchor, the line and the two circles
@@ -107,8 +110,8 @@ TEST_F(Footprints, SavedListedPlacedUndoneAndRedoneAfterDeletion)
 TEST_F(Footprints, RefusalsLeaveTheDocumentAsItWas)
 {
     drawSwitch();
-    ok("save_footprint", {{"sketch", "Sketch1"}, {"name", "Pad:1?"}, {"entities", "Line1"},
-                          {"description", "one line"}});
+    ok("save_footprint",
+       {{"sketch", "Sketch1"}, {"name", "Pad:1?"}, {"entities", "Line1"}, {"description", "one line"}});
     EXPECT_TRUE(fs::is_regular_file(data.path() / "footprints" / "Pad_1_.footprint.json"));
     const std::string before = inspect();
     const DocumentSnapshot snapshot = takeSnapshot(host.document());
@@ -119,22 +122,35 @@ TEST_F(Footprints, RefusalsLeaveTheDocumentAsItWas)
         std::string message;
     };
     const Case cases[] = {
-        {"place_footprint", {{"sketch", "Sketch1"}, {"footprint", "Pad:1?"}, {"angle", "45"}},
+        {"place_footprint",
+         {{"sketch", "Sketch1"}, {"footprint", "Pad:1?"}, {"angle", "45"}},
          "place_footprint: 'angle' must be a number of degrees."},
-        {"place_footprint", {{"sketch", "Sketch1"}, {"footprint", "nope"}}, "There's no footprint named 'nope'."},
-        {"place_footprint", {{"sketch", "Sketch1"}}, "place_footprint: give the sketch and the footprint's name."},
-        {"place_footprint", {{"sketch", "Sketch7"}, {"footprint", "pad:1?"}}, "No sketch named 'Sketch7' exists."},
-        {"save_footprint", {{"sketch", "Sketch1"}, {"name", "PAD:1?"}}, "A footprint named 'PAD:1?' already exists."},
+        {"place_footprint",
+         {{"sketch", "Sketch1"}, {"footprint", "nope"}},
+         "There's no footprint named 'nope'."},
+        {"place_footprint",
+         {{"sketch", "Sketch1"}},
+         "place_footprint: give the sketch and the footprint's name."},
+        {"place_footprint",
+         {{"sketch", "Sketch7"}, {"footprint", "pad:1?"}},
+         "No sketch named 'Sketch7' exists."},
+        {"save_footprint",
+         {{"sketch", "Sketch1"}, {"name", "PAD:1?"}},
+         "A footprint named 'PAD:1?' already exists."},
         {"save_footprint", {{"sketch", "Sketch1"}, {"name", ""}}, "A footprint needs a name."},
         {"save_footprint", {{"sketch", "Sketch1"}}, "A footprint needs a name."},
-        {"save_footprint", {{"sketch", "Sketch1"}, {"name", "Ghost"}, {"entities", "Line9; Arc3"}},
+        {"save_footprint",
+         {{"sketch", "Sketch1"}, {"name", "Ghost"}, {"entities", "Line9; Arc3"}},
          "There's nothing to save: the sketch is empty."},
         {"save_footprint", {{"sketch", "Sketch9"}, {"name", "Ghost"}}, "No sketch named 'Sketch9' exists."},
         {"save_footprint", {{"name", "Ghost"}}, "save_footprint: give the sketch to save from ('sketch')."},
-        {"save_footprint", {{"sketch", "Sketch1"}, {"name", "a/b"}},
-         "save_footprint: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
+        {"save_footprint",
+         {{"sketch", "Sketch1"}, {"name", "a/b"}},
+         "save_footprint: 'name' can't contain '/', '@', ';' or control characters: references use the "
+         "name."},
         {"save_footprint", {{"sketch", "Sketch1"}, {"name", 5}}, "save_footprint: 'name' must be a text."},
-        {"save_footprint", {{"sketch", "Sketch1"}, {"name", "Ghost"}, {"replace", "yes"}},
+        {"save_footprint",
+         {{"sketch", "Sketch1"}, {"name", "Ghost"}, {"replace", "yes"}},
          "save_footprint: 'replace' must be true or false."},
         {"save_footprint", {{"sketch", "Sketch1"}, {"name", "Ghost"}, {"colour", "red"}}, ""},
         {"delete_footprint", {{"name", "nope"}}, "There's no footprint named 'nope'."},
@@ -152,7 +168,8 @@ TEST_F(Footprints, RefusalsLeaveTheDocumentAsItWas)
     }
     const Json listed = Json::parse(ok("list_footprints"))["footprints"];
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0], Json({{"name", "Pad:1?"}, {"description", "one line"}, {"entities", 1}, {"constraints", 1}}));
+    EXPECT_EQ(listed[0],
+              Json({{"name", "Pad:1?"}, {"description", "one line"}, {"entities", 1}, {"constraints", 1}}));
 
     // Replacing is asked for by name; the old file is written over through a temporary file.
     EXPECT_EQ(ok("save_footprint", {{"sketch", "Sketch1"}, {"name", "pad:1?"}, {"replace", true}}),

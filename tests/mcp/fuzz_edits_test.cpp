@@ -135,11 +135,12 @@ public:
                                           {"direction", chance(70) ? "inside" : "outside"}});
                 }
                 case 10:
-                    return call("set_parameter", {{"name", "w"}, {"expression", std::to_string(3 + below(8))}});
+                    return call("set_parameter",
+                                {{"name", "w"}, {"expression", std::to_string(3 + below(8))}});
                 case 11:
                     if (t.bodies.empty()) break;
-                    return call("mirror_body",
-                                {{"source", pick(t.bodies)}, {"plane", pick<std::string>({"XY", "XZ", "YZ"})}});
+                    return call("mirror_body", {{"source", pick(t.bodies)},
+                                                {"plane", pick<std::string>({"XY", "XZ", "YZ"})}});
                 case 12:
                     if (t.bodies.size() < 2) break;
                     return call("combine", {{"target", t.bodies.front()}, {"tools", t.bodies.back()}});
@@ -151,14 +152,15 @@ public:
                 }
                 case 14:
                     if (t.features.empty()) break;
-                    return call("suppress_feature", {{"feature", pick(t.features)}, {"suppressed", chance(70)}});
+                    return call("suppress_feature",
+                                {{"feature", pick(t.features)}, {"suppressed", chance(70)}});
                 case 15: {
                     std::vector<std::string> objects = t.features;
                     objects.insert(objects.end(), t.bodies.begin(), t.bodies.end());
                     if (objects.empty()) break;
                     if (chance(50)) {
-                        return call("rename_object",
-                                    {{"object", pick(objects)}, {"name", "Part" + std::to_string(below(100))}});
+                        return call("rename_object", {{"object", pick(objects)},
+                                                      {"name", "Part" + std::to_string(below(100))}});
                     }
                     return call("set_visibility", {{"object", pick(objects)}, {"visible", chance(50)}});
                 }
@@ -166,7 +168,8 @@ public:
                     std::vector<std::string> objects = t.features;
                     objects.insert(objects.end(), t.sketches.begin(), t.sketches.end());
                     if (objects.empty() || !chance(40)) break;
-                    return call("delete_object", {{"object", pick(objects)}, {"with_dependents", chance(50)}});
+                    return call("delete_object",
+                                {{"object", pick(objects)}, {"with_dependents", chance(50)}});
                 }
             }
         }
@@ -179,7 +182,10 @@ private:
         return items[static_cast<std::size_t>(below(static_cast<int>(items.size())))];
     }
 
-    static Json call(const char* tool, Json arguments) { return {{"name", tool}, {"arguments", std::move(arguments)}}; }
+    static Json call(const char* tool, Json arguments)
+    {
+        return {{"name", tool}, {"arguments", std::move(arguments)}};
+    }
 
     std::mt19937_64 random_;
 };
@@ -198,15 +204,16 @@ private:
         }
         ::testing::AssertionResult same = sameState(states[i - 1], takeSnapshot(document));
         if (!same) {
-            return ::testing::AssertionFailure() << "undoing step " << i << " (" << calls[i]
-                                                 << ") did not give back the state before it: " << same.message();
+            return ::testing::AssertionFailure()
+                   << "undoing step " << i << " (" << calls[i]
+                   << ") did not give back the state before it: " << same.message();
         }
     }
     for (std::size_t i = last - count + 1; i <= last; ++i) {
         const CommandResult redone = stack.redo();
         if (!redone.ok) {
-            return ::testing::AssertionFailure() << "redoing step " << i << " (" << calls[i]
-                                                 << ") failed: " << redone.message;
+            return ::testing::AssertionFailure()
+                   << "redoing step " << i << " (" << calls[i] << ") failed: " << redone.message;
         }
         ::testing::AssertionResult same = sameState(states[i], takeSnapshot(document));
         if (!same) {
@@ -240,10 +247,11 @@ TEST(EditSequenceFuzz, EveryStepUndoesAndRedoesToExactlyTheStatesBetween)
         for (int step = 0; step < kStepsPerSequence; ++step) {
             const Json params = generator.next(document);
             const std::string text = params.dump();
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence) + ", step " +
-                         std::to_string(step) + ": " + text + "\nafter the steps:" + steps);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence) +
+                         ", step " + std::to_string(step) + ": " + text + "\nafter the steps:" + steps);
             const std::size_t undoSteps = stack.undoSteps().size();
-            const Json message = {{"jsonrpc", "2.0"}, {"id", step}, {"method", "tools/call"}, {"params", params}};
+            const Json message = {
+                {"jsonrpc", "2.0"}, {"id", step}, {"method", "tools/call"}, {"params", params}};
             const Json reply = parseReplyLine(handler.handleLine(mcp::Line{message.dump()}));
             ASSERT_TRUE(reply.contains("result")) << reply.dump();
             if (reply["result"].value("isError", false)) {
@@ -263,12 +271,14 @@ TEST(EditSequenceFuzz, EveryStepUndoesAndRedoesToExactlyTheStatesBetween)
             calls.push_back(text);
             steps += "\n  " + std::to_string(calls.size() - 1) + ": " + text;
             if (generator.chance(15)) {
-                const std::size_t count = 1 + static_cast<std::size_t>(generator.below(
-                                                  static_cast<int>(std::min<std::size_t>(3, states.size() - 1))));
+                const std::size_t count =
+                    1 + static_cast<std::size_t>(
+                            generator.below(static_cast<int>(std::min<std::size_t>(3, states.size() - 1))));
                 ASSERT_TRUE(undoAndRedo(stack, document, states, calls, count));
             }
         }
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence) + ", the steps:" + steps);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequence) +
+                     ", the steps:" + steps);
         ASSERT_EQ(stack.undoSteps().size(), startSteps + states.size() - 1);
         ASSERT_TRUE(undoAndRedo(stack, document, states, calls, states.size() - 1));
     }

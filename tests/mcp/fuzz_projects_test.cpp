@@ -1,10 +1,10 @@
 // The fuzzer of project files, beside the fuzzer of request lines (fuzz_test.cpp): a saved project
 // with every kind of entry (document, shapes, a frozen shape in the document, a canvas picture, a
-// linked part's cached bodies, a moved scan's mesh and regions with a fit and a deviation) is damaged at random, at the byte level, in its entries (zeros, cut
-// short, declared larger than they are, bombs of repeated text, huge counts) and in its document
-// (references to nothing, wrong types, huge numbers), and opened through open_project. Each
-// opens or is refused; none crashes, takes over 5 s of processor time or 512 MB; and a damaged
-// file that opens is saved and opened again.
+// linked part's cached bodies, a moved scan's mesh and regions with a fit and a deviation) is damaged at
+// random, at the byte level, in its entries (zeros, cut short, declared larger than they are, bombs of
+// repeated text, huge counts) and in its document (references to nothing, wrong types, huge numbers), and
+// opened through open_project. Each opens or is refused; none crashes, takes over 5 s of processor time or
+// 512 MB; and a damaged file that opens is saved and opened again.
 //
 // KCAD_FUZZ_ARCHIVES sets the number of files (default kDefaultArchives) and KCAD_FUZZ_SEED the
 // seed; a failure names the seed and the file.

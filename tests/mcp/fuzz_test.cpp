@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "core/commands/command_stack.h"
+#include "core/mcp/request_handler.h"
 #include "core/project/project_archive.h"
 #include "core/project/zip_archive.h"
-#include "core/mcp/request_handler.h"
 #include "tests/mcp/handler_fixture.h"
 #include "tests/support/document_snapshot.h"
 #include "tests/support/scoped_environment.h"
@@ -417,7 +417,8 @@ std::vector<std::string> objectNames(const Document& document)
     const Result<void> saved = saveProject(document, file, "fuzz");
     if (!saved.ok()) return ::testing::AssertionFailure() << "the save failed: " << saved.error();
     const Result<std::unique_ptr<Document>> opened = loadProject(file);
-    if (!opened.ok()) return ::testing::AssertionFailure() << "the saved file does not open: " << opened.error();
+    if (!opened.ok())
+        return ::testing::AssertionFailure() << "the saved file does not open: " << opened.error();
     if (objectNames(*opened.value()) != objectNames(document)) {
         return ::testing::AssertionFailure() << "the file opened with other objects";
     }
@@ -431,8 +432,8 @@ std::vector<Json> fuzzedTools(const Json& listed)
     std::vector<Json> tools;
     for (const Json& tool : listed) {
         const std::string name = tool.value("name", std::string());
-        if (name != "save_project" && name != "link_to_file" && name != "export_model" && name != "export_sketch" &&
-            name != "export_flat") {
+        if (name != "save_project" && name != "link_to_file" && name != "export_model" &&
+            name != "export_sketch" && name != "export_flat") {
             tools.push_back(tool);
         }
     }
@@ -535,11 +536,12 @@ TEST(RequestHandlerFuzz, RandomAndMutatedLinesNeverBreakTheServerOrTheDocument)
     EXPECT_GT(refusals, inputs / 4);
     EXPECT_GT(undoneAndRedone, inputs / 200);
     EXPECT_GT(roundTrips, inputs / 100);
-    std::printf("fuzzed %llu lines (seed %llu): %llu refused, %llu changes undone and redone, %llu saved and "
-                "reopened\n",
-                static_cast<unsigned long long>(inputs), static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(undoneAndRedone),
-                static_cast<unsigned long long>(roundTrips));
+    std::printf(
+        "fuzzed %llu lines (seed %llu): %llu refused, %llu changes undone and redone, %llu saved and "
+        "reopened\n",
+        static_cast<unsigned long long>(inputs), static_cast<unsigned long long>(seed),
+        static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(undoneAndRedone),
+        static_cast<unsigned long long>(roundTrips));
 }
 
 }  // namespace

@@ -70,8 +70,9 @@ TEST_F(HolesAndThreads, ClearanceHoleBecomesCounterboreAndCountersink)
     EXPECT_TRUE(reportOf("Box1")["valid"].get<bool>());
     EXPECT_EQ(refused("edit_hole", {{"feature", "Hole1"}, {"diameter", 200}}),
               "Hole1: The cut removes the entire body.");
-    EXPECT_EQ(refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 200}, {"name", "Big"}}),
-              "Big: The cut removes the entire body.");
+    EXPECT_EQ(
+        refused("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 200}, {"name", "Big"}}),
+        "Big: The cut removes the entire body.");
 
     const struct {
         const char* kind;
@@ -196,13 +197,21 @@ TEST_F(HolesAndThreads, RebuildFailuresNameTheFeatureAsEveryOtherFeatureDoes)
     ok("thread", {{"body", "Box1"}, {"face", "Hole1.wall(Point1)"}, {"size", "M6"}});
     const Refusal cases[] = {
         {"hole",
-         {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"points", "Point7"}, {"name", "Drill"}},
+         {{"sketch", "Sketch1"},
+          {"target", "Box1"},
+          {"diameter", 5},
+          {"points", "Point7"},
+          {"name", "Drill"}},
          "Drill: Sketch1 has no point or circle 'Point7'."},
-        {"edit_hole", {{"feature", "Hole1"}, {"points", "Point7"}}, "Hole1: Sketch1 has no point or circle 'Point7'."},
+        {"edit_hole",
+         {{"feature", "Hole1"}, {"points", "Point7"}},
+         "Hole1: Sketch1 has no point or circle 'Point7'."},
         {"thread",
          {{"body", "Box1"}, {"face", "Box1.top"}, {"size", "M6"}, {"name", "Tap"}},
          "Tap: Box1.top isn't cylindrical; threads go on round faces."},
-        {"edit_thread", {{"feature", "Thread1"}, {"size", "M20"}, {"modeled", true}}, "Thread1: The thread's profile is too deep for its pitch."},
+        {"edit_thread",
+         {{"feature", "Thread1"}, {"size", "M20"}, {"modeled", true}},
+         "Thread1: The thread's profile is too deep for its pitch."},
     };
     expectRefusals(cases);
     // The same rule as the other features' rebuild failures.

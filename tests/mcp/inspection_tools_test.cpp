@@ -33,7 +33,8 @@ TEST_F(InspectionToolsTest, ReportsObjectsAndBodies)
     EXPECT_EQ(objects[0]["faces"], Json::parse(R"(["Box1.left","Box1.right","Box1.front","Box1.back",
                                                    "Box1.bottom","Box1.top"])"));
 
-    EXPECT_EQ(objects[1].dump(), R"({"name":"Sketch1","type":"Sketch","label":"Outline","id":2,"visible":true})");
+    EXPECT_EQ(objects[1].dump(),
+              R"({"name":"Sketch1","type":"Sketch","label":"Outline","id":2,"visible":true})");
 
     // A body without a shape is reported as empty and not valid.
     EXPECT_EQ(objects[2]["volume"], 0.0);

@@ -189,7 +189,11 @@ TEST_F(KernelFaults, EveryLongKernelStepStopsAtTheCommandsDeadline)
     ok("create_sketch", {{"on", "Plane1"}});
     ok("add_rectangle", {{"sketch", "Sketch2"}, {"x1", 42}, {"y1", 2}, {"x2", 58}, {"y2", 18}});
     ok("create_sketch", {{"plane", "XZ"}});
-    ok("add_arc", {{"sketch", "Sketch3"}, {"cx", 0}, {"cy", 0}, {"radius", 30}, {"start_angle", 0},
+    ok("add_arc", {{"sketch", "Sketch3"},
+                   {"cx", 0},
+                   {"cy", 0},
+                   {"radius", 30},
+                   {"start_angle", 0},
                    {"sweep_angle", 90}});
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_rectangle", {{"sketch", "Sketch4"}, {"x1", 25}, {"y1", -5}, {"x2", 35}, {"y2", 5}});
@@ -231,11 +235,15 @@ TEST_F(KernelFaults, AnExtrudedCutStoppedAtAnyPollFailsAndChangesNothing)
     ok("create_sketch", {{"plane", "XY"}});
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            ok("add_circle", {{"sketch", "Sketch2"}, {"cx", 5 + 10 * i}, {"cy", 5 + 10 * j}, {"diameter", 4}});
+            ok("add_circle",
+               {{"sketch", "Sketch2"}, {"cx", 5 + 10 * i}, {"cy", 5 + 10 * j}, {"diameter", 4}});
         }
     }
-    const Json cut = {{"sketch", "Sketch2"}, {"distance", 30}, {"extent", "symmetric"},
-                      {"operation", "cut"}, {"target", "Body1"}};
+    const Json cut = {{"sketch", "Sketch2"},
+                      {"distance", 30},
+                      {"extent", "symmetric"},
+                      {"operation", "cut"},
+                      {"target", "Body1"}};
     geometry::setKernelParallel(false);
     int polls = 0;
     {
@@ -255,7 +263,8 @@ TEST_F(KernelFaults, AnExtrudedCutStoppedAtAnyPollFailsAndChangesNothing)
     }
     geometry::setKernelParallel(true);
     ok("extrude", cut);
-    EXPECT_NEAR(reportOf("Body1")["volume"].get<double>(), 40.0 * 40 * 10 - 16 * 4 * std::acos(-1.0) * 10, 1e-3);
+    EXPECT_NEAR(reportOf("Body1")["volume"].get<double>(), 40.0 * 40 * 10 - 16 * 4 * std::acos(-1.0) * 10,
+                1e-3);
 }
 
 // A point off the body among many is refused before any hole is built: under a deadline already
@@ -282,7 +291,7 @@ TEST_F(KernelFaults, AHoleOffTheBodyAmongManyIsRefusedBeforeAnyHoleIsBuilt)
         const char* kind;
         bool cuts;
     } edges[] = {
-        {201.4, 100, "simple", true},        // the 1.5 mm radius reaches x = 200
+        {201.4, 100, "simple", true},  // the 1.5 mm radius reaches x = 200
         {201.6, 100, "simple", false},
         {203.0, 100, "counterbore", true},   // the counterbore's radius reaches it
         {-3.5, -3.5, "counterbore", false},  // beside a corner: the boxes overlap, the hole misses
@@ -291,7 +300,8 @@ TEST_F(KernelFaults, AHoleOffTheBodyAmongManyIsRefusedBeforeAnyHoleIsBuilt)
     for (const auto& edge : edges) {
         SCOPED_TRACE(std::string(edge.kind) + " at " + std::to_string(edge.x));
         ok("add_point", {{"sketch", "Sketch2"}, {"x", edge.x}, {"y", edge.y}});
-        Json hole = {{"sketch", "Sketch2"}, {"target", "Box1"}, {"diameter", 3}, {"depth", 5}, {"kind", edge.kind}};
+        Json hole = {
+            {"sketch", "Sketch2"}, {"target", "Box1"}, {"diameter", 3}, {"depth", 5}, {"kind", edge.kind}};
         if (std::string(edge.kind) == "counterbore") {
             hole["counterbore_diameter"] = 8;
             hole["counterbore_depth"] = 2;

@@ -76,7 +76,9 @@ TEST(LineReader, TheCarriageReturnOfALineEndDoesNotCount)
 {
     const Case cases[] = {
         {"at the limit with CRLF", {"12345678\r\n"}, {text("12345678")}},
-        {"at the limit with CRLF across chunks", {"1234", "5678\r", "\nok\n"}, {text("12345678"), text("ok")}},
+        {"at the limit with CRLF across chunks",
+         {"1234", "5678\r", "\nok\n"},
+         {text("12345678"), text("ok")}},
         {"at the limit with a CR as the last input", {"12345678\r"}, {text("12345678")}},
         {"a CR inside counts", {"1234567\r8\n"}, {kTooLong}},
         {"one byte over with CRLF", {"123456789\r\n", "ok\r\n"}, {kTooLong, text("ok")}},

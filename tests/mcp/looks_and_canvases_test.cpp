@@ -109,10 +109,11 @@ TEST_F(LooksAndCanvases, PlacesAndCalibratesAPicture)
     refused("calibrate_canvas",
             {{"canvas", "Canvas1"}, {"x1", 3}, {"y1", 4}, {"x2", 3}, {"y2", 4}, {"distance", 25}},
             "Pick two different points.");
-    refused("calibrate_canvas",
-            {{"canvas", "Canvas1"}, {"x1", 0}, {"y1", 0}, {"x2", 1e-5}, {"y2", 0}, {"distance", 1e308}},
-            "calibrate_canvas: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm "
-            "(10 km), where the model keeps its precision.");
+    refused(
+        "calibrate_canvas",
+        {{"canvas", "Canvas1"}, {"x1", 0}, {"y1", 0}, {"x2", 1e-5}, {"y2", 0}, {"distance", 1e308}},
+        "calibrate_canvas: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm "
+        "(10 km), where the model keeps its precision.");
     refused("edit_canvas", {{"canvas", "Canvas1"}, {"opacity", 1.5}},
             "The opacity is from 0 (clear) to 1 (solid).");
     refused("edit_canvas", {{"canvas", "Canvas1"}, {"flip_vertical", "true"}},

@@ -93,7 +93,8 @@ TEST_F(ModelExchange, ImportsStlModels)
         EXPECT_EQ(body["counts"]["faces"], 6);
         EXPECT_NEAR(body["volume"].get<double>(), 1000.0, 1e-9);
         ok("import_model", {{"path", cube}, {"unit", "in"}});
-        EXPECT_NEAR(bodyReport(host.document().objects().back()->name())["volume"].get<double>(), 16387064.0, 1e-3);
+        EXPECT_NEAR(bodyReport(host.document().objects().back()->name())["volume"].get<double>(), 16387064.0,
+                    1e-3);
     }
 
     const ScratchFolder& files = folder;
@@ -203,7 +204,8 @@ TEST_F(ModelExchange, ExportsStepAndStlForOtherReaders)
     EXPECT_NEAR(volumes[1], 27.0, 1e-9);
 
     const ProgramRun numpy = runPython(
-        "import sys\nfrom stl import mesh\nm = mesh.Mesh.from_file(sys.argv[1])\nprint(*m.min_, *m.max_)", {stl});
+        "import sys\nfrom stl import mesh\nm = mesh.Mesh.from_file(sys.argv[1])\nprint(*m.min_, *m.max_)",
+        {stl});
     std::istringstream bounds(numpy.output);
     std::vector<double> numbers;
     for (double value = 0.0; bounds >> value;) numbers.push_back(value);
@@ -211,7 +213,8 @@ TEST_F(ModelExchange, ExportsStepAndStlForOtherReaders)
     ASSERT_EQ(numbers.size(), 6u) << numpy.output;
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(numbers[i], millimetres[i] / 25.4, 1e-6) << i;
     const ProgramRun admesh = runProgram({"admesh", stl});
-    EXPECT_NE(admesh.output.find("Total disconnected facets        :     0"), std::string::npos) << admesh.output;
+    EXPECT_NE(admesh.output.find("Total disconnected facets        :     0"), std::string::npos)
+        << admesh.output;
     EXPECT_EQ(fileBytes(ascii).rfind("solid", 0), 0u);
 }
 
@@ -272,7 +275,8 @@ TEST_F(ModelExchange, ColoursSurviveExportAndImport)
          at != std::sregex_iterator(); ++at) {
         std::array<long, 3> bytes{};
         for (int k = 0; k < 3; ++k)
-            bytes[static_cast<std::size_t>(k)] = std::lround(cad::test::plainNumber((*at)[k + 1].str()) * 255.0);
+            bytes[static_cast<std::size_t>(k)] =
+                std::lround(cad::test::plainNumber((*at)[k + 1].str()) * 255.0);
         written.insert(bytes);
     }
     const std::map<std::string, std::array<long, 3>> named = {
@@ -313,15 +317,18 @@ TEST_F(ModelExchange, Refusals)
     std::filesystem::create_directory(path("folder.stl"));
     const std::string noise = folder.write("x.step", std::string("\x01\xff\x13 random bytes \x7f\x80", 19));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::string sliver = folder.write("sliver.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1e-10, 0, 0), gp_Pnt(0, 1, 0)}}));
-    const std::string corner = folder.write("nan.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(nan, 1, 0)}}));
+    const std::string sliver =
+        folder.write("sliver.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1e-10, 0, 0), gp_Pnt(0, 1, 0)}}));
+    const std::string corner =
+        folder.write("nan.stl", binaryStl({{gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(nan, 1, 0)}}));
     std::vector<MeshTriangle> strip;
     for (int i = 0; i < 150001; ++i) strip.push_back({gp_Pnt(i, 0, 0), gp_Pnt(i + 1, 0, 0), gp_Pnt(i, 1, 0)});
     const std::string big = folder.write("big.stl", binaryStl(strip));
 
     refused("import_model", Json::object(), "import_model: give the file's 'path'.");
     refused("import_model", {{"path", "a.obj"}}, "import_model: a .step, .stp or .stl file, please.");
-    refused("import_model", {{"path", "a.stl"}, {"unit", "yd"}}, "import_model: 'unit' must be mm, cm, m, in or ft.");
+    refused("import_model", {{"path", "a.stl"}, {"unit", "yd"}},
+            "import_model: 'unit' must be mm, cm, m, in or ft.");
     refused("import_model", {{"path", path("missing.stl")}}, "No file at " + path("missing.stl") + ".");
     refused("import_model", {{"path", path("folder.stl")}}, "No file at " + path("folder.stl") + ".");
     refused("import_model", {{"path", fifo}}, "No file at " + fifo + ".");
@@ -333,8 +340,10 @@ TEST_F(ModelExchange, Refusals)
 
     refused("export_model", Json::object(), "export_model: give the file's 'path'.");
     refused("export_model", {{"path", path("a.obj")}}, "export_model: a .step, .stp or .stl file, please.");
-    refused("export_model", {{"path", path("a.stl")}, {"unit", "yd"}}, "export_model: 'unit' must be mm, cm, m, in or ft.");
-    refused("export_model", {{"path", path("a.stl")}, {"deflection", 0}}, "export_model: 'deflection' must be more than 0 mm.");
+    refused("export_model", {{"path", path("a.stl")}, {"unit", "yd"}},
+            "export_model: 'unit' must be mm, cm, m, in or ft.");
+    refused("export_model", {{"path", path("a.stl")}, {"deflection", 0}},
+            "export_model: 'deflection' must be more than 0 mm.");
     refused("export_model", {{"path", path("a.stl")}, {"bodies", "Box9"}}, "No object named 'Box9' exists.");
     const std::string old = folder.write("old.step", "the old bytes");
     std::filesystem::create_directory(old + ".saving");

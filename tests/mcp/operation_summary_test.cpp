@@ -35,7 +35,8 @@ TEST_F(OperationSummary, ReportsToolSpeedsAndTheToolpathsMeasures)
     EXPECT_EQ(summary["strategy"], "pocket");
     EXPECT_EQ(summary["setup"], "Setup1");
     EXPECT_EQ(summary["error"], "");
-    EXPECT_EQ(summary["tool"], Json({{"number", 5}, {"description", "6 mm flat end mill"}, {"diameter", 6.0}}));
+    EXPECT_EQ(summary["tool"],
+              Json({{"number", 5}, {"description", "6 mm flat end mill"}, {"diameter", 6.0}}));
     EXPECT_EQ(summary["rpm"], 8000.0);
     EXPECT_EQ(summary["coolant"].type(), Json::value_t::string);
     const double clearance = summary["clearance"].get<double>();
@@ -72,7 +73,8 @@ TEST_F(OperationSummary, TheToolpathBoxIsWhatAnotherReaderFindsInThePostedProgra
     }
     // A facing pass fitted into arcs beside the pocket: the boxes take each arc's true extent,
     // not its whole circle's square, and together they are the box of the program.
-    ASSERT_EQ(ok("add_operation", {{"strategy", "facing"}, {"library", "Shop"}, {"tool", 5}}), "Created Facing1.");
+    ASSERT_EQ(ok("add_operation", {{"strategy", "facing"}, {"library", "Shop"}, {"tool", 5}}),
+              "Created Facing1.");
     double low[3] = {1e300, 1e300, 1e300};
     double high[3] = {-1e300, -1e300, -1e300};
     for (const char* operation : {"Pocket1", "Facing1"}) {
@@ -84,7 +86,8 @@ TEST_F(OperationSummary, TheToolpathBoxIsWhatAnotherReaderFindsInThePostedProgra
     }
     // The program without its machine-coordinate moves (home), which are outside any toolpath.
     std::string program;
-    std::istringstream lines(Json::parse(ok("post_setup", {{"setup", "Setup1"}}))["program"].get<std::string>());
+    std::istringstream lines(
+        Json::parse(ok("post_setup", {{"setup", "Setup1"}}))["program"].get<std::string>());
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("G53", 0) != 0) {
             program += line + "\n";
@@ -102,8 +105,10 @@ TEST_F(OperationSummary, TheToolpathBoxIsWhatAnotherReaderFindsInThePostedProgra
 
 TEST_F(OperationSummary, NamesThatAreNoOperationAreRefused)
 {
-    refused("get_operation", {{"operation", "Pocket9"}}, "get_operation: " + host.document().lookupError("Pocket9"));
-    refused("get_operation", {{"operation", "Setup1"}}, "get_operation: 'Setup1' is a Setup, not an operation.");
+    refused("get_operation", {{"operation", "Pocket9"}},
+            "get_operation: " + host.document().lookupError("Pocket9"));
+    refused("get_operation", {{"operation", "Setup1"}},
+            "get_operation: 'Setup1' is a Setup, not an operation.");
     refused("get_operation", Json::object(), "get_operation: give the operation ('operation').");
     refused("get_operation", {{"operation", 5}}, "get_operation: 'operation' must be a text.");
 }

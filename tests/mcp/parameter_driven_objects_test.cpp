@@ -1,6 +1,6 @@
 // End to end: an MCP client gives a value of a hole, a thread, a section, a connection, a canvas and
-// a pattern set (of bodies or of instances) as an expression naming a parameter; changing the parameter moves the value, undo
-// and redo give back exactly the states before and after, a saved and reopened project keeps
+// a pattern set (of bodies or of instances) as an expression naming a parameter; changing the parameter moves
+// the value, undo and redo give back exactly the states before and after, a saved and reopened project keeps
 // following the parameter, the edit commands keep expressions too, and refusals change nothing.
 #include <gtest/gtest.h>
 
@@ -44,9 +44,9 @@ struct DrivenKind {
 
 class ParameterDrivenObjects : public ModellingFixture, public ::testing::WithParamInterface<DrivenKind> {
 public:
+    using HandlerFixture::reportOf;
     using ModellingFixture::ok;
     using ModellingFixture::refused;
-    using HandlerFixture::reportOf;
 
     void setD(const Json& value)
     {
@@ -116,7 +116,9 @@ std::vector<DrivenKind> drivenKinds()
              t.ok("extrude", {{"sketch", "Sketch1"}, {"distance", 30}});
              t.ok("thread", {{"body", "Body1"}, {"face", "Extrude1.side.Circle1"}, {"length", "d"}});
          },
-         [](ParameterDrivenObjects& t) { return t.reportOf("Thread1")["markings"][0]["length"].get<double>(); },
+         [](ParameterDrivenObjects& t) {
+             return t.reportOf("Thread1")["markings"][0]["length"].get<double>();
+         },
          [](double d) { return d; },
          "edit_thread",
          {{"feature", "Thread1"}, {"length", "2 * d"}},
@@ -126,9 +128,7 @@ std::vector<DrivenKind> drivenKinds()
          [](ParameterDrivenObjects& t) {
              t.ok("add_section", {{"references", "XY"}, {"distance", "d"}});
          },
-         [](ParameterDrivenObjects& t) {
-             return t.reportOf("Section1")["frame"]["origin"][2].get<double>();
-         },
+         [](ParameterDrivenObjects& t) { return t.reportOf("Section1")["frame"]["origin"][2].get<double>(); },
          [](double d) { return d; },
          "edit_section",
          {{"section", "Section1"}, {"distance", "2 * d"}},
@@ -255,7 +255,9 @@ TEST_P(ParameterDrivenObjects, FollowsItsParameterThroughUndoFilesAndEdits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParameterDrivenObjects, ::testing::ValuesIn(drivenKinds()),
-                         [](const ::testing::TestParamInfo<DrivenKind>& kindInfo) { return kindInfo.param.name; });
+                         [](const ::testing::TestParamInfo<DrivenKind>& kindInfo) {
+                             return kindInfo.param.name;
+                         });
 
 }  // namespace
 }  // namespace cad::test

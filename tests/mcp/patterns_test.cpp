@@ -170,12 +170,17 @@ TEST_F(Patterns, TenThousandHolesFinishOrStopAtTheTimeLimitLeavingTheDocumentAsI
     ASSERT_FALSE(isError(call("create_box", {{"width", 510}, {"depth", 510}, {"height", 10}, {"z", -10}})));
     call("create_sketch", {{"plane", "XY"}});
     call("add_point", {{"sketch", "Sketch1"}, {"x", 7.5}, {"y", 7.5}});
-    ASSERT_FALSE(isError(call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 2}, {"through", true}})));
+    ASSERT_FALSE(isError(
+        call("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 2}, {"through", true}})));
     const DocumentSnapshot before = takeSnapshot(host.document());
     const Json reply = [&] {
         const geometry::CommandDeadline shorter(std::chrono::seconds(5));
-        return call("pattern_rectangular", {{"features", "Hole1"}, {"direction", "X"}, {"count", 100},
-                                            {"spacing", 5}, {"direction2", "Y"}, {"count2", 100},
+        return call("pattern_rectangular", {{"features", "Hole1"},
+                                            {"direction", "X"},
+                                            {"count", 100},
+                                            {"spacing", 5},
+                                            {"direction2", "Y"},
+                                            {"count2", 100},
                                             {"spacing2", 5}});
     }();
     if (isError(reply)) {

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <BRepBndLib.hxx>
-#include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
@@ -53,7 +53,8 @@ std::string documentEntry(const fs::path& file)
 }
 
 /// Writes a copy of the project file `from` to `to` with the entry `name` holding `bytes`.
-void copyWithEntry(const fs::path& from, const fs::path& to, const std::string& name, const std::string& bytes)
+void copyWithEntry(const fs::path& from, const fs::path& to, const std::string& name,
+                   const std::string& bytes)
 {
     ZipReader::Opened opened = ZipReader::open(from);
     ASSERT_NE(opened.reader, nullptr);
@@ -92,17 +93,22 @@ protected:
     void cutPlate(int cuts)
     {
         reply("create_sketch", {{"plane", "XY"}}, false);
-        reply("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 400}, {"y2", 400}}, false);
+        reply("add_rectangle", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 400}, {"y2", 400}},
+              false);
         reply("extrude", {{"sketch", "Sketch1"}, {"distance", 10}}, false);
         for (int i = 1; i <= cuts; ++i) {
             reply("create_sketch", {{"plane", "XY"}}, false);
             const std::string sketch = host.document().objects().back()->name();
             const double x = 10.0 + 20.0 * (i % 20);
             const double y = 10.0 + 20.0 * (i / 20);
-            reply("add_rectangle", {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}},
-                  false);
-            reply("extrude", {{"sketch", sketch}, {"distance", 30}, {"extent", "symmetric"}, {"operation", "cut"},
-                              {"target", "Body1"}},
+            reply("add_rectangle",
+                  {{"sketch", sketch}, {"x1", x - 4}, {"y1", y - 3}, {"x2", x + 4}, {"y2", y + 3}}, false);
+            reply("extrude",
+                  {{"sketch", sketch},
+                   {"distance", 30},
+                   {"extent", "symmetric"},
+                   {"operation", "cut"},
+                   {"target", "Body1"}},
                   false);
         }
     }
@@ -138,7 +144,8 @@ TEST_F(ProjectFiles, SaveNewOpenGivesTheSameDocumentAndTheSameText)
     plate(30, 8);
     reply("create_box", {{"width", 4}, {"depth", 4}, {"height", 4}}, false);
     Document& document = host.document();
-    document.setParameters({Parameter{"Width", Expression{"12", units::Length::Millimeters, true}, "plate width"}});
+    document.setParameters(
+        {Parameter{"Width", Expression{"12", units::Length::Millimeters, true}, "plate width"}});
     document.objectNamed("Body1")->setLabel("Plate");
     document.objectNamed("Sketch2")->setVisible(false);
     document.objectNamed("Body1")->setFaceAppearances({{"Extrude1.end", "#ff0000"}});
@@ -263,8 +270,12 @@ TEST_F(ProjectFiles, ALongHistorysNameMemoriesReopenWholeAndTheirTextGrowsWithIt
         const std::string sketch = host.document().objects().back()->name();
         const double x = 5.0 + 12.0 * i;
         reply("add_rectangle", {{"sketch", sketch}, {"x1", x}, {"y1", 5}, {"x2", x + 6}, {"y2", 15}}, false);
-        reply("extrude", {{"sketch", sketch}, {"distance", 20}, {"extent", "symmetric"}, {"operation", "cut"},
-                          {"target", "Body1"}},
+        reply("extrude",
+              {{"sketch", sketch},
+               {"distance", 20},
+               {"extent", "symmetric"},
+               {"operation", "cut"},
+               {"target", "Body1"}},
               false);
     }
     reply("edit_feature", {{"feature", "Extrude4"}, {"distance", 12}}, false);
@@ -365,7 +376,8 @@ TEST_F(ProjectFiles, OpenAndSaveRefusalsChangeNothing)
 {
     const fs::path text = folder / "x.ksd";
     std::ofstream(text) << "hello\n";
-    EXPECT_EQ(reply("open_project", {{"path", text.string()}}, true), "x.ksd is not a project file (or is damaged).");
+    EXPECT_EQ(reply("open_project", {{"path", text.string()}}, true),
+              "x.ksd is not a project file (or is damaged).");
     EXPECT_EQ(reply("save_project", Json::object(), true), "The document has never been saved: give a path.");
     EXPECT_EQ(reply("save_project", {{"path", path("none/x.ksd")}}, true), "Could not write x.ksd.");
     fs::create_directory(folder / "d.ksd");
@@ -377,7 +389,8 @@ TEST_F(ProjectFiles, OpenAndSaveRefusalsChangeNothing)
     const std::string guard = reply("open_project", {{"path", text.string()}}, true);
     EXPECT_EQ(guard.rfind("The open document has unsaved changes.", 0), 0u) << guard;
     reply("save_project", {{"path", path("a.ksd")}}, false);
-    EXPECT_EQ(reply("open_project", {{"path", text.string()}}, true), "x.ksd is not a project file (or is damaged).");
+    EXPECT_EQ(reply("open_project", {{"path", text.string()}}, true),
+              "x.ksd is not a project file (or is damaged).");
     EXPECT_TRUE(untouched(edited, takeSnapshot(host.document())));
     EXPECT_EQ(host.documentPath(), path("a.ksd"));
 }
@@ -391,7 +404,8 @@ TEST_F(ProjectFiles, LinkUpdateEmbedAndTheirUndo)
 
     // The open project's own file is never overwritten by a part.
     const std::string own = fileBytes(folder / "assembly.ksd");
-    EXPECT_TRUE(failsWithoutChange(stack, CommandRecord("link_to_file").set("component", "Component1").set("path", path("assembly"))));
+    EXPECT_TRUE(failsWithoutChange(
+        stack, CommandRecord("link_to_file").set("component", "Component1").set("path", path("assembly"))));
     EXPECT_EQ(fileBytes(folder / "assembly.ksd"), own);
 
     const fs::path current = fs::current_path();
@@ -443,9 +457,12 @@ TEST_F(ProjectFiles, LinkRefusalsLeaveTheDocumentAlone)
         CommandRecord record;
         std::string message;
     } cases[] = {
-        {CommandRecord("link_to_file").set("component", "Component1"), "link_to_file: give the component and the file to write."},
-        {CommandRecord("link_to_file").set("component", "Body1").set("path", path("b")), "No component named 'Body1'."},
-        {CommandRecord("link_to_file").set("component", "Component1").set("path", path("none/b")), "Could not write b.ksd."},
+        {CommandRecord("link_to_file").set("component", "Component1"),
+         "link_to_file: give the component and the file to write."},
+        {CommandRecord("link_to_file").set("component", "Body1").set("path", path("b")),
+         "No component named 'Body1'."},
+        {CommandRecord("link_to_file").set("component", "Component1").set("path", path("none/b")),
+         "Could not write b.ksd."},
         {CommandRecord("embed"), "embed: give the component."},
         {CommandRecord("embed").set("component", "Component1"), "Component1 isn't linked to a file."},
     };
@@ -464,8 +481,8 @@ TEST_F(ProjectFiles, EmbeddingRenamesClashesAndReferencesFollow)
     plate(40, 3);
 
     Document& document = host.document();
-    Result<std::unique_ptr<Document>> read =
-        readProject(path("part.ksd"), [&document](std::string_view name) { return document.isNameTaken(name); });
+    Result<std::unique_ptr<Document>> read = readProject(
+        path("part.ksd"), [&document](std::string_view name) { return document.isNameTaken(name); });
     ASSERT_TRUE(read.ok()) << read.error();
     std::vector<std::string> names;
     for (const auto& object : read.value()->objects()) names.push_back(object->name());

@@ -90,13 +90,57 @@ private:
 
     void mutate(std::string& s, const std::vector<std::string>& seeds)
     {
-        static const std::vector<std::string> numbers = {
-            "1e400", "-1E+400", "nan", "NaN", "inf", "-inf", "1.#INF", "-1e308", "1e308", "4.9e-324", "0", "-0",
-            "99999999999999999999", "2147483648", "-2147483649", "4294967295", "-1", "1e20", "-1e20", "1e-20", "."};
-        static const std::vector<std::string> tokens = {
-            std::string(1, '\0'), "\xff\xfe", "\"", "{", "}", "[", "]", "(", ")", "<", ">", "/", "\\", "\n", "\r\n",
-            "<<", ">>", "endobj", "stream\n", "0\nSECTION\n", "0\nEOF\n", "M", "Z", "facet normal 0 0 1\n",
-            "element vertex 4294967295\n", "end_header\n", "f 1 2 3\n", "v 1 2 3\n", "%%EOF", "G2 X1 Y1 I1e300\n"};
+        static const std::vector<std::string> numbers = {"1e400",
+                                                         "-1E+400",
+                                                         "nan",
+                                                         "NaN",
+                                                         "inf",
+                                                         "-inf",
+                                                         "1.#INF",
+                                                         "-1e308",
+                                                         "1e308",
+                                                         "4.9e-324",
+                                                         "0",
+                                                         "-0",
+                                                         "99999999999999999999",
+                                                         "2147483648",
+                                                         "-2147483649",
+                                                         "4294967295",
+                                                         "-1",
+                                                         "1e20",
+                                                         "-1e20",
+                                                         "1e-20",
+                                                         "."};
+        static const std::vector<std::string> tokens = {std::string(1, '\0'),
+                                                        "\xff\xfe",
+                                                        "\"",
+                                                        "{",
+                                                        "}",
+                                                        "[",
+                                                        "]",
+                                                        "(",
+                                                        ")",
+                                                        "<",
+                                                        ">",
+                                                        "/",
+                                                        "\\",
+                                                        "\n",
+                                                        "\r\n",
+                                                        "<<",
+                                                        ">>",
+                                                        "endobj",
+                                                        "stream\n",
+                                                        "0\nSECTION\n",
+                                                        "0\nEOF\n",
+                                                        "M",
+                                                        "Z",
+                                                        "facet normal 0 0 1\n",
+                                                        "element vertex 4294967295\n",
+                                                        "end_header\n",
+                                                        "f 1 2 3\n",
+                                                        "v 1 2 3\n",
+                                                        "%%EOF",
+                                                        "G2 X1 Y1 I1e300\n"};
         switch (below(11)) {
             case 0:  // a bit flipped
                 if (!s.empty()) s[below(s.size())] ^= static_cast<char>(1u << below(8));
@@ -154,7 +198,8 @@ private:
                 break;
             default: {  // a four-byte count or size made extreme (binary files)
                 if (s.size() < 4) break;
-                static const std::uint32_t counts[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x01000000u, 0u};
+                static const std::uint32_t counts[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x01000000u,
+                                                       0u};
                 const std::uint32_t value = counts[below(std::size(counts))];
                 const std::size_t at = below(s.size() - 3);
                 for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -177,7 +222,11 @@ struct Answer {
 /// A test host's document, history and handler, with the document every input starts from.
 class Session {
 public:
-    Session() : host_(std::make_unique<TestMcpHost>()), handler_(std::make_unique<mcp::RequestHandler>(*host_, "fuzz")) {}
+    Session()
+        : host_(std::make_unique<TestMcpHost>()),
+          handler_(std::make_unique<mcp::RequestHandler>(*host_, "fuzz"))
+    {
+    }
 
     Answer call(const std::string& tool, const Json& arguments)
     {
@@ -211,7 +260,8 @@ public:
                  {"add_line", {{"sketch", "Sketch1"}, {"x1", 0}, {"y1", 0}, {"x2", 20}, {"y2", 10}}},
                  {"create_box", {{"width", 10}, {"depth", 10}, {"height", 10}}}}) {
             const Answer answer = call(tool, arguments);
-            if (answer.refused) throw std::runtime_error("the starting document failed at " + tool + ": " + answer.text);
+            if (answer.refused)
+                throw std::runtime_error("the starting document failed at " + tool + ": " + answer.text);
         }
         start_ = takeSnapshot(host_->document());
     }
@@ -278,10 +328,14 @@ Format toolFormat(std::vector<std::string> seeds, std::string fileName, Route ro
 std::string asciiStl()
 {
     return "solid t\n"
-           "facet normal 0 0 -1\n outer loop\n  vertex 0 0 0\n  vertex 0 10 0\n  vertex 10 0 0\n endloop\nendfacet\n"
-           "facet normal 0 -1 0\n outer loop\n  vertex 0 0 0\n  vertex 10 0 0\n  vertex 0 0 10\n endloop\nendfacet\n"
-           "facet normal -1 0 0\n outer loop\n  vertex 0 0 0\n  vertex 0 0 10\n  vertex 0 10 0\n endloop\nendfacet\n"
-           "facet normal 1 1 1\n outer loop\n  vertex 10 0 0\n  vertex 0 10 0\n  vertex 0 0 10\n endloop\nendfacet\n"
+           "facet normal 0 0 -1\n outer loop\n  vertex 0 0 0\n  vertex 0 10 0\n  vertex 10 0 0\n "
+           "endloop\nendfacet\n"
+           "facet normal 0 -1 0\n outer loop\n  vertex 0 0 0\n  vertex 10 0 0\n  vertex 0 0 10\n "
+           "endloop\nendfacet\n"
+           "facet normal -1 0 0\n outer loop\n  vertex 0 0 0\n  vertex 0 0 10\n  vertex 0 10 0\n "
+           "endloop\nendfacet\n"
+           "facet normal 1 1 1\n outer loop\n  vertex 10 0 0\n  vertex 0 10 0\n  vertex 0 0 10\n "
+           "endloop\nendfacet\n"
            "endsolid t\n";
 }
 
@@ -302,12 +356,14 @@ std::string cubeObj()
 
 std::vector<std::string> plySeeds()
 {
-    const std::string header = "ply\nformat ascii 1.0\ncomment fuzz\nelement vertex 4\nproperty float x\n"
-                               "property float y\nproperty float z\nelement face 4\n"
-                               "property list uchar int vertex_indices\nend_header\n";
+    const std::string header =
+        "ply\nformat ascii 1.0\ncomment fuzz\nelement vertex 4\nproperty float x\n"
+        "property float y\nproperty float z\nelement face 4\n"
+        "property list uchar int vertex_indices\nend_header\n";
     std::string ascii = header + "0 0 0\n10 0 0\n0 10 0\n0 0 10\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3\n";
-    std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
-                         "property float z\nelement face 4\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string binary =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 4\nproperty list uchar int vertex_indices\nend_header\n";
     const float corners[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
     for (const auto& corner : corners) {
         for (const float c : corner) binary += rawBytes(c);
@@ -327,7 +383,8 @@ std::string dxfSeed()
         "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n2\n"
         "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n3\n50\n0\n51\n90\n"
         "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n10\n4\n20\n0\n42\n0.5\n10\n4\n20\n4\n"
-        "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+        "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1"
+        "\n"
         "10\n0\n20\n0\n30\n0\n10\n1\n20\n2\n30\n0\n10\n3\n20\n2\n30\n0\n10\n4\n20\n0\n30\n0\n"
         "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n6.283185307\n");
 }
@@ -351,8 +408,9 @@ std::string svgSeed()
 
 std::string pdfSeed()
 {
-    return pagePdf("q 1 0 0 1 10 10 cm 0 0 m 72 0 l 72 36 l 10 10 20 20 30 30 c 40 40 50 50 v 60 60 70 70 y h S "
-                   "10 10 50 20 re f Q");
+    return pagePdf(
+        "q 1 0 0 1 10 10 cm 0 0 m 72 0 l 72 36 l 10 10 20 20 30 30 c 40 40 50 50 v 60 60 70 70 y h S "
+        "10 10 50 20 re f Q");
 }
 
 /// The seeds and the way of reading of each format; `session` holds the starting document and
@@ -368,15 +426,17 @@ Format formatOf(const std::string& name, Session& session, const ScratchFolder& 
         // A STEP file carries the time it was written: one fixed time keeps a seed's inputs the
         // same from run to run.
         static const std::regex kStamp("'\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}'");
-        return std::regex_replace(bytes, kStamp, "'2026-01-01T00:00:00'", std::regex_constants::format_first_only);
+        return std::regex_replace(bytes, kStamp, "'2026-01-01T00:00:00'",
+                                  std::regex_constants::format_first_only);
     };
     if (name == "STEP") {
         format = toolFormat({exported("seed.step")}, "input.step", Route::DocumentTool, "import_model");
     } else if (name == "STL") {
-        format = toolFormat({exported("seed.stl"), asciiStl(), binaryStl(tetrahedron())}, "input.stl", Route::DocumentTool,
-                  "import_model");
+        format = toolFormat({exported("seed.stl"), asciiStl(), binaryStl(tetrahedron())}, "input.stl",
+                            Route::DocumentTool, "import_model");
     } else if (name == "scan STL") {
-        format = toolFormat({asciiStl(), binaryStl(tetrahedron())}, "input.stl", Route::DocumentTool, "import_scan");
+        format = toolFormat({asciiStl(), binaryStl(tetrahedron())}, "input.stl", Route::DocumentTool,
+                            "import_scan");
     } else if (name == "OBJ") {
         format = toolFormat({cubeObj()}, "input.obj", Route::DocumentTool, "import_scan");
     } else if (name == "PLY") {
@@ -386,7 +446,9 @@ Format formatOf(const std::string& name, Session& session, const ScratchFolder& 
             {"DXF", {{dxfSeed()}, "input.dxf"}},
             {"SVG", {{svgSeed()}, "input.svg"}},
             {"PDF", {{pdfSeed()}, "input.pdf"}},
-            {"AI", {{pdfSeed(), postScriptFile("0 0 m 72 0 l 72 72 l f 10 10 m 20 20 30 30 40 10 c S")}, "input.ai"}},
+            {"AI",
+             {{pdfSeed(), postScriptFile("0 0 m 72 0 l 72 72 l f 10 10 m 20 20 30 30 40 10 c S")},
+              "input.ai"}},
         };
         const auto& [seeds, file] = drawings.at(name);
         format = toolFormat(seeds, file, Route::DocumentTool, "import_drawing", {{"sketch", "Sketch1"}});
@@ -399,12 +461,15 @@ Format formatOf(const std::string& name, Session& session, const ScratchFolder& 
         if (imported.refused) throw std::runtime_error("import_tool_library failed: " + imported.text);
         std::vector<std::string> seeds = {fusion};
         for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "data")) {
-            if (entry.is_regular_file() && entry.path().extension() == ".json") seeds.push_back(fileBytes(entry.path()));
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                seeds.push_back(fileBytes(entry.path()));
         }
-        format = toolFormat(seeds, "input.json", Route::LibraryTool, "import_tool_library", {{"replace", true}});
+        format =
+            toolFormat(seeds, "input.json", Route::LibraryTool, "import_tool_library", {{"replace", true}});
     } else if (name == "machine") {
         std::vector<std::string> seeds;
-        for (const cam::Machine& machine : cam::builtInMachines()) seeds.push_back(cam::machineToJson(machine).dump(1));
+        for (const cam::Machine& machine : cam::builtInMachines())
+            seeds.push_back(cam::machineToJson(machine).dump(1));
         format = toolFormat(seeds, "", Route::LibraryTool, "save_machine");
     } else if (name == "post") {
         std::vector<std::string> seeds;
@@ -438,9 +503,10 @@ Format formatOf(const std::string& name, Session& session, const ScratchFolder& 
         if (saved.refused) throw std::runtime_error("save_project failed: " + saved.text);
         format = toolFormat({fileBytes(path)}, "input.ksd", Route::OpenProject, "open_project");
     } else if (name == "G-code") {
-        format.seeds = {"%\n(fuzz)\nG21 G90 G17\nT1 M6\nS12000 M3\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X10 Y0\n"
-                        "G2 X20 Y10 I10 J0\nG3 X10 Y20 R10\nG81 X5 Y5 Z-3 R2 F100\nX8 Y8\nG80\nG91 G1 X1\nM5\nM30\n%\n",
-                        "G20\nT2 M6 S800 M4 M8\nG0 X1.5 Y-.25\nG1 Z-.1 F10.\nG2 X2 Y0 I.25 J.25 Z-.2\nG83 Z-1 R.1 Q.2\n"};
+        format.seeds = {
+            "%\n(fuzz)\nG21 G90 G17\nT1 M6\nS12000 M3\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X10 Y0\n"
+            "G2 X20 Y10 I10 J0\nG3 X10 Y20 R10\nG81 X5 Y5 Z-3 R2 F100\nX8 Y8\nG80\nG91 G1 X1\nM5\nM30\n%\n",
+            "G20\nT2 M6 S800 M4 M8\nG0 X1.5 Y-.25\nG1 Z-.1 F10.\nG2 X2 Y0 I.25 J.25 Z-.2\nG83 Z-1 R.1 Q.2\n"};
         format.read = [](const std::string& bytes, const fs::path&) -> std::optional<std::string> {
             (void)cam::readGcode(bytes);
             return std::nullopt;
@@ -460,8 +526,10 @@ public:
         const fs::path file = scratch / "unpacked.ksd";
         std::ofstream(file, std::ios::binary) << archive;
         ZipReader::Opened opened = ZipReader::open(file);
-        if (opened.reader == nullptr) throw std::runtime_error("the saved project does not open as an archive");
-        for (const std::string& name : opened.reader->names()) entries_.emplace_back(name, opened.reader->read(name).value());
+        if (opened.reader == nullptr)
+            throw std::runtime_error("the saved project does not open as an archive");
+        for (const std::string& name : opened.reader->names())
+            entries_.emplace_back(name, opened.reader->read(name).value());
     }
 
     std::string next(Mutator& mutator, const std::vector<std::string>& archives, std::uint64_t n)
@@ -493,11 +561,12 @@ std::string textFault(const std::string& text)
 
 std::vector<std::string> fuzzedFormats()
 {
-    return {"STEP", "STL", "scan STL", "OBJ", "PLY", "DXF", "SVG", "PDF",
-            "AI", "tool library", "machine", "post", "footprint", "project", "G-code"};
+    return {"STEP", "STL",          "scan STL", "OBJ",  "PLY",       "DXF",     "SVG",   "PDF",
+            "AI",   "tool library", "machine",  "post", "footprint", "project", "G-code"};
 }
 
-FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::uint64_t seed, const FuzzLimits& limits)
+FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::uint64_t seed,
+                     const FuzzLimits& limits)
 {
     const ScratchFolder folder;
     const fs::path data = folder.path() / "data";
@@ -520,7 +589,8 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
         if (!format.fileName.empty()) std::ofstream(input, std::ios::binary | std::ios::trunc) << bytes;
         if (const char* keep = std::getenv("KCAD_FUZZ_KEEP"); keep != nullptr && *keep != '\0') {
             // Every input in order, to replay a fault that depends on what was read before it.
-            std::ofstream(fs::path(keep) / (std::to_string(n) + "-" + input.filename().string()), std::ios::binary)
+            std::ofstream(fs::path(keep) / (std::to_string(n) + "-" + input.filename().string()),
+                          std::ios::binary)
                 << bytes;
         }
 
@@ -547,7 +617,8 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
                 break;
             }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto peak = static_cast<std::uint64_t>(peakResidentMegabytes() * 1024.0 * 1024.0);
         tally.slowestSeconds = std::max(tally.slowestSeconds, seconds);
         tally.largestPeakBytes = std::max(tally.largestPeakBytes, peak);
@@ -558,7 +629,8 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
             faults.push_back("peaked at " + std::to_string(peak >> 20) + " MB");
         }
         const std::string said = refusal ? *refusal : answer.text;
-        if (const std::string fault = textFault(said); !fault.empty()) faults.push_back(fault + ": " + shown(said));
+        if (const std::string fault = textFault(said); !fault.empty())
+            faults.push_back(fault + ": " + shown(said));
 
         ++(refusal ? tally.refused : tally.accepted);
         if (format.route != Route::Reader) {
@@ -579,8 +651,8 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
         ++tally.inputs;
         for (const std::string& fault : faults) {
             if (tally.faults.size() < kMostFaults) {
-                tally.faults.push_back("input " + std::to_string(n) + " (seed " + std::to_string(seed) + "): " + fault +
-                                       "; input: " + shown(bytes));
+                tally.faults.push_back("input " + std::to_string(n) + " (seed " + std::to_string(seed) +
+                                       "): " + fault + "; input: " + shown(bytes));
             }
         }
     }

@@ -14,7 +14,7 @@ namespace cad::test {
 /// What each input may cost, and whether costs are measured at all (not under the sanitizers,
 /// whose shadow memory and slowness say nothing of ours).
 struct FuzzLimits {
-    double mostSeconds = 10.0;                          ///< wall-clock time of one input
+    double mostSeconds = 10.0;                           ///< wall-clock time of one input
     std::uint64_t mostBytes = std::uint64_t{512} << 20;  ///< peak resident size during one input
     bool measured = true;
 };
@@ -38,6 +38,7 @@ std::vector<std::string> fuzzedFormats();
 
 /// Reads `count` mutated inputs of `format` made from `seed`. Deterministic for a seed: a fault
 /// names its input, and the same seed and count make it again.
-FuzzTally fuzzFormat(const std::string& format, std::uint64_t count, std::uint64_t seed, const FuzzLimits& limits);
+FuzzTally fuzzFormat(const std::string& format, std::uint64_t count, std::uint64_t seed,
+                     const FuzzLimits& limits);
 
 }  // namespace cad::test

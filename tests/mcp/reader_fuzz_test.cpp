@@ -68,8 +68,9 @@ TEST_P(ReaderFuzz, MutatedFilesAreReadOrRefusedWithinTimeAndMemory)
     }
     std::printf("%s: %llu inputs, %llu read, %llu refused; slowest %.3f s, largest peak %llu MB\n",
                 GetParam().c_str(), static_cast<unsigned long long>(tally.inputs),
-                static_cast<unsigned long long>(tally.accepted), static_cast<unsigned long long>(tally.refused),
-                tally.slowestSeconds, static_cast<unsigned long long>(tally.largestPeakBytes >> 20));
+                static_cast<unsigned long long>(tally.accepted),
+                static_cast<unsigned long long>(tally.refused), tally.slowestSeconds,
+                static_cast<unsigned long long>(tally.largestPeakBytes >> 20));
 }
 
 // One instantiation per format: each is a suite of its own.

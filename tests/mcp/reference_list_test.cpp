@@ -64,8 +64,9 @@ TEST_F(ReferenceLists, FeaturesKeepEachReferenceOnce)
     EXPECT_EQ(reportOf("PathPattern1")["params"]["path"], Json::array({"Sketch3/Line1"}));
 
     const std::string edge = "Edge(Box1.front, Box1.top)";
-    EXPECT_EQ(ok("fillet", {{"body", "Box1"}, {"edges", edge + "; " + edge + ";Box1/" + edge}, {"radius", 1}}),
-              "Rounded 1 edge of Box1 (Fillet1).");
+    EXPECT_EQ(
+        ok("fillet", {{"body", "Box1"}, {"edges", edge + "; " + edge + ";Box1/" + edge}, {"radius", 1}}),
+        "Rounded 1 edge of Box1 (Fillet1).");
 }
 
 TEST_F(ReferenceLists, RepeatedHolePointsDrillOnce)
@@ -73,8 +74,9 @@ TEST_F(ReferenceLists, RepeatedHolePointsDrillOnce)
     ok("create_box", {{"width", 40}, {"depth", 40}, {"height", 20}, {"z", -20}});
     ok("create_sketch", {{"plane", "XY"}});
     ok("add_point", {{"sketch", "Sketch1"}, {"x", 20}, {"y", 20}});
-    EXPECT_EQ(ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"points", "Point1;Point1"}}),
-              "Made 1 hole in Box1 (Hole1).");
+    EXPECT_EQ(
+        ok("hole", {{"sketch", "Sketch1"}, {"target", "Box1"}, {"diameter", 5}, {"points", "Point1;Point1"}}),
+        "Made 1 hole in Box1 (Hole1).");
 }
 
 TEST_F(ReferenceLists, ListsBeyondTheBoundAreRefused)
@@ -87,7 +89,8 @@ TEST_F(ReferenceLists, ListsBeyondTheBoundAreRefused)
     }
     refused("combine", {{"target", "Box1"}, {"tools", many}, {"operation", "cut"}},
             "combine: 'tools' names more than 10000 references.");
-    refused("sweep", {{"sketch", "Sketch2"}, {"path", many}}, "sweep: 'path' names more than 10000 references.");
+    refused("sweep", {{"sketch", "Sketch2"}, {"path", many}},
+            "sweep: 'path' names more than 10000 references.");
     refused("fillet", {{"body", "Box1"}, {"edges", many}, {"radius", 1}},
             "fillet: 'edges' names more than 10000 references.");
     refused("pattern_bodies", {{"bodies", many}, {"pattern", "rectangular"}, {"direction", "X"}},

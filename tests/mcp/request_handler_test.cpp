@@ -230,9 +230,10 @@ TEST(ArgumentsToRecord, AnObjectUnderAnObjectArgumentBecomesItsJsonText)
     const Json arguments = Json::parse(R"({"machine":{"id":"m","axes":[1]},"other":{"x":1}})");
     const Result<CommandRecord> refused = mcp::argumentsToRecord("tool", arguments, {"machine"});
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "tool: argument 'other' must be true or false, a number or a text, not object.");
-    const Result<CommandRecord> record = mcp::argumentsToRecord("tool", Json::parse(R"({"machine":{"id":"m"}})"),
-                                                                {"machine"});
+    EXPECT_EQ(refused.error(),
+              "tool: argument 'other' must be true or false, a number or a text, not object.");
+    const Result<CommandRecord> record =
+        mcp::argumentsToRecord("tool", Json::parse(R"({"machine":{"id":"m"}})"), {"machine"});
     ASSERT_TRUE(record.ok()) << record.error();
     EXPECT_EQ(record->string("machine"), R"({"id":"m"})");
 }
@@ -396,13 +397,36 @@ TEST_F(OwnRegistryTest, AddedToolsAreListedAfterTheHostsAndFoundBeforeTheRegistr
     for (const Json& tool : list["result"]["tools"]) {
         names.push_back(tool["name"].get<std::string>());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project",
-                                               "get_body", "get_sketch", "list_materials", "measure", "export_model",
-                                               "export_sketch", "export_flat", "open_flat_pattern", "export_scan", "screenshot",
-                                               "set_view", "list_tool_libraries", "import_tool_library",
-                                               "list_machines", "save_machine", "list_posts", "get_operation", "post_setup",
-                                               "save_footprint", "list_footprints", "delete_footprint", "shadowed",
-                                               "say", "shadowed", "explode"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"undo",
+                                               "redo",
+                                               "new_project",
+                                               "open_project",
+                                               "save_project",
+                                               "get_body",
+                                               "get_sketch",
+                                               "list_materials",
+                                               "measure",
+                                               "export_model",
+                                               "export_sketch",
+                                               "export_flat",
+                                               "open_flat_pattern",
+                                               "export_scan",
+                                               "screenshot",
+                                               "set_view",
+                                               "list_tool_libraries",
+                                               "import_tool_library",
+                                               "list_machines",
+                                               "save_machine",
+                                               "list_posts",
+                                               "get_operation",
+                                               "post_setup",
+                                               "save_footprint",
+                                               "list_footprints",
+                                               "delete_footprint",
+                                               "shadowed",
+                                               "say",
+                                               "shadowed",
+                                               "explode"}));
 
     EXPECT_EQ(call("shadowed", {{"what", "x"}})["result"]["content"][0]["text"], "added tool");
     ASSERT_EQ(received.size(), 1u);
@@ -472,20 +496,24 @@ TEST_F(OwnRegistryTest, WhileCallsAreRefusedTheOtherMethodsStillAnswer)
     const auto answer = [&](const std::string& line) {
         return parseReplyLine(handler.handleLineRefusingCalls(mcp::Line{line}, refusal));
     };
-    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})")["result"]["serverInfo"]["name"],
-              "kestravacad");
+    EXPECT_EQ(
+        answer(
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})")["result"]["serverInfo"]["name"],
+        "kestravacad");
     EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":2,"method":"ping"})")["result"], Json::object());
     EXPECT_FALSE(answer(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})")["result"]["tools"].empty());
     const DocumentSnapshot before = takeSnapshot(host.document());
     for (const char* tool : {"say", "undo", "new_project"}) {
         const Json refused =
-            answer(std::string(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":")") + tool + R"("}})");
+            answer(std::string(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":")") + tool +
+                   R"("}})");
         EXPECT_EQ(refused["result"]["isError"], true) << tool;
         EXPECT_EQ(refused["result"]["content"][0]["text"], refusal) << tool;
     }
     // An unknown tool is still named as such.
-    EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"nope"}})")["error"]["code"],
-              -32602);
+    EXPECT_EQ(
+        answer(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"nope"}})")["error"]["code"],
+        -32602);
     EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
     EXPECT_TRUE(host.commandStack().undoSteps().empty());
     // Afterwards calls run again.

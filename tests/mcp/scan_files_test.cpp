@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <filesystem>
+#include <sstream>
 
 #include "core/scan/fit.h"
 #include "core/scan/scan_object.h"
@@ -105,9 +105,11 @@ TEST_F(ScanFiles, ScanWorkReopensFromTheProjectAsItWasSaved)
         return keys;
     };
     const auto tail = [](std::vector<std::string> keys, std::size_t n) {
-        return std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(std::min(n, keys.size())), keys.end());
+        return std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(std::min(n, keys.size())),
+                                        keys.end());
     };
-    EXPECT_EQ(tail(keysOf("Scan1"), 5), (std::vector<std::string>{"mesh", "file", "size", "placement", "regions"}));
+    EXPECT_EQ(tail(keysOf("Scan1"), 5),
+              (std::vector<std::string>{"mesh", "file", "size", "placement", "regions"}));
     EXPECT_EQ(tail(keysOf("Unmoved"), 4), (std::vector<std::string>{"name", "mesh", "file", "size"}));
     EXPECT_EQ(tail(keysOf("Extract1"), 2), (std::vector<std::string>{"params", "summary"}));
     EXPECT_EQ(tail(keysOf("Deviation1"), 2), (std::vector<std::string>{"params", "summary"}));
@@ -179,8 +181,10 @@ for path in sys.argv[1:]:
     EXPECT_EQ(numberAfter(admesh.output, "Number of facets"), 24680) << admesh.output;
     const char* axes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(numberAfter(admesh.output, std::string("Min ") + axes[i]), expected.min[i], 1e-4) << admesh.output;
-        EXPECT_NEAR(numberAfter(admesh.output, std::string("Max ") + axes[i]), expected.max[i], 1e-4) << admesh.output;
+        EXPECT_NEAR(numberAfter(admesh.output, std::string("Min ") + axes[i]), expected.min[i], 1e-4)
+            << admesh.output;
+        EXPECT_NEAR(numberAfter(admesh.output, std::string("Max ") + axes[i]), expected.max[i], 1e-4)
+            << admesh.output;
     }
 
     const struct {
@@ -188,7 +192,8 @@ for path in sys.argv[1:]:
         std::string message;
     } refusals[] = {
         {{{"scan", "bearing"}, {"path", path("moved.txt")}}, "Scans are saved as STL, PLY, OBJ or XYZ."},
-        {{{"scan", "points"}, {"path", path("points.stl")}}, "A point cloud has no triangles to write as STL."},
+        {{{"scan", "points"}, {"path", path("points.stl")}},
+         "A point cloud has no triangles to write as STL."},
         {{{"scan", "Scan9"}, {"path", path("x.stl")}}, "export_scan: no scan named 'Scan9'."},
         {{{"scan", "bearing"}}, "export_scan: give the file's 'path'."},
         {{{"path", path("x.stl")}}, "export_scan: missing string argument 'scan'."},

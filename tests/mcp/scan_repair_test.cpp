@@ -3,8 +3,8 @@
 // inspection report as they were; undo gives back the mesh and the regions from before.
 #include <gtest/gtest.h>
 
-#include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 
 #include "core/document/geometry_object.h"
@@ -47,7 +47,8 @@ TEST_F(ScanRepair, FillsACubesHoleAndMakesItASolid)
     scan::Mesh cube = boxMesh({0, 0, 0}, {10, 10, 10}, 1);
     cube.triangles.pop_back();
     import("cube.stl", cube);
-    doneAndUndoable("scan_to_body", {{"scan", "cube"}}, "Made Body1 from cube (open: a surface; fill its holes for a solid).");
+    doneAndUndoable("scan_to_body", {{"scan", "cube"}},
+                    "Made Body1 from cube (open: a surface; fill its holes for a solid).");
     EXPECT_EQ(shapeOf("Body1").ShapeType() == TopAbs_SOLID, false);
     doneAndUndoable("repair_scan", {{"scan", "cube"}, {"operation", "fill_holes"}},
                     "cube: 1 hole filled, 1 triangles added.");
@@ -68,7 +69,8 @@ TEST_F(ScanRepair, RemovesDefectsAndSmallPieces)
     scan::Mesh cube = boxMesh({0, 0, 0}, {10, 10, 10}, 2);
     cube.triangles.push_back(cube.triangles.front());
     import("cube.stl", cube);
-    doneAndUndoable("repair_scan", {{"scan", "cube"}, {"operation", "defects"}}, "cube: 1 triangles removed.");
+    doneAndUndoable("repair_scan", {{"scan", "cube"}, {"operation", "defects"}},
+                    "cube: 1 triangles removed.");
 
     // A small box beside it: a share of 100 keeps only the largest piece; a share beyond 0 to 100
     // means nothing and is refused.
@@ -76,7 +78,8 @@ TEST_F(ScanRepair, RemovesDefectsAndSmallPieces)
     const scan::Mesh small = boxMesh({20, 0, 0}, {21, 1, 1}, 1);
     const auto offset = static_cast<std::uint32_t>(two.vertices.size());
     two.vertices.insert(two.vertices.end(), small.vertices.begin(), small.vertices.end());
-    for (const scan::Triangle& t : small.triangles) two.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+    for (const scan::Triangle& t : small.triangles)
+        two.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
     import("two.stl", two);
     refusedAsBefore("repair_scan", {{"scan", "two"}, {"operation", "small_pieces"}, {"share", 150}},
                     "repair_scan: 'share' runs from 0 to 100.");
@@ -93,16 +96,22 @@ TEST_F(ScanRepair, RemovesDefectsAndSmallPieces)
 TEST_F(ScanRepair, RefusesBadRepairs)
 {
     import("cube.stl", boxMesh({0, 0, 0}, {10, 10, 10}, 1));
-    ok("import_scan", {{"path", folder.write("nine.xyz", "0 0 0\n1 0 0\n2 0 0\n0 1 0\n1 1 0\n2 1 0\n0 2 1\n1 2 1\n2 2 1\n")}});
+    ok("import_scan",
+       {{"path",
+         folder.write("nine.xyz", "0 0 0\n1 0 0\n2 0 0\n0 1 0\n1 1 0\n2 1 0\n0 2 1\n1 2 1\n2 2 1\n")}});
     const struct {
         Json arguments;
         std::string message;
     } cases[] = {
-        {{{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 0.5}}, "repair_scan: smooth 'iterations' from 1 to 100."},
-        {{{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 101}}, "repair_scan: smooth 'iterations' from 1 to 100."},
-        {{{"scan", "cube"}, {"operation", "refine"}}, "repair_scan: refine needs 'size', the longest edge to leave."},
+        {{{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 0.5}},
+         "repair_scan: smooth 'iterations' from 1 to 100."},
+        {{{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 101}},
+         "repair_scan: smooth 'iterations' from 1 to 100."},
+        {{{"scan", "cube"}, {"operation", "refine"}},
+         "repair_scan: refine needs 'size', the longest edge to leave."},
         {{{"scan", "cube"}, {"operation", "refine"}, {"size", 0.0001}},
-         "repair_scan: refining to 0.0001 mm would make about 139,534,883,732 triangles, more than the 5,000,000 a "
+         "repair_scan: refining to 0.0001 mm would make about 139,534,883,732 triangles, more than the "
+         "5,000,000 a "
          "repair may make; choose a larger size."},
         {{{"scan", "cube"}, {"operation", "mesh"}}, "cube is a mesh already."},
         {{{"scan", "cube"}, {"operation", "fill_holes"}, {"holes", "a"}},
@@ -110,9 +119,11 @@ TEST_F(ScanRepair, RefusesBadRepairs)
         {{{"scan", "cube"}, {"operation", "fill_holes"}, {"holes", "0; 4294967296"}},
          "repair_scan: 'holes' is a list of hole numbers, \"0; 3\"."},
         {{{"scan", "cube"}, {"operation", "x"}},
-         "repair_scan: 'operation' must be clean, small_pieces, defects, fill_holes, smooth, decimate, refine, mesh, "
+         "repair_scan: 'operation' must be clean, small_pieces, defects, fill_holes, smooth, decimate, "
+         "refine, mesh, "
          "fix_normals, flip_normals or outliers."},
-        {{{"scan", "cube"}, {"operation", "decimate"}, {"share", "lots"}}, "repair_scan: 'share' must be a number."},
+        {{{"scan", "cube"}, {"operation", "decimate"}, {"share", "lots"}},
+         "repair_scan: 'share' must be a number."},
         {{{"scan", "Scan9"}, {"operation", "defects"}}, "repair_scan: no scan named 'Scan9'."},
         {{{"scan", "nine"}, {"operation", "mesh"}}, "Too few points to make a mesh from."},
     };
@@ -120,7 +131,8 @@ TEST_F(ScanRepair, RefusesBadRepairs)
     // Holes given as "0; ; 3" read as 0 and 3; 1.9 iterations run one pass.
     EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "fill_holes"}, {"holes", "0; ; 3"}}),
               "cube: Nothing to change.");
-    EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 1.9}}), "Smoothed cube.");
+    EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "smooth"}, {"iterations", 1.9}}),
+              "Smoothed cube.");
 }
 
 TEST_F(ScanRepair, MakesBodiesWhereTheScanStands)
@@ -152,8 +164,10 @@ TEST_F(ScanRepair, MakesBodiesWhereTheScanStands)
     ok("import_scan", {{"path", folder.write("points.xyz", "0 0 0\n1 0 0\n0 1 0\n")}});
     refusedAsBefore("scan_to_body", {{"scan", "big"}},
                     "big has 150001 triangles; up to 150000 can be made into a body. Reduce it first.");
-    refusedAsBefore("scan_to_body", {{"scan", "points"}}, "A point cloud has no surface to make a body from.");
-    refusedAsBefore("scan_to_body", {{"scan", "cube"}, {"name", "Moved"}}, "An object named 'Moved' already exists.");
+    refusedAsBefore("scan_to_body", {{"scan", "points"}},
+                    "A point cloud has no surface to make a body from.");
+    refusedAsBefore("scan_to_body", {{"scan", "cube"}, {"name", "Moved"}},
+                    "An object named 'Moved' already exists.");
     refusedAsBefore("scan_to_body", {{"scan", "nothing"}}, "scan_to_body: no scan named 'nothing'.");
 }
 
@@ -163,7 +177,8 @@ TEST_F(ScanRepair, EveryRepairStopsAtTheCommandsDeadline)
     cube.triangles.pop_back();
     import("cube.stl", cube);
     std::string lines;
-    for (int i = 0; i < 40; ++i) lines += std::to_string(i % 7) + " " + std::to_string(i / 7) + " " + std::to_string(i % 3) + "\n";
+    for (int i = 0; i < 40; ++i)
+        lines += std::to_string(i % 7) + " " + std::to_string(i / 7) + " " + std::to_string(i % 3) + "\n";
     ok("import_scan", {{"path", folder.write("points.xyz", lines)}});
 
     const struct {
@@ -171,20 +186,13 @@ TEST_F(ScanRepair, EveryRepairStopsAtTheCommandsDeadline)
         const char* operation;
         Json more;
     } steps[] = {
-        {"cube", "clean", Json::object()},
-        {"cube", "small_pieces", Json::object()},
-        {"cube", "defects", Json::object()},
-        {"cube", "fill_holes", Json::object()},
-        {"cube", "fill_holes", {{"flat", true}}},
-        {"cube", "smooth", Json::object()},
-        {"cube", "fix_normals", Json::object()},
-        {"cube", "decimate", {{"triangles", 20}}},
-        {"cube", "refine", {{"size", 1}}},
-        {"cube", "outliers", Json::object()},
-        {"points", "outliers", Json::object()},
-        {"points", "small_pieces", Json::object()},
-        {"points", "decimate", Json::object()},
-        {"points", "mesh", Json::object()},
+        {"cube", "clean", Json::object()},        {"cube", "small_pieces", Json::object()},
+        {"cube", "defects", Json::object()},      {"cube", "fill_holes", Json::object()},
+        {"cube", "fill_holes", {{"flat", true}}}, {"cube", "smooth", Json::object()},
+        {"cube", "fix_normals", Json::object()},  {"cube", "decimate", {{"triangles", 20}}},
+        {"cube", "refine", {{"size", 1}}},        {"cube", "outliers", Json::object()},
+        {"points", "outliers", Json::object()},   {"points", "small_pieces", Json::object()},
+        {"points", "decimate", Json::object()},   {"points", "mesh", Json::object()},
     };
     for (const auto& step : steps) {
         Json arguments = step.more;
@@ -194,7 +202,8 @@ TEST_F(ScanRepair, EveryRepairStopsAtTheCommandsDeadline)
         // A deadline already passed: the operation's first long loop gives up, the scan as it was.
         const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
         refusedAsBefore("repair_scan", arguments,
-                        std::string("repair_scan: ") + step.operation + " took too long (more than 60 s); work on a smaller scan.");
+                        std::string("repair_scan: ") + step.operation +
+                            " took too long (more than 60 s); work on a smaller scan.");
     }
     {
         const geometry::CommandDeadline spent(std::chrono::nanoseconds(-1));
@@ -202,7 +211,8 @@ TEST_F(ScanRepair, EveryRepairStopsAtTheCommandsDeadline)
                         "Making a solid of the mesh took too long (more than 60 s); reduce the mesh first.");
     }
     // Without it, the same calls go through.
-    EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "fill_holes"}}), "cube: 1 hole filled, 1 triangles added.");
+    EXPECT_EQ(ok("repair_scan", {{"scan", "cube"}, {"operation", "fill_holes"}}),
+              "cube: 1 hole filled, 1 triangles added.");
     ok("repair_scan", {{"scan", "points"}, {"operation", "outliers"}});
     EXPECT_EQ(ok("scan_to_body", {{"scan", "cube"}}), "Made Body1 from cube (a solid).");
 }
@@ -210,7 +220,8 @@ TEST_F(ScanRepair, EveryRepairStopsAtTheCommandsDeadline)
 TEST_F(ScanRepair, CapsAPlateBottomFlatRoundItsThroughHoles)
 {
     import("plate.stl", drilledPlateOpenBelow());
-    const std::string reply = ok("repair_scan", {{"scan", "plate"}, {"operation", "fill_holes"}, {"flat", true}});
+    const std::string reply =
+        ok("repair_scan", {{"scan", "plate"}, {"operation", "fill_holes"}, {"flat", true}});
     EXPECT_EQ(reply.rfind("plate: 1 hole filled, ", 0), 0u) << reply;
     EXPECT_TRUE(reply.ends_with("2 holes left open.")) << reply;
     EXPECT_EQ(open3dClosure(folder.path(), meshOf("Scan1")), "True True");
@@ -220,13 +231,15 @@ TEST_F(ScanRepair, CapsAPlateBottomFlatRoundItsThroughHoles)
 TEST_F(ScanRepair, ChangesDensityAndMeshesClouds)
 {
     import("sphere.stl", uvSphere({0, 0, 0}, 50.0, 100, 101));
-    const std::string reply = ok("repair_scan", {{"scan", "sphere"}, {"operation", "decimate"}, {"triangles", 10000}});
+    const std::string reply =
+        ok("repair_scan", {{"scan", "sphere"}, {"operation", "decimate"}, {"triangles", 10000}});
     EXPECT_EQ(reply.rfind("sphere: 10000 triangles removed, ", 0), 0u) << reply;
     EXPECT_EQ(meshOf("Scan1").triangles.size(), 10000u);
     // A count beyond any integer is "keep everything".
     EXPECT_EQ(ok("repair_scan", {{"scan", "sphere"}, {"operation", "decimate"}, {"triangles", 1e300}}),
               "sphere: Nothing to change.");
-    EXPECT_EQ(ok("repair_scan", {{"scan", "sphere"}, {"operation", "refine"}, {"size", 100}}), "sphere: Nothing to change.");
+    EXPECT_EQ(ok("repair_scan", {{"scan", "sphere"}, {"operation", "refine"}, {"size", 100}}),
+              "sphere: Nothing to change.");
 
     const scan::Mesh cloud = sphereCloud(50000, 40.0);
     std::string lines;
@@ -249,7 +262,8 @@ TEST_F(ScanRepair, UndoGivesBackTheMeshAndRegions)
     doneAndUndoable("repair_scan", {{"scan", "sphere"}, {"operation", "smooth"}}, "Smoothed sphere.");
     EXPECT_TRUE(reportOf("Scan1")["regions"].is_null());
     const scan::Mesh before = meshOf("Scan1");
-    doneAndUndoable("repair_scan", {{"scan", "sphere"}, {"operation", "flip_normals"}}, "Flipped sphere's triangles.");
+    doneAndUndoable("repair_scan", {{"scan", "sphere"}, {"operation", "flip_normals"}},
+                    "Flipped sphere's triangles.");
     EXPECT_LT(signedVolume(meshOf("Scan1")), 0.0);
     doneAndUndoable("repair_scan", {{"scan", "sphere"}, {"operation", "fix_normals"}},
                     "Turned sphere's triangles to face out.");

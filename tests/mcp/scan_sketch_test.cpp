@@ -15,7 +15,10 @@
 namespace cad::test {
 namespace {
 
-bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool startsWith(std::string_view text, std::string_view head)
+{
+    return text.substr(0, head.size()) == head;
+}
 
 /// The 10 mm box scanned as 10 x 10 quads a face, bottom on XY, each triangle's corners turned so
 /// that its first edge is a 1 mm side of its quad: a typical spacing of 1 mm.
@@ -100,9 +103,10 @@ TEST_F(ScanSketch, OutlinesAScannedBoxAsFourJoinedLines)
     }
     EXPECT_TRUE(s.support().empty());
 
-    refusedAsBefore("outline_scan", {{"scan", "bracket"}, {"plane", "XY"}, {"offset", 1}},
-                    "outline_scan: unknown argument 'offset'. Expected one of: scan, plane, tolerance, arcs, snap, "
-                    "name.");
+    refusedAsBefore(
+        "outline_scan", {{"scan", "bracket"}, {"plane", "XY"}, {"offset", 1}},
+        "outline_scan: unknown argument 'offset'. Expected one of: scan, plane, tolerance, arcs, snap, "
+        "name.");
 }
 
 TEST_F(ScanSketch, CutsABoxOffItsFacesOnly)
@@ -116,7 +120,8 @@ TEST_F(ScanSketch, CutsABoxOffItsFacesOnly)
         std::string message;
     } cases[] = {
         {{{"scan", "bracket"}, {"plane", "XY"}},
-         "The plane lies along a face of bracket, so the cut would only follow that face's noise. Move it a little "
+         "The plane lies along a face of bracket, so the cut would only follow that face's noise. Move it a "
+         "little "
          "off the face: an offset of 0.1 mm or -0.1 mm, say."},
         {{{"scan", "bracket"}, {"plane", "XY"}, {"offset", 20}}, "The plane doesn't cut through bracket."},
         {{{"scan", "bracket"}, {"plane", "Body1/Extrude1.side.Circle1"}},
@@ -137,16 +142,18 @@ TEST_F(ScanSketch, CutsABoxOffItsFacesOnly)
     for (const sketch::Entity& entity : cut.entities()) {
         const auto& line = std::get<sketch::Line>(entity.geometry);
         for (const gp_Pnt2d& p : {line.start, line.end}) {
-            EXPECT_NEAR(std::min({std::abs(p.X()), std::abs(p.X() - 10.0), std::abs(p.Y()), std::abs(p.Y() - 10.0)}),
-                        0.0, 1e-6);
+            EXPECT_NEAR(
+                std::min({std::abs(p.X()), std::abs(p.X() - 10.0), std::abs(p.Y()), std::abs(p.Y() - 10.0)}),
+                0.0, 1e-6);
         }
     }
     // A tolerance given is the one reported; a length that is not one is refused.
-    EXPECT_EQ(ok("section_scan", {{"scan", "bracket"}, {"plane", "XY"}, {"offset", "4.5"}, {"tolerance", "0.1"},
-                                  {"arcs", false}}),
-              "Created Sketch3 from the cut: 4 lines, 0 arcs, 0 circles (within 0.100 mm).");
-    const std::string bad =
-        refused("section_scan", {{"scan", "bracket"}, {"plane", "XY"}, {"offset", 5.5}, {"tolerance", "wide"}});
+    EXPECT_EQ(
+        ok("section_scan",
+           {{"scan", "bracket"}, {"plane", "XY"}, {"offset", "4.5"}, {"tolerance", "0.1"}, {"arcs", false}}),
+        "Created Sketch3 from the cut: 4 lines, 0 arcs, 0 circles (within 0.100 mm).");
+    const std::string bad = refused(
+        "section_scan", {{"scan", "bracket"}, {"plane", "XY"}, {"offset", 5.5}, {"tolerance", "wide"}});
     EXPECT_EQ(bad.rfind("section_scan: 'tolerance' must be a length: ", 0), 0u) << bad;
 }
 
@@ -154,20 +161,24 @@ TEST_F(ScanSketch, CutsACylinderIntoOneCircleOrLinesOnly)
 {
     importMesh("pipe.stl", cylinderMesh());
     const std::string circle = ok("section_scan", {{"scan", "pipe"}, {"plane", "XY"}, {"offset", 5.5}});
-    EXPECT_TRUE(startsWith(circle, "Created Sketch1 from the cut: 0 lines, 0 arcs, 1 circles (within 0.")) << circle;
+    EXPECT_TRUE(startsWith(circle, "Created Sketch1 from the cut: 0 lines, 0 arcs, 1 circles (within 0."))
+        << circle;
     const SketchObject& round = sketch("Sketch1");
     ASSERT_EQ(round.entities().size(), 1u);
     EXPECT_EQ(round.entities()[0].name, "Circle1");
     EXPECT_NEAR(std::get<sketch::Circle>(round.entities()[0].geometry).radius, 5.0, 0.01);
     EXPECT_TRUE(round.constraints().empty());
 
-    const std::string lines = ok("section_scan", {{"scan", "pipe"}, {"plane", "XY"}, {"offset", 5.5}, {"arcs", false}});
+    const std::string lines =
+        ok("section_scan", {{"scan", "pipe"}, {"plane", "XY"}, {"offset", 5.5}, {"arcs", false}});
     EXPECT_TRUE(startsWith(lines, "Created Sketch2 from the cut: ")) << lines;
     EXPECT_NE(lines.find(" lines, 0 arcs, 0 circles (within "), std::string::npos) << lines;
     const SketchObject& facets = sketch("Sketch2");
     ASSERT_GT(facets.entities().size(), 4u);
-    for (const sketch::Entity& entity : facets.entities()) EXPECT_TRUE(std::holds_alternative<sketch::Line>(entity.geometry));
-    EXPECT_EQ(countOf(facets, sketch::ConstraintKind::Coincident), static_cast<int>(facets.entities().size()));
+    for (const sketch::Entity& entity : facets.entities())
+        EXPECT_TRUE(std::holds_alternative<sketch::Line>(entity.geometry));
+    EXPECT_EQ(countOf(facets, sketch::ConstraintKind::Coincident),
+              static_cast<int>(facets.entities().size()));
 }
 
 TEST_F(ScanSketch, ASketchFollowsTheReferencePlaneItLiesOn)
@@ -209,8 +220,9 @@ TEST_F(ScanSketch, RefusesPointCloudsAndCutsAlongNoise)
         refused("section_scan", {{"scan", "rough"}, {"plane", "XZ"}, {"tolerance", 0.0005}, {"arcs", false}});
     EXPECT_EQ(report(), before);
     const std::string head = "The cut breaks up into ";
-    const std::string tail = " pieces, too many to sketch: it runs along the scan's noise. Move the plane, or raise "
-                             "the tolerance.";
+    const std::string tail =
+        " pieces, too many to sketch: it runs along the scan's noise. Move the plane, or raise "
+        "the tolerance.";
     ASSERT_TRUE(startsWith(message, head)) << message;
     ASSERT_GT(message.size(), head.size() + tail.size());
     EXPECT_EQ(message.substr(message.size() - tail.size()), tail);

@@ -41,9 +41,9 @@ protected:
     {
         const scan::Mesh bracket = plainBracketMesh();
         ok("import_scan", {{"path", folder.write("bracket.stl", stlOf(bracket))}});
-        ok("extract_scan", {{"scan", "bracket"}, {"kind", "plane"}, {"triangle", triangleAtHeight(bracket, 10.0f)}});
+        ok("extract_scan",
+           {{"scan", "bracket"}, {"kind", "plane"}, {"triangle", triangleAtHeight(bracket, 10.0f)}});
     }
-
 };
 
 TEST_F(ScanWork, ImportsMeshesAndPointClouds)
@@ -68,8 +68,9 @@ TEST_F(ScanWork, ImportsMeshesAndPointClouds)
               "Imported Inches (12 triangles).");
     const Json inches = reportOf("Inches");
     EXPECT_EQ(inches["label"], "");
-    EXPECT_EQ(inches["bounds"][1], Json::array({static_cast<float>(10.0 * 25.4), static_cast<float>(10.0 * 25.4),
-                                               static_cast<float>(10.0 * 25.4)}));
+    EXPECT_EQ(inches["bounds"][1],
+              Json::array({static_cast<float>(10.0 * 25.4), static_cast<float>(10.0 * 25.4),
+                           static_cast<float>(10.0 * 25.4)}));
     // On Linux a colon is part of the name: the label keeps it.
     EXPECT_EQ(ok("import_scan", {{"path", folder.write("a:b.stl", stlOf(boxMesh({0, 0, 0}, {1, 1, 1}, 1)))}}),
               "Imported a:b (12 triangles).");
@@ -163,13 +164,18 @@ TEST_F(ScanWork, FindsRegionsAndExtractsPlanes)
          "extract_scan: 'kind' must be plane, cylinder, cone or sphere."},
         {{{"scan", "bracket"}, {"kind", "plane"}},
          "extract_scan: say where: 'triangle', 'triangles', 'point' or 'region'."},
-        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", "12; x"}}, "extract_scan: there's no triangle  x."},
+        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", "12; x"}},
+         "extract_scan: there's no triangle  x."},
         {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", "12;99999999999"}},
          "extract_scan: there's no triangle 99999999999."},
-        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", "1200"}}, "extract_scan: there's no triangle 1200."},
-        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", " ; ;"}}, "extract_scan: 'triangles' is empty."},
-        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangle", 1e300}}, "extract_scan: there's no such triangle."},
-        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangle", 1200}}, "extract_scan: there's no such triangle."},
+        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", "1200"}},
+         "extract_scan: there's no triangle 1200."},
+        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangles", " ; ;"}},
+         "extract_scan: 'triangles' is empty."},
+        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangle", 1e300}},
+         "extract_scan: there's no such triangle."},
+        {{{"scan", "bracket"}, {"kind", "plane"}, {"triangle", 1200}},
+         "extract_scan: there's no such triangle."},
         {{{"scan", "bracket"}, {"kind", "plane"}, {"point", "x 1 2"}},
          "extract_scan: 'point' is \"x y z\" in the model."},
         {{{"scan", "bracket"}, {"kind", "plane"}, {"triangle", top}, {"name", "a/b"}},
@@ -178,8 +184,10 @@ TEST_F(ScanWork, FindsRegionsAndExtractsPlanes)
     };
     for (const auto& c : cases) refusedAsBefore("extract_scan", c.arguments, c.message);
     // A region beyond any integer is compared as given, not converted first.
-    const std::string huge = refused("extract_scan", {{"scan", "bracket"}, {"kind", "plane"}, {"region", 1e300}});
-    EXPECT_EQ(huge.rfind("extract_scan: bracket has no region 1000000000000000052504760255204420248704468", 0), 0u)
+    const std::string huge =
+        refused("extract_scan", {{"scan", "bracket"}, {"kind", "plane"}, {"region", 1e300}});
+    EXPECT_EQ(
+        huge.rfind("extract_scan: bracket has no region 1000000000000000052504760255204420248704468", 0), 0u)
         << huge;
 }
 
@@ -203,8 +211,10 @@ TEST_F(ScanWork, AlignsAndMovesWithItsFits)
     ok("move_scan", {{"scan", "bracket"}, {"y", "1"}});
     EXPECT_NEAR(reportOf("Extract1")["fit"]["origin"][1].get<double>(), 25.4, 1e-6);
 
-    doneAndUndoable("align_scan", {{"scan", "bracket"}, {"reset", true}}, "Put bracket back where it came in.");
-    EXPECT_EQ(reportOf("Scan1")["placement"], Json::array({1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}));
+    doneAndUndoable("align_scan", {{"scan", "bracket"}, {"reset", true}},
+                    "Put bracket back where it came in.");
+    EXPECT_EQ(reportOf("Scan1")["placement"],
+              Json::array({1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}));
 
     const struct {
         std::string tool;
@@ -213,19 +223,31 @@ TEST_F(ScanWork, AlignsAndMovesWithItsFits)
     } cases[] = {
         {"align_scan", {{"scan", "Scan9"}, {"primary", "Extract1"}}, "align_scan: no scan named 'Scan9'."},
         {"align_scan", {{"scan", "bracket"}}, "align_scan: give the 'primary' plane or axis."},
-        {"align_scan", {{"scan", "bracket"}, {"primary", "Origin"}}, "align_scan: the primary must be a plane or an axis."},
-        {"align_scan", {{"scan", "bracket"}, {"primary", "Extract1"}, {"primary_to", "XX"}},
+        {"align_scan",
+         {{"scan", "bracket"}, {"primary", "Origin"}},
+         "align_scan: the primary must be a plane or an axis."},
+        {"align_scan",
+         {{"scan", "bracket"}, {"primary", "Extract1"}, {"primary_to", "XX"}},
          "align_scan: 'primary_to' must be XY, XZ, YZ, X, Y or Z."},
-        {"align_scan", {{"scan", "bracket"}, {"primary", "Extract1"}, {"secondary", "XY"}},
+        {"align_scan",
+         {{"scan", "bracket"}, {"primary", "Extract1"}, {"secondary", "XY"}},
          "align_scan: the secondary runs the same way as the primary."},
-        {"align_scan", {{"scan", "bracket"}, {"primary", "Extract1"}, {"secondary", "YZ"}, {"secondary_to", "Z"}},
+        {"align_scan",
+         {{"scan", "bracket"}, {"primary", "Extract1"}, {"secondary", "YZ"}, {"secondary_to", "Z"}},
          "align_scan: 'secondary_to' is the primary's own direction; choose another axis."},
-        {"move_scan", {{"scan", "bracket"}, {"x", true}}, "move_scan: 'x' must be a length: move_scan: 'x' must be a length."},
-        {"move_scan", {{"scan", "bracket"}, {"rotate_y", "north"}}, "move_scan: 'rotate_y' must be a number."},
-        {"move_scan", {{"scan", "bracket"}, {"rotate_z", 1e300}},
+        {"move_scan",
+         {{"scan", "bracket"}, {"x", true}},
+         "move_scan: 'x' must be a length: move_scan: 'x' must be a length."},
+        {"move_scan",
+         {{"scan", "bracket"}, {"rotate_y", "north"}},
+         "move_scan: 'rotate_y' must be a number."},
+        {"move_scan",
+         {{"scan", "bracket"}, {"rotate_z", 1e300}},
          "move_scan: 'rotate_z' must be from -1000000 to 1000000 degrees."},
-        {"move_scan", {{"scan", "bracket"}, {"sensitivity", 3}},
-         "move_scan: unknown argument 'sensitivity'. Expected one of: scan, rotate_x, rotate_y, rotate_z, x, y, z."},
+        {"move_scan",
+         {{"scan", "bracket"}, {"sensitivity", 3}},
+         "move_scan: unknown argument 'sensitivity'. Expected one of: scan, rotate_x, rotate_y, rotate_z, x, "
+         "y, z."},
     };
     for (const auto& c : cases) refusedAsBefore(c.tool, c.arguments, c.message);
 }
@@ -254,23 +276,26 @@ TEST_F(ScanWork, ComparesABoxWithAPointCloud)
     } cases[] = {
         {{{"scan", "Scan9"}, {"body", "Box1"}}, "add_deviation: no scan named 'Scan9'."},
         {{{"scan", "cloud"}, {"body", "Box9"}}, "add_deviation: no body named 'Box9'."},
-        {{{"scan", "cloud"}, {"body", "Box1"}, {"tolerance", 0}}, "add_deviation: 'tolerance' must be more than zero."},
+        {{{"scan", "cloud"}, {"body", "Box1"}, {"tolerance", 0}},
+         "add_deviation: 'tolerance' must be more than zero."},
         {{{"scan", "cloud"}, {"body", "Box1"}, {"name", "a@b"}},
          "add_deviation: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
     };
     for (const auto& c : cases) refusedAsBefore("add_deviation", c.arguments, c.message);
 
-    doneAndUndoable("add_deviation", {{"scan", "cloud"}, {"body", "Box1"}},
-                    "Deviation1: Within \u00b10.100 mm: 100.0%. Average 0.050 mm, RMS 0.050 mm, from 0.050 to "
-                    "0.050 mm.");
+    doneAndUndoable(
+        "add_deviation", {{"scan", "cloud"}, {"body", "Box1"}},
+        "Deviation1: Within \u00b10.100 mm: 100.0%. Average 0.050 mm, RMS 0.050 mm, from 0.050 to "
+        "0.050 mm.");
     EXPECT_NEAR(reportOf("Deviation1")["colourRange"].get<double>(), 0.3, 1e-12);
 
     // A range alone measures nothing again; the name as typed is written back exactly, so undo
     // and redo find the object.
     const std::uint64_t measured = DeviationObject::measurementCount();
-    doneAndUndoable("edit_deviation", {{"deviation", "deviation1"}, {"range", 0.5}},
-                    "Deviation1: Within \u00b10.100 mm: 100.0%. Average 0.050 mm, RMS 0.050 mm, from 0.050 to "
-                    "0.050 mm.");
+    doneAndUndoable(
+        "edit_deviation", {{"deviation", "deviation1"}, {"range", 0.5}},
+        "Deviation1: Within \u00b10.100 mm: 100.0%. Average 0.050 mm, RMS 0.050 mm, from 0.050 to "
+        "0.050 mm.");
     EXPECT_EQ(DeviationObject::measurementCount(), measured);
     EXPECT_EQ(lastRecord().string("deviation"), "Deviation1");
     EXPECT_EQ(reportOf("Deviation1")["colourRange"], 0.5);
@@ -282,11 +307,13 @@ TEST_F(ScanWork, ComparesABoxWithAPointCloud)
                     "edit_deviation: 'tolerance' must be more than zero.");
     refusedAsBefore("edit_deviation", {{"deviation", "Deviation7"}, {"tolerance", 1}},
                     "edit_deviation: no deviation named 'Deviation7'.");
-    refusedAsBefore("edit_deviation", {{"deviation", "Deviation1"}, {"body", "Box7"}}, "edit_deviation: no such body.");
+    refusedAsBefore("edit_deviation", {{"deviation", "Deviation1"}, {"body", "Box7"}},
+                    "edit_deviation: no such body.");
 
     // A tighter tolerance measures again.
-    EXPECT_EQ(ok("edit_deviation", {{"deviation", "Deviation1"}, {"tolerance", 0.01}}),
-              "Deviation1: Within \u00b10.010 mm: 0.0%. Average 0.050 mm, RMS 0.050 mm, from 0.050 to 0.050 mm.");
+    EXPECT_EQ(
+        ok("edit_deviation", {{"deviation", "Deviation1"}, {"tolerance", 0.01}}),
+        "Deviation1: Within \u00b10.010 mm: 0.0%. Average 0.050 mm, RMS 0.050 mm, from 0.050 to 0.050 mm.");
     EXPECT_GT(DeviationObject::measurementCount(), measured);
     ok("undo", Json::object());
 
@@ -306,18 +333,21 @@ TEST_F(ScanWork, ListsTheScanToolsAfterTheSectionTools)
     for (const Json& tool : tools) names.push_back(tool["name"]);
     const auto section = std::find(names.begin(), names.end(), "edit_section");
     ASSERT_NE(section, names.end());
-    const std::vector<std::string> expected = {"import_scan",  "repair_scan",  "scan_regions", "extract_scan",
-                                               "align_scan",   "move_scan",    "section_scan", "scan_to_body",
-                                               "outline_scan", "add_deviation", "edit_deviation"};
+    const std::vector<std::string> expected = {
+        "import_scan",  "repair_scan",  "scan_regions", "extract_scan",  "align_scan",    "move_scan",
+        "section_scan", "scan_to_body", "outline_scan", "add_deviation", "edit_deviation"};
     EXPECT_EQ(std::vector<std::string>(section + 1, section + 1 + 11), expected);
     const Json& importScan = tools[static_cast<std::size_t>(section - names.begin()) + 1];
-    EXPECT_EQ(importScan["description"],
-              "Bring in a 3D scan for scan-to-CAD work (the Scan workspace): a mesh (STL, OBJ, PLY) or a point cloud "
-              "(PLY without faces, or XYZ/ASC/TXT/CSV: a point a line). It's kept in the project as reference, not "
-              "as a body: fit planes and axes to it, align it, cut sections into sketches, and compare the model "
-              "against it.");
+    EXPECT_EQ(
+        importScan["description"],
+        "Bring in a 3D scan for scan-to-CAD work (the Scan workspace): a mesh (STL, OBJ, PLY) or a point "
+        "cloud "
+        "(PLY without faces, or XYZ/ASC/TXT/CSV: a point a line). It's kept in the project as reference, not "
+        "as a body: fit planes and axes to it, align it, cut sections into sketches, and compare the model "
+        "against it.");
     EXPECT_EQ(importScan["inputSchema"]["required"], Json::array({"path"}));
-    EXPECT_EQ(importScan["inputSchema"]["properties"]["unit"]["enum"], Json::array({"mm", "cm", "m", "in", "ft"}));
+    EXPECT_EQ(importScan["inputSchema"]["properties"]["unit"]["enum"],
+              Json::array({"mm", "cm", "m", "in", "ft"}));
     const Json& extract = tools[static_cast<std::size_t>(section - names.begin()) + 4];
     EXPECT_EQ(extract["inputSchema"]["properties"]["region"]["type"], "integer");
     EXPECT_EQ(extract["inputSchema"]["properties"]["point"]["description"],

@@ -58,7 +58,8 @@ protected:
             if (BRepAdaptor_Curve(edge).GetType() != GeomAbs_Line) continue;
             const gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
             const gp_Pnt q = BRep_Tool::Pnt(TopExp::LastVertex(edge));
-            if ((p.Distance(a) < 1e-6 && q.Distance(b) < 1e-6) || (p.Distance(b) < 1e-6 && q.Distance(a) < 1e-6)) {
+            if ((p.Distance(a) < 1e-6 && q.Distance(b) < 1e-6) ||
+                (p.Distance(b) < 1e-6 && q.Distance(a) < 1e-6)) {
                 return bodyName + "/" + name;
             }
         }
@@ -70,8 +71,9 @@ protected:
 TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
 {
     drawL();
-    EXPECT_EQ(ok("sheet_flange", {{"sketch", "Sketch1"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}}),
-              "Created Body1 with Flange1.");
+    EXPECT_EQ(
+        ok("sheet_flange", {{"sketch", "Sketch1"}, {"thickness", 2}, {"bend_radius", 2}, {"width", 40}}),
+        "Created Body1 with Flange1.");
     const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * std::numbers::pi);
     EXPECT_NEAR(volume("Body1"), bent, 1e-6 * bent);
     EXPECT_NEAR(volume("Body1"), 6136.99, 0.005);
@@ -103,7 +105,8 @@ TEST_F(SheetMetal, BentLLaidFlatDrilledAndFoldedBack)
     // A hole of 6 through the 46 mm flat while flat goes in before the open fold.
     ok("create_sketch", {{"plane", "YZ"}});
     ok("add_point", {{"sketch", "Sketch2"}, {"x", 25}, {"y", 20}});
-    ok("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
+    ok("hole",
+       {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 6}, {"through", true}, {"flip", true}});
     EXPECT_NEAR(volume("Body1"), flat - 18.0 * std::numbers::pi, 1e-6 * flat);
     const std::vector<std::string> history = body("Body1").features();
     ASSERT_EQ(history.size(), 4u);
@@ -135,7 +138,8 @@ TEST_F(SheetMetal, HoleAcrossTheBendIsWrappedRoundIt)
     // Flat, the bend's strip runs from y = 4 - 4.524 to 4; a hole of 2 in its middle.
     ok("create_sketch", {{"plane", "YZ"}});
     ok("add_point", {{"sketch", "Sketch2"}, {"x", 4.0 - std::numbers::pi / 4.0 * 2.88}, {"y", 20}});
-    ok("hole", {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 2}, {"through", true}, {"flip", true}});
+    ok("hole",
+       {{"sketch", "Sketch2"}, {"target", "Body1"}, {"diameter", 2}, {"through", true}, {"flip", true}});
     ok("edit_fold", {{"feature", "Fold1"}, {"open", false}});
     // Wrapped, the hole widens with the radius: pi r^2 x (radius / neutral radius) through the bend.
     const double bent = 40.0 * (2.0 * (46.0 + 26.0) + 3.0 * std::numbers::pi);
@@ -160,7 +164,8 @@ TEST_F(SheetMetal, PlateWithRulesTakesAnEdgeFlange)
     const std::string edge = edgeBetween("Body1", gp_Pnt(0, 0, 2), gp_Pnt(100, 0, 2));
 
     const Json params = {{"edge", edge}};
-    const Result<ReliefSizes> flange = sheetReliefDefaults(host.document(), params, body("Body1").shape(), false);
+    const Result<ReliefSizes> flange =
+        sheetReliefDefaults(host.document(), params, body("Body1").shape(), false);
     ASSERT_TRUE(flange.ok()) << flange.error();
     EXPECT_DOUBLE_EQ(flange->width, 2.0);
     EXPECT_DOUBLE_EQ(flange->depth, 5.0);
@@ -168,7 +173,8 @@ TEST_F(SheetMetal, PlateWithRulesTakesAnEdgeFlange)
     ASSERT_TRUE(hem.ok()) << hem.error();
     EXPECT_NEAR(hem->depth, 3.01, 1e-12);
 
-    const Result<LengthHandle> handle = edgeFlangeLengthHandle(host.document(), params, body("Body1").shape());
+    const Result<LengthHandle> handle =
+        edgeFlangeLengthHandle(host.document(), params, body("Body1").shape());
     ASSERT_TRUE(handle.ok()) << handle.error();
     EXPECT_TRUE(handle->direction.IsEqual(gp_Dir(0, 0, 1), 1e-9));
     EXPECT_NEAR(handle->point.X(), 50.0, 1e-9);
@@ -220,12 +226,15 @@ TEST_F(SheetMetal, BadInputIsRefusedAndChangesNothing)
         if (BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType() == GeomAbs_Circle) curved = "Body2/" + name;
     }
     ASSERT_FALSE(curved.empty());
-    EXPECT_EQ(refused("edge_flange", {{"edge", curved}}), "EdgeFlange1: '" + curved + "' isn't a straight edge.");
-    EXPECT_EQ(refused("open_flat_pattern", {{"body", "Body2"}}),
-              "Body2 isn't sheet metal: give it rules with sheet_rules (or start it with sheet_flange) first.");
+    EXPECT_EQ(refused("edge_flange", {{"edge", curved}}),
+              "EdgeFlange1: '" + curved + "' isn't a straight edge.");
+    EXPECT_EQ(
+        refused("open_flat_pattern", {{"body", "Body2"}}),
+        "Body2 isn't sheet metal: give it rules with sheet_rules (or start it with sheet_flange) first.");
     EXPECT_EQ(refused("sheet_rules", {{"target", "Body2"}, {"bend_table", rows}}),
               "SheetMetal1: The bend table has more than 1000 rows.");
-    EXPECT_EQ(refused("sheet_rules", {{"target", "Body2"}, {"bend_radius", -1}}), "SheetMetal1: The bend radius can't be negative.");
+    EXPECT_EQ(refused("sheet_rules", {{"target", "Body2"}, {"bend_radius", -1}}),
+              "SheetMetal1: The bend radius can't be negative.");
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_F(SketchReport, AFullyConstrainedSketchHasNoFreedomLeft)
     edit("add_constraint", {{"sketch", "Sketch1"}, {"type", "fix"}, {"a", "Circle1.center"}});
     edit("add_constraint", {{"sketch", "Sketch1"}, {"type", "radius"}, {"a", "Circle1"}, {"value", 2}});
     const Json sketch = read("get_sketch", {{"sketch", "Sketch1"}});
-    EXPECT_EQ(sketch["freedom"], Json::parse(R"({"free":0,"fixedEntities":["Circle1"],"fixedEdges":[],"complete":true})"));
+    EXPECT_EQ(sketch["freedom"],
+              Json::parse(R"({"free":0,"fixedEntities":["Circle1"],"fixedEdges":[],"complete":true})"));
 }
 
 // Every kind of entity, with flags, in centimetres, on a sketch lying on the XZ plane.
@@ -171,7 +172,8 @@ TEST_F(SketchReport, LengthsReadBackInTheUnitTheyAreSentIn)
     EXPECT_EQ(sketch["entities"][0]["radius"], 15.0);
 
     // The value read back, sent back, leaves the sketch as it was; a new one is taken as millimetres.
-    edit("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", id}, {"value", sketch["constraints"][0]["value"]}});
+    edit("edit_constraint",
+         {{"sketch", "Sketch1"}, {"constraint", id}, {"value", sketch["constraints"][0]["value"]}});
     EXPECT_EQ(read("get_sketch", {{"sketch", "Sketch1"}})["entities"][0]["radius"], 15.0);
     edit("edit_constraint", {{"sketch", "Sketch1"}, {"constraint", id}, {"value", 2}});
     sketch = read("get_sketch", {{"sketch", "Sketch1"}});

@@ -120,12 +120,34 @@ TEST_F(WithoutWindow, ReadingToolsFollowTheHostsOwnAndPrecedeTheCatalogue)
     }
     ASSERT_GE(names.size(), 29u);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 28),
-              (std::vector<std::string>{"undo", "redo", "new_project", "open_project", "save_project", "get_body", "get_sketch",
-                                        "list_materials", "measure", "export_model", "export_sketch", "export_flat",
-                                        "open_flat_pattern", "export_scan", "screenshot", "set_view",
-                                        "list_tool_libraries", "import_tool_library", "list_machines",
-                                        "save_machine", "list_posts", "get_operation", "post_setup", "save_footprint", "list_footprints",
-                                        "delete_footprint", "test_inspect_document", "test_inspect_sketch"}));
+              (std::vector<std::string>{"undo",
+                                        "redo",
+                                        "new_project",
+                                        "open_project",
+                                        "save_project",
+                                        "get_body",
+                                        "get_sketch",
+                                        "list_materials",
+                                        "measure",
+                                        "export_model",
+                                        "export_sketch",
+                                        "export_flat",
+                                        "open_flat_pattern",
+                                        "export_scan",
+                                        "screenshot",
+                                        "set_view",
+                                        "list_tool_libraries",
+                                        "import_tool_library",
+                                        "list_machines",
+                                        "save_machine",
+                                        "list_posts",
+                                        "get_operation",
+                                        "post_setup",
+                                        "save_footprint",
+                                        "list_footprints",
+                                        "delete_footprint",
+                                        "test_inspect_document",
+                                        "test_inspect_sketch"}));
     const auto schemaOf = [&](const std::string& name) {
         for (const Json& tool : list) {
             if (tool["name"] == name) return tool["inputSchema"];

@@ -334,7 +334,8 @@ TEST_F(CanvasCommands, EditAndCalibrationRefusalsChangeNothing)
         {calibrate({{"distance", 0.0}}), "The distance must be greater than zero."},
         {calibrate({{"distance", -2.0}}), "The distance must be greater than zero."},
         {calibrate({{"distance", 1e308}, {"x2", 1e-5}}),
-         "calibrate_canvas: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm "
+         "calibrate_canvas: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 "
+         "mm "
          "(10 km), where the model keeps its precision."},
         {calibrate({{"distance", 1e-320}}),
          "That calibration would make the canvas too large or too small; nothing changed."},

@@ -103,7 +103,8 @@ TEST_F(CreateBox, RefusesBadArgumentsWithoutChange)
          "create_box: 'x' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
          "where the model keeps its precision."},
         {box({{"width", "20000 m"}}),
-         "create_box: 'width' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "create_box: 'width' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 "
+         "km), "
          "where the model keeps its precision."},
         {box({{"width", 0.0}}),
          "Box dimensions must all be greater than zero (got width=0.000000, depth=20.000000, "

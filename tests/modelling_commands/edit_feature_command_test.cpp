@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/document/param_feature.h"
 #include "core/features/extrude_feature.h"
 #include "core/features/fillet_feature.h"
-#include "core/document/param_feature.h"
 #include "core/features/shell_feature.h"
 #include "tests/modelling_commands/box_fixture.h"
 #include "tests/support/command_checks.h"
@@ -48,7 +48,8 @@ TEST_F(EditFeature, FilletRadiusRebuildsAndUndoGivesTheOldValuesBack)
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "fillet1"}, {"radius", 1.0}})));
     EXPECT_EQ(stack.undoSteps().back().records.front(), edit({{"feature", "Fillet1"}, {"radius", 1.0}}));
     EXPECT_NEAR(volume("Box1"), 1000.0 - (1.0 - std::numbers::pi / 4.0) * 10.0, 1e-6);
-    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, true}));
+    EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"),
+              (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, true}));
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(edgeFeatureParamsOf(fillet->params(), "Fillet"), before);
     ASSERT_TRUE(stack.redo().ok);
@@ -69,9 +70,11 @@ TEST_F(EditFeature, EachKindTakesItsOwnValues)
     const auto* shell = document.findAs<ParamFeature>("Shell1");
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Chamfer1"}, {"tangent_chain", false}})));
-    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"), (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, false}));
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"),
+              (EdgeFeatureParams{{kFrontRight}, 1.0, std::nullopt, false}));
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Chamfer1"}, {"distance", 2.0}})));
-    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, false}));
+    EXPECT_EQ(edgeFeatureParamsOf(chamfer->params(), "Chamfer"),
+              (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, false}));
 
     ASSERT_TRUE(runUndoRedo(stack, edit({{"feature", "Shell1"}, {"direction", "outside"}})));
     EXPECT_TRUE(shellParamsOf(shell->params()).outward);
@@ -98,9 +101,8 @@ TEST_F(EditFeature, RefusalsChangeNothing)
     run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 2.0}}));
     run(rec("chamfer", {{"body", "Box1"}, {"edges", kFrontTop}, {"distance", 1.0}}));
     run(rec("shell", {{"body", "Box1"}, {"faces", "Box1.bottom"}, {"thickness", 1.0}}));
-    document.addObject(
-        std::make_unique<ParamFeature>("Loose", "Fillet",
-                                       edgeFeatureParamsJson(EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}, "Fillet")));
+    document.addObject(std::make_unique<ParamFeature>(
+        "Loose", "Fillet", edgeFeatureParamsJson(EdgeFeatureParams{{kFrontTop}, 1.0, {}, true}, "Fillet")));
     const struct {
         CommandRecord record;
         const char* message;
@@ -169,8 +171,10 @@ TEST_F(EditFeature, LabelsOtherCaseAndTheOrderOfKinds)
     document.objectNamed("Chamfer1")->setLabel("Finish");
     document.objectNamed("Fillet1")->setLabel("Finish");
     EXPECT_EQ(run(edit({{"feature", "finish"}, {"tangent_chain", false}})), "Edited finish.");
-    EXPECT_FALSE(edgeFeatureParamsOf(document.findAs<ParamFeature>("Chamfer1")->params(), "Chamfer").tangentChain);
-    EXPECT_TRUE(edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").tangentChain);
+    EXPECT_FALSE(
+        edgeFeatureParamsOf(document.findAs<ParamFeature>("Chamfer1")->params(), "Chamfer").tangentChain);
+    EXPECT_TRUE(
+        edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").tangentChain);
     EXPECT_EQ(lastRecord(), edit({{"feature", "Chamfer1"}, {"tangent_chain", false}}));
 }
 

@@ -143,7 +143,8 @@ TEST_F(Extrude, AGeneratedFeatureNameStepsAroundTheNewBodysName)
     EXPECT_EQ(stack.undoSteps().back().records.front().string("name"), "Extrude2");
     EXPECT_NE(body("extrude1"), nullptr);
     EXPECT_NE(feature(document, "Extrude2"), nullptr);
-    EXPECT_EQ(stack.run(extrude({{"sketch", "Sketch1"}, {"distance", 5.0}})).message, "Created Body1 with Extrude3.");
+    EXPECT_EQ(stack.run(extrude({{"sketch", "Sketch1"}, {"distance", 5.0}})).message,
+              "Created Body1 with Extrude3.");
 }
 
 TEST_F(Extrude, ReadsExtentsThinWallsAndExpressions)
@@ -227,10 +228,13 @@ TEST_F(Extrude, RefusesBadArgumentsWithoutChange)
         {extrude({{"sketch", "Empty"}, {"distance", 1.0}}), nullptr},
         {extrude({{"sketch", "Sketch1; Nope"}, {"distance", 1.0}}), nullptr},
         {extrude({{"sketch", "Sketch1"}, {"distance", 1e300}}),
-         "extrude: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "extrude: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 "
+         "km), "
          "where the model keeps its precision."},
-        {extrude({{"sketch", "Sketch1"}, {"distance", 1.0}, {"extent", "two_sides"}, {"distance2", "-100000 m"}}),
-         "extrude: 'distance2' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+        {extrude(
+             {{"sketch", "Sketch1"}, {"distance", 1.0}, {"extent", "two_sides"}, {"distance2", "-100000 m"}}),
+         "extrude: 'distance2' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 "
+         "km), "
          "where the model keeps its precision."},
         // The feature's and the new body's names pass the check every new object's name passes.
         {extrude({{"sketch", "Sketch1"}, {"distance", 1.0}, {"name", "E/x"}}),

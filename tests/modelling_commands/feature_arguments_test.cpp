@@ -115,14 +115,18 @@ TEST_F(FeatureArguments, Messages)
         {rec("revolve", {{"symmetric", std::int64_t{1}}}), "revolve: 'symmetric' must be true or false."},
         {rec("revolve", {{"symmetric", "true"}}), "revolve: 'symmetric' must be true or false."},
         // A number's refusal is the subject, " must be a number: " and the record's own reading.
-        {rec("revolve", {{"angle", true}}), "revolve: 'angle' must be a number: revolve: 'angle' must be a number."},
+        {rec("revolve", {{"angle", true}}),
+         "revolve: 'angle' must be a number: revolve: 'angle' must be a number."},
         {rec("revolve", {{"angle", "1 +"}}), nullptr},
         {rec("sheet_flange", {{"k_factor", "0.4mm"}}),
-         "sheet_flange: 'k_factor' must be a number: sheet_flange: 'k_factor': Enter a plain number here (no units)."},
+         "sheet_flange: 'k_factor' must be a number: sheet_flange: 'k_factor': Enter a plain number here (no "
+         "units)."},
         {rec("sheet_rules", {{"k_factor", "0.4mm"}}),
-         "sheet_rules: 'k_factor' must be a number: sheet_rules: 'k_factor': Enter a plain number here (no units)."},
+         "sheet_rules: 'k_factor' must be a number: sheet_rules: 'k_factor': Enter a plain number here (no "
+         "units)."},
         {rec("edge_flange", {{"angle", "90 mm"}}),
-         "edge_flange: 'angle' must be a number: edge_flange: 'angle': Enter a plain number here (no units)."},
+         "edge_flange: 'angle' must be a number: edge_flange: 'angle': Enter a plain number here (no "
+         "units)."},
         {rec("revolve", {{"operation", "Cut"}}),
          "revolve: 'operation' must be one of new_body, join, cut, intersect."},
         {rec("edge_flange", {{"relief", "Round"}}),

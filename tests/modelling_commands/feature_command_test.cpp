@@ -327,7 +327,8 @@ TEST_F(FeatureCommandTest, KindDeclaredByOneRowAndABuilderGetsTheGenericTools)
 
     // A cube joined into the first one, then refusals that change nothing.
     ASSERT_TRUE(runUndoRedo(
-        cubes, rec("test_cube", {{"size", 10.0}, {"lift", 20.0}, {"operation", "join"}, {"target", "Body1"}})));
+        cubes,
+        rec("test_cube", {{"size", 10.0}, {"lift", 20.0}, {"operation", "join"}, {"target", "Body1"}})));
     EXPECT_TRUE(nearFeatureVolume(9000.0, volume("Body1")));
     EXPECT_EQ(body("Body1")->features(), (std::vector<std::string>{"Cube1", "Cube2"}));
     EXPECT_TRUE(failsWithoutChange(cubes, rec("test_cube", {{"lift", 1.0}}), "test_cube: missing 'size'."));

@@ -41,7 +41,8 @@ TEST(FeatureTools, OnlyKindsThatBuildGetToolsInTableOrder)
     for (const FeatureSpec& spec : featureSpecs()) {
         const bool built = findFeatureKind(spec.type) != nullptr;
         EXPECT_EQ(registry.find(spec.command) != nullptr, built) << spec.command;
-        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr, built && (!hasOwnTools(spec) || spec.toolEditRule != nullptr))
+        EXPECT_EQ(registry.find("edit_" + spec.command) != nullptr,
+                  built && (!hasOwnTools(spec) || spec.toolEditRule != nullptr))
             << spec.command;
     }
 

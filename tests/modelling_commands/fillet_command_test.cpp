@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/features/fillet_feature.h"
 #include "core/document/param_feature.h"
+#include "core/features/fillet_feature.h"
 #include "core/features/shell_feature.h"
 #include "tests/modelling_commands/box_fixture.h"
 #include "tests/support/command_checks.h"
@@ -43,7 +43,8 @@ TEST_F(FinishingCommands, FilletIsOneUndoStepAndRedoBringsBackTheSameFeature)
 
     const auto* feature = document.findAs<ParamFeature>("Fillet1");
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(edgeFeatureParamsOf(feature->params(), "Fillet"), (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, true}));
+    EXPECT_EQ(edgeFeatureParamsOf(feature->params(), "Fillet"),
+              (EdgeFeatureParams{{kFrontRight}, 2.0, std::nullopt, true}));
     const ObjectId id = feature->id();
     ASSERT_TRUE(stack.undo());
     EXPECT_EQ(document.objectNamed("Fillet1"), nullptr);
@@ -111,13 +112,16 @@ TEST_F(FinishingCommands, RecordsWriteBackWhatReplaysThem)
                                             {"tangent_chain", false},
                                             {"name", "Chamfer1"}}));
     EXPECT_FALSE(
-        stack.run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"tangent_chain", "no"}}))
+        stack
+            .run(rec("fillet",
+                     {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"tangent_chain", "no"}}))
             .ok);
     run(rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}}));
     EXPECT_EQ(
         lastRecord(),
         rec("fillet", {{"body", "Box1"}, {"edges", kFrontRight}, {"radius", 1.0}, {"name", "Fillet1"}}));
-    EXPECT_TRUE(edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").tangentChain);
+    EXPECT_TRUE(
+        edgeFeatureParamsOf(document.findAs<ParamFeature>("Fillet1")->params(), "Fillet").tangentChain);
     // Replaying a record in a fresh document gives the same state.
     Document replay;
     CommandStack replayStack{replay, registry};
@@ -216,7 +220,8 @@ TEST_F(FinishingCommands, SizesFollowTheirParameter)
     EXPECT_NEAR(volume("Box1"), 1000.0 - 6.0 * 6.0 * 8.0, 1e-6);
     EXPECT_EQ(shellParamsOf(document.findAs<ParamFeature>("Shell1")->params()).thickness, 2.0);
     ASSERT_TRUE(runUndoRedo(stack, rec("rename_parameter", {{"name", "wall"}, {"to", "skin"}})));
-    EXPECT_EQ(shellParamsOf(document.findAs<ParamFeature>("Shell1")->params()).thicknessExpression->text, "skin");
+    EXPECT_EQ(shellParamsOf(document.findAs<ParamFeature>("Shell1")->params()).thicknessExpression->text,
+              "skin");
 }
 
 }  // namespace

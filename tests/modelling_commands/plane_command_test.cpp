@@ -233,7 +233,8 @@ TEST_F(PlaneCommands, RefusalsChangeNothing)
         {"name with a blank at the end", addPlane({{"references", "XY"}, {"name", "A "}}),
          "add_plane: 'name' can't begin or end with a blank."},
         {"distance beyond the model's range", addPlane({{"references", "Plane1"}, {"distance", 1.7e308}}),
-         "add_plane: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 km), "
+         "add_plane: 'distance' is out of range: lengths and coordinates must stay within \u00B11e7 mm (10 "
+         "km), "
          "where the model keeps its precision."},
         {"edit without a plane", editPlane({{"size", 3.0}}), "edit_plane: missing 'plane'."},
         {"edit with an empty plane", editPlane({{"plane", ""}}), "edit_plane: missing 'plane'."},

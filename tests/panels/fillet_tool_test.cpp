@@ -58,7 +58,8 @@ protected:
     void twoBoxes()
     {
         ASSERT_FALSE(callTool("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}}).isError);
-        ASSERT_FALSE(callTool("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}, {"x", 20}}).isError);
+        ASSERT_FALSE(
+            callTool("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}, {"x", 20}}).isError);
         view().setStandardView(V3d_XposYnegZpos);
         fit();
     }

@@ -84,7 +84,10 @@ protected:
         sizes()->setCurrentIndex(index);
         QApplication::processEvents();
     }
-    std::string written(const char* command) { return panel_->writeParameters(CommandRecord(command)).toText(); }
+    std::string written(const char* command)
+    {
+        return panel_->writeParameters(CommandRecord(command)).toText();
+    }
 
     HolePanel* panel_ = nullptr;
 };
@@ -108,7 +111,9 @@ TEST_F(HolePanelTest, LayoutsAndTheSizeList)
     // The list: the first item, a separator, M1 to M64, a separator, the fine sizes.
     QComboBox* list = sizes();
     EXPECT_EQ(list->itemText(0), "Custom diameter");
-    auto separator = [list](int i) { return list->itemData(i, Qt::AccessibleDescriptionRole).toString() == "separator"; };
+    auto separator = [list](int i) {
+        return list->itemData(i, Qt::AccessibleDescriptionRole).toString() == "separator";
+    };
     EXPECT_TRUE(separator(1));
     EXPECT_EQ(list->itemText(2), "M1");
     const int m64 = list->findText("M64");
@@ -238,8 +243,9 @@ TEST_F(HolePanelTest, EditingLoadsTheSettings)
     hole.modeled = true;
     panel_->editHole(hole);
     EXPECT_EQ(sizes()->currentText(), "M10");
-    EXPECT_EQ(written("edit_hole"),
-              R"(edit_hole(kind="countersink", size="M10", fit="close", through=false, depth=17, modeled=true))");
+    EXPECT_EQ(
+        written("edit_hole"),
+        R"(edit_hole(kind="countersink", size="M10", fit="close", through=false, depth=17, modeled=true))");
     hole.size = "1/2-13";
     panel_->editHole(hole);
     EXPECT_EQ(standard()->currentIndex(), 1);
@@ -278,7 +284,8 @@ TEST_F(HolePanelTest, RecordsCutTheHoles)
     panel_->showHoleOptions();
     clickOn(choice("Counterbore"));
     const CommandRecord counterbored = panel_->writeParameters(CommandRecord("hole"));
-    EXPECT_EQ(counterbored.toText(), R"(hole(kind="counterbore", size="M6", fit="normal", through=true, modeled=false))");
+    EXPECT_EQ(counterbored.toText(),
+              R"(hole(kind="counterbore", size="M6", fit="normal", through=true, modeled=false))");
     // Fields that do not parse give their fallbacks.
     panel_->showHoleOptions();
     chooseSize("Custom diameter");
@@ -307,7 +314,7 @@ TEST_F(HolePanelTest, RecordsCutTheHoles)
     };
     auto sketchOnTop = [](const char* name) {
         return Json{{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 20}, {"normal_x", 0}, {"normal_y", 0},
-                    {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0}, {"x_dir_z", 0}, {"name", name}};
+                    {"normal_z", 1}, {"x_dir_x", 1},  {"x_dir_y", 0},   {"x_dir_z", 0},  {"name", name}};
     };
     const std::vector<StdioReply> replies = callStdioHost({
         {"create_box", {{"width", 40}, {"depth", 40}, {"height", 20}}},

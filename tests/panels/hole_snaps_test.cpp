@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -45,7 +45,8 @@ TopoDS_Shape plate()
 }
 
 /// Every snap point of the body on the plane within reach, found by looking at all of them.
-std::vector<gp_Pnt> scannedPoints(const TopoDS_Shape& shape, const gp_Ax3& plane, const gp_Pnt& at, double reach)
+std::vector<gp_Pnt> scannedPoints(const TopoDS_Shape& shape, const gp_Ax3& plane, const gp_Pnt& at,
+                                  double reach)
 {
     std::vector<gp_Pnt> all;
     TopTools_IndexedMapOfShape vertices;
@@ -56,7 +57,8 @@ std::vector<gp_Pnt> scannedPoints(const TopoDS_Shape& shape, const gp_Ax3& plane
     for (int i = 1; i <= edges.Extent(); ++i) {
         const BRepAdaptor_Curve curve(TopoDS::Edge(edges(i)));
         if (curve.GetType() == GeomAbs_Circle) all.push_back(curve.Circle().Location());
-        if (curve.GetType() == GeomAbs_Line) all.push_back(curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())));
+        if (curve.GetType() == GeomAbs_Line)
+            all.push_back(curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())));
     }
     std::vector<gp_Pnt> near;
     for (const gp_Pnt& p : all) {
@@ -66,7 +68,8 @@ std::vector<gp_Pnt> scannedPoints(const TopoDS_Shape& shape, const gp_Ax3& plane
 }
 
 /// The feet on the plane's edges within reach, by the kernel's projection onto every edge.
-std::vector<gp_Pnt> scannedFeet(const TopoDS_Shape& shape, const gp_Ax3& plane, const gp_Pnt& at, double reach)
+std::vector<gp_Pnt> scannedFeet(const TopoDS_Shape& shape, const gp_Ax3& plane, const gp_Pnt& at,
+                                double reach)
 {
     std::vector<gp_Pnt> near;
     TopTools_IndexedMapOfShape edges;
@@ -96,7 +99,8 @@ bool samePoints(std::vector<gp_Pnt> a, std::vector<gp_Pnt> b)
 {
     if (a.size() != b.size()) return false;
     for (const gp_Pnt& p : a) {
-        const auto match = std::find_if(b.begin(), b.end(), [&](const gp_Pnt& q) { return p.Distance(q) < 1e-7; });
+        const auto match =
+            std::find_if(b.begin(), b.end(), [&](const gp_Pnt& q) { return p.Distance(q) < 1e-7; });
         if (match == b.end()) return false;
         b.erase(match);
     }
@@ -127,11 +131,14 @@ TEST(HoleSnaps, ThePlanesCellsFindWhatAScanOfTheWholeBodyFinds)
                 return near;
             };
             for (const double reach : {0.4, 2.0, 7.0}) {
-                SCOPED_TRACE(testing::Message() << "z " << z << " at " << at.X() << ", " << at.Y() << " reach " << reach);
+                SCOPED_TRACE(testing::Message()
+                             << "z " << z << " at " << at.X() << ", " << at.Y() << " reach " << reach);
                 std::vector<gp_Pnt> points;
-                for (const HoleSnapCache::PointSnap& snap : cache.pointsNear(at, reach)) points.push_back(snap.point);
+                for (const HoleSnapCache::PointSnap& snap : cache.pointsNear(at, reach))
+                    points.push_back(snap.point);
                 const std::vector<gp_Pnt> expectedPoints = within(allPoints, reach);
-                EXPECT_TRUE(samePoints(points, expectedPoints)) << points.size() << " vs " << expectedPoints.size();
+                EXPECT_TRUE(samePoints(points, expectedPoints))
+                    << points.size() << " vs " << expectedPoints.size();
                 std::vector<gp_Pnt> feet;
                 for (const gp_Pnt& foot : cache.edgePointsNear(at, reach)) {
                     if (foot.Distance(at) <= reach) feet.push_back(foot);

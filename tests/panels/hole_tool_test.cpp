@@ -101,8 +101,14 @@ TEST_F(HoleToolTest, SnapsByKindAndDistance)
     EXPECT_EQ(labelAt(at(gp_Pnt(12, 9.0 / pixelsPerMm, 20))), "");
 
     // A sketch point on the top face; hidden, it is not snapped to.
-    ASSERT_FALSE(callTool("create_sketch", {{"origin_x", 0}, {"origin_y", 0}, {"origin_z", 20}, {"normal_x", 0},
-                                            {"normal_y", 0}, {"normal_z", 1}, {"x_dir_x", 1}, {"x_dir_y", 0},
+    ASSERT_FALSE(callTool("create_sketch", {{"origin_x", 0},
+                                            {"origin_y", 0},
+                                            {"origin_z", 20},
+                                            {"normal_x", 0},
+                                            {"normal_y", 0},
+                                            {"normal_z", 1},
+                                            {"x_dir_x", 1},
+                                            {"x_dir_y", 0},
                                             {"x_dir_z", 0}})
                      .isError);
     ASSERT_FALSE(callTool("add_point", {{"sketch", "Sketch1"}, {"x", 25}, {"y", 28}}).isError);
@@ -169,10 +175,27 @@ TEST_F(HoleToolTest, MoveModeDragsHoles)
     // A real drag from the dot to the middle of the top face.
     const QPoint from = screenPoint(view(), dot);
     const QPoint to = screenPoint(view(), at(gp_Pnt(20, 20, 20)));
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.1", "mousedown", "1",
-             "sleep", "0.1", "mousemove", QString::number((from.x() + to.x()) / 2),
-             QString::number((from.y() + to.y()) / 2), "sleep", "0.1", "mousemove", QString::number(to.x()),
-             QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
+    xdotool({"mousemove",
+             QString::number(from.x()),
+             QString::number(from.y()),
+             "sleep",
+             "0.1",
+             "mousedown",
+             "1",
+             "sleep",
+             "0.1",
+             "mousemove",
+             QString::number((from.x() + to.x()) / 2),
+             QString::number((from.y() + to.y()) / 2),
+             "sleep",
+             "0.1",
+             "mousemove",
+             QString::number(to.x()),
+             QString::number(to.y()),
+             "sleep",
+             "0.1",
+             "mouseup",
+             "1"});
     ASSERT_GE(moved.count(), 2) << "during the drag and at its end";
     EXPECT_EQ(moved.last().at(0).toString(), "Point1");
     const gp_Pnt end = moved.last().at(1).value<gp_Pnt>();

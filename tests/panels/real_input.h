@@ -29,8 +29,8 @@ inline void xdotool(const QStringList& arguments)
 /// The screen point of a position in `widget` (logical pixels), rounded.
 inline QPoint screenPoint(const QWidget& widget, const QPointF& position)
 {
-    return widget.mapToGlobal(QPoint(static_cast<int>(std::lround(position.x())),
-                                     static_cast<int>(std::lround(position.y()))));
+    return widget.mapToGlobal(
+        QPoint(static_cast<int>(std::lround(position.x())), static_cast<int>(std::lround(position.y()))));
 }
 
 /// The pointer moves onto the position, coming from 3 px to its left.

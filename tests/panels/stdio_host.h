@@ -25,11 +25,16 @@ struct StdioReply {
 /// Runs the calls (tool name, arguments) through a fresh test host and returns one reply per call.
 inline std::vector<StdioReply> callStdioHost(const std::vector<std::pair<std::string, Json>>& calls)
 {
-    std::string input = R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})" "\n";
+    std::string input = R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})"
+                        "\n";
     int id = 0;
     for (const auto& [tool, arguments] : calls) {
-        input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
-                      {"params", {{"name", tool}, {"arguments", arguments}}}}.dump() + "\n";
+        input += Json{{"jsonrpc", "2.0"},
+                      {"id", ++id},
+                      {"method", "tools/call"},
+                      {"params", {{"name", tool}, {"arguments", arguments}}}}
+                     .dump() +
+                 "\n";
     }
     QProcess server;
     server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});

@@ -18,7 +18,8 @@ void writeFileBytes(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void writeZip(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries)
+void writeZip(const std::filesystem::path& file,
+              const std::vector<std::pair<std::string, std::string>>& entries)
 {
     ZipWriter writer;
     for (const auto& [name, bytes] : entries) {

@@ -19,7 +19,8 @@ std::string readFileBytes(const std::filesystem::path& file);
 /// Writes the bytes, replacing the file.
 void writeFileBytes(const std::filesystem::path& file, const std::string& bytes);
 /// A zip of the entries (name, bytes) in order, written to `file`.
-void writeZip(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries);
+void writeZip(const std::filesystem::path& file,
+              const std::vector<std::pair<std::string, std::string>>& entries);
 /// The manifest text of a project file of format version `version`.
 std::string manifestText(int version = 1);
 

@@ -115,12 +115,13 @@ TEST(ExtrudeJson, WhatIsNotWrittenReadsAsTheDefault)
     EXPECT_EQ(back.distance2, 0.0);
     EXPECT_EQ(back.extent, "symmetric");
     // A distance2 in a file is read whatever the extent.
-    EXPECT_EQ(extrudeParamsOf(
-                  extrudeFromJson(
-                      Json::parse(R"({"sketch": "S", "distance": 1, "operation": "join", "distance2": 3})"), "E")
-                      ->params())
-                  .distance2,
-              3.0);
+    EXPECT_EQ(
+        extrudeParamsOf(
+            extrudeFromJson(
+                Json::parse(R"({"sketch": "S", "distance": 1, "operation": "join", "distance2": 3})"), "E")
+                ->params())
+            .distance2,
+        3.0);
     const ExtrudeParams minimal = extrudeParamsOf(
         extrudeFromJson(Json::parse(R"({"sketch": "S", "distance": 10, "operation": "new_body",
                                         "expressions": {"distance": {"length": true}, "thickness": "t"}})"),
@@ -244,8 +245,8 @@ TEST(EdgeFeatureJson, KeysInOrderAndReadBack)
         EXPECT_EQ(again.dump(), writtenEdges("Fillet", p).dump());
     }
     // No "tangent_chain" reads as chaining on; empty edges are accepted here.
-    const EdgeFeatureParams minimal =
-        edgeFeatureParamsOf(filletFromJson(Json::parse(R"({"edges": [], "radius": 2})"), "F")->params(), "Fillet");
+    const EdgeFeatureParams minimal = edgeFeatureParamsOf(
+        filletFromJson(Json::parse(R"({"edges": [], "radius": 2})"), "F")->params(), "Fillet");
     EXPECT_TRUE(minimal.tangentChain);
     EXPECT_TRUE(minimal.edges.empty());
     EXPECT_FALSE(minimal.sizeExpression.has_value());
@@ -322,8 +323,9 @@ TEST(ShellJson, KeysInOrderReadBackAndRefusals)
     for (const auto& c : cases) {
         EXPECT_EQ(readError([&] { shellFromJson(Json::parse(c.json), "S"); }), c.message) << c.json;
     }
-    EXPECT_EQ(readError([] { shellFromJson(Json::parse(R"({"faces": [], "thickness": 1, "outward": 1})"), "S"); }),
-              R"(shell S: "outward" must be true or false)");
+    EXPECT_EQ(
+        readError([] { shellFromJson(Json::parse(R"({"faces": [], "thickness": 1, "outward": 1})"), "S"); }),
+        R"(shell S: "outward" must be true or false)");
     ShellParams bad = p;
     bad.thickness = -std::numeric_limits<double>::infinity();
     EXPECT_EQ(writeError([&] { writtenShell(bad); }), R"(shell S: "thickness" must be a finite number)");

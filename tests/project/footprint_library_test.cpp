@@ -32,8 +32,8 @@ sketch::Footprint footprintNamed(std::string name, double length = 10.0)
     sketch::Footprint footprint;
     footprint.name = std::move(name);
     footprint.entities = {{"Line1", sketch::Line{{0, 0}, {length, 0}}}};
-    Result<sketch::Constraint> horizontal =
-        sketch::makeConstraint(sketch::ConstraintKind::Horizontal, {{"Line1", ""}}, std::nullopt, footprint.entities);
+    Result<sketch::Constraint> horizontal = sketch::makeConstraint(
+        sketch::ConstraintKind::Horizontal, {{"Line1", ""}}, std::nullopt, footprint.entities);
     horizontal->id = "Horizontal1";
     footprint.constraints = {*horizontal};
     return footprint;
@@ -173,11 +173,14 @@ TEST(FootprintLibrary, ListsOnlyFootprintFilesSortedIgnoringCase)
     EXPECT_EQ(listedNames(folder.path()), (std::vector<std::string>{"a", "B", "c", "Unnamed"}));
     EXPECT_EQ(readFootprintFile(folder / "other.footprint.json").error(),
               "other.footprint.json isn't an KestravaCAD footprint.");
-    EXPECT_EQ(readFootprintFile(folder / "pipe.footprint.json").error(), "pipe.footprint.json isn't a regular file.");
+    EXPECT_EQ(readFootprintFile(folder / "pipe.footprint.json").error(),
+              "pipe.footprint.json isn't a regular file.");
     EXPECT_EQ(readFootprintFile(folder / "huge.footprint.json").error(),
               "huge.footprint.json is larger than 8 MB; a footprint file can be 8 MB at most.");
-    EXPECT_EQ(readFootprintFile(folder / "missing.footprint.json").error(), "Couldn't read missing.footprint.json.");
-    EXPECT_EQ(readFootprintFile(folder / "broken.footprint.json").error().rfind("broken.footprint.json: ", 0), 0u);
+    EXPECT_EQ(readFootprintFile(folder / "missing.footprint.json").error(),
+              "Couldn't read missing.footprint.json.");
+    EXPECT_EQ(readFootprintFile(folder / "broken.footprint.json").error().rfind("broken.footprint.json: ", 0),
+              0u);
     EXPECT_TRUE(listFootprints(folder / "missing").empty());
 
     // Delete reads the bare ".footprint.json" too, and passes over the folder and the FIFO.

@@ -107,8 +107,8 @@ TEST(HoleJson, ReadsBackWhatWasWrittenAndDefaultsTheRest)
     EXPECT_EQ(throughText(through), expected);
 
     // Only the required keys: the hole defaults.
-    const HoleSpec minimal =
-        holeSpecOf(holeFromJson(Json::parse(R"({"sketch": "S", "kind": "simple", "size": "M8"})"), "H")->params());
+    const HoleSpec minimal = holeSpecOf(
+        holeFromJson(Json::parse(R"({"sketch": "S", "kind": "simple", "size": "M8"})"), "H")->params());
     HoleSpec defaults;
     defaults.sketch = "S";
     defaults.size = "M8";
@@ -151,7 +151,8 @@ TEST(HoleJson, RefusalsInReadingOrder)
     } mistyped[] = {
         {R"({"sketch": "S", "kind": "simple", "diameter": 5, "through": 1})",
          R"(hole H: "through" must be true or false)"},
-        {R"({"sketch": "S", "kind": "simple", "diameter": 5, "depth": "10"})", R"(hole H: "depth" must be a number)"},
+        {R"({"sketch": "S", "kind": "simple", "diameter": 5, "depth": "10"})",
+         R"(hole H: "depth" must be a number)"},
         {R"({"sketch": "S", "kind": "simple", "size": 6})", R"(hole H: "size" must be a string)"},
     };
     for (const auto& c : mistyped) {
@@ -213,7 +214,8 @@ TEST(ThreadJson, KeysReadBackAndRefusals)
     // The size is resolved when the feature is built: an unknown one reads.
     EXPECT_EQ(threadFromJson(Json::parse(R"({"face": "F", "size": "M7x9"})"), "T")->params()["size"], "M7x9");
     // A length not above 0 is not written and reads back as 0.
-    EXPECT_EQ(threadSpecOf(threadFromJson(writtenThread({"F", "M6", -3.0, false}), "T")->params()).length, 0.0);
+    EXPECT_EQ(threadSpecOf(threadFromJson(writtenThread({"F", "M6", -3.0, false}), "T")->params()).length,
+              0.0);
 
     EXPECT_EQ(readError([] { threadFromJson(Json::parse(R"({"size": "M6"})"), "T"); }),
               R"(thread T: missing "face")");

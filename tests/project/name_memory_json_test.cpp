@@ -149,7 +149,8 @@ TEST(NameMemoryJson, AHistoryIsWrittenAsChangesAndReadBackWhole)
     for (std::size_t k = 0; k < features.size(); ++k) {
         SCOPED_TRACE(k + 1);
         const NameMemories read = reader.read("E" + std::to_string(k + 1), written[k], "E");
-        const NameMemories whole = nameMemoriesFromJson(Json::parse(nameMemoriesToJson(features[k]).dump()), "E");
+        const NameMemories whole =
+            nameMemoriesFromJson(Json::parse(nameMemoriesToJson(features[k]).dump()), "E");
         ASSERT_EQ(read.size(), whole.size());
         for (const auto& [step, memory] : whole) {
             EXPECT_EQ(read.at(step).runs(), memory.runs()) << step;
@@ -169,7 +170,8 @@ TEST(NameMemoryJson, AHistoryIsWrittenAsChangesAndReadBackWhole)
     // The next run names alike after a read.
     NameMemoryReader again;
     NameMemories last;
-    for (std::size_t k = 0; k < features.size(); ++k) last = again.read("E" + std::to_string(k + 1), written[k], "E");
+    for (std::size_t k = 0; k < features.size(); ++k)
+        last = again.read("E" + std::to_string(k + 1), written[k], "E");
     NameMemories original = features.back();
     const std::vector<std::string> bases{"E2.side", "E2.side", "E2.side", "E40.end"};
     const std::vector<std::uint64_t> identities{1, geometry::NameMemory::identityKey("(E2.start, 1)"), 2, 3};
@@ -206,7 +208,8 @@ std::vector<NameMemories> readAll(const std::vector<Json>& written)
 {
     NameMemoryReader reader;
     std::vector<NameMemories> read;
-    for (std::size_t k = 0; k < written.size(); ++k) read.push_back(reader.read("E" + std::to_string(k + 1), written[k], "E"));
+    for (std::size_t k = 0; k < written.size(); ++k)
+        read.push_back(reader.read("E" + std::to_string(k + 1), written[k], "E"));
     return read;
 }
 
@@ -229,7 +232,8 @@ TEST(NameMemoryJson, MemoriesReadAsChangesWriteWhatTheWholeMemoriesWrite)
     // Some made whole, the others still changes: the same text.
     std::vector<NameMemories> mixed = read;
     const std::vector<NameMemories> whole = madeWhole(read);
-    for (const std::size_t k : {std::size_t{4}, std::size_t{20}, std::size_t{21}, std::size_t{39}}) mixed[k] = whole[k];
+    for (const std::size_t k : {std::size_t{4}, std::size_t{20}, std::size_t{21}, std::size_t{39}})
+        mixed[k] = whole[k];
     EXPECT_EQ(writeAll(mixed), written);
 
     // Changes written longhand (an entry written again as it was, a face dropped twice or that
@@ -264,7 +268,8 @@ TEST(NameMemoryJson, ARunOnACopyOfAReadMemoryLeavesTheMemoryAlone)
     NameMemories original = history(12)[11];
     const std::vector<std::string> bases{"E2.side", "E2.side", "E12.end"};
     const std::vector<std::uint64_t> identities{geometry::NameMemory::identityKey("(E2.start, 1)"), 7, 9};
-    EXPECT_EQ(copy.assign(bases, identities, {0, 1, 2}), original.at("combine").assign(bases, identities, {0, 1, 2}));
+    EXPECT_EQ(copy.assign(bases, identities, {0, 1, 2}),
+              original.at("combine").assign(bases, identities, {0, 1, 2}));
     EXPECT_EQ(copy.link(), nullptr);
     EXPECT_EQ(copy.remembered(), original.at("combine").remembered());
     EXPECT_NE(kept.link(), nullptr);
@@ -284,7 +289,8 @@ TEST(NameMemoryJson, ChangesRefusedNameTheFault)
     ASSERT_EQ(second["combine"]["like"], "E39");
     const auto refusal = [&](const std::string& feature, const Json& changes) {
         NameMemoryReader reader;
-        for (std::size_t k = 0; k + 1 < written.size(); ++k) (void)reader.read("E" + std::to_string(k + 1), written[k], "E");
+        for (std::size_t k = 0; k + 1 < written.size(); ++k)
+            (void)reader.read("E" + std::to_string(k + 1), written[k], "E");
         return readError([&] { (void)reader.read(feature, changes, feature); });
     };
     Json otherFeature = second;
@@ -301,10 +307,13 @@ TEST(NameMemoryJson, ChangesRefusedNameTheFault)
         const char* message;
     } cases[] = {
         {"like names another feature", otherFeature,
-         "E40 naming step combine: \"like\" must name the feature whose memory of this step comes just before"},
-        {"an entry older than the runs", tooOld, "E40 naming step combine: a face taken from E39 is older than this step's runs"},
+         "E40 naming step combine: \"like\" must name the feature whose memory of this step comes just "
+         "before"},
+        {"an entry older than the runs", tooOld,
+         "E40 naming step combine: a face taken from E39 is older than this step's runs"},
         {"dropped not a list", droppedNoList, "E40 naming step combine: \"dropped\" must be a list"},
-        {"dropped identity not hex", droppedBadIdentity, "E40 naming step combine: \"identity\" must be 16 hex digits"},
+        {"dropped identity not hex", droppedBadIdentity,
+         "E40 naming step combine: \"identity\" must be 16 hex digits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -312,7 +321,8 @@ TEST(NameMemoryJson, ChangesRefusedNameTheFault)
     }
     // A memory read alone takes nothing from another.
     EXPECT_EQ(readError([&] { (void)nameMemoriesFromJson(second, "E40"); }),
-              "E40 naming step combine: \"like\" must name the feature whose memory of this step comes just before");
+              "E40 naming step combine: \"like\" must name the feature whose memory of this step comes just "
+              "before");
 }
 
 }  // namespace

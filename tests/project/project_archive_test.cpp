@@ -41,7 +41,9 @@ std::string formatWithRegex(const Json& value)
     for (auto it = begin; it != std::sregex_iterator(); ++it) {
         out.append(text, last, static_cast<std::size_t>(it->position()) - last);
         const std::string whole = it->str();
-        out += whole.find('\n') == std::string::npos ? whole : "[" + std::regex_replace((*it)[1].str(), gap, ", ") + "]";
+        out += whole.find('\n') == std::string::npos
+                   ? whole
+                   : "[" + std::regex_replace((*it)[1].str(), gap, ", ") + "]";
         last = static_cast<std::size_t>(it->position() + it->length());
     }
     return out + text.substr(last);
@@ -192,7 +194,8 @@ TEST(ProjectArchive, EmptyDocumentHasTwoEntriesAndTheExactTexts)
     ASSERT_NE(opened.reader, nullptr);
     EXPECT_EQ(opened.reader->names(), (std::vector<std::string>{"manifest.json", "document.json"}));
     EXPECT_EQ(opened.reader->read("manifest.json").value(),
-              "{\n  \"format\": \"kestravacad-project\",\n  \"formatVersion\": 1,\n  \"generator\": \"KestravaCAD MCP\"\n}\n");
+              "{\n  \"format\": \"kestravacad-project\",\n  \"formatVersion\": 1,\n  \"generator\": "
+              "\"KestravaCAD MCP\"\n}\n");
     EXPECT_EQ(opened.reader->read("document.json").value(),
               "{\n  \"settings\": {\n    \"lengthUnit\": \"mm\"\n  },\n  \"objects\": []\n}\n");
     ASSERT_TRUE(saveProject(document, folder / "g.ksd", "").ok());
@@ -216,27 +219,35 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
     } cases[] = {
         {"no manifest", {{"document.json", document}}, "x.ksd: not a project file (missing manifest.json)"},
         {"other format", {{"manifest.json", "{}"}, {"document.json", document}}, "x.ksd: not a project file"},
-        {"newer", {{"manifest.json", test::manifestText(2)}, {"document.json", document}},
+        {"newer",
+         {{"manifest.json", test::manifestText(2)}, {"document.json", document}},
          "x.ksd: saved by a newer version (format 2); this build reads format 1 and older"},
-        {"version 0", {{"manifest.json", test::manifestText(0)}, {"document.json", document}},
+        {"version 0",
+         {{"manifest.json", test::manifestText(0)}, {"document.json", document}},
          "x.ksd: unknown format version"},
         {"no document", {{"manifest.json", test::manifestText()}}, "x.ksd: missing document.json"},
-        {"bad json", {{"manifest.json", test::manifestText()}, {"document.json", "{"}},
+        {"bad json",
+         {{"manifest.json", test::manifestText()}, {"document.json", "{"}},
          "x.ksd is damaged: The JSON text could not be read: at line 1, column 2: "},
-        {"deep json", {{"manifest.json", test::manifestText()}, {"document.json", deepText}},
+        {"deep json",
+         {{"manifest.json", test::manifestText()}, {"document.json", deepText}},
          "x.ksd is damaged: The JSON text is nested more than 256 levels deep."},
-        {"unsafe entry", {{"manifest.json", test::manifestText()}, {"document.json", document}, {"../x", ""}},
+        {"unsafe entry",
+         {{"manifest.json", test::manifestText()}, {"document.json", document}, {"../x", ""}},
          "x.ksd is damaged: it holds an unsafe entry name \"../x\""},
         {"garbage shape",
          {{"manifest.json", test::manifestText()},
-          {"document.json", R"({"objects": [{"type": "Body", "name": "B", "baseShape": "shapes/B.brep", "features": []}]})"},
+          {"document.json",
+           R"({"objects": [{"type": "Body", "name": "B", "baseShape": "shapes/B.brep", "features": []}]})"},
           {"shapes/B.brep", "not a shape"}},
          "x.ksd: body B: unreadable shape shapes/B.brep"},
         {"duplicate",
-         {{"manifest.json", test::manifestText()}, {"document.json", "{\"objects\": [" + sketch + ", " + sketch + "]}"}},
+         {{"manifest.json", test::manifestText()},
+          {"document.json", "{\"objects\": [" + sketch + ", " + sketch + "]}"}},
          "x.ksd: duplicate or empty object name \"S\""},
         {"unknown type",
-         {{"manifest.json", test::manifestText()}, {"document.json", R"({"objects": [{"type": "Gizmo", "name": "G"}]})"}},
+         {{"manifest.json", test::manifestText()},
+          {"document.json", R"({"objects": [{"type": "Gizmo", "name": "G"}]})"}},
          "x.ksd: unknown object type \"Gizmo\" (G)"},
         {"counter range",
          {{"manifest.json", test::manifestText()},
@@ -244,12 +255,14 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
          "x.ksd: settings: idCounters.Body must be a whole number"},
         {"mistyped",
          {{"manifest.json", test::manifestText()},
-          {"document.json", R"({"objects": [{"type": "Body", "name": "B", "features": [], "component": 5}]})"}},
+          {"document.json",
+           R"({"objects": [{"type": "Body", "name": "B", "features": [], "component": 5}]})"}},
          "x.ksd: B: \"component\" must be a string"},
         // Holes, threads and pattern sets go through their own readers, inside the same trap.
         {"hole settings",
          {{"manifest.json", test::manifestText()},
-          {"document.json", R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple"}]})"}},
+          {"document.json",
+           R"({"objects": [{"type": "Hole", "name": "H", "sketch": "S", "kind": "simple"}]})"}},
          "x.ksd: hole H: Give a hole diameter, or a thread size such as M6."},
         {"hole mistyped",
          {{"manifest.json", test::manifestText()},
@@ -278,7 +291,8 @@ TEST(ProjectArchive, LoadFailuresNameTheFile)
         const Result<std::unique_ptr<Document>> loaded = loadProject(file);
         ASSERT_FALSE(loaded.ok()) << c.what;
         EXPECT_EQ(loaded.error().substr(0, c.message.size()), c.message) << c.what << ": " << loaded.error();
-        EXPECT_EQ(loaded.error().find("json.exception"), std::string::npos) << c.what << ": " << loaded.error();
+        EXPECT_EQ(loaded.error().find("json.exception"), std::string::npos)
+            << c.what << ": " << loaded.error();
     }
 
     test::writeFileBytes(file, "just text\n");
@@ -370,7 +384,8 @@ TEST(ProjectArchive, SaveFailuresKeepTheOldFileAndLeaveNoTemporaryFile)
     sketch->addEntity(circle);
     nan.addObject(std::move(sketch));
     const Result<void> saved = saveProject(nan, folder / "y.ksd", "");
-    EXPECT_EQ(saved.error(), "Could not save y.ksd: sketch Sketch1 entity Circle1: \"radius\" must be a finite number.");
+    EXPECT_EQ(saved.error(),
+              "Could not save y.ksd: sketch Sketch1 entity Circle1: \"radius\" must be a finite number.");
     EXPECT_EQ(test::readFileBytes(folder / "y.ksd"), before);
 }
 
@@ -384,19 +399,26 @@ TEST(SketchObjectJson, PlaneEntitiesPatternsAndFootprints)
         }
         return "";
     };
-    EXPECT_EQ(failure(R"({"plane": {"origin": [0,0,0], "normal": [0,0,0], "xDirection": [1,0,0]}, "entities": []})"),
-              "sketch S: invalid plane");
-    EXPECT_EQ(failure(R"({"plane": {"origin": [0,0,0], "normal": [1,0,0], "xDirection": [1,0,0]}, "entities": []})"),
-              "sketch S: invalid plane");
+    EXPECT_EQ(
+        failure(
+            R"({"plane": {"origin": [0,0,0], "normal": [0,0,0], "xDirection": [1,0,0]}, "entities": []})"),
+        "sketch S: invalid plane");
+    EXPECT_EQ(
+        failure(
+            R"({"plane": {"origin": [0,0,0], "normal": [1,0,0], "xDirection": [1,0,0]}, "entities": []})"),
+        "sketch S: invalid plane");
     EXPECT_EQ(failure(R"({"plane": {"origin": [0,0,0], "normal": [0,0,1], "xDirection": [1,0,0]}})"),
               "sketch S: missing \"entities\"");
     const std::string point = R"({"id": "P", "type": "point", "position": [0, 0]})";
-    EXPECT_EQ(failure(R"({"plane": {"origin": [0,0,0], "normal": [0,0,1], "xDirection": [1,0.5,0]}, "entities": [)" +
-                      point + "," + point + "]}"),
-              "sketch S: duplicate entity \"P\"");
+    EXPECT_EQ(
+        failure(
+            R"({"plane": {"origin": [0,0,0], "normal": [0,0,1], "xDirection": [1,0.5,0]}, "entities": [)" +
+            point + "," + point + "]}"),
+        "sketch S: duplicate entity \"P\"");
 
     const auto read = sketchFromJson(
-        Json::parse(R"({"plane": {"origin": [0,0,0], "normal": [0,0,1], "xDirection": [1,0,0.5]}, "entities": [],
+        Json::parse(
+            R"({"plane": {"origin": [0,0,0], "normal": [0,0,1], "xDirection": [1,0,0.5]}, "entities": [],
             "patterns": [{"command": "x"}, {"id": "Pattern1", "arguments": {"n": 3, "d": 2.5, "f": true, "s": "t",
             "z": null, "a": [1]}, "copies": ["A"]}]})"),
         "S");

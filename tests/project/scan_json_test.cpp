@@ -47,39 +47,64 @@ TEST(ScanJson, HandMadeFilesLoadOrFailWithTheScansName)
     TemporaryFolder folder;
     const std::filesystem::path file = folder / "x.ksd";
     const std::string blob = scan::writeMeshBlob(squareMesh());
-    const std::string regions = R"(, "regions": {"of": "scans/Scan1.regions", "list": [{"kind": "plane"}], "show": false})";
+    const std::string regions =
+        R"(, "regions": {"of": "scans/Scan1.regions", "list": [{"kind": "plane"}], "show": false})";
     const struct {
         const char* what;
         std::string document;
         std::vector<std::pair<std::string, std::string>> extraEntries;
-        std::string message;  // empty: the file loads
+        std::string message;                   // empty: the file loads
         std::vector<std::int32_t> regionOf{};  // what the loaded scan's regions hold (none when empty)
     } cases[] = {
         {"no mesh entry", scanDocument(""), {}, "x.ksd: scan Scan1: its mesh is missing from the file"},
-        {"mesh one byte short", scanDocument(""), {{"scans/Scan1.mesh", blob.substr(0, blob.size() - 1)}},
+        {"mesh one byte short",
+         scanDocument(""),
+         {{"scans/Scan1.mesh", blob.substr(0, blob.size() - 1)}},
          "x.ksd: scan Scan1: The scan's data is damaged."},
-        {"11 placement numbers", scanDocument(R"(, "placement": [1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6])"),
-         {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: \"placement\" must be 12 numbers"},
-        {"placement not a list", scanDocument(R"(, "placement": {"x": 1})"), {{"scans/Scan1.mesh", blob}},
+        {"11 placement numbers",
+         scanDocument(R"(, "placement": [1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6])"),
+         {{"scans/Scan1.mesh", blob}},
          "x.ksd: scan Scan1: \"placement\" must be 12 numbers"},
-        {"skewed placement", scanDocument(R"(, "placement": [1, 0.5, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7])"),
-         {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
-        {"scaled placement", scanDocument(R"(, "placement": [2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0])"),
-         {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
-        {"mirrored placement", scanDocument(R"(, "placement": [-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0])"),
-         {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
-        {"placement text", scanDocument(R"(, "placement": [1, 0, 0, 0, 1, 0, 0, 0, 1, "5", 0, 0])"),
-         {{"scans/Scan1.mesh", blob}}, "x.ksd: scan Scan1: \"placement\" must be 12 numbers"},
-        {"regions one byte short", scanDocument(regions),
-         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0, 0}).substr(1)}}, ""},
-        {"regions one byte long", scanDocument(regions),
-         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0, 0}) + "x"}}, ""},
+        {"placement not a list",
+         scanDocument(R"(, "placement": {"x": 1})"),
+         {{"scans/Scan1.mesh", blob}},
+         "x.ksd: scan Scan1: \"placement\" must be 12 numbers"},
+        {"skewed placement",
+         scanDocument(R"(, "placement": [1, 0.5, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7])"),
+         {{"scans/Scan1.mesh", blob}},
+         "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
+        {"scaled placement",
+         scanDocument(R"(, "placement": [2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0])"),
+         {{"scans/Scan1.mesh", blob}},
+         "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
+        {"mirrored placement",
+         scanDocument(R"(, "placement": [-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0])"),
+         {{"scans/Scan1.mesh", blob}},
+         "x.ksd: scan Scan1: its placement is damaged: it is not a rotation and a move"},
+        {"placement text",
+         scanDocument(R"(, "placement": [1, 0, 0, 0, 1, 0, 0, 0, 1, "5", 0, 0])"),
+         {{"scans/Scan1.mesh", blob}},
+         "x.ksd: scan Scan1: \"placement\" must be 12 numbers"},
+        {"regions one byte short",
+         scanDocument(regions),
+         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0, 0}).substr(1)}},
+         ""},
+        {"regions one byte long",
+         scanDocument(regions),
+         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0, 0}) + "x"}},
+         ""},
         {"regions entry missing", scanDocument(regions), {{"scans/Scan1.mesh", blob}}, ""},
         {"regions not an object", scanDocument(R"(, "regions": [1])"), {{"scans/Scan1.mesh", blob}}, ""},
-        {"region past the list", scanDocument(regions),
-         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({1, 0})}}, "", {-1, 0}},
-        {"no region", scanDocument(regions),
-         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0xFFFFFFFFu, 0})}}, "", {-1, 0}},
+        {"region past the list",
+         scanDocument(regions),
+         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({1, 0})}},
+         "",
+         {-1, 0}},
+        {"no region",
+         scanDocument(regions),
+         {{"scans/Scan1.mesh", blob}, {"scans/Scan1.regions", littleEndianIndices({0xFFFFFFFFu, 0})}},
+         "",
+         {-1, 0}},
     };
     for (const auto& c : cases) {
         std::vector<std::pair<std::string, std::string>> entries = {{"manifest.json", test::manifestText()},
@@ -89,7 +114,8 @@ TEST(ScanJson, HandMadeFilesLoadOrFailWithTheScansName)
         const Result<std::unique_ptr<Document>> loaded = loadProject(file);
         if (!c.message.empty()) {
             ASSERT_FALSE(loaded.ok()) << c.what;
-            EXPECT_EQ(loaded.error().substr(0, c.message.size()), c.message) << c.what << ": " << loaded.error();
+            EXPECT_EQ(loaded.error().substr(0, c.message.size()), c.message)
+                << c.what << ": " << loaded.error();
             continue;
         }
         ASSERT_TRUE(loaded.ok()) << c.what << ": " << loaded.error();
@@ -112,7 +138,8 @@ TEST(ScanJson, SavedScansKeepPlacementBitsRegionsAndTheirAnalyses)
 {
     TemporaryFolder folder;
     Document document;
-    auto scan = std::make_unique<ScanObject>("Scan1", std::make_shared<const scan::Mesh>(squareMesh()), "square.stl");
+    auto scan =
+        std::make_unique<ScanObject>("Scan1", std::make_shared<const scan::Mesh>(squareMesh()), "square.stl");
     // A quarter turn about Z written with a negative zero and a translation that no decimal
     // text of fewer than 17 digits holds.
     scan->transform.rotation = {0.0, -1.0, -0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
@@ -125,8 +152,10 @@ TEST(ScanJson, SavedScansKeepPlacementBitsRegionsAndTheirAnalyses)
     scan->setSegmentation(regions);
     scan->showRegions = false;
     document.addObject(std::move(scan));
-    document.addObject(std::make_unique<ScanObject>("Scan2", std::make_shared<const scan::Mesh>(squareMesh()), "b.stl"));
-    document.addObject(std::make_unique<FitObject>("Extract1", Json{{"scan", "Scan1"}, {"kind", "plane"}, {"rms", 0.01}}));
+    document.addObject(
+        std::make_unique<ScanObject>("Scan2", std::make_shared<const scan::Mesh>(squareMesh()), "b.stl"));
+    document.addObject(
+        std::make_unique<FitObject>("Extract1", Json{{"scan", "Scan1"}, {"kind", "plane"}, {"rms", 0.01}}));
     ASSERT_TRUE(saveProject(document, folder / "s.ksd", "").ok());
 
     const Json written = Json::parse(documentToJsonText(document));
@@ -159,7 +188,8 @@ TEST(ScanJson, SavedScansKeepPlacementBitsRegionsAndTheirAnalyses)
     // A fit written as "Fit" by hand loads as an Extract and is saved as one.
     test::writeZip(folder / "f.ksd",
                    {{"manifest.json", test::manifestText()},
-                    {"document.json", R"({"objects": [{"type": "Fit", "name": "Fit1", "params": {"kind": "sphere"}}]})"}});
+                    {"document.json",
+                     R"({"objects": [{"type": "Fit", "name": "Fit1", "params": {"kind": "sphere"}}]})"}});
     const Result<std::unique_ptr<Document>> fit = loadProject(folder / "f.ksd");
     ASSERT_TRUE(fit.ok()) << fit.error();
     ASSERT_NE(fit.value()->findAs<FitObject>("Fit1"), nullptr);

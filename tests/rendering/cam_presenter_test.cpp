@@ -34,7 +34,8 @@ public:
     void SetUp() override
     {
         PresenterTest::SetUp();
-        ASSERT_TRUE(cam::saveToolLibrary(test::shopLibrary(), (data_.path() / "tools" / "Shop.json").string()).ok());
+        ASSERT_TRUE(
+            cam::saveToolLibrary(test::shopLibrary(), (data_.path() / "tools" / "Shop.json").string()).ok());
         cam_ = std::make_unique<CamPresenter>(document(), viewport());
     }
     void TearDown() override
@@ -47,14 +48,21 @@ public:
     void pocketedPlate()
     {
         run({{"create_sketch", {{"plane", std::string("XY")}}},
-             {"add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 40.0}, {"y2", 20.0}}},
+             {"add_rectangle",
+              {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 40.0}, {"y2", 20.0}}},
              {"extrude", {{"sketch", std::string("Sketch1")}, {"distance", 10.0}}},
              {"create_sketch", {{"on", std::string("Body1/Extrude1.end")}}},
-             {"add_rectangle", {{"sketch", std::string("Sketch2")}, {"x1", -15.0}, {"y1", -5.0}, {"x2", 15.0}, {"y2", 5.0}}},
-             {"extrude", {{"sketch", std::string("Sketch2")}, {"distance", -5.0}, {"operation", std::string("cut")}}},
-             {"add_setup", {{"machine", std::string("generic-linuxcnc-mill")}, {"bodies", std::string("Body1")}}},
-             {"add_operation", {{"strategy", std::string("pocket")}, {"library", std::string("Shop")}, {"tool", 5.0},
-                                {"geometry", std::string("Body1/Extrude2.end")}}}});
+             {"add_rectangle",
+              {{"sketch", std::string("Sketch2")}, {"x1", -15.0}, {"y1", -5.0}, {"x2", 15.0}, {"y2", 5.0}}},
+             {"extrude",
+              {{"sketch", std::string("Sketch2")}, {"distance", -5.0}, {"operation", std::string("cut")}}},
+             {"add_setup",
+              {{"machine", std::string("generic-linuxcnc-mill")}, {"bodies", std::string("Body1")}}},
+             {"add_operation",
+              {{"strategy", std::string("pocket")},
+               {"library", std::string("Shop")},
+               {"tool", 5.0},
+               {"geometry", std::string("Body1/Extrude2.end")}}}});
     }
 
     /// A setup with the stock box from `low` to `high` (work zero at the top front left).
@@ -73,13 +81,17 @@ public:
     {
         auto operation = CamOperation::create(name, Json{{"setup", setup}, {"strategy", "contour"}});
         operation->output.tool.diameter = 4.0;
-        operation->output.toolpath = {cam::rapidMove(2, y, 5), cam::lineMove(cam::MoveRole::Cut, 2, y, -1, 300),
-                                      cam::lineMove(cam::MoveRole::Cut, 25, y, -1, 600), cam::rapidMove(25, y, 5)};
+        operation->output.toolpath = {
+            cam::rapidMove(2, y, 5), cam::lineMove(cam::MoveRole::Cut, 2, y, -1, 300),
+            cam::lineMove(cam::MoveRole::Cut, 25, y, -1, 600), cam::rapidMove(25, y, 5)};
         operation->updateCount = 1;
         return static_cast<CamOperation&>(*document().addObject(std::move(operation)));
     }
 
-    bool displayed(const Handle(AIS_InteractiveObject) & shape) { return !shape.IsNull() && context()->IsDisplayed(shape); }
+    bool displayed(const Handle(AIS_InteractiveObject) & shape)
+    {
+        return !shape.IsNull() && context()->IsDisplayed(shape);
+    }
 
     CamPresenter& cam() { return *cam_; }
 
@@ -104,14 +116,14 @@ TEST_F(CamPresenterTest, ShowsStockAxesAndWiresOnlyWhileActive)
     EXPECT_TRUE(displayed(stock));
     EXPECT_TRUE(context()->IsDisplayed(stock, 1));
     EXPECT_NEAR(stock->Transparency(), 0.78, 1e-6);
-    for (const Handle(AIS_Shape)& axis : axes) {
+    for (const Handle(AIS_Shape) & axis : axes) {
         EXPECT_TRUE(displayed(axis));
         EXPECT_EQ(axis->ZLayer(), Graphic3d_ZLayerId_Topmost);
     }
     EXPECT_TRUE(displayed(wires[0]));
     EXPECT_TRUE(displayed(wires[1]));
     // Nothing of it can be picked.
-    for (const Handle(AIS_Shape)& shape : {stock, axes[0], wires[0], wires[1]}) {
+    for (const Handle(AIS_Shape) & shape : {stock, axes[0], wires[0], wires[1]}) {
         TColStd_ListOfInteger modes;
         context()->ActivatedModes(shape, modes);
         EXPECT_TRUE(modes.IsEmpty());
@@ -149,8 +161,11 @@ TEST_F(CamPresenterTest, ShowsStockAxesAndWiresOnlyWhileActive)
 TEST_F(CamPresenterTest, CurrentOperationIsDrawnWideAndRestyledOnce)
 {
     pocketedPlate();
-    run({"add_operation", {{"strategy", std::string("pocket")}, {"library", std::string("Shop")}, {"tool", 7.0},
-                           {"geometry", std::string("Body1/Extrude2.end")}}});
+    run({"add_operation",
+         {{"strategy", std::string("pocket")},
+          {"library", std::string("Shop")},
+          {"tool", 7.0},
+          {"geometry", std::string("Body1/Extrude2.end")}}});
     cam().setActive(true);
     const auto first = cam().operationShapes(idOf("Pocket1"));
     const auto second = cam().operationShapes(idOf("Pocket2"));
@@ -356,7 +371,7 @@ TEST_F(CamPresenterTest, ProgramPreviewIsShownWhileActive)
     EXPECT_EQ(preview[0]->pointCount(), 5);
     EXPECT_EQ(preview[1]->polylineCount(), 1);
     EXPECT_EQ(preview[1]->pointCount(), 2);
-    for (const Handle(PolylineObject)& shown : preview) {
+    for (const Handle(PolylineObject) & shown : preview) {
         TColStd_ListOfInteger modes;
         context()->ActivatedModes(shown, modes);
         EXPECT_TRUE(modes.IsEmpty());

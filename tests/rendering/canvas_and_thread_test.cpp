@@ -74,7 +74,8 @@ double faceArea(const TopoDS_Shape& shape)
 
 Step insertCanvas(const std::string& path)
 {
-    return {"insert_canvas", {{"path", path}, {"plane", std::string("XY")}, {"width", 100.0}, {"opacity", 0.6}}};
+    return {"insert_canvas",
+            {{"path", path}, {"plane", std::string("XY")}, {"width", 100.0}, {"opacity", 0.6}}};
 }
 
 // At opacity 0.6: the kernel draws the unmodulated texture with the texture's own alpha.
@@ -104,7 +105,8 @@ TEST_F(CanvasesAndThreads, CanvasShowsItsPictureOnItsFace)
     EXPECT_EQ(shown->TexturePixMap()->SizeY(), 100u);
     EXPECT_EQ(texel(shown, 0), kRed) << "the first stored row is the picture's last";
     EXPECT_EQ(texel(shown, 199), kBlue);
-    EXPECT_EQ(shown->Attributes()->ShadingAspect()->Aspect()->ShadingModel(), Graphic3d_TypeOfShadingModel_Unlit);
+    EXPECT_EQ(shown->Attributes()->ShadingAspect()->Aspect()->ShadingModel(),
+              Graphic3d_TypeOfShadingModel_Unlit);
 
     // Drawn from above: red on the left, blue on the right, 0.6 of each over the background.
     viewport().setStandardView(V3d_Zpos);
@@ -113,7 +115,8 @@ TEST_F(CanvasesAndThreads, CanvasShowsItsPictureOnItsFace)
     const QPoint right = viewport().projectToWidget(gp_Pnt(25, 0, 0)).toPoint();
     const QPoint outside = viewport().projectToWidget(gp_Pnt(-25, 40, 0)).toPoint();
     // Blended in linear light; the kernel applies the display's gamma of 2.2 afterwards.
-    const double blended = 255.0 * std::pow(0.6 + 0.4 * std::pow(qRed(view.pixel(outside)) / 255.0, 2.2), 1 / 2.2);
+    const double blended =
+        255.0 * std::pow(0.6 + 0.4 * std::pow(qRed(view.pixel(outside)) / 255.0, 2.2), 1 / 2.2);
     EXPECT_NEAR(qRed(view.pixel(left)), blended, 12) << "red at opacity 0.6";
     EXPECT_GT(qRed(view.pixel(left)), qBlue(view.pixel(left)) + 60);
     EXPECT_GT(qBlue(view.pixel(right)), qRed(view.pixel(right)) + 60);
@@ -127,7 +130,8 @@ TEST_F(CanvasesAndThreads, CanvasShowsItsPictureOnItsFace)
         }
     }
     ASSERT_TRUE(upright.save(QString::fromStdString(file("upright.png"))));
-    run(Step{"insert_canvas", {{"path", file("upright.png")}, {"width", 40.0}, {"x", 80.0}, {"opacity", 1.0}}});
+    run(Step{"insert_canvas",
+             {{"path", file("upright.png")}, {"width", 40.0}, {"x", 80.0}, {"opacity", 1.0}}});
     viewport().fitAll();
     view = render();
     const QRgb top = view.pixel(viewport().projectToWidget(gp_Pnt(80, 10, 0)).toPoint());
@@ -176,8 +180,9 @@ TEST_F(CanvasesAndThreads, PicturesThatDoNotDecodeOrAreHugeStillGiveTheirFace)
     // Python's imaging library writes the large picture: nothing of ours reads its own output.
     const QString huge = QString::fromStdString(file("huge.png"));
     ASSERT_EQ(QProcess::execute("/usr/bin/python3",
-                                {"-c", "import sys; from PIL import Image; "
-                                       "Image.new('RGB', (9000, 9000), (30, 160, 90)).save(sys.argv[1])",
+                                {"-c",
+                                 "import sys; from PIL import Image; "
+                                 "Image.new('RGB', (9000, 9000), (30, 160, 90)).save(sys.argv[1])",
                                  huge}),
               0);
     run(insertCanvas(huge.toStdString()));
@@ -210,7 +215,8 @@ const std::vector<Step> kTappedHole{
     {"create_box", {{"width", 40.0}, {"depth", 40.0}, {"height", 20.0}, {"z", -20.0}}},
     {"create_sketch", {{"plane", std::string("XY")}}},
     {"add_point", {{"sketch", std::string("Sketch1")}, {"x", 20.0}, {"y", 20.0}}},
-    {"hole", {{"sketch", std::string("Sketch1")}, {"target", std::string("Box1")}, {"size", std::string("M6")}}},
+    {"hole",
+     {{"sketch", std::string("Sketch1")}, {"target", std::string("Box1")}, {"size", std::string("M6")}}},
 };
 
 TEST_F(CanvasesAndThreads, TappedHoleGetsADashedThreadOutlineOverItsBody)
@@ -330,8 +336,8 @@ TEST_F(CanvasesAndThreads, EveryPlacedCopyOfAComponentShowsItsThreads)
     // The component's first copy stays where the body was; a second one goes 100 mm along X.
     run({{"make_component", {{"bodies", std::string("Box1")}}},
          {"add_instance", {{"component", std::string("Component1")}, {"x", 100.0}}}});
-    const OutlineMeasures own = measure(threadOutlineShape(bodyThreads(
-        document(), static_cast<const GeometryObject&>(*document().findByNameExact("Box1")))));
+    const OutlineMeasures own = measure(threadOutlineShape(
+        bodyThreads(document(), static_cast<const GeometryObject&>(*document().findByNameExact("Box1")))));
     std::vector<double> offsets;
     for (const DocumentPresenter::InstanceEntry& entry : presenter().instanceEntries()) {
         SCOPED_TRACE(entry.path);
@@ -341,7 +347,8 @@ TEST_F(CanvasesAndThreads, EveryPlacedCopyOfAComponentShowsItsThreads)
         EXPECT_FALSE(pickable(entry.threads));
         // Where its copy of the body is.
         const gp_Trsf placement = entry.presentation->LocalTransformation();
-        EXPECT_TRUE(entry.threads->LocalTransformation().TranslationPart().IsEqual(placement.TranslationPart(), 1e-9));
+        EXPECT_TRUE(entry.threads->LocalTransformation().TranslationPart().IsEqual(
+            placement.TranslationPart(), 1e-9));
         const OutlineMeasures drawn = measure(entry.threads->Shape(), entry.threads->LocalTransformation());
         EXPECT_EQ(drawn.radii, own.radii);
         offsets.push_back(drawn.centre.X() - own.centre.X());

@@ -183,7 +183,8 @@ TEST(CanvasDisplay, CanvasesWithoutAreaOrWithBrokenNumbersHaveNoFace)
         {"negative width", [](CanvasObject& c) { c.placement.width = -5.0; }},
         {"no pixels", [](CanvasObject& c) { c.pixelWidth = 0; }},
         {"width not a number", [](CanvasObject& c) { c.placement.width = kNan; }},
-        {"infinite centre", [](CanvasObject& c) { c.placement.centerX = std::numeric_limits<double>::infinity(); }},
+        {"infinite centre",
+         [](CanvasObject& c) { c.placement.centerX = std::numeric_limits<double>::infinity(); }},
         {"angle not a number", [](CanvasObject& c) { c.placement.angle = kNan; }},
         {"plane not a number", [](CanvasObject& c) { c.plane.SetLocation(gp_Pnt(kNan, 0, 0)); }},
     };

@@ -11,8 +11,8 @@
 
 #include <AIS_InteractiveContext.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
-#include <Prs3d_PointAspect.hxx>
 #include <Prs3d_LineAspect.hxx>
+#include <Prs3d_PointAspect.hxx>
 #include <TColStd_ListOfInteger.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp.hxx>
@@ -159,10 +159,14 @@ TEST_F(DocumentPresenterTest, ComponentBodiesShowWhileTheirComponentIsActiveOrIn
 
 TEST_F(DocumentPresenterTest, FocusGhostsBodiesAndDrawsTheSketchOnTopUntilCleared)
 {
-    run({boxAt(0.0), boxAt(20.0),
+    run({boxAt(0.0),
+         boxAt(20.0),
          {"set_appearance", {{"targets", std::string("Box2")}, {"appearance", std::string("#3a7bd5/glass")}}},
-         {"create_sketch", {{"plane", std::string("XY")}}}, {"create_sketch", {{"plane", std::string("XZ")}}}});
-    auto transparency = [&](const char* body) { return presenter().bodyPresentation(idOf(body))->Transparency(); };
+         {"create_sketch", {{"plane", std::string("XY")}}},
+         {"create_sketch", {{"plane", std::string("XZ")}}}});
+    auto transparency = [&](const char* body) {
+        return presenter().bodyPresentation(idOf(body))->Transparency();
+    };
     auto layersOn = [&](const char* sketch) {
         std::vector<int> layers;
         for (const Handle(AIS_Shape) & layer : *presenter().sketchLayers(idOf(sketch))) {
@@ -271,17 +275,29 @@ TEST_F(DocumentPresenterTest, SketchLayersDrawWhatPlainShapesDrawAndDivideOnlyWh
     std::vector<Step> steps;
     for (int i = 0; i < 12; ++i) {
         const double x = 12.0 * i;
-        steps.push_back({"add_line", {{"sketch", sketch}, {"x1", x}, {"y1", 0.0}, {"x2", x + 8.0}, {"y2", 9.0}}});
+        steps.push_back(
+            {"add_line", {{"sketch", sketch}, {"x1", x}, {"y1", 0.0}, {"x2", x + 8.0}, {"y2", 9.0}}});
         steps.push_back({"add_arc",
-                         {{"sketch", sketch}, {"cx", x + 4.0}, {"cy", 20.0}, {"radius", 3.5},
-                          {"start_angle", 10.0 * i}, {"sweep_angle", 200.0}}});
-        steps.push_back({"add_circle", {{"sketch", sketch}, {"cx", x + 4.0}, {"cy", 32.0}, {"radius", 1.0 + 0.3 * i}}});
+                         {{"sketch", sketch},
+                          {"cx", x + 4.0},
+                          {"cy", 20.0},
+                          {"radius", 3.5},
+                          {"start_angle", 10.0 * i},
+                          {"sweep_angle", 200.0}}});
+        steps.push_back(
+            {"add_circle", {{"sketch", sketch}, {"cx", x + 4.0}, {"cy", 32.0}, {"radius", 1.0 + 0.3 * i}}});
     }
     steps.push_back({"add_spline", {{"sketch", sketch}, {"points", std::string("0,45;30,52;60,41;90,50")}}});
     steps.push_back({"add_point", {{"sketch", sketch}, {"x", 70.0}, {"y", 60.0}}});
-    steps.push_back({"add_line", {{"sketch", sketch}, {"x1", 0.0}, {"y1", -6.0}, {"x2", 140.0}, {"y2", -6.0},
-                                  {"construction", true}}});
-    steps.push_back({"add_constraint", {{"sketch", sketch}, {"type", std::string("fix")}, {"a", std::string("Line1")}}});
+    steps.push_back({"add_line",
+                     {{"sketch", sketch},
+                      {"x1", 0.0},
+                      {"y1", -6.0},
+                      {"x2", 140.0},
+                      {"y2", -6.0},
+                      {"construction", true}}});
+    steps.push_back(
+        {"add_constraint", {{"sketch", sketch}, {"type", std::string("fix")}, {"a", std::string("Line1")}}});
     run(steps);
     viewport().fitAll();
 
@@ -323,7 +339,8 @@ TEST_F(DocumentPresenterTest, SketchLayersDrawWhatPlainShapesDrawAndDivideOnlyWh
         EXPECT_GT(lit, 500) << "the sketch is in the frame";
     };
     const auto divided = [&](std::size_t layer) {
-        const auto& shown = Handle(SketchLayerShape)::DownCast((*presenter().sketchLayers(idOf("Sketch1")))[layer]);
+        const auto& shown =
+            Handle(SketchLayerShape)::DownCast((*presenter().sketchLayers(idOf("Sketch1")))[layer]);
         return shown.IsNull() ? -1 : shown->edgesDividedLastTime();
     };
     samePixelsAsPlainShapes("as drawn first");
@@ -337,7 +354,8 @@ TEST_F(DocumentPresenterTest, SketchLayersDrawWhatPlainShapesDrawAndDivideOnlyWh
     EXPECT_EQ(divided(2), 0);
     samePixelsAsPlainShapes("after a line was added");
     // A moved circle: only it is made and divided again.
-    run(Step{"move_entities", {{"sketch", sketch}, {"entities", std::string("Circle2")}, {"x", 1.0}, {"y", 1.0}}});
+    run(Step{"move_entities",
+             {{"sketch", sketch}, {"entities", std::string("Circle2")}, {"x", 1.0}, {"y", 1.0}}});
     EXPECT_EQ(divided(0), 1);
     // Undo gives the sketch before, drawn as plain shapes draw it.
     run({Step{"undo", {}}, Step{"undo", {}}});
@@ -347,7 +365,8 @@ TEST_F(DocumentPresenterTest, SketchLayersDrawWhatPlainShapesDrawAndDivideOnlyWh
     // Hidden, the sketch changes out of sight; shown again, it draws the curves it holds now.
     const Step hide{"set_visibility", {{"object", sketch}, {"visible", false}}};
     const Step show{"set_visibility", {{"object", sketch}, {"visible", true}}};
-    const Step lineWhileHidden{"add_line", {{"sketch", sketch}, {"x1", 120.0}, {"y1", 10.0}, {"x2", 130.0}, {"y2", 25.0}}};
+    const Step lineWhileHidden{
+        "add_line", {{"sketch", sketch}, {"x1", 120.0}, {"y1", 10.0}, {"x2", 130.0}, {"y2", 25.0}}};
     run({hide, lineWhileHidden});
     EXPECT_FALSE(drawn("Sketch1"));
     run(show);

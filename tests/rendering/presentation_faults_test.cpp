@@ -45,7 +45,8 @@ public:
     void fitTheTube()
     {
         run({"import_scan", {{"path", (folder / "tube.ply").string()}}});
-        run({"extract_scan", {{"scan", std::string("Scan1")}, {"kind", std::string("cylinder")}, {"triangle", 14000}}});
+        run({"extract_scan",
+             {{"scan", std::string("Scan1")}, {"kind", std::string("cylinder")}, {"triangle", 14000}}});
         ASSERT_FALSE(presenter().fitPresentation(idOf("Extract1")).IsNull());
     }
 
@@ -90,7 +91,8 @@ CommandRecord extrudeBy(double distance)
 TEST_F(PresentationFaults, AFaultInAnUpdateLeavesTheChangeAppliedAndIsReported)
 {
     run({{"create_sketch", {{"plane", std::string("XY")}}},
-         {"add_rectangle", {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 20.0}, {"y2", 10.0}}},
+         {"add_rectangle",
+          {{"sketch", std::string("Sketch1")}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 20.0}, {"y2", 10.0}}},
          {"extrude", {{"sketch", std::string("Sketch1")}, {"distance", 5.0}}}});
     const ObjectId box = idOf("Body1");
     struct Case {
@@ -119,7 +121,8 @@ TEST_F(PresentationFaults, AFaultInAnUpdateLeavesTheChangeAppliedAndIsReported)
         const Handle(AIS_ColoredShape) shown = presenter().bodyPresentation(box);
         ASSERT_FALSE(shown.IsNull());
         EXPECT_TRUE(context()->IsDisplayed(shown));
-        EXPECT_TRUE(shown->Shape().IsSame(static_cast<const GeometryObject*>(document().findById(box))->shape().shape));
+        EXPECT_TRUE(shown->Shape().IsSame(
+            static_cast<const GeometryObject*>(document().findById(box))->shape().shape));
         ASSERT_TRUE(stack().undo());
     }
     // A fault every time: the object is left undrawn, and the document still goes on.

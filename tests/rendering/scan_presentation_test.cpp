@@ -41,18 +41,23 @@ std::string hex(const Graphic3d_Vec4ub& c)
     return text;
 }
 
-std::string hexOf(const Quantity_Color& color) { return hex(toVertexColor(color)); }
+std::string hexOf(const Quantity_Color& color)
+{
+    return hex(toVertexColor(color));
+}
 
 /// A strip of `count` triangles over count + 2 vertices.
 std::shared_ptr<const scan::Mesh> strip(std::uint32_t count)
 {
     auto mesh = std::make_shared<scan::Mesh>();
-    for (std::uint32_t i = 0; i < count + 2; ++i) mesh->vertices.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0});
+    for (std::uint32_t i = 0; i < count + 2; ++i)
+        mesh->vertices.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0});
     for (std::uint32_t i = 0; i < count; ++i) mesh->triangles.push_back({i, i + 1, i + 2});
     return mesh;
 }
 
-std::shared_ptr<const scan::Segmentation> labels(std::vector<std::int32_t> regionOf, std::vector<std::int32_t> kinds)
+std::shared_ptr<const scan::Segmentation> labels(std::vector<std::int32_t> regionOf,
+                                                 std::vector<std::int32_t> kinds)
 {
     auto regions = std::make_shared<scan::Segmentation>();
     regions->regionOf = std::move(regionOf);
@@ -89,8 +94,9 @@ TEST(ScanArrays, ColouringsCopiesHighlightsAndDamagedTriangles)
     Handle(Graphic3d_ArrayOfTriangles) surface = scanSurfaceArray(data);
     EXPECT_EQ(surface->VertexNumber(), 7 + 2);
     EXPECT_EQ(surface->EdgeNumber(), 9);
-    EXPECT_EQ(colours(surface), (std::vector<std::string>{"#54A0FF", "#54A0FF", "#54A0FF", "#F06E50", "#F06E50",
-                                                           "#F06E50", "#BEE678", "#BEE678", "#BEE678"}));
+    EXPECT_EQ(colours(surface),
+              (std::vector<std::string>{"#54A0FF", "#54A0FF", "#54A0FF", "#F06E50", "#F06E50", "#F06E50",
+                                        "#BEE678", "#BEE678", "#BEE678"}));
     // Each corner takes its own region's copy: triangle 2 uses the copy of vertex 0 made last.
     EXPECT_EQ(surface->Edge(7), 7);
 
@@ -114,8 +120,8 @@ TEST(ScanArrays, ColouringsCopiesHighlightsAndDamagedTriangles)
     EXPECT_EQ(scanColouring(data), 2);
     surface = scanSurfaceArray(data);
     EXPECT_EQ(surface->VertexNumber(), 7);
-    EXPECT_EQ(colours(surface), (std::vector<std::string>{"#2ECC71", "#E74C3C", "#2962FF", "#787C82", "#2ECC71",
-                                                           "#E74C3C", "#2962FF"}));
+    EXPECT_EQ(colours(surface), (std::vector<std::string>{"#2ECC71", "#E74C3C", "#2962FF", "#787C82",
+                                                          "#2ECC71", "#E74C3C", "#2962FF"}));
 
     // A point set is coloured only by deviation.
     auto cloud = std::make_shared<scan::Mesh>();
@@ -159,14 +165,20 @@ TEST(ScanArrays, DeviationAndRegionColours)
         double value, tolerance, range;
         const char* colour;
     } cases[] = {
-        {0.1, 0.1, 0.3, "#2ECC71"},  {-0.1, 0.1, 0.3, "#2ECC71"}, {0.3, 0.1, 0.3, "#E74C3C"},
-        {0.5, 0.1, 0.1, "#E74C3C"},  {nan, 0.1, 0.3, "#787C82"},  {-0.3, 0.1, 0.3, "#2962FF"},
-        {0.1000001, 0.1, 0.3, "#F1C40F"}, {-0.1000001, 0.1, 0.3, "#34C8E6"},
+        {0.1, 0.1, 0.3, "#2ECC71"},
+        {-0.1, 0.1, 0.3, "#2ECC71"},
+        {0.3, 0.1, 0.3, "#E74C3C"},
+        {0.5, 0.1, 0.1, "#E74C3C"},
+        {nan, 0.1, 0.3, "#787C82"},
+        {-0.3, 0.1, 0.3, "#2962FF"},
+        {0.1000001, 0.1, 0.3, "#F1C40F"},
+        {-0.1000001, 0.1, 0.3, "#34C8E6"},
         {std::numeric_limits<double>::infinity(), 0.1, 0.3, "#E74C3C"},
         {-std::numeric_limits<double>::infinity(), 0.1, 0.3, "#2962FF"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hexOf(deviationColor(c.value, c.tolerance, c.range)), c.colour) << c.value << " " << c.range;
+        EXPECT_EQ(hexOf(deviationColor(c.value, c.tolerance, c.range)), c.colour)
+            << c.value << " " << c.range;
     }
     // Halfway is blended in linear light, not in sRGB bytes: brighter than the byte average.
     const Quantity_Color half = deviationColor(0.2, 0.1, 0.3);
@@ -264,8 +276,8 @@ public:
     int computed = 0;
 
 protected:
-    void Compute(const Handle(PrsMgr_PresentationManager) & manager, const Handle(Prs3d_Presentation) & presentation,
-                 const Standard_Integer mode) override
+    void Compute(const Handle(PrsMgr_PresentationManager) & manager,
+                 const Handle(Prs3d_Presentation) & presentation, const Standard_Integer mode) override
     {
         ++computed;
         ScanPresentation::Compute(manager, presentation, mode);
@@ -276,7 +288,10 @@ class ScanPresentations : public gui_test::PresenterTest {
 public:
     std::string file(const char* name) { return QDir(folder_.path()).filePath(name).toStdString(); }
 
-    const ScanPresentation::Data& dataOf(const char* scan) { return presenter().scanPresentation(idOf(scan))->data(); }
+    const ScanPresentation::Data& dataOf(const char* scan)
+    {
+        return presenter().scanPresentation(idOf(scan))->data();
+    }
 
 private:
     QTemporaryDir folder_;
@@ -325,7 +340,8 @@ TEST_F(ScanPresentations, RecomputesOnlyWhenTheDataOrHighlightChange)
 TEST_F(ScanPresentations, ScansFitsAndDeviationsFollowTheDocument)
 {
     ASSERT_TRUE(scan::writeMeshFile(test::boxMesh({0, 0, 0}, {60, 40, 30}, 12), file("block.stl")).ok());
-    run({{"import_scan", {{"path", file("block.stl")}}}, {"move_scan", {{"scan", "Scan1"}, {"x", 120}, {"rotate_z", 10}}}});
+    run({{"import_scan", {{"path", file("block.stl")}}},
+         {"move_scan", {{"scan", "Scan1"}, {"x", 120}, {"rotate_z", 10}}}});
     const Handle(ScanPresentation) scan = presenter().scanPresentation(idOf("Scan1"));
     ASSERT_FALSE(scan.IsNull());
     EXPECT_TRUE(context()->IsDisplayed(scan));
@@ -358,7 +374,8 @@ TEST_F(ScanPresentations, ScansFitsAndDeviationsFollowTheDocument)
     // A deviation colours the scan and makes the compared, slightly smaller body see-through.
     run({{"align_scan", {{"scan", "Scan1"}, {"reset", true}}},
          {"move_scan", {{"scan", "Scan1"}, {"rotate_z", 0.4}}},
-         {"create_box", {{"width", 59.4}, {"depth", 39.4}, {"height", 29.4}, {"x", 0.3}, {"y", 0.3}, {"z", 0.3}}},
+         {"create_box",
+          {{"width", 59.4}, {"depth", 39.4}, {"height", 29.4}, {"x", 0.3}, {"y", 0.3}, {"z", 0.3}}},
          {"add_deviation", {{"scan", "Scan1"}, {"body", "Box1"}}}});
     EXPECT_EQ(dataOf("Scan1").mode, 2);
     EXPECT_EQ(dataOf("Scan1").deviations, document().findAs<DeviationObject>("Deviation1")->deviations());
@@ -396,7 +413,8 @@ TEST_F(ScanPresentations, ScansFitsAndDeviationsFollowTheDocument)
     EXPECT_NEAR(body->Transparency(), 0.0, 1e-6);
 
     // Hidden regions draw plain; a removed scan leaves the view.
-    run({{"delete_object", {{"object", "Deviation1"}}}, {"scan_regions", {{"scan", "Scan1"}, {"show", false}}}});
+    run({{"delete_object", {{"object", "Deviation1"}}},
+         {"scan_regions", {{"scan", "Scan1"}, {"show", false}}}});
     EXPECT_NEAR(other->Transparency(), 0.0, 1e-6);
     EXPECT_EQ(dataOf("Scan1").mode, 0);
     const ObjectId scanId = idOf("Scan1");

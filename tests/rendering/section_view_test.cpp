@@ -63,7 +63,8 @@ public:
             const Handle(Graphic3d_ClipPlane)& plane = it.Value();
             const Graphic3d_Vec4d equation = plane->GetEquation();
             const auto known = std::find_if(kPlanes.begin(), kPlanes.end(), [&](const auto& entry) {
-                return (entry.second - equation).xyz().Modulus() + std::abs(entry.second.w() - equation.w()) < 1e-9;
+                return (entry.second - equation).xyz().Modulus() + std::abs(entry.second.w() - equation.w()) <
+                       1e-9;
             });
             names.push_back(known != kPlanes.end() ? known->first : "?");
             EXPECT_TRUE(plane->IsCapping());
@@ -123,7 +124,8 @@ TEST_F(SectionViews, VisibleSectionsWithoutErrorClipBodiesAndInstanceBodies)
     expectClipping({"Section1", "Section2", "preview"});
     presenter().setSectionPlane(std::nullopt, 0);
 
-    run({{"delete_object", {{"object", std::string("Section1")}}}, {"delete_object", {{"object", std::string("Section2")}}}});
+    run({{"delete_object", {{"object", std::string("Section1")}}},
+         {"delete_object", {{"object", std::string("Section2")}}}});
     expectClipping({});
     EXPECT_TRUE(presenter().clipPlanes().IsNull());
     render();

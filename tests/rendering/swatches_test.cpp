@@ -38,8 +38,9 @@ TEST(LookSwatches, BallsOfTheLooksColourWithGlassSeeThrough)
         Appearance look;
         int centreAlpha;
     };
-    for (const Case& c : {Case{"matte", look(Finish::Matte), 255}, Case{"polished", look(Finish::Polished), 255},
-                          Case{"glass", look(Finish::Glass), 166}}) {
+    for (const Case& c :
+         {Case{"matte", look(Finish::Matte), 255}, Case{"polished", look(Finish::Polished), 255},
+          Case{"glass", look(Finish::Glass), 166}}) {
         SCOPED_TRACE(c.what);
         const QImage swatch = drawn(swatchIcon(c.look, 22), 22);
         for (const QPoint corner : {QPoint(0, 0), QPoint(43, 0), QPoint(0, 43), QPoint(43, 43)}) {

@@ -25,8 +25,14 @@ namespace {
 using cam::MoveRole;
 using Polyline = std::vector<gp_Pnt>;
 
-cam::Move rapid(double x, double y, double z) { return cam::rapidMove(x, y, z); }
-cam::Move feed(double x, double y, double z) { return cam::lineMove(MoveRole::Cut, x, y, z, 500); }
+cam::Move rapid(double x, double y, double z)
+{
+    return cam::rapidMove(x, y, z);
+}
+cam::Move feed(double x, double y, double z)
+{
+    return cam::lineMove(MoveRole::Cut, x, y, z, 500);
+}
 
 /// The wires of a compound, each as its points in order; none for a null shape.
 std::vector<Polyline> polylines(const TopoDS_Shape& compound)
@@ -58,14 +64,16 @@ void expectLine(const Polyline& line, const std::vector<gp_Pnt>& points)
 {
     ASSERT_EQ(line.size(), points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        EXPECT_LT(line[i].Distance(points[i]), 1e-9) << i << ": " << line[i].X() << " " << line[i].Y() << " " << line[i].Z();
+        EXPECT_LT(line[i].Distance(points[i]), 1e-9)
+            << i << ": " << line[i].X() << " " << line[i].Y() << " " << line[i].Z();
     }
 }
 
 TEST(ToolpathWires, PolylinesBreakWhereTheKindOfTravelChanges)
 {
     // Rapid to A, feed to B and C, rapid to D: cutting A-B-C, rapid C-D.
-    const ToolpathWires wires = toolpathShapes({rapid(0, 0, 5), feed(10, 0, 5), feed(10, 10, 5), rapid(0, 10, 20)}, {});
+    const ToolpathWires wires =
+        toolpathShapes({rapid(0, 0, 5), feed(10, 0, 5), feed(10, 10, 5), rapid(0, 10, 20)}, {});
     const auto cutting = polylines(wires.cutting);
     const auto rapids = polylines(wires.rapid);
     ASSERT_EQ(cutting.size(), 1u);
@@ -82,7 +90,8 @@ TEST(ToolpathWires, PolylinesBreakWhereTheKindOfTravelChanges)
     // Equal points are taken once; the placement carries every point into the model.
     gp_Trsf placement;
     placement.SetTranslation(gp_Vec(100, 0, -1));
-    const auto moved = polylines(toolpathShapes({rapid(0, 0, 5), feed(0, 0, 0), feed(0, 0, 0), feed(4, 0, 0)}, placement).cutting);
+    const auto moved = polylines(
+        toolpathShapes({rapid(0, 0, 5), feed(0, 0, 0), feed(0, 0, 0), feed(4, 0, 0)}, placement).cutting);
     ASSERT_EQ(moved.size(), 1u);
     expectLine(moved[0], {{100, 0, 4}, {100, 0, -1}, {104, 0, -1}});
 
@@ -102,10 +111,12 @@ TEST(ToolpathWires, ArcsAreDrawnInSegmentsAboutFourTenthsLong)
         double endAngle;  // from the start at angle 0, counter-clockwise; 0 is a full turn
         std::size_t segments;
     };
-    for (const Case& c : {Case{10, 0, 157}, Case{0.1, std::numbers::pi / 2, 4}, Case{5, std::numbers::pi, 39}, Case{1000, 0, 720}}) {
+    for (const Case& c : {Case{10, 0, 157}, Case{0.1, std::numbers::pi / 2, 4}, Case{5, std::numbers::pi, 39},
+                          Case{1000, 0, 720}}) {
         const double r = c.radius;
-        const cam::Toolpath path = {
-            rapid(r, 0, 1), cam::arcMove(true, MoveRole::Cut, r * std::cos(c.endAngle), r * std::sin(c.endAngle), 1, 0, 0, 500)};
+        const cam::Toolpath path = {rapid(r, 0, 1),
+                                    cam::arcMove(true, MoveRole::Cut, r * std::cos(c.endAngle),
+                                                 r * std::sin(c.endAngle), 1, 0, 0, 500)};
         const auto cutting = polylines(toolpathShapes(path, {}).cutting);
         ASSERT_EQ(cutting.size(), 1u) << r;
         EXPECT_EQ(cutting[0].size(), c.segments + 1) << r;
@@ -117,14 +128,16 @@ TEST(ToolpathWires, ArcsAreDrawnInSegmentsAboutFourTenthsLong)
     }
     // A clockwise arc runs the other way round; its z moves evenly.
     const auto down = polylines(
-        toolpathShapes({rapid(10, 0, 0), cam::arcMove(false, MoveRole::Cut, 0, 10, -4, 0, 0, 500)}, {}).cutting);
+        toolpathShapes({rapid(10, 0, 0), cam::arcMove(false, MoveRole::Cut, 0, 10, -4, 0, 0, 500)}, {})
+            .cutting);
     ASSERT_EQ(down.size(), 1u);
     EXPECT_EQ(down[0].size(), 118u);  // three quarters: trunc(1.5π × 10 / 0.4) = 117 segments
     EXPECT_LT(down[0][1].Y(), 0.0);
     EXPECT_NEAR(down[0][59].Z(), -2.0, 0.05);
 
     // Coordinates past what the kernel can measure give at most a dropped polyline.
-    const ToolpathWires far = toolpathShapes({rapid(1e300, 0, 0), cam::arcMove(true, MoveRole::Cut, -1e300, 0, 0, 0, 0, 500)}, {});
+    const ToolpathWires far =
+        toolpathShapes({rapid(1e300, 0, 0), cam::arcMove(true, MoveRole::Cut, -1e300, 0, 0, 0, 0, 500)}, {});
     EXPECT_TRUE(far.rapid.IsNull());
 }
 
@@ -158,9 +171,10 @@ TEST(ToolpathWires, StepsThatAreNotFiniteAreSkipped)
     cycle.bottom = -1;
     cam::DrillCycle broken = cycle;
     broken.retract = kInf;
-    const ToolpathWires wires = toolpathShapes({rapid(kNaN, 0, 0), rapid(0, 0, 1), feed(kInf, 0, 0), feed(3, 0, 1),
-                                                cam::arcMove(true, MoveRole::Cut, 3, 0, 1, kNaN, 0, 500), broken, cycle},
-                                               {});
+    const ToolpathWires wires =
+        toolpathShapes({rapid(kNaN, 0, 0), rapid(0, 0, 1), feed(kInf, 0, 0), feed(3, 0, 1),
+                        cam::arcMove(true, MoveRole::Cut, 3, 0, 1, kNaN, 0, 500), broken, cycle},
+                       {});
     const auto cutting = polylines(wires.cutting);
     ASSERT_EQ(cutting.size(), 2u);
     expectLine(cutting[0], {{0, 0, 1}, {3, 0, 1}});

@@ -27,12 +27,12 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
-#include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -83,7 +83,8 @@ TopoDS_Shape cutAndBossedPlate()
         const double x = 10.0 + 20.0 * (i % 10);
         const double y = 10.0 + 20.0 * (i / 10);
         if (i % 2 == 1) {
-            builder.Add(cuts, BRepPrimAPI_MakeBox(gp_Pnt(x - 4, y - 3, -15), gp_Pnt(x + 4, y + 3, 15)).Shape());
+            builder.Add(cuts,
+                        BRepPrimAPI_MakeBox(gp_Pnt(x - 4, y - 3, -15), gp_Pnt(x + 4, y + 3, 15)).Shape());
         } else {
             builder.Add(bosses, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), 5, 20).Shape());
         }
@@ -100,7 +101,8 @@ std::string meshText(const TopoDS_Shape& shape)
     text.precision(17);
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
         TopLoc_Location location;
-        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        const Handle(Poly_Triangulation) mesh =
+            BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
         if (mesh.IsNull()) {
             text << "none\n";
             continue;
@@ -134,7 +136,8 @@ int meshNodes(const TopoDS_Shape& shape)
     int nodes = 0;
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
         TopLoc_Location location;
-        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        const Handle(Poly_Triangulation) mesh =
+            BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
         nodes += mesh.IsNull() ? 0 : mesh->NbNodes();
     }
     return nodes;
@@ -217,8 +220,11 @@ TEST(ViewMesh, TakesTheFinestStepThatFitsTheBudgetAndTheTime)
         {"room enough", {.maxNodes = 10 * fineNodes}, ViewMeshLevel::Fine, fine, 5 * kDegree},
         {"one step coarser", {.maxNodes = secondNodes}, ViewMeshLevel::Coarse, 4 * fine, 10 * kDegree},
         {"not even the coarsest", {.maxNodes = coarsestNodes - 1}, ViewMeshLevel::TooLarge, 0, 0},
-        {"no time", {.maxNodes = 10 * fineNodes, .limit = std::chrono::nanoseconds(-1)}, ViewMeshLevel::OutOfTime,
-         0, 0},
+        {"no time",
+         {.maxNodes = 10 * fineNodes, .limit = std::chrono::nanoseconds(-1)},
+         ViewMeshLevel::OutOfTime,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,7 +273,8 @@ TEST(ViewMesh, APassStoppedByItsShareOfTheTimeLeavesNoHalfMeshForTheNext)
         SCOPED_TRACE(share);
         const TopoDS_Shape shape = BRepBuilderAPI_Copy(plate).Shape();
         const ViewMesh made = meshForView(
-            shape, fine, {.maxNodes = 100'000'000, .limit = std::chrono::seconds(20), .shareBeforeCoarser = share});
+            shape, fine,
+            {.maxNodes = 100'000'000, .limit = std::chrono::seconds(20), .shareBeforeCoarser = share});
         ASSERT_TRUE(made.level == ViewMeshLevel::Fine || made.level == ViewMeshLevel::Coarse);
         EXPECT_TRUE(BRepTools::Triangulation(shape, made.deviation));
     }
@@ -281,7 +288,8 @@ TEST(ViewMesh, MakesTheSameTrianglesAsMeshingFaceAfterFace)
         const char* what;
         TopoDS_Shape shape;
     };
-    std::vector<Case> cases{{"plate with cuts and bosses", cutAndBossedPlate()}, {"drilled plate", drilledPlate()}};
+    std::vector<Case> cases{{"plate with cuts and bosses", cutAndBossedPlate()},
+                            {"drilled plate", drilledPlate()}};
     for (const char* sample : {"bottle", "Pump_Nut", "CrankArm"}) {
         const std::string file = std::string("/usr/share/opencascade/data/occ/") + sample + ".brep";
         TopoDS_Shape shape;
@@ -357,7 +365,8 @@ TEST(ViewMesh, WithAPollTheKernelMeshesOnAWorkerAndThePollOnlyKeepsTheDisplay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TopoDS_Shape here = BRepBuilderAPI_Copy(c.plate).Shape();
-        ASSERT_EQ(meshForView(here, c.fine, {.maxNodes = 1'000'000, .limit = kNoHurry}).level, ViewMeshLevel::Fine);
+        ASSERT_EQ(meshForView(here, c.fine, {.maxNodes = 1'000'000, .limit = kNoHurry}).level,
+                  ViewMeshLevel::Fine);
 
         const TopoDS_Shape waited = BRepBuilderAPI_Copy(c.plate).Shape();
         CountingPoll window(false);
@@ -389,7 +398,8 @@ TopoDS_Face perforatedFace(int n)
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const gp_Circ circle(gp_Ax2(gp_Pnt(7.5 + 5 * i, 7.5 + 5 * j, 0), gp::DZ()), 1);
-            face.Add(TopoDS::Wire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle)).Wire().Reversed()));
+            face.Add(
+                TopoDS::Wire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle)).Wire().Reversed()));
         }
     }
     return face.Face();
@@ -410,7 +420,8 @@ TEST(ViewMesh, AtTheCommandsDeadlineTheWindowStopsWaitingForAFaceTheKernelStillM
     BRepMesh_IncrementalMesh(alone, parameters);
     const auto meshing = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(anyFaceMeshed(alone));
-    std::printf("one face with 900 holes: %.0f ms\n", std::chrono::duration<double, std::milli>(meshing).count());
+    std::printf("one face with 900 holes: %.0f ms\n",
+                std::chrono::duration<double, std::milli>(meshing).count());
 
     const auto waitStarted = std::chrono::steady_clock::now();
     ViewMesh made;
@@ -426,7 +437,8 @@ TEST(ViewMesh, AtTheCommandsDeadlineTheWindowStopsWaitingForAFaceTheKernelStillM
 
     // The worker left behind meshes a copy of its own: the face meshes afresh as if it had not been.
     CountingPoll window(false);
-    EXPECT_EQ(meshForView(face, 0.1, {.maxNodes = 100'000'000, .limit = kNoHurry}).level, ViewMeshLevel::Coarse);
+    EXPECT_EQ(meshForView(face, 0.1, {.maxNodes = 100'000'000, .limit = kNoHurry}).level,
+              ViewMeshLevel::Coarse);
     EXPECT_TRUE(meshText(face) == meshText(alone)) << "the mesh differs from the kernel's own";
 }
 

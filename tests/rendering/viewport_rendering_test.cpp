@@ -372,7 +372,8 @@ TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)
 
     host().layout()->addWidget(&viewport());
     viewport().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == host().size(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == host().size(); }));
     EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
     EXPECT_EQ(0, log().count(QtCriticalMsg, ""));
     EXPECT_LE(log().count(QtWarningMsg, "native window changed"), 1);

@@ -48,7 +48,8 @@ std::vector<PlanePoint> arcPoints(double cx, double cy, double r, double start, 
 /// A loop: `count` points round the circle, not repeating the first.
 std::vector<PlanePoint> circleLoop(double r, int count, double startDegrees, double noise)
 {
-    std::vector<PlanePoint> out = arcPoints(3.0, -2.0, r, startDegrees, 360.0 * count / (count + 1.0), count + 1, noise);
+    std::vector<PlanePoint> out =
+        arcPoints(3.0, -2.0, r, startDegrees, 360.0 * count / (count + 1.0), count + 1, noise);
     out.pop_back();
     return out;
 }
@@ -79,7 +80,10 @@ std::vector<PlanePoint> squareLoop(double side, int perSide, double turn, double
     return out;
 }
 
-double gap(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+double gap(double x1, double y1, double x2, double y2)
+{
+    return std::hypot(x2 - x1, y2 - y1);
+}
 
 /// Each curve starts exactly where the one before it ends, the last ending where the first starts.
 void expectClosedChain(const std::vector<OutlineCurve>& curves)
@@ -262,7 +266,8 @@ TEST(CurveFit, IntersectionsAndProjections)
 std::vector<PlanePoint> growingZigzag(int count)
 {
     std::vector<PlanePoint> points;
-    for (int i = 0; i < count; ++i) points.push_back({static_cast<double>(i), (i % 2 == 0 ? 1e-3 : -1e-3) * i});
+    for (int i = 0; i < count; ++i)
+        points.push_back({static_cast<double>(i), (i % 2 == 0 ? 1e-3 : -1e-3) * i});
     return points;
 }
 

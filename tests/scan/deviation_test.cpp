@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <system_error>
-#include <thread>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "core/features/deadline.h"
 #include "core/scan/deviation.h"
-#include "core/scan/parallel_ranges.h"
 #include "core/scan/mesh_readers.h"
+#include "core/scan/parallel_ranges.h"
 #include "core/scan/vec3.h"
 #include "tests/scan/fit_fixtures.h"
 #include "tests/scan/scan_test_support.h"
@@ -28,7 +28,8 @@ Mesh cloud(const std::vector<Vec3>& points)
 {
     Mesh out;
     for (const Vec3& p : points) {
-        out.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+        out.vertices.push_back(
+            {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     }
     return out;
 }
@@ -76,7 +77,8 @@ TEST(Deviations, KnownOffsetsFromABox)
     const std::vector<float> moved = computeDeviations(cloud({{10.05, 5, 5}}), shift, box, 5.0, 1);
     EXPECT_NEAR(moved[0], 2.05, 1e-6);
     // Past the limit: NaN, counted as too far, left out of the rest.
-    const std::vector<float> far = computeDeviations(cloud({{10.05, 5, 5}, {13, 5, 5}, {5, 5, 5}}), {}, box, 1.0, 2);
+    const std::vector<float> far =
+        computeDeviations(cloud({{10.05, 5, 5}, {13, 5, 5}, {5, 5, 5}}), {}, box, 1.0, 2);
     EXPECT_NEAR(far[0], 0.05, 1e-6);
     EXPECT_TRUE(std::isnan(far[1]));
     EXPECT_TRUE(std::isnan(far[2])) << "the centre is 5 mm inside, beyond the limit";
@@ -107,12 +109,15 @@ TEST(Deviations, SameBitsOnAnyThreadsAndWhenThreadsCannotStart)
     const ThreadStarter unreliable = [&calls](std::function<void()> task) -> std::optional<std::thread> {
         const int call = calls++;
         if (call % 3 == 1) return std::nullopt;
-        if (call % 3 == 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (call % 3 == 2)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         return std::thread(std::move(task));
     };
     EXPECT_EQ(bits(computeDeviations(scan, {}, box, 2.0, 16, unreliable)), bits(one));
     EXPECT_EQ(calls, 16);
-    const ThreadStarter none = [](std::function<void()>) -> std::optional<std::thread> { return std::nullopt; };
+    const ThreadStarter none = [](std::function<void()>) -> std::optional<std::thread> {
+        return std::nullopt;
+    };
     EXPECT_EQ(bits(computeDeviations(scan, {}, box, 2.0, 8, none)), bits(one));
 }
 
@@ -188,8 +193,8 @@ TEST(Deviations, AgreeWithOpen3dOnTheSh1Sample)
     std::vector<Vec3> points;
     std::vector<double> moves;
     for (int k = 0; k < 100000; ++k) {
-        const auto t = static_cast<std::size_t>(std::lower_bound(areas.begin(), areas.end(), unit(random) * total) -
-                                                areas.begin());
+        const auto t = static_cast<std::size_t>(
+            std::lower_bound(areas.begin(), areas.end(), unit(random) * total) - areas.begin());
         double a = unit(random);
         double b = unit(random);
         if (a + b > 1.0) {
@@ -201,7 +206,8 @@ TEST(Deviations, AgreeWithOpen3dOnTheSh1Sample)
         const Vec3 on = plus(p0, plus(scaled(minus(toDouble(body->vertices[tri[1]]), p0), a),
                                       scaled(minus(toDouble(body->vertices[tri[2]]), p0), b)));
         const double move = (k % 2 == 0 ? 1.0 : -1.0) * (0.01 + 0.09 * unit(random));
-        points.push_back(plus(on, scaled(unitOrZero(body->triangleNormal(std::min(t, body->triangles.size() - 1))), move)));
+        points.push_back(plus(
+            on, scaled(unitOrZero(body->triangleNormal(std::min(t, body->triangles.size() - 1))), move)));
         moves.push_back(move);
     }
     const Mesh scan = cloud(points);
@@ -236,7 +242,8 @@ print('DONE')
         worst = std::max(worst, std::abs(std::abs(double{values[i]}) - reference));
         EXPECT_NEAR(std::abs(values[i]), reference, 1e-4) << i;
         if (std::abs(std::abs(values[i]) - std::abs(moves[i])) < 1e-4) {
-            EXPECT_EQ(values[i] > 0.0f, moves[i] > 0.0) << i << ": moved " << moves[i] << ", got " << values[i];
+            EXPECT_EQ(values[i] > 0.0f, moves[i] > 0.0)
+                << i << ": moved " << moves[i] << ", got " << values[i];
             ++alongTheMove;
         }
         ++checked;
@@ -259,7 +266,9 @@ double bruteDistance(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c)
     const Vec3 n = unitOrZero(cross(minus(b, a), minus(c, a)));
     const double h = dot(minus(p, a), n);
     const Vec3 foot = minus(p, scaled(n, h));
-    const auto side = [&](const Vec3& s, const Vec3& e) { return dot(cross(minus(e, s), minus(foot, s)), n); };
+    const auto side = [&](const Vec3& s, const Vec3& e) {
+        return dot(cross(minus(e, s), minus(foot, s)), n);
+    };
     if (side(a, b) >= 0.0 && side(b, c) >= 0.0 && side(c, a) >= 0.0) return std::abs(h);
     return std::min({segment(a, b), segment(b, c), segment(c, a)});
 }
@@ -292,9 +301,9 @@ TEST(DeviationGridTest, LargeSlantedTriangleMeetsFewCellsAndDistancesHold)
         double expected = 1e300;
         for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
             const Triangle& tri = mesh.triangles[t];
-            expected = std::min(expected, bruteDistance(p, toDouble(mesh.vertices[tri[0]]),
-                                                        toDouble(mesh.vertices[tri[1]]),
-                                                        toDouble(mesh.vertices[tri[2]])));
+            expected = std::min(
+                expected, bruteDistance(p, toDouble(mesh.vertices[tri[0]]), toDouble(mesh.vertices[tri[1]]),
+                                        toDouble(mesh.vertices[tri[2]])));
         }
         const double got = grid.signedDistance(p, 2000.0);
         EXPECT_NEAR(std::abs(got), expected, 1e-9) << k;
@@ -315,19 +324,22 @@ TEST(DeviationGridTest, LongThinTrianglesAgreeWithASearchOfEveryTriangle)
     });
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     mesh.vertices.insert(mesh.vertices.end(), bore.vertices.begin(), bore.vertices.end());
-    for (const Triangle& t : bore.triangles) mesh.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    for (const Triangle& t : bore.triangles)
+        mesh.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
     const DeviationGrid grid(mesh);
     EXPECT_LT(grid.cellSize(), 20.0);
     std::mt19937 random(6);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int k = 0; k < 2000; ++k) {
-        const double r = k % 4 == 0 ? 60.0 * unit(random) : (k % 2 == 0 ? 40.0 : 15.0) + 0.2 * (unit(random) - 0.5);
+        const double r =
+            k % 4 == 0 ? 60.0 * unit(random) : (k % 2 == 0 ? 40.0 : 15.0) + 0.2 * (unit(random) - 0.5);
         const double around = 2 * kPi * unit(random);
         const Vec3 p{r * std::cos(around), r * std::sin(around), -10.0 + 100.0 * unit(random)};
         double expected = 1e300;
         for (const Triangle& tri : mesh.triangles) {
-            expected = std::min(expected, bruteDistance(p, toDouble(mesh.vertices[tri[0]]), toDouble(mesh.vertices[tri[1]]),
-                                                        toDouble(mesh.vertices[tri[2]])));
+            expected = std::min(
+                expected, bruteDistance(p, toDouble(mesh.vertices[tri[0]]), toDouble(mesh.vertices[tri[1]]),
+                                        toDouble(mesh.vertices[tri[2]])));
         }
         const double got = grid.signedDistance(p, 100.0);
         ASSERT_NEAR(std::abs(got), expected, 1e-9) << k;

@@ -26,15 +26,16 @@ std::shared_ptr<const scan::Mesh> sheetWithWall()
 {
     std::mt19937 random(82);
     std::uniform_real_distribution<double> noise(-0.003, 0.003);
-    return std::make_shared<const scan::Mesh>(gridMesh(kSheetCuts + kWallRows, kSheetCuts, [&](double u, double v) {
-        const double i = u * (kSheetCuts + kWallRows);
-        const double y = 100.0 * v;
-        if (i <= kSheetCuts + 1e-9) {
-            const double x = 100.0 * i / kSheetCuts;
-            return scan::Vec3{x, y, 0.02 * x + 0.01 * y + noise(random)};
-        }
-        return scan::Vec3{100.0, y, 2.0 + 0.01 * y + 20.0 * (i - kSheetCuts) / kWallRows};
-    }));
+    return std::make_shared<const scan::Mesh>(
+        gridMesh(kSheetCuts + kWallRows, kSheetCuts, [&](double u, double v) {
+            const double i = u * (kSheetCuts + kWallRows);
+            const double y = 100.0 * v;
+            if (i <= kSheetCuts + 1e-9) {
+                const double x = 100.0 * i / kSheetCuts;
+                return scan::Vec3{x, y, 0.02 * x + 0.01 * y + noise(random)};
+            }
+            return scan::Vec3{100.0, y, 2.0 + 0.01 * y + 20.0 * (i - kSheetCuts) / kWallRows};
+        }));
 }
 
 /// Half a tube of radius 15 mm about the z axis, 60 mm long, 0.001 mm of noise along the radius:
@@ -82,7 +83,9 @@ struct ExactCase {
 
 // The figures are those this extraction gave when it was written.
 const ExactCase kExactCases[] = {
-    {"sheet, automatic tolerance", false, {{"triangle", std::int64_t{68000}}},
+    {"sheet, automatic tolerance",
+     false,
+     {{"triangle", std::int64_t{68000}}},
      "Extracted Plane1: Plane, 0.001 mm RMS (135200 triangles).\n"
      "scan: \"Scan1\"\n"
      "kind: \"plane\"\n"
@@ -93,7 +96,9 @@ const ExactCase kExactCases[] = {
      "half: 1.0af2dfd78660cp+6 1.0b1bb95b1c78ep+6\n"
      "rms: 1.04d1b2a2e273bp-10\n"
      "triangles: 1.081p+17"},
-    {"sheet, tolerance near the noise", false, {{"triangle", std::int64_t{68000}}, {"tolerance", 0.0028}},
+    {"sheet, tolerance near the noise",
+     false,
+     {{"triangle", std::int64_t{68000}}, {"tolerance", 0.0028}},
      "Extracted Plane1: Plane, 0.001 mm RMS (97843 triangles).\n"
      "scan: \"Scan1\"\n"
      "kind: \"plane\"\n"
@@ -104,7 +109,9 @@ const ExactCase kExactCases[] = {
      "half: 1.19d1875e2e015p+6 1.048f385376a7cp+6\n"
      "rms: 1.db60a67e66fc8p-11\n"
      "triangles: 1.7e33p+16"},
-    {"sheet, two seeds", false, {{"triangles", std::string("1000;120001")}, {"tolerance", 0.0026}},
+    {"sheet, two seeds",
+     false,
+     {{"triangles", std::string("1000;120001")}, {"tolerance", 0.0026}},
      "Extracted Plane1: Plane, 0.001 mm RMS (41812 triangles).\n"
      "scan: \"Scan1\"\n"
      "kind: \"plane\"\n"
@@ -115,7 +122,9 @@ const ExactCase kExactCases[] = {
      "half: 1.155724a1774c8p+6 1.7b3660a7ac8bp+5\n"
      "rms: 1.f5cb3fa52f12bp-11\n"
      "triangles: 1.46a8p+15"},
-    {"tube as a cylinder", true, {{"triangle", std::int64_t{14000}}, {"kind", std::string("cylinder")}},
+    {"tube as a cylinder",
+     true,
+     {{"triangle", std::int64_t{14000}}, {"kind", std::string("cylinder")}},
      "Extracted Cylinder1: Cylinder \xC3\x98 29.999 mm, 0.000 mm RMS (28800 triangles).\n"
      "scan: \"Scan1\"\n"
      "kind: \"cylinder\"\n"

@@ -13,7 +13,8 @@ scan::Mesh gridMesh(int nu, int nv, const std::function<scan::Vec3(double u, dou
     for (int i = 0; i <= nu; ++i) {
         for (int j = 0; j <= nv; ++j) {
             const scan::Vec3 p = surface(static_cast<double>(i) / nu, static_cast<double>(j) / nv);
-            mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+            mesh.vertices.push_back(
+                {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
         }
     }
     const auto at = [nv](int i, int j) { return static_cast<std::uint32_t>(i * (nv + 1) + j); };
@@ -27,8 +28,9 @@ scan::Mesh gridMesh(int nu, int nv, const std::function<scan::Vec3(double u, dou
     return mesh;
 }
 
-NoisyPoints noisySurface(std::size_t count, double sigma, std::uint32_t seed,
-                         const std::function<void(double u, double v, scan::Vec3& point, scan::Vec3& normal)>& surface)
+NoisyPoints noisySurface(
+    std::size_t count, double sigma, std::uint32_t seed,
+    const std::function<void(double u, double v, scan::Vec3& point, scan::Vec3& normal)>& surface)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);

@@ -25,8 +25,9 @@ struct NoisyPoints {
 
 /// `count` points at the parameters (u, v) drawn uniformly from [0, 1]², placed by `surface`
 /// (which gives the point and its unit normal), moved by noise of standard deviation `sigma` mm.
-NoisyPoints noisySurface(std::size_t count, double sigma, std::uint32_t seed,
-                         const std::function<void(double u, double v, scan::Vec3& point, scan::Vec3& normal)>& surface);
+NoisyPoints noisySurface(
+    std::size_t count, double sigma, std::uint32_t seed,
+    const std::function<void(double u, double v, scan::Vec3& point, scan::Vec3& normal)>& surface);
 
 /// The points as text, one "x y z" line each with every digit a double holds.
 std::string pointLines(const std::vector<scan::Vec3>& points);

@@ -60,7 +60,8 @@ TEST(AxisFromNormals, CylinderNormalsGiveTheAxisAndFlatOnesNothing)
 {
     const Vec3 axis = normalized({1.0, 2.0, 2.0});
     const Vec3 u = normalized({2.0, -1.0, 0.0});
-    const Vec3 w{axis[1] * u[2] - axis[2] * u[1], axis[2] * u[0] - axis[0] * u[2], axis[0] * u[1] - axis[1] * u[0]};
+    const Vec3 w{axis[1] * u[2] - axis[2] * u[1], axis[2] * u[0] - axis[0] * u[2],
+                 axis[0] * u[1] - axis[1] * u[0]};
     std::vector<Vec3> around;
     std::vector<Vec3> flat;
     for (int k = 0; k < 40; ++k) {
@@ -71,7 +72,8 @@ TEST(AxisFromNormals, CylinderNormalsGiveTheAxisAndFlatOnesNothing)
     }
     const std::optional<Vec3> found = axisFromNormals(around);
     ASSERT_TRUE(found);
-    EXPECT_NEAR(std::abs(found->at(0) * axis[0] + found->at(1) * axis[1] + found->at(2) * axis[2]), 1.0, 1e-12);
+    EXPECT_NEAR(std::abs(found->at(0) * axis[0] + found->at(1) * axis[1] + found->at(2) * axis[2]), 1.0,
+                1e-12);
     EXPECT_FALSE(axisFromNormals(flat));
     EXPECT_FALSE(axisFromNormals(std::vector<Vec3>(around.begin(), around.begin() + 6)));
 }

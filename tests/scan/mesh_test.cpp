@@ -294,7 +294,8 @@ TEST(ScanAdjacency, CrowdedVerticesGiveTheNeighboursOfTheListWalk)
     for (int round = 0; round < 20; ++round) {
         const std::uint32_t vertexCount = 4 + round % 5;
         Mesh mesh;
-        for (std::uint32_t v = 0; v < vertexCount; ++v) mesh.vertices.push_back({static_cast<float>(v), 0, 0});
+        for (std::uint32_t v = 0; v < vertexCount; ++v)
+            mesh.vertices.push_back({static_cast<float>(v), 0, 0});
         const int triangleCount = round < 10 ? 300 : 40 + round;
         for (int t = 0; t < triangleCount; ++t) {
             mesh.triangles.push_back({static_cast<std::uint32_t>(random() % vertexCount),

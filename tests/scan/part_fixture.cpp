@@ -41,11 +41,16 @@ TopoDS_Shape drilledBlock()
 scan::FitKind kindOf(const TopoDS_Face& face)
 {
     switch (BRepAdaptor_Surface(face).GetType()) {
-    case GeomAbs_Plane: return scan::FitKind::Plane;
-    case GeomAbs_Cylinder: return scan::FitKind::Cylinder;
-    case GeomAbs_Cone: return scan::FitKind::Cone;
-    case GeomAbs_Sphere: return scan::FitKind::Sphere;
-    default: return scan::FitKind::Freeform;
+        case GeomAbs_Plane:
+            return scan::FitKind::Plane;
+        case GeomAbs_Cylinder:
+            return scan::FitKind::Cylinder;
+        case GeomAbs_Cone:
+            return scan::FitKind::Cone;
+        case GeomAbs_Sphere:
+            return scan::FitKind::Sphere;
+        default:
+            return scan::FitKind::Freeform;
     }
 }
 
@@ -88,7 +93,8 @@ void refine(TessellatedPart& part, double maxEdge)
             for (int turn = 0; turn < 3; ++turn) {
                 const bool first = middle(0).has_value();
                 const bool second = middle(1).has_value();
-                if ((split == 1 && first) || (split == 2 && first && second) || split == 0 || split == 3) break;
+                if ((split == 1 && first) || (split == 2 && first && second) || split == 0 || split == 3)
+                    break;
                 v = {v[1], v[2], v[0]};
             }
             std::vector<scan::Triangle> parts;
@@ -137,7 +143,8 @@ TessellatedPart drilledBlockWithCap(double maxEdge)
             const gp_Pnt p = triangulation->Node(n).Transformed(location.Transformation());
             const std::array<float, 3> key{static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                            static_cast<float>(p.Z())};
-            const auto [at, added] = corners.emplace(key, static_cast<std::uint32_t>(part.mesh.vertices.size()));
+            const auto [at, added] =
+                corners.emplace(key, static_cast<std::uint32_t>(part.mesh.vertices.size()));
             if (added) part.mesh.vertices.push_back(key);
             nodes[static_cast<std::size_t>(n)] = at->second;
         }

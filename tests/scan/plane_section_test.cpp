@@ -96,9 +96,11 @@ TEST(PlaneSection, APlaneThroughVerticesRunsThroughThem)
     std::size_t met = 0;
     for (const auto& v : box.vertices) {
         if (v[2] != 5.0f) continue;
-        met += std::any_of(cut[0].points.begin(), cut[0].points.end(), [&](const Vec3& p) {
-            return std::hypot(v[0] - p[0], v[1] - p[1], v[2] - p[2]) < 1e-6;
-        }) ? 1 : 0;
+        met += std::any_of(
+                   cut[0].points.begin(), cut[0].points.end(),
+                   [&](const Vec3& p) { return std::hypot(v[0] - p[0], v[1] - p[1], v[2] - p[2]) < 1e-6; })
+                   ? 1
+                   : 0;
     }
     EXPECT_EQ(met, 8u);
     for (const Vec3& p : cut[0].points) {
@@ -137,7 +139,8 @@ TEST(PlaneSection, EmptyMeshesMissesAndZeroNormalsGiveNothing)
     EXPECT_TRUE(scan::sectionByPlane(box, {0.0, 0.0, 5.5}, {0.0, 0.0, 0.0}).empty());
     // Seen along directions that both lie across the plate, it projects to a single point.
     const scan::Mesh flat = rectangles({{0.0, 0.0, 10.0, 10.0}});
-    EXPECT_TRUE(scan::outlineOnPlane(flat, {}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, {0.0, 0.0, 1.0}, 0.5).empty());
+    EXPECT_TRUE(
+        scan::outlineOnPlane(flat, {}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, {0.0, 0.0, 1.0}, 0.5).empty());
 }
 
 /// One small triangle through the origin, its normal turned from +Z by `degrees` about X.
@@ -175,13 +178,15 @@ TEST(SectionNoiseGuard, ATriangleLiesFlatWithinFifteenDegreesOfThePlane)
 TEST(SectionNoiseGuard, RefusesACutAlongALargeFlatFaceAndSaysHowFarToMove)
 {
     // A 20 mm plate in z = 0, moved up 3 mm by its placement.
-    auto mesh = std::make_shared<scan::Mesh>(
-        gridMesh(20, 20, [](double u, double v) { return Vec3{20.0 * u, 20.0 * v, 0.0}; }));
+    auto mesh = std::make_shared<scan::Mesh>(gridMesh(20, 20, [](double u, double v) {
+        return Vec3{20.0 * u, 20.0 * v, 0.0};
+    }));
     ScanObject plate("Scan1", mesh, "plate.stl");
     plate.setLabel("plate");
     plate.transform.translation = {0.0, 0.0, 3.0};
-    const std::string along = "The plane lies along a face of plate, so the cut would only follow that face's noise. "
-                              "Move it a little off the face: an offset of ";
+    const std::string along =
+        "The plane lies along a face of plate, so the cut would only follow that face's noise. "
+        "Move it a little off the face: an offset of ";
     const struct {
         double z;
         double band;
@@ -212,8 +217,8 @@ TEST(Outline, APlateGivesOneLoopWithinACellOfItsEdge)
     scan::RigidTransform placement;
     placement.rotation = {0.0, -1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
     placement.translation = {20.0, 5.0, 3.0};
-    const auto moved = scan::outlineOnPlane(plate, placement, {10.0, 5.0, 0.0}, {1.0, 0.0, 0.0},
-                                            {0.0, 1.0, 0.0}, 0.5);
+    const auto moved =
+        scan::outlineOnPlane(plate, placement, {10.0, 5.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 0.5);
     ASSERT_EQ(moved.size(), 1u);
     for (const PlanePoint& p : moved[0]) EXPECT_LE(toSquareBoundary(p, 0.0, 10.0), 0.5 + 1e-9);
 }

@@ -22,7 +22,8 @@ TEST(PointGrid, FindsNeighboursWithinItsCells)
 
     // Points 2^21 cells apart never share a cell; NaN and huge values land in the end cells.
     const float far = 2097152.0f * 2.0f;
-    std::vector<scan::Point3f> apart{{0, 0, 0}, {far, 0, 0}, {0, far, 0}, {std::nanf(""), 0, 0}, {3e38f, 0, 0}};
+    std::vector<scan::Point3f> apart{
+        {0, 0, 0}, {far, 0, 0}, {0, far, 0}, {std::nanf(""), 0, 0}, {3e38f, 0, 0}};
     const scan::PointGrid wide(apart, 2.0);
     EXPECT_TRUE(wide.nearest({0, 0, 0}, 5, 0).empty());
     EXPECT_TRUE(wide.nearest({3e38, 0, 0}, 5, 4).empty());
@@ -75,7 +76,8 @@ TEST(PointsToMesh, MeshesASphereCloudClosedAndOutward)
     scan::Mesh inward = cloud;
     for (const scan::Point3f& p : cloud.vertices) {
         const scan::Vec3 n = scan::unitOrZero(scan::toDouble(p));
-        inward.normals.push_back({static_cast<float>(-n[0]), static_cast<float>(-n[1]), static_cast<float>(-n[2])});
+        inward.normals.push_back(
+            {static_cast<float>(-n[0]), static_cast<float>(-n[1]), static_cast<float>(-n[2])});
     }
     Result<scan::Mesh> turned = scan::meshPoints(inward, 0.0);
     ASSERT_TRUE(turned.ok());
@@ -109,7 +111,8 @@ TEST(PointsToMesh, RefusesTooFewPointsAndTooFineADetail)
 {
     scan::Mesh nine = sphereCloud(9, 1.0);
     EXPECT_EQ(scan::meshPoints(nine, 0.0).error(), "Too few points to make a mesh from.");
-    EXPECT_EQ(scan::meshPoints(sphereCloud(10, 1.0), 0.0).error() == "Too few points to make a mesh from.", false);
+    EXPECT_EQ(scan::meshPoints(sphereCloud(10, 1.0), 0.0).error() == "Too few points to make a mesh from.",
+              false);
     EXPECT_EQ(scan::meshPoints(sphereCloud(1000, 1000.0), 0.01).error(),
               "That detail is too fine for a cloud this size; choose a larger size.");
 }

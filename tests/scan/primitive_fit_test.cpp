@@ -74,7 +74,8 @@ Known cylinder()
     Vec3 w;
     across(truth.axis, u, w);
     // Three quarters of the way round, 30 mm long.
-    return {"cylinder", truth, test::noisySurface(6000, kSigma, 12, [&](double s, double t, Vec3& p, Vec3& n) {
+    return {"cylinder", truth,
+            test::noisySurface(6000, kSigma, 12, [&](double s, double t, Vec3& p, Vec3& n) {
                 const double a = 1.5 * kPi * s;
                 n = plus(scaled(u, std::cos(a)), scaled(w, std::sin(a)));
                 p = plus(truth.origin, plus(scaled(n, truth.radius), scaled(truth.axis, 30.0 * t)));
@@ -96,7 +97,8 @@ Known cone(double degrees, std::size_t count = 6000)
                 const double a = 1.6 * kPi * s;
                 const Vec3 radial = plus(scaled(u, std::cos(a)), scaled(w, std::sin(a)));
                 const double h = 5.0 + 20.0 * t;
-                p = plus(truth.origin, plus(scaled(truth.axis, h), scaled(radial, h * std::tan(truth.angle))));
+                p = plus(truth.origin,
+                         plus(scaled(truth.axis, h), scaled(radial, h * std::tan(truth.angle))));
                 n = minus(scaled(radial, std::cos(truth.angle)), scaled(truth.axis, std::sin(truth.angle)));
             })};
 }
@@ -119,10 +121,14 @@ Known sphere()
 Result<Fit> fitKnown(const Known& known)
 {
     switch (static_cast<FitKind>(known.truth.kind)) {
-    case FitKind::Plane: return fitPlane(known.sample.points);
-    case FitKind::Cylinder: return fitCylinder(known.sample.points, known.sample.normals);
-    case FitKind::Cone: return fitCone(known.sample.points, known.sample.normals);
-    default: return fitSphere(known.sample.points);
+        case FitKind::Plane:
+            return fitPlane(known.sample.points);
+        case FitKind::Cylinder:
+            return fitCylinder(known.sample.points, known.sample.normals);
+        case FitKind::Cone:
+            return fitCone(known.sample.points, known.sample.normals);
+        default:
+            return fitSphere(known.sample.points);
     }
 }
 
@@ -131,16 +137,17 @@ Result<Fit> fitKnown(const Known& known)
 std::pair<double, double> apart(const Fit& a, const Fit& b)
 {
     switch (static_cast<FitKind>(a.kind)) {
-    case FitKind::Plane:
-        return {std::abs(dot(minus(b.origin, a.origin), normalized(a.axis))), lineAngle(a.axis, b.axis)};
-    case FitKind::Cylinder:
-        return {std::max({std::abs(a.radius - b.radius), fromLine(b.origin, a.origin, a.axis),
-                          fromLine(a.origin, b.origin, b.axis)}),
-                lineAngle(a.axis, b.axis)};
-    case FitKind::Cone:
-        return {length(minus(a.origin, b.origin)),
-                std::max(lineAngle(a.axis, b.axis), std::abs(a.angle - b.angle) * 180.0 / kPi)};
-    default: return {std::max(length(minus(a.origin, b.origin)), std::abs(a.radius - b.radius)), 0.0};
+        case FitKind::Plane:
+            return {std::abs(dot(minus(b.origin, a.origin), normalized(a.axis))), lineAngle(a.axis, b.axis)};
+        case FitKind::Cylinder:
+            return {std::max({std::abs(a.radius - b.radius), fromLine(b.origin, a.origin, a.axis),
+                              fromLine(a.origin, b.origin, b.axis)}),
+                    lineAngle(a.axis, b.axis)};
+        case FitKind::Cone:
+            return {length(minus(a.origin, b.origin)),
+                    std::max(lineAngle(a.axis, b.axis), std::abs(a.angle - b.angle) * 180.0 / kPi)};
+        default:
+            return {std::max(length(minus(a.origin, b.origin)), std::abs(a.radius - b.radius)), 0.0};
     }
 }
 
@@ -153,9 +160,10 @@ Fit scipyFit(const test::ScratchFolder& folder, const std::vector<Vec3>& points,
     x0.precision(17);
     const std::array<double, 3>& o = start.origin;
     const std::array<double, 3>& a = start.axis;
-    x0 << o[0] << ',' << o[1] << ',' << o[2] << ',' << a[0] << ',' << a[1] << ',' << a[2] << ',' << start.radius << ','
-       << start.angle;
-    const test::ToolRun run = test::runPython(folder.path(), R"(
+    x0 << o[0] << ',' << o[1] << ',' << o[2] << ',' << a[0] << ',' << a[1] << ',' << a[2] << ','
+       << start.radius << ',' << start.angle;
+    const test::ToolRun run =
+        test::runPython(folder.path(), R"(
 import sys
 import numpy as np
 from scipy.optimize import least_squares
@@ -181,7 +189,7 @@ def residuals(x):
 fit = least_squares(residuals, x0, method='trf', xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=20000)
 print('FIT ' + ' '.join(repr(float(v)) for v in fit.x))
 )",
-                                              {std::string(fitKindName(static_cast<FitKind>(start.kind))), file, x0.str()});
+                        {std::string(fitKindName(static_cast<FitKind>(start.kind))), file, x0.str()});
     const std::size_t at = run.output.find("FIT ");
     EXPECT_NE(at, std::string::npos) << run.output << " (python3-scipy is installed by scripts/setup.sh)";
     Fit out = start;
@@ -215,7 +223,8 @@ TEST(PrimitiveFits, NoisySurfacesAgreeWithTheTruthAndWithScipy)
         for (const std::size_t i : sampleIndices(known.sample.points.size(), 4000)) {
             sampled.push_back(known.sample.points[i]);
         }
-        const Fit reference = scipyFit(folder, known.truth.kind == 0 ? known.sample.points : sampled, known.truth);
+        const Fit reference =
+            scipyFit(folder, known.truth.kind == 0 ? known.sample.points : sampled, known.truth);
         const auto [offScipy, turnScipy] = apart(*fit, reference);
         EXPECT_LT(offScipy, 1e-5);
         EXPECT_LT(turnScipy * kPi / 180.0, 1e-5);
@@ -242,8 +251,10 @@ TEST(PrimitiveFits, DegenerateInputGetsItsMessage)
         {"seven cone points", fitCone(std::vector<Vec3>(7, Vec3{}), std::vector<Vec3>(7, Vec3{})),
          "Too few points to fit a cone."},
         {"fewer normals", fitCone(narrow.sample.points, five), "Too few points to fit a cone."},
-        {"0.5 degree cone", fitCone(narrow.sample.points, narrow.sample.normals), "These points aren't on a cone."},
-        {"89 degree cone", fitCone(wide.sample.points, wide.sample.normals), "These points aren't on a cone."},
+        {"0.5 degree cone", fitCone(narrow.sample.points, narrow.sample.normals),
+         "These points aren't on a cone."},
+        {"89 degree cone", fitCone(wide.sample.points, wide.sample.normals),
+         "These points aren't on a cone."},
         {"three sphere points", fitSphere(three), "Too few points to fit a sphere."},
     };
     for (const Case& c : cases) {
@@ -270,7 +281,8 @@ TEST(FitKinds, NamesAreExact)
         {"sphere", FitKind::Sphere}, {"freeform", FitKind::Freeform}, {"Plane", std::nullopt},
         {"plane ", std::nullopt},    {" cone", std::nullopt},         {"", std::nullopt}};
     for (const auto& [text, kind] : cases) EXPECT_EQ(parseFitKind(text), kind) << '"' << text << '"';
-    for (const FitKind kind : {FitKind::Plane, FitKind::Cylinder, FitKind::Cone, FitKind::Sphere, FitKind::Freeform}) {
+    for (const FitKind kind :
+         {FitKind::Plane, FitKind::Cylinder, FitKind::Cone, FitKind::Sphere, FitKind::Freeform}) {
         EXPECT_EQ(parseFitKind(fitKindName(kind)), kind);
     }
     EXPECT_EQ(fitKindName(static_cast<FitKind>(7)), "freeform");
@@ -394,9 +406,9 @@ TEST(PickTriangle, NearestHitInFrontLowerIndexOnTies)
     ASSERT_TRUE(below);
     EXPECT_EQ(below->first, 0u);
     EXPECT_DOUBLE_EQ(below->second, 0.5);
-    EXPECT_FALSE(pickTriangle(mesh, {1, 1, 3}, {0, 0, 1}));    // everything behind
-    EXPECT_FALSE(pickTriangle(mesh, {1, 1, -1}, {0, 0, 0}));   // no direction
-    EXPECT_FALSE(pickTriangle(mesh, {-1, 1, 0}, {1, 0, 0}));   // in the plane of triangle 0
+    EXPECT_FALSE(pickTriangle(mesh, {1, 1, 3}, {0, 0, 1}));   // everything behind
+    EXPECT_FALSE(pickTriangle(mesh, {1, 1, -1}, {0, 0, 0}));  // no direction
+    EXPECT_FALSE(pickTriangle(mesh, {-1, 1, 0}, {1, 0, 0}));  // in the plane of triangle 0
 }
 
 }  // namespace

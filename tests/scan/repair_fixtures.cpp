@@ -1,5 +1,5 @@
-// Sphere meshes and clouds, the open-bottomed drilled plate, a bored strip, volumes and STL bytes for the repair
-// tests.
+// Sphere meshes and clouds, the open-bottomed drilled plate, a bored strip, volumes and STL bytes for the
+// repair tests.
 #include "tests/scan/repair_fixtures.h"
 
 #include <cmath>
@@ -37,7 +37,9 @@ scan::Mesh uvSphere(const scan::Vec3& centre, double radius, int around, int rin
         }
     }
     mesh.vertices.push_back(point(std::numbers::pi, 0.0));
-    const auto at = [&](int ring, int a) { return static_cast<std::uint32_t>(1 + (ring - 1) * around + a % around); };
+    const auto at = [&](int ring, int a) {
+        return static_cast<std::uint32_t>(1 + (ring - 1) * around + a % around);
+    };
     const auto south = static_cast<std::uint32_t>(mesh.vertices.size() - 1);
     for (int a = 0; a < around; ++a) {
         mesh.triangles.push_back({0, at(1, a), at(1, a + 1)});
@@ -60,7 +62,8 @@ scan::Mesh sphereCloud(std::size_t count, double radius)
         const double r = std::sqrt(1.0 - z * z);
         const double phi = golden * static_cast<double>(i);
         cloud.vertices.push_back({static_cast<float>(radius * r * std::cos(phi)),
-                                  static_cast<float>(radius * r * std::sin(phi)), static_cast<float>(radius * z)});
+                                  static_cast<float>(radius * r * std::sin(phi)),
+                                  static_cast<float>(radius * z)});
     }
     return cloud;
 }
@@ -69,7 +72,8 @@ scan::Mesh drilledPlateOpenBelow()
 {
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 30, 5).Shape();
     for (const double x : {12.0, 28.0}) {
-        plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 15, -1), gp::DZ()), 4, 7).Shape())
+        plate = BRepAlgoAPI_Cut(plate,
+                                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 15, -1), gp::DZ()), 4, 7).Shape())
                     .Shape();
     }
     BRepMesh_IncrementalMesh(plate, 0.05);
@@ -87,7 +91,8 @@ scan::Mesh drilledPlateOpenBelow()
             const std::array<float, 3> key{static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                            static_cast<float>(p.Z())};
             bottom = bottom && std::abs(p.Z()) < 1e-9;
-            const auto [found, added] = corners.emplace(key, static_cast<std::uint32_t>(mesh.vertices.size()));
+            const auto [found, added] =
+                corners.emplace(key, static_cast<std::uint32_t>(mesh.vertices.size()));
             if (added) mesh.vertices.push_back(key);
             nodes[static_cast<std::size_t>(n)] = found->second;
         }
@@ -117,7 +122,8 @@ void addWall(scan::Mesh& mesh, const std::vector<std::array<double, 2>>& outline
     const auto n = static_cast<std::uint32_t>(outline.size());
     for (int row = 0; row <= rows; ++row) {
         for (const auto& p : outline) {
-            mesh.vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(0.1 * row)});
+            mesh.vertices.push_back(
+                {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(0.1 * row)});
         }
     }
     for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(rows); ++row) {

@@ -42,9 +42,12 @@ scan::Mesh noisyGrid()
 {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 0.05);
-    scan::Mesh grid = gridMesh(20, 20, [](double u, double v) { return scan::Vec3{10.0 * u, 10.0 * v, 0.0}; });
+    scan::Mesh grid = gridMesh(20, 20, [](double u, double v) {
+        return scan::Vec3{10.0 * u, 10.0 * v, 0.0};
+    });
     for (scan::Point3f& p : grid.vertices) {
-        if (p[0] > 0.0f && p[0] < 10.0f && p[1] > 0.0f && p[1] < 10.0f) p[2] = static_cast<float>(noise(random));
+        if (p[0] > 0.0f && p[0] < 10.0f && p[1] > 0.0f && p[1] < 10.0f)
+            p[2] = static_cast<float>(noise(random));
     }
     grid.computeNormals();
     return grid;
@@ -117,7 +120,8 @@ TEST(Facing, TurnsPiecesOutAndFlipsExactly)
 
     // Every other triangle wound the wrong way: made consistent, then turned out.
     scan::Mesh mixed = sphere;
-    for (std::size_t t = 0; t < mixed.triangles.size(); t += 2) std::swap(mixed.triangles[t][1], mixed.triangles[t][2]);
+    for (std::size_t t = 0; t < mixed.triangles.size(); t += 2)
+        std::swap(mixed.triangles[t][1], mixed.triangles[t][2]);
     scan::fixNormals(mixed);
     EXPECT_NEAR(signedVolume(mixed), signedVolume(sphere), 1e-6 * signedVolume(sphere));
     EXPECT_TRUE(scan::boundaryLoops(mixed).empty());
@@ -158,7 +162,8 @@ TEST(Holes, AreFoundInWindingOrderAndFilledAgainstIt)
     EXPECT_TRUE(scan::boundaryLoops(cube).empty());
     const scan::Triangle added = cube.triangles.back();
     // The same corners wound the same way as the triangle that was taken out.
-    const scan::Triangle turns[3] = {missing, {missing[1], missing[2], missing[0]}, {missing[2], missing[0], missing[1]}};
+    const scan::Triangle turns[3] = {
+        missing, {missing[1], missing[2], missing[0]}, {missing[2], missing[0], missing[1]}};
     EXPECT_TRUE(added == turns[0] || added == turns[1] || added == turns[2]);
     EXPECT_NEAR(signedVolume(cube), 1000.0, 1e-3);
     EXPECT_EQ(scan::fillHolesCurved(cube, 0.0, nullptr).text(), "Nothing to change.");
@@ -270,10 +275,13 @@ TEST(Cleaning, RemovesPiecesBelowTheShareOfTheLargest)
 {
     // One piece of 1000 triangles and one of 40.
     scan::Mesh big = gridMesh(25, 20, [](double u, double v) { return scan::Vec3{25 * u, 20 * v, 0}; });
-    const scan::Mesh small = gridMesh(5, 4, [](double u, double v) { return scan::Vec3{50 + 5 * u, 4 * v, 0}; });
+    const scan::Mesh small = gridMesh(5, 4, [](double u, double v) {
+        return scan::Vec3{50 + 5 * u, 4 * v, 0};
+    });
     const auto offset = static_cast<std::uint32_t>(big.vertices.size());
     big.vertices.insert(big.vertices.end(), small.vertices.begin(), small.vertices.end());
-    for (scan::Triangle t : small.triangles) big.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+    for (scan::Triangle t : small.triangles)
+        big.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
     ASSERT_EQ(big.triangles.size(), 1040u);
     scan::Mesh kept = big;
     EXPECT_EQ(scan::removeSmallPieces(kept, 0.04).text(), "Nothing to change.");
@@ -288,7 +296,8 @@ TEST(Cleaning, OutliersLeaveEveryPointATriangleUses)
     // A cloud: nine points close together and one far off; a point with exactly 3 others within
     // the radius goes, with 4 it stays.
     scan::Mesh cloud;
-    for (int i = 0; i < 9; ++i) cloud.vertices.push_back({static_cast<float>(i % 3), static_cast<float>(i / 3), 0});
+    for (int i = 0; i < 9; ++i)
+        cloud.vertices.push_back({static_cast<float>(i % 3), static_cast<float>(i / 3), 0});
     cloud.vertices.push_back({100, 100, 100});
     scan::Mesh few = cloud;
     few.vertices.pop_back();
@@ -310,13 +319,15 @@ TEST(Cleaning, OutliersLeaveEveryPointATriangleUses)
 TEST(Thinning, KeepsOnePointPerCubeWhateverTheCoordinates)
 {
     scan::Mesh cloud;
-    for (int i = 0; i < 1000; ++i) cloud.vertices.push_back({0.001f * static_cast<float>(i % 10), 0.0f, 0.0f});
+    for (int i = 0; i < 1000; ++i)
+        cloud.vertices.push_back({0.001f * static_cast<float>(i % 10), 0.0f, 0.0f});
     EXPECT_EQ(scan::thinPoints(cloud, 0.0).pointsRemoved, 0u);
     EXPECT_EQ(scan::thinPoints(cloud, 1.0).pointsRemoved, 999u);
     // Far-off, huge and not-a-number coordinates saturate into the end cells, never overflow.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     scan::Mesh odd;
-    odd.vertices = {{3e38f, 3e38f, 3e38f}, {-3e38f, 0, 0}, {nan, nan, nan}, {nan, 0, 0}, {3e38f, 3e38f, 3e38f}};
+    odd.vertices = {
+        {3e38f, 3e38f, 3e38f}, {-3e38f, 0, 0}, {nan, nan, nan}, {nan, 0, 0}, {3e38f, 3e38f, 3e38f}};
     // The repeat of the first point goes, and (-3e38, 0, 0) shares the lowest x cell with (NaN, 0, 0).
     EXPECT_EQ(scan::thinPoints(odd, 1e-30).pointsRemoved, 2u);
 }
@@ -479,7 +490,8 @@ TEST(FlatCaps, CloseAPlateBottomRoundItsThroughHoles)
     double coveredBottom = 0.0;
     for (std::size_t t = 0; t < plate.triangles.size(); ++t) {
         const scan::Triangle& tri = plate.triangles[t];
-        if (plate.vertices[tri[0]][2] != 0.0f || plate.vertices[tri[1]][2] != 0.0f || plate.vertices[tri[2]][2] != 0.0f) {
+        if (plate.vertices[tri[0]][2] != 0.0f || plate.vertices[tri[1]][2] != 0.0f ||
+            plate.vertices[tri[2]][2] != 0.0f) {
             continue;
         }
         signedBottom += 0.5 * plate.triangleNormal(t)[2];

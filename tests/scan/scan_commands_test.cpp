@@ -91,7 +91,8 @@ TEST_F(ScanCommands, ARememberedResultIsNotTakenForAnotherMeshOrRecord)
     stack.undo();
 
     rememberScanChange(regions, scanObject->state(), computed, "old");
-    const CommandResult other = stack.run(recordOf("scan_regions", {{"scan", std::string("Scan1")}, {"sensitivity", 60.0}}));
+    const CommandResult other =
+        stack.run(recordOf("scan_regions", {{"scan", std::string("Scan1")}, {"sensitivity", 60.0}}));
     ASSERT_TRUE(other.ok);
     EXPECT_NE(scanObject->regions(), computed.regions);
     stack.undo();
@@ -141,15 +142,18 @@ TEST(ScanChanges, HeavyAreRepairsAndSegmenting)
 
 TEST_F(ScanCommands, RegionsClearShowAndRefuse)
 {
-    ASSERT_TRUE(runUndoRedo(stack, recordOf("scan_regions", {{"scan", std::string("scan1")}, {"show", false}})));
+    ASSERT_TRUE(
+        runUndoRedo(stack, recordOf("scan_regions", {{"scan", std::string("scan1")}, {"show", false}})));
     EXPECT_EQ(stack.undoSteps().back().records.front().string("scan"), "Scan1");
     ASSERT_TRUE(stack.run(recordOf("scan_regions", {{"scan", std::string("Scan1")}})).ok);
     scanObject->setLabel("box");
-    const CommandResult cleared = stack.run(recordOf("scan_regions", {{"scan", std::string("Scan1")}, {"clear", true}}));
+    const CommandResult cleared =
+        stack.run(recordOf("scan_regions", {{"scan", std::string("Scan1")}, {"clear", true}}));
     EXPECT_EQ(cleared.message, "Cleared box's regions.");
     EXPECT_EQ(scanObject->regions(), nullptr);
-    EXPECT_TRUE(failsWithoutChange(stack, recordOf("scan_regions", {{"scan", std::string("Scan1")}, {"sensitivity", 101.0}}),
-                                   "scan_regions: 'sensitivity' runs from 0 to 100."));
+    EXPECT_TRUE(failsWithoutChange(
+        stack, recordOf("scan_regions", {{"scan", std::string("Scan1")}, {"sensitivity", 101.0}}),
+        "scan_regions: 'sensitivity' runs from 0 to 100."));
     EXPECT_TRUE(failsWithoutChange(stack, recordOf("scan_regions", {{"scan", std::string("Scan7")}}),
                                    "scan_regions: no scan named 'Scan7'."));
 }
@@ -157,11 +161,13 @@ TEST_F(ScanCommands, RegionsClearShowAndRefuse)
 TEST_F(ScanCommands, SegmentingStopsAtTheTimeLimit)
 {
     std::string message;
-    const Result<ScanState> stopped = runScanChange(recordOf("scan_regions", {{"scan", std::string("Scan1")}}),
-                                                    scanObject->state(), "box", message, std::chrono::nanoseconds(-1));
+    const Result<ScanState> stopped =
+        runScanChange(recordOf("scan_regions", {{"scan", std::string("Scan1")}}), scanObject->state(), "box",
+                      message, std::chrono::nanoseconds(-1));
     ASSERT_FALSE(stopped);
-    EXPECT_EQ(stopped.error(), "scan_regions: finding the regions took too long (more than 0 s); lower the "
-                               "sensitivity, or decimate the scan first.");
+    EXPECT_EQ(stopped.error(),
+              "scan_regions: finding the regions took too long (more than 0 s); lower the "
+              "sensitivity, or decimate the scan first.");
     EXPECT_TRUE(runScanChange(recordOf("scan_regions", {}), scanObject->state(), "box", message).ok());
     EXPECT_EQ(runScanChange(recordOf("paint_scan", {}), scanObject->state(), "box", message).error(),
               "paint_scan isn't scan work.");
@@ -186,7 +192,8 @@ TEST_F(ScanCommands, AlignTurnsThePrimaryAndPinsTheOrigin)
     auto* ball = static_cast<FitObject*>(document.addObject(std::make_unique<FitObject>(
         "Ball", Json::parse(R"({"scan": "Scan1", "kind": "sphere", "origin": [3, 4, 5], "radius": 1})"))));
     ball->update(document);
-    Result<scan::RigidTransform> pinned = align({{"primary", std::string("XY")}, {"origin", std::string("Ball")}});
+    Result<scan::RigidTransform> pinned =
+        align({{"primary", std::string("XY")}, {"origin", std::string("Ball")}});
     ASSERT_TRUE(pinned) << pinned.error();
     // Across the plane only the point pins (and 1e-6 on the diagonal); along its normal the two
     // pull against each other by their weights.
@@ -201,15 +208,16 @@ TEST_F(ScanCommands, AlignTurnsThePrimaryAndPinsTheOrigin)
     EXPECT_NEAR(rested->translation[2], -7.0, 1e-9);
 
     // The default secondary target is X, or Y when the primary goes onto X.
-    Result<scan::RigidTransform> secondary =
-        align({{"primary", std::string("XY")}, {"primary_to", std::string("X")}, {"secondary", std::string("X")}});
+    Result<scan::RigidTransform> secondary = align(
+        {{"primary", std::string("XY")}, {"primary_to", std::string("X")}, {"secondary", std::string("X")}});
     ASSERT_TRUE(secondary) << secondary.error();
     EXPECT_NEAR(std::abs(secondary->apply({1, 0, 0})[1]), 1.0, 1e-9);
 }
 
 TEST(ScanArguments, ReadersWordTheirFailures)
 {
-    CommandRecord record = recordOf("move_scan", {{"x", true}, {"rotate_x", std::string("north")}, {"y", std::string("2 in")}});
+    CommandRecord record =
+        recordOf("move_scan", {{"x", true}, {"rotate_x", std::string("north")}, {"y", std::string("2 in")}});
     std::string message;
     EXPECT_FALSE(readOptionalLength(record, "z", message));
     EXPECT_EQ(message, "");
@@ -228,8 +236,10 @@ TEST(ScanArguments, NewNamesPassTheSharedCheck)
         std::string name;
         std::string message;
     } refusedNames[] = {
-        {"a/b", "add_deviation: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
-        {"a;b", "add_deviation: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
+        {"a/b",
+         "add_deviation: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
+        {"a;b",
+         "add_deviation: 'name' can't contain '/', '@', ';' or control characters: references use the name."},
         {"..", "add_deviation: 'name' can't be made of dots only: project files use the name in paths."},
         {"SCAN1", "An object named 'SCAN1' already exists."},
     };
@@ -267,9 +277,8 @@ TEST_F(ScanCommands, ALargeFloorIsExtractedWholeUpToItsWallOnItsTruePlane)
     ASSERT_EQ(mesh->triangles.size(), floorTriangles + 2u * wallRows * n);
     document.addObject(std::make_unique<ScanObject>("Floor", mesh, "floor.stl"));
     const std::int64_t seed = 2 * (n / 2 * n + n / 2);
-    CommandRecord extract = recordOf("extract_scan", {{"scan", std::string("Floor")},
-                                                      {"triangle", seed},
-                                                      {"tolerance", 0.01}});
+    CommandRecord extract =
+        recordOf("extract_scan", {{"scan", std::string("Floor")}, {"triangle", seed}, {"tolerance", 0.01}});
     const CommandResult result = stack.run(extract);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_NE(result.message.find("(" + std::to_string(floorTriangles) + " triangles)"), std::string::npos)
@@ -303,7 +312,8 @@ TEST(NearestTriangle, KeepsTheFirstOfEqualDistances)
     // A mesh large enough to be searched in ranges on several threads gives what one pass gives,
     // ties included (a point over a grid corner is as near to several centroids).
     const scan::Mesh sheet = gridMesh(400, 400, [](double u, double v) { return scan::Vec3{u, v, 0.0}; });
-    for (const scan::Vec3& point : {scan::Vec3{0.5, 0.5, 1.0}, scan::Vec3{0.25, 0.75, 0.0}, scan::Vec3{2, 2, 2}}) {
+    for (const scan::Vec3& point :
+         {scan::Vec3{0.5, 0.5, 1.0}, scan::Vec3{0.25, 0.75, 0.0}, scan::Vec3{2, 2, 2}}) {
         std::uint32_t first = 0;
         double best = std::numeric_limits<double>::infinity();
         for (std::size_t t = 0; t < sheet.triangles.size(); ++t) {

@@ -126,8 +126,10 @@ TEST(ScanFileSafety, EveryReaderStopsAtTheCommandsDeadline)
         folder.write("points.xyz", lines),
         folder.write("points.obj", "v " + lines),
         folder.write("facets.stl", test::binaryStl(facets)),
-        folder.write("points.ply", "ply\nformat ascii 1.0\nelement vertex 10000\nproperty float x\nproperty float "
-                                   "y\nproperty float z\nend_header\n" + lines),
+        folder.write("points.ply",
+                     "ply\nformat ascii 1.0\nelement vertex 10000\nproperty float x\nproperty float "
+                     "y\nproperty float z\nend_header\n" +
+                         lines),
     };
     for (const std::string& file : files) {
         EXPECT_TRUE(readMeshFile(file).ok()) << file;

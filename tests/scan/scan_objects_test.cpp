@@ -29,7 +29,8 @@ std::shared_ptr<const scan::Mesh> cloudOf(const std::vector<scan::Vec3>& points)
 {
     auto mesh = std::make_shared<scan::Mesh>();
     for (const scan::Vec3& p : points) {
-        mesh->vertices.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+        mesh->vertices.push_back(
+            {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     }
     return mesh;
 }
@@ -140,8 +141,10 @@ TEST(FitJson, KeysOfAnotherTypeReadAsAbsent)
         EXPECT_NO_THROW((void)object.dependencies());
     }
     // The axis is made unit length; a zero axis stays zero.
-    EXPECT_EQ(scan::fitFromJson(Json::parse(R"({"axis": [0, 0, 3]})")).axis, (std::array<double, 3>{0, 0, 1}));
-    EXPECT_EQ(scan::fitFromJson(Json::parse(R"({"axis": [0, 0, 0]})")).axis, (std::array<double, 3>{0, 0, 0}));
+    EXPECT_EQ(scan::fitFromJson(Json::parse(R"({"axis": [0, 0, 3]})")).axis,
+              (std::array<double, 3>{0, 0, 1}));
+    EXPECT_EQ(scan::fitFromJson(Json::parse(R"({"axis": [0, 0, 0]})")).axis,
+              (std::array<double, 3>{0, 0, 0}));
 }
 
 TEST(FitObject, SummaryNamesKindSizeAndRms)
@@ -156,7 +159,8 @@ TEST(FitObject, SummaryNamesKindSizeAndRms)
         {R"({"kind": "plane", "rms": 0.0004})", "Plane, 0.000 mm RMS"},
         {R"({"kind": "freeform", "rms": 1})", "Freeform, 1.000 mm RMS"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FitObject("Extract1", Json::parse(c.definition)).summary(), c.summary);
+    for (const auto& c : cases)
+        EXPECT_EQ(FitObject("Extract1", Json::parse(c.definition)).summary(), c.summary);
 }
 
 TEST(FitObject, FollowsItsScanAndReportsItsLoss)
@@ -165,7 +169,8 @@ TEST(FitObject, FollowsItsScanAndReportsItsLoss)
     auto* scanObject = static_cast<ScanObject*>(
         document.addObject(std::make_unique<ScanObject>("Scan1", cloudOf({{0, 0, 0}}), "a.xyz")));
     auto* fit = static_cast<FitObject*>(document.addObject(std::make_unique<FitObject>(
-        "Extract1", Json::parse(R"({"scan": "Scan1", "kind": "cylinder", "origin": [1, 0, 0], "axis": [0, 0, 1],
+        "Extract1",
+        Json::parse(R"({"scan": "Scan1", "kind": "cylinder", "origin": [1, 0, 0], "axis": [0, 0, 1],
                                     "radius": 2})"))));
     EXPECT_TRUE(fit->update(document));
     EXPECT_FALSE(fit->update(document));
@@ -200,7 +205,9 @@ TEST(ShapeToMesh, TrianglesFaceOutOfTheSolid)
     double volume = 0.0;  // positive only when every triangle faces out
     for (const scan::Triangle& t : mesh->triangles) {
         const scan::Vec3 a = scan::toDouble(mesh->vertices[t[0]]);
-        volume += scan::dot(a, scan::cross(scan::toDouble(mesh->vertices[t[1]]), scan::toDouble(mesh->vertices[t[2]]))) / 6.0;
+        volume += scan::dot(a, scan::cross(scan::toDouble(mesh->vertices[t[1]]),
+                                           scan::toDouble(mesh->vertices[t[2]]))) /
+                  6.0;
     }
     EXPECT_NEAR(volume, 6000.0, 1e-6);
     EXPECT_TRUE(scan::shapeToMesh(TopoDS_Shape(), 0.01)->triangles.empty());
@@ -226,8 +233,8 @@ TEST(DeviationObject, CurvedBodiesMeasureTheirExactSurfaceWithinATenthOfTheToler
          [&](double u, double v, double offset) {
              const double polar = std::acos(1.0 - 2.0 * v);
              const double r = 20.0 + offset;
-             return scan::Vec3{r * std::sin(polar) * std::cos(2 * kPi * u), r * std::sin(polar) * std::sin(2 * kPi * u),
-                               r * std::cos(polar)};
+             return scan::Vec3{r * std::sin(polar) * std::cos(2 * kPi * u),
+                               r * std::sin(polar) * std::sin(2 * kPi * u), r * std::cos(polar)};
          }},
         // Half the points on the outer wall, half in the bore, away from the ends; the bore's
         // outside (where the material is not) is towards its axis.
@@ -252,8 +259,8 @@ TEST(DeviationObject, CurvedBodiesMeasureTheirExactSurfaceWithinATenthOfTheToler
             offsets.push_back(offset);
         }
         document.addObject(std::make_unique<ScanObject>("Scan1", cloudOf(points), "c.xyz"));
-        auto* deviation = static_cast<DeviationObject*>(document.addObject(
-            DeviationObject::create("Deviation1", Json{{"scan", "Scan1"}, {"body", "Body1"}, {"tolerance", 0.1}})));
+        auto* deviation = static_cast<DeviationObject*>(document.addObject(DeviationObject::create(
+            "Deviation1", Json{{"scan", "Scan1"}, {"body", "Body1"}, {"tolerance", 0.1}})));
         ASSERT_TRUE(deviation->update(document)) << deviation->error();
         const std::vector<float>& values = *deviation->deviations();
         ASSERT_EQ(values.size(), points.size());
@@ -264,7 +271,8 @@ TEST(DeviationObject, CurvedBodiesMeasureTheirExactSurfaceWithinATenthOfTheToler
         }
         EXPECT_LE(worst, 0.01 + 1e-5);
         EXPECT_EQ(deviation->stats().count, points.size());
-        RecordProperty(std::string(c.name) + ": largest difference from the exact distance (mm)", std::to_string(worst));
+        RecordProperty(std::string(c.name) + ": largest difference from the exact distance (mm)",
+                       std::to_string(worst));
     }
 }
 
@@ -273,12 +281,12 @@ class DeviationFixture : public ::testing::Test {
 protected:
     DeviationFixture()
     {
-        document.addObject(
-            std::make_unique<GeometryObject>("Box1", BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape()));
+        document.addObject(std::make_unique<GeometryObject>(
+            "Box1", BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape()));
         scanObject = static_cast<ScanObject*>(document.addObject(std::make_unique<ScanObject>(
             "Scan1", cloudOf({{5, 5, 10.02}, {5, 5, 9.95}, {5, 10.01, 5}, {5, 5, 200}}), "c.xyz")));
-        deviation = static_cast<DeviationObject*>(document.addObject(
-            DeviationObject::create("Deviation1", Json{{"scan", "Scan1"}, {"body", "Box1"}, {"tolerance", 0.1}})));
+        deviation = static_cast<DeviationObject*>(document.addObject(DeviationObject::create(
+            "Deviation1", Json{{"scan", "Scan1"}, {"body", "Box1"}, {"tolerance", 0.1}})));
     }
 
     Document document;
@@ -300,7 +308,8 @@ TEST_F(DeviationFixture, MeasuresOnlyWhenWhatItMeasuredChanges)
     EXPECT_EQ(deviation->deviations(), values);
 
     // A range alone changes the colour scale, not the measurement.
-    setObjectDefinition(*deviation, Json{{"scan", "Scan1"}, {"body", "Box1"}, {"tolerance", 0.1}, {"range", 0.5}});
+    setObjectDefinition(*deviation,
+                        Json{{"scan", "Scan1"}, {"body", "Box1"}, {"tolerance", 0.1}, {"range", 0.5}});
     EXPECT_FALSE(deviation->update(document));
     EXPECT_EQ(deviation->colourRange(), 0.5);
 

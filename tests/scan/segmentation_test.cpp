@@ -143,7 +143,8 @@ TEST(Segmentation, EmptyMeshAndSensitivityBounds)
     const auto same = [](const Segmentation& a, const Segmentation& b) {
         if (a.regionOf != b.regionOf || a.regions.size() != b.regions.size()) return false;
         for (std::size_t r = 0; r < a.regions.size(); ++r) {
-            if (a.regions[r].kind != b.regions[r].kind || a.regions[r].origin != b.regions[r].origin) return false;
+            if (a.regions[r].kind != b.regions[r].kind || a.regions[r].origin != b.regions[r].origin)
+                return false;
         }
         return true;
     };
@@ -174,10 +175,12 @@ TEST(Segmentation, SmallLeftoversJoinTheirNeighbourAndLoneOnesAreFreeform)
 }
 
 // The region holding most of each face's triangles, and how many of the face's triangles it holds.
-std::vector<std::pair<std::int32_t, double>> regionPerFace(const test::TessellatedPart& part, const Segmentation& s)
+std::vector<std::pair<std::int32_t, double>> regionPerFace(const test::TessellatedPart& part,
+                                                           const Segmentation& s)
 {
     std::vector<std::map<std::int32_t, std::size_t>> counts(part.faceKind.size());
-    for (std::size_t t = 0; t < part.faceOf.size(); ++t) ++counts[static_cast<std::size_t>(part.faceOf[t])][s.regionOf[t]];
+    for (std::size_t t = 0; t < part.faceOf.size(); ++t)
+        ++counts[static_cast<std::size_t>(part.faceOf[t])][s.regionOf[t]];
     std::vector<std::pair<std::int32_t, double>> out;
     for (const auto& byRegion : counts) {
         std::size_t total = 0;
@@ -186,7 +189,8 @@ std::vector<std::pair<std::int32_t, double>> regionPerFace(const test::Tessellat
             total += n;
             if (n > most.second) most = {region, n};
         }
-        out.emplace_back(most.first, total == 0 ? 0.0 : static_cast<double>(most.second) / static_cast<double>(total));
+        out.emplace_back(most.first,
+                         total == 0 ? 0.0 : static_cast<double>(most.second) / static_cast<double>(total));
     }
     return out;
 }
@@ -218,7 +222,8 @@ TEST(Segmentation, KernelPartDividesIntoItsFaces)
     for (std::size_t f = 0; f < perFace.size(); ++f) {
         const auto [region, share] = perFace[f];
         ASSERT_GE(region, 0);
-        EXPECT_EQ(regions.regions[static_cast<std::size_t>(region)].kind, static_cast<std::int32_t>(part.faceKind[f]))
+        EXPECT_EQ(regions.regions[static_cast<std::size_t>(region)].kind,
+                  static_cast<std::int32_t>(part.faceKind[f]))
             << "face " << f;
         EXPECT_GT(share, 0.99) << "face " << f;
         distinct.insert(region);

@@ -92,7 +92,8 @@ TEST_F(DeviationForm, TypedToleranceMustBeMoreThanZero)
     for (const auto& c : cases) {
         type("Tolerance", c.typed);
         EXPECT_EQ(okButton()->isEnabled(), c.accepted) << c.typed;
-        EXPECT_EQ(message() == "The tolerance must be more than zero.", !c.accepted) << message().toStdString();
+        EXPECT_EQ(message() == "The tolerance must be more than zero.", !c.accepted)
+            << message().toStdString();
     }
     // The refused tolerance keeps the form open: OK's click does nothing.
     type("Tolerance", "0");
@@ -136,7 +137,8 @@ TEST_F(DeviationForm, EditRequestPresetsTheAnalysisAndRunsEditDeviationOnItsOwnS
     freshDocument();
     boxAndItsScan();
     call("add_deviation", {{"scan", "box"}, {"body", "Box1"}, {"tolerance", 0.2}, {"range", 0.5}});
-    call("edit_deviation", {{"deviation", "Deviation1"}, {"body", "Box1"}, {"tolerance", 0.3}, {"range", 0.5}});
+    call("edit_deviation",
+         {{"deviation", "Deviation1"}, {"body", "Box1"}, {"tolerance", 0.3}, {"range", 0.5}});
     EXPECT_EQ(lastLoggedCall(), logged);
     EXPECT_EQ(savedObject("Deviation1"), fromForm);
 

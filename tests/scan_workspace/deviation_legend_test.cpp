@@ -62,7 +62,8 @@ TEST_F(DeviationLegendView, AnalysisShowsItsScaleAboveTheStatusLineAndFollowsUnd
     // The bar: green in the middle, blue at the left end, red at the right end.
     const QColor middle = grab.pixelColor(14 + 136, 33);
     EXPECT_TRUE(near(middle, 46, 204, 113, 1)) << middle.name().toStdString();
-    EXPECT_TRUE(near(grab.pixelColor(14, 33), 41, 99, 255, 3)) << grab.pixelColor(14, 33).name().toStdString();
+    EXPECT_TRUE(near(grab.pixelColor(14, 33), 41, 99, 255, 3))
+        << grab.pixelColor(14, 33).name().toStdString();
     EXPECT_TRUE(near(grab.pixelColor(14 + 271, 33), 231, 77, 60, 3))
         << grab.pixelColor(14 + 271, 33).name().toStdString();
     // Ticks at -0.3, -0.1, +0.1 and +0.3 of a 272-pixel bar from x 14.

@@ -95,8 +95,8 @@ TEST_F(ExtractForm, OneClickNotesTheDiameterAndOkLogsAndSavesWhatExtractScanMake
     EXPECT_FALSE(window().isFormOpen());
     EXPECT_TRUE(highlighted().empty()) << "closing the form takes the highlight away";
     const std::string logged = lastLoggedCall();
-    EXPECT_EQ(logged, "extract_scan(scan=\"cyl\", kind=\"cylinder\", triangle=" + std::to_string(clicked.seeds[0]) +
-                          ", name=\"Extract1\")");
+    EXPECT_EQ(logged, "extract_scan(scan=\"cyl\", kind=\"cylinder\", triangle=" +
+                          std::to_string(clicked.seeds[0]) + ", name=\"Extract1\")");
     const Json fromForm = savedObject("Extract1");
     ASSERT_FALSE(fromForm.is_null());
 
@@ -118,22 +118,23 @@ TEST_F(ExtractForm, ClicksKeepTheirOrderAndTheDefaultAngleIsLeftOut)
     ASSERT_EQ(clicked.seeds.size(), 3u);
     ASSERT_GT(clicked.seeds[0], clicked.seeds[2]);
     ASSERT_GT(clicked.seeds[2], clicked.seeds[1]);
-    const std::string list = std::to_string(clicked.seeds[0]) + "; " + std::to_string(clicked.seeds[1]) + "; " +
-                             std::to_string(clicked.seeds[2]);
+    const std::string list = std::to_string(clicked.seeds[0]) + "; " + std::to_string(clicked.seeds[1]) +
+                             "; " + std::to_string(clicked.seeds[2]);
     ASSERT_TRUE(okButton()->isEnabled()) << message().toStdString();
 
     openOptions();
     const struct {
         const char* angle;
         const char* written;
-    } cases[] = {{"20.0000000001", ""}, {"25", ", angle=25"}, {"19.9999999999", ""}, {"20.5", ", angle=20.5"}};
+    } cases[] = {
+        {"20.0000000001", ""}, {"25", ", angle=25"}, {"19.9999999999", ""}, {"20.5", ", angle=20.5"}};
     ExtractCaches caches;
     for (const auto& c : cases) {
         type("Angle", c.angle);
         const Result<CommandRecord> record = buildExtractRecord(caches, document(), form());
         ASSERT_TRUE(record.ok()) << c.angle << ": " << record.error();
-        EXPECT_EQ(record.value().toText(),
-                  "extract_scan(scan=\"cyl\", kind=\"cylinder\", triangles=\"" + list + "\"" + c.written + ")");
+        EXPECT_EQ(record.value().toText(), "extract_scan(scan=\"cyl\", kind=\"cylinder\", triangles=\"" +
+                                               list + "\"" + c.written + ")");
         EXPECT_TRUE(okButton()->isEnabled()) << c.angle << ": " << message().toStdString();
     }
     type("Angle", "25");

@@ -24,7 +24,9 @@ TEST_F(ScanFiles, ImportRemembersItsFolderEvenWhenReadingFailsAndEntersTheScanWo
     QSettings().remove("scan/lastDir");
     const std::filesystem::path broken = folder() / "bad" / "broken.stl";
     std::filesystem::create_directories(broken.parent_path());
-    { std::ofstream(broken) << "solid nothing useful"; }
+    {
+        std::ofstream(broken) << "solid nothing useful";
+    }
     window().setMachineWorkspace(true);
 
     const auto importScan = [&] { scanAction("importScan")->trigger(); };

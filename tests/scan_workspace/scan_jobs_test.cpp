@@ -49,7 +49,8 @@ struct RemoveBigScan : ::testing::Environment {
                                 ignored);
     }
 };
-[[maybe_unused]] ::testing::Environment* const removeBigScan = ::testing::AddGlobalTestEnvironment(new RemoveBigScan);
+[[maybe_unused]] ::testing::Environment* const removeBigScan =
+    ::testing::AddGlobalTestEnvironment(new RemoveBigScan);
 
 /// Counts the ticks of a 20 ms timer while background work holds the busy cursor.
 struct Ticker {
@@ -78,8 +79,9 @@ TEST_F(ScanJobs, FixNormalsRunsInTheBackgroundAndIsOneUndoableCommand)
     scanAction("fixNormals")->trigger();
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    EXPECT_EQ(toast(), QStringLiteral("Working on %1...")
-                           .arg(QString::fromStdString(document().findAs<ScanObject>("Terrain")->displayName())));
+    EXPECT_EQ(toast(),
+              QStringLiteral("Working on %1...")
+                  .arg(QString::fromStdString(document().findAs<ScanObject>("Terrain")->displayName())));
     EXPECT_EQ(window().scanWorkers().count(), 1u);
     screenshot("scan_jobs_working");
     ASSERT_TRUE(waitForScanWork());
@@ -131,7 +133,8 @@ TEST_F(ScanJobs, AJobThatThrowsOrCannotStartEndsAsAFailureWithTheCursorBack)
     const Case cases[] = {
         {"throws",
          [&] {
-             workers.compute = [](const CommandRecord&, ScanState, const std::string&, std::string&) -> Result<ScanState> {
+             workers.compute = [](const CommandRecord&, ScanState, const std::string&,
+                                  std::string&) -> Result<ScanState> {
                  throw std::runtime_error("out of room");
              };
          },
@@ -139,7 +142,8 @@ TEST_F(ScanJobs, AJobThatThrowsOrCannotStartEndsAsAFailureWithTheCursorBack)
         {"no thread",
          [&] {
              workers.makeThread = [](std::function<void()>) -> std::thread {
-                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
+                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                         "no thread");
              };
          },
          "Couldn't start the work on Scan1: no thread"},
@@ -147,7 +151,9 @@ TEST_F(ScanJobs, AJobThatThrowsOrCannotStartEndsAsAFailureWithTheCursorBack)
     for (const Case& c : cases) {
         c.arrange();
         std::optional<CommandResult> done;
-        window().runScanCommand(CommandRecord("repair_scan").set("scan", std::string("Scan1")).set("operation", std::string("smooth")),
+        window().runScanCommand(CommandRecord("repair_scan")
+                                    .set("scan", std::string("Scan1"))
+                                    .set("operation", std::string("smooth")),
                                 [&](const CommandResult& result) { done = result; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 20000)) << c.name;
         EXPECT_FALSE(done->ok) << c.name;
@@ -172,9 +178,16 @@ TEST_F(ScanJobs, RecordsThatAreNotHeavyRunAtOnce)
         {CommandRecord("scan_regions").set("scan", std::string("Scan1")).set("clear", true), false},
         {CommandRecord("scan_regions").set("scan", std::string("Scan1")).set("show", false), false},
         {CommandRecord("scan_regions").set("scan", std::string("Scan1")), true},
-        {CommandRecord("scan_regions").set("scan", std::string("Scan1")).set("show", true).set("sensitivity", 40.0), true},
+        {CommandRecord("scan_regions")
+             .set("scan", std::string("Scan1"))
+             .set("show", true)
+             .set("sensitivity", 40.0),
+         true},
         {CommandRecord("repair_scan").set("operation", std::string("flip_normals")), false},
-        {CommandRecord("repair_scan").set("scan", std::string("Scan1")).set("operation", std::string("flip_normals")), true},
+        {CommandRecord("repair_scan")
+             .set("scan", std::string("Scan1"))
+             .set("operation", std::string("flip_normals")),
+         true},
     };
     for (const Case& c : cases) {
         window().showToast(QString());
@@ -210,13 +223,15 @@ TEST_F(ScanJobs, ClosingTheSavedWindowMidJobAsksNothingStopsTheWorkAndRecordsNot
     enum class Outcome { running, finished, stopped };
     auto outcome = std::make_shared<std::atomic<Outcome>>(Outcome::running);
     window->scanWorkers().compute = [outcome, compute = window->scanWorkers().compute](
-                                        const CommandRecord& record, ScanState start, const std::string& label,
-                                        std::string& message) {
+                                        const CommandRecord& record, ScanState start,
+                                        const std::string& label, std::string& message) {
         Result<ScanState> result = compute(record, std::move(start), label, message);
         outcome->store(result.ok() ? Outcome::finished : Outcome::stopped);
         return result;
     };
-    window->runScanCommand(CommandRecord("repair_scan").set("scan", std::string("Scan1")).set("operation", std::string("clean")), {});
+    window->runScanCommand(
+        CommandRecord("repair_scan").set("scan", std::string("Scan1")).set("operation", std::string("clean")),
+        {});
     ASSERT_EQ(window->scanWorkers().count(), 1u);
     bool asked = false;
     QTimer watch;

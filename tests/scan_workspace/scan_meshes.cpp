@@ -52,7 +52,9 @@ scan::Mesh boxMesh(double x, double y, double z, double spacing)
                     mesh.vertices.push_back(p);
                 }
             }
-            const auto at = [&](int i, int j) { return first + static_cast<std::uint32_t>(j * (nu + 1) + i); };
+            const auto at = [&](int i, int j) {
+                return first + static_cast<std::uint32_t>(j * (nu + 1) + i);
+            };
             for (int j = 0; j < nv; ++j) {
                 for (int i = 0; i < nu; ++i) {
                     // u x v points along +axis: the high side keeps that order, the low one turns it.

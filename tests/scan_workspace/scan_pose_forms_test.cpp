@@ -60,7 +60,8 @@ std::vector<gp_Pnt> pointsOf(const std::string& text)
 
 bool holdsPoint(const std::vector<gp_Pnt>& points, const gp_Pnt& wanted)
 {
-    return std::any_of(points.begin(), points.end(), [&](const gp_Pnt& p) { return p.Distance(wanted) < 1e-4; });
+    return std::any_of(points.begin(), points.end(),
+                       [&](const gp_Pnt& p) { return p.Distance(wanted) < 1e-4; });
 }
 
 QComboBox* comboNamed(FeatureForm& form, const QString& label, int which = 0)
@@ -114,7 +115,8 @@ TEST_F(AlignForm, PrimaryOntoYZShowsTheLivePoseThatOkStoresAsMcpsAlignScanDoes)
     const QImage before = render();
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isFormOpen());
-    EXPECT_EQ(window().commandStack().lastUndo()->toText(), R"(align_scan(scan="part", primary="XY", primary_to="YZ"))");
+    EXPECT_EQ(window().commandStack().lastUndo()->toText(),
+              R"(align_scan(scan="part", primary="XY", primary_to="YZ"))");
     EXPECT_LT(shownAt(window(), "part", gp_Pnt(1, 2, 3)).Distance(previewed), 1e-9);
     const QImage after = render();
     EXPECT_EQ(differingPixels(before, after), 0);
@@ -141,7 +143,8 @@ TEST_F(AlignForm, CancelShowsEveryScanWhereItIsStoredAndChangesNothing)
     form().setPicks("primary", {"XY"});
     ASSERT_TRUE(okButton()->isEnabled()) << message().toStdString();
     // Both scans shown elsewhere for a moment: the other one by hand, as another form might.
-    showScanAt(window().presenter(), &view(), *document().findAs<ScanObject>("other"), scan::RigidTransform{});
+    showScanAt(window().presenter(), &view(), *document().findAs<ScanObject>("other"),
+               scan::RigidTransform{});
     EXPECT_GT(differingPixels(opening, render()), 0);
 
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
@@ -216,7 +219,11 @@ TEST(ScanFormParts, ScanFieldReadsTrianglePicksAsTheirScan)
     const FeatureForm::Field field = scanPickField();
     EXPECT_EQ(field.key, "scan");
     EXPECT_TRUE(field.pickFilter.scanTriangles);
-    EXPECT_EQ(field.pickFilter, [] { ReferencePicker::Filter f; f.scanTriangles = true; return f; }());
+    EXPECT_EQ(field.pickFilter, [] {
+        ReferencePicker::Filter f;
+        f.scanTriangles = true;
+        return f;
+    }());
     EXPECT_EQ(field.pickTransform("Scan1/Triangle(17)"), "Scan1");
     EXPECT_EQ(field.pickTransform("Scan1"), "Scan1");
     EXPECT_EQ(field.pickTransform("Scan1/Triangle(x)"), "Scan1/Triangle(x)");

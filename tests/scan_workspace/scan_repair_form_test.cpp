@@ -63,7 +63,9 @@ int wiresOf(const TopoDS_Shape& shape)
 
 QString holesNote(int chosen, int all)
 {
-    return QStringLiteral("%1 of %2 holes to fill. Click a hole's dot to leave it out or add it.").arg(chosen).arg(all);
+    return QStringLiteral("%1 of %2 holes to fill. Click a hole's dot to leave it out or add it.")
+        .arg(chosen)
+        .arg(all);
 }
 
 TEST_F(ScanRepairForm, FillHolesPicksByWidthTogglesByDotsAndFillsWhatRepairScanFills)
@@ -94,7 +96,8 @@ TEST_F(ScanRepairForm, FillHolesPicksByWidthTogglesByDotsAndFillsWhatRepairScanF
     const std::vector<ReferencePicker::Marker> dots = card().picker().markers();
     for (std::size_t i = 0; i < dots.size(); ++i) {
         const std::vector<std::string> picks = form().picks("holes");
-        const bool chosen = std::find(picks.begin(), picks.end(), "@hole" + std::to_string(i + 1)) != picks.end();
+        const bool chosen =
+            std::find(picks.begin(), picks.end(), "@hole" + std::to_string(i + 1)) != picks.end();
         const bool wanted = i == 0 || i == 3;
         if (chosen == wanted) continue;
         click(at(dots[i].point));
@@ -108,9 +111,11 @@ TEST_F(ScanRepairForm, FillHolesPicksByWidthTogglesByDotsAndFillsWhatRepairScanF
     // The form goes at once; the repair starts on the next turn and runs in the background.
     EXPECT_FALSE(window().isFormOpen());
     EXPECT_TRUE(card().picker().markers().empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("Working on sheet"); }, 5000)) << toast().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("Working on sheet"); }, 5000))
+        << toast().toStdString();
     ASSERT_TRUE(waitForStep("repair_scan"));
-    EXPECT_EQ(window().commandStack().lastUndo()->toText(), R"(repair_scan(scan="sheet", operation="fill_holes", holes="0; 3"))");
+    EXPECT_EQ(window().commandStack().lastUndo()->toText(),
+              R"(repair_scan(scan="sheet", operation="fill_holes", holes="0; 3"))");
     const std::string filled = exported("sheet", "form.stl");
 
     call("import_scan", {{"path", (folder() / "sheet.stl").string()}, {"name", "Fresh"}});
@@ -180,7 +185,8 @@ TEST_F(ScanRepairForm, SmoothWithThreePassesIsMcpsSmoothWithIterationsThree)
     EXPECT_EQ(window().commandStack().lastUndo()->toText(),
               R"(repair_scan(scan="hill", operation="smooth", iterations=3, strength=50))");
     call("repair_scan", {{"scan", "Fresh"}, {"operation", "smooth"}, {"iterations", 3}});
-    EXPECT_TRUE(exported("hill", "form.stl") == exported("Fresh", "mcp.stl")) << "the form smoothed otherwise";
+    EXPECT_TRUE(exported("hill", "form.stl") == exported("Fresh", "mcp.stl"))
+        << "the form smoothed otherwise";
 }
 
 TEST_F(RegionsForm, PointCloudsAreRefusedAndMeshesLeaveShowRegionsChecked)
@@ -208,7 +214,8 @@ TEST_F(RegionsForm, PointCloudsAreRefusedAndMeshesLeaveShowRegionsChecked)
     window().showToast(QString());
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isFormOpen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("Working on hill"); }, 5000)) << toast().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("Working on hill"); }, 5000))
+        << toast().toStdString();
     EXPECT_FALSE(show->isChecked());
     ASSERT_TRUE(waitForStep("scan_regions"));
     EXPECT_EQ(window().commandStack().lastUndo()->toText(), R"(scan_regions(scan="hill", sensitivity=50))");

@@ -4,8 +4,8 @@
 // it is moved off, and the outline variant without offset or drag handle.
 #include <gtest/gtest.h>
 
-#include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 
 #include <QPushButton>
 #include <QTest>
@@ -54,7 +54,8 @@ std::vector<double> circleRadii(const Json& sketch)
 {
     std::vector<double> radii;
     for (const Json& entity : sketch.value("entities", Json::array())) {
-        if (entity.contains("radius") && !entity.contains("start")) radii.push_back(entity["radius"].get<double>());
+        if (entity.contains("radius") && !entity.contains("start"))
+            radii.push_back(entity["radius"].get<double>());
     }
     return radii;
 }
@@ -128,14 +129,17 @@ TEST_F(SectionSketchForm, OnlyTheOptionsChangedAreWritten)
     clickXY();
     openOptions();
     ScanCache cache;
-    const auto record = [&] { return buildScanSketchRecord(document(), cache, form(), false).value().toText(); };
+    const auto record = [&] {
+        return buildScanSketchRecord(document(), cache, form(), false).value().toText();
+    };
     EXPECT_EQ(record(), R"(section_scan(scan="cyl", plane="XY"))");
     QTest::mouseClick(flagButton("Arcs"), Qt::LeftButton);
     EXPECT_EQ(record(), R"(section_scan(scan="cyl", plane="XY", arcs=false))");
     QTest::mouseClick(flagButton("Level lines"), Qt::LeftButton);
     type("Tolerance", "0.2");
     type("Offset", "-3");
-    EXPECT_EQ(record(), R"(section_scan(scan="cyl", plane="XY", offset=-3, tolerance=0.2, arcs=false, snap=false))");
+    EXPECT_EQ(record(),
+              R"(section_scan(scan="cyl", plane="XY", offset=-3, tolerance=0.2, arcs=false, snap=false))");
     ASSERT_TRUE(okButton()->isEnabled()) << message().toStdString();
 }
 
@@ -150,10 +154,12 @@ TEST_F(SectionSketchForm, APlaneAlongAFlatFaceIsRefusedUntilMovedOff)
     screenshot("section_fit_plane_hover");
     click(at(gp_Pnt(15.0, 10.0, 10.0)));
     ASSERT_EQ(form().picks("plane"), std::vector<std::string>{"Extract1"});
-    EXPECT_TRUE(message().startsWith("The plane lies along a face of box, so the cut would only follow that face's noise."))
+    EXPECT_TRUE(message().startsWith(
+        "The plane lies along a face of box, so the cut would only follow that face's noise."))
         << message().toStdString();
     EXPECT_FALSE(okButton()->isEnabled());
-    EXPECT_TRUE(card().previewPresentation().IsNull() || !view().context()->IsDisplayed(card().previewPresentation()));
+    EXPECT_TRUE(card().previewPresentation().IsNull() ||
+                !view().context()->IsDisplayed(card().previewPresentation()));
 
     // Half a millimetre off the face either way passes; below it the cut runs round the box.
     type("Offset", "0.5");

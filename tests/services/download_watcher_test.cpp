@@ -31,7 +31,8 @@ void age(const std::filesystem::path& path, double seconds)
     const double when = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - seconds;
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(when);
-    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((when - static_cast<double>(times[0].tv_sec)) * 1e9);
+    times[0].tv_nsec = times[1].tv_nsec =
+        static_cast<long>((when - static_cast<double>(times[0].tv_sec)) * 1e9);
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -56,8 +57,9 @@ TEST(DownloadWatcher, HandsOnAFileOnePollAfterItsSizeSettles)
     // Another process writes the file in 16 pieces over 3 s, as a browser would.
     const auto file = folder / "bracket.step";
     QProcess writer;
-    writer.start("/bin/sh", {"-c", QString("for i in $(seq 16); do printf '%0500d' 0 >> '%1'; sleep 0.2; done")
-                                       .arg(QString::fromStdString(file.string()))});
+    writer.start("/bin/sh",
+                 {"-c", QString("for i in $(seq 16); do printf '%0500d' 0 >> '%1'; sleep 0.2; done")
+                            .arg(QString::fromStdString(file.string()))});
     ASSERT_TRUE(writer.waitForStarted());
     while (writer.state() != QProcess::NotRunning) {
         QTest::qWait(50);

@@ -54,7 +54,8 @@ TEST(InstallerCheck, RefusesEveryMismatchAndPassesTheSignedFile)
 
     std::string flippedSignature = good.signature;
     flippedSignature[3] = flippedSignature[3] == 'A' ? 'B' : 'A';
-    const std::string zeros64 = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==";
+    const std::string zeros64 =
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==";
 
     struct Case {
         const char* name;
@@ -70,9 +71,11 @@ TEST(InstallerCheck, RefusesEveryMismatchAndPassesTheSignedFile)
     };
     const std::vector<Case> cases = {
         {"signed, sized and hashed", base, InstallerProblem::None},
-        {"no size or digest given", with([](auto& e) { e.size = 0, e.sha256.clear(); }), InstallerProblem::None},
+        {"no size or digest given", with([](auto& e) { e.size = 0, e.sha256.clear(); }),
+         InstallerProblem::None},
         {"no key", with([](auto& e) { e.publicKey.clear(); }), InstallerProblem::NoKey},
-        {"missing file", with([&](auto& e) { e.path = (folder / "gone").string(); }), InstallerProblem::Unreadable},
+        {"missing file", with([&](auto& e) { e.path = (folder / "gone").string(); }),
+         InstallerProblem::Unreadable},
         {"a folder", with([&](auto& e) { e.path = folder.path().string(); }), InstallerProblem::Unreadable},
         {"through a link", with([&](auto& e) { e.path = (folder / "link.AppImage").string(); }),
          InstallerProblem::Unreadable},
@@ -81,12 +84,14 @@ TEST(InstallerCheck, RefusesEveryMismatchAndPassesTheSignedFile)
          InstallerProblem::WrongDigest},
         {"another key's signature", with([&](auto& e) { e.signature = foreign.signature; }),
          InstallerProblem::BadSignature},
-        {"the other key", with([&](auto& e) { e.publicKey = other.publicKey(); }), InstallerProblem::BadSignature},
+        {"the other key", with([&](auto& e) { e.publicKey = other.publicKey(); }),
+         InstallerProblem::BadSignature},
         {"no signature", with([](auto& e) { e.signature.clear(); }), InstallerProblem::BadSignature},
         {"a changed signature", with([&](auto& e) { e.signature = flippedSignature; }),
          InstallerProblem::BadSignature},
         {"zero signature", with([&](auto& e) { e.signature = zeros64; }), InstallerProblem::BadSignature},
-        {"signature not Base64", with([](auto& e) { e.signature = "not base64!"; }), InstallerProblem::BadSignature},
+        {"signature not Base64", with([](auto& e) { e.signature = "not base64!"; }),
+         InstallerProblem::BadSignature},
         {"key too short", with([&](auto& e) { e.publicKey = e.publicKey.substr(0, 40); }),
          InstallerProblem::BadSignature},
         {"key not Base64", with([](auto& e) { e.publicKey = "%%%%"; }), InstallerProblem::BadSignature},
@@ -139,12 +144,13 @@ TEST(InstallerFileName, KeepsOnlyPlainAppImageNames)
 
 TEST(SecureServiceUrl, TakesHttpsOrThisMachine)
 {
-    for (const char* good : {"https://updates.example.org/api", "http://localhost:8123/x", "http://127.0.0.1:9/a",
-                             "http://[::1]:80/", "HTTPS://EXAMPLE.ORG"}) {
+    for (const char* good : {"https://updates.example.org/api", "http://localhost:8123/x",
+                             "http://127.0.0.1:9/a", "http://[::1]:80/", "HTTPS://EXAMPLE.ORG"}) {
         EXPECT_TRUE(isSecureServiceUrl(QUrl(QString::fromLatin1(good)))) << good;
     }
-    for (const char* bad : {"http://updates.example.org", "http://127.0.0.2/", "ftp://localhost/x", "file:///etc/passwd",
-                            "https://user:secret@example.org/", "https:///path", "javascript:alert(1)", ""}) {
+    for (const char* bad :
+         {"http://updates.example.org", "http://127.0.0.2/", "ftp://localhost/x", "file:///etc/passwd",
+          "https://user:secret@example.org/", "https:///path", "javascript:alert(1)", ""}) {
         EXPECT_FALSE(isSecureServiceUrl(QUrl(QString::fromLatin1(bad)))) << bad;
     }
 }
@@ -168,8 +174,9 @@ TEST(InstallerLaunch, StartsItDetachedInASessionOfItsOwn)
     const auto installer = folder / "KestravaCAD-v1.0-x86_64.AppImage";
     const auto marker = folder / "marker";
     // The script tells its arguments, its session and whether its parent is this program.
-    writeFile(installer, "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$(cut -d' ' -f6 /proc/$$/stat)\" \"$$\" > '" +
-                             marker.string() + "'\n");
+    writeFile(installer,
+              "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$(cut -d' ' -f6 /proc/$$/stat)\" \"$$\" > '" +
+                  marker.string() + "'\n");
     ASSERT_EQ(::chmod(installer.c_str(), 0640), 0);
 
     ASSERT_EQ(launchInstaller(QString::fromStdString(installer.string())), QString());
@@ -188,7 +195,10 @@ TEST(InstallerLaunch, StartsItDetachedInASessionOfItsOwn)
 
     // Nothing that can be run: the system's reason, nothing started.
     const auto garbage = folder / "garbage.AppImage";
-    writeFile(garbage, std::string("\x7f" "ELF", 4) + std::string(60, '\0'));
+    writeFile(garbage, std::string("\x7f"
+                                   "ELF",
+                                   4) +
+                           std::string(60, '\0'));
     EXPECT_FALSE(launchInstaller(QString::fromStdString(garbage.string())).isEmpty());
     EXPECT_FALSE(launchInstaller(QString::fromStdString((folder / "gone").string())).isEmpty());
     EXPECT_FALSE(launchInstaller(QString::fromStdString(folder.path().string())).isEmpty()) << "a folder";

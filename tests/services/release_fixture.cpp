@@ -65,8 +65,9 @@ ReleaseKey::ReleaseKey()
 
 SignedFile ReleaseKey::sign(const std::string& path) const
 {
-    const std::string text = output("/usr/bin/python3 " + quoted(serviceScript("release_keys.py")) + " sign " +
-                                    quoted((folder_ / "release.pem").string()) + " " + quoted(path));
+    const std::string text =
+        output("/usr/bin/python3 " + quoted(serviceScript("release_keys.py")) + " sign " +
+               quoted((folder_ / "release.pem").string()) + " " + quoted(path));
     const Json signedFile = Json::parse(text, nullptr, false);
     if (!signedFile.is_object()) {
         ADD_FAILURE() << "release_keys.py sign gave " << text;
@@ -165,7 +166,8 @@ void ReleaseService::reset()
     QSettings().setValue(kUpdateKeySetting, QString::fromStdString(key.publicKey()));
 }
 
-Json ReleaseService::signedRelease(const std::string& version, const QByteArray& bytes, const std::string& name)
+Json ReleaseService::signedRelease(const std::string& version, const QByteArray& bytes,
+                                   const std::string& name)
 {
     const std::string url = server.serve(name, bytes);
     const SignedFile signedFile = key.sign(server.filesFolder() + "/" + name);

@@ -18,10 +18,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -187,7 +187,11 @@ protected:
     void addTwoBoxes()
     {
         run(CommandRecord("create_box").set("width", 20.0).set("depth", 20.0).set("height", 20.0));
-        run(CommandRecord("create_box").set("width", 10.0).set("depth", 10.0).set("height", 10.0).set("x", 40.0));
+        run(CommandRecord("create_box")
+                .set("width", 10.0)
+                .set("depth", 10.0)
+                .set("height", 10.0)
+                .set("x", 40.0));
     }
     fs::path pending() const { return data_.path() / "pending-reports"; }
 
@@ -290,8 +294,9 @@ TEST_F(ReportWindow, TheServiceReceivesTheFormAndItsAttachments)
     EXPECT_FALSE(status()->property("error").toBool());
     EXPECT_FALSE(sendButton()->isVisible());
     EXPECT_EQ(cancelButton()->text(), "Close");
-    for (QWidget* input : std::vector<QWidget*>{part<QComboBox>(dialog_, "reportKind"), title(), details(), email(),
-                                                box("reportScreenshot"), box("reportLog"), box("reportModel")}) {
+    for (QWidget* input :
+         std::vector<QWidget*>{part<QComboBox>(dialog_, "reportKind"), title(), details(), email(),
+                               box("reportScreenshot"), box("reportLog"), box("reportModel")}) {
         EXPECT_FALSE(input->isEnabled()) << input->objectName().toStdString();
     }
     screenShot(&window(), dialog_, "report_dialog_sent");
@@ -331,9 +336,10 @@ TEST_F(ReportWindow, TheServiceReceivesTheFormAndItsAttachments)
     if (const QString shots = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !shots.isEmpty()) {
         QFile::copy(picture, shots + "/report_view_attachment.png");
     }
-    EXPECT_EQ(python("import sys; from PIL import Image; i = Image.open(sys.argv[1]); print(i.format, *i.size)",
-                     {picture}),
-              QString("PNG %1 %2").arg(viewSize.width()).arg(viewSize.height()));
+    EXPECT_EQ(
+        python("import sys; from PIL import Image; i = Image.open(sys.argv[1]); print(i.format, *i.size)",
+               {picture}),
+        QString("PNG %1 %2").arg(viewSize.width()).arg(viewSize.height()));
     EXPECT_EQ(python("import sys, json, zipfile\n"
                      "z = zipfile.ZipFile(sys.argv[1])\n"
                      "text = z.read('document.json').decode()\n"
@@ -440,8 +446,9 @@ TEST_F(ReportWindow, TheModelIsReadOncePerSendAndHeldToTwentyMegabytes)
     box("reportModel")->setChecked(true);
 
     clickSend();
-    EXPECT_EQ(status()->text(),
-              "The model is over 20 MB, too big to attach. Untick it, or send it to support@kestravacad.com.");
+    EXPECT_EQ(
+        status()->text(),
+        "The model is over 20 MB, too big to attach. Untick it, or send it to support@kestravacad.com.");
     EXPECT_TRUE(status()->property("error").toBool());
     EXPECT_EQ(sendButton()->text(), "Send") << "nothing sent";
     EXPECT_EQ(reads->load(), 1);

@@ -89,7 +89,8 @@ TEST_F(ReportQueue, UploadOutcomesFollowTheStatus)
 TEST_F(ReportQueue, ReportsTheServiceCannotTakeAreKeptWhole)
 {
     test::ReportServer server;
-    const Json report{{"title", "Crash on fillet"}, {"description", "Zürich"}, {"attachments", Json::array()}};
+    const Json report{
+        {"title", "Crash on fillet"}, {"description", "Zürich"}, {"attachments", Json::array()}};
     for (const char* mode : {"s503", "silent"}) {
         SCOPED_TRACE(mode);
         fs::remove_all(pending());
@@ -198,7 +199,9 @@ TEST_F(ReportQueue, AnOversizedKeptReportIsDeletedUnread)
     test::ReportServer server;
     fs::create_directories(pending());
     const fs::path huge = pending() / "report-9.json";
-    { std::ofstream(huge, std::ios::binary) << "{}"; }
+    {
+        std::ofstream(huge, std::ios::binary) << "{}";
+    }
     fs::resize_file(huge, kLongestKeptReport + 1);
     auto ok = makeServiceServer(server.base("ok"), "KestravaCAD/0.9.4");
     EXPECT_EQ(sendPendingReports(ok.get()), 0);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QString>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/program_folder.h"
@@ -23,8 +23,9 @@ public:
     explicit ReportServer(bool tls = false)
     {
         process_.setProgram("/usr/bin/python3");
-        QStringList arguments{QString::fromStdString(besideProgram(KCAD_SERVICES_TEST_SCRIPTS "/report_server.py")),
-                              QString::fromStdString(folder_.path().string())};
+        QStringList arguments{
+            QString::fromStdString(besideProgram(KCAD_SERVICES_TEST_SCRIPTS "/report_server.py")),
+            QString::fromStdString(folder_.path().string())};
         if (tls) {
             arguments << QStringLiteral("--tls");
         }
@@ -59,7 +60,8 @@ public:
     /// What "sNNN" answers as its body.
     void answer(int status, const std::string& body) const
     {
-        std::ofstream(folder_.path() / ("answer-" + std::to_string(status) + ".json"), std::ios::binary) << body;
+        std::ofstream(folder_.path() / ("answer-" + std::to_string(status) + ".json"), std::ios::binary)
+            << body;
     }
     std::vector<nlohmann::json> requests() const
     {

@@ -1,6 +1,6 @@
 // The report tests' program: GoogleTest under a Qt application, which the network transport needs.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {

@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
-#include <gtest/gtest.h>
 
 #include "tests/services/report_server_fixture.h"
 

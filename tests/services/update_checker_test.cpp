@@ -111,7 +111,8 @@ TEST_F(UpdateCheckerTest, AnswersSetTheReleaseAndTheSignals)
 
     server_->answer(500, "");
     checkNow(*checker);
-    EXPECT_TRUE(checker->errorText().startsWith("Couldn't check for updates: ")) << checker->errorText().toStdString();
+    EXPECT_TRUE(checker->errorText().startsWith("Couldn't check for updates: "))
+        << checker->errorText().toStdString();
     EXPECT_NE(checker->errorText(), "Couldn't check for updates: the server's answer wasn't understood.");
 
     server_->answer(200, releaseJson("0.9.4").dump());
@@ -190,7 +191,8 @@ TEST_F(UpdateCheckerTest, StopsADownloadThatRunsPastItsSize)
     });
     const auto [ok, message] = downloadNow(*checker);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(message, "The download didn't match the published installer (it may have been damaged). Try again.");
+    EXPECT_EQ(message,
+              "The download didn't match the published installer (it may have been damaged). Try again.");
     EXPECT_LE(largest, 100000);
     EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(", ").toStdString();
 }
@@ -277,7 +279,8 @@ TEST_F(UpdateCheckerTest, ConfirmsTheInstallerJustBeforeItRuns)
 TEST_F(UpdateCheckerTest, ADownloadThatFailsLeavesNothing)
 {
     auto checker = makeChecker();
-    server_->answer(200, releaseJson("1.0", server_->base().toStdString() + "/files/missing.AppImage").dump());
+    server_->answer(200,
+                    releaseJson("1.0", server_->base().toStdString() + "/files/missing.AppImage").dump());
     checkNow(*checker);
     const auto [ok, message] = downloadNow(*checker);
     EXPECT_FALSE(ok);

@@ -33,7 +33,8 @@ namespace {
 
 constexpr char kNotUnderstood[] = "Couldn't check for updates: the server's answer wasn't understood.";
 constexpr char kUpToDate[] = "KestravaCAD 0.9.4 is up to date.";
-constexpr char kMismatch[] = "The download didn't match the published installer (it may have been damaged). Try again.";
+constexpr char kMismatch[] =
+    "The download didn't match the published installer (it may have been damaged). Try again.";
 constexpr char kBadSignature[] =
     "The downloaded installer isn't validly signed, so it wasn't run. Download it again, or get it from "
     "https://kestravacad.com.";
@@ -168,8 +169,10 @@ TEST_F(UpdateWindow, ShowsEachAnswerAsItsReleaseRanks)
         {"the same with v", 200, release(" v0.9.4"), kUpToDate, "Check Again"},
         {"a release candidate", 200, release("0.9.4-rc1"), kUpToDate, "Check Again"},
         {"older", 200, release("0.9.3.9"), kUpToDate, "Check Again"},
-        {"1.0", 200, withNotes.dump(), "KestravaCAD 1.0 is available. You have 0.9.4.", "Download and Install"},
-        {"0.9.10", 200, release("0.9.10"), "KestravaCAD 0.9.10 is available. You have 0.9.4.", "Download and Install"},
+        {"1.0", 200, withNotes.dump(), "KestravaCAD 1.0 is available. You have 0.9.4.",
+         "Download and Install"},
+        {"0.9.10", 200, release("0.9.10"), "KestravaCAD 0.9.10 is available. You have 0.9.4.",
+         "Download and Install"},
         {"0.9.4.1", 200, release("0.9.4.1", "0.9.4 Update 1"),
          "KestravaCAD 0.9.4 Update 1 is available. You have 0.9.4.", "Download and Install"},
         {"25 digits", 200, release("1234567890123456789012345"), kNotUnderstood, "Download and Install"},
@@ -281,11 +284,13 @@ TEST_F(UpdateWindow, DownloadsWithAMovingBarThenOffersInstallNow)
     // pieces arrive, fewer on a loaded machine).
     EXPECT_GT(std::count_if(values.begin(), values.end(), [](int v) { return v > 0 && v < 1000; }), 0);
     EXPECT_LE(values.back(), 1000);
-    EXPECT_TRUE(texts.filter(QRegularExpression("^Downloading KestravaCAD 1\\.0\\.\\.\\. [1-9][0-9]?%$")).size() > 0)
+    EXPECT_TRUE(
+        texts.filter(QRegularExpression("^Downloading KestravaCAD 1\\.0\\.\\.\\. [1-9][0-9]?%$")).size() > 0)
         << texts.join(" | ").toStdString();
 
-    EXPECT_EQ(status()->text(), "KestravaCAD 1.0 is ready to install. KestravaCAD closes while it installs "
-                                "(you'll be asked to save first).");
+    EXPECT_EQ(status()->text(),
+              "KestravaCAD 1.0 is ready to install. KestravaCAD closes while it installs "
+              "(you'll be asked to save first).");
     EXPECT_EQ(primary()->text(), "Install Now");
     EXPECT_TRUE(primary()->isEnabled());
     EXPECT_EQ(dialog()->focusWidget(), primary()) << "Install Now takes the focus";
@@ -314,12 +319,14 @@ TEST_F(UpdateWindow, RefusesEveryBadDownloadAndLeavesNoFile)
     const std::vector<Case> cases = {
         {"wrong sha256", [](Json& r) { r["sha256"] = std::string(64, 'a'); }, kMismatch},
         {"smaller size", [&](Json& r) { r["size"] = bytes.size() - 1; }, kMismatch},
-        {"larger size", [&](Json& r) { r["size"] = bytes.size() + 1; }, "The download was incomplete. Try again."},
+        {"larger size", [&](Json& r) { r["size"] = bytes.size() + 1; },
+         "The download was incomplete. Try again."},
         {"another key's signature", [&](Json& r) { r["signature"] = foreign; }, kBadSignature},
         {"no signature", [](Json& r) { r.erase("signature"); }, kBadSignature},
         {"no key", [](Json&) { QSettings().remove(kUpdateKeySetting); },
          "No update signing key is set, so updates can't be installed."},
-        {"a malformed key", [](Json&) { QSettings().setValue(kUpdateKeySetting, "c2hvcnQ="); }, kBadSignature},
+        {"a malformed key", [](Json&) { QSettings().setValue(kUpdateKeySetting, "c2hvcnQ="); },
+         kBadSignature},
     };
     for (const Case& each : cases) {
         QSettings().setValue(kUpdateKeySetting, QString::fromStdString(service_->key.publicKey()));
@@ -359,7 +366,8 @@ TEST_F(UpdateWindow, InstallNowAsksThenRunsTheInstallerAndCloses)
 
     auto discarded = answerNextBox("Discard", "update_unsaved_discard");
     clickPrimary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 20000)) << status()->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 20000))
+        << status()->text().toStdString();
     EXPECT_TRUE(discarded->shown);
     ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(marker) == "ran\n"; }, 10000)) << "the installer ran";
     EXPECT_FALSE(dialog()->isVisible());
@@ -390,7 +398,10 @@ TEST_F(UpdateWindow, RefusesAnInstallerChangedAfterDownload)
 
 TEST_F(UpdateWindow, AnInstallerThatDoesNotStartLeavesTheWindowOpen)
 {
-    serveRelease("1.0", QByteArray("\x7f" "ELF", 4) + QByteArray(200, '\0'));
+    serveRelease("1.0", QByteArray("\x7f"
+                                   "ELF",
+                                   4) +
+                            QByteArray(200, '\0'));
     checkFromMenu();
     downloadFromDialog();
     clickPrimary();
@@ -417,7 +428,8 @@ TEST_F(UpdateWindow, AutomaticChecksFollowTheSetting)
 
     // As if 15 s had passed.
     first.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server_->requests().empty() && !checker().checking(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !server_->requests().empty() && !checker().checking(); }, 20000));
     ASSERT_EQ(server_->requests().size(), 1u);
     EXPECT_EQ(server_->requests()[0]["agent"], "KestravaCAD/0.9.4 update-check");
     EXPECT_EQ(server_->requests()[0]["path"], "/api/releases/latest");

@@ -9,11 +9,11 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
@@ -43,7 +43,8 @@ std::vector<const DrawingCurve*> onLayer(const CutDrawing& drawing, const std::s
 TopoDS_Shape plateWithHole()
 {
     const TopoDS_Shape plate = BRepPrimAPI_MakeBox(40, 20, 2).Shape();
-    const TopoDS_Shape pin = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 5, -1), gp_Dir(0, 0, 1)), 3, 4).Shape();
+    const TopoDS_Shape pin =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 5, -1), gp_Dir(0, 0, 1)), 3, 4).Shape();
     return BRepAlgoAPI_Cut(plate, pin).Shape();
 }
 
@@ -72,7 +73,8 @@ TEST(FlatPattern, LPartLaysOutItsFlatsAndBendAtTheNeutralLength)
         SCOPED_TRACE(fixed.X() + 2 * fixed.Y());
         const TopoDS_Shape part = lPart();
         const TopoDS_Shape face = fixed.X() < 0 && fixed.Y() == 0 ? TopoDS_Shape() : faceFacing(part, fixed);
-        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(part, 0.44, std::nullopt, face, 0.01, {});
+        const Result<geometry::FlatPattern> pattern =
+            geometry::flatPattern(part, 0.44, std::nullopt, face, 0.01, {});
         ASSERT_TRUE(pattern.ok()) << pattern.error();
         EXPECT_NEAR(pattern->width, kLWidth, 1e-6);
         EXPECT_NEAR(pattern->height, 40.0, 1e-6);
@@ -102,11 +104,13 @@ TEST(FlatPattern, LPartLaysOutItsFlatsAndBendAtTheNeutralLength)
 TEST(FlatPattern, MirroredPartLaysOutTheSame)
 {
     // A mirror leaves the bend's cylinder in a left-handed frame: the unbend must turn the other way.
-    for (const gp_Ax2& plane : {gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), gp_Ax2(gp_Pnt(0, 0, 7), gp_Dir(0, 0, 1))}) {
+    for (const gp_Ax2& plane :
+         {gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), gp_Ax2(gp_Pnt(0, 0, 7), gp_Dir(0, 0, 1))}) {
         gp_Trsf mirror;
         mirror.SetMirror(plane);
         const TopoDS_Shape part = BRepBuilderAPI_Transform(lPart(), mirror, true).Shape();
-        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(part, 0.44, std::nullopt, {}, 0.01, {});
+        const Result<geometry::FlatPattern> pattern =
+            geometry::flatPattern(part, 0.44, std::nullopt, {}, 0.01, {});
         ASSERT_TRUE(pattern.ok()) << pattern.error();
         EXPECT_NEAR(pattern->width, kLWidth, 1e-6);
         EXPECT_NEAR(pattern->height, 40.0, 1e-6);
@@ -133,7 +137,8 @@ TEST(FlatPattern, BendTableDeductionsAndAllowances)
         Result<std::vector<BendTableRow>> rows = readBendTable(c.text);
         ASSERT_TRUE(rows.ok()) << rows.error();
         const BendTable table{*rows, c.kind};
-        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(lPart(), 0.44, 2.0, {}, 0.01, table);
+        const Result<geometry::FlatPattern> pattern =
+            geometry::flatPattern(lPart(), 0.44, 2.0, {}, 0.01, table);
         ASSERT_TRUE(pattern.ok()) << pattern.error();
         EXPECT_NEAR(pattern->bends[0].allowance, c.allowance, 1e-9);
         EXPECT_NEAR(pattern->width, 72.0 + c.allowance, 1e-6);
@@ -161,7 +166,8 @@ bool hasLineEndsAt(const CutDrawing& drawing, double distance)
 {
     std::vector<gp_Pnt2d> ends;
     for (const DrawingCurve* line : onLayer(drawing, "CUT_OUTSIDE")) {
-        if (line->kind == DrawingCurveKind::Line) ends.insert(ends.end(), line->points.begin(), line->points.end());
+        if (line->kind == DrawingCurveKind::Line)
+            ends.insert(ends.end(), line->points.begin(), line->points.end());
     }
     for (std::size_t i = 0; i < ends.size(); ++i) {
         for (std::size_t j = i + 1; j < ends.size(); ++j) {
@@ -182,14 +188,15 @@ TEST(FlatPattern, ConicalBendOpensAsAFanAboutTheNeutralApex)
         gp_Dir face;
         FannedCorner corner;
     } cases[] = {
-        {gp_Dir(-std::cos(taper), 0, std::sin(taper)), {2.0, k * thickness}},               // inside
+        {gp_Dir(-std::cos(taper), 0, std::sin(taper)), {2.0, k * thickness}},                // inside
         {gp_Dir(std::cos(taper), 0, -std::sin(taper)), {2.0 + wall, -(1 - k) * thickness}},  // outside
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.corner.radius0);
         const TopoDS_Face face = faceFacing(part, c.face);
         ASSERT_FALSE(face.IsNull());
-        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(part, k, std::nullopt, face, 0.01, {});
+        const Result<geometry::FlatPattern> pattern =
+            geometry::flatPattern(part, k, std::nullopt, face, 0.01, {});
         ASSERT_TRUE(pattern.ok()) << pattern.error();
         EXPECT_NEAR(pattern->thickness, thickness, 1e-9);
         ASSERT_EQ(pattern->bends.size(), 1u);
@@ -199,7 +206,8 @@ TEST(FlatPattern, ConicalBendOpensAsAFanAboutTheNeutralApex)
         const double radiusMid = c.corner.radius0 + height / 2.0 * std::tan(taper);
         const double shift = c.corner.offset / std::tan(taper);
         const double fan = kPi / 2.0 * std::sin(taper);
-        const double inside = c.corner.offset > 0 ? radiusMid / std::cos(taper) : radiusMid / std::cos(taper) - thickness;
+        const double inside =
+            c.corner.offset > 0 ? radiusMid / std::cos(taper) : radiusMid / std::cos(taper) - thickness;
         EXPECT_NEAR(bend.radius, inside, 1e-9);
         EXPECT_NEAR(bend.allowance, fan * (radiusMid / std::sin(taper) + shift), 1e-9);
 
@@ -211,7 +219,8 @@ TEST(FlatPattern, ConicalBendOpensAsAFanAboutTheNeutralApex)
             if (curve->kind == DrawingCurveKind::Arc) arcs.push_back(curve);
         }
         ASSERT_EQ(arcs.size(), 2u);
-        std::sort(arcs.begin(), arcs.end(), [](const DrawingCurve* a, const DrawingCurve* b) { return a->radius < b->radius; });
+        std::sort(arcs.begin(), arcs.end(),
+                  [](const DrawingCurve* a, const DrawingCurve* b) { return a->radius < b->radius; });
         EXPECT_NEAR(arcs[0]->radius, slantBottom + shift, 1e-6);
         EXPECT_NEAR(arcs[1]->radius, slantBottom + slantHeight + shift, 1e-6);
         EXPECT_NEAR(arcs[0]->points[0].Distance(arcs[1]->points[0]), 0.0, 1e-6);
@@ -226,7 +235,9 @@ TEST(FlatPattern, ConicalBendOpensAsAFanAboutTheNeutralApex)
         ASSERT_TRUE(unfolding.ok()) << unfolding.error();
         GProp_GProps area;
         BRepGProp::SurfaceProperties(unfolding->flatFaces, area);
-        EXPECT_NEAR(area.Mass(), slantHeight * (2.0 * leg + kPi / 2.0 * (radiusMid + c.corner.offset * std::cos(taper))), 1e-6);
+        EXPECT_NEAR(area.Mass(),
+                    slantHeight * (2.0 * leg + kPi / 2.0 * (radiusMid + c.corner.offset * std::cos(taper))),
+                    1e-6);
         const auto bendLines = onLayer(*pattern, "BEND");
         ASSERT_EQ(bendLines.size(), 1u);
         EXPECT_NEAR(bendLines[0]->points[0].Distance(bendLines[0]->points[1]), slantHeight, 1e-6);
@@ -235,8 +246,8 @@ TEST(FlatPattern, ConicalBendOpensAsAFanAboutTheNeutralApex)
     // A table row covering the bend sets its length halfway along the bend line.
     Result<std::vector<BendTableRow>> rows = readBendTable("80, 5; 100, 5");
     ASSERT_TRUE(rows.ok()) << rows.error();
-    const Result<geometry::FlatPattern> tabled =
-        geometry::flatPattern(part, k, std::nullopt, faceFacing(part, cases[0].face), 0.01, {*rows, BendTableKind::Allowance});
+    const Result<geometry::FlatPattern> tabled = geometry::flatPattern(
+        part, k, std::nullopt, faceFacing(part, cases[0].face), 0.01, {*rows, BendTableKind::Allowance});
     ASSERT_TRUE(tabled.ok()) << tabled.error();
     EXPECT_NEAR(tabled->bends[0].allowance, 5.0, 1e-9);
 }
@@ -278,11 +289,13 @@ TEST(FlatPattern, PartsThatDoNotLayFlat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const Result<geometry::FlatPattern> pattern = geometry::flatPattern(c.shape, c.k, std::nullopt, {}, 0.01, {});
+        const Result<geometry::FlatPattern> pattern =
+            geometry::flatPattern(c.shape, c.k, std::nullopt, {}, 0.01, {});
         ASSERT_FALSE(pattern.ok());
         EXPECT_EQ(pattern.error(), c.message);
     }
-    EXPECT_EQ(geometry::flatPattern(lPart(), 0.44, -2.0, {}, 0.01, {}).error(), "The sheet's thickness can't be negative.");
+    EXPECT_EQ(geometry::flatPattern(lPart(), 0.44, -2.0, {}, 0.01, {}).error(),
+              "The sheet's thickness can't be negative.");
 }
 
 TEST(CutPaths, PlateWithHoleGivesOutlineAndCircle)
@@ -311,7 +324,9 @@ TEST(CutPaths, LoopsThatLeaveMaterialBehindThemAreEngraved)
     // pocket on top, a raised boss on top, and a shallow slot under the plate.
     TopoDS_Shape plate = plateWithHole();
     plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(20, 4, 1.5), 10, 4, 1).Shape()).Shape();
-    plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(34, 14, 0.5), gp_Dir(0, 0, 1)), 2, 2).Shape()).Shape();
+    plate = BRepAlgoAPI_Cut(
+                plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(34, 14, 0.5), gp_Dir(0, 0, 1)), 2, 2).Shape())
+                .Shape();
     plate = BRepAlgoAPI_Fuse(plate, BRepPrimAPI_MakeBox(gp_Pnt(4, 12, 2), 3, 3, 1).Shape()).Shape();
     plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(20, 12, -1), 8, 2, 1.3).Shape()).Shape();
     for (const gp_Dir& side : {gp_Dir(0, 0, 1), gp_Dir(0, 0, -1)}) {
@@ -360,9 +375,9 @@ TEST(CutPaths, DrawingIsSeenFromOutsideTheFaceEvenOnMirroredParts)
         gp_Dir face;
         gp_Pnt2d hole;
     } cases[] = {
-        {plate, gp_Dir(0, 0, 1), gp_Pnt2d(10, 5)},      // from above: as drawn on XY
-        {plate, gp_Dir(0, 0, -1), gp_Pnt2d(10, 15)},    // from below: y turned over
-        {mirrored, gp_Dir(0, 0, 1), gp_Pnt2d(30, 5)},   // the mirror image from above
+        {plate, gp_Dir(0, 0, 1), gp_Pnt2d(10, 5)},     // from above: as drawn on XY
+        {plate, gp_Dir(0, 0, -1), gp_Pnt2d(10, 15)},   // from below: y turned over
+        {mirrored, gp_Dir(0, 0, 1), gp_Pnt2d(30, 5)},  // the mirror image from above
         {mirrored, gp_Dir(0, 0, -1), gp_Pnt2d(30, 15)},
     };
     for (const auto& c : cases) {

@@ -29,8 +29,8 @@ int sheetOutlines(const geometry::Nest& nest)
 
 TEST(Nesting, ThreePartsOfTwelveCopiesFillOneSheet)
 {
-    const std::vector<geometry::NestPart> parts = {rectanglePart("A", 100, 50, 4), rectanglePart("B", 100, 50, 4),
-                                                   rectanglePart("C", 100, 50, 4)};
+    const std::vector<geometry::NestPart> parts = {
+        rectanglePart("A", 100, 50, 4), rectanglePart("B", 100, 50, 4), rectanglePart("C", 100, 50, 4)};
     const Result<geometry::Nest> nest = geometry::nestParts(parts, {600, 400, 3, 5, true});
     ASSERT_TRUE(nest.ok()) << nest.error();
     EXPECT_EQ(nest->sheets, 1);
@@ -46,8 +46,8 @@ TEST(Nesting, ThreePartsOfTwelveCopiesFillOneSheet)
         EXPECT_LE(a.y + 50.0, 395.0 + 1e-9);
         for (std::size_t j = i + 1; j < nest->placed.size(); ++j) {
             const geometry::PlacedPart& b = nest->placed[j];
-            const bool apart = a.x + 103.0 <= b.x + 1e-9 || b.x + 103.0 <= a.x + 1e-9 || a.y + 53.0 <= b.y + 1e-9 ||
-                               b.y + 53.0 <= a.y + 1e-9;
+            const bool apart = a.x + 103.0 <= b.x + 1e-9 || b.x + 103.0 <= a.x + 1e-9 ||
+                               a.y + 53.0 <= b.y + 1e-9 || b.y + 53.0 <= a.y + 1e-9;
             EXPECT_TRUE(apart) << i << " and " << j;
         }
     }
@@ -58,7 +58,8 @@ TEST(Nesting, ThreePartsOfTwelveCopiesFillOneSheet)
 
 TEST(Nesting, FurtherSheetsLieSideBySideWithAGap)
 {
-    const Result<geometry::Nest> nest = geometry::nestParts({rectanglePart("Big", 500, 300, 2)}, {600, 400, 3, 5, true});
+    const Result<geometry::Nest> nest =
+        geometry::nestParts({rectanglePart("Big", 500, 300, 2)}, {600, 400, 3, 5, true});
     ASSERT_TRUE(nest.ok()) << nest.error();
     EXPECT_EQ(nest->sheets, 2);
     EXPECT_EQ(nest->placed[1].sheet, 1);
@@ -69,7 +70,8 @@ TEST(Nesting, FurtherSheetsLieSideBySideWithAGap)
 
 TEST(Nesting, TallPartsAreTurnedWhenAllowed)
 {
-    const Result<geometry::Nest> turned = geometry::nestParts({rectanglePart("Post", 50, 380, 1)}, {600, 300, 3, 5, true});
+    const Result<geometry::Nest> turned =
+        geometry::nestParts({rectanglePart("Post", 50, 380, 1)}, {600, 300, 3, 5, true});
     ASSERT_TRUE(turned.ok()) << turned.error();
     EXPECT_TRUE(turned->placed[0].turned);
     const DrawingCurve& outline = turned->curves[0];
@@ -85,14 +87,21 @@ TEST(Nesting, RefusesWhatCannotBeNested)
         geometry::SheetSettings settings;
         std::string message;
     } cases[] = {
-        {{rectanglePart("Rail", 700, 50, 1)}, {600, 400, 3, 5, true}, "Rail (700 x 50 mm) doesn't fit on the sheet."},
-        {{rectanglePart("A", 100, 50, 1)}, {600, 400, 3, 300, true}, "The margins leave no room on the sheet."},
+        {{rectanglePart("Rail", 700, 50, 1)},
+         {600, 400, 3, 5, true},
+         "Rail (700 x 50 mm) doesn't fit on the sheet."},
+        {{rectanglePart("A", 100, 50, 1)},
+         {600, 400, 3, 300, true},
+         "The margins leave no room on the sheet."},
         {{rectanglePart("A", 100, 50, 1)}, {600, 400, -1, 5, true}, "Spacing and margin can't be negative."},
-        {{rectanglePart("A", 100, 50, 0), rectanglePart("B", 10, 10, 0)}, {600, 400, 3, 5, true},
+        {{rectanglePart("A", 100, 50, 0), rectanglePart("B", 10, 10, 0)},
+         {600, 400, 3, 5, true},
          "Every part has a quantity of zero."},
-        {{rectanglePart("A", 1, 1, 6000), rectanglePart("B", 1, 1, 4001)}, {600, 400, 3, 5, true},
+        {{rectanglePart("A", 1, 1, 6000), rectanglePart("B", 1, 1, 4001)},
+         {600, 400, 3, 5, true},
          "That's more than 10000 copies to nest."},
-        {{rectanglePart("A", 100, 50, 1)}, {std::numeric_limits<double>::infinity(), 400, 3, 5, true},
+        {{rectanglePart("A", 100, 50, 1)},
+         {std::numeric_limits<double>::infinity(), 400, 3, 5, true},
          "The sheet's sizes, spacing and margin must be finite numbers."},
     };
     for (const auto& c : cases) {

@@ -58,7 +58,6 @@ inline TopoDS_Shape lPart()
                            40.0);
 }
 
-
 /// The cross-section of a corner bent round the Z axis at height z: legs of `leg` mm along -Y
 /// (at x = r) and -X (at y = r), joined by a quarter arc of inside radius r, `wall` mm thick
 /// measured across the section.
@@ -67,7 +66,9 @@ inline TopoDS_Wire cornerSection(double r, double wall, double leg, double z)
     const double s = std::sqrt(0.5);
     const double R = r + wall;
     BRepBuilderAPI_MakeWire wire;
-    const auto line = [&](const gp_Pnt& a, const gp_Pnt& b) { wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge()); };
+    const auto line = [&](const gp_Pnt& a, const gp_Pnt& b) {
+        wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+    };
     const auto arc = [&](const gp_Pnt& a, const gp_Pnt& via, const gp_Pnt& b) {
         wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, via, b).Value()).Edge());
     };

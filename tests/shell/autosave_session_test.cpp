@@ -104,7 +104,7 @@ TEST(AutosaveInterval, EnvironmentReadAsIntegerWithBasePrefixesElseOneMinute)
     const struct {
         const char* value;  // null: unset
         int ms;
-    } cases[] = {{nullptr, 60000}, {"1500", 1500}, {"0x10", 16}, {"010", 8}, {"", 60000},
+    } cases[] = {{nullptr, 60000}, {"1500", 1500}, {"0x10", 16},   {"010", 8}, {"", 60000},
                  {"0", 60000},     {"-5", 60000},  {"abc", 60000}, {"1", 1}};
     for (const auto& c : cases) {
         if (c.value == nullptr) {
@@ -145,7 +145,8 @@ TEST(AutosaveSession, FolderLockAutosaveAndInfoThroughWriteDiscardAndEnd)
     const QString savedAt = info.value("savedAt").toString();
     EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)").match(savedAt).hasMatch())
         << savedAt.toStdString();
-    EXPECT_LE(std::abs(QDateTime::fromString(savedAt, Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc())), 5);
+    EXPECT_LE(std::abs(QDateTime::fromString(savedAt, Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc())),
+              5);
 
     session.discard();
     EXPECT_EQ(namesIn(session.folder()), QStringList{"session.lock"}) << "discard keeps folder and lock";
@@ -173,9 +174,9 @@ TEST(AutosaveSession, WriteFailuresGiveTheFolderMessageOrTheWritersMessage)
     writeFile(data.filePath("blocked"), "file");
     AutosaveSession blocked(data.filePath("blocked") + "/k");
     EXPECT_FALSE(blocked.acquire());
-    EXPECT_EQ(blocked.write(box.document, {}),
-              "Could not create the recovery folder in " + QDir::toNativeSeparators(data.filePath("blocked")) +
-                  "/k.");
+    EXPECT_EQ(blocked.write(box.document, {}), "Could not create the recovery folder in " +
+                                                   QDir::toNativeSeparators(data.filePath("blocked")) +
+                                                   "/k.");
 
     // The held folder replaced by a file: the project writer's own message.
     AutosaveSession session(data.path());

@@ -58,8 +58,10 @@ TEST(CrashReports, OneFilePerDistinctExceptionAtMostTwentyAndLogLines)
     // A fault the program caught and went on from, through the core's reporter: one file for
     // one place and message.
     cad::setFaultReporter(cad::app::reportCaughtFault);
-    cad::reportFault("presenter: objectRemoved of Extract1", "SelectMgr_ToleranceMap::Decrement() - internal error");
-    cad::reportFault("presenter: objectRemoved of Extract1", "SelectMgr_ToleranceMap::Decrement() - internal error");
+    cad::reportFault("presenter: objectRemoved of Extract1",
+                     "SelectMgr_ToleranceMap::Decrement() - internal error");
+    cad::reportFault("presenter: objectRemoved of Extract1",
+                     "SelectMgr_ToleranceMap::Decrement() - internal error");
     cad::setFaultReporter({});
     cad::reportFault("presenter: objectRemoved of Extract2", "not reported without a reporter");
     std::string fault;
@@ -83,7 +85,8 @@ TEST(CrashReports, OneFilePerDistinctExceptionAtMostTwentyAndLogLines)
     const QRegularExpression format(R"(^\d{2}:\d{2}:\d{2}\.\d{3} \S+: )");
     while (std::getline(in, line)) {
         EXPECT_TRUE(format.match(QString::fromStdString(line)).hasMatch()) << line;
-        critical += line.find("Unhandled std::runtime_error in QWidget (event type 12): boom") != std::string::npos;
+        critical +=
+            line.find("Unhandled std::runtime_error in QWidget (event type 12): boom") != std::string::npos;
         sawDefault |= line.find(" default: no category") != std::string::npos;
         sawDebug |= line.find(" kestravacad.crash: debug is on") != std::string::npos;
     }

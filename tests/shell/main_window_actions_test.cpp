@@ -148,15 +148,43 @@ TEST_F(MainWindowActions, VocabularyInCreationOrderAndAFreshWindowsStates)
     // After the actions, the construction adds the three workspace shortcuts, which have no text,
     // then the Machine workspace's actions and the Scan workspace's.
     const QStringList withShortcuts = QStringList(kCreationOrder)
-                                      << QString() << QString() << QString() << "New Setup" << "Facing" << "Pocket"
-                                      << "Adaptive Clearing" << "Contour" << "Drilling" << "Chamfer" << "Trace"
-                                      << "Bore" << "Thread Mill" << "V-Carve" << "Program Stop" << "Show Stock"
-                                      << "Post" << "Tool Library" << "Machines" << "Import Scan" << "Export Scan"
-                                      << "Clean Up" << "Fill Holes" << "Smooth" << "Mesh Points" << "Reduce"
-                                      << "Fix Normals" << "Flip Normals" << "Convert to Body" << "Auto Regions"
-                                      << "Show Regions" << "Extract Plane" << "Extract Cylinder" << "Extract Cone"
-                                      << "Extract Sphere" << "Align" << "Move Scan" << "Section Sketch"
-                                      << "Outline Sketch" << "Deviation";
+                                      << QString() << QString() << QString() << "New Setup"
+                                      << "Facing"
+                                      << "Pocket"
+                                      << "Adaptive Clearing"
+                                      << "Contour"
+                                      << "Drilling"
+                                      << "Chamfer"
+                                      << "Trace"
+                                      << "Bore"
+                                      << "Thread Mill"
+                                      << "V-Carve"
+                                      << "Program Stop"
+                                      << "Show Stock"
+                                      << "Post"
+                                      << "Tool Library"
+                                      << "Machines"
+                                      << "Import Scan"
+                                      << "Export Scan"
+                                      << "Clean Up"
+                                      << "Fill Holes"
+                                      << "Smooth"
+                                      << "Mesh Points"
+                                      << "Reduce"
+                                      << "Fix Normals"
+                                      << "Flip Normals"
+                                      << "Convert to Body"
+                                      << "Auto Regions"
+                                      << "Show Regions"
+                                      << "Extract Plane"
+                                      << "Extract Cylinder"
+                                      << "Extract Cone"
+                                      << "Extract Sphere"
+                                      << "Align"
+                                      << "Move Scan"
+                                      << "Section Sketch"
+                                      << "Outline Sketch"
+                                      << "Deviation";
     EXPECT_EQ(textsOf(window().actions()), withShortcuts);
     // The creation order is the order in which the window lists its children.
     EXPECT_EQ(textsOf(window().findChildren<QAction*>(Qt::FindDirectChildrenOnly)), withShortcuts);
@@ -271,10 +299,26 @@ TEST_F(MainWindowActions, ActionsWithoutTheirHandlerStayDisabledUntilItIsFilled)
     }
     // Finish Component shows (and so is enabled) only while a component is edited.
     EXPECT_FALSE(action("Finish Component")->isVisible());
-    for (const char* text : {"Box", "Fit", "Clear Selection", "Update Links", "Make Component", "Home View",
-                             "New", "Open\u2026", "Save", "Save As\u2026", "Capture Window", "Faces",
-                             "Origin", "Chain Selection", "Search Commands", "Command Log", "Browser",
-                             "Parameters", "Preferences...", "Save as Footprint"}) {
+    for (const char* text : {"Box",
+                             "Fit",
+                             "Clear Selection",
+                             "Update Links",
+                             "Make Component",
+                             "Home View",
+                             "New",
+                             "Open\u2026",
+                             "Save",
+                             "Save As\u2026",
+                             "Capture Window",
+                             "Faces",
+                             "Origin",
+                             "Chain Selection",
+                             "Search Commands",
+                             "Command Log",
+                             "Browser",
+                             "Parameters",
+                             "Preferences...",
+                             "Save as Footprint"}) {
         EXPECT_TRUE(action(text)->isEnabled()) << text;
     }
 

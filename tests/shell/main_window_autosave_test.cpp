@@ -208,7 +208,8 @@ TEST_F(MainWindowAutosave, OfferRestoresTheNewestAndCountsTheOthers)
     EXPECT_EQ(window().windowTitle(), "KestravaCAD \u2014 a<b>&amp; \u2022");
     EXPECT_FALSE(QFileInfo::exists(middle));
     EXPECT_TRUE(QFileInfo::exists(session().autosavePath()));
-    EXPECT_EQ(readJson(session().folder() + "/info.json").value("originalPath").toString(), "/work/a<b>&amp;.ksd");
+    EXPECT_EQ(readJson(session().folder() + "/info.json").value("originalPath").toString(),
+              "/work/a<b>&amp;.ksd");
     screenshot("recovery-restored");
 
     // The last one comes without the count line, and restores an unsaved document.

@@ -54,7 +54,8 @@ protected:
     std::vector<std::string> logFrom(int first)
     {
         std::vector<std::string> lines;
-        for (QTextBlock block = log().document()->findBlockByNumber(first); block.isValid(); block = block.next()) {
+        for (QTextBlock block = log().document()->findBlockByNumber(first); block.isValid();
+             block = block.next()) {
             lines.push_back(block.text().replace(QChar::Nbsp, QLatin1Char(' ')).toStdString());
         }
         return lines;
@@ -99,9 +100,11 @@ protected:
     void doubleClickRow(QTreeWidgetItem* item)
     {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
-        const QPoint at(browser().visualItemRect(item).left() + 30, browser().visualItemRect(item).center().y());
+        const QPoint at(browser().visualItemRect(item).left() + 30,
+                        browser().visualItemRect(item).center().y());
         // Through the window, as the window system delivers a double-click.
-        QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, browser().viewport()->mapTo(&window(), at));
+        QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {},
+                           browser().viewport()->mapTo(&window(), at));
         QApplication::processEvents();
     }
     /// F2 on the row, the text typed over the editor's, Return.
@@ -142,7 +145,9 @@ TEST_F(MainWindowBrowser, FoldersShowWhatTheDocumentHoldsAndComponentsTakeTheirR
 
     QTemporaryDir data;
     qputenv("KESTRAVACAD_DATA_DIR", data.filePath("data").toUtf8());
-    ASSERT_TRUE(cam::saveToolLibrary(cad::test::shopLibrary(), data.filePath("data/tools/Shop.json").toStdString()).ok());
+    ASSERT_TRUE(
+        cam::saveToolLibrary(cad::test::shopLibrary(), data.filePath("data/tools/Shop.json").toStdString())
+            .ok());
     for (int x : {0, 40, 80}) {
         expectDone(callTool("create_box", {{"width", 10}, {"depth", 10}, {"height", 10}, {"x", x}}));
     }
@@ -166,7 +171,8 @@ TEST_F(MainWindowBrowser, FoldersShowWhatTheDocumentHoldsAndComponentsTakeTheirR
     EXPECT_EQ(window().document().objectNamed("Component1"), nullptr);
     EXPECT_EQ(row("Box3")->parent(), browser().folderRow(ObjectBrowser::Bodies)) << "back under Bodies";
     EXPECT_EQ(shownFolders(), "Planes, Sketches, Bodies, Setups");
-    EXPECT_EQ(browser().folderRow(ObjectBrowser::Bodies)->indexOfChild(row("Box3")), 2) << "in document order";
+    EXPECT_EQ(browser().folderRow(ObjectBrowser::Bodies)->indexOfChild(row("Box3")), 2)
+        << "in document order";
 
     window().newDocument();
     EXPECT_EQ(shownFolders(), "");
@@ -218,8 +224,8 @@ TEST_F(MainWindowBrowser, EyesRenamesAndMarkupShownAsWritten)
     const std::size_t depth = window().commandStack().undoSteps().size();
     clickRow(bodies, true);
     EXPECT_EQ(logFrom(first), (std::vector<std::string>{"> set_visibility(object=\"Box1\", visible=false)",
-                                                         "> set_visibility(object=\"Box2\", visible=false)",
-                                                         "> set_visibility(object=\"Box3\", visible=false)"}));
+                                                        "> set_visibility(object=\"Box2\", visible=false)",
+                                                        "> set_visibility(object=\"Box3\", visible=false)"}));
     EXPECT_EQ(window().commandStack().undoSteps().size(), depth + 1) << "one undo step";
     EXPECT_EQ(bodies->toolTip(1), "Show all");
     EXPECT_EQ(row("Box1")->foreground(0).color(), QColor(110, 120, 132)) << "a hidden object's row is grey";
@@ -248,7 +254,8 @@ TEST_F(MainWindowBrowser, EyesRenamesAndMarkupShownAsWritten)
     clickRow(row("Box1"));
     QLabel* hud = label("hud");
     EXPECT_EQ(hud->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(hud->text().startsWith("<b>x <img src=x.png>   \u00b7   1000 mm\u00b3")) << hud->text().toStdString();
+    EXPECT_TRUE(hud->text().startsWith("<b>x <img src=x.png>   \u00b7   1000 mm\u00b3"))
+        << hud->text().toStdString();
     window().showHoverText("Face of <b>x");
     EXPECT_EQ(shownText(QToolTip::text()), "Face of <b>x") << QToolTip::text().toStdString();
     screenshot("browser_markup_label");
@@ -277,9 +284,12 @@ TEST_F(MainWindowBrowser, SelectionIsSharedWithTheViewAndReadOut)
     // Three faces of the box in the view: one row in the browser.
     const gp_Dir towardsEye = view().view()->Camera()->Direction().Reversed();
     int picked = 0;
-    for (const auto& [normal, centre] : std::vector<std::pair<gp_Dir, gp_Pnt>>{
-             {gp_Dir(1, 0, 0), {10, 5, 5}}, {gp_Dir(-1, 0, 0), {0, 5, 5}}, {gp_Dir(0, 1, 0), {5, 10, 5}},
-             {gp_Dir(0, -1, 0), {5, 0, 5}}, {gp_Dir(0, 0, 1), {5, 5, 10}}}) {
+    for (const auto& [normal, centre] :
+         std::vector<std::pair<gp_Dir, gp_Pnt>>{{gp_Dir(1, 0, 0), {10, 5, 5}},
+                                                {gp_Dir(-1, 0, 0), {0, 5, 5}},
+                                                {gp_Dir(0, 1, 0), {5, 10, 5}},
+                                                {gp_Dir(0, -1, 0), {5, 0, 5}},
+                                                {gp_Dir(0, 0, 1), {5, 5, 10}}}) {
         if (normal.Dot(towardsEye) > 0.2) {
             click(at(centre), picked == 0 ? Qt::NoModifier : Qt::ShiftModifier);
             ++picked;
@@ -298,8 +308,9 @@ TEST_F(MainWindowBrowser, SelectionIsSharedWithTheViewAndReadOut)
     ASSERT_EQ(window().presenter()->selection().size(), 1u);
     const std::size_t depth = window().commandStack().undoSteps().size();
     key(Qt::Key_Delete);
-    EXPECT_EQ(label("toast")->text(),
-              "A face, edge or vertex can't be deleted on its own. To delete the body, select it in the browser.");
+    EXPECT_EQ(
+        label("toast")->text(),
+        "A face, edge or vertex can't be deleted on its own. To delete the body, select it in the browser.");
     EXPECT_EQ(window().commandStack().undoSteps().size(), depth);
 
     // Selected in the browser, Delete takes the body as one step.

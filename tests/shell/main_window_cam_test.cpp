@@ -37,7 +37,7 @@ TEST_F(MainWindowCam, OwnsOneInactivePresenterThatFollowsTheDocument)
     EXPECT_FALSE(context->IsDisplayed(stock));
     action("Show Stock")->trigger();
     EXPECT_TRUE(context->IsDisplayed(stock));
-    for (const Handle(AIS_Shape)& axis : presenter->axisShapes(setup->id())) {
+    for (const Handle(AIS_Shape) & axis : presenter->axisShapes(setup->id())) {
         EXPECT_TRUE(context->IsDisplayed(axis));
     }
     fit();

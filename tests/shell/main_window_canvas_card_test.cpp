@@ -52,10 +52,7 @@ protected:
     OverlayPanel* card() { return window().canvasCard(); }
     CanvasPanel* panel() { return window().canvasPanel(); }
     QLabel* message() { return panel()->findChild<QLabel*>("panelMessage"); }
-    const CanvasObject* canvas(const char* name)
-    {
-        return window().document().findAs<CanvasObject>(name);
-    }
+    const CanvasObject* canvas(const char* name) { return window().document().findAs<CanvasObject>(name); }
     /// A text typed into the panel's field and committed with Return.
     void typeInto(const char* field, const QString& text)
     {
@@ -113,7 +110,8 @@ TEST_F(MainWindowCanvasCard, InsertedOnAPlaneThenCalibratedByTwoClicks)
     EXPECT_EQ(card()->objectName(), "canvasCard");
     EXPECT_EQ(panel()->canvasName(), "Canvas1");
     ASSERT_TRUE(message()->isVisible());
-    EXPECT_EQ(message()->text(), "Calibrate it to set its true size: click two points a known distance apart.");
+    EXPECT_EQ(message()->text(),
+              "Calibrate it to set its true size: click two points a known distance apart.");
     EXPECT_FALSE(message()->property("error").toBool());
     fit();
     screenshot("canvas_card_placed");
@@ -146,7 +144,8 @@ TEST_F(MainWindowCanvasCard, InsertedOnAPlaneThenCalibratedByTwoClicks)
     EXPECT_EQ(calibrated->toText(), expected.toText());
     EXPECT_FALSE(tool.isActive());
     EXPECT_EQ(view().tool(), nullptr);
-    EXPECT_TRUE(panel()->findChild<QPushButton*>("canvasCalibrate")->isVisible()) << "the calibration row hides";
+    EXPECT_TRUE(panel()->findChild<QPushButton*>("canvasCalibrate")->isVisible())
+        << "the calibration row hides";
     // The clicked length is now 50 mm: the width grows by 50 over it.
     const double clicked = std::hypot(points[1].first - points[0].first, points[1].second - points[0].second);
     EXPECT_NEAR(canvas("Canvas1")->placement.width, widthBefore * 50.0 / clicked, 1e-6);

@@ -147,11 +147,9 @@ TEST_F(MainWindowSidebar, ButtonsShowTheirIconsAndNeedTheirHandlers)
     };
     const Expected buttons[] = {
         {"designWorkspace", "Design", true},  // the Machine workspace lends the switch
-        {"camWorkspace", "CAM (Experimental)", true},
-        {"scanWorkspace", "Scan to CAD", true},
-        {"documentation", "Documentation", true},
-        {"tutorials", "Tutorials", true},
-        {"reportIssue", "Report an Issue", true},  // the window opens its report dialog
+        {"camWorkspace", "CAM (Experimental)", true}, {"scanWorkspace", "Scan to CAD", true},
+        {"documentation", "Documentation", true},     {"tutorials", "Tutorials", true},
+        {"reportIssue", "Report an Issue", true},    // the window opens its report dialog
         {"updateButton", "Update Available", true},  // the window's update checker lends its handler
     };
     for (const Expected& expected : buttons) {

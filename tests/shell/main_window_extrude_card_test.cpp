@@ -37,7 +37,8 @@ protected:
         call("create_box", {{"width", 40}, {"depth", 40}, {"height", 20}});
         call("create_sketch", {{"on", "Box1/Box1.top"}, {"name", "Sketch1"}});
         for (const auto& r : rectangles) {
-            call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", r[0]}, {"y1", r[1]}, {"x2", r[2]}, {"y2", r[3]}});
+            call("add_rectangle",
+                 {{"sketch", "Sketch1"}, {"x1", r[0]}, {"y1", r[1]}, {"x2", r[2]}, {"y2", r[3]}});
         }
         call("set_view", {{"name", "top"}});
         fit();
@@ -84,7 +85,8 @@ TEST_F(MainWindowExtrudeCard, ARegionCutFiveDeepRunsTheClientsRecordAndUndoesOve
     type(field(panel(), "Distance"), "5");
     press(choice(panel(), "Cut"));
     settle();
-    EXPECT_TRUE(field(panel(), "Distance")->text().startsWith("-5")) << field(panel(), "Distance")->text().toStdString();
+    EXPECT_TRUE(field(panel(), "Distance")->text().startsWith("-5"))
+        << field(panel(), "Distance")->text().toStdString();
     EXPECT_EQ(text(panel(), "panelMessage"), "1 profile");
     ASSERT_TRUE(previewShown());
     const Handle(AIS_Shape)& preview = window().extrudePreview().presentation();
@@ -122,9 +124,11 @@ TEST_F(MainWindowExtrudeCard, ARegionCutFiveDeepRunsTheClientsRecordAndUndoesOve
     ran.clear();
     press(okButton(panel()));
     ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(keysOf(ran[0]), (std::vector<std::string>{"feature", "distance", "operation", "thickness", "extent"}))
+    EXPECT_EQ(keysOf(ran[0]),
+              (std::vector<std::string>{"feature", "distance", "operation", "thickness", "extent"}))
         << ran[0].toText();
-    EXPECT_EQ(ran[0].find("distance") != nullptr ? std::get<std::string>(*ran[0].find("distance")) : "", "-d*2");
+    EXPECT_EQ(ran[0].find("distance") != nullptr ? std::get<std::string>(*ran[0].find("distance")) : "",
+              "-d*2");
     EXPECT_EQ(std::get<std::string>(*ran[0].find("extent")), "one_side");
     EXPECT_NEAR(volume("Box1"), 30000.0, 1e-6) << "cut 10 deep now";
     EXPECT_FALSE(cardShown());
@@ -152,7 +156,8 @@ TEST_F(MainWindowExtrudeCard, ClicksGatherAndDropProfiles)
 
     // Three faces of the box: three profiles on Box1, Join and Cut open to choose.
     window().windowActions().extrude->trigger();
-    for (const char* face : {"Box1/Box1.front", "Box1/Box1.right", "Box1/Box1.back"}) window().pickProfiles(face);
+    for (const char* face : {"Box1/Box1.front", "Box1/Box1.right", "Box1/Box1.back"})
+        window().pickProfiles(face);
     settle();
     EXPECT_EQ(text(panel(), "panelSubtitle"), QString::fromUtf8("3 profiles  \u00b7  on Box1"));
     EXPECT_TRUE(choice(panel(), "Join")->isEnabled());
@@ -201,7 +206,8 @@ TEST_F(MainWindowExtrudeCard, ProfilesThatStopResolvingAndDistancesThatDoNotRead
     EXPECT_FALSE(okButton(panel())->isEnabled());
     EXPECT_FALSE(previewShown());
     EXPECT_TRUE(panel()->findChild<QLabel*>("panelMessage")->property("error").toBool());
-    EXPECT_TRUE(text(panel(), "panelMessage").contains("Sketch1")) << text(panel(), "panelMessage").toStdString();
+    EXPECT_TRUE(text(panel(), "panelMessage").contains("Sketch1"))
+        << text(panel(), "panelMessage").toStdString();
     screenshot("extrude_card_profile_gone");
     // The window closes with the card open (the fixture's teardown).
 }

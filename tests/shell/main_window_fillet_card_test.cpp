@@ -114,7 +114,8 @@ TEST_F(MainWindowFilletCard, AnEdgeRoundedAsAClientRoundsItWithTheArrowInTheCorn
     ran.clear();
     press(okButton(panel()));
     call("undo");
-    expectSameAsClient({{"body", "Box1"}, {"edges", edge}, {"radius", 2.0}, {"tangent_chain", false}}, "fillet");
+    expectSameAsClient({{"body", "Box1"}, {"edges", edge}, {"radius", 2.0}, {"tangent_chain", false}},
+                       "fillet");
     call("undo");
 
     // A chamfer's arrow sits sin(45°) distances into the corner.
@@ -157,9 +158,9 @@ TEST_F(MainWindowFilletCard, AShellOfTwoSelectedFacesAndItsEdit)
     // Open at the top and the front, the hollow reaches through both: 8 x 9 x 9 inside.
     EXPECT_NEAR(volume("Box1"), 1000.0 - 8.0 * 9.0 * 9.0, 1e-3);
     call("undo");
-    expectSameAsClient({{"body", "Box1"}, {"faces", "Box1.top; Box1.front"}, {"thickness", 1.0},
-                        {"direction", "inside"}},
-                       "shell");
+    expectSameAsClient(
+        {{"body", "Box1"}, {"faces", "Box1.top; Box1.front"}, {"thickness", 1.0}, {"direction", "inside"}},
+        "shell");
     const std::string shellName = lastName;
 
     window().editObject(window().document().findByName(shellName)->id());
@@ -170,7 +171,8 @@ TEST_F(MainWindowFilletCard, AShellOfTwoSelectedFacesAndItsEdit)
     ran.clear();
     press(okButton(panel()));
     ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(keysOf(ran[0]), (std::vector<std::string>{"feature", "thickness", "direction"})) << ran[0].toText();
+    EXPECT_EQ(keysOf(ran[0]), (std::vector<std::string>{"feature", "thickness", "direction"}))
+        << ran[0].toText();
     EXPECT_NEAR(volume("Box1"), 1000.0 - 6.0 * 8.0 * 8.0, 1e-3);
     // The window closes with the card open (the fixture's teardown).
     window().startFillet(0);

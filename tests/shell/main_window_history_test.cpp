@@ -400,7 +400,11 @@ TEST_F(MainWindowHistory, APickedFaceMarksTheStepsThatMadeAndChangedIt)
     const double s = 3.0 * std::sqrt(0.5);
     const Case cases[] = {
         {"the round", "history_marks_for_the_round", gp_Pnt(37.0 + s, 10.0, 7.0 + s), {"Fillet1"}, {}},
-        {"the top", "history_marks_for_the_top", gp_Pnt(15.0, 10.0, 10.0), {"Sketch1", "Extrude1"}, {"Fillet1"}},
+        {"the top",
+         "history_marks_for_the_top",
+         gp_Pnt(15.0, 10.0, 10.0),
+         {"Sketch1", "Extrude1"},
+         {"Fillet1"}},
     };
     for (const Case& face : cases) {
         SCOPED_TRACE(face.face);

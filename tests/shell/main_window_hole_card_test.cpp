@@ -54,7 +54,10 @@ protected:
         }
         return out;
     }
-    bool answers(const std::string& tool, const Json& arguments) { return !callTool(tool, arguments).isError; }
+    bool answers(const std::string& tool, const Json& arguments)
+    {
+        return !callTool(tool, arguments).isError;
+    }
 };
 
 TEST_F(MainWindowHoleCard, ThreeHolesClickedOnTheTopAreOneUndoStep)
@@ -66,16 +69,18 @@ TEST_F(MainWindowHoleCard, ThreeHolesClickedOnTheTopAreOneUndoStep)
     ASSERT_TRUE(cardShown());
     EXPECT_TRUE(window().holeTool()->isActive());
     EXPECT_FALSE(okButton(panel())->isEnabled());
-    EXPECT_EQ(text(panel(), "panelSubtitle"),
-              "Click a flat face where a hole goes; it snaps to corners, centers and edges nearby. Or select a "
-              "sketch with points first");
+    EXPECT_EQ(
+        text(panel(), "panelSubtitle"),
+        "Click a flat face where a hole goes; it snaps to corners, centers and edges nearby. Or select a "
+        "sketch with points first");
     ran.clear();
     clickTop(10, 10);
     clickTop(30, 10);
     clickTop(20, 30);
     EXPECT_EQ(window().commandStack().groupDepth(), 0) << "no group is held between clicks";
     EXPECT_EQ(text(panel(), "panelSubtitle"), "3 holes in Box1  \u00b7  click to add more");
-    EXPECT_TRUE(text(panel(), "panelMessage").startsWith(QString::fromUtf8("\u2300 "))) << text(panel(), "panelMessage").toStdString();
+    EXPECT_TRUE(text(panel(), "panelMessage").startsWith(QString::fromUtf8("\u2300 ")))
+        << text(panel(), "panelMessage").toStdString();
     EXPECT_TRUE(okButton(panel())->isEnabled());
     ASSERT_TRUE(window().holePreview().isShown(view()));
     EXPECT_NEAR(window().holePreview().presentation()->Transparency(), 0.3, 1e-6);
@@ -83,9 +88,9 @@ TEST_F(MainWindowHoleCard, ThreeHolesClickedOnTheTopAreOneUndoStep)
     screenshot("hole_card_three_holes");
     ASSERT_EQ(ran.size(), 4u);
     EXPECT_EQ(ran[0].name, "create_sketch");
-    EXPECT_EQ(keysOf(ran[0]), (std::vector<std::string>{"origin_x", "origin_y", "origin_z", "normal_x", "normal_y",
-                                                        "normal_z", "x_dir_x", "x_dir_y", "x_dir_z", "support",
-                                                        "name"}));
+    EXPECT_EQ(keysOf(ran[0]),
+              (std::vector<std::string>{"origin_x", "origin_y", "origin_z", "normal_x", "normal_y",
+                                        "normal_z", "x_dir_x", "x_dir_y", "x_dir_z", "support", "name"}));
     EXPECT_EQ(ran[0].string("support").value_or(""), "Box1");
 
     ran.clear();
@@ -94,8 +99,12 @@ TEST_F(MainWindowHoleCard, ThreeHolesClickedOnTheTopAreOneUndoStep)
     EXPECT_FALSE(window().holeTool()->isActive());
     ASSERT_EQ(ran.size(), 2u);
     // What a client sends, with the body the command found for the sketch.
-    EXPECT_EQ(unnamed(ran[0]), mcpRecord("hole", {{"kind", "simple"}, {"size", "M6"}, {"fit", "normal"},
-                                                  {"through", true}, {"modeled", false}, {"sketch", "Sketch1"},
+    EXPECT_EQ(unnamed(ran[0]), mcpRecord("hole", {{"kind", "simple"},
+                                                  {"size", "M6"},
+                                                  {"fit", "normal"},
+                                                  {"through", true},
+                                                  {"modeled", false},
+                                                  {"sketch", "Sketch1"},
                                                   {"target", "Box1"}}))
         << ran[0].toText();
     EXPECT_EQ(ran[1], mcpRecord("set_visibility", {{"object", "Sketch1"}, {"visible", false}}));
@@ -216,8 +225,8 @@ TEST_F(MainWindowHoleCard, CurvedFacesOtherPlanesInchesAndTheDepthArrow)
     // A point the tool reports on the box's front face is not in the top's plane.
     const auto* boxBody = dynamic_cast<const GeometryObject*>(window().document().objectNamed("Box1"));
     ASSERT_NE(boxBody, nullptr);
-    emit window().holeTool()->picked(boxBody->id(), TopoDS::Face(boxBody->shape().names.element("Box1.front")),
-                                     gp_Pnt(20.0, 0.0, 10.0));
+    emit window().holeTool()->picked(
+        boxBody->id(), TopoDS::Face(boxBody->shape().names.element("Box1.front")), gp_Pnt(20.0, 0.0, 10.0));
     settle();
     EXPECT_EQ(toast(), "Click on the same face as the first hole (or one in its plane).");
     EXPECT_EQ(text(panel(), "panelSubtitle"), "1 hole in Box1  \u00b7  click to add more");
@@ -286,7 +295,10 @@ TEST_F(MainWindowHoleCard, AThreadOnAShaftAsAClientSendsItReplacedAndEdited)
     EXPECT_EQ(keysOf(unnamed(gui)), (std::vector<std::string>{"size", "length", "modeled", "body", "face"}));
     call("undo");
     ran.clear();
-    call("thread", {{"size", ""}, {"length", 0.0}, {"modeled", false}, {"body", "Body1"},
+    call("thread", {{"size", ""},
+                    {"length", 0.0},
+                    {"modeled", false},
+                    {"body", "Body1"},
                     {"face", "Extrude1.side.Circle1"}});
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(unnamed(ran.front()), unnamed(gui)) << ran.front().toText() << "\n" << gui.toText();

@@ -145,7 +145,8 @@ TEST_F(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainte
     window.runResponsive([&] {
         QTimer::singleShot(0, &window, [&] { timerRan = true; });
         QTimer::singleShot(20, &window, [&] { timerRan = true; });
-        QMetaObject::invokeMethod(&window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
         const int before = frames;
         window.viewport()->requestRedraw();
         // What the view's meshing does while its worker meshes: wait, polling for the display.
@@ -180,8 +181,8 @@ TEST_F(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
             "\n");
         QTimer::singleShot(300, &window, [&] { QTest::keyClick(window.viewport(), Qt::Key_Escape); });
         QTimer::singleShot(900, &window, [&] {
-            untouchedMeanwhile = window.document().objects().empty() &&
-                                 reply.wait_for(0s) != std::future_status::ready;
+            untouchedMeanwhile =
+                window.document().objects().empty() && reply.wait_for(0s) != std::future_status::ready;
         });
         pollingKernelWork(1200ms);
     });
@@ -209,20 +210,38 @@ TEST_F(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheView
         const CommandResult result = window.commandStack().run(record);
         ASSERT_TRUE(result.ok) << record.toText() << ": " << result.message;
     };
-    run(CommandRecord("set_parameter").set("name", std::string("d")).set("expression", std::string("0.2 mm")));
+    run(CommandRecord("set_parameter")
+            .set("name", std::string("d"))
+            .set("expression", std::string("0.2 mm")));
     run(CommandRecord("create_sketch").set("plane", std::string("XY")));
-    run(CommandRecord("add_rectangle").set("sketch", std::string("Sketch1")).set("x1", 0.0).set("y1", 0.0)
-            .set("x2", 80.0).set("y2", 60.0));
+    run(CommandRecord("add_rectangle")
+            .set("sketch", std::string("Sketch1"))
+            .set("x1", 0.0)
+            .set("y1", 0.0)
+            .set("x2", 80.0)
+            .set("y2", 60.0));
     run(CommandRecord("extrude").set("sketch", std::string("Sketch1")).set("distance", 10.0));
     run(CommandRecord("create_sketch").set("on", std::string("Body1/Extrude1.end")));
-    run(CommandRecord("add_rectangle").set("sketch", std::string("Sketch2")).set("x1", -35.0).set("y1", -25.0)
-            .set("x2", 35.0).set("y2", 25.0));
-    run(CommandRecord("extrude").set("sketch", std::string("Sketch2")).set("distance", std::string("-d"))
+    run(CommandRecord("add_rectangle")
+            .set("sketch", std::string("Sketch2"))
+            .set("x1", -35.0)
+            .set("y1", -25.0)
+            .set("x2", 35.0)
+            .set("y2", 25.0));
+    run(CommandRecord("extrude")
+            .set("sketch", std::string("Sketch2"))
+            .set("distance", std::string("-d"))
             .set("operation", std::string("cut")));
-    run(CommandRecord("add_setup").set("machine", std::string("generic-linuxcnc-mill")).set("bodies", std::string("Body1")));
+    run(CommandRecord("add_setup")
+            .set("machine", std::string("generic-linuxcnc-mill"))
+            .set("bodies", std::string("Body1")));
     for (int i = 0; i < 24; ++i) {
-        run(CommandRecord("add_operation").set("strategy", std::string("pocket")).set("library", std::string("Shop"))
-                .set("tool", std::int64_t{7}).set("geometry", std::string("Body1/Extrude2.end")).set("stepover", 0.2)
+        run(CommandRecord("add_operation")
+                .set("strategy", std::string("pocket"))
+                .set("library", std::string("Shop"))
+                .set("tool", std::int64_t{7})
+                .set("geometry", std::string("Body1/Extrude2.end"))
+                .set("stepover", 0.2)
                 .set("stepdown", 0.025));
     }
     window.commandStack().setTimeLimit(2s);
@@ -268,7 +287,8 @@ TEST_F(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheView
     const qint64 tookMs = running.isValid() ? running.elapsed() : clock.elapsed();
     const std::string answer = reply.get();
 
-    EXPECT_NE(answer.find("set_parameter took too long (more than 2 s): nothing was changed."), std::string::npos)
+    EXPECT_NE(answer.find("set_parameter took too long (more than 2 s): nothing was changed."),
+              std::string::npos)
         << answer;
     EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos) << answer;
     // The 2 s limit, then taking the command back, with room for a loaded machine and the
@@ -281,7 +301,8 @@ TEST_F(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheView
         QDir().mkpath(shots);
         during.save(shots + "/long_toolpaths_during_command.png");
     }
-    EXPECT_EQ(during.size(), QSize(1000, 650) * during.devicePixelRatio()) << "the window was not laid out anew";
+    EXPECT_EQ(during.size(), QSize(1000, 650) * during.devicePixelRatio())
+        << "the window was not laid out anew";
     EXPECT_TRUE(cad::test::sameState(before, cad::test::takeSnapshot(window.document())));
     EXPECT_EQ(window.commandStack().undoSteps().size(), steps);
     qunsetenv("KESTRAVACAD_DATA_DIR");

@@ -61,7 +61,8 @@ protected:
             if (!item->data(LooksPanel::HeaderRole).toBool() &&
                 item->data(LooksPanel::KeyRole).toString().toStdString() == key) {
                 list()->scrollToItem(item);
-                QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
+                QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                                  list()->visualItemRect(item).center());
                 QApplication::processEvents();
                 return;
             }
@@ -284,8 +285,8 @@ TEST_F(MainWindowLooksCard, PropertiesOfABodyInItsMaterialAndUnit)
     const std::size_t steps = undoSteps();
 
     // Millimetres: 2.7 g of aluminium, 1000 mm³, 600 mm², centred at 5 mm.
-    ShownProperties shown = readProperties([&] { chooseInBrowserMenu("Box1", "objectProperties"); },
-                                           "body_properties_mm");
+    ShownProperties shown =
+        readProperties([&] { chooseInBrowserMenu("Box1", "objectProperties"); }, "body_properties_mm");
     ASSERT_TRUE(shown.shown);
     EXPECT_EQ(shown.title, "Properties: Box1");
     const std::map<std::string, QString> millimetres = {

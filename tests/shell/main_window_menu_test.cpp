@@ -122,8 +122,9 @@ TEST_F(MainWindowMenu, FiveSubmenusHoldTheirEntriesInOrder)
     EXPECT_EQ(texts(submenu(menu, "Edit")),
               (QStringList{"Undo", "Redo", "-", "Delete", "Clear Selection", "-", "Preferences..."}));
     EXPECT_EQ(texts(submenu(menu, "Create")), (QStringList{"Box", catalogue}));
-    EXPECT_EQ(texts(submenu(menu, "View")), (QStringList{"Home View", "Fit", "-", "Front", "Top", "Right",
-                                                         "Isometric", "-", "Origin", "Browser", "Command Log"}));
+    EXPECT_EQ(texts(submenu(menu, "View")),
+              (QStringList{"Home View", "Fit", "-", "Front", "Top", "Right", "Isometric", "-", "Origin",
+                           "Browser", "Command Log"}));
     EXPECT_EQ(texts(submenu(menu, "Help")),
               (QStringList{"Check for Updates...", "Check for Updates Automatically", "Release Notes", "-",
                            "Capture Window", "Open Crash Reports Folder"}));

@@ -53,8 +53,8 @@ void resetPeak()
 
 std::string toolCall(const std::string& name, const std::string& arguments)
 {
-    return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + name + R"(","arguments":)" +
-           arguments + "}}\n";
+    return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + name +
+           R"(","arguments":)" + arguments + "}}\n";
 }
 
 void saveScreenshot(const QImage& image, const char* name)
@@ -86,8 +86,14 @@ protected:
     void makePlate(double side)
     {
         CommandStack& stack = window->commandStack();
-        const auto run = [&](const CommandRecord& record) { ASSERT_TRUE(stack.run(record).ok) << record.toText(); };
-        run(CommandRecord("create_box").set("width", side).set("depth", side).set("height", 10.0).set("z", -10.0));
+        const auto run = [&](const CommandRecord& record) {
+            ASSERT_TRUE(stack.run(record).ok) << record.toText();
+        };
+        run(CommandRecord("create_box")
+                .set("width", side)
+                .set("depth", side)
+                .set("height", 10.0)
+                .set("z", -10.0));
         run(CommandRecord("create_sketch").set("plane", std::string("XY")));
         run(CommandRecord("add_point").set("sketch", std::string("Sketch1")).set("x", 7.5).set("y", 7.5));
         run(CommandRecord("hole")
@@ -140,7 +146,8 @@ TEST_F(MainWindowMeshing, FiftyByFiftyHolePatternAnswersWithinTheLimitWhileTheWi
         window->resize(1040, 720);
         window->viewport()->requestRedraw();
     });
-    QTimer::singleShot(3000, window.get(), [&] { saveScreenshot(window->grab().toImage(), "meshing_during_pattern"); });
+    QTimer::singleShot(3000, window.get(),
+                       [&] { saveScreenshot(window->grab().toImage(), "meshing_during_pattern"); });
     resetPeak();
     clock.start();
     // The limit's 60 s, and room for a loaded machine to return from the kernel's last unpolled step.
@@ -188,11 +195,15 @@ TEST_F(MainWindowMeshing, BodyTheViewCannotMeshRefusesTheCommandAndLeavesEveryth
         const char* message;
     };
     const Case cases[] = {
-        {"over the node budget", {.maxNodes = 50},
-         "pattern_rectangular failed: Box1 is too large to draw on this machine (more than 50 mesh points even "
+        {"over the node budget",
+         {.maxNodes = 50},
+         "pattern_rectangular failed: Box1 is too large to draw on this machine (more than 50 mesh points "
+         "even "
          "coarsely); try fewer copies or a simpler body."},
-        {"out of time", {.limit = std::chrono::nanoseconds(-1)},
-         "pattern_rectangular failed: Drawing Box1 took too long (more than 60 s); try fewer copies or a simpler "
+        {"out of time",
+         {.limit = std::chrono::nanoseconds(-1)},
+         "pattern_rectangular failed: Drawing Box1 took too long (more than 60 s); try fewer copies or a "
+         "simpler "
          "body."},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QDir>
 
 #include "app/chrome/command_log.h"
 #include "app/panels/parameters_dialog.h"
@@ -105,7 +105,10 @@ protected:
         }
         return lines;
     }
-    QString message(ParametersDialog& dialog) { return dialog.message()->isVisible() ? dialog.message()->text() : QString(); }
+    QString message(ParametersDialog& dialog)
+    {
+        return dialog.message()->isVisible() ? dialog.message()->text() : QString();
+    }
     void screenshotDialog(ParametersDialog& dialog, const char* name)
     {
         if (const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !folder.isEmpty()) {
@@ -127,7 +130,8 @@ TEST_F(ParametersWindowTest, AddTakesTheFirstFreeNameAndOpensItForTyping)
 
     const int first = logLines();
     QTest::mouseClick(dialog.findChildren<QPushButton*>()[0], Qt::LeftButton);
-    EXPECT_EQ(logFrom(first), std::vector<std::string>{"> set_parameter(name=\"param2\", expression=\"10\")"});
+    EXPECT_EQ(logFrom(first),
+              std::vector<std::string>{"> set_parameter(name=\"param2\", expression=\"10\")"});
     EXPECT_EQ(column(dialog, 0), (QStringList{"param1", "param3", "param2"}));
     QLineEdit* editor = openEditor(dialog);
     ASSERT_NE(editor, nullptr) << "the new name is open for typing";
@@ -137,7 +141,8 @@ TEST_F(ParametersWindowTest, AddTakesTheFirstFreeNameAndOpensItForTyping)
 
     const int renamed = logLines();
     typeAndCommit(editor, "width");
-    EXPECT_EQ(logFrom(renamed), std::vector<std::string>{"> rename_parameter(name=\"param2\", to=\"width\")"});
+    EXPECT_EQ(logFrom(renamed),
+              std::vector<std::string>{"> rename_parameter(name=\"param2\", to=\"width\")"});
     EXPECT_EQ(column(dialog, 0), (QStringList{"param1", "param3", "width"}));
     // The same name again, with blanks around it, sends nothing.
     const int unchanged = logLines();

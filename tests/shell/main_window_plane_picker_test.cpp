@@ -68,7 +68,8 @@ TEST_F(MainWindowPlanePicker, HoverEscapeAndClicksMakeSketches)
     ASSERT_FALSE(hovers.isEmpty());
     EXPECT_EQ(hovers.last().at(0).toString(), "XY plane");
     ASSERT_EQ(picker().squares().size(), 3u);
-    EXPECT_NEAR(picker().squares()[0]->Transparency(), 0.6, 1e-6) << "the square under the pointer is less clear";
+    EXPECT_NEAR(picker().squares()[0]->Transparency(), 0.6, 1e-6)
+        << "the square under the pointer is less clear";
     EXPECT_NEAR(picker().squares()[1]->Transparency(), 0.9, 1e-6);
     screenshot("plane_picker_hover_xy");
     hover(gp_Pnt(5, 5, 10));
@@ -88,17 +89,19 @@ TEST_F(MainWindowPlanePicker, HoverEscapeAndClicksMakeSketches)
     EXPECT_FALSE(picker().isActive());
     EXPECT_EQ(lastLogLine(), "> create_sketch(plane=\"XZ\", name=\"Sketch1\")");
     const std::string sketch = callTool("get_sketch", {{"sketch", "Sketch1"}}).text;
-    EXPECT_NE(sketch.find("\"normal\":[0.0,-1.0,0.0],\"xDirection\":[1.0,0.0,0.0]"), std::string::npos) << sketch;
+    EXPECT_NE(sketch.find("\"normal\":[0.0,-1.0,0.0],\"xDirection\":[1.0,0.0,0.0]"), std::string::npos)
+        << sketch;
 
     // A flat face of a body: the nine plane numbers and the body.
     start();
     click(at(gp_Pnt(5, 5, 10)));
     // (The command writes the x direction's z back as it holds it, a zero either way.)
     const std::string line = lastLogLine();
-    EXPECT_EQ(line.rfind("> create_sketch(origin_x=0, origin_y=0, origin_z=10, normal_x=0, normal_y=0, normal_z=1, "
-                         "x_dir_x=1, x_dir_y=0, x_dir_z=",
-                         0),
-              0u)
+    EXPECT_EQ(
+        line.rfind("> create_sketch(origin_x=0, origin_y=0, origin_z=10, normal_x=0, normal_y=0, normal_z=1, "
+                   "x_dir_x=1, x_dir_y=0, x_dir_z=",
+                   0),
+        0u)
         << line;
     EXPECT_TRUE(line.ends_with(", support=\"Box1\", name=\"Sketch2\")")) << line;
 
@@ -112,7 +115,8 @@ TEST_F(MainWindowPlanePicker, HoverEscapeAndClicksMakeSketches)
 
     // Next to a 500 mm body at x = 1000 the squares reach 400 mm (the small box hidden).
     ASSERT_FALSE(callTool("set_visibility", {{"object", "Box1"}, {"visible", false}}).isError);
-    ASSERT_FALSE(callTool("create_box", {{"width", 500}, {"depth", 500}, {"height", 500}, {"x", 1000}}).isError);
+    ASSERT_FALSE(
+        callTool("create_box", {{"width", 500}, {"depth", 500}, {"height", 500}, {"x", 1000}}).isError);
     start();
     EXPECT_NEAR(picker().planeSize(), 400.0, 1e-3);
     fit();

@@ -153,12 +153,13 @@ TEST_F(PreferencesWindowTest, OkWithInchesWritesTheSuffixAndAPristineDocumentTak
     EXPECT_EQ(stored("prefs/unit").toString(), "in");
     // An outside reader of the settings file.
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import configparser,sys\nc=configparser.ConfigParser()\nc.read(sys.argv[1])\n"
-                                 "print(c['prefs']['unit'], c['prefs']['sheetThickness'], "
-                                 "c['prefs']['spaceLevelHorizon'])"),
-                  QSettings().fileName()});
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import configparser,sys\nc=configparser.ConfigParser()\nc.read(sys.argv[1])\n"
+                        "print(c['prefs']['unit'], c['prefs']['sheetThickness'], "
+                        "c['prefs']['spaceLevelHorizon'])"),
+         QSettings().fileName()});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "in 1.5 true");
 

@@ -244,8 +244,8 @@ TEST_F(MainWindowDrops, CancelAtTheUnsavedPromptKeepsTheDocument)
 
 TEST_F(MainWindowReactions, AFailedCommandToastsItsMessage)
 {
-    const CommandResult failed =
-        window().commandStack().run(CommandRecord("create_box").set("width", -5.0).set("depth", 1.0).set("height", 1.0));
+    const CommandResult failed = window().commandStack().run(
+        CommandRecord("create_box").set("width", -5.0).set("depth", 1.0).set("height", 1.0));
     ASSERT_FALSE(failed.ok);
     EXPECT_TRUE(label("toast")->isVisible());
     EXPECT_EQ(label("toast")->text().toStdString(), failed.message);
@@ -268,7 +268,9 @@ TEST_F(MainWindowReactions, CommandEventsReachTheHooksInOrder)
 {
     QStringList calls;
     window().hooks().appendLogEntry = [&calls](const CommandEvent& event) {
-        calls << QString("log %1 %2").arg(QString::fromStdString(event.record.name)).arg(static_cast<int>(event.kind));
+        calls << QString("log %1 %2")
+                     .arg(QString::fromStdString(event.record.name))
+                     .arg(static_cast<int>(event.kind));
     };
     window().hooks().isMeasuring = [] { return true; };
     window().hooks().clearMeasurePicks = [&calls] {
@@ -278,7 +280,8 @@ TEST_F(MainWindowReactions, CommandEventsReachTheHooksInOrder)
     std::vector<units::Length> units;
     window().hooks().setToolUnit = [&units](units::Length unit) { units.push_back(unit); };
     run(box());
-    window().commandStack().run(CommandRecord("create_box").set("width", -1.0).set("depth", 1.0).set("height", 1.0));
+    window().commandStack().run(
+        CommandRecord("create_box").set("width", -1.0).set("depth", 1.0).set("height", 1.0));
     run(CommandRecord("set_units").set("length", std::string("cm")));
     EXPECT_EQ(calls, (QStringList{"log create_box 0", "clear picks", "log create_box 3", "log set_units 0",
                                   "clear picks"}))
@@ -335,7 +338,8 @@ TEST_F(MainWindowReactions, PreferencesGoToPristineAndNewDocuments)
     window().windowActions().preferences->trigger();
     EXPECT_EQ(window().document().lengthUnit(), units::Length::Inches);
     EXPECT_EQ(window().document().defaultMaterial(), "Aluminium");
-    EXPECT_EQ(window().topBar()->findChild<QToolButton*>("unitButton")->text(), QString::fromUtf8("in  \u25be"));
+    EXPECT_EQ(window().topBar()->findChild<QToolButton*>("unitButton")->text(),
+              QString::fromUtf8("in  \u25be"));
     EXPECT_EQ(label("toast")->text(), "Preferences saved. New documents start with them.");
 
     // A document with objects keeps its unit; the next new one takes the preferred unit.
@@ -348,7 +352,8 @@ TEST_F(MainWindowReactions, PreferencesGoToPristineAndNewDocuments)
     window().commandStack().markSaved();
     window().newDocument();
     EXPECT_EQ(window().document().lengthUnit(), units::Length::Feet);
-    EXPECT_EQ(window().topBar()->findChild<QToolButton*>("unitButton")->text(), QString::fromUtf8("ft  \u25be"));
+    EXPECT_EQ(window().topBar()->findChild<QToolButton*>("unitButton")->text(),
+              QString::fromUtf8("ft  \u25be"));
     window().hooks() = MainWindowHooks();
 }
 
@@ -370,8 +375,12 @@ TEST_F(MainWindowReactions, OpeningAProjectWithTwoMissingLinksToastsTheirCount)
     run(CommandRecord("make_component").set("bodies", second));
     const QString a = folder.filePath("a.ksd");
     const QString b = folder.filePath("b.ksd");
-    run(CommandRecord("link_to_file").set("component", std::string("Component1")).set("path", a.toStdString()));
-    run(CommandRecord("link_to_file").set("component", std::string("Component2")).set("path", b.toStdString()));
+    run(CommandRecord("link_to_file")
+            .set("component", std::string("Component1"))
+            .set("path", a.toStdString()));
+    run(CommandRecord("link_to_file")
+            .set("component", std::string("Component2"))
+            .set("path", b.toStdString()));
     const QString project = folder.filePath("assembly.ksd");
     ASSERT_TRUE(window().writeProject(project).isEmpty());
     ASSERT_TRUE(QFile::remove(a));
@@ -379,7 +388,8 @@ TEST_F(MainWindowReactions, OpeningAProjectWithTwoMissingLinksToastsTheirCount)
     window().newDocument();
     ASSERT_TRUE(window().openFile(project));
     EXPECT_TRUE(label("toast")->isVisible());
-    EXPECT_EQ(label("toast")->text(), QString::fromUtf8("2 linked part(s) changed or missing: ASSEMBLE \u2192 Update Links"));
+    EXPECT_EQ(label("toast")->text(),
+              QString::fromUtf8("2 linked part(s) changed or missing: ASSEMBLE \u2192 Update Links"));
     screenshot("missing_links_toast");
 }
 
@@ -401,7 +411,8 @@ TEST_F(MainWindowReactions, OpeningAProjectWithAFailedFeatureToastsItsError)
             .set("entity", std::string("Rectangle1")));
     const FeatureObject* failed = nullptr;
     for (const auto& object : window().document().objects()) {
-        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get()); feature && !feature->error().empty()) {
+        if (const auto* feature = dynamic_cast<const FeatureObject*>(object.get());
+            feature && !feature->error().empty()) {
             failed = feature;
             break;
         }

@@ -87,8 +87,11 @@ TEST_F(MainWindowReadout, CircleAndArcEdgesOfExtrudedProfiles)
 {
     // A circle of diameter 10 at the origin, and a quarter disc of radius 5 about (20, 0).
     run(sketch("Round"));
-    run(CommandRecord("add_circle").set("sketch", std::string("Round")).set("cx", 0.0).set("cy", 0.0).set(
-        "diameter", 10.0));
+    run(CommandRecord("add_circle")
+            .set("sketch", std::string("Round"))
+            .set("cx", 0.0)
+            .set("cy", 0.0)
+            .set("diameter", 10.0));
     run(CommandRecord("extrude").set("sketch", std::string("Round")).set("distance", 10.0));
     run(sketch("Quarter"));
     line("Quarter", 20, 0, 25, 0);
@@ -112,7 +115,8 @@ TEST_F(MainWindowReadout, CircleAndArcEdgesOfExtrudedProfiles)
 
     click(at(gp_Pnt(20 + r, r, 10)));
     EXPECT_TRUE(readout().startsWith("Body2 \u203a ")) << readout().toStdString();
-    EXPECT_TRUE(readout().endsWith(kJoin + "Arc" + kJoin + "R 5 mm" + kJoin + "7.854 mm")) << readout().toStdString();
+    EXPECT_TRUE(readout().endsWith(kJoin + "Arc" + kJoin + "R 5 mm" + kJoin + "7.854 mm"))
+        << readout().toStdString();
 }
 
 TEST_F(MainWindowReadout, PickedPlaneOrDeletedBodyReadsNothing)
@@ -158,7 +162,8 @@ TEST_F(MainWindowReadout, AfterEveryChangeTheSelectionIsFoundAgainByName)
     fit();
     const QPointF bossTop = at(gp_Pnt(10, 10, 15));
     click(bossTop);
-    ASSERT_TRUE(readout().startsWith("Box1 \u203a Extrude1.end" + kJoin + "Plane" + kJoin + "100 mm")) << readout().toStdString();
+    ASSERT_TRUE(readout().startsWith("Box1 \u203a Extrude1.end" + kJoin + "Plane" + kJoin + "100 mm"))
+        << readout().toStdString();
 
     // The mouse rests over the boss while it grows: what it hovers is found again in the new shape.
     QCursor::setPos(view().mapToGlobal(bossTop.toPoint()));
@@ -174,7 +179,8 @@ TEST_F(MainWindowReadout, AfterEveryChangeTheSelectionIsFoundAgainByName)
         const Handle(StdSelect_BRepOwner) hovered =
             Handle(StdSelect_BRepOwner)::DownCast(view().context()->DetectedOwner());
         ASSERT_FALSE(hovered.IsNull());
-        EXPECT_FALSE(grown->shape().names.nameOf(hovered->Shape()).empty()) << "the hover is on the grown body";
+        EXPECT_FALSE(grown->shape().names.nameOf(hovered->Shape()).empty())
+            << "the hover is on the grown body";
     }
     EXPECT_EQ(view().context()->NbSelected(), 1);
     const std::vector<SelectionEntry> entries = window().presenter()->selection();

@@ -153,14 +153,16 @@ TEST_F(MainWindowCapture, PictureOfTheWholeWindowIsNamedByTheTime)
 
     QProcess reader;
     reader.start("/usr/bin/python3",
-                 {"-c", "import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
-                        "print(im.format, im.size[0], im.size[1])",
+                 {"-c",
+                  "import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
+                  "print(im.format, im.size[0], im.size[1])",
                   path});
     ASSERT_TRUE(reader.waitForFinished(30000));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const qreal ratio = window().devicePixelRatioF();
-    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
-              QString("PNG %1 %2").arg(qRound(window().width() * ratio)).arg(qRound(window().height() * ratio)));
+    EXPECT_EQ(
+        QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+        QString("PNG %1 %2").arg(qRound(window().width() * ratio)).arg(qRound(window().height() * ratio)));
     if (const QString keep = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !keep.isEmpty()) {
         QFile::copy(path, keep + "/capture.png");
     }
@@ -169,7 +171,8 @@ TEST_F(MainWindowCapture, PictureOfTheWholeWindowIsNamedByTheTime)
 TEST_F(MainWindowCapture, PictureThatCannotBeWrittenLeavesNoFileAndSaysSo)
 {
     const QString folder = screenshotsFolder();
-    const QString prefix = "Couldn't save the screenshot to " + QDir::toNativeSeparators(folder) + "/kestravacad-";
+    const QString prefix =
+        "Couldn't save the screenshot to " + QDir::toNativeSeparators(folder) + "/kestravacad-";
 
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |

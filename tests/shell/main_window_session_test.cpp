@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 #include "app/mcp/mcp_bridge.h"
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
@@ -401,15 +400,17 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
         clients.push_back(std::make_unique<LineClient>(
             socket, R"({"jsonrpc":"2.0","id":8,"method":"initialize","params":{}})"
                     "\n"));
-        clients.push_back(std::make_unique<LineClient>(socket, R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
-                                                               "\n"));
+        clients.push_back(std::make_unique<LineClient>(socket,
+                                                       R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"
+                                                       "\n"));
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &question, [&] {
         if (clients.size() == 3 && refusedAfter < 0 && clients[0]->answered()) {
             refusedAfter = asked.elapsed();
         }
-        if (clients.size() == 3 && clients[0]->answered() && clients[1]->answered() && clients[2]->answered()) {
+        if (clients.size() == 3 && clients[0]->answered() && clients[1]->answered() &&
+            clients[2]->answered()) {
             question.done(QMessageBox::Cancel);
         }
         if (asked.isValid() && asked.elapsed() > 20000) {
@@ -426,9 +427,10 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
     EXPECT_LT(refusedAfter, 10000) << "the refusal came after " << refusedAfter << " ms";
     const Json refused = Json::parse(clients[0]->reply());
     EXPECT_EQ(refused["result"]["isError"], true);
-    EXPECT_EQ(refused["result"]["content"][0]["text"],
-              "KestravaCAD can't run tools now: the dialog \u201cUnsaved changes\u201d is open in its window and "
-              "waits for the user. Ask the user to answer it there, then call again.");
+    EXPECT_EQ(
+        refused["result"]["content"][0]["text"],
+        "KestravaCAD can't run tools now: the dialog \u201cUnsaved changes\u201d is open in its window and "
+        "waits for the user. Ask the user to answer it there, then call again.");
     EXPECT_TRUE(window.document().objects().empty());
     EXPECT_EQ(Json::parse(clients[1]->reply())["result"]["serverInfo"]["name"], "kestravacad");
     EXPECT_FALSE(Json::parse(clients[2]->reply())["result"]["tools"].empty());
@@ -483,7 +485,8 @@ TEST(MainWindowBridge, AnOpenedProjectIsAnsweredBeforeTheViewDrawsItAndDrawnBefo
     window.presenter()->setUpdateProbe({});
     const Json reply = Json::parse(open->reply());
     EXPECT_EQ(reply["result"]["isError"], false);
-    EXPECT_EQ(reply["result"]["content"][0]["text"], "Opened " + QDir::toNativeSeparators(path).toStdString() + ".");
+    EXPECT_EQ(reply["result"]["content"][0]["text"],
+              "Opened " + QDir::toNativeSeparators(path).toStdString() + ".");
     const DocumentObject* opened = window.document().findByNameExact("Box1");
     ASSERT_NE(opened, nullptr);
     EXPECT_FALSE(window.presenter()->bodyPresentation(opened->id()).IsNull());

@@ -66,7 +66,8 @@ protected:
     std::vector<std::string> keys()
     {
         std::vector<std::string> out;
-        for (const DimensionFields::Field& field : window().dimensionFields()->fields()) out.push_back(field.key);
+        for (const DimensionFields::Field& field : window().dimensionFields()->fields())
+            out.push_back(field.key);
         return out;
     }
     void select(const std::string& entity)
@@ -125,8 +126,9 @@ TEST_F(MainWindowSketchCards, ASketchOnTheSelectedFaceTheEdgeRefusedAndPlanePick
     ASSERT_EQ(ran.size(), 1u);
     const CommandRecord made = ran.front();
     EXPECT_EQ(made.name, "create_sketch");
-    EXPECT_EQ(keysOf(unnamed(made)), (std::vector<std::string>{"origin_x", "origin_y", "origin_z", "normal_x", "normal_y",
-                                                      "normal_z", "x_dir_x", "x_dir_y", "x_dir_z", "support"}));
+    EXPECT_EQ(keysOf(unnamed(made)),
+              (std::vector<std::string>{"origin_x", "origin_y", "origin_z", "normal_x", "normal_y",
+                                        "normal_z", "x_dir_x", "x_dir_y", "x_dir_z", "support"}));
     EXPECT_EQ(made.string("support").value_or(""), "Box1");
     EXPECT_NEAR(std::get<double>(*made.find("origin_z")), 20.0, 1e-9);
     EXPECT_NEAR(std::get<double>(*made.find("normal_z")), 1.0, 1e-12);
@@ -150,7 +152,8 @@ TEST_F(MainWindowSketchCards, ASketchOnTheSelectedFaceTheEdgeRefusedAndPlanePick
     sketchAction->trigger();
     settle();
     EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(toast(), "Sketches need a flat face. Select a planar face, or clear the selection to choose a plane.");
+    EXPECT_EQ(toast(),
+              "Sketches need a flat face. Select a planar face, or clear the selection to choose a plane.");
     EXPECT_FALSE(window().sketchSession()->isActive());
 
     // Nothing selected: plane picking under the banner; the action again ends it.
@@ -222,7 +225,8 @@ TEST_F(MainWindowSketchCards, TheDimensionsOfEachKindACommittedLengthAndATypedFi
     QTest::keyClick(length, Qt::Key_Return);
     settle();
     ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(ran.front(), mcpRecord("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"length", 10.0}}))
+    EXPECT_EQ(ran.front(),
+              mcpRecord("edit_sketch_entity", {{"sketch", "Sketch1"}, {"entity", "Line1"}, {"length", 10.0}}))
         << ran.front().toText();
     const Json report = call("get_sketch", {{"sketch", "Sketch1"}});
     const Json& line = report["entities"][0];

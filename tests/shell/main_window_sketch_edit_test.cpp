@@ -71,13 +71,14 @@ protected:
     /// A point of the view (logical pixels) on the screen.
     QPoint global(const QPointF& local)
     {
-        return view().mapToGlobal(QPoint(static_cast<int>(std::lround(local.x())), static_cast<int>(std::lround(local.y()))));
+        return view().mapToGlobal(
+            QPoint(static_cast<int>(std::lround(local.x())), static_cast<int>(std::lround(local.y()))));
     }
     void hoverPixel(const QPointF& local)
     {
         const QPoint at = global(local);
-        xdotool({"mousemove", QString::number(at.x() + 2), QString::number(at.y()), "sleep", "0.05", "mousemove",
-                 QString::number(at.x()), QString::number(at.y()), "sleep", "0.05"});
+        xdotool({"mousemove", QString::number(at.x() + 2), QString::number(at.y()), "sleep", "0.05",
+                 "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05"});
     }
     /// A press at `from`, moves in steps to `to` (both view pixels), and a release there.
     void dragPixels(const QPointF& from, const QPointF& to, bool release = true)
@@ -85,14 +86,23 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         const QPoint a = global(from);
         const QPoint b = global(to);
-        QStringList arguments{"mousemove", QString::number(a.x()), QString::number(a.y()), "sleep", "0.05",
-                              "mousedown", "1", "sleep", "0.05"};
+        QStringList arguments{"mousemove",
+                              QString::number(a.x()),
+                              QString::number(a.y()),
+                              "sleep",
+                              "0.05",
+                              "mousedown",
+                              "1",
+                              "sleep",
+                              "0.05"};
         for (int step = 1; step <= 5; ++step) {
             const QPoint at = a + (b - a) * step / 5;
-            arguments << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep" << "0.05";
+            arguments << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+                      << "0.05";
         }
         if (release) {
-            arguments << "mouseup" << "1";
+            arguments << "mouseup"
+                      << "1";
         }
         xdotool(arguments);
     }
@@ -118,14 +128,15 @@ TEST_F(MainWindowSketchEdit, HoverTextsNameTheEntityAndTheDimensionUnderThePoint
     rectangleSketch();
     moveTo(15.0, 5.0);
     EXPECT_EQ(hover_, "Line1  \u00b7  Line");
-    call("add_constraint", {{"sketch", "Sketch1"}, {"type", "horizontal_distance"}, {"a", "Line1.start"},
-                            {"b", "Line1.end"}});
+    call("add_constraint",
+         {{"sketch", "Sketch1"}, {"type", "horizontal_distance"}, {"a", "Line1.start"}, {"b", "Line1.end"}});
     const std::string id = sketch().constraints().back().id;
     const QRectF label = labelOf(id);
     ASSERT_FALSE(label.isEmpty());
     EXPECT_EQ(labelText(id), "20 mm");
     hoverPixel(label.center());
-    EXPECT_EQ(hover_, "Horizontal distance 20 mm  \u00b7  Line1.start, Line1.end  \u00b7  double-click to edit");
+    EXPECT_EQ(hover_,
+              "Horizontal distance 20 mm  \u00b7  Line1.start, Line1.end  \u00b7  double-click to edit");
     screenshot("edit_hover_dimension");
 }
 
@@ -137,7 +148,8 @@ TEST_F(MainWindowSketchEdit, DraggingACornerALabelAndAnEntitySendTheirRecords)
     qsizetype start = logLines().size();
     dragPixels(pixelOf(25.0, 15.0), pixelOf(31.0, 19.0));
     ASSERT_EQ(loggedCalls(start).size(), 1) << shown(loggedCalls(start));
-    EXPECT_EQ(loggedCalls(start).front(), R"(move_sketch_point(sketch="Sketch1", point="Line3.start", x=31, y=19))");
+    EXPECT_EQ(loggedCalls(start).front(),
+              R"(move_sketch_point(sketch="Sketch1", point="Line3.start", x=31, y=19))");
     const Json report = Json::parse(call("get_sketch", {{"sketch", "Sketch1"}}));
     std::map<std::string, gp_Pnt2d> at;
     for (const sketch::Entity& entity : sketch().entities()) {
@@ -145,8 +157,10 @@ TEST_F(MainWindowSketchEdit, DraggingACornerALabelAndAnEntitySendTheirRecords)
         at[entity.name + ".start"] = line.start;
         at[entity.name + ".end"] = line.end;
     }
-    for (const auto& [a, b] : {std::pair{"Line1.end", "Line2.start"}, {"Line2.end", "Line3.start"},
-                               {"Line3.end", "Line4.start"}, {"Line4.end", "Line1.start"}}) {
+    for (const auto& [a, b] : {std::pair{"Line1.end", "Line2.start"},
+                               {"Line2.end", "Line3.start"},
+                               {"Line3.end", "Line4.start"},
+                               {"Line4.end", "Line1.start"}}) {
         EXPECT_LT(at[a].Distance(at[b]), 1e-6) << a << " meets " << b << "\n" << report.dump();
     }
     EXPECT_NEAR(at["Line1.start"].Y(), at["Line1.end"].Y(), 1e-6) << "bottom stays horizontal";
@@ -166,8 +180,8 @@ TEST_F(MainWindowSketchEdit, DraggingACornerALabelAndAnEntitySendTheirRecords)
     const QPointF to = labelOf(id).center() + QPointF(20.0, 0.0);
     dragPixels(labelOf(id).center(), to);
     ASSERT_EQ(loggedCalls(start).size(), 1) << shown(loggedCalls(start));
-    EXPECT_TRUE(loggedCalls(start).front().startsWith(QString("move_dimension(sketch=\"Sketch1\", constraint=\"%1\", x=")
-                                                          .arg(QString::fromStdString(id))));
+    EXPECT_TRUE(loggedCalls(start).front().startsWith(
+        QString("move_dimension(sketch=\"Sketch1\", constraint=\"%1\", x=").arg(QString::fromStdString(id))));
     // The anchor of a length is the line's middle; the offset is where the pointer let go, less it.
     const auto& right = std::get<sketch::Line>(sketch().findEntity("Line2")->geometry);
     const gp_Pnt2d middle((right.start.XY() + right.end.XY()) / 2.0);
@@ -183,9 +197,27 @@ TEST_F(MainWindowSketchEdit, DraggingACornerALabelAndAnEntitySendTheirRecords)
     const QPointF bottom = pixelOf(12.0, 5.0);
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint a = global(bottom);
-    xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "sleep", "0.05", "mousedown", "1",
-             "sleep", "0.05", "mousemove", QString::number(a.x() + 30), QString::number(a.y() + 20), "sleep", "0.05",
-             "mousemove", QString::number(a.x()), QString::number(a.y()), "sleep", "0.05", "mouseup", "1"});
+    xdotool({"mousemove",
+             QString::number(a.x()),
+             QString::number(a.y()),
+             "sleep",
+             "0.05",
+             "mousedown",
+             "1",
+             "sleep",
+             "0.05",
+             "mousemove",
+             QString::number(a.x() + 30),
+             QString::number(a.y() + 20),
+             "sleep",
+             "0.05",
+             "mousemove",
+             QString::number(a.x()),
+             QString::number(a.y()),
+             "sleep",
+             "0.05",
+             "mouseup",
+             "1"});
     EXPECT_TRUE(loggedCalls(start).isEmpty()) << shown(loggedCalls(start));
     screenshot("edit_after_drags");
 }
@@ -202,7 +234,8 @@ TEST_F(MainWindowSketchEdit, DimensionToolPlacesALengthAndTheEditorSendsItsValue
     ASSERT_EQ(loggedCalls(start).size(), 1) << shown(loggedCalls(start));
     // Sent without a value: the command measures the line and records the 20 mm it used.
     const QString added = loggedCalls(start).front();
-    EXPECT_TRUE(added.startsWith(R"(add_constraint(sketch="Sketch1", type="length", a="Line1", value=20, label_x=)"))
+    EXPECT_TRUE(
+        added.startsWith(R"(add_constraint(sketch="Sketch1", type="length", a="Line1", value=20, label_x=)"))
         << added.toStdString();
     const std::string id = sketch().constraints().back().id;
     LengthEdit* editor = window().dimensionEditor();
@@ -216,14 +249,17 @@ TEST_F(MainWindowSketchEdit, DimensionToolPlacesALengthAndTheEditorSendsItsValue
     camera->SetCenter(camera->Center().Translated(gp_Vec(4.0, 3.0, 0.0)));
     camera->SetEye(camera->Eye().Translated(gp_Vec(4.0, 3.0, 0.0)));
     view().requestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QLineF(labelOf(id).center(), label.center()).length() > 20.0; }, 5000));
-    EXPECT_LT(QLineF(QRectF(editor->geometry()).center(), labelOf(id).center()).length(), 1.5) << "follows the label";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QLineF(labelOf(id).center(), label.center()).length() > 20.0; }, 5000));
+    EXPECT_LT(QLineF(QRectF(editor->geometry()).center(), labelOf(id).center()).length(), 1.5)
+        << "follows the label";
     screenshot("edit_dimension_editor");
     editor->selectAll();
     keys({"3", "0", "Return"});
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(loggedCalls(start).value(1),
-              QString(R"(edit_constraint(sketch="Sketch1", constraint="%1", value=30))").arg(QString::fromStdString(id)));
+              QString(R"(edit_constraint(sketch="Sketch1", constraint="%1", value=30))")
+                  .arg(QString::fromStdString(id)));
 
     // Escape closes without a record.
     start = logLines().size();
@@ -239,13 +275,14 @@ TEST_F(MainWindowSketchEdit, DimensionToolPlacesALengthAndTheEditorSendsItsValue
     start = logLines().size();
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = global(labelOf(id).center());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click", "--repeat", "2",
-             "--delay", "80", "1"});
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click",
+             "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(editor->isVisible()) << "a double-click on the label opens the editor";
     editor->selectAll();
     keys({"w", "slash", "2", "Return"});
     EXPECT_EQ(loggedCalls(start).value(0),
-              QString(R"(edit_constraint(sketch="Sketch1", constraint="%1", value="w/2"))").arg(QString::fromStdString(id)));
+              QString(R"(edit_constraint(sketch="Sketch1", constraint="%1", value="w/2"))")
+                  .arg(QString::fromStdString(id)));
     EXPECT_EQ(labelText(id), "fx: 20 mm");
     screenshot("edit_dimension_expression");
 
@@ -263,7 +300,11 @@ TEST_F(MainWindowSketchEdit, DimensionKindsFollowThePicksAndTheLabel)
     openSketchFromRow();
     call("add_point", {{"sketch", "Sketch1"}, {"x", 10.0}, {"y", 10.0}});
     call("add_point", {{"sketch", "Sketch1"}, {"x", 20.0}, {"y", 20.0}});
-    call("add_arc", {{"sketch", "Sketch1"}, {"cx", -20.0}, {"cy", 0.0}, {"radius", 8.0}, {"start_angle", 0.0},
+    call("add_arc", {{"sketch", "Sketch1"},
+                     {"cx", -20.0},
+                     {"cy", 0.0},
+                     {"radius", 8.0},
+                     {"start_angle", 0.0},
                      {"sweep_angle", 90.0}});
     call("add_circle", {{"sketch", "Sketch1"}, {"cx", 0.0}, {"cy", -25.0}, {"radius", 6.0}});
     keys({"d"});
@@ -275,7 +316,7 @@ TEST_F(MainWindowSketchEdit, DimensionKindsFollowThePicksAndTheLabel)
         {{{10.0, 10.0}, {20.0, 20.0}, {32.0, 15.0}}, "vertical_distance"},    // label to their right
         {{{10.0, 10.0}, {20.0, 20.0}, {15.0, 32.0}}, "horizontal_distance"},  // label above
         {{{10.0, 10.0}, {20.0, 20.0}, {30.0, 30.0}}, "distance"},             // diagonally off
-        {{{-20.0 + 8.0 * 0.7071, 8.0 * 0.7071}, {-10.0, 12.0}}, "radius"},   // an arc
+        {{{-20.0 + 8.0 * 0.7071, 8.0 * 0.7071}, {-10.0, 12.0}}, "radius"},    // an arc
         {{{6.0, -25.0}, {12.0, -32.0}}, "diameter"},                          // a circle
     };
     for (const Case& c : cases) {
@@ -286,7 +327,8 @@ TEST_F(MainWindowSketchEdit, DimensionKindsFollowThePicksAndTheLabel)
         ASSERT_TRUE(window().dimensionEditor()->isVisible()) << c.type;
         keys({"Escape"});
         ASSERT_EQ(loggedCalls(start).size(), 1) << c.type << shown(loggedCalls(start));
-        EXPECT_TRUE(loggedCalls(start).front().contains(QString("type=\"%1\"").arg(c.type))) << shown(loggedCalls(start));
+        EXPECT_TRUE(loggedCalls(start).front().contains(QString("type=\"%1\"").arg(c.type)))
+            << shown(loggedCalls(start));
         call("undo", Json::object());
     }
     EXPECT_EQ(session().tool(), SketchTool::Dimension);
@@ -308,9 +350,11 @@ TEST_F(MainWindowSketchEdit, ConstraintToolRefusesWhatDoesNotFitAndFixesASplineA
 
     chooseConstraint(sketch::ConstraintKind::Fix);
     EXPECT_EQ(session().constraintKind(), static_cast<int>(sketch::ConstraintKind::Fix));
-    const std::vector<gp_Pnt2d> points = std::get<sketch::Spline>(sketch().findEntity("Spline1")->geometry).points;
+    const std::vector<gp_Pnt2d> points =
+        std::get<sketch::Spline>(sketch().findEntity("Spline1")->geometry).points;
     // Halfway along the curve between two fit points, away from every named point.
-    const QPointF between = (pixelOf(points[0].X(), points[0].Y()) + pixelOf(points[1].X(), points[1].Y())) / 2.0;
+    const QPointF between =
+        (pixelOf(points[0].X(), points[0].Y()) + pixelOf(points[1].X(), points[1].Y())) / 2.0;
     std::optional<QPointF> onCurve;
     for (int dy = -12; dy <= 12 && !onCurve; ++dy) {
         if (const std::optional<Pick> pick = session().pickAt(between + QPointF(0.0, dy));
@@ -322,7 +366,8 @@ TEST_F(MainWindowSketchEdit, ConstraintToolRefusesWhatDoesNotFitAndFixesASplineA
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = global(*onCurve);
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click", "1"});
-    EXPECT_EQ(loggedCalls(start), QStringList{R"(add_constraint(sketch="Sketch1", type="fix", a="Spline1"))"});
+    EXPECT_EQ(loggedCalls(start),
+              QStringList{R"(add_constraint(sketch="Sketch1", type="fix", a="Spline1"))"});
     screenshot("edit_fixed_spline");
 }
 
@@ -331,12 +376,14 @@ TEST_F(MainWindowSketchEdit, OverlayDrawsAnglesRadiiDiametersAndJoinedEndsOnlyWh
     openSketchFromRow();
     call("add_line", {{"sketch", "Sketch1"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 20.0}, {"y2", 0.0}});
     call("add_line", {{"sketch", "Sketch1"}, {"x1", 20.0}, {"y1", 0.0}, {"x2", 20.0}, {"y2", 15.0}});
-    call("add_constraint", {{"sketch", "Sketch1"}, {"type", "coincident"}, {"a", "Line1.end"}, {"b", "Line2.start"}});
+    call("add_constraint",
+         {{"sketch", "Sketch1"}, {"type", "coincident"}, {"a", "Line1.end"}, {"b", "Line2.start"}});
     call("add_constraint", {{"sketch", "Sketch1"}, {"type", "angle"}, {"a", "Line1"}, {"b", "Line2"}});
     const std::string right = sketch().constraints().back().id;
     call("add_line", {{"sketch", "Sketch1"}, {"x1", -40.0}, {"y1", 0.0}, {"x2", -20.0}, {"y2", 0.0}});
     call("add_line", {{"sketch", "Sketch1"}, {"x1", -40.0}, {"y1", 0.0}, {"x2", -24.0}, {"y2", 12.0}});
-    call("add_constraint", {{"sketch", "Sketch1"}, {"type", "angle"}, {"a", "Line3"}, {"b", "Line4"}, {"value", 37.5}});
+    call("add_constraint",
+         {{"sketch", "Sketch1"}, {"type", "angle"}, {"a", "Line3"}, {"b", "Line4"}, {"value", 37.5}});
     const std::string sharp = sketch().constraints().back().id;
     call("add_circle", {{"sketch", "Sketch1"}, {"cx", 0.0}, {"cy", -30.0}, {"radius", 5.0}});
     call("add_constraint", {{"sketch", "Sketch1"}, {"type", "radius"}, {"a", "Circle1"}});
@@ -392,14 +439,16 @@ TEST_F(MainWindowSketchEdit, DeleteGroupAndConstructionActOnTheSketchSelection)
     EXPECT_EQ(session().selectedConstraint(), id);
     keys({"Delete"});
     EXPECT_EQ(loggedCalls(start),
-              QStringList{QString(R"(delete_constraint(sketch="Sketch1", constraint="%1"))").arg(QString::fromStdString(id))});
+              QStringList{QString(R"(delete_constraint(sketch="Sketch1", constraint="%1"))")
+                              .arg(QString::fromStdString(id))});
 
     // X with Line1 selected flips Line1, not the drawing mode.
     clickAt(15.0, 5.0);
     EXPECT_EQ(session().selectedEntity(), "Line1");
     start = logLines().size();
     keys({"x"});
-    EXPECT_EQ(loggedCalls(start), QStringList{R"(set_construction(sketch="Sketch1", entity="Line1", construction=true))"});
+    EXPECT_EQ(loggedCalls(start),
+              QStringList{R"(set_construction(sketch="Sketch1", entity="Line1", construction=true))"});
     EXPECT_FALSE(session().constructionMode());
 
     // Three picked with Shift: grouped as one call, then deleted as one undo step.
@@ -427,11 +476,12 @@ TEST_F(MainWindowSketchEdit, DeleteGroupAndConstructionActOnTheSketchSelection)
 TEST_F(MainWindowSketchEdit, ADragDoesNotOutliveItsSketchAndTheLogReplaysToTheSameSketch)
 {
     std::vector<CommandRecord> records;
-    const CommandStack::ListenerId listener = window().commandStack().addListener([&records](const CommandEvent& event) {
-        if (event.kind == CommandEvent::Kind::Executed) {
-            records.push_back(event.record);
-        }
-    });
+    const CommandStack::ListenerId listener =
+        window().commandStack().addListener([&records](const CommandEvent& event) {
+            if (event.kind == CommandEvent::Kind::Executed) {
+                records.push_back(event.record);
+            }
+        });
     rectangleSketch();
     call("create_sketch", {{"plane", "XY"}});
     call("add_line", {{"sketch", "Sketch2"}, {"x1", -30.0}, {"y1", -30.0}, {"x2", -10.0}, {"y2", -30.0}});
@@ -454,8 +504,8 @@ TEST_F(MainWindowSketchEdit, ADragDoesNotOutliveItsSketchAndTheLogReplaysToTheSa
         EXPECT_FALSE(logged.startsWith("move_entities")) << logged.toStdString();
     }
     EXPECT_EQ(sketch("Sketch2").entities().size(), before.size());
-    EXPECT_TRUE(std::get<sketch::Line>(sketch("Sketch2").entities()[0].geometry).start.IsEqual(
-        std::get<sketch::Line>(before[0].geometry).start, 0.0));
+    EXPECT_TRUE(std::get<sketch::Line>(sketch("Sketch2").entities()[0].geometry)
+                    .start.IsEqual(std::get<sketch::Line>(before[0].geometry).start, 0.0));
 
     // Every record the window ran, sent by a client: the same sketches.
     window().commandStack().removeListener(listener);

@@ -92,7 +92,8 @@ protected:
     void rectangleSketch()
     {
         openSketchFromRow();
-        call("add_rectangle", {{"sketch", "Sketch1"}, {"x1", -10.0}, {"y1", -5.0}, {"x2", 10.0}, {"y2", 5.0}});
+        call("add_rectangle",
+             {{"sketch", "Sketch1"}, {"x1", -10.0}, {"y1", -5.0}, {"x2", 10.0}, {"y2", 5.0}});
     }
 
     std::unique_ptr<QTemporaryDir> data_;
@@ -108,18 +109,20 @@ TEST_F(MainWindowSketchPanels, TheTextPanelWritesEveryKeyOnceAndKeepsSizesAsLoad
     panel.loadText(style, false, {});
     const CommandRecord record = panel.writeParameters(CommandRecord("add_text"));
     const std::string font = style.font;
-    EXPECT_EQ(record.toText(),
-              "add_text(text=\"Hi\", height=5, font=\"" + font +
-                  "\", path=\"\", vertical=false, align=\"left\", valign=\"baseline\", size_is=\"cap_height\", "
-                  "bold=false, italic=false, all_caps=false, kerning=true, path_flip=false, size_unit=\"\", angle=0, "
-                  "line_spacing=120, tracking=0, width_scale=100, height_scale=100, baseline_shift=0, "
-                  "char_rotation=0, path_offset=0)");
+    EXPECT_EQ(
+        record.toText(),
+        "add_text(text=\"Hi\", height=5, font=\"" + font +
+            "\", path=\"\", vertical=false, align=\"left\", valign=\"baseline\", size_is=\"cap_height\", "
+            "bold=false, italic=false, all_caps=false, kerning=true, path_flip=false, size_unit=\"\", "
+            "angle=0, "
+            "line_spacing=120, tracking=0, width_scale=100, height_scale=100, baseline_shift=0, "
+            "char_rotation=0, path_offset=0)");
 
     // The record, with where the text goes, makes the text a client's get_sketch reports.
     CommandRecord placed = record;
     placed.set("sketch", std::string("Sketch1")).set("x", 3.0).set("y", 4.0);
-    const std::string answer = replayedSketch({CommandRecord("create_sketch").set("plane", std::string("XY")), placed},
-                                              "Sketch1");
+    const std::string answer =
+        replayedSketch({CommandRecord("create_sketch").set("plane", std::string("XY")), placed}, "Sketch1");
     const Json sketch = Json::parse(answer, nullptr, false);
     ASSERT_TRUE(sketch.is_object()) << answer;
     EXPECT_NE(answer.find("\"Hi\""), std::string::npos) << answer;
@@ -249,9 +252,10 @@ TEST_F(MainWindowSketchPanels, TheFootprintPanelOverTheViewPlacesOneCopyPerClick
     clickAt(10.0, 5.0);
     QStringList places = loggedCalls().filter(QRegularExpression("^place_footprint\\("));
     ASSERT_EQ(places.size(), 1) << shown(loggedCalls());
-    const QRegularExpressionMatch match = QRegularExpression(
-        R"(^place_footprint\(sketch="Sketch2", footprint="Bracket", x=([-0-9.e]+), y=([-0-9.e]+)\)$)")
-                                              .match(places.front());
+    const QRegularExpressionMatch match =
+        QRegularExpression(
+            R"(^place_footprint\(sketch="Sketch2", footprint="Bracket", x=([-0-9.e]+), y=([-0-9.e]+)\)$)")
+            .match(places.front());
     ASSERT_TRUE(match.hasMatch()) << places.front().toStdString();
     const double pixel = session().pixelSize(view().projectToWidget(gp_Pnt(10.0, 5.0, 0.0)));
     EXPECT_NEAR(match.captured(1).toDouble(), 10.0, 1.5 * pixel);
@@ -261,8 +265,8 @@ TEST_F(MainWindowSketchPanels, TheFootprintPanelOverTheViewPlacesOneCopyPerClick
     const qsizetype before = logLines().size();
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = screenAt(-15.0, -10.0);
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click", "--repeat", "2",
-             "--delay", "60", "1"});
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click",
+             "--repeat", "2", "--delay", "60", "1"});
     EXPECT_EQ(loggedCalls(before).filter(QRegularExpression("^place_footprint\\(")).size(), 1)
         << shown(loggedCalls(before));
 

@@ -19,8 +19,10 @@ TEST_F(MainWindowSketch, ARowsDoubleClickOpensTheSketchLookingDownZ)
     EXPECT_TRUE(bannerShown());
     EXPECT_EQ(bannerText(), "SKETCH  Sketch1  \u00b7  Esc to finish");
     EXPECT_EQ(hud(), session().prompt());
-    EXPECT_EQ(hud(), "Click a curve to see its dimensions \u00b7 drag points \u00b7 double-click a dimension to edit "
-                     "\u00b7 Esc to finish");
+    EXPECT_EQ(
+        hud(),
+        "Click a curve to see its dimensions \u00b7 drag points \u00b7 double-click a dimension to edit "
+        "\u00b7 Esc to finish");
     const gp_Dir direction = view().view()->Camera()->Direction();
     EXPECT_NEAR(direction.Z(), -1.0, 1e-9) << "the camera looks along -Z";
     EXPECT_TRUE(window().presenter()->focusObject() == window().document().objectNamed("Sketch1")->id());
@@ -89,7 +91,8 @@ TEST_F(MainWindowSketch, LineFromTheOriginWithATypedLengthThenAChainEndedOnItsEn
     EXPECT_EQ(hud(), "Line \u00b7 click to start");
     clickAt(0.0, 0.0);
     moveTo(15.0, 0.0);
-    EXPECT_TRUE(hud().startsWith("Line   15 mm  \u00b7  0.0\u00b0   \u00b7   type a value   \u00b7   (15 mm, 0 mm)"))
+    EXPECT_TRUE(
+        hud().startsWith("Line   15 mm  \u00b7  0.0\u00b0   \u00b7   type a value   \u00b7   (15 mm, 0 mm)"))
         << hud().toStdString();
     keys({"2", "5"});
     ASSERT_TRUE(window().dimensionBar()->isVisible());
@@ -239,8 +242,7 @@ TEST_F(MainWindowSketch, PolygonSidesOutsideTheRangeShowTheirMessageAndAreKeptFo
     keys({"BackSpace", "8", "Return"});
     const QStringList calls = loggedCalls(start);
     ASSERT_FALSE(calls.isEmpty());
-    EXPECT_EQ(calls.front(),
-              R"(add_polygon(sketch="Sketch1", cx=0, cy=0, sides=8, radius=10, rotation=0))");
+    EXPECT_EQ(calls.front(), R"(add_polygon(sketch="Sketch1", cx=0, cy=0, sides=8, radius=10, rotation=0))");
     EXPECT_EQ(session().polygonSides(), 8);
     clickAt(40.0, 0.0);
     moveTo(45.0, 0.0);
@@ -256,12 +258,13 @@ TEST_F(MainWindowSketch, CirclesCentreRectanglesSplinesAndArcsSendTheirRecords)
     moveTo(6.0, 0.0);
     qsizetype start = logLines().size();
     keys({"1", "2", "Return"});
-    EXPECT_EQ(loggedCalls(start).join("\n").toStdString(),
-              QStringList({R"(add_circle(sketch="Sketch1", cx=0, cy=0, radius=6))",
-                           R"(add_constraint(sketch="Sketch1", type="coincident", a="Circle1.center", b="Origin"))",
-                           R"(add_constraint(sketch="Sketch1", type="diameter", a="Circle1", value=12))"})
-                  .join("\n")
-                  .toStdString());
+    EXPECT_EQ(
+        loggedCalls(start).join("\n").toStdString(),
+        QStringList({R"(add_circle(sketch="Sketch1", cx=0, cy=0, radius=6))",
+                     R"(add_constraint(sketch="Sketch1", type="coincident", a="Circle1.center", b="Origin"))",
+                     R"(add_constraint(sketch="Sketch1", type="diameter", a="Circle1", value=12))"})
+            .join("\n")
+            .toStdString());
 
     // A centre rectangle: the sides, two construction diagonals and a plain centre point.
     keys({"shift+r"});
@@ -323,8 +326,9 @@ TEST_F(MainWindowSketch, CirclesCentreRectanglesSplinesAndArcsSendTheirRecords)
 std::string savedSketch(const QString& project)
 {
     QProcess shell;
-    shell.start("sh", {"-c", "unzip -p \"$1\" document.json | jq -S '[.. | objects | select(.name? == \"Sketch1\")]'",
-                       "sh", project});
+    shell.start(
+        "sh", {"-c", "unzip -p \"$1\" document.json | jq -S '[.. | objects | select(.name? == \"Sketch1\")]'",
+               "sh", project});
     EXPECT_TRUE(shell.waitForFinished(20000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     return shell.readAllStandardOutput().toStdString();
@@ -334,11 +338,12 @@ TEST_F(MainWindowSketch, TheLoggedCallsReplayedByAClientMakeTheSameSketch)
 {
     // Every record the window ran, as the log shows it.
     std::vector<CommandRecord> records;
-    const CommandStack::ListenerId listener = window().commandStack().addListener([&records](const CommandEvent& event) {
-        if (event.kind == CommandEvent::Kind::Executed) {
-            records.push_back(event.record);
-        }
-    });
+    const CommandStack::ListenerId listener =
+        window().commandStack().addListener([&records](const CommandEvent& event) {
+            if (event.kind == CommandEvent::Kind::Executed) {
+                records.push_back(event.record);
+            }
+        });
     openSketchFromRow();
     keys({"r"});
     clickAt(-20.0, -10.0);
@@ -368,7 +373,8 @@ TEST_F(MainWindowSketch, TheLoggedCallsReplayedByAClientMakeTheSameSketch)
 
     // The same calls from a client of the MCP test host on its standard input, then its project saved.
     const std::string clientSketch = replayedSketch(
-        records, "Sketch1", {CommandRecord("save_project").set("path", saved.filePath("client.ksd").toStdString())});
+        records, "Sketch1",
+        {CommandRecord("save_project").set("path", saved.filePath("client.ksd").toStdString())});
     EXPECT_EQ(Json::parse(clientSketch, nullptr, false), Json::parse(windowSketch, nullptr, false));
     const std::string fromWindow = savedSketch(saved.filePath("window.ksd"));
     EXPECT_NE(fromWindow.find("Sketch1"), std::string::npos) << fromWindow;

@@ -56,9 +56,26 @@ protected:
     {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         const QPoint at = screenAt(x, y);
-        xdotool({"mousemove", QString::number(at.x() + 3), QString::number(at.y()), "sleep", "0.05", "mousemove",
-                 QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "keydown", key, "sleep", "0.05",
-                 "click", "1", "sleep", "0.05", "keyup", key});
+        xdotool({"mousemove",
+                 QString::number(at.x() + 3),
+                 QString::number(at.y()),
+                 "sleep",
+                 "0.05",
+                 "mousemove",
+                 QString::number(at.x()),
+                 QString::number(at.y()),
+                 "sleep",
+                 "0.05",
+                 "keydown",
+                 key,
+                 "sleep",
+                 "0.05",
+                 "click",
+                 "1",
+                 "sleep",
+                 "0.05",
+                 "keyup",
+                 key});
     }
 
     /// The one logged call since `from` that starts with `name(`.
@@ -85,7 +102,8 @@ TEST_F(MainWindowSketchTools, FilletAndChamferRoundACornerAndOfferTheNewDimensio
     chooseTool(SketchTool::Fillet);
     clickAt(50.0, 10.0);
     const QStringList calls = loggedCalls();
-    EXPECT_TRUE(calls.contains(R"(sketch_fillet(sketch="Sketch1", corner="Line2.start", radius=5))")) << shown(calls);
+    EXPECT_TRUE(calls.contains(R"(sketch_fillet(sketch="Sketch1", corner="Line2.start", radius=5))"))
+        << shown(calls);
     // The value editor opens on the radius the fillet added.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().dimensionEditor()->isVisible(); }, 3000));
     EXPECT_EQ(window().dimensionEditor()->text(), "5 mm");
@@ -96,8 +114,9 @@ TEST_F(MainWindowSketchTools, FilletAndChamferRoundACornerAndOfferTheNewDimensio
     // A press off any corner sends nothing and says why.
     const qsizetype before = logLines().size();
     clickAt(30.0, 22.0);
-    EXPECT_EQ(hud(), "That isn't a corner where two lines meet   \u00b7   Fillet \u00b7 click a corner where two "
-                     "lines meet");
+    EXPECT_EQ(hud(),
+              "That isn't a corner where two lines meet   \u00b7   Fillet \u00b7 click a corner where two "
+              "lines meet");
     EXPECT_TRUE(loggedCalls(before).isEmpty()) << shown(loggedCalls(before));
 
     // Two 3 mm lines: a fifth of 3 rounded to the 1 mm grid is 1.
@@ -108,7 +127,8 @@ TEST_F(MainWindowSketchTools, FilletAndChamferRoundACornerAndOfferTheNewDimensio
     clickAt(63.0, 30.0);
     const QString chamfer = onlyCall("sketch_chamfer", chamferFrom);
     EXPECT_TRUE(chamfer.endsWith(", distance=1)")) << chamfer.toStdString();
-    EXPECT_TRUE(chamfer.startsWith(R"(sketch_chamfer(sketch="Sketch1", corner="Line)")) << chamfer.toStdString();
+    EXPECT_TRUE(chamfer.startsWith(R"(sketch_chamfer(sketch="Sketch1", corner="Line)"))
+        << chamfer.toStdString();
 }
 
 TEST_F(MainWindowSketchTools, OffsetPicksAChainAndATypedNegativeDistanceGoesToTheOtherSide)
@@ -125,7 +145,8 @@ TEST_F(MainWindowSketchTools, OffsetPicksAChainAndATypedNegativeDistanceGoesToTh
     screenshot("tools_offset_preview");
     keys({"minus", "5", "Return"});
     const QString offset = onlyCall("offset");
-    const QString names = QString::fromStdString(chain[0] + "; " + chain[1] + "; " + chain[2] + "; " + chain[3]);
+    const QString names =
+        QString::fromStdString(chain[0] + "; " + chain[1] + "; " + chain[2] + "; " + chain[3]);
     EXPECT_TRUE(offset.startsWith(R"(offset(sketch="Sketch1", entities=")" + names + R"(", distance=5, x=)"))
         << offset.toStdString();
     EXPECT_NEAR(argument(offset, "x"), 30.0, 1.0);

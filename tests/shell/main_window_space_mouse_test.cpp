@@ -54,8 +54,16 @@ TEST(SpaceMouseTables, ResponseCurve)
     const struct {
         int raw;
         double expected;
-    } cases[] = {{0, 0.0},    {34, 0.0},  {35, 0.0}, {-34, 0.0}, {350, 1.0}, {500, 1.0}, {-500, -1.0},
-                 {175, 0.15363511659807957}, {-175, -0.15363511659807957}, {36, (1.0 / 315) * (1.0 / 315) * (0.6 + 0.4 / 315)}};
+    } cases[] = {{0, 0.0},
+                 {34, 0.0},
+                 {35, 0.0},
+                 {-34, 0.0},
+                 {350, 1.0},
+                 {500, 1.0},
+                 {-500, -1.0},
+                 {175, 0.15363511659807957},
+                 {-175, -0.15363511659807957},
+                 {36, (1.0 / 315) * (1.0 / 315) * (0.6 + 0.4 / 315)}};
     for (const auto& c : cases) {
         EXPECT_NEAR(SpaceMouse::responseCurve(c.raw), c.expected, 1e-10) << c.raw;
     }
@@ -79,18 +87,39 @@ TEST(SpaceMouseTables, MapAxesKeepsTheStrongerOfEachPairAndFollowsTheSettings)
         SpaceMouseSettings settings;
         SpaceMouseTargets expected;
     } cases[] = {
-        {"push y beats a weaker tilt x", {0, 200, 0}, {-150, 0, 0}, plain,
+        {"push y beats a weaker tilt x",
+         {0, 200, 0},
+         {-150, 0, 0},
+         plain,
          {0, -SpaceMouse::responseCurve(200), 0, 0, 0, 0}},
-        {"tilt x beats a weaker push y", {0, 200, 0}, {-250, 0, 0}, plain,
+        {"tilt x beats a weaker push y",
+         {0, 200, 0},
+         {-250, 0, 0},
+         plain,
          {0, 0, 0, SpaceMouse::responseCurve(-250), 0, 0}},
-        {"on a tie the push wins", {0, 200, 0}, {-200, 0, 0}, plain, {0, -SpaceMouse::responseCurve(200), 0, 0, 0, 0}},
+        {"on a tie the push wins",
+         {0, 200, 0},
+         {-200, 0, 0},
+         plain,
+         {0, -SpaceMouse::responseCurve(200), 0, 0, 0, 0}},
         {"push x against tilt y", {175, 0, 0}, {0, 350, 0}, plain, {0, 0, 0, 0, 0, -full}},
         {"every axis in its slot", {175, 0, 0}, {0, 0, 0}, plain, {half, 0, 0, 0, 0, 0}},
         {"zoom and twist", {0, 0, 175}, {0, 0, 350}, plain, {0, 0, half, 0, -full, 0}},
-        {"dominant keeps the strongest", {300, 0, 200}, {0, 0, 0}, dominant,
+        {"dominant keeps the strongest",
+         {300, 0, 200},
+         {0, 0, 0},
+         dominant,
          {SpaceMouse::responseCurve(300), 0, 0, 0, 0, 0}},
-        {"dominant on equal values keeps the earlier", {350, 0, 350}, {0, 0, 0}, dominant, {full, 0, 0, 0, 0, 0}},
-        {"speed and reversals", {175, 0, 175}, {350, 0, 0}, reversed, {-2 * half, 0, 2 * half, -2 * full, 0, 0}},
+        {"dominant on equal values keeps the earlier",
+         {350, 0, 350},
+         {0, 0, 0},
+         dominant,
+         {full, 0, 0, 0, 0, 0}},
+        {"speed and reversals",
+         {175, 0, 175},
+         {350, 0, 0},
+         reversed,
+         {-2 * half, 0, 2 * half, -2 * full, 0, 0}},
     };
     for (const auto& c : cases) {
         const SpaceMouseTargets got = SpaceMouse::mapAxes(c.translation, c.rotation, c.settings);
@@ -110,21 +139,22 @@ TEST(SpaceMouseTables, ButtonsEmitOncePerPressFitFirst)
         Report bytes;
         std::vector<std::string> expected;
     } steps[] = {
-        {{3, 0x03}, {"fit", "home"}},         // both at once: fit, then home
-        {{3, 0x03}, {}},                      // the same bits again
-        {{3, 0x02}, {}},                      // fit released
-        {{3, 0x00}, {}},                      // home released
+        {{3, 0x03}, {"fit", "home"}},            // both at once: fit, then home
+        {{3, 0x03}, {}},                         // the same bits again
+        {{3, 0x02}, {}},                         // fit released
+        {{3, 0x00}, {}},                         // home released
         {{3, 0x01, 0x00, 0x00, 0x00}, {"fit"}},  // four bytes of bits
-        {{3, 0x01}, {}},                      // held
+        {{3, 0x01}, {}},                         // held
         {{3, 0x00}, {}},
         {{3, 0x02}, {"home"}},
-        {{3}, {}},                            // one byte: ignored, the buttons stay
-        {{7, 0x03}, {}},                      // another report number
+        {{3}, {}},        // one byte: ignored, the buttons stay
+        {{7, 0x03}, {}},  // another report number
     };
     for (const auto& step : steps) {
         emitted.clear();
         mouse.handleReport(step.bytes.data(), step.bytes.size());
-        EXPECT_EQ(emitted, step.expected) << "after " << step.bytes.size() << " bytes, bits " << int(step.bytes.back());
+        EXPECT_EQ(emitted, step.expected)
+            << "after " << step.bytes.size() << " bytes, bits " << int(step.bytes.back());
     }
     EXPECT_EQ(mouse.buttons(), 0x02U);
 }
@@ -153,8 +183,8 @@ TEST(SpaceMouseTables, ReportsAreReadOnlyWithinTheirBytes)
     // Short and unknown reports change nothing.
     const Report shortMotion = report(1, {300, 300, 300});
     for (const Report& ignored :
-         {Report(shortMotion.begin(), shortMotion.end() - 1), Report{1}, report(9, {300, 300, 300, 300, 300, 300}),
-          Report(turn.begin(), turn.end() - 1)}) {
+         {Report(shortMotion.begin(), shortMotion.end() - 1), Report{1},
+          report(9, {300, 300, 300, 300, 300, 300}), Report(turn.begin(), turn.end() - 1)}) {
         mouse.handleReport(ignored.data(), ignored.size());
         EXPECT_EQ(mouse.translation(), (SpaceMouseAxes{5, 6, 7}));
         EXPECT_EQ(mouse.rotation(), (SpaceMouseAxes{1, 2, 3}));
@@ -187,7 +217,9 @@ TEST(SpaceMouseTables, DeviceDescriptorsDeclaringAMultiAxisController)
         Bytes descriptor;
         bool expected;
     } cases[] = {
-        {"multi-axis controller", {0x05, 0x01, 0x09, 0x08, 0xA1, 0x01, 0xA1, 0x00, 0x85, 0x01, 0xC0, 0xC0}, true},
+        {"multi-axis controller",
+         {0x05, 0x01, 0x09, 0x08, 0xA1, 0x01, 0xA1, 0x00, 0x85, 0x01, 0xC0, 0xC0},
+         true},
         {"usage with its page in four bytes", {0x0B, 0x08, 0x00, 0x01, 0x00, 0xA1, 0x01, 0xC0}, true},
         {"keyboard", {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0}, false},
         {"mouse", {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x08, 0xA1, 0x00, 0xC0, 0xC0}, false},
@@ -199,7 +231,8 @@ TEST(SpaceMouseTables, DeviceDescriptorsDeclaringAMultiAxisController)
         {"empty", {}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HidInputSource::declaresMultiAxis(c.descriptor.data(), c.descriptor.size()), c.expected) << c.name;
+        EXPECT_EQ(HidInputSource::declaresMultiAxis(c.descriptor.data(), c.descriptor.size()), c.expected)
+            << c.name;
     }
     // Only character devices that answer the descriptor request are opened.
     QTemporaryDir folder;
@@ -281,7 +314,8 @@ TEST_F(SpaceMouseWindowTest, ReportsTurnTheCameraAndTheFitButtonFitsIt)
 
     // Twisting the cap turns the view about the vertical axis.
     send(report(2, {0, 0, 300}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !camera()->Direction().IsEqual(panned->Direction(), 1e-3); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !camera()->Direction().IsEqual(panned->Direction(), 1e-3); }, 5000));
     release();
     EXPECT_NEAR(camera()->Direction().Z(), panned->Direction().Z(), 1e-6) << "the horizon stays level";
 
@@ -343,11 +377,11 @@ TEST_F(SpaceMouseWindowTest, AVirtualDeviceThroughUhidFliesTheView)
     }
     // A multi-axis controller: report 1 with three 16-bit axes, report 3 with eight buttons.
     const std::uint8_t descriptor[] = {
-        0x05, 0x01, 0x09, 0x08, 0xA1, 0x01,                          // generic desktop, multi-axis, application
+        0x05, 0x01, 0x09, 0x08, 0xA1, 0x01,  // generic desktop, multi-axis, application
         0xA1, 0x00, 0x85, 0x01, 0x16, 0x00, 0x80, 0x26, 0xFF, 0x7F,  // report 1, -32768..32767
-        0x09, 0x30, 0x09, 0x31, 0x09, 0x32, 0x75, 0x10, 0x95, 0x03, 0x81, 0x02, 0xC0,
-        0xA1, 0x00, 0x85, 0x03, 0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x15, 0x00, 0x25, 0x01,
-        0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0, 0xC0};
+        0x09, 0x30, 0x09, 0x31, 0x09, 0x32, 0x75, 0x10, 0x95, 0x03, 0x81, 0x02,
+        0xC0, 0xA1, 0x00, 0x85, 0x03, 0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x15,
+        0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0, 0xC0};
     uhid_event create{};
     create.type = UHID_CREATE2;
     std::strncpy(reinterpret_cast<char*>(create.u.create2.name), "kestravacad test multi-axis",
@@ -370,8 +404,8 @@ TEST_F(SpaceMouseWindowTest, AVirtualDeviceThroughUhidFliesTheView)
     } destroy{uhid};
 
     const int before = mouse_->source().deviceCount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mouse_->source().openDevices() && mouse_->source().deviceCount() > before; },
-                                5000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return mouse_->source().openDevices() && mouse_->source().deviceCount() > before; }, 5000))
         << "the virtual device showed no hidraw node";
     const auto input = [&](const Report& bytes) {
         uhid_event event{};

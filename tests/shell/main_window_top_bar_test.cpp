@@ -138,7 +138,8 @@ TEST_F(MainWindowTopBar, NarrowWindowHidesSelectAndTheFinishTexts)
         QApplication::processEvents();
         ASSERT_EQ(window().width(), width);
         EXPECT_EQ(select->isVisible(), width >= 1300);
-        EXPECT_EQ(finish->toolButtonStyle(), width >= 1300 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        EXPECT_EQ(finish->toolButtonStyle(),
+                  width >= 1300 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     }
 }
 

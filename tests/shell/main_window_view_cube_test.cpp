@@ -31,9 +31,9 @@ struct ExpectedButton {
 };
 
 const std::vector<ExpectedButton> kButtons{
-    {"cubeHome", "Home View", -1.25, -1.25}, {"cubeRollLeft", "Roll Left", 0.85, -1.35},
+    {"cubeHome", "Home View", -1.25, -1.25},      {"cubeRollLeft", "Roll Left", 0.85, -1.35},
     {"cubeRollRight", "Roll Right", 1.35, -0.85}, {"cubeUp", "Turn Up", 0.0, -1.4},
-    {"cubeDown", "Turn Down", 0.0, 1.4},        {"cubeLeft", "Turn Left", -1.4, 0.0},
+    {"cubeDown", "Turn Down", 0.0, 1.4},          {"cubeLeft", "Turn Left", -1.4, 0.0},
     {"cubeRight", "Turn Right", 1.4, 0.0},
 };
 

@@ -73,7 +73,8 @@ protected:
     /// The record without the name the command gave its new object (names are never used twice).
     static CommandRecord unnamed(CommandRecord record)
     {
-        std::erase_if(record.arguments, [](const CommandArgument& argument) { return argument.first == "name"; });
+        std::erase_if(record.arguments,
+                      [](const CommandArgument& argument) { return argument.first == "name"; });
         return record;
     }
 

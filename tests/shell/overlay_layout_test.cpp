@@ -162,8 +162,8 @@ TEST(OverlayLayout, HistoryColumnAndTopRightCardsShareTheRightEdge)
 
 TEST(OverlayLayout, NarrowWindowBelow1300)
 {
-    for (const auto& [width, narrow, nameWidth] : std::vector<std::tuple<int, bool, int>>{
-             {1299, true, 140}, {1300, false, 260}, {600, true, 140}}) {
+    for (const auto& [width, narrow, nameWidth] :
+         std::vector<std::tuple<int, bool, int>>{{1299, true, 140}, {1300, false, 260}, {600, true, 140}}) {
         LayoutInput input = viewOf(800, 600);
         input.windowWidth = width;
         const LayoutResult placed = layOut(input);

@@ -27,8 +27,11 @@ protected:
         run(CommandRecord("create_box").set("width", 10.0).set("depth", 10.0).set("height", 10.0));
         // Body1: a circle of diameter 10 extruded by 10.
         run(CommandRecord("create_sketch").set("plane", std::string("XY")));
-        run(CommandRecord("add_circle").set("sketch", std::string("Sketch1")).set("cx", 0.0).set("cy", 0.0).set(
-            "diameter", 10.0));
+        run(CommandRecord("add_circle")
+                .set("sketch", std::string("Sketch1"))
+                .set("cx", 0.0)
+                .set("cy", 0.0)
+                .set("diameter", 10.0));
         run(CommandRecord("extrude").set("sketch", std::string("Sketch1")).set("distance", 10.0));
         // Body2: a quarter disc of radius 5 extruded by 10.
         run(CommandRecord("create_sketch").set("plane", std::string("XY")));
@@ -101,7 +104,8 @@ TEST_F(SelectionReadout, OnePickedElementReadsItsNameTypeSizeAndMeasure)
         {"end circle of the cylinder",
          element("Body1", TopAbs_EDGE, [](const auto& d) { return d.geometry == "Circle" && d.wholeCircle; }),
          "\u2026   \u00b7   Circle   \u00b7   \u00d8 10 mm"},
-        {"side of the cylinder", element("Body1", TopAbs_FACE, [](const auto& d) { return d.geometry == "Cylinder"; }),
+        {"side of the cylinder",
+         element("Body1", TopAbs_FACE, [](const auto& d) { return d.geometry == "Cylinder"; }),
          "\u2026   \u00b7   Cylinder   \u00b7   \u00d8 10 mm   \u00b7   314.159 mm\u00b2"},
         {"quarter arc", element("Body2", TopAbs_EDGE, [](const auto& d) { return d.geometry == "Circle"; }),
          "\u2026   \u00b7   Arc   \u00b7   R 5 mm   \u00b7   7.854 mm"},
@@ -129,9 +133,11 @@ TEST_F(SelectionReadout, FollowsTheDocumentUnit)
     const SelectionEntry corner = element("Box1", TopAbs_VERTEX, [](const auto& d) {
         return d.position && d.position->IsEqual(gp_Pnt(10, 10, 10), 1e-9);
     });
-    EXPECT_TRUE(selectionReadout(document_, {corner}).endsWith("   \u00b7   (0.3937 in, 0.3937 in, 0.3937 in)"));
+    EXPECT_TRUE(
+        selectionReadout(document_, {corner}).endsWith("   \u00b7   (0.3937 in, 0.3937 in, 0.3937 in)"));
     const SelectionEntry top = element("Box1", TopAbs_FACE, [](const auto& d) { return topAt(d, 10); });
-    EXPECT_EQ(selectionReadout(document_, {top}), "Box1 \u203a Box1.top   \u00b7   Plane   \u00b7   0.155 in\u00b2");
+    EXPECT_EQ(selectionReadout(document_, {top}),
+              "Box1 \u203a Box1.top   \u00b7   Plane   \u00b7   0.155 in\u00b2");
 }
 
 TEST_F(SelectionReadout, CountsWholeBodiesAndNothingElse)

@@ -58,15 +58,20 @@ inline Json argumentJson(const CommandValue& value)
 inline std::string replayedSketch(const std::vector<CommandRecord>& records, const std::string& sketch,
                                   const std::vector<CommandRecord>& after = {})
 {
-    std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})" "\n";
+    std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})"
+                        "\n";
     int id = 1;
     const auto send = [&](const CommandRecord& record) {
         Json arguments = Json::object();
         for (const CommandRecord::Argument& argument : record.arguments) {
             arguments[argument.first] = argumentJson(argument.second);
         }
-        input += Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
-                      {"params", {{"name", record.name}, {"arguments", arguments}}}}.dump() + "\n";
+        input += Json{{"jsonrpc", "2.0"},
+                      {"id", ++id},
+                      {"method", "tools/call"},
+                      {"params", {{"name", record.name}, {"arguments", arguments}}}}
+                     .dump() +
+                 "\n";
     };
     for (const CommandRecord& record : records) {
         send(record);
@@ -177,8 +182,8 @@ protected:
     QPoint screenAt(double x, double y)
     {
         const QPointF local = view().projectToWidget(gp_Pnt(x, y, 0.0));
-        return view().mapToGlobal(QPoint(static_cast<int>(std::lround(local.x())),
-                                         static_cast<int>(std::lround(local.y()))));
+        return view().mapToGlobal(
+            QPoint(static_cast<int>(std::lround(local.x())), static_cast<int>(std::lround(local.y()))));
     }
     void moveTo(double x, double y)
     {
@@ -190,8 +195,9 @@ protected:
     {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         const QPoint at = screenAt(x, y);
-        xdotool({"mousemove", QString::number(at.x() + 3), QString::number(at.y()), "sleep", "0.05", "mousemove",
-                 QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click", "1"});
+        xdotool({"mousemove", QString::number(at.x() + 3), QString::number(at.y()), "sleep", "0.05",
+                 "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click",
+                 "1"});
     }
     void keys(const QStringList& names)
     {
@@ -225,11 +231,13 @@ protected:
         ASSERT_NE(row, nullptr);
         window().browser()->scrollToItem(row);
         const QRect rect = window().browser()->visualItemRect(row);
-        const QPoint at = window().browser()->viewport()->mapToGlobal(QPoint(rect.left() + 30, rect.center().y()));
+        const QPoint at =
+            window().browser()->viewport()->mapToGlobal(QPoint(rect.left() + 30, rect.center().y()));
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session().isActive(); }, 5000)) << "the double-click opens it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session().isActive(); }, 5000))
+            << "the double-click opens it";
         settleCamera();
     }
 
@@ -258,7 +266,10 @@ protected:
         text.setHtml(view().findChild<QLabel*>("modeBanner", Qt::FindDirectChildrenOnly)->text());
         return text.toPlainText().replace(QChar(0x00a0), ' ');
     }
-    bool bannerShown() { return view().findChild<QLabel*>("modeBanner", Qt::FindDirectChildrenOnly)->isVisible(); }
+    bool bannerShown()
+    {
+        return view().findChild<QLabel*>("modeBanner", Qt::FindDirectChildrenOnly)->isVisible();
+    }
     bool stripShown() { return window().topBar()->findChild<QWidget*>("sketchTools")->isVisible(); }
     bool finishShown() { return window().topBar()->findChild<QToolButton*>("finishSketch")->isVisible(); }
 

@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 /// Sets an environment variable for one scope and puts back what was there.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name))
     {
         old_ = qgetenv(name);
         if (value.isNull()) {
@@ -70,7 +71,8 @@ int listenAt(const std::string& path)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 1) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, 1) != 0) {
         ADD_FAILURE() << "could not listen at " << path;
     }
     return fd;
@@ -91,12 +93,12 @@ struct BusCase {
 
 }  // namespace startup_services_test
 
-
 TEST(SessionBus, NamedDisabledOnlyWhenNoBusCouldBeReached)
 {
     using namespace startup_services_test;
     const BusCase cases[] = {
-        {"an address given stays", "unix:path=/run/user/1000/bus", false, false, "unix:path=/run/user/1000/bus"},
+        {"an address given stays", "unix:path=/run/user/1000/bus", false, false,
+         "unix:path=/run/user/1000/bus"},
         {"a bus at the runtime folder is used", nullptr, true, false, nullptr},
         {"a launcher on the path may start one", nullptr, false, true, nullptr},
         {"an empty address counts as none", "", false, true, ""},
@@ -104,7 +106,8 @@ TEST(SessionBus, NamedDisabledOnlyWhenNoBusCouldBeReached)
     };
     for (const BusCase& each : cases) {
         SCOPED_TRACE(each.name);
-        if (each.expected != nullptr && std::string(each.expected) == "disabled:" && launcherInSystemFolder()) {
+        if (each.expected != nullptr && std::string(each.expected) == "disabled:" &&
+            launcherInSystemFolder()) {
             continue;  // this machine has the launcher where D-Bus looks for it
         }
         BusTestFolder runtime;

@@ -127,9 +127,9 @@ TEST(WindowTexts, DrawingFilesAreTheFourSuffixesTheImportReadsInAnyCase)
         bool drawing;
     };
     const std::vector<Case> cases{
-        {"a.DXF", true},           {"/p/plan.dxf", true},   {"logo.Svg", true},   {"art.ai", true},
-        {"sheet.PDF", true},       {"a.eps", false},        {"a.svgz", false},    {"a.dxf.bak", false},
-        {"/p.dxf/readme", false},  {"dxf", false},          {"", false},          {"model.step", false},
+        {"a.DXF", true},          {"/p/plan.dxf", true}, {"logo.Svg", true}, {"art.ai", true},
+        {"sheet.PDF", true},      {"a.eps", false},      {"a.svgz", false},  {"a.dxf.bak", false},
+        {"/p.dxf/readme", false}, {"dxf", false},        {"", false},        {"model.step", false},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(isDrawingFile(QString::fromUtf8(each.path)), each.drawing) << each.path;

@@ -154,7 +154,8 @@ TEST(SketchEntityCheck, EveryRuleAnswersItsMessage)
 std::string outOfRange(const char* entity)
 {
     return std::string(entity) +
-           " is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles within "
+           " is out of range: sketch coordinates and sizes must stay within \u00B11e7 mm (10 km), angles "
+           "within "
            "\u00B11e7 degrees.";
 }
 
@@ -186,14 +187,18 @@ TEST(SketchEntityCheck, ValuesBeyondTheModelsRangeAreRefused)
         {"polygon rotation at the edge", Polygon{gp_Pnt2d(0, 0), 5, 6, -kEdge}, ""},
         {"slot width", Slot{gp_Pnt2d(0, 0), gp_Pnt2d(1, 0), 1e10}, nullptr},
         {"text tracking", textWith([](Text& t) { t.tracking = 1e12; }), nullptr},
-        {"text path point", textWith([](Text& t) { t.pathPoints = {gp_Pnt2d(0, 0), gp_Pnt2d(0, 1e9)}; }), nullptr},
-        {"NaN is told as not finite", Line{gp_Pnt2d(kNan, 0), gp_Pnt2d(1e300, 0)}, "A line needs finite coordinates."},
+        {"text path point", textWith([](Text& t) {
+             t.pathPoints = {gp_Pnt2d(0, 0), gp_Pnt2d(0, 1e9)};
+         }),
+         nullptr},
+        {"NaN is told as not finite", Line{gp_Pnt2d(kNan, 0), gp_Pnt2d(1e300, 0)},
+         "A line needs finite coordinates."},
         {"spline of too many points", manyPoints, "A spline takes at most 10000 points."},
         {"closed spline at the limit", closedAtTheLimit, ""},
     };
     const std::pair<const char*, const char*> kinds[] = {
-        {"line", "A line"}, {"circle", "A circle"}, {"rectangle", "A rectangle"}, {"point", "A point"},
-        {"arc", "An arc"},  {"polygon", "A polygon"}, {"slot", "A slot"},        {"text", "Text"},
+        {"line", "A line"}, {"circle", "A circle"},   {"rectangle", "A rectangle"}, {"point", "A point"},
+        {"arc", "An arc"},  {"polygon", "A polygon"}, {"slot", "A slot"},           {"text", "Text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

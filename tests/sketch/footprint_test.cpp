@@ -77,8 +77,8 @@ TEST(ExtractFootprint, TakesTheChosenEntitiesAndTheConstraintsAmongThemAndTheDat
     const Footprint two = extractFootprint(s.entities, s.constraints, {"Line1", "Line2", "Nothing"});
     EXPECT_EQ(namesOf(two.entities), (Names{"Line1", "Line2"}));
     EXPECT_EQ(two.entities[1].group, "Group1");  // copied unchanged
-    EXPECT_EQ(describe(two.constraints),
-              (Names{"coincident Line1.end Line2.start", "coincident Line1.start Origin", "horizontal Line1"}));
+    EXPECT_EQ(describe(two.constraints), (Names{"coincident Line1.end Line2.start",
+                                                "coincident Line1.start Origin", "horizontal Line1"}));
     EXPECT_TRUE(two.name.empty() && two.description.empty());
 
     const Footprint whole = extractFootprint(s.entities, s.constraints, {});
@@ -97,13 +97,15 @@ TEST(PlaceFootprint, NamesTheAnchorFirstAndEachKindFromItsFirstFreeNumber)
     EXPECT_TRUE(first->entities[0].construction);
     EXPECT_TRUE(near2d(std::get<Point>(first->entities[0].geometry).position, 10, 0));
     EXPECT_TRUE(near2d(std::get<Circle>(first->entities[2].geometry).center, 5, 5));
-    EXPECT_EQ(describe(first->constraints),
-              (Names{"horizontal Line1", "distance Circle1.center Circle2.center", "coincident Point2 Point1"}));
+    EXPECT_EQ(
+        describe(first->constraints),
+        (Names{"horizontal Line1", "distance Circle1.center Circle2.center", "coincident Point2 Point1"}));
     EXPECT_EQ(first->constraints[1].value, 10.0);
     EXPECT_EQ(first->dropped, 0);
 
     // A second copy into the same lists takes the next free numbers of each kind and id.
-    const Result<FootprintPlacement> second = place(footprint, -10, 0, 0, first->entities, first->constraints);
+    const Result<FootprintPlacement> second =
+        place(footprint, -10, 0, 0, first->entities, first->constraints);
     ASSERT_TRUE(second.ok()) << second.error();
     EXPECT_EQ(second->referencePoint, "Point3");
     EXPECT_EQ(second->added, (Names{"Point3", "Line2", "Circle3", "Circle4", "Point4"}));
@@ -133,7 +135,8 @@ TEST(PlaceFootprint, QuarterTurnsSwapHorizontalAndVerticalAndTurnRectangleParts)
         {-90, 270, "length Rectangle1.left", "vertical Line1", "vertical_distance Line1.start Line1.end"},
         {450, 90, "length Rectangle1.right", "vertical Line1", "vertical_distance Line1.start Line1.end"},
         {180, -180, "length Rectangle1.top", "horizontal Line1", "horizontal_distance Line1.start Line1.end"},
-        {89.9999999999, 90, "length Rectangle1.right", "vertical Line1", "vertical_distance Line1.start Line1.end"},
+        {89.9999999999, 90, "length Rectangle1.right", "vertical Line1",
+         "vertical_distance Line1.start Line1.end"},
         {360, 0, "length Rectangle1.bottom", "horizontal Line1", "horizontal_distance Line1.start Line1.end"},
     };
     for (const Case& c : cases) {
@@ -154,21 +157,24 @@ TEST(PlaceFootprint, QuarterTurnsSwapHorizontalAndVerticalAndTurnRectangleParts)
     const Result<FootprintPlacement> turned = place(footprint, 3, 4, 90);
     ASSERT_TRUE(turned.ok());
     const auto& rect = std::get<Rectangle>(turned->entities[1].geometry);
-    EXPECT_EQ(std::vector<double>({rect.x, rect.y, rect.width, rect.height}), std::vector<double>({-7, 4, 10, 20}));
+    EXPECT_EQ(std::vector<double>({rect.x, rect.y, rect.width, rect.height}),
+              std::vector<double>({-7, 4, 10, 20}));
 }
 
 TEST(PlaceFootprint, RectanglesOnlyTurnInQuarterTurnsAndOtherAnglesDropAxisConstraints)
 {
     const Result<FootprintPlacement> plate = place(plateFootprint(), 0, 0, 30);
     ASSERT_FALSE(plate.ok());
-    EXPECT_EQ(plate.error(),
-              "'Plate' has a rectangle, which stays square to the sketch: turn it in 90\u00B0 steps (or draw the "
-              "outline with lines to turn it freely).");
+    EXPECT_EQ(
+        plate.error(),
+        "'Plate' has a rectangle, which stays square to the sketch: turn it in 90\u00B0 steps (or draw the "
+        "outline with lines to turn it freely).");
 
     const Result<FootprintPlacement> turned = place(switchFootprint(), 0, 0, 30);
     ASSERT_TRUE(turned.ok()) << turned.error();
     EXPECT_EQ(turned->dropped, 1);
-    EXPECT_EQ(describe(turned->constraints), (Names{"distance Circle1.center Circle2.center", "coincident Point2 Point1"}));
+    EXPECT_EQ(describe(turned->constraints),
+              (Names{"distance Circle1.center Circle2.center", "coincident Point2 Point1"}));
     const double c = std::cos(kPi / 6);
     const double s = std::sin(kPi / 6);
     EXPECT_TRUE(near2d(std::get<Line>(turned->entities[1].geometry).end, 5 * c, 5 * s));
@@ -225,9 +231,10 @@ TEST(PlaceFootprint, ATextFollowsTheCopyOfItsCurve)
     Text loose;
     loose.text = "B";
     loose.path = "Elsewhere";
-    const Footprint footprint{"Label", "", {{"Text1", along}, {"Arc1", Arc{gp_Pnt2d(0, 0), 5, 0, 90}}, {"Text2", loose}},
-                              {}};
-    const Result<FootprintPlacement> r = place(footprint, 0, 0, 45, {{"Arc1", Arc{gp_Pnt2d(50, 0), 5, 0, 90}}});
+    const Footprint footprint{
+        "Label", "", {{"Text1", along}, {"Arc1", Arc{gp_Pnt2d(0, 0), 5, 0, 90}}, {"Text2", loose}}, {}};
+    const Result<FootprintPlacement> r =
+        place(footprint, 0, 0, 45, {{"Arc1", Arc{gp_Pnt2d(50, 0), 5, 0, 90}}});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->added, (Names{"Point1", "Text1", "Arc2", "Text2"}));
     EXPECT_EQ(std::get<Text>(r->entities[2].geometry).path, "Arc2");

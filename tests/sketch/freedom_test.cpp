@@ -113,8 +113,8 @@ TEST(RankAndNullSpace, DenseMatrices)
 
 TEST(AddConstraint, RefusesConflictsAndRedundancy)
 {
-    std::vector<Entity> sketch = {line("Line1", 0, 0, 10, 0.5), line("Line2", 10, 0.5, 12, 7),
-                                  {"Point1", Point{gp_Pnt2d(3, 3)}}};
+    std::vector<Entity> sketch = {
+        line("Line1", 0, 0, 10, 0.5), line("Line2", 10, 0.5, 12, 7), {"Point1", Point{gp_Pnt2d(3, 3)}}};
     std::vector<Constraint> list;
     add(sketch, list, ConstraintKind::Horizontal, {"Line1"});
     EXPECT_EQ(refusal(sketch, list, ConstraintKind::Horizontal, {"Line1"}),
@@ -137,26 +137,31 @@ TEST(AddConstraint, RefusesConflictsAndRedundancy)
 
 TEST(AddConstraint, IdsAndTheSolvedEntities)
 {
-    std::vector<Entity> sketch = {{"P", Point{gp_Pnt2d(0, 0)}}, {"Q", Point{gp_Pnt2d(10, 0)}},
-                                  {"R", Point{gp_Pnt2d(0, 10)}}};
+    std::vector<Entity> sketch = {
+        {"P", Point{gp_Pnt2d(0, 0)}}, {"Q", Point{gp_Pnt2d(10, 0)}}, {"R", Point{gp_Pnt2d(0, 10)}}};
     std::vector<Constraint> list;
     Constraint first = *makeConstraint(ConstraintKind::Distance, refs({"P", "Q"}), 20.0, sketch);
     ASSERT_TRUE(checkAddConstraint(sketch, list, first).ok());
     EXPECT_EQ(list.back().id, "Distance1");
-    EXPECT_NEAR(std::get<Point>(sketch[0].geometry).position.Distance(std::get<Point>(sketch[1].geometry).position), 20,
-                1e-7);
+    EXPECT_NEAR(
+        std::get<Point>(sketch[0].geometry).position.Distance(std::get<Point>(sketch[1].geometry).position),
+        20, 1e-7);
     Constraint named = *makeConstraint(ConstraintKind::Distance, refs({"P", "R"}), std::nullopt, sketch);
     named.id = "Distance3";
     ASSERT_TRUE(checkAddConstraint(sketch, list, named).ok());
     EXPECT_EQ(list.back().id, "Distance3");
-    ASSERT_TRUE(checkAddConstraint(sketch, list, *makeConstraint(ConstraintKind::Distance, refs({"Q", "R"}), std::nullopt, sketch)).ok());
+    ASSERT_TRUE(
+        checkAddConstraint(sketch, list,
+                           *makeConstraint(ConstraintKind::Distance, refs({"Q", "R"}), std::nullopt, sketch))
+            .ok());
     EXPECT_EQ(list.back().id, "Distance2");
     ASSERT_EQ(list.size(), 3u);
 }
 
 TEST(AddConstraint, RightTriangleThreeFourFive)
 {
-    std::vector<Entity> sketch = {line("A", 0, 0, 2.6, 0.4), line("B", 2.7, 0.3, 3.1, 3.6), line("C", 3, 3.9, 0.2, -0.1)};
+    std::vector<Entity> sketch = {line("A", 0, 0, 2.6, 0.4), line("B", 2.7, 0.3, 3.1, 3.6),
+                                  line("C", 3, 3.9, 0.2, -0.1)};
     std::vector<Constraint> list;
     add(sketch, list, ConstraintKind::Coincident, {"A.end", "B.start"});
     add(sketch, list, ConstraintKind::Coincident, {"B.end", "C.start"});
@@ -187,8 +192,18 @@ TEST(AddConstraint, AFoldedEntityIsRetriedBeforeItCountsAsAConflict)
         const char* refusal;  // empty: accepted
     };
     const Case cases[] = {
-        {"horizontal on a vertical line", {line("Line1", 5, 5, 5, 8)}, {}, ConstraintKind::Horizontal, {"Line1"}, ""},
-        {"vertical on a horizontal line", {line("Line1", -2, 4, 7, 4)}, {}, ConstraintKind::Vertical, {"Line1"}, ""},
+        {"horizontal on a vertical line",
+         {line("Line1", 5, 5, 5, 8)},
+         {},
+         ConstraintKind::Horizontal,
+         {"Line1"},
+         ""},
+        {"vertical on a horizontal line",
+         {line("Line1", -2, 4, 7, 4)},
+         {},
+         ConstraintKind::Vertical,
+         {"Line1"},
+         ""},
         {"horizontal on a vertical line whose end is fixed",
          {line("Line1", 5, 5, 5, 8)},
          {{ConstraintKind::Fix, {"Line1.start"}}},
@@ -236,8 +251,10 @@ TEST(AddConstraint, AFoldedEntityIsRetriedBeforeItCountsAsAConflict)
             EXPECT_EQ(added.error(), c.refusal);
             EXPECT_EQ(list, startList);
             for (std::size_t e = 0; e < sketch.size(); ++e) {
-                EXPECT_TRUE(std::get<Line>(sketch[e].geometry).start.IsEqual(std::get<Line>(start[e].geometry).start, 0.0));
-                EXPECT_TRUE(std::get<Line>(sketch[e].geometry).end.IsEqual(std::get<Line>(start[e].geometry).end, 0.0));
+                EXPECT_TRUE(std::get<Line>(sketch[e].geometry)
+                                .start.IsEqual(std::get<Line>(start[e].geometry).start, 0.0));
+                EXPECT_TRUE(std::get<Line>(sketch[e].geometry)
+                                .end.IsEqual(std::get<Line>(start[e].geometry).end, 0.0));
             }
             continue;
         }
@@ -249,7 +266,8 @@ TEST(AddConstraint, AFoldedEntityIsRetriedBeforeItCountsAsAConflict)
             EXPECT_TRUE(checkEntity(entity.geometry).ok()) << entity.name;
         }
         const std::string target(c.refs.front());
-        const auto it = std::find_if(sketch.begin(), sketch.end(), [&](const Entity& e) { return e.name == target; });
+        const auto it =
+            std::find_if(sketch.begin(), sketch.end(), [&](const Entity& e) { return e.name == target; });
         ASSERT_NE(it, sketch.end());
         const Line& constrained = std::get<Line>(it->geometry);
         const gp_Vec2d along(constrained.start, constrained.end);
@@ -284,9 +302,15 @@ TEST(GroupedRank, DenseAndSparseAgree)
     };
     const Case cases[] = {
         {"plain", 4, {}},
-        {"parallel and equal", 6, {{ConstraintKind::Parallel, {"L0", "L4"}}, {ConstraintKind::Equal, {"L1", "L3"}}}},
-        {"fixed corner", 8, {{ConstraintKind::Fix, {"L2.start"}}, {ConstraintKind::Horizontal, {"L2.start", "L3.end"}}}},
-        {"fixed side", 3, {{ConstraintKind::Fix, {"L0"}}, {ConstraintKind::Length, {"L1"}}, {ConstraintKind::Length, {"L3"}}}},
+        {"parallel and equal",
+         6,
+         {{ConstraintKind::Parallel, {"L0", "L4"}}, {ConstraintKind::Equal, {"L1", "L3"}}}},
+        {"fixed corner",
+         8,
+         {{ConstraintKind::Fix, {"L2.start"}}, {ConstraintKind::Horizontal, {"L2.start", "L3.end"}}}},
+        {"fixed side",
+         3,
+         {{ConstraintKind::Fix, {"L0"}}, {ConstraintKind::Length, {"L1"}}, {ConstraintKind::Length, {"L3"}}}},
         {"more rows than parameters", 8, {}},
         {"curves and a polygon",
          6,
@@ -308,7 +332,8 @@ TEST(GroupedRank, DenseAndSparseAgree)
         sketch.push_back({"Arc", Arc{gp_Pnt2d(15, 25), 3, 10, 200}});
         if (c.extra.empty() && c.steps == 8) {
             for (int i = 0; i < 18; ++i) {
-                Constraint fix = *makeConstraint(ConstraintKind::Fix, refs({"L" + std::to_string(i)}), std::nullopt, sketch);
+                Constraint fix = *makeConstraint(ConstraintKind::Fix, refs({"L" + std::to_string(i)}),
+                                                 std::nullopt, sketch);
                 fix.id = "Fix" + std::to_string(i);
                 list.push_back(fix);
             }
@@ -323,7 +348,8 @@ TEST(GroupedRank, DenseAndSparseAgree)
             list.push_back(e);
         }
         sketch.push_back({"Rect", Rectangle{0, -20, 5, 3}});
-        Constraint fixCorner = *makeConstraint(ConstraintKind::Fix, refs({"Rect.bottom_left"}), std::nullopt, sketch);
+        Constraint fixCorner =
+            *makeConstraint(ConstraintKind::Fix, refs({"Rect.bottom_left"}), std::nullopt, sketch);
         fixCorner.id = "F";
         list.push_back(fixCorner);
         SolverSystem system(sketch);
@@ -418,9 +444,12 @@ TEST(EdgeSamples, MatchTheKernelCurves)
             EXPECT_EQ(samples[k].name, edges[k].name);
             const BRepAdaptor_Curve curve(edges[k].edge);
             for (int i = 0; i < 5; ++i) {
-                const double t = curve.FirstParameter() + i * (curve.LastParameter() - curve.FirstParameter()) / 4.0;
+                const double t =
+                    curve.FirstParameter() + i * (curve.LastParameter() - curve.FirstParameter()) / 4.0;
                 const gp_Pnt p = curve.Value(t);
-                EXPECT_LT(samples[k].points[static_cast<std::size_t>(i)].Distance(gp_Pnt2d(p.X(), p.Y())), 1e-9) << k << " " << i;
+                EXPECT_LT(samples[k].points[static_cast<std::size_t>(i)].Distance(gp_Pnt2d(p.X(), p.Y())),
+                          1e-9)
+                    << k << " " << i;
             }
         }
     }

@@ -167,14 +167,16 @@ TEST(LevenbergMarquardt, SplitDenseAndSparseStepsAgree)
         const std::string s = std::to_string(k);
         for (Entity& e : t.entities) {
             e.name += s;
-            std::visit([k](auto& g) {
-                if constexpr (requires { g.start; }) {
-                    g.start.SetX(g.start.X() + 20 * k);
-                    g.end.SetX(g.end.X() + 20 * k);
-                } else if constexpr (requires { g.center; }) {
-                    g.center.SetX(g.center.X() + 20 * k);
-                }
-            }, e.geometry);
+            std::visit(
+                [k](auto& g) {
+                    if constexpr (requires { g.start; }) {
+                        g.start.SetX(g.start.X() + 20 * k);
+                        g.end.SetX(g.end.X() + 20 * k);
+                    } else if constexpr (requires { g.center; }) {
+                        g.center.SetX(g.center.X() + 20 * k);
+                    }
+                },
+                e.geometry);
             entities.push_back(e);
         }
         for (Constraint& c : t.constraints) {
@@ -187,8 +189,11 @@ TEST(LevenbergMarquardt, SplitDenseAndSparseStepsAgree)
     }
     SolverSystem system(entities);
     ASSERT_TRUE(buildRows(system, constraints).ok());
-    const LmOptions modes[] = {{StepFactor::Dense, false}, {StepFactor::Dense, true}, {StepFactor::Sparse, true},
-                               {StepFactor::Sparse, false}, {StepFactor::Automatic, true}};
+    const LmOptions modes[] = {{StepFactor::Dense, false},
+                               {StepFactor::Dense, true},
+                               {StepFactor::Sparse, true},
+                               {StepFactor::Sparse, false},
+                               {StepFactor::Automatic, true}};
     std::vector<Eigen::VectorXd> results;
     for (const LmOptions& mode : modes) {
         Eigen::VectorXd x = startOf(system);

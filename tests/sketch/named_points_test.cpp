@@ -68,9 +68,11 @@ TEST(SketchLookups, NamedPointsOfEachKind)
     ASSERT_EQ(hex.size(), 7u);
     EXPECT_EQ(referenceName(hex[0].reference), "Hex.center");
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(referenceName(hex[static_cast<std::size_t>(i) + 1].reference), "Hex.corner" + std::to_string(i));
+        EXPECT_EQ(referenceName(hex[static_cast<std::size_t>(i) + 1].reference),
+                  "Hex.corner" + std::to_string(i));
         const double a = i * kPi / 3;
-        EXPECT_TRUE(near2d(hex[static_cast<std::size_t>(i) + 1].position, 2 * std::cos(a), 2 * std::sin(a), 1e-12));
+        EXPECT_TRUE(
+            near2d(hex[static_cast<std::size_t>(i) + 1].position, 2 * std::cos(a), 2 * std::sin(a), 1e-12));
     }
     Spline spline;
     spline.points = {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1), gp_Pnt2d(2, 0), gp_Pnt2d(3, 1)};

@@ -166,8 +166,11 @@ TEST(PatternCopies, Refusals)
          shifts(5001, 1, 0),
          "That pattern would copy 10002 entities; a pattern may copy at most 10000."},
         {"beyond doubles", {"Circle1"}, {farther}, "A circle needs finite values."},
-        {"beyond the model's range", {"Circle1", "Line1"}, {far},
-         "A circle is out of range: sketch coordinates and sizes must stay within \u00b11e7 mm (10 km), angles "
+        {"beyond the model's range",
+         {"Circle1", "Line1"},
+         {far},
+         "A circle is out of range: sketch coordinates and sizes must stay within \u00b11e7 mm (10 km), "
+         "angles "
          "within \u00b11e7 degrees."},
     };
     for (const Case& c : cases) {

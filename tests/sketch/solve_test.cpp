@@ -93,7 +93,10 @@ TEST(SketchSolve, DragRefusals)
         {"whole line", dragTo("Line1", 1, 1), {}, "Only points can be dragged."},
         {"axis", dragTo("XAxis", 1, 1), {}, "Only points can be dragged."},
         {"missing", dragTo("Line9.end", 1, 1), {}, "Only points can be dragged."},
-        {"projected", dragTo("Edge.start", 1, 1), {}, "Edge is projected: it follows what it was projected from."},
+        {"projected",
+         dragTo("Edge.start", 1, 1),
+         {},
+         "Edge is projected: it follows what it was projected from."},
         {"held", held, {}, "The constraints don't allow that position."},
         {"out of reach", dragTo("Line1.end", 20, 0), fixStart, "The constraints don't allow that position."},
     };
@@ -112,8 +115,9 @@ TEST(SketchSolve, DragRefusals)
 
 TEST(SketchSolve, ADistanceMovesOnlyWhatItBinds)
 {
-    std::vector<Entity> sketch = {
-        {"P", Point{gp_Pnt2d(0, 0)}}, {"Q", Point{gp_Pnt2d(10, 0)}}, {"Free", Arc{gp_Pnt2d(5, 5), 2, 30, 60}}};
+    std::vector<Entity> sketch = {{"P", Point{gp_Pnt2d(0, 0)}},
+                                  {"Q", Point{gp_Pnt2d(10, 0)}},
+                                  {"Free", Arc{gp_Pnt2d(5, 5), 2, 30, 60}}};
     const std::vector<Constraint> list = {constraint(ConstraintKind::Distance, {"P", "Q"}, 50)};
     ASSERT_TRUE(solve(sketch, list).ok());
     const gp_Pnt2d p = std::get<Point>(sketch[0].geometry).position;
@@ -137,8 +141,8 @@ TEST(SketchSolve, ADistanceMovesOnlyWhatItBinds)
 
 TEST(SketchSolve, FailuresChangeNothing)
 {
-    const std::vector<Entity> sketch = {{"P", Point{gp_Pnt2d(0, 0)}}, {"Q", Point{gp_Pnt2d(10, 0)}},
-                                        {"Circle1", Circle{gp_Pnt2d(0, 0), 2}}};
+    const std::vector<Entity> sketch = {
+        {"P", Point{gp_Pnt2d(0, 0)}}, {"Q", Point{gp_Pnt2d(10, 0)}}, {"Circle1", Circle{gp_Pnt2d(0, 0), 2}}};
     Constraint second = constraint(ConstraintKind::Distance, {"P", "Q"}, 30);
     second.id = "Distance2";
     struct Case {
@@ -147,11 +151,14 @@ TEST(SketchSolve, FailuresChangeNothing)
         const char* error;
     };
     const Case cases[] = {
-        {"two distances", {constraint(ConstraintKind::Distance, {"P", "Q"}, 50), second},
+        {"two distances",
+         {constraint(ConstraintKind::Distance, {"P", "Q"}, 50), second},
          "The constraints conflict: they can't all hold at once."},
-        {"missing entity", {constraint(ConstraintKind::Distance, {"P", "R"}, 5)},
+        {"missing entity",
+         {constraint(ConstraintKind::Distance, {"P", "R"}, 5)},
          "Distance1: The sketch has no entity named 'R'."},
-        {"invalid result", {constraint(ConstraintKind::Fix, {"Circle1"}, 0, {0, 0, 0})},
+        {"invalid result",
+         {constraint(ConstraintKind::Fix, {"Circle1"}, 0, {0, 0, 0})},
          "The constraints would make Circle1 invalid: A circle's radius must be greater than zero."},
     };
     for (const Case& c : cases) {
@@ -174,7 +181,8 @@ TEST(SketchSolve, ABrokenEntityElsewhereDoesNotBlockTheSolve)
 
 TEST(SketchSolve, RightTriangleFromThreeFourFive)
 {
-    std::vector<Entity> sketch = {line("A", 0, 0, 2.5, 0.4), line("B", 2.6, 0.2, 3.1, 3.7), line("C", 3, 3.9, 0.3, -0.2)};
+    std::vector<Entity> sketch = {line("A", 0, 0, 2.5, 0.4), line("B", 2.6, 0.2, 3.1, 3.7),
+                                  line("C", 3, 3.9, 0.3, -0.2)};
     Constraint c1 = constraint(ConstraintKind::Coincident, {"A.end", "B.start"});
     Constraint c2 = constraint(ConstraintKind::Coincident, {"B.end", "C.start"});
     Constraint c3 = constraint(ConstraintKind::Coincident, {"C.end", "A.start"});
@@ -182,8 +190,12 @@ TEST(SketchSolve, RightTriangleFromThreeFourFive)
     c3.id = "Coincident3";
     Constraint lb = constraint(ConstraintKind::Length, {"B"}, 4);
     lb.id = "Length2";
-    const std::vector<Constraint> list = {c1, c2, c3, constraint(ConstraintKind::Angle, {"A", "B"}, 90, {1}),
-                                          constraint(ConstraintKind::Length, {"A"}, 3), lb};
+    const std::vector<Constraint> list = {c1,
+                                          c2,
+                                          c3,
+                                          constraint(ConstraintKind::Angle, {"A", "B"}, 90, {1}),
+                                          constraint(ConstraintKind::Length, {"A"}, 3),
+                                          lb};
     ASSERT_TRUE(solve(sketch, list).ok());
     const Line& c = asLine(sketch[2]);
     EXPECT_NEAR(c.start.Distance(c.end), 5.0, 1e-7);
@@ -221,8 +233,8 @@ TEST(SketchSolve, ManyIndependentPiecesSolveTogether)
         const double y = (i / 200) * 30.0 + (i % 5) * 0.5;
         sketch.push_back(line("Line" + std::to_string(i), x, y, x + 9.5, y + 1.0));
         if (i % 5 != 0) {
-            Constraint c = constraint(ConstraintKind::Coincident,
-                                      {"Line" + std::to_string(i - 1) + ".end", "Line" + std::to_string(i) + ".start"});
+            Constraint c = constraint(ConstraintKind::Coincident, {"Line" + std::to_string(i - 1) + ".end",
+                                                                   "Line" + std::to_string(i) + ".start"});
             c.id = "Coincident" + std::to_string(i);
             list.push_back(c);
         } else {
@@ -290,9 +302,9 @@ std::pair<std::vector<Entity>, std::vector<Constraint>> wobblyChain(int count, i
 
 bool bitwiseEqual(const std::vector<Entity>& a, const std::vector<Entity>& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Entity& x, const Entity& y) {
-               return exactlyEqual(x, y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const Entity& x, const Entity& y) { return exactlyEqual(x, y); });
 }
 
 // Kept work buffers must give exactly the numbers fresh ones give, whatever ran before: another

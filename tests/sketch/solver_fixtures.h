@@ -39,8 +39,8 @@ inline std::vector<Reference> refsOf(const std::vector<std::string_view>& texts)
 
 /// A constraint record as a file could hold it, made without checks; its id is the display name
 /// and 1 unless one is given.
-inline Constraint constraint(ConstraintKind kind, std::initializer_list<std::string_view> texts, double value = 0.0,
-                             std::vector<double> data = {}, std::string id = {})
+inline Constraint constraint(ConstraintKind kind, std::initializer_list<std::string_view> texts,
+                             double value = 0.0, std::vector<double> data = {}, std::string id = {})
 {
     Constraint c;
     c.id = id.empty() ? std::string(constraintDisplayName(kind)) + "1" : std::move(id);
@@ -90,8 +90,9 @@ inline void staircase(int n, std::vector<Entity>& entities, std::vector<Constrai
         constraints.push_back(constraint(ConstraintKind::Coincident, {here + ".end", next + ".start"}, 0, {},
                                          "C" + std::to_string(i)));
         if (i + 1 < count) {
-            constraints.push_back(constraint(i % 2 == 0 ? ConstraintKind::Horizontal : ConstraintKind::Vertical,
-                                             {here}, 0, {}, "HV" + std::to_string(i)));
+            constraints.push_back(
+                constraint(i % 2 == 0 ? ConstraintKind::Horizontal : ConstraintKind::Vertical, {here}, 0, {},
+                           "HV" + std::to_string(i)));
         }
     }
 }
@@ -104,7 +105,8 @@ inline void hub(int count, std::vector<Entity>& entities, std::vector<Constraint
     for (int i = 0; i < count; ++i) {
         const std::string name = "C" + std::to_string(i);
         entities.push_back(circle(name, i % 100 * 10.0, i / 100 * 10.0, 1));
-        constraints.push_back(constraint(ConstraintKind::Equal, {"Hub", name}, 0, {}, "Equal" + std::to_string(i)));
+        constraints.push_back(
+            constraint(ConstraintKind::Equal, {"Hub", name}, 0, {}, "Equal" + std::to_string(i)));
     }
 }
 

@@ -27,9 +27,15 @@ TEST(SolverSystem, ParameterBlocksRoundTrip)
     text.height = 7;
     text.position = gp_Pnt2d(2, 3);
     const std::vector<Geometry> geometries = {
-        Line{gp_Pnt2d(1, 2), gp_Pnt2d(3, 4)}, Circle{gp_Pnt2d(1, 2), 3}, Rectangle{1, 2, 3, 4},
-        Point{gp_Pnt2d(5, 6)}, Arc{gp_Pnt2d(1, 2), 3, 45, -120}, Polygon{gp_Pnt2d(1, 2), 3, 7, 15},
-        spline, Slot{gp_Pnt2d(0, 0), gp_Pnt2d(4, 0), 2}, text,
+        Line{gp_Pnt2d(1, 2), gp_Pnt2d(3, 4)},
+        Circle{gp_Pnt2d(1, 2), 3},
+        Rectangle{1, 2, 3, 4},
+        Point{gp_Pnt2d(5, 6)},
+        Arc{gp_Pnt2d(1, 2), 3, 45, -120},
+        Polygon{gp_Pnt2d(1, 2), 3, 7, 15},
+        spline,
+        Slot{gp_Pnt2d(0, 0), gp_Pnt2d(4, 0), 2},
+        text,
     };
     const int counts[] = {4, 3, 4, 2, 5, 4, 6, 5, 2};
     for (std::size_t k = 0; k < geometries.size(); ++k) {
@@ -42,7 +48,8 @@ TEST(SolverSystem, ParameterBlocksRoundTrip)
         ASSERT_EQ(back.index(), geometries[k].index());
         EXPECT_EQ(keyPoints(back).size(), keyPoints(geometries[k]).size());
         for (std::size_t i = 0; i < keyPoints(back).size(); ++i) {
-            EXPECT_TRUE(near2d(keyPoints(back)[i], keyPoints(geometries[k])[i].X(), keyPoints(geometries[k])[i].Y(), 1e-12));
+            EXPECT_TRUE(near2d(keyPoints(back)[i], keyPoints(geometries[k])[i].X(),
+                               keyPoints(geometries[k])[i].Y(), 1e-12));
         }
     }
     std::vector<double> arcBlock;
@@ -92,17 +99,18 @@ TEST(SolverSystem, ArcEndsFollowTheirAngles)
 
 TEST(SolverSystem, LinesOfSidesEdgesAndAxes)
 {
-    const std::vector<Entity> sketch = {{"R", Rectangle{1, 2, 4, 3}}, {"P", Polygon{gp_Pnt2d(0, 0), 2, 4, 0}}};
+    const std::vector<Entity> sketch = {{"R", Rectangle{1, 2, 4, 3}},
+                                        {"P", Polygon{gp_Pnt2d(0, 0), 2, 4, 0}}};
     const SolverSystem system(sketch);
     const auto check = [&](ResolvedRef ref, double x1, double y1, double x2, double y2) {
         const auto [a, b] = evalLine(system, ref, system.start);
         EXPECT_TRUE(near2d(a, x1, y1, 1e-12));
         EXPECT_TRUE(near2d(b, x2, y2, 1e-12));
     };
-    check({RefKind::Line, 0, 0}, 1, 2, 5, 2);  // bottom
-    check({RefKind::Line, 0, 1}, 5, 2, 5, 5);  // right
-    check({RefKind::Line, 0, 2}, 1, 5, 5, 5);  // top, left to right
-    check({RefKind::Line, 0, 3}, 1, 2, 1, 5);  // left, bottom to top
+    check({RefKind::Line, 0, 0}, 1, 2, 5, 2);   // bottom
+    check({RefKind::Line, 0, 1}, 5, 2, 5, 5);   // right
+    check({RefKind::Line, 0, 2}, 1, 5, 5, 5);   // top, left to right
+    check({RefKind::Line, 0, 3}, 1, 2, 1, 5);   // left, bottom to top
     check({RefKind::Line, 1, 3}, 0, -2, 2, 0);  // last edge closes the polygon
     check({RefKind::Line, kXAxisEntity, 0}, 0, 0, 1, 0);
     check({RefKind::Line, kYAxisEntity, 0}, 0, 0, 0, 1);
@@ -112,7 +120,8 @@ TEST(SolverSystem, LinesOfSidesEdgesAndAxes)
 }
 
 /// The residuals of one constraint over the entities, and the scale of their system.
-std::vector<double> rowResiduals(const std::vector<Entity>& entities, const Constraint& c, double* scale = nullptr)
+std::vector<double> rowResiduals(const std::vector<Entity>& entities, const Constraint& c,
+                                 double* scale = nullptr)
 {
     SolverSystem system(entities);
     const std::vector<Constraint> list = {c};
@@ -139,9 +148,15 @@ TEST(ConstraintEquations, ResidualsOfEveryKind)
         std::vector<bool> scaled = {};
     };
     const std::vector<Case> cases = {
-        {"coincident points", {l1, line("L2", 10, 1, 20, 1)}, constraint(K::Coincident, {"L1.end", "L2.start"}), {0, -1}},
+        {"coincident points",
+         {l1, line("L2", 10, 1, 20, 1)},
+         constraint(K::Coincident, {"L1.end", "L2.start"}),
+         {0, -1}},
         {"point on line", {l1, point("P", 5, 2)}, constraint(K::Coincident, {"P", "L1"}), {2}},
-        {"point on circle", {circle("C", 0, 0, 3), point("P", 5, 0)}, constraint(K::Coincident, {"C", "P"}), {2}},
+        {"point on circle",
+         {circle("C", 0, 0, 3), point("P", 5, 0)},
+         constraint(K::Coincident, {"C", "P"}),
+         {2}},
         {"horizontal line", {line("L", 0, 0, 10, 2)}, constraint(K::Horizontal, {"L"}), {-2}},
         {"vertical points", {point("P", 1, 0), point("Q", 3, 5)}, constraint(K::Vertical, {"P", "Q"}), {-2}},
         {"parallel", {l1, line("L2", 0, 0, 0, 10)}, constraint(K::Parallel, {"L1", "L2"}), {1}, {true}},
@@ -149,13 +164,31 @@ TEST(ConstraintEquations, ResidualsOfEveryKind)
         {"parallel degenerate", {l1, line("L2", 3, 3, 3, 3)}, constraint(K::Parallel, {"L1", "L2"}), {0}},
         {"collinear", {l1, line("L2", 20, 3, 30, 3)}, constraint(K::Collinear, {"L1", "L2"}), {0, 3}},
         {"equal lines", {l1, line("L2", 0, 0, 3, 4)}, constraint(K::Equal, {"L1", "L2"}), {5}},
-        {"equal circles", {circle("C1", 0, 0, 3), {"A", Arc{gp_Pnt2d(0, 0), 1, 0, 90}}}, constraint(K::Equal, {"C1", "A"}), {2}},
-        {"concentric", {circle("C1", 1, 2, 1), circle("C2", 4, 6, 1)}, constraint(K::Concentric, {"C1", "C2"}), {-3, -4}},
+        {"equal circles",
+         {circle("C1", 0, 0, 3), {"A", Arc{gp_Pnt2d(0, 0), 1, 0, 90}}},
+         constraint(K::Equal, {"C1", "A"}),
+         {2}},
+        {"concentric",
+         {circle("C1", 1, 2, 1), circle("C2", 4, 6, 1)},
+         constraint(K::Concentric, {"C1", "C2"}),
+         {-3, -4}},
         {"midpoint", {l1, point("P", 5, 1)}, constraint(K::Midpoint, {"L1", "P"}), {0, 1}},
-        {"tangent outside", {circle("C1", 0, 0, 1), circle("C2", 5, 0, 2)}, constraint(K::Tangent, {"C1", "C2"}, 0, {1}), {2}},
-        {"tangent inside", {circle("C1", 0, 0, 1), circle("C2", 5, 0, 2)}, constraint(K::Tangent, {"C1", "C2"}, 0, {-1}), {4}},
-        {"tangent right of line", {l1, circle("C", 5, -3, 3)}, constraint(K::Tangent, {"L1", "C"}, 0, {-1}), {0}},
-        {"tangent wrong side", {l1, circle("C", 5, -3, 3)}, constraint(K::Tangent, {"C", "L1"}, 0, {1}), {-6}},
+        {"tangent outside",
+         {circle("C1", 0, 0, 1), circle("C2", 5, 0, 2)},
+         constraint(K::Tangent, {"C1", "C2"}, 0, {1}),
+         {2}},
+        {"tangent inside",
+         {circle("C1", 0, 0, 1), circle("C2", 5, 0, 2)},
+         constraint(K::Tangent, {"C1", "C2"}, 0, {-1}),
+         {4}},
+        {"tangent right of line",
+         {l1, circle("C", 5, -3, 3)},
+         constraint(K::Tangent, {"L1", "C"}, 0, {-1}),
+         {0}},
+        {"tangent wrong side",
+         {l1, circle("C", 5, -3, 3)},
+         constraint(K::Tangent, {"C", "L1"}, 0, {1}),
+         {-6}},
         {"tangent at arc end",
          {l1, {"A", Arc{gp_Pnt2d(10, 2), 2, 180, 90}}},
          constraint(K::Tangent, {"L1", "A"}, 0, {1, 2}),
@@ -165,8 +198,14 @@ TEST(ConstraintEquations, ResidualsOfEveryKind)
          constraint(K::Tangent, {"A", "L1"}, 0, {1, 2}),
          {r2},
          {true}},
-        {"symmetric", {point("P1", -1, 3), point("P2", 1, 4)}, constraint(K::Symmetric, {"P1", "P2", "YAxis"}), {0, 1}},
-        {"equal distance", {point("P1", 3, 4), point("P2", 0, 6)}, constraint(K::EqualDistance, {"Origin", "P1", "P2"}), {-1}},
+        {"symmetric",
+         {point("P1", -1, 3), point("P2", 1, 4)},
+         constraint(K::Symmetric, {"P1", "P2", "YAxis"}),
+         {0, 1}},
+        {"equal distance",
+         {point("P1", 3, 4), point("P2", 0, 6)},
+         constraint(K::EqualDistance, {"Origin", "P1", "P2"}),
+         {-1}},
         {"equal offset",
          {l1, line("L2", 0, 2, 10, 2), circle("C1", 0, 0, 3), circle("C2", 9, 9, 1)},
          constraint(K::EqualOffset, {"L1", "L2", "C1", "C2"}, 0, {-1, 1}),
@@ -174,19 +213,41 @@ TEST(ConstraintEquations, ResidualsOfEveryKind)
         {"inline", {l1, point("P", 5, 1)}, constraint(K::Inline, {"L1.start", "L1.end", "P"}), {1}},
         {"distance points", {point("P", 3, 4)}, constraint(K::Distance, {"Origin", "P"}, 4), {1}},
         {"distance point line", {l1, point("P", 5, 2)}, constraint(K::Distance, {"P", "L1"}, 2, {1}), {0}},
-        {"distance lines", {l1, line("L2", 0, 2, 10, 2)}, constraint(K::Distance, {"L1", "L2"}, 3, {1}), {-1}},
-        {"horizontal distance", {point("P", -4, 0)}, constraint(K::HorizontalDistance, {"Origin", "P"}, 4, {-1}), {0}},
-        {"vertical distance", {point("P", 0, 3)}, constraint(K::VerticalDistance, {"Origin", "P"}, 2, {1}), {1}},
+        {"distance lines",
+         {l1, line("L2", 0, 2, 10, 2)},
+         constraint(K::Distance, {"L1", "L2"}, 3, {1}),
+         {-1}},
+        {"horizontal distance",
+         {point("P", -4, 0)},
+         constraint(K::HorizontalDistance, {"Origin", "P"}, 4, {-1}),
+         {0}},
+        {"vertical distance",
+         {point("P", 0, 3)},
+         constraint(K::VerticalDistance, {"Origin", "P"}, 2, {1}),
+         {1}},
         {"length", {l1}, constraint(K::Length, {"L1"}, 8), {2}},
         {"radius", {circle("C", 0, 0, 3)}, constraint(K::Radius, {"C"}, 3), {0}},
         {"diameter", {circle("C", 0, 0, 3)}, constraint(K::Diameter, {"C"}, 5), {1}},
         {"angle", {l1, line("L2", 0, 0, 0, 10)}, constraint(K::Angle, {"L1", "L2"}, 90, {1}), {0}},
-        {"angle off", {l1, line("L2", 0, 0, 0, 10)}, constraint(K::Angle, {"L1", "L2"}, 60, {1}), {kPi / 6}, {true}},
-        {"angle clockwise", {l1, line("L2", 0, 0, 0, -10)}, constraint(K::Angle, {"L1", "L2"}, 90, {-1}), {0}},
+        {"angle off",
+         {l1, line("L2", 0, 0, 0, 10)},
+         constraint(K::Angle, {"L1", "L2"}, 60, {1}),
+         {kPi / 6},
+         {true}},
+        {"angle clockwise",
+         {l1, line("L2", 0, 0, 0, -10)},
+         constraint(K::Angle, {"L1", "L2"}, 90, {-1}),
+         {0}},
         {"angle 180, +pi", {l1, line("L2", 0, 0, -10, 0)}, constraint(K::Angle, {"L1", "L2"}, 180, {1}), {0}},
-        {"angle 180, -pi", {l1, line("L2", 0, 0, -10, -1e-299)}, constraint(K::Angle, {"L1", "L2"}, 180, {1}), {0}},
+        {"angle 180, -pi",
+         {l1, line("L2", 0, 0, -10, -1e-299)},
+         constraint(K::Angle, {"L1", "L2"}, 180, {1}),
+         {0}},
         {"fix point", {point("P", 1, 2)}, constraint(K::Fix, {"P"}, 0, {1, 5}), {0, -3}},
-        {"fix side", {{"R", Rectangle{1, 2, 4, 3}}}, constraint(K::Fix, {"R.top"}, 0, {1, 2, 4, 2}), {0, 0, 0, 1}},
+        {"fix side",
+         {{"R", Rectangle{1, 2, 4, 3}}},
+         constraint(K::Fix, {"R.top"}, 0, {1, 2, 4, 2}),
+         {0, 0, 0, 1}},
         {"fix arc weighs angles",
          {{"A", Arc{gp_Pnt2d(0, 0), 2, 90, 90}}},
          constraint(K::Fix, {"A"}, 0, {0, 0, 2, kPi / 2 - 0.25, kPi / 2}),
@@ -236,7 +297,8 @@ TEST(ConstraintEquations, BuildRowsReportsTheConstraint)
         const char* error;
     };
     const Case cases[] = {
-        {"missing entity", constraint(ConstraintKind::Length, {"L9"}, 4), "Length1: The sketch has no entity named 'L9'."},
+        {"missing entity", constraint(ConstraintKind::Length, {"L9"}, 4),
+         "Length1: The sketch has no entity named 'L9'."},
         {"missing part", constraint(ConstraintKind::Coincident, {"L1.middle", "P"}),
          "Coincident1: L1.middle: no such part of a Line."},
         {"shape read from a file", constraint(ConstraintKind::Coincident, {"P"}),
@@ -256,8 +318,8 @@ TEST(ConstraintEquations, StoredConstraintsWithoutTheirData)
     // spline that lost points compares the points it still has.
     Spline spline;
     spline.points = {gp_Pnt2d(0, 0), gp_Pnt2d(1, 1)};
-    const std::vector<Entity> sketch = {point("P", 3, 4), line("L1", 0, 0, 10, 0), line("L2", 0, 0, 0, 10),
-                                        {"S", spline}};
+    const std::vector<Entity> sketch = {
+        point("P", 3, 4), line("L1", 0, 0, 10, 0), line("L2", 0, 0, 0, 10), {"S", spline}};
     EXPECT_EQ(rowResiduals(sketch, constraint(ConstraintKind::Fix, {"P"})), (std::vector<double>{0, 0}));
     EXPECT_NEAR(rowResiduals(sketch, constraint(ConstraintKind::Angle, {"L1", "L2"}, 90))[0], 0.0, 1e-12);
     EXPECT_EQ(rowResiduals(sketch, constraint(ConstraintKind::HorizontalDistance, {"Origin", "P"}, 3)),

@@ -223,8 +223,9 @@ protected:
     CreateSketchOn()
     {
         // 5 mm behind XZ, facing +Y; Plane2 has nothing to start from.
-        add<PlaneObject>(document, "Plane1",
-                         Json{{"kind", "offset"}, {"references", Json::array({"XZ"})}, {"distance", 5.0}, {"flip", true}});
+        add<PlaneObject>(
+            document, "Plane1",
+            Json{{"kind", "offset"}, {"references", Json::array({"XZ"})}, {"distance", 5.0}, {"flip", true}});
         add<PlaneObject>(document, "Plane2", Json{{"kind", "offset"}, {"references", Json::array()}});
         add<BoxFeature>(document, "Box1", 10.0, 0.0, std::vector<std::string>{"Sketch5"});
         add<BoxFeature>(document, "Box2", 10.0, 20.0);

@@ -21,11 +21,13 @@ protected:
     void SetUp() override
     {
         run(rec("create_sketch", {{"plane", "XY"}}));
-        dxf = folder.write("corner.DXF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n"
-                                         "0\nLINE\n10\n100\n20\n0\n11\n100\n21\n50\n0\nENDSEC\n0\nEOF\n");
-        svgFile = folder.write("box.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                                          "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"40\" "
-                                          "height=\"20\"/></svg>");
+        dxf = folder.write("corner.DXF",
+                           "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n"
+                           "0\nLINE\n10\n100\n20\n0\n11\n100\n21\n50\n0\nENDSEC\n0\nEOF\n");
+        svgFile = folder.write("box.svg",
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                               "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"40\" "
+                               "height=\"20\"/></svg>");
     }
 
     const std::vector<sketch::Entity>& entities() { return sketch("Sketch1")->entities(); }
@@ -51,7 +53,8 @@ TEST_F(ImportDrawingTest, RefusalsChangeNothing)
         {{{"sketch", "Sketch1"}}, "import_drawing: give the file's path."},
         {{{"sketch", "Sketch1"}, {"path", ""}}, "import_drawing: give the file's path."},
         {{{"sketch", "Sketch1"}, {"path", 3.0}}, "import_drawing: give the file's path."},
-        {{{"sketch", "Sketch1"}, {"path", "a\nb.dxf"}}, "import_drawing: 'path' can't contain control characters."},
+        {{{"sketch", "Sketch1"}, {"path", "a\nb.dxf"}},
+         "import_drawing: 'path' can't contain control characters."},
         {{{"sketch", "Sketch1"}, {"path", dxf}, {"scale", 0.0}},
          "import_drawing: 'scale' must be a number greater than zero."},
         {{{"sketch", "Sketch1"}, {"path", dxf}, {"scale", -2.0}},
@@ -96,8 +99,11 @@ TEST_F(ImportDrawingTest, ImportsAsOneGroupedUndoStepThatRedoesWithoutTheFile)
 
     // A second import continues the names and takes the next group; an SVG is placed by its
     // lower-left corner; width wins over scale; the message counts curves after scaling.
-    const CommandResult result = stack.run(rec(
-        "import_drawing", {{"sketch", "Sketch1"}, {"path", svgFile}, {"scale", 5.0}, {"width", 200.0}, {"construction", true}}));
+    const CommandResult result = stack.run(rec("import_drawing", {{"sketch", "Sketch1"},
+                                                                  {"path", svgFile},
+                                                                  {"scale", 5.0},
+                                                                  {"width", 200.0},
+                                                                  {"construction", true}}));
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.message, "Imported 4 curves from the SVG file (200.00 x 100.00 mm).");
     ASSERT_EQ(entities().size(), 6u);
@@ -109,8 +115,8 @@ TEST_F(ImportDrawingTest, ImportsAsOneGroupedUndoStepThatRedoesWithoutTheFile)
 
 TEST_F(ImportDrawingTest, PreviewGivesTheNamesTheImportWouldAndChangesNothing)
 {
-    Result<std::unique_ptr<Command>> made =
-        makeImportDrawingCommand(rec("import_drawing", {{"sketch", "Sketch1"}, {"path", svgFile}, {"scale", 0.5}}));
+    Result<std::unique_ptr<Command>> made = makeImportDrawingCommand(
+        rec("import_drawing", {{"sketch", "Sketch1"}, {"path", svgFile}, {"scale", 0.5}}));
     ASSERT_TRUE(made.ok()) << made.error();
     const auto& command = dynamic_cast<const ImportDrawingCommand&>(**made);
     const std::vector<sketch::Entity> existing = {{"Line1", sketch::Line{{0, 0}, {1, 1}}}};

@@ -26,8 +26,11 @@ protected:
     void SetUp() override
     {
         run(rec("create_sketch", {{"plane", "XY"}}));
-        sketch::Footprint switchPart{"Switch", "", {{"Line1", sketch::Line{{-5, 0}, {5, 0}}},
-                                                     {"Circle1", sketch::Circle{{0, 5}, 1}}}, {}};
+        sketch::Footprint switchPart{
+            "Switch",
+            "",
+            {{"Line1", sketch::Line{{-5, 0}, {5, 0}}}, {"Circle1", sketch::Circle{{0, 5}, 1}}},
+            {}};
         Result<sketch::Constraint> horizontal = sketch::makeConstraint(
             sketch::ConstraintKind::Horizontal, {{"Line1", ""}}, std::nullopt, switchPart.entities);
         horizontal->id = "Horizontal1";
@@ -62,8 +65,10 @@ TEST_F(PlaceFootprintTest, RefusalsChangeNothing)
     };
     const Case cases[] = {
         {{{"sketch", "Sketch1"}}, "place_footprint: give the sketch and the footprint's name."},
-        {{{"sketch", ""}, {"footprint", "Switch"}}, "place_footprint: give the sketch and the footprint's name."},
-        {{{"sketch", "Sketch1"}, {"footprint", 3.0}}, "place_footprint: give the sketch and the footprint's name."},
+        {{{"sketch", ""}, {"footprint", "Switch"}},
+         "place_footprint: give the sketch and the footprint's name."},
+        {{{"sketch", "Sketch1"}, {"footprint", 3.0}},
+         "place_footprint: give the sketch and the footprint's name."},
         {{{"sketch", "Sketch1"}, {"footprint", "Switch"}, {"angle", "45"}},
          "place_footprint: 'angle' must be a number of degrees."},
         {{{"sketch", "Sketch1"}, {"footprint", "Switch"}, {"x", "far"}}, ""},
@@ -95,7 +100,8 @@ TEST_F(PlaceFootprintTest, RecordHoldsMillimetresAndTheAngleOnlyWhenTurned)
          rec("place_footprint", {{"sketch", "Sketch1"}, {"footprint", "Switch"}, {"x", 0.0}, {"y", 0.0}})},
     };
     for (const Case& c : cases) {
-        Result<std::unique_ptr<Command>> made = makePlaceFootprintCommand(rec("place_footprint", c.arguments));
+        Result<std::unique_ptr<Command>> made =
+            makePlaceFootprintCommand(rec("place_footprint", c.arguments));
         ASSERT_TRUE(made.ok()) << made.error();
         EXPECT_EQ((*made)->record(), c.record);
     }
@@ -103,8 +109,8 @@ TEST_F(PlaceFootprintTest, RecordHoldsMillimetresAndTheAngleOnlyWhenTurned)
 
 TEST_F(PlaceFootprintTest, PlacesAsOneUndoStepThatTheLibraryNoLongerAffects)
 {
-    const CommandRecord place =
-        rec("place_footprint", {{"sketch", "sketch1"}, {"footprint", "SWITCH"}, {"x", 10.0}, {"angle", 90.0}});
+    const CommandRecord place = rec(
+        "place_footprint", {{"sketch", "sketch1"}, {"footprint", "SWITCH"}, {"x", 10.0}, {"angle", 90.0}});
     ASSERT_TRUE(runUndoRedo(stack, place));
     EXPECT_EQ(entityNames(), (std::vector<std::string>{"Point1", "Line1", "Circle1"}));
     EXPECT_EQ(stack.lastUndo()->name, "place_footprint");
@@ -127,7 +133,8 @@ TEST_F(PlaceFootprintTest, MessagesNameTheStoredFootprintAndWhatWasLeftOut)
         {{{"sketch", "Sketch1"}, {"footprint", "switch"}},
          "Placed 'Switch' in Sketch1; its reference point is Point1."},
         {{{"sketch", "Sketch1"}, {"footprint", "Switch"}, {"angle", 45.0}},
-         "Placed 'Switch' in Sketch1; its reference point is Point2. 1 horizontal/vertical constraint(s) couldn't "
+         "Placed 'Switch' in Sketch1; its reference point is Point2. 1 horizontal/vertical constraint(s) "
+         "couldn't "
          "follow the angle and were left out."},
         {{{"sketch", "Sketch1"}, {"footprint", "holes"}, {"angle", 45.0}},
          "Placed 'Holes' in Sketch1; its reference point is Point3."},

@@ -57,8 +57,8 @@ protected:
     {
         std::vector<sketch::Entity> entities;
         std::vector<sketch::Constraint> constraints;
-        const auto add = [&constraints](std::string kind, ConstraintKind type, std::vector<sketch::Reference> refs,
-                                        double value = 0.0) {
+        const auto add = [&constraints](std::string kind, ConstraintKind type,
+                                        std::vector<sketch::Reference> refs, double value = 0.0) {
             constraints.push_back(test::storedConstraint(kind + std::to_string(constraints.size() + 1), type,
                                                          std::move(refs), value));
         };
@@ -67,8 +67,9 @@ protected:
             const double y = (cell / 25) * 20.0;
             const gp_Pnt2d corners[4] = {{x, y}, {x + 10, y}, {x + 10, y + 8}, {x, y + 8}};
             for (int side = 0; side < 4; ++side) {
-                entities.push_back(test::lineEntity(lineName(cell * 4 + side), corners[side].X(), corners[side].Y(),
-                                                    corners[(side + 1) % 4].X(), corners[(side + 1) % 4].Y()));
+                entities.push_back(test::lineEntity(lineName(cell * 4 + side), corners[side].X(),
+                                                    corners[side].Y(), corners[(side + 1) % 4].X(),
+                                                    corners[(side + 1) % 4].Y()));
             }
             for (int side = 0; side < 4; ++side) {
                 add("Coincident", ConstraintKind::Coincident,
@@ -127,7 +128,8 @@ protected:
             case 0:
                 return rec("delete_sketch_entity", {{"sketch", "Sketch1"}, {"entity", someEntity(pick)}});
             case 1:
-                return rec("delete_constraint", {{"sketch", "Sketch1"}, {"constraint", someConstraint(pick)}});
+                return rec("delete_constraint",
+                           {{"sketch", "Sketch1"}, {"constraint", someConstraint(pick)}});
             case 2:
                 return rec("move_dimension",
                            {{"sketch", "Sketch1"}, {"constraint", someConstraint(pick)}, {"x", a}, {"y", b}});
@@ -291,8 +293,9 @@ TEST_F(SharedHistoryTest, ListsChangedOutsideTheHistoryAreNeverTakenForKeptOnes)
     // A text along Line2 is laid out again whenever the lists are installed.
     ASSERT_TRUE(stack.run(rec("add_text", {{"sketch", "Sketch1"}, {"text", "Up"}, {"path", "Line2"}})).ok);
     const FullCopy withText = fullCopy(sketch1());
-    ASSERT_TRUE(stack.run(rec("move_sketch_point",
-                              {{"sketch", "Sketch1"}, {"point", "Line2.end"}, {"x", 14.0}, {"y", 3.0}}))
+    ASSERT_TRUE(stack
+                    .run(rec("move_sketch_point",
+                             {{"sketch", "Sketch1"}, {"point", "Line2.end"}, {"x", 14.0}, {"y", 3.0}}))
                     .ok);
     const FullCopy moved = fullCopy(sketch1());
     EXPECT_FALSE(moved == withText);
@@ -312,7 +315,8 @@ TEST(ExactlyEqual, NumbersCompareBitForBit)
     EXPECT_FALSE(sketch::exactlyEqual(zero, negativeZero));
     EXPECT_TRUE(sketch::exactlyEqual(zero, zero));
 
-    sketch::Constraint dimension = test::storedConstraint("Length1", ConstraintKind::Length, {{"L", ""}}, 5.0);
+    sketch::Constraint dimension =
+        test::storedConstraint("Length1", ConstraintKind::Length, {{"L", ""}}, 5.0);
     sketch::Constraint labelled = dimension;
     labelled.label = gp_Pnt2d(0.0, 0.0);
     EXPECT_FALSE(sketch::exactlyEqual(dimension, labelled));

@@ -18,7 +18,8 @@ using Field = DimensionFields::Field;
 
 std::vector<Field> lineFields()
 {
-    return {{"length", "Length", LengthEdit::Length, std::nullopt}, {"angle", "Angle", LengthEdit::Angle, std::nullopt}};
+    return {{"length", "Length", LengthEdit::Length, std::nullopt},
+            {"angle", "Angle", LengthEdit::Angle, std::nullopt}};
 }
 
 class DimensionFieldsTest : public ::testing::Test {
@@ -145,9 +146,10 @@ TEST_F(DimensionFieldsTest, EnterCommitsValuesButNotWhileAFieldIsInError)
     // Lengths are typed without exponents: "1e400" is a number and a stray word; a number past
     // the doubles is written out in digits.
     const QString huge = QStringLiteral("1") + QString(400, QChar('0'));
-    for (const ErrorCase& c : {ErrorCase{"abc", "Unknown unit or parameter 'abc' (units: mm, cm, m, in, ft)."},
-                               ErrorCase{huge, "That number is too large."},
-                               ErrorCase{"1e400", "Unexpected text after the value."}}) {
+    for (const ErrorCase& c :
+         {ErrorCase{"abc", "Unknown unit or parameter 'abc' (units: mm, cm, m, in, ft)."},
+          ErrorCase{huge, "That number is too large."},
+          ErrorCase{"1e400", "Unexpected text after the value."}}) {
         SCOPED_TRACE(c.text.toStdString());
         length->clear();
         QTest::keyClicks(length, c.text);
@@ -232,7 +234,8 @@ TEST_F(DimensionFieldsTest, EscapeCancelsInBothAndTheCardCommitsEachField)
 TEST_F(DimensionFieldsTest, BlanksCountAsTypedButGiveNoValue)
 {
     DimensionFields bar(false, &host_);
-    bar.setFields({{"sides", "Sides", LengthEdit::Count, std::nullopt}, {"length", "Length", LengthEdit::Length, std::nullopt}});
+    bar.setFields({{"sides", "Sides", LengthEdit::Count, std::nullopt},
+                   {"length", "Length", LengthEdit::Length, std::nullopt}});
     bar.editor("length")->setText("   ");
     EXPECT_TRUE(bar.hasTypedValue());
     EXPECT_FALSE(bar.hasInvalidValue());

@@ -52,17 +52,29 @@ TEST(StepGeometry, LineEndsFromTheCursorTypedValuesAndTheAxisPull)
         {"snapped to a point is never bent", {10.0, 0.2}, {}, true, {10.0, 0.2}},
         {"near -Y pulls onto -Y", {0.3, -20.0}, {}, false, {0.0, -20.0}},
         {"near 180 pulls onto -X", {-30.0, 0.5}, {}, false, {-30.0, 0.0}},
-        {"3 deg from X keeps its angle", {std::cos(deg3) * 10.0, std::sin(deg3) * 10.0}, {}, false,
+        {"3 deg from X keeps its angle",
+         {std::cos(deg3) * 10.0, std::sin(deg3) * 10.0},
+         {},
+         false,
          {std::cos(deg3) * 10.0, std::sin(deg3) * 10.0}},
-        {"typed length along the cursor's axis", {7.0, 0.1}, {{"length", 25.0}}, false, {25.0 * std::cos(std::atan2(0.1, 7.0)), 0.0}},
+        {"typed length along the cursor's axis",
+         {7.0, 0.1},
+         {{"length", 25.0}},
+         false,
+         {25.0 * std::cos(std::atan2(0.1, 7.0)), 0.0}},
         {"typed length is taken absolute", {0.0, 9.0}, {{"length", -4.0}}, false, {0.0, 4.0}},
-        {"typed angle of 1 deg is kept", {5.0, 5.0}, {{"angle", 1.0}},
-         false, {std::hypot(5.0, 5.0) * std::cos(std::numbers::pi / 180.0), std::hypot(5.0, 5.0) * std::sin(std::numbers::pi / 180.0)}},
+        {"typed angle of 1 deg is kept",
+         {5.0, 5.0},
+         {{"angle", 1.0}},
+         false,
+         {std::hypot(5.0, 5.0) * std::cos(std::numbers::pi / 180.0),
+          std::hypot(5.0, 5.0) * std::sin(std::numbers::pi / 180.0)}},
         {"typed length and angle", {1.0, 1.0}, {{"length", 2.0}, {"angle", 90.0}}, false, {0.0, 2.0}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const sketch::Line line = lineOf(stepGeometry(state(SketchTool::Line, {{0.0, 0.0}}, c.typed, c.snapped), c.cursor));
+        const sketch::Line line =
+            lineOf(stepGeometry(state(SketchTool::Line, {{0.0, 0.0}}, c.typed, c.snapped), c.cursor));
         EXPECT_NEAR(line.start.X(), 0.0, kTight);
         EXPECT_NEAR(line.start.Y(), 0.0, kTight);
         EXPECT_NEAR(line.end.X(), c.end.X(), 1e-9);
@@ -91,15 +103,27 @@ TEST(StepGeometry, RectanglesFromACornerOrTheCentre)
     const RectangleCase cases[] = {
         {"corner to cursor", SketchTool::Rectangle, {25.0, 15.0}, {}, {5.0, 5.0, 20.0, 10.0}},
         {"cursor below left", SketchTool::Rectangle, {1.0, 2.0}, {}, {1.0, 2.0, 4.0, 3.0}},
-        {"typed width goes the cursor's way", SketchTool::Rectangle, {0.0, 9.0}, {{"width", 20.0}},
+        {"typed width goes the cursor's way",
+         SketchTool::Rectangle,
+         {0.0, 9.0},
+         {{"width", 20.0}},
          {-15.0, 5.0, 20.0, 4.0}},
-        {"typed -20 is 20 wide to the right", SketchTool::Rectangle, {6.0, 9.0}, {{"width", -20.0}},
+        {"typed -20 is 20 wide to the right",
+         SketchTool::Rectangle,
+         {6.0, 9.0},
+         {{"width", -20.0}},
          {5.0, 5.0, 20.0, 4.0}},
-        {"typed width on the corner's column goes right", SketchTool::Rectangle, {5.0, 9.0}, {{"width", 3.0}},
+        {"typed width on the corner's column goes right",
+         SketchTool::Rectangle,
+         {5.0, 9.0},
+         {{"width", 3.0}},
          {5.0, 5.0, 3.0, 4.0}},
         {"typed height", SketchTool::Rectangle, {8.0, 0.0}, {{"height", 2.0}}, {5.0, 3.0, 3.0, 2.0}},
         {"centre to cursor", SketchTool::CenterRectangle, {8.0, 3.0}, {}, {2.0, 3.0, 6.0, 4.0}},
-        {"centre with typed sizes", SketchTool::CenterRectangle, {100.0, 100.0}, {{"width", -10.0}, {"height", 4.0}},
+        {"centre with typed sizes",
+         SketchTool::CenterRectangle,
+         {100.0, 100.0},
+         {{"width", -10.0}, {"height", 4.0}},
          {0.0, 3.0, 10.0, 4.0}},
     };
     for (const RectangleCase& c : cases) {
@@ -117,7 +141,8 @@ TEST(StepGeometry, RectanglesFromACornerOrTheCentre)
 
 TEST(StepGeometry, CirclesAndPolygons)
 {
-    const auto circle = std::get<sketch::Circle>(*stepGeometry(state(SketchTool::Circle, {{1.0, 1.0}}), {4.0, 5.0}));
+    const auto circle =
+        std::get<sketch::Circle>(*stepGeometry(state(SketchTool::Circle, {{1.0, 1.0}}), {4.0, 5.0}));
     EXPECT_NEAR(circle.radius, 5.0, kTight);
     const auto typed = std::get<sketch::Circle>(
         *stepGeometry(state(SketchTool::Circle, {{1.0, 1.0}}, {{"diameter", -12.0}}), {4.0, 5.0}));
@@ -128,17 +153,18 @@ TEST(StepGeometry, CirclesAndPolygons)
         int sides;
     };
     // Sides outside 3 to 1000 leave the polygon's own; inside they are rounded.
-    for (const SidesCase c : {SidesCase{2.4, 6}, {1001.0, 6}, {5.5, 6}, {4.4, 4}, {3.0, 3}, {1000.0, 1000}, {2.0, 6}}) {
+    for (const SidesCase c :
+         {SidesCase{2.4, 6}, {1001.0, 6}, {5.5, 6}, {4.4, 4}, {3.0, 3}, {1000.0, 1000}, {2.0, 6}}) {
         SCOPED_TRACE(c.typed);
-        const auto polygon =
-            std::get<sketch::Polygon>(*stepGeometry(state(SketchTool::Polygon, {{0.0, 0.0}}, {{"sides", c.typed}}), {0.0, 3.0}));
+        const auto polygon = std::get<sketch::Polygon>(
+            *stepGeometry(state(SketchTool::Polygon, {{0.0, 0.0}}, {{"sides", c.typed}}), {0.0, 3.0}));
         EXPECT_EQ(polygon.sides, c.sides);
         EXPECT_NEAR(polygon.radius, 3.0, kTight);
         EXPECT_NEAR(polygon.rotation, 90.0, kTight);
     }
     // 20 across the flats of a hexagon: circumradius 20 / (2 cos 30 deg) = 11.547...
-    const auto hexagon = std::get<sketch::Polygon>(
-        *stepGeometry(state(SketchTool::Polygon, {{0.0, 0.0}}, {{"across_flats", 20.0}, {"angle", 15.0}}), {5.0, 0.0}));
+    const auto hexagon = std::get<sketch::Polygon>(*stepGeometry(
+        state(SketchTool::Polygon, {{0.0, 0.0}}, {{"across_flats", 20.0}, {"angle", 15.0}}), {5.0, 0.0}));
     EXPECT_NEAR(hexagon.radius, 20.0 / std::sqrt(3.0), 1e-12);
     EXPECT_NEAR(hexagon.rotation, 15.0, kTight);
 }
@@ -161,7 +187,8 @@ TEST(StepGeometry, ArcsThroughThreePointsAndAboutACentre)
     // One point: the chord being placed.
     EXPECT_NEAR(lineOf(stepGeometry(state(SketchTool::Arc, {{1.0, 1.0}}), {4.0, 5.0})).end.Y(), 5.0, kTight);
 
-    const sketch::Line radius = lineOf(stepGeometry(state(SketchTool::CenterArc, {{0.0, 0.0}}, {{"radius", 5.0}}), {0.0, 30.0}));
+    const sketch::Line radius =
+        lineOf(stepGeometry(state(SketchTool::CenterArc, {{0.0, 0.0}}, {{"radius", 5.0}}), {0.0, 30.0}));
     EXPECT_NEAR(radius.end.X(), 0.0, kTight);
     EXPECT_NEAR(radius.end.Y(), 5.0, kTight);
     StepState centre = state(SketchTool::CenterArc, {{0.0, 0.0}, {0.0, 4.0}});
@@ -176,19 +203,23 @@ TEST(StepGeometry, ArcsThroughThreePointsAndAboutACentre)
 
 TEST(StepGeometry, SplinesAndSlots)
 {
-    const auto one = std::get<sketch::Spline>(*stepGeometry(state(SketchTool::Spline, {{1.0, 1.0}}), {1.0, 1.0}));
+    const auto one =
+        std::get<sketch::Spline>(*stepGeometry(state(SketchTool::Spline, {{1.0, 1.0}}), {1.0, 1.0}));
     EXPECT_EQ(one.points.size(), 1u);
     lineOf(stepGeometry(state(SketchTool::Spline, {{0.0, 0.0}, {1.0, 1.0}}), {1.0, 1.0}));
-    const auto three = std::get<sketch::Spline>(*stepGeometry(state(SketchTool::Spline, {{0.0, 0.0}, {1.0, 1.0}}), {2.0, 0.0}));
+    const auto three = std::get<sketch::Spline>(
+        *stepGeometry(state(SketchTool::Spline, {{0.0, 0.0}, {1.0, 1.0}}), {2.0, 0.0}));
     EXPECT_EQ(three.points.size(), 3u);
     EXPECT_FALSE(three.closed);
 
     // The second centre: no pull onto the axes.
     const sketch::Line centres = lineOf(stepGeometry(state(SketchTool::Slot, {{0.0, 0.0}}), {10.0, 0.2}));
     EXPECT_NEAR(centres.end.Y(), 0.2, kTight);
-    const auto slot = std::get<sketch::Slot>(*stepGeometry(state(SketchTool::Slot, {{0.0, 0.0}, {10.0, 0.0}}), {4.0, -3.0}));
+    const auto slot = std::get<sketch::Slot>(
+        *stepGeometry(state(SketchTool::Slot, {{0.0, 0.0}, {10.0, 0.0}}), {4.0, -3.0}));
     EXPECT_NEAR(slot.width, 6.0, kTight);
-    const auto same = std::get<sketch::Slot>(*stepGeometry(state(SketchTool::Slot, {{2.0, 2.0}, {2.0, 2.0}}), {5.0, 6.0}));
+    const auto same =
+        std::get<sketch::Slot>(*stepGeometry(state(SketchTool::Slot, {{2.0, 2.0}, {2.0, 2.0}}), {5.0, 6.0}));
     EXPECT_NEAR(same.width, 10.0, kTight);
 }
 

@@ -14,10 +14,10 @@
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 
 #include "core/document/expression.h"
 #include "tests/support/object_describers.h"
@@ -73,7 +73,8 @@ bool sameNumber(double expected, double actual, double floor)
     if (expected == actual) {
         return true;  // infinities too
     }
-    return std::abs(expected - actual) <= std::max(floor, 1e-9 * std::max(std::abs(expected), std::abs(actual)));
+    return std::abs(expected - actual) <=
+           std::max(floor, 1e-9 * std::max(std::abs(expected), std::abs(actual)));
 }
 
 /// Where in a state the comparison stands: the steps from the root, written out as a JSON
@@ -136,8 +137,9 @@ void collectDifferences(const Where& where, const Json& expected, const Json& ac
         auto alongside = actual.begin();
         for (auto member = expected.begin(); member != expected.end(); ++member) {
             const Where step{&where, &member.key()};
-            const auto match =
-                alongside != actual.end() && alongside.key() == member.key() ? alongside : actual.find(member.key());
+            const auto match = alongside != actual.end() && alongside.key() == member.key()
+                                   ? alongside
+                                   : actual.find(member.key());
             if (match == actual.end()) {
                 differ(step, &member.value(), nullptr, out);
             } else {
@@ -335,8 +337,8 @@ Json describeNamedShape(const geometry::NamedShape& shape)
     for (const geometry::ElementName& entry : shape.names.entries) {
         names.push_back(entry.name);
         const TopAbs_ShapeEnum kind = entry.shape.IsNull() ? TopAbs_SHAPE : entry.shape.ShapeType();
-        const char* group = kind == TopAbs_FACE   ? "faces"
-                            : kind == TopAbs_EDGE ? "edges"
+        const char* group = kind == TopAbs_FACE     ? "faces"
+                            : kind == TopAbs_EDGE   ? "edges"
                             : kind == TopAbs_VERTEX ? "vertices"
                                                     : nullptr;
         if (group != nullptr) {

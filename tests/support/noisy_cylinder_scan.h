@@ -37,7 +37,8 @@ inline std::string noisyCylinderPly(double sigma = 0.05, std::uint32_t seed = 7)
     std::string vertices;
     char buffer[32];
     const auto number = [&](double value) {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5).ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5).ptr;
         vertices.append(buffer, end);
     };
     for (int i = 0; i < around; ++i) {

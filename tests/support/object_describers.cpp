@@ -188,8 +188,8 @@ void describeFit(const FitObject& fit, ObjectDescription& out)
 Json describeMesh(const scan::Mesh& mesh)
 {
     const auto bytes = [](const auto& items) {
-        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(items.data()),
-                                                              items.size() * sizeof(items[0])));
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(items[0])));
     };
     return {{"vertices", mesh.vertices.size()},
             {"triangles", mesh.triangles.size()},
@@ -216,9 +216,9 @@ void describeDeviation(const DeviationObject& deviation, ObjectDescription& out)
     out.state["error"] = deviation.error();
     out.state["summary"] = deviation.summary();
     out.state["colourRange"] = rounded(deviation.colourRange());
-    out.state["stats"] = {stats.count,           stats.tooFar,         rounded(stats.min),
-                          rounded(stats.max),    rounded(stats.mean),  rounded(stats.rms),
-                          rounded(stats.meanAbs), rounded(stats.withinShare)};
+    out.state["stats"] = {
+        stats.count,         stats.tooFar,       rounded(stats.min),     rounded(stats.max),
+        rounded(stats.mean), rounded(stats.rms), rounded(stats.meanAbs), rounded(stats.withinShare)};
     out.state["deviations"] = deviation.deviations() ? Json(deviation.deviations()->size()) : Json(nullptr);
     out.identity["deviations"] = reinterpret_cast<std::uintptr_t>(deviation.deviations().get());
 }
@@ -232,14 +232,14 @@ void describeCanvas(const CanvasObject& canvas, ObjectDescription& out)
     out.state["pixelHeight"] = canvas.pixelHeight;
     Json picture = nullptr;
     if (canvas.picture) {
-        picture = {{"bytes", canvas.picture->size()}, {"hash", std::hash<std::string_view>{}(*canvas.picture)}};
+        picture = {{"bytes", canvas.picture->size()},
+                   {"hash", std::hash<std::string_view>{}(*canvas.picture)}};
     }
     out.state["picture"] = std::move(picture);
-    out.state["placement"] = {{"width", rounded(p.width)},     {"centerX", rounded(p.centerX)},
-                              {"centerY", rounded(p.centerY)}, {"angle", rounded(p.angle)},
-                              {"opacity", rounded(p.opacity)}, {"flipHorizontal", p.flipHorizontal},
-                              {"flipVertical", p.flipVertical},
-                              {"expressions", keyedToJson(p.expressions)}};
+    out.state["placement"] = {{"width", rounded(p.width)},      {"centerX", rounded(p.centerX)},
+                              {"centerY", rounded(p.centerY)},  {"angle", rounded(p.angle)},
+                              {"opacity", rounded(p.opacity)},  {"flipHorizontal", p.flipHorizontal},
+                              {"flipVertical", p.flipVertical}, {"expressions", keyedToJson(p.expressions)}};
     // The very same buffer: undo and redo keep the bytes without copying them.
     out.identity["picture"] = reinterpret_cast<std::uintptr_t>(canvas.picture.get());
 }

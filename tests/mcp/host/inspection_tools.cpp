@@ -151,7 +151,8 @@ void describeAssemblyObject(const Document& document, const DocumentObject& obje
     }
     if (const auto* connection = dynamic_cast<const ConnectionObject*>(&object)) {
         out["params"] = connection->params();
-        out["placement"] = connection->placement ? Json(placementToJson(*connection->placement)) : Json(nullptr);
+        out["placement"] =
+            connection->placement ? Json(placementToJson(*connection->placement)) : Json(nullptr);
         out["error"] = connection->error;
     }
 }
@@ -171,9 +172,9 @@ void describeScanWork(const DocumentObject& object, Json& out)
         const scan::RigidTransform& p = scanObject->transform;
         out["source"] = scanObject->source();
         out["summary"] = scanObject->summary();
-        out["placement"] = {p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3], p.rotation[4], p.rotation[5],
-                            p.rotation[6], p.rotation[7], p.rotation[8], p.translation[0], p.translation[1],
-                            p.translation[2]};
+        out["placement"] = {p.rotation[0], p.rotation[1],    p.rotation[2],    p.rotation[3],
+                            p.rotation[4], p.rotation[5],    p.rotation[6],    p.rotation[7],
+                            p.rotation[8], p.translation[0], p.translation[1], p.translation[2]};
         out["showRegions"] = scanObject->showRegions;
         out["regions"] = scanObject->regions() ? Json(scanObject->regions()->regions.size()) : Json(nullptr);
         if (scanObject->mesh() && !scanObject->mesh()->vertices.empty()) {
@@ -185,8 +186,8 @@ void describeScanWork(const DocumentObject& object, Json& out)
         out["params"] = fit->params();
         out["summary"] = fit->summary();
         out["error"] = fit->error;
-        out["fit"] = {{"kind", fit->fit.kind}, {"origin", fit->fit.origin}, {"axis", fit->fit.axis},
-                      {"radius", fit->fit.radius}, {"angle", fit->fit.angle}, {"rms", fit->fit.rms}};
+        out["fit"] = {{"kind", fit->fit.kind},     {"origin", fit->fit.origin}, {"axis", fit->fit.axis},
+                      {"radius", fit->fit.radius}, {"angle", fit->fit.angle},   {"rms", fit->fit.rms}};
     }
     if (const auto* deviation = dynamic_cast<const DeviationObject*>(&object)) {
         const scan::DeviationStats& stats = deviation->stats();
@@ -195,8 +196,13 @@ void describeScanWork(const DocumentObject& object, Json& out)
         out["error"] = deviation->error();
         out["colourRange"] = deviation->colourRange();
         out["measured"] = deviation->deviations() != nullptr;
-        out["stats"] = {{"count", stats.count}, {"tooFar", stats.tooFar}, {"min", stats.min}, {"max", stats.max},
-                        {"mean", stats.mean},   {"rms", stats.rms},       {"withinShare", stats.withinShare}};
+        out["stats"] = {{"count", stats.count},
+                        {"tooFar", stats.tooFar},
+                        {"min", stats.min},
+                        {"max", stats.max},
+                        {"mean", stats.mean},
+                        {"rms", stats.rms},
+                        {"withinShare", stats.withinShare}};
     }
 }
 

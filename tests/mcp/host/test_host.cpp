@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "core/commands/core_commands.h"
-#include "core/project/project_archive.h"
 #include "core/mcp/request_handler.h"
+#include "core/project/project_archive.h"
 #include "tests/mcp/host/inspection_tools.h"
 #include "tests/mcp/host/test_box_commands.h"
 

@@ -69,8 +69,8 @@ inline HatchRow hatchRow(const QImage& picture, int y)
     if (clusters.size() != 2) {
         return row;
     }
-    const QRgb light = qGray(clusters[0].colour) > qGray(clusters[1].colour) ? clusters[0].colour
-                                                                             : clusters[1].colour;
+    const QRgb light =
+        qGray(clusters[0].colour) > qGray(clusters[1].colour) ? clusters[0].colour : clusters[1].colour;
     std::vector<int> starts;
     for (std::size_t x = 0; x < pixels.size();) {
         std::size_t end = x;
