@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
   # Compiles the sanitized tree (scripts/test-sanitized.sh).
   clang
+  # The sources' formatting is checked by a test (tests/source_format.sh).
+  clang-format
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-visualization-dev libocct-ocaf-dev libocct-data-exchange-dev libtbb-dev

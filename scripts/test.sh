@@ -7,9 +7,9 @@ build_dir=${KCAD_BUILD_DIR:-$root/build}
 steps=${KCAD_STEPS:-build,test}
 if [[ ,$steps, == *,build,* ]]; then
   "$root/scripts/setup.sh"
-  # The benchmarks are run by hand, not by the tests, and take a quarter of the build: they are left
-  # out here (scripts/build.sh -DKCAD_BUILD_BENCH=ON builds them into the same tree).
-  "$root/scripts/build.sh" -DKCAD_WERROR=ON -DKCAD_BUILD_BENCH=OFF "$@"
+  # The benchmarks are built too, so that one that no longer compiles is seen; they are run by hand,
+  # never by the tests.
+  "$root/scripts/build.sh" -DKCAD_WERROR=ON -DKCAD_BUILD_BENCH=ON "$@"
 fi
 if [[ ,$steps, == *,test,* ]]; then
   cd "$build_dir"

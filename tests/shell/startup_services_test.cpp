@@ -1,5 +1,6 @@
 // Tests of the start-up services: the session bus named "disabled:" only when none could be
 // reached, and heap pages faulted in ahead for the first frames' buffers.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -14,6 +15,10 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -158,6 +163,29 @@ long faultsOfClearedBuffer()
     return faults;
 }
 
+/// The bytes the heap has handed out and not had back.
+std::size_t heapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    // Blocks in the heap's arenas and blocks mapped on their own.
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+/// The threads of this process, as the kernel counts them.
+int threadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return -1;
+}
+
 /// Waits up to a minute for the warm-up's worker; whether it finished.
 bool finishedWithinAMinute(const cad::app::HeapWarmUp& warmUp)
 {
@@ -206,8 +234,24 @@ TEST(HeapWarmUp, BlocksFreedWhileTheWorkerGoesOnFindTheirPagesPresentAndAreFreed
 
 TEST(HeapWarmUp, ReleasingAtOnceStopsTheWorkerAndFreesOnce)
 {
-    cad::app::HeapWarmUp warmUp(std::size_t{256} << 20);
-    warmUp.release();
-    warmUp.release();  // a second release does nothing
-    SUCCEED();
+    using startup_services_test::heapBytesInUse;
+    using startup_services_test::threadCount;
+    constexpr std::size_t bytes = std::size_t{256} << 20;
+    const int threadsBefore = threadCount();
+    const std::size_t inUseBefore = heapBytesInUse();
+    {
+        cad::app::HeapWarmUp warmUp(bytes);
+        EXPECT_GE(heapBytesInUse(), inUseBefore + bytes);
+        warmUp.release();
+        // The worker is stopped and joined, and every block is back with the heap but for the few
+        // bytes of the guard.
+        EXPECT_EQ(threadCount(), threadsBefore);
+        const std::size_t inUseAfter = heapBytesInUse();
+        EXPECT_LT(inUseAfter, inUseBefore + (std::size_t{1} << 20));
+        // A second release frees nothing again (a double free would abort) and starts nothing.
+        warmUp.release();
+        EXPECT_EQ(heapBytesInUse(), inUseAfter);
+        EXPECT_EQ(threadCount(), threadsBefore);
+    }
+    EXPECT_LE(heapBytesInUse(), inUseBefore + 4096);
 }
