@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -12,18 +13,23 @@
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
+#include "core/cam/wall_index.h"
 
 namespace cad::cam {
 namespace {
 
 constexpr int kMaxSteps = 5000;
+/// How far, in path tolerances, an arc fitted to a polyline may stray from it.
+constexpr double kArcStray = 5.0;
 constexpr const char* kTooManySteps =
     "The optimal load is too small: clearing an area would need more than 5000 steps; raise optimal_load.";
 
-/// One cut of a plan and where the tool centre touches no material once it is done.
+/// One cut of a plan and where the tool centre touches no material once it is done. A wall cut
+/// runs along the edge of the tool-centre region and is fitted with arcs that hug it.
 struct PlannedCut {
     Polyline points;
     std::shared_ptr<const RingList> safe;
+    bool wall = false;
 };
 
 struct AreaPlan {
@@ -32,9 +38,11 @@ struct AreaPlan {
     std::vector<PlannedCut> cuts;
 };
 
-/// The planning state of one area.
+/// The planning state of one area: the fronts are cut inside `inner`, the area less room for the
+/// arcs fitted to them to bulge.
 struct Planner {
     const RingList& area;
+    RingList inner;
     double radius = 0.0;
     double load = 0.0;
     double planTolerance = 0.0;
@@ -49,7 +57,7 @@ RingList roundBy(const RingList& paths, double distance, double arcTolerance)
     return offsetPaths(paths, distance, OffsetStyle{JoinKind::Round, EndKind::Polygon, 2.0, arcTolerance});
 }
 
-void recordCuts(Planner& planner, const std::vector<Polyline>& pieces)
+void recordCuts(Planner& planner, const std::vector<Polyline>& pieces, bool wall = false)
 {
     const RingList swept = offsetPaths(
         pieces, planner.radius, OffsetStyle{JoinKind::Round, EndKind::Round, 2.0, planner.planTolerance});
@@ -65,18 +73,34 @@ void recordCuts(Planner& planner, const std::vector<Polyline>& pieces)
     auto safe = std::make_shared<const RingList>(
         roundBy(planner.cleared, -(planner.radius - 0.001), planner.planTolerance));
     for (const Polyline& piece : pieces) {
-        planner.plan.cuts.push_back({piece, safe});
+        planner.plan.cuts.push_back({piece, safe, wall});
     }
 }
 
-Result<AreaPlan> planArea(const RingList& area, double radius, double load, double planTolerance, bool climb,
-                          const Linking& linking, AdaptiveReport& report)
+Result<AreaPlan> planArea(const RingList& area, double radius, double load, double planTolerance,
+                          double tolerance, bool climb, const Linking& linking, AdaptiveReport& report)
 {
     const DeepestPoint deepest = deepestPoint(area, planTolerance);
-    Planner planner{area, radius, load, planTolerance, climb, {}, {}, report};
+    // An arc fitted to a front strays up to 5 × the tolerance from its polyline (a point off the
+    // circle by the tolerance, a chord 4 × as deep): the fronts stop that far inside the area.
+    Planner planner{area,
+                    roundBy(area, -kArcStray * tolerance, tolerance / 4.0),
+                    radius,
+                    load,
+                    planTolerance,
+                    climb,
+                    {},
+                    {},
+                    report};
     planner.plan.start = deepest.centre;
     const double wanted = linking.helixRadius > 0.0 ? linking.helixRadius : 0.4 * radius;
-    planner.plan.helixRadius = std::min(0.95 * deepest.radius, wanted);
+    // The helix keeps inside the area around its centre, whatever the search's simplified rings
+    // made of the depth.
+    double room = std::numeric_limits<double>::infinity();
+    for (const Ring& ring : area) {
+        room = std::min(room, distanceToRing(ring, deepest.centre));
+    }
+    planner.plan.helixRadius = std::min({0.95 * deepest.radius, 0.95 * room, wanted});
     // Inside the largest circle the front grows by the load each step: more steps than the cap
     // would leave material there, so such a load is refused before planning.
     if ((deepest.radius - planner.plan.helixRadius) / load > kMaxSteps + 1.0) {
@@ -97,7 +121,7 @@ Result<AreaPlan> planArea(const RingList& area, double radius, double load, doub
             return Error{kTooManySteps};
         }
         const RingList band = roundBy(previous, 0.15 * load, planTolerance);
-        const std::vector<Polyline> pieces = engagementCuts(front, area, band, climb, load);
+        const std::vector<Polyline> pieces = engagementCuts(front, planner.inner, band, climb, load);
         previous = front;
         if (pieces.empty()) {
             break;
@@ -106,7 +130,7 @@ Result<AreaPlan> planArea(const RingList& area, double radius, double load, doub
         ++report.steps;
     }
     const RingList bounds = roundBy(area, 0.001, 0.0);
-    recordCuts(planner, engagementCuts(area, bounds, {}, climb, load));
+    recordCuts(planner, engagementCuts(area, bounds, {}, climb, load), true);
     return std::move(planner.plan);
 }
 
@@ -143,8 +167,10 @@ Result<void> appendEntry(Toolpath& path, const AreaPlan& plan, double z, double 
     return {};
 }
 
-/// Whether the straight feed from the tool to `to` at `z` stays strictly inside `clear`.
-bool linkAllowed(const Toolpath& path, Point2 to, double z, double load, const RingList& clear)
+/// Whether the straight feed from the tool to `to` at `z` stays strictly inside `clear` and, over
+/// its whole length, `distance` from every wall of the part.
+bool linkAllowed(const Toolpath& path, Point2 to, double z, double load, const RingList& clear,
+                 const WallIndex& walls, double distance)
 {
     const Move* last = lastMove(path);
     const Point3 from = last ? Point3{last->x, last->y, last->z} : Point3{};
@@ -153,7 +179,7 @@ bool linkAllowed(const Toolpath& path, Point2 to, double z, double load, const R
     }
     const double length = std::hypot(to.x - from.x, to.y - from.y);
     const double samples = std::max(1.0, std::trunc(length / std::max(0.05, 0.5 * load)));
-    if (samples > 1e6) {
+    if (samples > 1e6 || !segmentClearOfWalls(walls, {from.x, from.y}, to, distance)) {
         return false;
     }
     const auto n = static_cast<int>(samples);
@@ -193,7 +219,9 @@ DeepestPoint deepestPoint(const RingList& area, double tolerance)
     }
     for (const Ring& ring : core) {
         if (ring.size() >= 3) {
-            return {ringCentroid(ring), lo};
+            // A bent or ring-shaped core has its centroid outside it: start on the core instead.
+            const Point2 centroid = ringCentroid(ring);
+            return {strictlyInsideRegion(core, centroid) ? centroid : ring.front(), lo};
         }
     }
     return {core.front().front(), lo};
@@ -288,11 +316,13 @@ Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, cons
     if (load > radius + 1e-9) {
         return Error{"The optimal load is more than half the tool's diameter."};
     }
-    RingList united = uniteRings(closedRings(options.boundaries), FillRule::EvenOdd);
-    if (options.allowance > 0.0) {
-        united = roundBy(united, -options.allowance, planTolerance);
-    }
-    const RingList centres = roundBy(united, -radius, planTolerance);
+    const RingList united = uniteRings(closedRings(options.boundaries), FillRule::EvenOdd);
+    // The tool centre keeps the radius and the allowance from the walls: one offset whose rounds
+    // around sharp corners are chords that stay outside that distance (their points lie on the
+    // true round, a little farther out, and no chord cuts in more than the arc tolerance).
+    const double fine = std::max(tolerance, 0.001);
+    const double keep = radius + std::max(0.0, options.allowance);
+    const RingList centres = roundBy(united, -(keep + fine / 2.0), fine / 4.0);
     if (centres.empty()) {
         return Error{"The tool is too big for the area (" + units::formatFixed(diameter, 6) + " mm)."};
     }
@@ -311,7 +341,8 @@ Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, cons
             area.push_back(tree.nodes[hole].ring);
             nested = nested || !tree.nodes[hole].children.empty();
         }
-        Result<AreaPlan> plan = planArea(area, radius, load, planTolerance, options.climb, linking, out);
+        Result<AreaPlan> plan =
+            planArea(area, radius, load, planTolerance, fine, options.climb, linking, out);
         if (!plan) {
             return Error{plan.error()};
         }
@@ -322,6 +353,7 @@ Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, cons
             "An area inside an island isn't cleared: clear it with an operation of its own.");
     }
     const double angle = entryAngle(linking.rampAngle);
+    const WallIndex walls = buildWallIndex(united);
     Toolpath path;
     path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
     for (const AreaPlan& plan : plans) {
@@ -338,14 +370,20 @@ Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, cons
             const RingList* region = &clear;
             for (const PlannedCut& cut : plan.cuts) {
                 const Point2 c0 = cut.points.front();
-                if (linkAllowed(path, c0, z, load, *region)) {
+                if (linkAllowed(path, c0, z, load, *region, walls, keep)) {
                     path.emplace_back(lineMove(MoveRole::Link, c0.x, c0.y, z, feeds.feed));
                 } else {
                     appendRetract(path, heights);
                     path.emplace_back(rapidMove(c0.x, c0.y, heights.retract));
                     path.emplace_back(lineMove(MoveRole::Plunge, c0.x, c0.y, z, feeds.plungeFeed));
                 }
-                appendFittedPath(path, cut.points, z, feeds.feed, MoveRole::Cut, tolerance);
+                if (cut.wall) {
+                    // Along the wall an arc may bulge out of the region by no more than the
+                    // region's own margin.
+                    appendFittedPath(path, cut.points, z, feeds.feed, MoveRole::Cut, fine / 4.0, fine / 4.0);
+                } else {
+                    appendFittedPath(path, cut.points, z, feeds.feed, MoveRole::Cut, tolerance);
+                }
                 region = cut.safe.get();
             }
         }

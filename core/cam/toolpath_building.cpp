@@ -78,20 +78,20 @@ int halfTurn(double ux, double uy, double vx, double vy)
 
 /// Whether the polyline from point i to point j fits one arc about (cx, cy) of radius R within
 /// `tolerance`: every point near the circle, every step turning the way of the first, no chord
-/// deeper than 4 × tolerance, and less than a full turn (2π - 0.05) in all. Angles are compared
-/// by cross and dot products; one arc tangent is taken for the total.
+/// deeper than `sagitta`, and less than a full turn (2π - 0.05) in all. Angles are compared by
+/// cross and dot products; one arc tangent is taken for the total.
 /// `ccw` tells the direction when it fits. Coordinates are relative to point i.
 bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, double cy, double radius,
-             double tolerance, bool& ccw)
+             double tolerance, double sagitta, bool& ccw)
 {
     const Point2 origin = points[i];
     const double low = std::max(0.0, radius - tolerance);
     const double low2 = low * low;
     const double high2 = (radius + tolerance) * (radius + tolerance);
-    // A chord of length c has sagitta R - sqrt(R² - c²/4) <= 4 tol exactly when R <= 4 tol or
-    // c²/4 <= 8 R tol - 16 tol².
-    const double sagittaLimit = 8.0 * radius * tolerance - 16.0 * tolerance * tolerance;
-    const bool anyChord = radius <= 4.0 * tolerance;
+    // A chord of length c has sagitta R - sqrt(R² - c²/4) <= s exactly when R <= s or
+    // c²/4 <= 2 R s - s².
+    const double sagittaLimit = 2.0 * radius * sagitta - sagitta * sagitta;
+    const bool anyChord = radius <= sagitta;
     // The start direction, and the sense (+1 counter-clockwise) taken from the first step.
     const double ux = -cx;
     const double uy = -cy;
@@ -153,6 +153,12 @@ bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, do
 void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
                       double tolerance)
 {
+    appendFittedPath(toolpath, points, z, feed, role, tolerance, 4.0 * tolerance);
+}
+
+void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
+                      double tolerance, double sagitta)
+{
     const std::size_t count = points.size();
     if (count < 2) {
         return;
@@ -183,7 +189,7 @@ void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, doub
                 break;
             }
             bool ccw = false;
-            if (!fitsArc(points, i, j, cx, cy, radius, tolerance, ccw)) {
+            if (!fitsArc(points, i, j, cx, cy, radius, tolerance, sagitta, ccw)) {
                 break;
             }
             arcEnd = j;

@@ -44,6 +44,10 @@ void appendRapidAbove(Toolpath& toolpath, Point2 point, const Heights& heights);
 /// 10000 mm; the longest such arc is taken, else one straight move. Feed in mm/min.
 void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
                       double tolerance);
+/// As above, with no chord's sagitta above `sagitta` mm instead of 4 × `tolerance`: an arc then
+/// strays at most `tolerance` + `sagitta` from the polyline, for a path that runs along a wall.
+void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
+                      double tolerance, double sagitta);
 
 /// The cutting heights from `top` down to `bottom`, mm: one level at `bottom` when `top` is not above
 /// it or `stepdown` is not above 0; otherwise n = ceil((top - bottom) / stepdown - 1e-9) equal

@@ -233,7 +233,7 @@ TEST(Adaptive, ShapelyFindsCutsOffTheWallsLinksInClearedSpaceAndTheAreaCovered)
                                          {"shrink", 0.5 + radius - 0.01},
                                          {"points", {{"cuts", cuts}}}},
                                     Json{{"region", test::ringsJson(boundaries)},
-                                         {"shrink", 0.5},
+                                         {"shrink", 0.5 + 0.005},  // the path tolerance
                                          {"cover", {{"radius", radius}, {"paths", swept}}}}});
     const auto answers = test::measure(cases);
     ASSERT_EQ(answers.count("0 cuts"), 1u);
