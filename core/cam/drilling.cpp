@@ -8,6 +8,9 @@
 #include <numbers>
 #include <vector>
 
+#include "core/cam/gcode_text.h"
+#include "core/cam/helix_milling.h"
+#include "core/cam/program_material.h"
 #include "core/cam/toolpath_building.h"
 
 namespace cad::cam {
@@ -88,6 +91,45 @@ Result<void> checkPecks(const DrillCycle& cycle)
     return Error{"The shortest peck is too small: a hole would need more than 10000 pecks."};
 }
 
+/// How much wider than the hole the tool may be where it enters: the path tolerance on each side.
+constexpr double kWiderThanHole = 0.01;
+
+/// The tool's width (mm) at `height` mm above its tip: its whole diameter for a tool without a
+/// point, else the point's width there, never more than the diameter.
+double widthAbove(const Tool& tool, const PointedToolGeometry& point, double height)
+{
+    if (!point.valid) {
+        return tool.diameter;
+    }
+    const double slope = std::tan(point.halfAngle * std::numbers::pi / 180.0);
+    return std::min(tool.diameter, 2.0 * (point.tipRadius + std::max(0.0, height) * slope));
+}
+
+/// The lowest the tip of a pointed `tool` may go at the hole without its point or body touching
+/// the part beside the hole, above the hole's top; minus infinity where nothing is in the way.
+double lowestSpot(const Tool& tool, const PointedToolGeometry& point, const DrillHole& hole,
+                  const PartAround& part)
+{
+    const double reach = tool.diameter / 2.0;
+    const double slope = std::tan(point.halfAngle * std::numbers::pi / 180.0);
+    double lowest = -std::numeric_limits<double>::infinity();
+    for (const PartSpot& spot : part({hole.x, hole.y}, reach)) {
+        if (spot.distance >= reach || !(spot.height > hole.top + kMaterialTolerance)) {
+            continue;
+        }
+        // The tool's surface stands this far above its tip at the spot's distance from the axis.
+        const double rise = std::max(0.0, spot.distance - point.tipRadius) / slope;
+        lowest = std::max(lowest, spot.height - rise);
+    }
+    return lowest;
+}
+
+/// A hole's position for messages and notes.
+std::string holeText(const DrillHole& hole)
+{
+    return formatNumber(hole.x, 3) + ", " + formatNumber(hole.y, 3);
+}
+
 }  // namespace
 
 double peckCount(double depth, double peck, double decrease, double minimum, double limit)
@@ -121,12 +163,14 @@ double peckCount(double depth, double peck, double decrease, double minimum, dou
 }
 
 Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
-                          double drillingFeed, double spindleSpeed, const MaterialHeight& material)
+                          double drillingFeed, double spindleSpeed, const MaterialHeight& material,
+                          const PartAround& part, std::vector<std::string>* notes)
 {
     if (options.holes.empty()) {
         return Error{"Pick the holes to drill."};
     }
     const std::vector<const DrillHole*> order = visitingOrder(options.holes);
+    const PointedToolGeometry point = pointedToolGeometry(tool);
     const double pointAllowance =
         options.fullDiameter && tool.tipAngle > 0.0 && tool.tipAngle < 180.0
             ? tool.diameter / 2.0 / std::tan(tool.tipAngle / 2.0 * std::numbers::pi / 180.0)
@@ -181,8 +225,28 @@ Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, cons
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const DrillHole* hole = order[i];
-        const double bottom =
-            options.spotDiameter > 0.0 ? hole->top - spotDepth : hole->bottom - pointAllowance;
+        double bottom = options.spotDiameter > 0.0 ? hole->top - spotDepth : hole->bottom - pointAllowance;
+        // A tap's diameter is the thread's, wider than the hole drilled for it.
+        if (options.spotDiameter <= 0.0 && options.cycle != CycleKind::Tap && hole->diameter > 0.0 &&
+            widthAbove(tool, point, hole->top - bottom) > hole->diameter + kWiderThanHole) {
+            return Error{"A " + diameterText(hole->diameter / 2.0) + " mm hole is too small for " +
+                         tool.description + ": use a smaller tool, or give spot_diameter to spot it."};
+        }
+        if (options.spotDiameter > 0.0 && part) {
+            const double lowest = lowestSpot(tool, point, *hole, part);
+            if (lowest >= hole->top - 1e-6) {
+                return Error{tool.description + " can't spot the hole at " + holeText(*hole) +
+                             ": the part beside it is in the way."};
+            }
+            if (lowest > bottom + 1e-6) {
+                bottom = lowest;
+                if (notes != nullptr) {
+                    notes->push_back("The spot at " + holeText(*hole) + " is made " +
+                                     formatNumber(widthAbove(tool, point, hole->top - bottom), 3) +
+                                     " mm wide: a wider one would cut the part beside the hole.");
+                }
+            }
+        }
         const double retract = planes[i];
         const bool joins = !cycle.holes.empty() && std::abs(cycle.bottom - bottom) <= 1e-9 &&
                            std::abs(cycle.retract - retract) <= 1e-9 && travels[i] <= cycle.retract + 1e-6;

@@ -27,15 +27,14 @@ double arcFeed(double feed, double radius, double contact)
     return feed;
 }
 
-/// The first six characters of the diameter in fixed notation ("6.0000", "20.000").
+const char* const kTooManyPasses = "There are too many passes: at most 10000.";
+
+}  // namespace
+
 std::string diameterText(double radius)
 {
     return units::formatFixed(2.0 * radius, 6).substr(0, 6);
 }
-
-const char* const kTooManyPasses = "There are too many passes: at most 10000.";
-
-}  // namespace
 
 void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns, double zPerTurn,
                bool counterClockwise, double feed, MoveRole role)

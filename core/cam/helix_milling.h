@@ -2,6 +2,8 @@
 // passes, and the helix of arcs both are made of.
 #pragma once
 
+#include <string>
+
 #include "core/base/result.h"
 #include "core/cam/strategy_inputs.h"
 #include "core/cam/tool.h"
@@ -15,6 +17,10 @@ namespace cad::cam {
 /// half. `feed` in mm/min. No turns (0 or less) append nothing.
 void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns, double zPerTurn,
                bool counterClockwise, double feed, MoveRole role);
+
+/// A hole's diameter in refusals: the first six characters of twice `radius` in fixed notation
+/// ("6.0000", "20.000").
+std::string diameterText(double radius);
 
 /// Bores each hole (or turns each boss) to size: rings from the middle out (holes) or from the
 /// outside in (bosses), each reached by a helix down to the bottom and finished by a full circle.

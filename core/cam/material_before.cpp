@@ -63,6 +63,37 @@ double highestMaterial(const MaterialBefore& material, Point2 from, Point2 to, d
         highestOver(material.stock, material.stock.heights, from, to, r + 1.5 * material.stock.cell));
 }
 
+void forPartAround(const MaterialBefore& material, Point2 centre, double reach,
+                   const std::function<void(double distance, double height)>& visit)
+{
+    const StockGrid& grid = material.setup.stock;
+    const std::vector<float>& tops = material.setup.part;
+    if (tops.size() != grid.heights.size() || !(reach >= 0.0) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y)) {
+        return;
+    }
+    const auto clampIndex = [](double value, std::int32_t count) {
+        return static_cast<std::int64_t>(std::clamp(value, 0.0, static_cast<double>(count - 1)));
+    };
+    const std::int64_t i0 = clampIndex(std::floor((centre.x - reach - grid.x0) / grid.cell), grid.nx);
+    const std::int64_t i1 = clampIndex(std::floor((centre.x + reach - grid.x0) / grid.cell), grid.nx);
+    const std::int64_t j0 = clampIndex(std::floor((centre.y - reach - grid.y0) / grid.cell), grid.ny);
+    const std::int64_t j1 = clampIndex(std::floor((centre.y + reach - grid.y0) / grid.cell), grid.ny);
+    for (std::int64_t j = j0; j <= j1; ++j) {
+        const double low = grid.y0 + static_cast<double>(j) * grid.cell;
+        const double dy = std::max({0.0, low - centre.y, centre.y - (low + grid.cell)});
+        for (std::int64_t i = i0; i <= i1; ++i) {
+            const double left = grid.x0 + static_cast<double>(i) * grid.cell;
+            const double dx = std::max({0.0, left - centre.x, centre.x - (left + grid.cell)});
+            const double height = tops[static_cast<std::size_t>(j * grid.nx + i)];
+            const double distance = std::hypot(dx, dy);
+            if (distance <= reach && std::isfinite(height)) {
+                visit(distance, height);
+            }
+        }
+    }
+}
+
 }  // namespace cam
 
 MaterialBeforeInputs materialBeforeInputs(const Document& document, const CamSetup& setup,

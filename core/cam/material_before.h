@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,13 @@ double cutStockCell(const Point3& lower, const Point3& upper);
 /// line from `from` to `to`, widened by a cell and a half of each grid for its coarseness; minus
 /// infinity where there is none.
 double highestMaterial(const MaterialBefore& material, Point2 from, Point2 to, double radius);
+
+/// Calls `visit` with each cell of the part that holds a top and comes within `reach` mm of
+/// `centre`: the distance from `centre` to the nearest point of the cell's square (0 inside it) and
+/// the part's top there (mm). Where a cell's top stands anywhere within its square, no part
+/// lies nearer than that distance.
+void forPartAround(const MaterialBefore& material, Point2 centre, double reach,
+                   const std::function<void(double distance, double height)>& visit);
 
 }  // namespace cam
 

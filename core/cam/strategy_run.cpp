@@ -63,22 +63,45 @@ Result<Toolpath> pocketPath(StrategyRun& run)
     return pocket(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
 }
 
-/// What the drill must clear between and over the holes: the stock as the setup's operations before
-/// this one leave it, and the part; the stock's top everywhere when the part can't be meshed.
-MaterialHeight materialHeight(StrategyRun& run)
+/// What the drill meets: the stock as the setup's operations before this one leave it, and the
+/// part; none when the part can't be meshed.
+std::shared_ptr<const MaterialBefore> drillMaterial(StrategyRun& run)
 {
     run.plannedAround.insert(run.plannedAround.end(), run.operationsBefore.begin(),
                              run.operationsBefore.end());
     Result<MaterialBefore> model = run.materialBefore != nullptr ? cad::materialBefore(*run.materialBefore)
                                                                  : Result<MaterialBefore>(Error{"No setup."});
     if (!model) {
-        const double stockTop = run.setup.stockMax.z - run.setup.workZero.z;
         run.notes.push_back("The part couldn't be meshed: the drill travels above the stock's top.");
+        return nullptr;
+    }
+    return std::make_shared<const MaterialBefore>(std::move(model).value());
+}
+
+/// What the drill must clear between and over the holes; the stock's top everywhere without a
+/// model.
+MaterialHeight materialHeight(const StrategyRun& run, const std::shared_ptr<const MaterialBefore>& model)
+{
+    if (model == nullptr) {
+        const double stockTop = run.setup.stockMax.z - run.setup.workZero.z;
         return [stockTop](Point2, Point2, double) { return stockTop; };
     }
-    auto shared = std::make_shared<const MaterialBefore>(std::move(model).value());
-    return [shared](Point2 from, Point2 to, double radius) {
-        return highestMaterial(*shared, from, to, radius);
+    return
+        [model](Point2 from, Point2 to, double radius) { return highestMaterial(*model, from, to, radius); };
+}
+
+/// The part's top around a hole, cell by cell; nothing without a model.
+PartAround partAround(const std::shared_ptr<const MaterialBefore>& model)
+{
+    if (model == nullptr) {
+        return {};
+    }
+    return [model](Point2 centre, double reach) {
+        std::vector<PartSpot> spots;
+        forPartAround(*model, centre, reach, [&](double distance, double height) {
+            spots.push_back({distance, height});
+        });
+        return spots;
     };
 }
 
@@ -150,7 +173,9 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     run.heights.retract = memberNumber(json, "retract", 5.0) + highest;
     run.heights.clearance = std::max(run.heights.clearance, run.heights.retract);
     const double feed = run.feeds.plungeFeed > 0.0 ? run.feeds.plungeFeed : run.feeds.feed;
-    Result<Toolpath> path = drilling(run.tool, options, run.heights, feed, run.data.rpm, materialHeight(run));
+    const std::shared_ptr<const MaterialBefore> model = drillMaterial(run);
+    Result<Toolpath> path = drilling(run.tool, options, run.heights, feed, run.data.rpm,
+                                     materialHeight(run, model), partAround(model), &run.notes);
     if (path && !path->empty()) {
         // The opening rapid rises above every retract plane and every travel between holes.
         run.heights.clearance = std::max(run.heights.clearance, std::get<Move>(path->front()).z);

@@ -265,5 +265,164 @@ TEST(Drilling, TheToolKeepsTheRetractDistanceAboveTheMaterialOverAndBetweenHoles
     }
 }
 
+TEST(Drilling, TheToolIsHeldToTheHole)
+{
+    // Holes of 4 mm, 6 deep from their tops; the tool's width where it enters decides.
+    const auto fourMm = [](double x) { return DrillHole{x, 0, 0, -6, 4}; };
+    const auto drill = [](double diameter, const char* name, double tip = 0) {
+        Tool tool = toolOf(diameter, name);
+        tool.tipAngle = tip;
+        return tool;
+    };
+    const std::string tooSmall = "A 4.0000 mm hole is too small for ";
+    struct Case {
+        const char* what;
+        Tool tool;
+        std::vector<DrillHole> holes;
+        CycleKind cycle = CycleKind::Drill;
+        double spot = 0;
+        std::string error = {};  ///< empty: drilled
+    } cases[] = {
+        {"a 10 mm drill on two 4 mm holes",
+         drill(10, "10 mm drill", 118),
+         {fourMm(0), fourMm(20)},
+         CycleKind::Drill,
+         0,
+         tooSmall + "10 mm drill: use a smaller tool, or give spot_diameter to spot it."},
+        {"a 4 mm drill", drill(4, "4 mm drill", 118), {fourMm(0), fourMm(20)}},
+        {"a drill wider within the path tolerance on each side", drill(4.008, "4.008 mm drill"), {fourMm(0)}},
+        {"a drill wider by more",
+         drill(4.02, "4.02 mm drill"),
+         {fourMm(0)},
+         CycleKind::Drill,
+         0,
+         tooSmall + "4.02 mm drill: use a smaller tool, or give spot_diameter to spot it."},
+        // 2 × 1 × tan(59°) = 3.33 mm wide at the top of a hole 1 mm deep.
+        {"a 6 mm drill's point in a hole 1 mm deep", drill(6, "6 mm drill", 118), {{0, 0, 0, -1, 4}}},
+        {"a 6 mm drill 3 mm deep",
+         drill(6, "6 mm drill", 118),
+         {{0, 0, 0, -3, 4}},
+         CycleKind::Drill,
+         0,
+         tooSmall + "6 mm drill: use a smaller tool, or give spot_diameter to spot it."},
+        {"a boring bar too wide",
+         drill(10, "10 mm boring bar"),
+         {fourMm(0)},
+         CycleKind::Bore,
+         0,
+         tooSmall + "10 mm boring bar: use a smaller tool, or give spot_diameter to spot it."},
+        {"a tap wider than the hole drilled for its thread", drill(5, "M5 tap"), {fourMm(0)}, CycleKind::Tap},
+        {"a spot drill chamfering the hole",
+         drill(10, "10 mm spot drill", 90),
+         {fourMm(0)},
+         CycleKind::Drill,
+         5},
+        {"a point has no size to compare", drill(10, "10 mm drill", 118), {hole(0, 0)}},
+    };
+    for (const Case& one : cases) {
+        DrillCase c;
+        c.tool = one.tool;
+        c.tool.threadPitch = 0.8;
+        c.options.holes = one.holes;
+        c.options.cycle = one.cycle;
+        c.options.spotDiameter = one.spot;
+        const auto path = c.run();
+        EXPECT_EQ(path.ok() ? std::string() : path.error(), one.error) << one.what;
+    }
+}
+
+/// The part beside a hole as boxes: each box's nearest distance from the centre and its top.
+PartAround spotsOf(std::vector<Block> blocks)
+{
+    return [blocks](Point2 centre, double reach) {
+        std::vector<PartSpot> spots;
+        for (const Block& b : blocks) {
+            const double dx = std::max({b.x0 - centre.x, 0.0, centre.x - b.x1});
+            const double dy = std::max({b.y0 - centre.y, 0.0, centre.y - b.y1});
+            if (std::hypot(dx, dy) <= reach) {
+                spots.push_back({std::hypot(dx, dy), b.top});
+            }
+        }
+        return spots;
+    };
+}
+
+TEST(Drilling, ASpotGoesNoDeeperThanThePartBesideTheHoleAllows)
+{
+    // A 6 mm spot drill of 90 degrees asked for a 4 mm spot at the top of a hole at z 0: 2 deep.
+    const Block rim{-1.5, -1.5, 1.5, 1.5, 0};  // the hole's own top around it
+    struct Case {
+        const char* what;
+        std::vector<Block> part;
+        double bottom;     ///< of the cycle; NaN: refused
+        std::string note;  ///< empty: none
+    } cases[] = {
+        {"nothing beside it", {rim}, -2, ""},
+        {"a floor beside it, lower than the hole's top", {rim, {2, -10, 10, 10, -1}}, -2, ""},
+        {"an island beyond the body's 3 mm", {rim, {3.2, -10, 10, 10, 10}}, -2, ""},
+        // Touching the island's edge 2.5 from the axis, 1 up: the point stands 2.5 above its tip
+        // there, so the tip stays at -1.5, a 3 mm spot.
+        {"an island 2.5 from the axis, 1 above the top",
+         {rim, {2.5, -10, 10, 10, 1}},
+         -1.5,
+         "The spot at 1.5, -2 is made 3 mm wide: a wider one would cut the part beside the hole."},
+        {"an island 2.5 from the axis, 3 above the top", {rim, {2.5, -10, 10, 10, 3}}, std::nan(""), ""},
+    };
+    for (const Case& one : cases) {
+        DrillCase c;
+        c.tool = toolOf(6, "6 mm spot drill");
+        c.tool.tipAngle = 90;
+        c.options.spotDiameter = 4;
+        // The hole beside the island, and one far from it.
+        c.options.holes = {hole(0, 0, 0, -10), hole(40, 0, 0, -10)};
+        std::vector<Block> part = one.part;
+        for (Block& b : part) {
+            b.x0 += 1.5;
+            b.x1 += 1.5;
+            b.y0 -= 2;
+            b.y1 -= 2;
+        }
+        c.options.holes.front().x = 1.5;
+        c.options.holes.front().y = -2;
+        std::vector<std::string> notes;
+        const auto path = drilling(c.tool, c.options, c.heights, 200, 500, {}, spotsOf(part), &notes);
+        if (std::isnan(one.bottom)) {
+            EXPECT_EQ(path.ok() ? std::string() : path.error(),
+                      "6 mm spot drill can't spot the hole at 1.5, -2: the part beside it is in the way.")
+                << one.what;
+            continue;
+        }
+        ASSERT_TRUE(path.ok()) << one.what << ": " << path.error();
+        EXPECT_EQ(notes, one.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{one.note})
+            << one.what;
+        std::vector<DrillCycle> cycles;
+        for (const ToolpathStep& step : *path) {
+            if (const auto* cycle = std::get_if<DrillCycle>(&step)) {
+                cycles.push_back(*cycle);
+            }
+        }
+        // The far hole keeps the full spot, in a cycle of its own where the near one is shallower.
+        ASSERT_EQ(cycles.size(), one.bottom == -2 ? 1u : 2u) << one.what;
+        EXPECT_NEAR(cycles.front().bottom, one.bottom, 1e-9) << one.what;
+        EXPECT_NEAR(cycles.back().bottom, -2, 1e-9) << one.what;
+        // Measured apart: the tool's surface over every point of each box's top within its reach,
+        // every 0.01 mm, stays on or above that top wherever the top stands above the hole's.
+        const double bottom = cycles.front().bottom;
+        for (const Block& b : part) {
+            if (b.top <= 0) {
+                continue;
+            }
+            for (double x = std::max(b.x0, -1.5); x <= std::min(b.x1, 4.5) + 1e-9; x += 0.01) {
+                for (double y = std::max(b.y0, -5.0); y <= std::min(b.y1, 1.0) + 1e-9; y += 0.01) {
+                    const double d = std::hypot(x - 1.5, y + 2);
+                    if (d < 3) {
+                        EXPECT_GE(bottom + d, b.top - 1e-9) << one.what << " at " << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cad::cam
