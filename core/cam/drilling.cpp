@@ -105,10 +105,10 @@ double widthAbove(const Tool& tool, const PointedToolGeometry& point, double hei
     return std::min(tool.diameter, 2.0 * (point.tipRadius + std::max(0.0, height) * slope));
 }
 
-/// The lowest the tip of a pointed `tool` may go at the hole without its point or body touching
-/// the part beside the hole, above the hole's top; minus infinity where nothing is in the way.
-double lowestSpot(const Tool& tool, const PointedToolGeometry& point, const DrillHole& hole,
-                  const PartAround& part)
+/// The lowest the tip of `tool` may go at the hole without its point or body touching the part
+/// beside the hole, above the hole's top; minus infinity where nothing is in the way.
+double lowestTip(const Tool& tool, const PointedToolGeometry& point, const DrillHole& hole,
+                 const PartAround& part)
 {
     const double reach = tool.diameter / 2.0;
     const double slope = std::tan(point.halfAngle * std::numbers::pi / 180.0);
@@ -118,7 +118,7 @@ double lowestSpot(const Tool& tool, const PointedToolGeometry& point, const Dril
             continue;
         }
         // The tool's surface stands this far above its tip at the spot's distance from the axis.
-        const double rise = std::max(0.0, spot.distance - point.tipRadius) / slope;
+        const double rise = point.valid ? std::max(0.0, spot.distance - point.tipRadius) / slope : 0.0;
         lowest = std::max(lowest, spot.height - rise);
     }
     return lowest;
@@ -232,8 +232,14 @@ Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, cons
             return Error{"A " + diameterText(hole->diameter / 2.0) + " mm hole is too small for " +
                          tool.description + ": use a smaller tool, or give spot_diameter to spot it."};
         }
+        // A point has no size to hold the tool to: the tool goes down clear of the part beside it.
+        if (options.spotDiameter <= 0.0 && !(hole->diameter > 0.0) && part &&
+            lowestTip(tool, point, *hole, part) > bottom + 1e-6) {
+            return Error{tool.description + " can't drill at " + holeText(*hole) +
+                         ": the part beside the point is in the way."};
+        }
         if (options.spotDiameter > 0.0 && part) {
-            const double lowest = lowestSpot(tool, point, *hole, part);
+            const double lowest = lowestTip(tool, point, *hole, part);
             if (lowest >= hole->top - 1e-6) {
                 return Error{tool.description + " can't spot the hole at " + holeText(*hole) +
                              ": the part beside it is in the way."};

@@ -42,7 +42,8 @@ using PartAround = std::function<std::vector<PartSpot>(Point2 centre, double rea
 /// The tool is held to the hole: a hole with a diameter narrower than the tool is wide where it
 /// enters the hole is refused. With `part`, a spot is made no deeper than the tool's point and body
 /// can go without touching the part beside the hole above the hole's top: a shallower spot is
-/// noted in `notes` (when given), a hole the tool cannot spot at all is refused.
+/// noted in `notes` (when given), a hole the tool cannot spot at all is refused; a point (a hole
+/// without a diameter) where the tool would touch the part beside it on its way down is refused.
 Result<Toolpath> drilling(const Tool& tool, const DrillingOptions& options, const Heights& heights,
                           double drillingFeed, double spindleSpeed, const MaterialHeight& material = {},
                           const PartAround& part = {}, std::vector<std::string>* notes = nullptr);

@@ -424,5 +424,19 @@ TEST(Drilling, ASpotGoesNoDeeperThanThePartBesideTheHoleAllows)
     }
 }
 
+TEST(Drilling, APointIsDrilledOnlyClearOfThePartBesideIt)
+{
+    // A 6 mm drill at a picked point (no diameter) on a floor at z 0, a wall rising to 5 beside it.
+    for (const auto& [wall, refused] : {std::pair{2.0, true}, std::pair{2.9, true}, std::pair{3.1, false}}) {
+        DrillCase c;
+        c.options.holes = {hole(0, 0, 0, -10)};
+        const auto path = drilling(c.tool, c.options, c.heights, 200, 500, {},
+                                   spotsOf({{-10, -10, 10, 10, 0}, {wall, -10, 20, 10, 5}}));
+        EXPECT_EQ(path.ok() ? std::string() : path.error(),
+                  refused ? "6 mm drill can't drill at 0, 0: the part beside the point is in the way." : "")
+            << wall;
+    }
+}
+
 }  // namespace
 }  // namespace cad::cam
