@@ -23,8 +23,10 @@ struct AdaptiveReport {
 };
 
 /// The adaptive toolpath, or the reason there is none. `tolerance` (mm) is the arc-fitting
-/// tolerance; planning works to max(0.02 × load, tolerance). `report`, when given, receives the
-/// notes and the planning figures.
+/// tolerance; planning works to max(0.02 × load, tolerance). Every move at depth (entry, plunge,
+/// cut, link, the arcs fitted to them) keeps the tool centre the tool's radius plus the allowance
+/// from the walls, less half the tolerance; the wall pass runs at most half the tolerance farther
+/// out. `report`, when given, receives the notes and the planning figures.
 Result<Toolpath> adaptive(const Tool& tool, const AdaptiveOptions& options, const Heights& heights,
                           const Feeds& feeds, const Linking& linking, double tolerance,
                           AdaptiveReport* report = nullptr);
@@ -36,8 +38,9 @@ struct DeepestPoint {
 };
 
 /// Searches the inward offsets of `area` for the depth where it vanishes (doubling up to 100000 mm,
-/// then 40 halvings) and takes the centroid of what is left just before; the rings are first
-/// simplified within half the `tolerance` (mm).
+/// then 40 halvings) and takes the centroid of what is left just before (a point of it where the
+/// centroid falls outside, as for a bent or ring-shaped area); the rings are first simplified
+/// within half the `tolerance` (mm).
 DeepestPoint deepestPoint(const RingList& area, double tolerance);
 
 /// A closed counter-clockwise polygon on the circle, its chords within `tolerance` mm (16 to 720
