@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
+#include "core/base/units.h"
+#include "core/cam/contour_leads.h"
 #include "core/cam/evaluation_clock.h"
 #include "core/cam/polygon_clipping.h"
 #include "core/cam/ring_geometry.h"
@@ -25,12 +29,108 @@ struct ContourRun {
     double leadRadius = 0.0;
     double leadLength = 0.0;
     double tabTop = 0.0;
+    LeadRules leads;  ///< how the leads of the loop being cut fit beside the part
+    std::vector<std::string>* notes = nullptr;
+    /// The leads placed on the rings of the pass being cut, by ring and the point started near
+    /// (every level of a ring starts near where the one before ended).
+    struct Placed {
+        const Ring* ring;
+        Point2 near;
+        std::optional<LeadPlacement> placement;
+    };
+    std::vector<Placed>* placed = nullptr;
 };
 
-Point2 unitFrom(Point2 a, Point2 b)
+/// The leads of `ring` started near `near`, placed once for each such pair.
+const std::optional<LeadPlacement>& placeLeadsOnce(const ContourRun& run, const Ring& ring, Point2 near)
 {
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    return length < 1e-12 ? Point2{1.0, 0.0} : Point2{(b.x - a.x) / length, (b.y - a.y) / length};
+    for (const ContourRun::Placed& done : *run.placed) {
+        if (done.ring == &ring && done.near == near) {
+            return done.placement;
+        }
+    }
+    run.placed->push_back({&ring, near, placeLeads(ring, near, {run.leadRadius, run.leadLength}, run.leads)});
+    return run.placed->back().placement;
+}
+
+/// The islands that stand inside loop `index`.
+RingList islandsInside(const ContourOptions& options, std::size_t index)
+{
+    RingList inside;
+    for (const Ring& island : closedRings(options.islands)) {
+        if (containsPoint(options.loops[index], island.front())) {
+            inside.push_back(island);
+        }
+    }
+    return inside;
+}
+
+/// Loop `index` offset for `stock` (contourLoops for one loop).
+RingList loopRings(const ContourOptions& options, std::size_t index, double toolRadius, double stock,
+                   double tolerance)
+{
+    const double rho = options.compensation == CompensationMode::Control ? 0.0 : toolRadius;
+    double delta = 0.0;
+    if (options.side == CutSide::Outside) {
+        delta = stock + rho;
+    } else if (options.side == CutSide::Inside) {
+        delta = -(stock + rho);
+    }
+    const bool wanted = options.side == CutSide::Inside ? options.climb : !options.climb;
+    const Ring& loop = options.loops[index];
+    RingList region = uniteRings(closedRings(RingList{loop}), FillRule::EvenOdd);
+    const RingList islands = options.side == CutSide::Inside ? islandsInside(options, index) : RingList{};
+    if (!islands.empty()) {
+        region = subtractRings(region, islands, FillRule::NonZero);
+    }
+    const RingList offset = std::abs(delta) < 1e-9 ? region : roundOffset(region, delta, tolerance);
+    RingList out;
+    for (const Ring& ring : closedRings(offset)) {
+        const bool hole = ringArea(ring) < 0.0;
+        // The holes round islands are left alone: the contour follows the loop, going round only
+        // the islands that stand too close to it for the tool to pass.
+        if (hole && !islands.empty()) {
+            continue;
+        }
+        out.push_back(orientRing(ring, hole ? !wanted : wanted));
+    }
+    return out;
+}
+
+/// How far inside the exact offset distance the tool's centre may come: the offsets' chords cut
+/// their arcs by up to the path tolerance.
+double clearanceSlack(double tolerance)
+{
+    return 1.5 * tolerance;
+}
+
+std::string millimetres(double value)
+{
+    return units::formatFixed(value, 6);
+}
+
+void addNote(const ContourRun& run, std::string text)
+{
+    if (run.notes != nullptr && std::find(run.notes->begin(), run.notes->end(), text) == run.notes->end()) {
+        run.notes->push_back(std::move(text));
+    }
+}
+
+void noteShortened(const ContourRun& run, LeadSizes sizes)
+{
+    if (sizes.radius < run.leadRadius || sizes.length < run.leadLength) {
+        addNote(run, "A lead didn't fit beside the part and was shortened: lead radius " +
+                         millimetres(sizes.radius) + " mm, lead length " + millimetres(sizes.length) +
+                         " mm.");
+    }
+}
+
+std::string noRoomForLeads(const ContourRun& run)
+{
+    return "There's no room beside the wall for the straight lead of at least " +
+           millimetres(run.leads.minLength) +
+           " mm that the control needs to switch compensation on and off; use compensation in the "
+           "computer.";
 }
 
 /// The number of tabs on a lap of `length` mm, or why it is refused.
@@ -91,15 +191,23 @@ Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, 
 {
     const ContourOptions& options = run.options;
     const Move* before = lastMove(run.path);
-    const Ring loop = startRingNear(input, before ? Point2{before->x, before->y} : Point2{});
+    const Point2 from = before ? Point2{before->x, before->y} : Point2{};
+    const std::optional<LeadPlacement>& placed = placeLeadsOnce(run, input, from);
+    if (!placed) {
+        return Error{noRoomForLeads(run)};
+    }
+    noteShortened(run, placed->sizes);
+    const Ring loop = placed->loop;
+    const LeadSizes sizes = placed->sizes;
     const Point2 p0 = loop.front();
     const Point2 direction = unitFrom(p0, loop[1]);
     const bool ramping =
         ramp && zPrev > z + 1e-9 &&
         !(tabsHere && (options.tabs > 0 || options.tabSpacing > 0.0) && z < run.tabTop - 1e-9);
     const double entry = ramping ? zPrev : z;
-    const LeadGeometry in = leadGeometry(p0, direction, true, options.climb, run.leadRadius, run.leadLength);
-    if (first) {
+    const LeadGeometry in = leadGeometry(p0, direction, true, options.climb, sizes.radius, sizes.length);
+    // A link at depth that would cut the part goes over it instead.
+    if (first || (before != nullptr && !linkFits(from, in.leadStart, run.leads))) {
         appendRetract(run.path, run.heights);
         appendRapidAbove(run.path, in.leadStart, run.heights);
     }
@@ -108,14 +216,14 @@ Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, 
     run.path.emplace_back(lineMove(descending ? MoveRole::Plunge : MoveRole::Link, in.leadStart.x,
                                    in.leadStart.y, entry, run.feeds.plungeFeed));
     const std::size_t leadsFrom = run.path.size();
-    if (run.leadLength > 0.0 && run.leadRadius > 0.0) {
+    if (sizes.length > 0.0 && sizes.radius > 0.0) {
         run.path.emplace_back(
             lineMove(MoveRole::Lead, in.arcStart.x, in.arcStart.y, entry, run.feeds.leadInFeed));
     }
-    if (run.leadRadius > 0.0) {
+    if (sizes.radius > 0.0) {
         run.path.emplace_back(arcMove(in.counterClockwise, MoveRole::Lead, p0.x, p0.y, entry, in.centre.x,
                                       in.centre.y, run.feeds.leadInFeed));
-    } else if (run.leadLength > 0.0) {
+    } else if (sizes.length > 0.0) {
         run.path.emplace_back(lineMove(MoveRole::Lead, p0.x, p0.y, entry, run.feeds.leadInFeed));
     }
     if (run.control) {
@@ -148,16 +256,74 @@ Result<void> cutContourLoop(const ContourRun& run, const Ring& input, double z, 
         run, splitForTabs(lap, z, run.tabTop, tabsHere ? *count : 0, run.tool.diameter + options.tabWidth),
         z);
     const Point2 pe = lap.back();
-    const LeadGeometry out = leadGeometry(pe, unitFrom(lap[lap.size() - 2], pe), false, options.climb,
-                                          run.leadRadius, run.leadLength);
-    if (run.leadRadius > 0.0) {
+    const Point2 arrival = unitFrom(lap[lap.size() - 2], pe);
+    // After a ramp the lap ends where the ramp did, away from the lead-in's place.
+    const std::optional<LeadSizes> outSizes = fitLeadOut(pe, arrival, sizes, run.leads);
+    if (!outSizes) {
+        return Error{noRoomForLeads(run)};
+    }
+    noteShortened(run, *outSizes);
+    const LeadGeometry out =
+        leadGeometry(pe, arrival, false, options.climb, outSizes->radius, outSizes->length);
+    if (outSizes->radius > 0.0) {
         run.path.emplace_back(arcMove(out.counterClockwise, MoveRole::Lead, out.arcStart.x, out.arcStart.y, z,
                                       out.centre.x, out.centre.y, run.feeds.leadOutFeed));
     }
-    if (run.leadLength > 0.0) {
+    if (outSizes->length > 0.0) {
         Move leadOut = lineMove(MoveRole::Lead, out.leadStart.x, out.leadStart.y, z, run.feeds.leadOutFeed);
         leadOut.compensation = run.control ? Compensation::Cancel : Compensation::None;
         run.path.emplace_back(leadOut);
+    }
+    return {};
+}
+
+/// One picked loop's rings on one pass and the material they keep clear of.
+struct LoopPass {
+    RingList rings;
+    std::optional<ContourMaterial> material;  ///< none when the tool's centre may touch the walls
+};
+
+std::vector<LoopPass> loopPasses(const ContourRun& run, double stock)
+{
+    const ContourOptions& options = run.options;
+    const double radius = run.tool.diameter / 2.0;
+    const double clearance = stock + radius - clearanceSlack(run.tolerance);
+    std::vector<LoopPass> passes;
+    for (std::size_t index = 0; index < options.loops.size(); ++index) {
+        LoopPass pass{loopRings(options, index, radius, stock, run.tolerance), std::nullopt};
+        if (options.side != CutSide::On && clearance > 0.0) {
+            const bool inside = options.side == CutSide::Inside;
+            RingList walls = inside ? RingList{options.loops[index]} : options.loops;
+            if (inside) {
+                for (Ring& island : islandsInside(options, index)) {
+                    walls.push_back(std::move(island));
+                }
+            }
+            pass.material = contourMaterial(std::move(walls), inside, clearance);
+        }
+        passes.push_back(std::move(pass));
+    }
+    return passes;
+}
+
+/// Points the run's lead rules at the pass's material and, when the control offsets the tool,
+/// checks that it can follow every ring of the pass.
+Result<void> beginLoop(ContourRun& run, const LoopPass& pass)
+{
+    run.leads.material = pass.material ? &*pass.material : nullptr;
+    run.placed->clear();
+    if (!run.leads.control) {
+        return {};
+    }
+    for (const Ring& ring : pass.rings) {
+        if (const std::optional<Point2> trouble = controlTrouble(ring, run.leads)) {
+            return Error{"Compensation in the control can't follow the wall near (" +
+                         millimetres(trouble->x) + ", " + millimetres(trouble->y) + "): the " +
+                         millimetres(run.tool.diameter) +
+                         " mm tool doesn't fit there (a gap, island or inside corner tighter than the "
+                         "tool), so the control would stop or cut into the part. Use compensation in the "
+                         "computer."};
+        }
     }
     return {};
 }
@@ -193,20 +359,10 @@ double polylineLength(const Polyline& points)
 
 RingList contourLoops(const ContourOptions& options, double toolRadius, double stock, double tolerance)
 {
-    const double rho = options.compensation == CompensationMode::Control ? 0.0 : toolRadius;
-    double delta = 0.0;
-    if (options.side == CutSide::Outside) {
-        delta = stock + rho;
-    } else if (options.side == CutSide::Inside) {
-        delta = -(stock + rho);
-    }
-    const bool wanted = options.side == CutSide::Inside ? options.climb : !options.climb;
     RingList out;
-    for (const Ring& loop : options.loops) {
-        const RingList united = uniteRings(closedRings(RingList{loop}), FillRule::EvenOdd);
-        const RingList offset = std::abs(delta) < 1e-9 ? united : roundOffset(united, delta, tolerance);
-        for (const Ring& ring : closedRings(offset)) {
-            out.push_back(ringArea(ring) >= 0.0 ? orientRing(ring, wanted) : orientRing(ring, !wanted));
+    for (std::size_t index = 0; index < options.loops.size(); ++index) {
+        for (Ring& ring : loopRings(options, index, toolRadius, stock, tolerance)) {
+            out.push_back(std::move(ring));
         }
     }
     return out;
@@ -277,7 +433,8 @@ std::vector<TabPiece> splitForTabs(const Polyline& lap, double z, double tabTop,
 }
 
 Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights,
-                         const Feeds& feeds, const Linking& linking, double tolerance)
+                         const Feeds& feeds, const Linking& linking, double tolerance,
+                         std::vector<std::string>* notes)
 {
     if (!(tool.diameter > 0.0)) {
         return Error{"The tool has no diameter."};
@@ -298,7 +455,9 @@ Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const 
     const double radius = tool.diameter / 2.0;
     Toolpath path;
     path.emplace_back(rapidMove(0.0, 0.0, heights.clearance));
-    ContourRun run{path, tool, options, heights, feeds, linking, tolerance};
+    std::vector<ContourRun::Placed> placed;
+    ContourRun run{path,  tool, options, heights, feeds, linking, tolerance,
+                   false, 0.0,  0.0,     0.0,     {},    notes,   &placed};
     run.control = options.compensation != CompensationMode::Computer && options.side != CutSide::On &&
                   !options.loops.empty();
     if (options.side != CutSide::On) {
@@ -306,47 +465,67 @@ Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const 
         run.leadLength = std::max(options.leadLength, run.control ? 1.1 * radius : 0.0);
     }
     run.tabTop = heights.bottom + options.tabHeight;
+    run.leads.climb = options.climb;
+    run.leads.control = run.control && options.compensation == CompensationMode::Control;
+    run.leads.toolRadius = radius;
+    run.leads.minLength = run.control ? 1.1 * radius : 0.0;
+    if (run.leads.control && run.leadRadius > 0.0 && run.leadRadius < radius + 0.01) {
+        return Error{"With compensation in the control a lead arc must be larger than the tool's radius (" +
+                     millimetres(radius) +
+                     " mm): the control can't offset a smaller arc. Give a larger lead_radius, or 0 for "
+                     "straight leads."};
+    }
     const double bottom = heights.bottom;
     const bool tabsAtBottom = bottom < run.tabTop - 1e-9;
-    for (const Ring& loop :
-         contourLoops(options, radius, options.allowance + std::max(0.0, options.finishStock), tolerance)) {
-        for (std::size_t i = 0; i < levels->size(); ++i) {
-            if (evaluationTimeIsUp()) {
-                return Error{kToolpathTooLong};
-            }
-            const double z = (*levels)[i];
-            const double above = i == 0 ? heights.feedHeight : (*levels)[i - 1];
-            if (auto cut =
-                    cutContourLoop(run, loop, z, z < run.tabTop - 1e-9, i == 0, above, options.rampEntry);
-                !cut) {
-                return Error{cut.error()};
-            }
+    for (const LoopPass& pass : loopPasses(run, options.allowance + std::max(0.0, options.finishStock))) {
+        if (auto begun = beginLoop(run, pass); !begun) {
+            return Error{begun.error()};
         }
-        if (options.finishStock <= 0.0 && options.springPass) {
-            if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false); !cut) {
-                return Error{cut.error()};
+        for (const Ring& loop : pass.rings) {
+            for (std::size_t i = 0; i < levels->size(); ++i) {
+                if (evaluationTimeIsUp()) {
+                    return Error{kToolpathTooLong};
+                }
+                const double z = (*levels)[i];
+                const double above = i == 0 ? heights.feedHeight : (*levels)[i - 1];
+                if (auto cut =
+                        cutContourLoop(run, loop, z, z < run.tabTop - 1e-9, i == 0, above, options.rampEntry);
+                    !cut) {
+                    return Error{cut.error()};
+                }
             }
+            if (options.finishStock <= 0.0 && options.springPass) {
+                if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false); !cut) {
+                    return Error{cut.error()};
+                }
+            }
+            appendRetract(path, heights);
         }
-        appendRetract(path, heights);
     }
     if (options.finishStock > 0.0) {
         const int passes = std::max(1, options.finishPasses);
         for (int k = 1; k <= passes; ++k) {
             const double stock = options.allowance + (passes - k) * options.finishStock / passes;
-            for (const Ring& loop : contourLoops(options, radius, stock, tolerance)) {
-                if (evaluationTimeIsUp()) {
-                    return Error{kToolpathTooLong};
+            for (const LoopPass& pass : loopPasses(run, stock)) {
+                if (auto begun = beginLoop(run, pass); !begun) {
+                    return Error{begun.error()};
                 }
-                if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, true, bottom, false); !cut) {
-                    return Error{cut.error()};
-                }
-                if (k == passes && options.springPass) {
-                    if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false);
+                for (const Ring& loop : pass.rings) {
+                    if (evaluationTimeIsUp()) {
+                        return Error{kToolpathTooLong};
+                    }
+                    if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, true, bottom, false);
                         !cut) {
                         return Error{cut.error()};
                     }
+                    if (k == passes && options.springPass) {
+                        if (auto cut = cutContourLoop(run, loop, bottom, tabsAtBottom, false, bottom, false);
+                            !cut) {
+                            return Error{cut.error()};
+                        }
+                    }
+                    appendRetract(path, heights);
                 }
-                appendRetract(path, heights);
             }
         }
     }

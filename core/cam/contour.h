@@ -3,6 +3,7 @@
 // the control; open chains cut on the chain itself.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/base/result.h"
@@ -14,12 +15,16 @@
 namespace cad::cam {
 
 /// The contour toolpath, or the reason there is none. `tolerance` (mm) is the arc tolerance of the
-/// offsets and of the arc fitting.
+/// offsets and of the arc fitting. Leads and links keep the tool clear of the part: a lead that
+/// doesn't fit where the loop would start moves along the loop, or is shortened (said in `notes`,
+/// when given).
 Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const Heights& heights,
-                         const Feeds& feeds, const Linking& linking, double tolerance);
+                         const Feeds& feeds, const Linking& linking, double tolerance,
+                         std::vector<std::string>* notes = nullptr);
 
 /// The loops offset to leave `stock` mm (plus the tool radius unless the control offsets it) on
-/// the wall, each oriented so that the wall lies on the tool's right when climbing.
+/// the wall, each oriented so that the wall lies on the tool's right when climbing. Inside, the
+/// islands are taken out of each loop first and the holes left round them are not followed.
 RingList contourLoops(const ContourOptions& options, double toolRadius, double stock, double tolerance);
 
 /// A lead onto or off the wall at P, where the path runs on in the unit direction T.

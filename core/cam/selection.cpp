@@ -400,7 +400,7 @@ Result<OutlineSelection> selectOutlines(const Document& document, const std::vec
             const bool isOuter = wire.IsSame(outer);
             if (isOuter || strategy == "trace") {
                 out.loops.push_back(wirePolygon(wire, face, setup));
-            } else if (strategy == "chamfer") {
+            } else if (strategy == "chamfer" || strategy == "contour") {
                 out.innerLoops.push_back(wirePolygon(wire, face, setup));
             }
         }

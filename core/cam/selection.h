@@ -38,7 +38,7 @@ struct HeightRange {
 struct OutlineSelection {
     RingList loops;
     std::vector<Polyline> chains;
-    RingList innerLoops;  ///< chamfer: the inner loops of picked faces
+    RingList innerLoops;  ///< chamfer, contour: the inner loops of picked faces (contour's islands)
 };
 
 /// A model point in work coordinates (mm).

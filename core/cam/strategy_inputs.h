@@ -133,6 +133,9 @@ struct ContourOptions {
     double tabWidth = 5.0;      ///< tab length along the wall
     double tabHeight = 1.5;     ///< tab height above the bottom
     bool triangleTabs = false;  ///< tabs ramp up and down (true) or are square steps (false)
+    /// Material standing inside the loops (the inner loops of picked faces): inside contours keep
+    /// the tool clear of it, going round what stands closer to the wall than the tool fits.
+    RingList islands;
 };
 
 /// Strategy "chamfer". Lengths in mm.

@@ -101,7 +101,8 @@ Result<Toolpath> contourPath(StrategyRun& run)
     options.tabWidth = memberNumber(json, "tab_width", 5.0);
     options.tabHeight = memberNumber(json, "tab_height", 1.5);
     options.triangleTabs = memberText(json, "tab_shape", "flat") == "triangle";
-    return contour(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+    options.islands = run.selection.outlines.innerLoops;
+    return contour(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, &run.notes);
 }
 
 Result<Toolpath> chamferPath(const StrategyRun& run)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,7 @@ struct Motion {
     double cx = 0.0;
     double cy = 0.0;
     int rotation = 0;
+    bool rapid = false;  ///< a traverse (G0)
 };
 
 /// The numbers in a text, in order ("-" and digits start one).
@@ -69,13 +71,19 @@ struct Interpretation {
     std::vector<Motion> motions;
 };
 
-/// Runs the interpreter on `program` with a tool table of tools 1 to 20, each 6 mm across.
-inline Interpretation runInterpreter(const cad::test::ScratchFolder& folder, const std::string& program)
+/// Runs the interpreter on `program` with a tool table of tools 1 to 20, each `toolDiameter` mm
+/// across.
+inline Interpretation runInterpreter(const cad::test::ScratchFolder& folder, const std::string& program,
+                                     double toolDiameter = 6.0)
 {
     // The interpreter reads its tool table in inches, whatever units the program uses.
+    std::array<char, 32> inches{};
+    const auto written = std::to_chars(inches.data(), inches.data() + inches.size(), toolDiameter / 25.4,
+                                       std::chars_format::fixed, 6);
+    const std::string diameter(inches.data(), written.ptr);
     std::string table;
     for (int tool = 1; tool <= 20; ++tool) {
-        table += "T" + std::to_string(tool) + " P" + std::to_string(tool) + " D0.23622 Z0 ;\n";
+        table += "T" + std::to_string(tool) + " P" + std::to_string(tool) + " D" + diameter + " Z0 ;\n";
     }
     folder.write("tool.tbl", table);
     const std::string in = folder.write("in.ngc", program);
@@ -99,6 +107,7 @@ inline Interpretation runInterpreter(const cad::test::ScratchFolder& folder, con
             const std::vector<double> n = numbersIn(std::string_view(line).substr(at + std::strlen(call)));
             Motion motion;
             motion.arc = call[0] == 'A';
+            motion.rapid = call[9] == 'T';
             if (motion.arc && n.size() >= 6) {
                 motion.end = {n[0], n[1], n[5]};
                 motion.cx = n[2];
