@@ -65,10 +65,71 @@ RingList islandsInside(const ContourOptions& options, std::size_t index)
     return inside;
 }
 
-/// Loop `index` offset for `stock` (contourLoops for one loop).
-RingList loopRings(const ContourOptions& options, std::size_t index, double toolRadius, double stock,
-                   double tolerance)
+/// For each loop, the first loop of those the tool can't pass between when it cuts outside them
+/// leaving `stock` (itself when it stands apart): their paths would run through each other.
+std::vector<std::size_t> outsideGroups(const ContourOptions& options, double toolRadius, double stock,
+                                       double tolerance)
 {
+    const std::size_t count = options.loops.size();
+    std::vector<std::size_t> first(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        first[i] = i;
+    }
+    const double reach = stock + toolRadius - tolerance;
+    if (options.side != CutSide::Outside || count < 2 || !(reach > 0.0)) {
+        return first;
+    }
+    struct Grown {
+        RingList rings;
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    };
+    std::vector<Grown> grown(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        grown[i].rings = roundOffset(uniteRings(closedRings(RingList{options.loops[i]}), FillRule::EvenOdd),
+                                     reach, tolerance);
+        for (const Ring& ring : grown[i].rings) {
+            for (const Point2& p : ring) {
+                grown[i].x0 = std::min(grown[i].x0, p.x);
+                grown[i].y0 = std::min(grown[i].y0, p.y);
+                grown[i].x1 = std::max(grown[i].x1, p.x);
+                grown[i].y1 = std::max(grown[i].y1, p.y);
+            }
+        }
+    }
+    const auto root = [&](std::size_t i) {
+        while (first[i] != i) {
+            i = first[i];
+        }
+        return i;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const Grown& a = grown[i];
+            const Grown& b = grown[j];
+            if (a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0 || root(i) == root(j)) {
+                continue;
+            }
+            if (std::abs(totalArea(intersectRings(a.rings, b.rings, FillRule::NonZero))) > 1e-6) {
+                const std::size_t ri = root(i);
+                const std::size_t rj = root(j);
+                first[std::max(ri, rj)] = std::min(ri, rj);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        first[i] = root(i);
+    }
+    return first;
+}
+
+/// The rings of loop `index` offset for `stock` (contourLoops for one loop): none when it is cut
+/// together with an earlier loop, round them all when it is the first of its group.
+RingList loopRings(const ContourOptions& options, const std::vector<std::size_t>& groups, std::size_t index,
+                   double toolRadius, double stock, double tolerance)
+{
+    if (groups[index] != index) {
+        return {};
+    }
     const double rho = options.compensation == CompensationMode::Control ? 0.0 : toolRadius;
     double delta = 0.0;
     if (options.side == CutSide::Outside) {
@@ -77,8 +138,14 @@ RingList loopRings(const ContourOptions& options, std::size_t index, double tool
         delta = -(stock + rho);
     }
     const bool wanted = options.side == CutSide::Inside ? options.climb : !options.climb;
-    const Ring& loop = options.loops[index];
-    RingList region = uniteRings(closedRings(RingList{loop}), FillRule::EvenOdd);
+    RingList region = uniteRings(closedRings(RingList{options.loops[index]}), FillRule::EvenOdd);
+    for (std::size_t other = index + 1; other < options.loops.size(); ++other) {
+        if (groups[other] == index) {
+            RingList together = uniteRings(closedRings(RingList{options.loops[other]}), FillRule::EvenOdd);
+            together.insert(together.end(), region.begin(), region.end());
+            region = uniteRings(together, FillRule::NonZero);
+        }
+    }
     const RingList islands = options.side == CutSide::Inside ? islandsInside(options, index) : RingList{};
     if (!islands.empty()) {
         region = subtractRings(region, islands, FillRule::NonZero);
@@ -288,9 +355,10 @@ std::vector<LoopPass> loopPasses(const ContourRun& run, double stock)
     const ContourOptions& options = run.options;
     const double radius = run.tool.diameter / 2.0;
     const double clearance = stock + radius - clearanceSlack(run.tolerance);
+    const std::vector<std::size_t> groups = outsideGroups(options, radius, stock, run.tolerance);
     std::vector<LoopPass> passes;
     for (std::size_t index = 0; index < options.loops.size(); ++index) {
-        LoopPass pass{loopRings(options, index, radius, stock, run.tolerance), std::nullopt};
+        LoopPass pass{loopRings(options, groups, index, radius, stock, run.tolerance), std::nullopt};
         if (options.side != CutSide::On && clearance > 0.0) {
             const bool inside = options.side == CutSide::Inside;
             RingList walls = inside ? RingList{options.loops[index]} : options.loops;
@@ -359,9 +427,10 @@ double polylineLength(const Polyline& points)
 
 RingList contourLoops(const ContourOptions& options, double toolRadius, double stock, double tolerance)
 {
+    const std::vector<std::size_t> groups = outsideGroups(options, toolRadius, stock, tolerance);
     RingList out;
     for (std::size_t index = 0; index < options.loops.size(); ++index) {
-        for (Ring& ring : loopRings(options, index, toolRadius, stock, tolerance)) {
+        for (Ring& ring : loopRings(options, groups, index, toolRadius, stock, tolerance)) {
             out.push_back(std::move(ring));
         }
     }

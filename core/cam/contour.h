@@ -24,7 +24,8 @@ Result<Toolpath> contour(const Tool& tool, const ContourOptions& options, const 
 
 /// The loops offset to leave `stock` mm (plus the tool radius unless the control offsets it) on
 /// the wall, each oriented so that the wall lies on the tool's right when climbing. Inside, the
-/// islands are taken out of each loop first and the holes left round them are not followed.
+/// islands are taken out of each loop first and the holes left round them are not followed;
+/// outside, loops the tool can't pass between are cut round together, in the first one's place.
 RingList contourLoops(const ContourOptions& options, double toolRadius, double stock, double tolerance);
 
 /// A lead onto or off the wall at P, where the path runs on in the unit direction T.
