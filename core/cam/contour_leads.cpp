@@ -158,8 +158,8 @@ bool ContourMaterial::open(Point2 point) const
 {
     // Inside: within the loop and outside its islands; outside: within none of the loops.
     bool inside = false;
-    for (const Ring& wall : walls) {
-        if (containsPoint(wall, point)) {
+    for (const RingBands& wall : bands) {
+        if (wall.contains(point)) {
             if (!openInside) {
                 return false;
             }
@@ -169,14 +169,8 @@ bool ContourMaterial::open(Point2 point) const
     return !openInside || inside;
 }
 
-bool ContourMaterial::keepsClear(const Polyline& points) const
+bool ContourMaterial::keepsClearOfWalls(const Polyline& points) const
 {
-    if (points.empty()) {
-        return true;
-    }
-    if (!open(points.front())) {
-        return false;
-    }
     if (points.size() == 1) {
         return clearOfWalls(index, points.front(), clearance);
     }
@@ -188,6 +182,11 @@ bool ContourMaterial::keepsClear(const Polyline& points) const
     return true;
 }
 
+bool ContourMaterial::keepsClear(const Polyline& points) const
+{
+    return points.empty() || (open(points.front()) && keepsClearOfWalls(points));
+}
+
 ContourMaterial contourMaterial(RingList walls, bool openInside, double clearance)
 {
     ContourMaterial material;
@@ -195,6 +194,10 @@ ContourMaterial contourMaterial(RingList walls, bool openInside, double clearanc
     material.openInside = openInside;
     material.clearance = clearance;
     material.index = buildWallIndex(material.walls);
+    material.bands.reserve(material.walls.size());
+    for (const Ring& wall : material.walls) {
+        material.bands.emplace_back(wall);
+    }
     return material;
 }
 
@@ -335,7 +338,8 @@ std::optional<Point2> controlTrouble(const Ring& input, const LeadRules& rules)
         }
         way.push_back(along(along(loop[k], normal, r), directions[k], trims[k]));
         way.push_back(along(along(loop[next], normal, r), directions[k], -trims[next]));
-        if (!rules.material->keepsClear(way)) {
+        // The ways join up, so one start on the open side holds for all of them.
+        if (!(k == 0 ? rules.material->keepsClear(way) : rules.material->keepsClearOfWalls(way))) {
             return loop[k];
         }
     }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "core/cam/ring.h"
+#include "core/cam/ring_geometry.h"
 #include "core/cam/wall_index.h"
 
 namespace cad::cam {
@@ -13,16 +15,27 @@ namespace cad::cam {
 /// The unit direction from `a` to `b`; (1, 0) when they lie within 1e-12 mm.
 Point2 unitFrom(Point2 a, Point2 b);
 
-/// The part's material one contour pass keeps clear of, as walls and an open side.
+/// The part's material one contour pass keeps clear of, as walls and an open side. Moved, never
+/// copied: the crossing tests keep pointers to the walls.
 struct ContourMaterial {
     RingList walls;          ///< the picked loop and its islands (inside), or every picked loop (outside)
     bool openInside = true;  ///< the tool works inside the loop and outside its islands, else outside all
     double clearance = 0.0;  ///< the least distance from the walls for the tool's centre, mm
     WallIndex index;
+    std::vector<RingBands> bands;  ///< one per wall
+
+    ContourMaterial() = default;
+    ContourMaterial(ContourMaterial&&) = default;
+    ContourMaterial& operator=(ContourMaterial&&) = default;
+    ContourMaterial(const ContourMaterial&) = delete;
+    ContourMaterial& operator=(const ContourMaterial&) = delete;
 
     /// True when `point` lies on the open side.
     bool open(Point2 point) const;
-    /// True when the polyline stays on the open side, at least `clearance` from every wall.
+    /// True when the polyline keeps at least `clearance` from every wall (and so stays on the
+    /// side it starts on).
+    bool keepsClearOfWalls(const Polyline& points) const;
+    /// True when the polyline starts on the open side and keeps clear of the walls.
     bool keepsClear(const Polyline& points) const;
 };
 
