@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -310,6 +311,61 @@ TEST_F(CamContour, CompensationInTheControlIsRefusedWhereTheControlCantFollow)
     part.pocket = {};
     part.outline = {{0, 0}, {60, 0}, {60, 40}, {24, 40}, {24, 36}, {20, 36}, {20, 40}, {0, 40}};
     expectClear(computed, part, 6, 0.0);
+}
+
+TEST_F(CamContour, TheGougeCheckerPassesContoursWithLeadsIslandsAndCompensation)
+{
+    // The same kinds of contour under stock 2 mm beyond the part, read by the independent checker
+    // (rs274 offsets the compensated ones by its tool table's radius).
+    const Plate plate = pocketPlate();
+    const Plate island = pocketPlate({{20, 30, 4}});
+    const Json floor = {{"geometry", pocketFloor(0)}, {"side", "inside"}, {"bottom_from", "selection"}};
+    const Json outline = {{"geometry", "Body1/Extrude1.end"}};
+    const auto with = [](Json base, const Json& more) {
+        base.update(more);
+        return base;
+    };
+    const struct {
+        const char* name;
+        const Plate& plate;
+        Json contour;
+    } cases[] = {
+        {"lead4", plate, with(floor, {{"tool", 6}, {"lead_radius", 4}})},
+        {"lead15", plate, with(floor, {{"tool", 6}, {"lead_radius", 15}})},
+        {"lead30_ramp", plate,
+         with(floor, {{"tool", 6}, {"lead_radius", 30}, {"lead_length", 3}, {"entry", "ramp"}})},
+        {"island", island, with(floor, {{"tool", 8}, {"lead_radius", 5}, {"spring_pass", true}})},
+        {"outside_tabs", plate,
+         with(outline, {{"tool", 6}, {"lead_radius", 5}, {"lead_length", 2}, {"tabs", 3}})},
+        {"control_outside", plate,
+         with(outline, {{"tool", 3}, {"compensation", "control"}, {"allowance", 0.24}})},
+        {"control_inside", plate,
+         with(floor, {{"tool", 6}, {"compensation", "control"}, {"lead_radius", 8}})},
+    };
+    std::map<std::string, std::string> answers;
+    {
+        Checker checker(folder_.path());
+        for (const auto& c : cases) {
+            CheckCase one;
+            one.name = c.name;
+            one.tools = {c.contour["tool"].get<int>()};
+            one.layout = c.contour;
+            Workbench bench;
+            modelPlate(bench, c.plate);
+            one.stock = addSetup(bench, c.plate, "generic-linuxcnc-mill", 2, 2, 0);
+            Json contour = c.contour;
+            contour["strategy"] = "contour";
+            contour["library"] = shop_.library;
+            bench.call("add_operation", contour);
+            postAndExport(bench, shop_, one);
+            EXPECT_EQ(one.problem, "") << c.name;
+            checker.add(one);
+        }
+        answers = checker.finish();
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(answers[c.name].rfind("ok ", 0), 0u) << c.name << ": " << answers[c.name];
+    }
 }
 
 }  // namespace
