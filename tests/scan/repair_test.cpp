@@ -62,9 +62,11 @@ double rmsHeight(const scan::Mesh& mesh)
 
 TEST(Smoothing, FlattensNoiseKeepingBordersAndArea)
 {
-    // Neighbours average only within 35 degrees of a vertex's normal.
+    // Neighbours average only within 35 degrees of a vertex's normal. The maths library's cosine
+    // may be a unit in the last place off (1.1e-16 here) and the angle's rounding moves it by
+    // half of one more: two units apart at most.
     EXPECT_EQ(scan::kSmoothingCosine, 0.8191520442889918);
-    EXPECT_NEAR(std::cos(35.0 * std::numbers::pi / 180.0), scan::kSmoothingCosine, 1e-16);
+    EXPECT_NEAR(std::cos(35.0 * std::numbers::pi / 180.0), scan::kSmoothingCosine, 2.3e-16);
 
     const scan::Mesh before = noisyGrid();
     scan::Mesh smoothed = before;

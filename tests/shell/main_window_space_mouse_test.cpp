@@ -50,7 +50,8 @@ Report report(unsigned char number, std::initializer_list<int> values)
 
 TEST(SpaceMouseTables, ResponseCurve)
 {
-    // c = (|v| - 0.1) / 0.9 with v = raw / 350; c² (0.4 c + 0.6): 36 counts give c = 1/315.
+    // c = (|v| - 0.1) / 0.9 with v = raw / 350; c² (0.4 c + 0.6): 36 counts give c = 1/315, 175
+    // counts c = 4/9 and (16/81) (7/9) = 112/729.
     const struct {
         int raw;
         double expected;
@@ -61,13 +62,15 @@ TEST(SpaceMouseTables, ResponseCurve)
                  {350, 1.0},
                  {500, 1.0},
                  {-500, -1.0},
-                 {175, 0.15363511659807957},
-                 {-175, -0.15363511659807957},
+                 {175, 112.0 / 729.0},
+                 {-175, -112.0 / 729.0},
                  {36, (1.0 / 315) * (1.0 / 315) * (0.6 + 0.4 / 315)}};
     for (const auto& c : cases) {
         EXPECT_NEAR(SpaceMouse::responseCurve(c.raw), c.expected, 1e-10) << c.raw;
     }
-    EXPECT_DOUBLE_EQ(SpaceMouse::responseCurve(175), 0.15363511659807957);
+    // Within four units in the last place of the exact value: the curve's handful of roundings
+    // (its constants' too) leave it half a unit off.
+    EXPECT_DOUBLE_EQ(SpaceMouse::responseCurve(175), 112.0 / 729.0);
 }
 
 TEST(SpaceMouseTables, MapAxesKeepsTheStrongerOfEachPairAndFollowsTheSettings)

@@ -51,6 +51,17 @@ def window_shown(close_tool):
     return found.returncode == 0 and found.stdout.startswith("KestravaCAD")
 
 
+def first_request(log):
+    """The first request the service logged, once its line is written whole; None before. The
+    service makes the file before it writes the line: a look in between finds it empty."""
+    try:
+        with open(log, encoding="utf-8") as handle:
+            line = handle.readline()
+    except FileNotFoundError:
+        return None
+    return json.loads(line) if line.endswith("\n") else None
+
+
 def measure(folder, started, app, close_tool):
     log = os.path.join(folder, "requests.jsonl")
     # The window showed after the start of the last look that missed it and before the end of the
@@ -72,13 +83,13 @@ def measure(folder, started, app, close_tool):
         print(f"FAIL: a check came before the window showed, {shown - started:.2f} s after start")
         return 1
     deadline = shown + FIRST_CHECK_S + LATE_ALLOWANCE_S + 10
-    while not os.path.exists(log) and time.time() < deadline and app.poll() is None:
+    first = first_request(log)
+    while first is None and time.time() < deadline and app.poll() is None:
         time.sleep(0.05)
-    if not os.path.exists(log):
+        first = first_request(log)
+    if first is None:
         print(f"FAIL: no update check within {deadline - shown:.0f} s of the window showing")
         return 1
-    with open(log, encoding="utf-8") as handle:
-        first = json.loads(handle.readline())
     earliest = first["time"] - shown
     latest = first["time"] - missed
     print(f"window shown {missed - started:.2f} to {shown - started:.2f} s after the start; first check "
