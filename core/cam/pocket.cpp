@@ -70,11 +70,13 @@ Point2 leadPointOf(const Ring& lap, bool outer, bool climb, double lead, const R
 }
 
 /// The wall-finishing laps at `bottom`: each wall of the region offset by the tool radius alone,
-/// entered and left along a short lead into the pocket that keeps clear of every wall.
-void finishWalls(Toolpath& path, const RingList& region, double radius, const PocketOptions& options,
-                 const Heights& heights, const Feeds& feeds, double tolerance)
+/// entered and left along a short lead into the pocket that keeps clear of every wall. The tool gets
+/// over each lead through the pocket `walk` has cleared where a straight link can, else through the
+/// retract height, and plunges from there.
+void finishWalls(Toolpath& path, RingWalk& walk, const RingList& region, double radius,
+                 const PocketOptions& options, const Heights& heights, const Feeds& feeds, double tolerance)
 {
-    const WallIndex walls = buildWallIndex(region);
+    const WallIndex& walls = walk.walls;
     for (const Ring& wall : closedRings(roundOffset(region, -radius, tolerance))) {
         const bool outer = ringArea(wall) >= 0.0;
         const Move* last = lastMove(path);
@@ -84,7 +86,10 @@ void finishWalls(Toolpath& path, const RingList& region, double radius, const Po
         const double lead = std::min(0.5 * distanceToRing(lap, ringCentroid(lap)), radius);
         const Point2 leadPoint = leadPointOf(lap, outer, options.climb, lead, region, walls, radius);
         const bool leads = std::hypot(leadPoint.x - start.x, leadPoint.y - start.y) > 1e-9;
-        appendRapidAbove(path, leadPoint, heights);
+        if (!linkThroughCleared(walk, leadPoint, entryHeight(walk))) {
+            appendRetract(path, heights);
+            appendRapidAbove(path, leadPoint, heights);
+        }
         path.emplace_back(
             lineMove(MoveRole::Plunge, leadPoint.x, leadPoint.y, heights.bottom, feeds.plungeFeed));
         if (leads) {
@@ -97,8 +102,8 @@ void finishWalls(Toolpath& path, const RingList& region, double radius, const Po
             path.emplace_back(
                 lineMove(MoveRole::Lead, leadPoint.x, leadPoint.y, heights.bottom, feeds.leadOutFeed));
         }
-        appendRetract(path, heights);
     }
+    appendRetract(path, heights);
 }
 
 }  // namespace
@@ -147,21 +152,27 @@ Result<Toolpath> pocket(const Tool& tool, const PocketOptions& options, const He
             return Error{kToolpathTooLong};
         }
         walk.z = (*levels)[level];
+        if (level > 0) {
+            walk.clearedTo = (*levels)[level - 1];
+        }
         for (auto& root : *forest) {
             if (auto walked = walkRing(walk, *root); !walked) {
                 return Error{walked.error()};
             }
         }
-        appendRetract(path, heights);
         if (level == 0 && levels->size() > 1) {
             // Every level cuts the same rings: room for them all at once, rather than growing
             // (and copying) the path level after level.
             path.reserve(path.size() * levels->size() + path.size() / 8);
         }
     }
+    // Between levels, and on to the wall laps, the tool stays in the pocket: each entry reaches its
+    // start through what the levels cleared where it can, and rises to the retract height where not.
     if (options.finishWalls) {
-        finishWalls(path, region, radius, options, heights, feeds, tolerance);
+        walk.clearedTo = levels->back();
+        finishWalls(path, walk, region, radius, options, heights, feeds, tolerance);
     }
+    appendRetract(path, heights);
     closeFrame(path, heights);
     return path;
 }

@@ -188,6 +188,52 @@ double linkClearance(const RingWalk& walk)
     return walk.radius + walk.options->allowance - 0.001;
 }
 
+}  // namespace
+
+double entryHeight(const RingWalk& walk)
+{
+    const Heights& heights = *walk.heights;
+    const double first = std::max(heights.top, heights.feedHeight);
+    if (!walk.clearedTo) {
+        return first;
+    }
+    const double gap = std::clamp(heights.feedHeight - heights.top, 0.0, kAboveClearedLevel);
+    return std::min(first, *walk.clearedTo + gap);
+}
+
+bool linkThroughCleared(RingWalk& walk, Point2 start, double height)
+{
+    if (!walk.clearedTo) {
+        return false;
+    }
+    Toolpath& path = *walk.toolpath;
+    const Point3 at = lastPosition(path, *walk.heights);
+    if (!(at.z < walk.heights->retract - 1e-9) ||
+        !segmentClearOfWalls(walk.walls, {at.x, at.y}, start, linkClearance(walk))) {
+        return false;
+    }
+    if (at.z < height) {
+        path.emplace_back(rapidMove(at.x, at.y, height));
+    }
+    path.emplace_back(lineTo(MoveRole::Link, start, height, walk.feeds->feed));
+    return true;
+}
+
+namespace {
+
+/// Gets the tool over `start` at `height`, where an entry's descent begins: through the cleared
+/// area where it can, else up to the retract height, across, and down at the plunge feed.
+void approachEntry(RingWalk& walk, Point2 start, double height)
+{
+    if (linkThroughCleared(walk, start, height)) {
+        return;
+    }
+    Toolpath& path = *walk.toolpath;
+    appendRetract(path, *walk.heights);
+    appendRapidAbove(path, start, *walk.heights);
+    path.emplace_back(lineTo(MoveRole::Plunge, start, height, walk.feeds->plungeFeed));
+}
+
 /// Vertex indices of `ring` ordered by distance from `point`, ties by index; only the first `limit`
 /// are ordered (and kept).
 std::vector<std::size_t> nearestVertices(const Ring& ring, Point2 point, std::size_t limit)
@@ -321,20 +367,18 @@ const char* const kShallowRamp =
 Result<void> helixEntry(RingWalk& walk, Ring& ring, double z, const RingHelix& helix, double angle)
 {
     Toolpath& path = *walk.toolpath;
-    const Heights& heights = *walk.heights;
     const Feeds& feeds = *walk.feeds;
     const bool ccw = walk.options->climb;
     const Point2 c = helix.centre;
     const double h = helix.radius;
     const Point2 start{c.x + h, c.y};
     const Point2 across{c.x - h, c.y};
-    const double z0 = std::max(heights.top, heights.feedHeight);
+    const double z0 = entryHeight(walk);
     const double drop = std::tan(angle * kDegree) * std::numbers::pi * h;
     if (!((z0 - z) / (2.0 * drop) <= kMaxRepetitions)) {
         return Error{kShallowHelix};
     }
-    appendRapidAbove(path, start, heights);
-    path.emplace_back(lineTo(MoveRole::Plunge, start, z0, feeds.plungeFeed));
+    approachEntry(walk, start, z0);
     double current = z0;
     while (current > z + 1e-9) {
         const double z1 = std::max(current - drop, z);
@@ -354,14 +398,13 @@ Result<void> rampEntry(RingWalk& walk, const Ring& ring, double z, double angle)
 {
     Toolpath& path = *walk.toolpath;
     const Feeds& feeds = *walk.feeds;
-    const double z0 = std::max(walk.heights->feedHeight, walk.heights->top);
+    const double z0 = entryHeight(walk);
     const double slope = std::tan(angle * kDegree);
     const double run = (z0 - z) / slope - 1e-9;
     if (!(run / ringPerimeter(ring) <= kMaxRepetitions)) {
         return Error{kShallowRamp};
     }
-    appendRapidAbove(path, ring.front(), *walk.heights);
-    path.emplace_back(lineTo(MoveRole::Plunge, ring.front(), z0, feeds.plungeFeed));
+    approachEntry(walk, ring.front(), z0);
     const std::size_t count = ring.size();
     std::size_t index = 1;
     if (run > 0.0) {
@@ -402,7 +445,10 @@ Result<std::size_t> enterWith(RingWalk& walk, Ring& ring, double z, const RingHe
         }
         return std::size_t{0};
     }
-    appendRapidAbove(*walk.toolpath, ring.front(), *walk.heights);
+    if (!linkThroughCleared(walk, ring.front(), entryHeight(walk))) {
+        appendRetract(*walk.toolpath, *walk.heights);
+        appendRapidAbove(*walk.toolpath, ring.front(), *walk.heights);
+    }
     walk.toolpath->emplace_back(lineTo(MoveRole::Plunge, ring.front(), z, walk.feeds->plungeFeed));
     return std::size_t{0};
 }
@@ -501,7 +547,6 @@ Result<void> linkAndCut(RingWalk& walk, RingNode& node)
                 }
             }
             if (!linked) {
-                appendRetract(path, *walk.heights);
                 if (auto entered = enter(); !entered) {
                     return entered;
                 }
@@ -512,7 +557,6 @@ Result<void> linkAndCut(RingWalk& walk, RingNode& node)
             path.emplace_back(lineTo(MoveRole::Plunge, ring.front(), walk.z, walk.feeds->plungeFeed));
         }
     } else {
-        appendRetract(path, *walk.heights);
         if (auto entered = enter(); !entered) {
             return entered;
         }

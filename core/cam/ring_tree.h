@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,10 +66,14 @@ struct RingWalk {
     const Heights* heights = nullptr;
     const Feeds* feeds = nullptr;
     const Linking* linking = nullptr;
-    const RingList* region = nullptr;         ///< the unioned region: outer walls and islands
-    double radius = 0.0;                      ///< tool radius, mm
-    double tolerance = 0.005;                 ///< arc tolerance and fitting tolerance, mm
-    double z = 0.0;                           ///< the level being cut, mm
+    const RingList* region = nullptr;  ///< the unioned region: outer walls and islands
+    double radius = 0.0;               ///< tool radius, mm
+    double tolerance = 0.005;          ///< arc tolerance and fitting tolerance, mm
+    double z = 0.0;                    ///< the level being cut, mm
+    /// The level above, down to which the whole region is already cleared; none at the first
+    /// level. Entries below the first level start just above it and reach their start through
+    /// the cleared area where they can, rather than from above the stock.
+    std::optional<double> clearedTo;
     WallIndex walls;                          ///< `region`'s edges, for clearance tests
     std::map<double, RingList> helixOffsets;  ///< region shrunk for helix centres, by helix radius
     std::vector<RingBox> regionBoxes;         ///< the box of each `region` path, in order
@@ -82,6 +87,22 @@ RingWalk makeRingWalk(Toolpath& toolpath, const Tool& tool, const PocketOptions&
                       const Heights& heights, const Feeds& feeds, const Linking& linking,
                       const RingList& region, double tolerance);
 
+/// How far above a level already cleared an entry starts, mm: clear of the floor the tool left, so
+/// that it does not rub it on the way over.
+inline constexpr double kAboveClearedLevel = 0.25;
+
+/// The height an entry's descent starts at: at the first level the feed height, or the top when
+/// higher; below it just above the level cleared before (`clearedTo`), no higher above it than the
+/// feed height stands above the top, so that the descent runs through new material only.
+double entryHeight(const RingWalk& walk);
+
+/// Gets the tool over `start` at `height` through the area the level above cleared: straight up to
+/// `height`, then a link at the cutting feed. Only when a level is cleared (`clearedTo`), the tool
+/// is down in the pocket (below the retract height) and the link keeps the walls and islands at
+/// the rings' own distance, which keeps it inside what every level clears; false, with nothing
+/// appended, otherwise.
+bool linkThroughCleared(RingWalk& walk, Point2 start, double height);
+
 /// Cuts the tree under `node` at `walk.z`: each node's outer children before its island children,
 /// every subtree before the ring around it, each ring reached by a link at depth where the area
 /// inside it is already cleared and the link keeps clear of the walls, else entered anew.
@@ -90,7 +111,10 @@ Result<void> walkRing(RingWalk& walk, RingNode& node);
 
 /// Appends the moves that bring the tool to the ring's start at depth `z`: a helix where one fits
 /// and can leave for a ring vertex along a straight line clear of the walls (the ring is then
-/// rotated to start at that vertex), else a ramp along the ring, else a plunge. Fails when the
+/// rotated to start at that vertex), else a ramp along the ring, else a plunge. The descent starts
+/// at the feed height above the top at the first level, else just above the level cleared before
+/// (`clearedTo`); the tool gets over its start along a link at that height when it is down in the
+/// pocket and the link keeps clear of the walls, else through the retract height. Fails when the
 /// ramp angle would take more than 10000 turns or laps.
 Result<void> enterRing(RingWalk& walk, Ring& ring, double z);
 

@@ -143,6 +143,106 @@ TEST(Pocket, StayDownLinksEachRingAfterTheInnermostAtDepth)
     EXPECT_EQ(plunges, 2u);
 }
 
+/// One descent into the work: a run of helix or ramp moves, or a plunge that none follows.
+struct Descent {
+    double from = 0.0;                     ///< the height it starts at
+    double to = 0.0;                       ///< the height it ends at
+    MoveRole reachedBy = MoveRole::Rapid;  ///< the move that brought the tool to its start
+    double reachedFrom = 0.0;              ///< that move's starting height
+};
+
+std::vector<Descent> descentsOf(const std::vector<Move>& moves)
+{
+    std::vector<Descent> out;
+    for (std::size_t i = 2; i < moves.size(); ++i) {
+        const MoveRole role = moves[i].role;
+        const MoveRole before = moves[i - 1].role;
+        const bool entryRun = role == MoveRole::Entry && before != MoveRole::Entry;
+        const bool plunge =
+            role == MoveRole::Plunge && (i + 1 == moves.size() || moves[i + 1].role != MoveRole::Entry);
+        if (!entryRun && !plunge) {
+            continue;
+        }
+        std::size_t last = i;
+        while (entryRun && last + 1 < moves.size() && moves[last + 1].role == MoveRole::Entry) {
+            ++last;
+        }
+        out.push_back({moves[i - 1].z, moves[last].z, before, moves[i - 2].z});
+    }
+    return out;
+}
+
+// Each level below the first is entered from just above the level the pocket has cleared, reached
+// along a link through the cleared area, so that the descent runs through new material only and
+// the tool does not leave the pocket between levels. How far above: never more than the feed
+// height stands above the top, and at most a quarter millimetre.
+TEST(Pocket, LevelsBelowTheFirstAreEnteredJustAboveTheLevelCleared)
+{
+    struct Case {
+        EntryKind entry;
+        double feedHeight;
+        double gap;
+    };
+    for (const Case& k : {Case{EntryKind::Helix, 2.0, 0.25}, Case{EntryKind::Helix, 0.1, 0.1},
+                          Case{EntryKind::Ramp, 0.0, 0.0}, Case{EntryKind::Plunge, 2.0, 0.25}}) {
+        SCOPED_TRACE(static_cast<int>(k.entry));
+        SCOPED_TRACE(k.feedHeight);
+        PocketCase c;
+        c.options.finishWalls = false;
+        c.options.entry = k.entry;
+        c.options.stepdown = 2.5;  // levels -2.5, -5, -7.5, -10
+        c.heights.feedHeight = k.feedHeight;
+        const auto result = c.run();
+        ASSERT_TRUE(result.ok()) << result.error();
+        const std::vector<Move> moves = movesOf(*result);
+
+        const std::vector<Descent> descents = descentsOf(moves);
+        ASSERT_EQ(descents.size(), 4u);  // one innermost ring
+        EXPECT_DOUBLE_EQ(descents[0].from, k.entry == EntryKind::Plunge ? 5.0 : k.feedHeight);
+        EXPECT_DOUBLE_EQ(descents[0].to, -2.5);
+        for (int level = 1; level < 4; ++level) {
+            const Descent& d = descents[static_cast<std::size_t>(level)];
+            EXPECT_NEAR(d.from, -2.5 * level + k.gap, 1e-12) << "level " << level;
+            EXPECT_DOUBLE_EQ(d.to, -2.5 * (level + 1));
+            EXPECT_EQ(d.reachedBy, MoveRole::Link);
+            EXPECT_NEAR(d.reachedFrom, -2.5 * level + k.gap, 1e-12);  // the link runs level
+        }
+        // From the first cut to the end of the last level the tool stays down in the pocket.
+        const auto firstCut =
+            std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Cut; });
+        const auto lastCut =
+            std::find_if(moves.rbegin(), moves.rend(), [](const Move& m) { return m.role == MoveRole::Cut; });
+        ASSERT_NE(firstCut, moves.end());
+        for (auto move = firstCut; move != lastCut.base(); ++move) {
+            EXPECT_LE(move->z, -2.5 + k.gap + 1e-12);
+        }
+        EXPECT_EQ(moves.back().z, 30.0);
+    }
+}
+
+// Where no straight link through the cleared area reaches the next entry (here the other of two
+// pockets), the tool goes over it at the retract height, but comes down only to just above the
+// level cleared there: never from the feed height above the stock again.
+TEST(Pocket, EntriesReachedOverTheWallsStillStartJustAboveTheLevelCleared)
+{
+    PocketCase c;
+    c.options.boundaries = {rectangle(0, 0, 40, 20), rectangle(60, 0, 100, 20)};
+    c.options.finishWalls = false;
+    c.options.stepdown = 2.5;
+    const auto result = c.run();
+    ASSERT_TRUE(result.ok()) << result.error();
+    const std::vector<Descent> descents = descentsOf(movesOf(*result));
+    ASSERT_EQ(descents.size(), 8u);  // one innermost ring in each pocket, at each level
+    for (std::size_t i = 0; i < descents.size(); ++i) {
+        const int level = static_cast<int>(i / 2);
+        const Descent& d = descents[i];
+        EXPECT_EQ(d.reachedBy, MoveRole::Plunge) << i;
+        EXPECT_EQ(d.reachedFrom, 5.0) << i;  // down from the retract height
+        EXPECT_NEAR(d.from, level == 0 ? 2.0 : -2.5 * level + 0.25, 1e-12) << i;
+        EXPECT_DOUBLE_EQ(d.to, -2.5 * (level + 1)) << i;
+    }
+}
+
 TEST(Pocket, ConventionalMillingTurnsTheRingsClockwise)
 {
     PocketCase c;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 
 #include "core/cam/pocket.h"
@@ -457,14 +458,17 @@ TEST(RingWalkLevels, APocketIsEveryLevelWalkedAfresh)
         auto forest = buildRingTree(fixture.unioned, 3.0, c.allowance, 2.4, c.climb, 0.005);
         Toolpath& path = fixture.path;
         path.emplace_back(rapidMove(0, 0, fixture.heights.clearance));
+        std::optional<double> above;  // the level cleared before
         for (const double z : {-2.5, -5.0, -7.5, -10.0}) {
             RingWalk walk = fixture.walk();  // nothing remembered from the levels before
             walk.z = z;
+            walk.clearedTo = above;
             for (auto& root : *forest) {
                 ASSERT_TRUE(walkRing(walk, *root).ok());
             }
-            appendRetract(path, fixture.heights);
+            above = z;
         }
+        appendRetract(path, fixture.heights);
         closeFrame(path, fixture.heights);
         ASSERT_EQ(path.size(), whole->size());
         std::size_t arcs = 0;
