@@ -77,21 +77,22 @@ int halfTurn(double ux, double uy, double vx, double vy)
 }
 
 /// Whether the polyline from point i to point j fits one arc about (cx, cy) of radius R within
-/// `tolerance`: every point near the circle, every step turning the way of the first, no chord
-/// deeper than `sagitta`, and less than a full turn (2π - 0.05) in all. Angles are compared by
-/// cross and dot products; one arc tangent is taken for the total.
-/// `ccw` tells the direction when it fits. Coordinates are relative to point i.
+/// `tolerance` and `bulge`: every point within `tolerance` of the circle, every step turning the
+/// way of the first, the arc between each two points no farther than `bulge` beyond the straight
+/// piece between them, and less than a full turn (2π - 0.05) in all. Angles are compared by cross
+/// and dot products; one arc tangent is taken for the total. `ccw` tells the direction when it
+/// fits. Coordinates are relative to point i.
 bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, double cy, double radius,
-             double tolerance, double sagitta, bool& ccw)
+             double tolerance, double bulge, bool& ccw)
 {
     const Point2 origin = points[i];
     const double low = std::max(0.0, radius - tolerance);
     const double low2 = low * low;
     const double high2 = (radius + tolerance) * (radius + tolerance);
-    // A chord of length c has sagitta R - sqrt(R² - c²/4) <= s exactly when R <= s or
-    // c²/4 <= 2 R s - s².
-    const double sagittaLimit = 2.0 * radius * sagitta - sagitta * sagitta;
-    const bool anyChord = radius <= sagitta;
+    // The arc between two points bulges beyond the straight piece joining them by at most R - h,
+    // h being the centre's distance from that piece's line: it must keep h >= R - bulge.
+    const double near = std::max(0.0, radius - bulge);
+    const double near2 = near * near;
     // The start direction, and the sense (+1 counter-clockwise) taken from the first step.
     const double ux = -cx;
     const double uy = -cy;
@@ -116,9 +117,10 @@ bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, do
         } else if (sign != sense) {
             return false;
         }
-        const double chordX = points[k].x - points[k - 1].x;
-        const double chordY = points[k].y - points[k - 1].y;
-        if (!anyChord && (chordX * chordX + chordY * chordY) / 4.0 > sagittaLimit) {
+        // h = |cross| / chord, whichever side of the piece the wall lies on.
+        const double chordX = vx - px;
+        const double chordY = vy - py;
+        if (cross * cross < near2 * (chordX * chordX + chordY * chordY)) {
             return false;
         }
         // Counting angles from the start in the direction of travel, they must never fall back
@@ -148,16 +150,66 @@ bool fitsArc(const Polyline& points, std::size_t i, std::size_t j, double cx, do
     return sweep <= 2.0 * std::numbers::pi - 0.05;
 }
 
+/// The share of the tolerance a straight move over several points may stray from them: a chain of
+/// short moves along one line becomes one move, but a long straight edge does not take in the
+/// first points of the curve after it, which would leave a step up to the tolerance along the
+/// whole edge.
+constexpr double kStraightShare = 0.1;
+
+/// The farthest point j after i that one straight move from point i reaches while every point
+/// between lies within `tolerance` of it: the directions from point i that pass each point closely
+/// enough narrow with every point (an interval of angles from the first direction), and the points
+/// must keep going away from point i (never back by more than `tolerance`). At least i + 1.
+std::size_t farthestLine(const Polyline& points, std::size_t i, double tolerance)
+{
+    const Point2 origin = points[i];
+    double ux = 0.0;  // the first direction that counts, once a point lies beyond the tolerance
+    double uy = 0.0;
+    double low = -std::numbers::pi;
+    double high = std::numbers::pi;
+    double reach = 0.0;  // the farthest point so far from point i
+    std::size_t farthest = i + 1;
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+        const double vx = points[j].x - origin.x;
+        const double vy = points[j].y - origin.y;
+        const double distance = std::hypot(vx, vy);
+        if (distance < reach - tolerance) {
+            break;  // turning back along the line
+        }
+        if (distance <= tolerance) {
+            // Within the tolerance of point i: any direction passes it.
+            farthest = j;
+            continue;
+        }
+        if (ux == 0.0 && uy == 0.0) {
+            ux = vx / distance;
+            uy = vy / distance;
+        }
+        const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        if (j == i + 1 || (angle >= low && angle <= high)) {
+            farthest = j;
+        }
+        const double spread = std::asin(tolerance / distance);
+        low = std::max(low, angle - spread);
+        high = std::min(high, angle + spread);
+        reach = std::max(reach, distance);
+        if (low > high) {
+            break;
+        }
+    }
+    return farthest;
+}
+
 }  // namespace
 
 void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
                       double tolerance)
 {
-    appendFittedPath(toolpath, points, z, feed, role, tolerance, 4.0 * tolerance);
+    appendFittedPath(toolpath, points, z, feed, role, tolerance, tolerance);
 }
 
 void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
-                      double tolerance, double sagitta)
+                      double tolerance, double bulge)
 {
     const std::size_t count = points.size();
     if (count < 2) {
@@ -189,7 +241,7 @@ void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, doub
                 break;
             }
             bool ccw = false;
-            if (!fitsArc(points, i, j, cx, cy, radius, tolerance, sagitta, ccw)) {
+            if (!fitsArc(points, i, j, cx, cy, radius, tolerance, bulge, ccw)) {
                 break;
             }
             arcEnd = j;
@@ -197,13 +249,15 @@ void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, doub
             arcY = points[i].y + cy;
             arcCcw = ccw;
         }
-        if (arcEnd != 0) {
+        // One straight move over every point it passes closely; it wins where it reaches as far.
+        const std::size_t lineEnd = farthestLine(points, i, kStraightShare * tolerance);
+        if (arcEnd > lineEnd) {
             toolpath.emplace_back(
                 arcMove(arcCcw, role, points[arcEnd].x, points[arcEnd].y, z, arcX, arcY, feed));
             i = arcEnd;
         } else {
-            toolpath.emplace_back(lineMove(role, points[i + 1].x, points[i + 1].y, z, feed));
-            i = i + 1;
+            toolpath.emplace_back(lineMove(role, points[lineEnd].x, points[lineEnd].y, z, feed));
+            i = lineEnd;
         }
     }
 }

@@ -40,14 +40,18 @@ void appendRapidAbove(Toolpath& toolpath, Point2 point, const Heights& heights);
 /// Turns `points` into line and arc moves at height `z` (mm), assuming the tool stands at the
 /// first point. From each point an arc is tried over 3 to 600 segments: every point within
 /// `tolerance` mm of the circle through the first, middle and last point, all turning the same way,
-/// less than a full turn (by 0.05 rad), no chord's sagitta above 4 × `tolerance`, radius at most
-/// 10000 mm; the longest such arc is taken, else one straight move. Feed in mm/min.
+/// less than a full turn (by 0.05 rad), the arc between each two points no farther than
+/// `tolerance` beyond the straight piece joining them, radius at most 10000 mm; and one straight
+/// move over as many points as it passes within a tenth of `tolerance`. The one that reaches
+/// farther is taken (the straight move when as far). No move strays from the polyline by more than
+/// `tolerance`, on either side. Feed in mm/min.
 void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
                       double tolerance);
-/// As above, with no chord's sagitta above `sagitta` mm instead of 4 × `tolerance`: an arc then
-/// strays at most `tolerance` + `sagitta` from the polyline, for a path that runs along a wall.
+/// As above, with no arc farther than `bulge` mm beyond the straight pieces instead of `tolerance`:
+/// an arc then strays at most the larger of `tolerance` and `bulge` from the polyline, for a path
+/// that runs along a wall.
 void appendFittedPath(Toolpath& toolpath, const Polyline& points, double z, double feed, MoveRole role,
-                      double tolerance, double sagitta);
+                      double tolerance, double bulge);
 
 /// The cutting heights from `top` down to `bottom`, mm: one level at `bottom` when `top` is not above
 /// it or `stepdown` is not above 0; otherwise n = ceil((top - bottom) / stepdown - 1e-9) equal

@@ -71,6 +71,33 @@ TEST(Facing, SpiralRingsAreRoundedByHalfTheStepoverAndEndWithTheMiddlePass)
     EXPECT_EQ(test::movesOf(*path).back(), rapidMove(middle.x, middle.y, 30));
 }
 
+// The spiral is sampled every 0.25 mm, about 1500 mm of it here: the sides of its laps, on which
+// the samples lie within a few ten-thousandths of a straight line, are single moves rather than
+// chains of 0.25 mm ones (there were about 4700 moves, 2 of them longer than 1 mm).
+TEST(Facing, SpiralSidesAreSingleMovesNotChainsOfShortOnes)
+{
+    const auto path =
+        facing(toolOf(6), stockOf(100, 50, FacingPattern::Spiral), millingHeights(-1.0), kTestFeeds, 0.005);
+    ASSERT_TRUE(path.ok()) << path.error();
+    int cuts = 0;
+    int sides = 0;
+    double length = 0;
+    for (const auto& step : placedMoves(*path, {0, 0, 30})) {
+        if (step.move.role != MoveRole::Cut) {
+            continue;
+        }
+        ++cuts;
+        if (step.move.kind == MoveKind::Line) {
+            const double along = std::hypot(step.move.x - step.start.x, step.move.y - step.start.y);
+            sides += along > 20 ? 1 : 0;
+            length += along;
+        }
+    }
+    EXPECT_GT(length, 1000);
+    EXPECT_LT(cuts, 800);
+    EXPECT_GE(sides, 16);  // the long sides of every lap, most short sides too
+}
+
 TEST(Facing, ChecksComeFirst)
 {
     struct Case {

@@ -2,8 +2,11 @@
 // laps, the toolpath frame, ring geometry and pointed tool geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
@@ -62,8 +65,9 @@ TEST(DepthLevels, EqualStepsEndingAtTheBottom)
 
 TEST(FittedPaths, ArcsWhereThePointsLieOnACircle)
 {
-    // A closed lap of 73 points (72 segments): one arc over 71 segments, one line for the last.
-    Polyline lap = circlePoints(73, 10.0, 2 * std::numbers::pi);
+    // A closed lap of 73 points (72 segments, each bulging 0.0029 from its chord): one arc over 71
+    // segments, one line for the last.
+    Polyline lap = circlePoints(73, 3.0, 2 * std::numbers::pi);
     lap.back() = lap.front();
     Toolpath path;
     appendFittedPath(path, lap, -2.0, 500.0, MoveRole::Cut, 0.005);
@@ -85,16 +89,23 @@ TEST(FittedPaths, ArcsWhereThePointsLieOnACircle)
     appendFittedPath(path, reversed, 0.0, 1.0, MoveRole::Cut, 0.005);
     EXPECT_EQ(moves(path)[0].kind, MoveKind::ClockwiseArc);
 
-    // Too flat (radius 20000), straight, or too few points: lines only.
-    for (const Polyline& points :
-         {circlePoints(50, 20000.0, 0.01), Polyline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
-          circlePoints(3, 10.0, 1.0)}) {
+    // Too flat (radius 20000), straight, or too few points: lines only. Points along one line are
+    // one move; along the flat arc a line takes in each point it passes within 0.0005 (a tenth of the
+    // tolerance): its 4.08 mm chords bulge 0.0001, two of them 0.0004, three 0.0009.
+    struct Flat {
+        Polyline points;
+        std::size_t lines;
+    };
+    for (const Flat& flat :
+         {Flat{circlePoints(50, 20000.0, 0.01), 25},
+          Flat{Polyline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 1}, Flat{circlePoints(3, 10.0, 1.0), 2}}) {
         path.clear();
-        appendFittedPath(path, points, 0.0, 1.0, MoveRole::Cut, 0.005);
-        ASSERT_EQ(path.size(), points.size() - 1);
+        appendFittedPath(path, flat.points, 0.0, 1.0, MoveRole::Cut, 0.005);
+        ASSERT_EQ(path.size(), flat.lines);
         for (const Move& move : moves(path)) {
             EXPECT_EQ(move.kind, MoveKind::Line);
         }
+        EXPECT_EQ(moves(path).back().x, flat.points.back().x);
     }
     path.clear();
     appendFittedPath(path, {{1, 1}}, 0.0, 1.0, MoveRole::Cut, 0.005);
@@ -112,7 +123,7 @@ TEST(FittedPaths, ArcsWhereThePointsLieOnACircle)
 
 TEST(FittedPaths, PointsOffTheCircleOrTurningBackBreakTheArc)
 {
-    Polyline points = circlePoints(20, 10.0, std::numbers::pi / 2);
+    Polyline points = circlePoints(20, 3.0, std::numbers::pi / 2);
     points[10].x += 0.02;  // beyond the tolerance
     Toolpath path;
     appendFittedPath(path, points, 0.0, 1.0, MoveRole::Cut, 0.005);
@@ -123,6 +134,120 @@ TEST(FittedPaths, PointsOffTheCircleOrTurningBackBreakTheArc)
     path.clear();
     appendFittedPath(path, zigzag, 0.0, 1.0, MoveRole::Cut, 0.005);
     EXPECT_EQ(path.size(), 4u);
+}
+
+/// The distance from `p` to the segment from `a` to `b`.
+double segmentDistance(Point2 p, Point2 a, Point2 b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+/// Points along a fitted move from `from`, at most `step` apart, both ends included.
+std::vector<Point2> movePoints(Point2 from, const Move& move, double step)
+{
+    std::vector<Point2> out;
+    if (move.kind == MoveKind::Line) {
+        const int n =
+            std::max(1, static_cast<int>(std::ceil(std::hypot(move.x - from.x, move.y - from.y) / step)));
+        for (int k = 0; k <= n; ++k) {
+            out.push_back({from.x + (move.x - from.x) * k / n, from.y + (move.y - from.y) * k / n});
+        }
+        return out;
+    }
+    const double radius = std::hypot(from.x - move.cx, from.y - move.cy);
+    const double a0 = std::atan2(from.y - move.cy, from.x - move.cx);
+    double sweep = std::atan2(move.y - move.cy, move.x - move.cx) - a0;
+    const bool ccw = move.kind == MoveKind::CounterClockwiseArc;
+    while (ccw ? sweep <= 0 : sweep >= 0) {
+        sweep += ccw ? 2 * std::numbers::pi : -2 * std::numbers::pi;
+    }
+    const int n = std::max(2, static_cast<int>(std::ceil(std::abs(sweep) * radius / step)));
+    for (int k = 0; k <= n; ++k) {
+        const double a = a0 + sweep * k / n;
+        out.push_back({move.cx + radius * std::cos(a), move.cy + radius * std::sin(a)});
+    }
+    return out;
+}
+
+// Every move a polyline is fitted with, arc or line, stays within the tolerance of the points it
+// replaces and of the straight pieces between them, on both sides: measured by sampling the moves,
+// apart from how the fitting decides. A 75.8 mm arc over a 4.3 mm chord, whose points lie on it but
+// one of whose pieces is 3.4 mm long (the arc bulges 0.019 beyond that piece), must not be one arc.
+TEST(FittedPaths, NoMoveStraysFromItsPointsByMoreThanTheTolerance)
+{
+    const double tolerance = 0.005;
+    std::vector<Polyline> cases;
+    const auto onCircle = [](double radius, const std::vector<double>& angles) {
+        Polyline points;
+        for (const double a : angles) {
+            points.push_back({radius * std::cos(a), radius * std::sin(a) - radius});
+        }
+        return points;
+    };
+    const double r = 75.8;
+    cases.push_back(onCircle(r, {0, 0.45 / r, 3.85 / r, 4.3 / r}));
+    std::mt19937 random(17);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int c = 0; c < 40; ++c) {
+        const double radius = std::pow(10.0, uniform(-0.3, 3.7));
+        const int count = 4 + static_cast<int>(uniform(0, 40));
+        Polyline points;
+        double angle = 0;
+        for (int k = 0; k < count; ++k) {
+            const double noise = uniform(-0.95, 0.95) * tolerance;
+            points.push_back({(radius + noise) * std::cos(angle), (radius + noise) * std::sin(angle)});
+            angle += std::min(uniform(0.02, 3.0) / radius, 0.3);
+        }
+        if (c % 4 == 0) {  // a straight lead-in before the curve, along its tangent
+            const Point2 first = points.front();
+            points.insert(points.begin(), {first.x, first.y - uniform(0.5, 8.0)});
+        }
+        cases.push_back(points);
+    }
+    std::size_t arcs = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const Polyline& points = cases[c];
+        Toolpath path;
+        appendFittedPath(path, points, 0.0, 1.0, MoveRole::Cut, tolerance);
+        std::size_t at = 0;  // the point the move starts at
+        for (const Move& move : moves(path)) {
+            std::size_t end = at + 1;
+            while (end < points.size() && (points[end].x != move.x || points[end].y != move.y)) {
+                ++end;
+            }
+            ASSERT_LT(end, points.size()) << "a move ends off the points";
+            const std::vector<Point2> along = movePoints(points[at], move, 0.002);
+            double farthest = 0;
+            for (const Point2& p : along) {
+                double nearest = 1e300;
+                for (std::size_t k = at; k < end; ++k) {
+                    nearest = std::min(nearest, segmentDistance(p, points[k], points[k + 1]));
+                }
+                farthest = std::max(farthest, nearest);
+            }
+            for (std::size_t k = at; k <= end; ++k) {
+                double nearest = 1e300;
+                for (std::size_t q = 0; q + 1 < along.size(); ++q) {
+                    nearest = std::min(nearest, segmentDistance(points[k], along[q], along[q + 1]));
+                }
+                farthest = std::max(farthest, nearest);
+            }
+            EXPECT_LE(farthest, tolerance + 1e-6)
+                << (move.kind == MoveKind::Line ? "line" : "arc") << " over points " << at << " to " << end;
+            arcs += move.kind == MoveKind::Line ? 0 : 1;
+            at = end;
+        }
+        EXPECT_EQ(at, points.size() - 1);
+    }
+    EXPECT_GT(arcs, cases.size());  // most curves are still fitted with arcs
 }
 
 TEST(ToolpathSteps, RetractsRapidsAndTheFrame)
