@@ -90,6 +90,26 @@ void riseAfterToolChange(MotionRun& run, double height)
     out.move("G0", at(out.position.x, out.position.y, safe), 0.0, std::nullopt, false, true);
 }
 
+/// The part of an arc from `start` (its whole `sweep`, radians) between the fractions `from` and
+/// `to` as straight G1 lines, none farther from the arc than the post's `arcLineTolerance`.
+void writeArcAsLines(ProgramWriter& out, const Point3& start, const Move& move, double sweep, double from,
+                     double to)
+{
+    const double radius = arcRadius(start, move);
+    const double tolerance = out.post->arcLineTolerance;
+    const double chord =
+        radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi / 8.0;
+    const double pieces =
+        std::ceil(sweep * (to - from) / std::max(kMinPieceAngle, std::isnan(chord) ? 0.0 : chord));
+    const int count = pieces < 2.0 ? 1 : static_cast<int>(pieces);
+    for (int i = 1; i <= count; ++i) {
+        const Point3 point = i == count && to == 1.0
+                                 ? Point3{move.x, move.y, move.z}
+                                 : arcPoint(start, move, sweep, from + (to - from) * i / count);
+        out.move("G1", point, move.feed, std::nullopt, true, true);
+    }
+}
+
 void writeArc(MotionRun& run, const Move& move)
 {
     ProgramWriter& out = run.out;
@@ -114,16 +134,7 @@ void writeArc(MotionRun& run, const Move& move)
     }
     const bool helical = std::abs(end.z - start.z) > 1e-9;
     if (!post.arcs || (helical && !post.helicalArcs) || radius < 1e-6) {
-        const double tolerance = post.arcLineTolerance;
-        const double chord =
-            radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi / 8.0;
-        const double pieces = std::ceil(sweep / std::max(kMinPieceAngle, std::isnan(chord) ? 0.0 : chord));
-        const int count = pieces < 2.0 ? 1 : static_cast<int>(pieces);
-        for (int i = 1; i <= count; ++i) {
-            const Point3 point =
-                i == count ? end : arcPoint(start, move, sweep, static_cast<double>(i) / count);
-            out.move("G1", point, move.feed, std::nullopt, true, true);
-        }
+        writeArcAsLines(out, start, move, sweep, 0.0, 1.0);
         return;
     }
     const double limit = post.maxArcSweep > 0.0 ? post.maxArcSweep * std::numbers::pi / 180.0 : kTurn;
@@ -131,7 +142,14 @@ void writeArc(MotionRun& run, const Move& move)
     const int count = pieces < 2.0 ? 1 : static_cast<int>(pieces);
     for (int i = 1; i <= count; ++i) {
         const Point3 point = i == count ? end : arcPoint(start, move, sweep, static_cast<double>(i) / count);
-        out.arc(clockwise, point, move.cx, move.cy, move.feed);
+        // A piece whose radius or sweep the written digits cannot carry (a huge radius over a short
+        // chord, ends the digits bring together) goes as lines, which a controller reads as meant.
+        if (const auto centre = out.arcCentreWords(clockwise, point, move.cx, move.cy, sweep / count)) {
+            out.arc(clockwise, point, move.cx, move.cy, move.feed, *centre);
+        } else {
+            writeArcAsLines(out, start, move, sweep, static_cast<double>(i - 1) / count,
+                            i == count ? 1.0 : static_cast<double>(i) / count);
+        }
     }
 }
 

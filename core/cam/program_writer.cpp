@@ -2,12 +2,27 @@
 // lines with their remembered words.
 #include "core/cam/program_writer.h"
 
+#include <charconv>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace cad::cam {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+/// How far a controller lets an arc's end lie from the circle through its start about its centre:
+/// LinuxCNC's limit, and a common one, in millimetres and in inches.
+constexpr double kArcEndToleranceMm = 0.002;
+constexpr double kArcEndToleranceIn = 0.0001;
+
+/// The number a written word gives back.
+double readBack(const std::string& text)
+{
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 }  // namespace
 
@@ -154,7 +169,8 @@ bool ProgramWriter::move(std::string_view motion, const Point3& target, double f
     return true;
 }
 
-void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy, double feed)
+void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy, double feed,
+                        const ArcCentreWords& centre)
 {
     const std::string_view motion = clockwise ? "G2" : "G3";
     std::string& content = beginMotionLine(motion);
@@ -167,9 +183,9 @@ void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy,
     words_ += lastY;
     word('Z', lengthWord(end.z), lastZ);
     words_ += " I";
-    words_ += lengthWord(cx - position.x);
+    words_ += centre.i;
     words_ += " J";
-    words_ += lengthWord(cy - position.y);
+    words_ += centre.j;
     word('F', feedWord(feed), lastF);
     content += words_;
     lastMotion = motion;
@@ -178,6 +194,71 @@ void ProgramWriter::arc(bool clockwise, const Point3& end, double cx, double cy,
         observer->arc(clockwise, position, end, cx, cy);
     }
     position = end;
+}
+
+std::optional<ArcCentreWords> ProgramWriter::arcCentreWords(bool clockwise, const Point3& end, double cx,
+                                                            double cy, double sweep) const
+{
+    // Everything in program units, as the controller reads it.
+    const double unit = inches ? kMillimetresPerInch : 1.0;
+    const double startX = readBack(lengthWord(position.x));
+    const double startY = readBack(lengthWord(position.y));
+    const double endX = readBack(lengthWord(end.x));
+    const double endY = readBack(lengthWord(end.y));
+    const double tolerance = inches ? kArcEndToleranceIn : kArcEndToleranceMm;
+    const int decimals = std::max(0, coordinateDecimals());
+    const double digit = std::pow(10.0, -decimals);
+    // Our arc's middle, in the same units.
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    const double radius = std::hypot(position.x - cx, position.y - cy) / unit;
+    const double ourAngle = std::atan2(position.y - cy, position.x - cx) + (clockwise ? -sweep : sweep) / 2.0;
+    const double middleX = cx / unit + radius * std::cos(ourAngle);
+    const double middleY = cy / unit + radius * std::sin(ourAngle);
+    // How far the end misses the start's circle about the centre the words give; none when the
+    // arc they describe does not pass our middle.
+    const auto miss = [&](const ArcCentreWords& words) -> std::optional<double> {
+        const double centreX = startX + readBack(words.i);
+        const double centreY = startY + readBack(words.j);
+        const double startRadius = std::hypot(startX - centreX, startY - centreY);
+        const double endRadius = std::hypot(endX - centreX, endY - centreY);
+        const double off = std::abs(endRadius - startRadius);
+        // Controllers take a radius within their tolerance for none and refuse the arc.
+        if (!(startRadius > tolerance) || !(off <= tolerance)) {
+            return std::nullopt;
+        }
+        // The controller's sweep, from its own start and end: a full turn when they coincide.
+        const double from = std::atan2(startY - centreY, startX - centreX);
+        const double to = std::atan2(endY - centreY, endX - centreX);
+        double read = startX == endX && startY == endY ? kTurn : (clockwise ? from - to : to - from);
+        while (read <= 1e-9) {
+            read += kTurn;
+        }
+        const double angle = clockwise ? from - read / 2.0 : from + read / 2.0;
+        const double middleRadius = (startRadius + endRadius) / 2.0;
+        const double apart = std::hypot(centreX + middleRadius * std::cos(angle) - middleX,
+                                        centreY + middleRadius * std::sin(angle) - middleY);
+        return apart <= tolerance + digit ? std::optional<double>(off) : std::nullopt;
+    };
+    const ArcCentreWords plain{lengthWord(cx - position.x), lengthWord(cy - position.y)};
+    if (miss(plain)) {
+        return plain;
+    }
+    std::optional<ArcCentreWords> best;
+    double least = 0.0;
+    for (int di = -1; di <= 1; ++di) {
+        for (int dj = -1; dj <= 1; ++dj) {
+            if (di == 0 && dj == 0) {
+                continue;
+            }
+            const ArcCentreWords words{formatNumber(readBack(plain.i) + di * digit, decimals),
+                                       formatNumber(readBack(plain.j) + dj * digit, decimals)};
+            if (const std::optional<double> off = miss(words); off && (!best || *off < least)) {
+                best = words;
+                least = *off;
+            }
+        }
+    }
+    return best;
 }
 
 void ProgramWriter::afterCycle(const Point3& point, double feed)

@@ -26,6 +26,12 @@ public:
     virtual void arc(bool clockwise, const Point3& from, const Point3& to, double cx, double cy) = 0;
 };
 
+/// The I and J words of a G2/G3 line, as written.
+struct ArcCentreWords {
+    std::string i;
+    std::string j;
+};
+
 /// Writes lines of one program through one post. Lengths arrive in millimetres and feeds in
 /// mm/min; in an inch program they are divided by 25.4 as they are written.
 class ProgramWriter {
@@ -76,8 +82,21 @@ public:
     /// given (degrees) and, for G1, the feed (mm/min). False when nothing needed writing.
     bool move(std::string_view motion, const Point3& target, double feed, std::optional<double> a,
               bool writeXY, bool writeZ);
-    /// One G2/G3 line to `end` about (cx, cy), mm, at `feed` mm/min.
-    void arc(bool clockwise, const Point3& end, double cx, double cy, double feed);
+    /// One G2/G3 line to `end` about (cx, cy), mm, at `feed` mm/min, its centre written as `centre`
+    /// (arcCentreWords).
+    void arc(bool clockwise, const Point3& end, double cx, double cy, double feed,
+             const ArcCentreWords& centre);
+    /// The I and J words with which a G2/G3 line from the current position to `end` reads back,
+    /// through its words as written (the post's decimals), as our arc about (cx, cy) (mm) sweeping
+    /// `sweep` radians: the centre a controller takes, the written start plus I and J, lies as far
+    /// from the written end as from the start within what controllers accept (0.002 mm, or 0.0001
+    /// in in an inch program), more than that from the start, and the arc it describes passes the
+    /// middle of ours (it does not turn the other way, or a full turn, where the digits bring the
+    /// ends together). The centre as it
+    /// is when it reads so; else the one of its neighbours in the last digit that misses least;
+    /// none when no choice reads back (a huge radius over a short chord, ends that meet).
+    std::optional<ArcCentreWords> arcCentreWords(bool clockwise, const Point3& end, double cx, double cy,
+                                                 double sweep) const;
     /// The state after a canned cycle ending over `point` (mm) with `feed` (mm/min) active.
     void afterCycle(const Point3& point, double feed);
 

@@ -337,6 +337,139 @@ TEST_F(OutsideReader, AContourCompensatedInTheControlIsAccepted)
     }
 }
 
+/// How far `p` lies from the arc about `c` of `radius` that starts at angle `from` and turns by
+/// `sweep` (radians, positive anticlockwise).
+double distanceToArc(Point3 p, Point3 c, double radius, double from, double sweep)
+{
+    const double angle = std::atan2(p.y - c.y, p.x - c.x);
+    double into = sweep >= 0 ? angle - from : from - angle;  // how far round from the start
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    into -= kTurn * std::floor(into / kTurn);
+    if (into <= std::abs(sweep)) {
+        return std::abs(std::hypot(p.x - c.x, p.y - c.y) - radius);
+    }
+    const auto at = [&](double a) {
+        return std::hypot(p.x - c.x - radius * std::cos(a), p.y - c.y - radius * std::sin(a));
+    };
+    return std::min(at(from), at(from + sweep));
+}
+
+// Arcs of every radius and sweep, as the interpreter reads them: the end of each G2/G3 it runs lies
+// on the circle through its start about its centre within what controllers accept (0.002 mm,
+// 0.0001 in), and everything it runs stays on our arcs within the post's line tolerance and the
+// digits. Arcs the digits cannot carry, such as a 390 in radius over a 0.3 in move or an arc whose
+// ends the digits bring together (which would read as a full turn), come as lines.
+TEST_F(OutsideReader, ArcsAreReadAsTheyWereMeantWhateverTheirRadius)
+{
+    struct Arc {
+        double radius;  ///< mm
+        double sweep;   ///< radians, positive anticlockwise
+    };
+    std::vector<Arc> arcs{{390 * 25.4, 0.3 / 390},
+                          {390 * 25.4, -0.3 / 390},
+                          {0.0003, 1.2},
+                          {3.0, -0.0001},
+                          {2.0, 2 * std::numbers::pi - 1e-5}};
+    std::mt19937 random(5);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int i = 0; i < 150; ++i) {
+        const double radius = std::pow(10.0, uniform(-3.5, 4.1));
+        const double sweep = std::min(std::pow(10.0, uniform(-6, std::log10(6.28))), 150.0 / radius);
+        arcs.push_back({radius, i % 2 == 0 ? sweep : -sweep});
+    }
+    // Each arc at its own height, -1 or -1.5 in turn, after a straight move down or up to it: the
+    // interpreter's motions at that height after that move are the arc's.
+    Toolpath path = {test::rapid(10.1234567, 20.7654321, 15), test::feedTo(10.1234567, 20.7654321, -1, 300)};
+    Point3 at{10.1234567, 20.7654321, -1};
+    struct Meant {
+        Point3 centre;
+        double radius;
+        double from;
+        double sweep;
+    };
+    std::vector<Meant> meant;
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+        const Arc& arc = arcs[k];
+        at.z = k % 2 == 0 ? -1.0 : -1.5;
+        path.push_back(test::feedTo(at.x, at.y, at.z, 300));
+        const double toward = uniform(0, 2 * std::numbers::pi);  // from the start to the centre
+        const Point3 centre{at.x + arc.radius * std::cos(toward), at.y + arc.radius * std::sin(toward), at.z};
+        const double from = toward + std::numbers::pi;
+        const double to = from + arc.sweep;
+        const Move move = test::arcTo(arc.sweep > 0 ? MoveKind::CounterClockwiseArc : MoveKind::ClockwiseArc,
+                                      centre.x + arc.radius * std::cos(to),
+                                      centre.y + arc.radius * std::sin(to), at.z, centre.x, centre.y, 700);
+        path.push_back(move);
+        meant.push_back({centre, arc.radius, from, arc.sweep});
+        at = {move.x, move.y, move.z};
+    }
+    path.push_back(test::rapid(at.x, at.y, 15));
+    const Post post = test::builtInPost("linuxcnc-mill");
+    for (const char* unit : {"mm", "in"}) {
+        SCOPED_TRACE(unit);
+        Machine machine = test::builtInMachine("generic-linuxcnc-mill");
+        machine.programUnit = unit;
+        const bool inches = machine.programUnit == "in";
+        const double scale = inches ? 25.4 : 1.0;
+        const double digit = std::pow(10.0, -(inches ? post.decimalsIn : post.decimalsMm)) * scale;  // mm
+        const double accepted = inches ? 0.0001 : 0.002;  // program units
+        PostOptions options;
+        options.programName = "Arcs";
+        const Result<PostResult> program = writeProgram({operation("Arcs", 4, path)}, machine, post, options);
+        ASSERT_TRUE(program.ok()) << program.error();
+        const std::vector<Motion> theirs = interpret(folder, program->code);
+        // The plunge leads to the first arc; from there every change of height to the next one.
+        std::size_t next = 0;
+        while (next < theirs.size() && !(theirs[next].end.z * scale < 0)) {
+            ++next;
+        }
+        std::size_t k = 1;
+        std::size_t arcsRead = 0;
+        for (++next; next < theirs.size() && theirs[next].end.z * scale < 0; ++next) {
+            const Point3 from = theirs[next - 1].end;
+            const Motion& motion = theirs[next];
+            if (std::abs(motion.end.z - from.z) * scale > 1e-9) {
+                ++k;
+                continue;
+            }
+            ASSERT_GE(k, 1u);
+            const Meant& m = meant[k - 1];
+            std::vector<Point3> along{motion.end};
+            if (motion.arc) {
+                ++arcsRead;
+                const double r1 = std::hypot(from.x - motion.cx, from.y - motion.cy);
+                const double r2 = std::hypot(motion.end.x - motion.cx, motion.end.y - motion.cy);
+                EXPECT_LE(std::abs(r1 - r2), accepted + 1e-9)
+                    << "arc " << k - 1 << " read as " << r1 << " to " << r2;
+                const double a0 = std::atan2(from.y - motion.cy, from.x - motion.cx);
+                double a1 = std::atan2(motion.end.y - motion.cy, motion.end.x - motion.cx);
+                while (motion.rotation > 0 ? a1 <= a0 : a1 >= a0) {
+                    a1 += motion.rotation > 0 ? 2 * std::numbers::pi : -2 * std::numbers::pi;
+                }
+                const int steps =
+                    std::clamp(static_cast<int>(std::abs(a1 - a0) * r1 * scale / 0.05), 8, 20000);
+                for (int q = 0; q <= steps; ++q) {
+                    const double t = static_cast<double>(q) / steps;
+                    const double r = r1 + (r2 - r1) * t;
+                    along.push_back({motion.cx + r * std::cos(a0 + (a1 - a0) * t),
+                                     motion.cy + r * std::sin(a0 + (a1 - a0) * t), motion.end.z});
+                }
+            }
+            double farthest = 0;
+            for (const Point3& p : along) {
+                farthest = std::max(farthest, distanceToArc({p.x * scale, p.y * scale, 0}, m.centre, m.radius,
+                                                            m.from, m.sweep));
+            }
+            EXPECT_LE(farthest, post.arcLineTolerance + accepted * scale + 2 * digit)
+                << "arc " << k - 1 << " of radius " << m.radius << " sweeping " << m.sweep;
+        }
+        EXPECT_EQ(k, meant.size());
+        EXPECT_GT(arcsRead, meant.size() / 2);  // most arcs stay arcs
+    }
+}
+
 TEST_F(OutsideReader, TheInterpretersSamplesReadBack)
 {
     const fs::path spiral = kSamples / "arcspiral.ngc";

@@ -679,8 +679,10 @@ TEST(GcodeWriter, ProgramsReadBackToTheirToolpaths)
                 if (each.arcs && each.maxArcSweep <= 0 && wanted.kind != MoveKind::Rapid) {
                     EXPECT_EQ(got.kind, wanted.kind);
                     if (wanted.kind != MoveKind::Line) {
-                        EXPECT_NEAR(got.cx, wanted.cx, 2 * tolerance);
-                        EXPECT_NEAR(got.cy, wanted.cy, 2 * tolerance);
+                        // A centre may be moved by one digit, so that the written ends lie on its
+                        // circle as closely as controllers ask.
+                        EXPECT_NEAR(got.cx, wanted.cx, 4 * tolerance);
+                        EXPECT_NEAR(got.cy, wanted.cy, 4 * tolerance);
                     }
                 }
                 ++next;
