@@ -1,13 +1,24 @@
 // The bracket's pocket (tests/support/bracket_fixture.h): below its first level every entry starts
-// just above the level cleared, and the part's parameter regenerates it.
+// just above the level cleared, the part's parameter regenerates it, and its posted program cuts
+// nothing it should not as an independent checker reads it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <set>
+#include <string>
 
+#include "core/base/json.h"
 #include "core/cam/cam_objects.h"
+#include "core/cam/gcode_writer.h"
+#include "core/cam/post.h"
+#include "core/exchange/step_exchange.h"
+#include "core/exchange/stl_writer.h"
 #include "tests/cam/cam_toolpath_support.h"
 #include "tests/support/bracket_fixture.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/test_pictures.h"
 
 namespace cad::test {
 namespace {
@@ -89,6 +100,68 @@ TEST(BracketPocket, TheLengthParameterRegeneratesThePocket)
     const PocketMeasures after = bracket.measures();
     EXPECT_EQ(after.entries, before.entries);  // the pocket does not depend on the plate's length
     EXPECT_NEAR(after.feedLength, before.feedLength, 1e-6 * before.feedLength);
+}
+
+// The posted program as an independent checker reads it (tests/cam/scripts/gouge_check.py:
+// LinuxCNC's rs274 gives the moves, the part comes from its STL file, the stock is a height grid the
+// cuts lower): the links through the pocket between levels meet no stock the cuts have left, and no
+// move cuts into the part. In millimetres and in inches.
+TEST(BracketPocket, ThePostedProgramCutsNeitherThePartNorRapidsIntoStock)
+{
+    if (!std::filesystem::exists("/usr/bin/rs274")) {
+        GTEST_SKIP() << "LinuxCNC's rs274 is not installed (scripts/setup.sh installs it).";
+    }
+    BracketDocument bracket;
+    ASSERT_EQ(bracket.problem(), "");
+    const auto* setup = bracket.document.findAs<CamSetup>("Setup1");
+    const auto* pocket = bracket.document.findAs<CamOperation>("Pocket1");
+    ASSERT_TRUE(setup != nullptr && pocket != nullptr);
+    const ScratchFolder folder;
+    const Result<std::vector<ExchangeBody>> bodies = collectExportBodies(bracket.document, {"Box1"});
+    ASSERT_TRUE(bodies.ok()) << bodies.error();
+    StlExportOptions stl;
+    stl.deflection = 0.002;
+    const std::string part = (folder.path() / "bracket.stl").string();
+    ASSERT_TRUE(writeStlFile(*bodies, part, stl).ok());
+    const cam::SetupOutput& out = setup->output;
+    const cam::Point3 zero = out.workZero;
+    // The tool by its number, and by its length offset (the interpreter looks that up too).
+    const cam::Tool& tool = pocket->output.tool;
+    const Json flat = {{"diameter", tool.diameter}, {"shape", "flat"}};
+    const Json tools = {{std::to_string(tool.number), flat}, {std::to_string(tool.lengthOffset), flat}};
+    Json cases = Json::array();
+    for (const char* unit : {"mm", "in"}) {
+        cam::Machine machine = out.machine;
+        machine.programUnit = unit;
+        const std::vector<cam::Post> posts = cam::builtInPosts();
+        const cam::Post* post = cam::findPost(posts, out.post);
+        ASSERT_NE(post, nullptr);
+        cam::PostOptions options;
+        options.programName = "Setup1";
+        const Result<cam::PostResult> program = cam::writeProgram({pocket->output}, machine, *post, options);
+        ASSERT_TRUE(program.ok()) << program.error();
+        cases.push_back({{"name", std::string("bracket-") + unit},
+                         {"program", folder.write(std::string("bracket-") + unit + ".ngc", program->code)},
+                         {"part", part},
+                         {"to_work", {-zero.x, -zero.y, -zero.z}},
+                         {"stock",
+                          {out.stockMin.x - zero.x, out.stockMin.y - zero.y, out.stockMin.z - zero.z,
+                           out.stockMax.x - zero.x, out.stockMax.y - zero.y, out.stockMax.z - zero.z}},
+                         {"tools", tools}});
+    }
+    const std::string input = folder.write("cases.json", Json{{"cases", cases}}.dump());
+    const std::string command =
+        "/usr/bin/python3 " + besideProgram(KCAD_CAM_TEST_SCRIPTS) + "/gouge_check.py '" + input + "' 2>&1";
+    std::string answer;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            answer += buffer;
+        }
+        EXPECT_EQ(::pclose(pipe), 0) << answer;
+    }
+    EXPECT_NE(answer.find("bracket-mm ok"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("bracket-in ok"), std::string::npos) << answer;
 }
 
 }  // namespace
