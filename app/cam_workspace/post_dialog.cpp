@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/atomic_file.h"
+#include "core/cam/post.h"
 
 namespace cad::ui {
 namespace {
@@ -152,8 +153,13 @@ void PostDialog::save()
         }
         confirmedThisRun = true;
     }
+    QStringList patterns;
+    for (const std::string_view extension : cam::kProgramExtensions) {
+        patterns << QStringLiteral("*.") +
+                        QString::fromLatin1(extension.data(), static_cast<int>(extension.size()));
+    }
     QFileDialog dialog(this, tr("Save Program"), defaultPath_,
-                       tr("G-code (*.nc *.ngc *.tap *.gcode);;All files (*)"));
+                       tr("G-code (%1);;All files (*)").arg(patterns.join(QLatin1Char(' '))));
     dialog.setObjectName(QStringLiteral("saveProgramDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -1,9 +1,11 @@
 // The built-in posts, the post file's form and the post library.
 #include "core/cam/post.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/base/json_members.h"
+#include "core/base/text_utils.h"
 #include "core/cam/library_files.h"
 
 namespace cad::cam {
@@ -238,6 +240,16 @@ const Post* findPost(const std::vector<Post>& posts, std::string_view id)
         }
     }
     return nullptr;
+}
+
+bool isProgramExtension(const Post& post, std::string_view extension)
+{
+    const std::string lower = toLowerAscii(std::string(extension));
+    if (lower.empty()) {
+        return false;
+    }
+    return lower == toLowerAscii(post.fileExtension) ||
+           std::find(kProgramExtensions.begin(), kProgramExtensions.end(), lower) != kProgramExtensions.end();
 }
 
 }  // namespace cad::cam

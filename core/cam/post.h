@@ -2,6 +2,7 @@
 // built-in posts and the user's post files (read only) in the posts folder form the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,6 +51,15 @@ struct Post {
 
     bool operator==(const Post&) const = default;
 };
+
+/// The extensions (without the point, lower case) programs are saved with, whatever the post: the
+/// window's save dialog offers them and post_setup writes to them. A post's own extension is
+/// accepted beside them.
+inline constexpr std::array<std::string_view, 5> kProgramExtensions = {"nc", "ngc", "tap", "gcode", "cnc"};
+
+/// Whether `extension` (without the point, any letter case) is one a program of `post` may be
+/// saved with: one of kProgramExtensions or the post's own `fileExtension`.
+bool isProgramExtension(const Post& post, std::string_view extension);
 
 /// The three built-in posts, made afresh on each call.
 std::vector<Post> builtInPosts();

@@ -1,10 +1,11 @@
 // post_setup: finds the setup, posts it and answers the program (or its file's size) and the
 // notes as JSON; a failed posting or a program with serious notes is an error reply. A program with
-// serious notes is written to a file only when the client asks for it, a file only with the post's
+// serious notes is written to a file only when the client asks for it, a file only with a program's
 // extension, through a temporary file, and replacing only a program of ours unless asked.
 #include "core/mcp/post_setup_tool.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -67,15 +68,45 @@ bool holdsAnotherFile(const std::string& path)
     return !start.empty() && start.find(kOwnProgramMark) == std::string::npos;
 }
 
-/// The path's checks that need the setup's post: its extension, and what it would replace.
+/// The usual program extensions: ".nc, .ngc, .tap, .gcode, .cnc".
+std::string usualExtensions()
+{
+    std::string list;
+    for (const std::string_view extension : cam::kProgramExtensions) {
+        list += (list.empty() ? "." : ", .") + std::string(extension);
+    }
+    return list;
+}
+
+/// The extensions a program of `post` may be written with, for a refusal: ".nc, .ngc, ... or .cnc",
+/// the post's own last when it is not among the usual ones.
+std::string extensionList(const cam::Post& post)
+{
+    std::vector<std::string> names;
+    for (const std::string_view extension : cam::kProgramExtensions) {
+        names.push_back("." + std::string(extension));
+    }
+    const std::string own = toLowerAscii(post.fileExtension);
+    if (!own.empty() && std::find(cam::kProgramExtensions.begin(), cam::kProgramExtensions.end(), own) ==
+                            cam::kProgramExtensions.end()) {
+        names.push_back("." + text::excerpt(own) + " (the " + text::excerpt(post.name) + " post's)");
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return list;
+}
+
+/// The path's checks that need the setup's post: its extension (one a program is saved with), and
+/// what it would replace.
 Result<void> checkTarget(const std::string& path, const CamSetup& setup, bool replace)
 {
     const std::vector<cam::Post> posts = cam::postLibrary();
     if (const cam::Post* post = cam::findPost(posts, setup.output.post)) {
-        const std::string wanted = "." + toLowerAscii(post->fileExtension);
-        if (fileExtensionLower(path) != wanted) {
-            return Error{refusal("'path' must end in " + text::excerpt(wanted) + ", the extension of the " +
-                                 text::excerpt(post->name) + " post's programs.")};
+        const std::string extension = fileExtensionLower(path);
+        if (extension.size() < 2 || !cam::isProgramExtension(*post, std::string_view(extension).substr(1))) {
+            return Error{refusal("'path' must end in a program's extension: " + extensionList(*post) + ".")};
         }
     }
     if (!replace && holdsAnotherFile(path)) {
@@ -183,11 +214,14 @@ Tool postSetupTool(McpHost& host)
         "operation's name, empty for the whole program) and text. The reply is an error when posting fails "
         "or a note is serious. Changes nothing in the document.",
         {textParam("setup", true, "The setup to post: its name or label.", {}),
-         textParam("path", false,
-                   "A file to write the program to instead of answering it; it must end in the extension of "
-                   "the setup's post (.nc, .gcode). It is written whole through a temporary file. A program "
-                   "with errors is not written unless 'write_with_errors' is true.",
-                   {}),
+         textParam(
+             "path", false,
+             "A file to write the program to instead of answering it; it must end in a program's "
+             "extension (" +
+                 usualExtensions() +
+                 ", or the setup's post's own). It is written whole through a temporary file. A program "
+                 "with errors is not written unless 'write_with_errors' is true.",
+             {}),
          boolParam("write_with_errors", false,
                    "Write the program to 'path' even when a note is an error (default false: such a program "
                    "is not written)."),

@@ -115,6 +115,7 @@ protected:
         if (files->shown) {
             EXPECT_EQ(files->name, "saveProgramDialog");
             EXPECT_EQ(files->title, "Save Program");
+            EXPECT_EQ(files->filter, "G-code (*.nc *.ngc *.tap *.gcode *.cnc)");
         }
         if (*sawNotice) {
             EXPECT_EQ(*noticeTitle, "Experimental CAM");

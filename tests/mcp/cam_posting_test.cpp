@@ -84,13 +84,28 @@ TEST_F(CamPosting, ASetupIsPostedCleanAndWrittenToAFile)
     for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
         EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
     }
-    // Only the post's extension.
-    for (const char* name : {"Setup1.txt", "Setup1.gcode", "Setup1", "Setup1.nc.bak"}) {
+    // Only a program's extension: those the window's Save... offers, in any letter case.
+    for (const char* name : {"Setup1.txt", "Setup1", "Setup1.nc.bak", "Setup1.", "Setup1.ngc.json"}) {
         refused("post_setup", {{"setup", "Setup1"}, {"path", (data.path() / name).string()}},
-                "post_setup: 'path' must end in .nc, the extension of the LinuxCNC mill post's programs.");
+                "post_setup: 'path' must end in a program's extension: .nc, .ngc, .tap, .gcode or .cnc.");
         EXPECT_FALSE(std::filesystem::exists(data.path() / name));
     }
-    EXPECT_EQ(post({{"setup", "Setup1"}, {"path", (data.path() / "Upper.NC").string()}})["written"], true);
+    for (const char* name :
+         {"Upper.NC", "Setup1.ngc", "Setup1.tap", "Setup1.gcode", "Setup1.cnc", "O1001.NGC"}) {
+        EXPECT_EQ(post({{"setup", "Setup1"}, {"path", (data.path() / name).string()}})["written"], true)
+            << name;
+        EXPECT_EQ(readBytes(data.path() / name), program) << name;
+    }
+    // A post of the user's with an extension of its own takes that one too.
+    std::filesystem::create_directories(data.path() / "posts");
+    data.write("posts/eia.json", R"({"format": "kestravacad-post", "id": "linuxcnc-mill", "name": "Shop EIA",
+                                     "fileExtension": "EIA"})");
+    refused(
+        "post_setup", {{"setup", "Setup1"}, {"path", (data.path() / "Setup1.txt").string()}},
+        "post_setup: 'path' must end in a program's extension: .nc, .ngc, .tap, .gcode, .cnc or .eia (the "
+        "Shop EIA post's).");
+    EXPECT_EQ(post({{"setup", "Setup1"}, {"path", (data.path() / "Setup1.eia").string()}})["written"], true);
+    std::filesystem::remove(data.path() / "posts" / "eia.json");
     refused("post_setup", {{"setup", "Setup1"}, {"path", data.path().string()}},
             "post_setup: 'path' must name a regular file.");
     refused("post_setup", {{"setup", "Setup1"}, {"path", "/dev/null"}},
