@@ -123,6 +123,13 @@ void PostDialog::setProgram(const cam::PostResult& result, const QString& title,
         }
     }
     issues_->setVisible(anyError || anyWarning);
+    // A program the post calls unsafe is not saved from here: the errors are fixed and the setup
+    // posted again first.
+    hasErrors_ = anyError;
+    saveButton_->setEnabled(!anyError);
+    saveButton_->setToolTip(anyError ? tr("The program has errors (listed above): fix them and post again "
+                                          "to save it.")
+                                     : QString());
 
     const int lines = static_cast<int>(std::count(result.code.begin(), result.code.end(), '\n'));
     if (anyError) {
@@ -138,6 +145,9 @@ void PostDialog::setProgram(const cam::PostResult& result, const QString& title,
 
 void PostDialog::save()
 {
+    if (hasErrors_) {
+        return;
+    }
     if (!confirmedThisRun) {
         QMessageBox box(QMessageBox::Warning, tr("Experimental CAM"),
                         tr("KestravaCAD CAM is experimental and not fully tested.\n\nCheck this program in a "
@@ -170,6 +180,10 @@ void PostDialog::save()
 
 bool PostDialog::writeProgram(const QString& path)
 {
+    if (hasErrors_) {
+        summary_->setText(tr("The program has errors: fix them and post again to save it."));
+        return false;
+    }
     // Written beside the target and moved over it only once whole and flushed (a short write
     // included): a failure leaves an existing file as it was.
     const QByteArray bytes = program_.toUtf8();

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <AIS_InteractiveContext.hxx>
 
@@ -271,6 +273,78 @@ TEST_F(PostDialog, ListsErrorsFirstInRedAndAsksToFixThem)
     }
     EXPECT_TRUE(summary().endsWith(" line(s). Fix the errors before running this program."))
         << summary().toStdString();
+}
+
+TEST_F(PostDialog, AProgramWithErrorsIsNotSavedUntilTheyAreGone)
+{
+    // A second drilling whose circle was deleted from its sketch: the program has an error.
+    buildDrilledPart();
+    call("create_sketch", {{"on", "Box1/Box1.top"}});
+    call("add_circle", {{"sketch", "Sketch2"}, {"cx", 15}, {"cy", 0}, {"radius", 3.4}});
+    call("add_operation", {{"strategy", "drilling"},
+                           {"library", "fusion_export"},
+                           {"tool", 7},
+                           {"rpm", 3000},
+                           {"feed", 300},
+                           {"bottom_from", "model_bottom"},
+                           {"geometry", "Sketch2/Circle1"}});
+    call("delete_sketch_entity", {{"sketch", "Sketch2"}, {"entity", "Circle1"}});
+    post();
+    ASSERT_TRUE(issues().value(0).startsWith("Error: Drilling2 - ")) << issues().join("; ").toStdString();
+    auto* saveButton = part<QPushButton>("primaryButton");
+    EXPECT_FALSE(saveButton->isEnabled());
+    const QString why = "The program has errors (listed above): fix them and post again to save it.";
+    EXPECT_EQ(saveButton->toolTip(), why);
+    // The tooltip shows over the disabled button.
+    QTest::mouseMove(saveButton);
+    QHelpEvent hover(QEvent::ToolTip, saveButton->rect().center(),
+                     saveButton->mapToGlobal(saveButton->rect().center()));
+    QApplication::sendEvent(saveButton, &hover);
+    EXPECT_EQ(QToolTip::text(), why);
+    shoot("post_dialog_errors_unsaved");
+    if (const QString folder = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !folder.isEmpty()) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && QString::fromLatin1(top->metaObject()->className()) == "QTipLabel") {
+                top->grab().save(folder + "/post_dialog_save_tooltip.png");
+            }
+        }
+    }
+
+    // Neither a click nor Return saves it: no box and no file dialog comes up.
+    auto seen = std::make_shared<int>(0);
+    auto watching = whenModal([seen](QWidget* modal) {
+        ++*seen;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        }
+        return false;
+    });
+    QTest::mouseClick(saveButton, Qt::LeftButton);
+    dialog().activateWindow();
+    QTest::keyClick(&dialog(), Qt::Key_Return);
+    QTest::keyClick(&dialog(), Qt::Key_Enter);
+    QApplication::processEvents();
+    *watching = false;
+    EXPECT_EQ(*seen, 0);
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_TRUE(summary().endsWith(" line(s). Fix the errors before running this program."))
+        << summary().toStdString();
+    const cad::test::TemporaryFolder folder("kcad-post-errors");
+    const fs::path file = folder / "Setup1.nc";
+    EXPECT_FALSE(dialog().writeProgram(QString::fromStdString(file.string())));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(summary(), "The program has errors: fix them and post again to save it.");
+
+    // With the failed drilling gone and the setup posted again, Save... saves it.
+    call("delete_object", {{"object", "Drilling2"}});
+    post();
+    EXPECT_TRUE(saveButton->isEnabled());
+    EXPECT_EQ(saveButton->toolTip(), QString());
+    save("I Understand", QString::fromStdString(file.string()));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(readFile(file), dialog().program().toStdString());
+    EXPECT_EQ(readFile(file), postedProgram("Setup1"));
+    shoot("post_dialog_errors_fixed");
 }
 
 TEST_F(PostDialog, NotesAreListedErrorsFirstAndTheListHidesWithoutThem)
