@@ -12,6 +12,7 @@
 #include "core/cam/cam_params.h"
 #include "core/cam/library_files.h"
 #include "core/cam/machine.h"
+#include "core/cam/operation_limits.h"
 #include "core/cam/post.h"
 #include "core/cam/tool_library.h"
 #include "core/document/file_names.h"
@@ -224,6 +225,17 @@ Result<Json> mergeOperationArguments(const CommandRecord& record, Json definitio
         return merged;
     }
     Json out = std::move(merged).value();
+    // The heights rapids run at and the stock left on the part are refused as arguments, where a
+    // wrong value would run the tool into material.
+    for (const std::string_view key : cam::kCheckedArguments) {
+        const auto value = out.find(std::string(key));
+        if (record.find(key) == nullptr || value == out.end() || !value->is_number()) {
+            continue;
+        }
+        if (std::optional<std::string> refused = cam::operationValueRefusal(key, value->get<double>())) {
+            return Error{text::excerpt(record.name) + ": " + *refused};
+        }
+    }
     if (record.find("tool") != nullptr) {
         Result<cam::Tool> tool = cam::selectTool(record);
         if (!tool.ok()) {

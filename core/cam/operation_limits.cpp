@@ -15,7 +15,8 @@ namespace {
 enum class Bound {
     Size,     ///< a length from 0 to kMaxLength; 0 often leaves it to the preset or the generator
     Signed,   ///< a length from -kMaxLength to kMaxLength
-    Height,   ///< a height above the one it is measured from, 0 to kMaxLength
+    Height,   ///< a height above the one it is measured from, more than 0 up to kMaxLength
+    Stock,    ///< stock left on the part, 0 to kMaxLength
     Feed,     ///< 0 (the preset's) or kMinFeed to kMaxFeed mm/min
     Speed,    ///< 0 (the preset's) or kMinRpm to kMaxRpm
     Seconds,  ///< 0 to an hour
@@ -36,8 +37,8 @@ constexpr Row kRows[] = {
     {"stepover", Bound::Size},
     {"stepdown", Bound::Size},
     {"optimal_load", Bound::Size},
-    {"allowance", Bound::Signed},
-    {"floor_allowance", Bound::Signed},
+    {"allowance", Bound::Stock},
+    {"floor_allowance", Bound::Stock},
     {"finish_stock", Bound::Size},
     {"past_edge", Bound::Signed},
     {"corner_radius", Bound::Signed},
@@ -89,15 +90,22 @@ std::optional<std::string> refusal(const Row& row, double value)
             if (value < -kMaxLength || value > kMaxLength) return key + " must be from -10000 to 10000 mm.";
             return std::nullopt;
         case Bound::Height:
-            if (value < 0.0 && row.key == "clearance") {
-                return "'clearance' is below the stock's top: rapids at the clearance height would run "
-                       "through the "
-                       "stock. Give 0 or more (it is measured up from the stock's top).";
+            // At 0 the rapids would run along the material's top, below it through the material.
+            if (!(value > 0.0) && row.key == "clearance") {
+                return "'clearance' must be more than 0 mm: it is measured up from the stock's top, and "
+                       "rapids at the clearance height would otherwise run along or through the stock.";
             }
+            if (!(value > 0.0)) {
+                return "'retract' must be more than 0 mm: it is measured up from the top of the cut, and "
+                       "rapids between cuts would otherwise run along or through the material.";
+            }
+            if (value > kMaxLength) return key + " must be at most 10000 mm.";
+            return std::nullopt;
+        case Bound::Stock:
             if (value < 0.0) {
-                return "'retract' is below the top of the cut: rapids between cuts would run through the "
-                       "material. "
-                       "Give 0 or more (it is measured up from the top).";
+                return key + " must be 0 or more: it is the stock left on the " +
+                       (row.key == "floor_allowance" ? "floor" : "walls") +
+                       ", and less would cut into the part.";
             }
             if (value > kMaxLength) return key + " must be at most 10000 mm.";
             return std::nullopt;
@@ -142,6 +150,16 @@ std::optional<std::string> feedRefusal(std::string_view which, double feed, std:
 }
 
 }  // namespace
+
+std::optional<std::string> operationValueRefusal(std::string_view key, double value)
+{
+    for (const Row& row : kRows) {
+        if (row.key == key) {
+            return refusal(row, value);
+        }
+    }
+    return std::nullopt;
+}
 
 Result<void> checkOperationValues(const Json& definition)
 {

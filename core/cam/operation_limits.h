@@ -2,7 +2,11 @@
 // heights it rapids at, the speed and feeds it is cut with, and how much toolpath it may make.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/base/json.h"
 #include "core/base/result.h"
@@ -24,10 +28,20 @@ inline constexpr double kMaxBelowStock = 5.0;
 /// The most steps one operation's toolpath may hold.
 inline constexpr std::size_t kMaxToolpathSteps = 1000000;
 
+/// The keys the operation commands check as arguments (with the command's name before the
+/// refusal): the heights rapids run at and the stock left on the part, where a wrong value runs
+/// the tool into material.
+inline constexpr std::array<std::string_view, 4> kCheckedArguments = {"clearance", "retract", "allowance",
+                                                                      "floor_allowance"};
+
+/// The refusal of `value` under the definition key `key` ("'clearance' must be more than 0 mm: ..."),
+/// or none when it is within bounds or the key has none.
+std::optional<std::string> operationValueRefusal(std::string_view key, double value);
+
 /// Refuses a number of the definition that no machine can run or that would ask for unbounded
-/// work: a negative size, feed, speed or count, a length beyond kMaxLength, a dwell beyond an hour,
-/// a count beyond 1000, a clearance or retract below the height it is measured from. Keys that are
-/// absent or not numbers are left to the readers' defaults.
+/// work: a negative size, feed, speed, count or stock left on the part, a length beyond kMaxLength,
+/// a dwell beyond an hour, a count beyond 1000, a clearance or retract not above the height it is
+/// measured from. Keys that are absent or not numbers are left to the readers' defaults.
 Result<void> checkOperationValues(const Json& definition);
 
 /// Refuses a spindle speed or a feed (mm/min) that a machine can't run once the preset and the

@@ -134,13 +134,16 @@ protected:
 TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
 {
     const std::string belowStock =
-        "'clearance' is below the stock's top: rapids at the clearance height would run through the stock. "
-        "Give "
-        "0 or more (it is measured up from the stock's top).";
+        "add_operation: 'clearance' must be more than 0 mm: it is measured up from the stock's top, and "
+        "rapids "
+        "at the clearance height would otherwise run along or through the stock.";
     const std::string belowTop =
-        "'retract' is below the top of the cut: rapids between cuts would run through the material. Give 0 "
-        "or "
-        "more (it is measured up from the top).";
+        "add_operation: 'retract' must be more than 0 mm: it is measured up from the top of the cut, and "
+        "rapids between cuts would otherwise run along or through the material.";
+    const auto leftBelowZero = [](const char* key, const char* where) {
+        return std::string("add_operation: '") + key + "' must be 0 or more: it is the stock left on the " +
+               where + ", and less would cut into the part.";
+    };
     const std::string slowFeed =
         "must be 0 (the preset's) or from 1 to 200000 mm/min: no machine runs slower.";
     const struct {
@@ -149,7 +152,12 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
         std::vector<std::string> unsafeFor{};  ///< accepted, but its rapids then run through material
     } cases[] = {
         {{{"clearance", -50}, {"retract", -30}}, belowStock},
+        {{{"clearance", 0}}, belowStock},
         {{{"retract", -5}}, belowTop},
+        {{{"retract", 0}}, belowTop},
+        {{{"allowance", -2}}, leftBelowZero("allowance", "walls")},
+        {{{"floor_allowance", -2}}, leftBelowZero("floor_allowance", "floor")},
+        {{{"floor_allowance", -0.001}, {"allowance", 0.5}}, leftBelowZero("floor_allowance", "floor")},
         {{{"feed", 0.001}}, "'feed' " + slowFeed},
         {{{"plunge_feed", 0.001}}, "'plunge_feed' " + slowFeed},
         {{{"feed", -1}}, "'feed' can't be negative."},
@@ -160,11 +168,12 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
         {{{"stepdown", -1}}, "'stepdown' can't be negative."},
         {{{"stepover", -1}}, "'stepover' can't be negative."},
         {{{"passes", 1e9}}, "'passes' must be from 0 to 1000."},
-        {{{"allowance", 1e7}}, "'allowance' must be from -10000 to 10000 mm."},
+        {{{"allowance", 1e7}}, "add_operation: 'allowance' must be at most 10000 mm."},
         {{{"top_offset", -1e7}}, "'top_offset' must be from -10000 to 10000 mm."},
         // 1 mm over the pocket's floor: the tracing and carving tools, centred on the wall or in the
         // corners, would come down into it, and the program says so.
-        {{{"clearance", 0}, {"retract", 1}}, "", {"trace", "vcarve"}},
+        {{{"clearance", 0.01}, {"retract", 1}}, "", {"trace", "vcarve"}},
+        {{{"allowance", 0}, {"floor_allowance", 0}}, ""},
         {{{"feed", 10}, {"plunge_feed", 10}}, ""},
     };
     for (const Json& strategy : strategies()) {
@@ -181,6 +190,49 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
             expectReadWhenClean(std::find(c.unsafeFor.begin(), c.unsafeFor.end(), name) == c.unsafeFor.end());
             ok("undo", Json::object());
         }
+    }
+}
+
+TEST_F(CamSafety, HeightsAndStockLeftThatRunIntoMaterialAreRefusedWhenEditedOrOpened)
+{
+    // An edit is refused in the edit's name and changes nothing.
+    const DocumentSnapshot before = takeSnapshot(host.document());
+    refused("edit_operation", {{"operation", "Pocket1"}, {"clearance", 0}},
+            "edit_operation: 'clearance' must be more than 0 mm: it is measured up from the stock's top, and "
+            "rapids at the clearance height would otherwise run along or through the stock.");
+    refused(
+        "edit_operation", {{"operation", "Pocket1"}, {"allowance", "-0.1 in"}},
+        "edit_operation: 'allowance' must be 0 or more: it is the stock left on the walls, and less would "
+        "cut into the part.");
+    EXPECT_TRUE(untouched(before, takeSnapshot(host.document())));
+    EXPECT_EQ(ok("edit_operation", {{"operation", "Pocket1"}, {"clearance", 0.5}, {"retract", 0.5}}),
+              "Changed Pocket1.");
+    ok("undo", Json::object());
+    // A project that holds such values (written by an older build or by hand) opens with the
+    // operation in error, and its program has that error.
+    ok("save_project", {{"path", savePath("plate")}});
+    const struct {
+        const char* key;
+        double value;
+        std::string error;
+    } stored[] = {
+        {"retract", 0,
+         "'retract' must be more than 0 mm: it is measured up from the top of the cut, and rapids between "
+         "cuts would otherwise run along or through the material."},
+        {"floor_allowance", -2,
+         "'floor_allowance' must be 0 or more: it is the stock left on the floor, and less would cut into "
+         "the part."},
+    };
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.key);
+        rewriteProjectDocument(savePath("plate"), savePath(c.key), [&](Json& document) {
+            documentObject(document, "Pocket1")["params"][c.key] = c.value;
+        });
+        ok("open_project", {{"path", savePath(c.key)}});
+        EXPECT_EQ(reportOf("Pocket1")["error"], c.error);
+        const Json report = Json::parse(text(call("post_setup", {{"setup", "Setup1"}})));
+        EXPECT_EQ(report["clean"], false);
+        EXPECT_EQ(report["notes"][0], (Json{{"level", 0}, {"where", "Pocket1"}, {"text", c.error}}));
     }
 }
 
