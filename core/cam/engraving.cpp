@@ -324,8 +324,9 @@ Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const He
         }
     }
     appendRetract(path, heights);
-    const Point2 end = lastPoint(path);
-    path.emplace_back(rapidMove(end.x, end.y, heights.clearance));
+    // The opening rapid takes the first ring's start, so the tool comes down to it straight from
+    // the clearance height rather than slanting down from the work zero across the part.
+    closeFrame(path, heights);
     return path;
 }
 

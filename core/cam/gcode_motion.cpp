@@ -110,6 +110,33 @@ void writeArcAsLines(ProgramWriter& out, const Point3& start, const Move& move, 
     }
 }
 
+/// Where an operation's first step goes first: its end, or a cycle's first hole at its plane.
+Point3 stepStart(const ToolpathStep& step)
+{
+    if (const auto* move = std::get_if<Move>(&step)) {
+        return {move->x, move->y, move->z};
+    }
+    const DrillCycle& cycle = std::get<DrillCycle>(step);
+    return {cycle.holes.front().x, cycle.holes.front().y, cycle.retract};
+}
+
+/// An operation's first step with the tool where the last one left it: the tool reaches the
+/// step's place at the operation's safe height (risen to it first when below) and only then goes
+/// down, never slanting down across the work from elsewhere.
+void arriveOverStart(MotionRun& run, const ToolpathStep& step)
+{
+    ProgramWriter& out = run.out;
+    const Point3 start = stepStart(step);
+    const bool sideways = std::hypot(start.x - out.position.x, start.y - out.position.y) > 1e-9;
+    if (!out.xyKnown || !sideways || !(start.z < run.safeHeight - 1e-9)) {
+        return;
+    }
+    if (out.position.z < run.safeHeight - 1e-9) {
+        out.move("G0", at(out.position.x, out.position.y, run.safeHeight), 0.0, std::nullopt, false, true);
+    }
+    out.move("G0", at(start.x, start.y, out.position.z), 0.0, std::nullopt, true, false);
+}
+
 void writeArc(MotionRun& run, const Move& move)
 {
     ProgramWriter& out = run.out;
@@ -348,6 +375,7 @@ void MotionRun::startOperation(const OperationOutput& output)
     rotaryNoted = false;
     compensationNoted = false;
     positionNoted = false;
+    opening = true;
     if (watch != nullptr) {
         watch->startOperation(output.tool);
     }
@@ -401,7 +429,10 @@ void writeStep(MotionRun& run, const ToolpathStep& step)
     }
     if (!run.out.zKnown) {
         riseAfterToolChange(run, stepHeight(step));
+    } else if (run.opening) {
+        arriveOverStart(run, step);
     }
+    run.opening = false;
     if (move != nullptr) {
         writeMove(run, *move);
     } else {

@@ -48,6 +48,7 @@ struct MotionRun {
     bool rotaryNoted = false;
     bool compensationNoted = false;
     bool positionNoted = false;
+    bool opening = false;  ///< no step of the operation written yet
 
     /// Adds a note about the operation being written.
     void note(std::int32_t level, std::string text);

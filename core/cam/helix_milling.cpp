@@ -140,8 +140,9 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
             appendRetract(path, heights);
         }
     }
-    const Move* last = lastMove(path);
-    path.emplace_back(rapidMove(last->x, last->y, heights.clearance));
+    // The opening rapid takes the first ring's start, so the tool comes down to it straight from
+    // the clearance height; the closing one rises over the last move.
+    closeFrame(path, heights);
     return path;
 }
 
@@ -216,8 +217,9 @@ Result<Toolpath> threadMill(const Tool& tool, const ThreadMillOptions& options, 
             appendRetract(path, heights);
         }
     }
-    const Move* last = lastMove(path);
-    path.emplace_back(rapidMove(last->x, last->y, heights.clearance));
+    // The opening rapid takes the first ring's start, so the tool comes down to it straight from
+    // the clearance height; the closing one rises over the last move.
+    closeFrame(path, heights);
     return path;
 }
 

@@ -209,7 +209,16 @@ TEST(VCarve, RingsFollowTheConeToTheStrokesMiddle)
         cutDepths(*vcarve(pointed(6, 90, 0), options, millingHeights(-1.0), kTestFeeds, 0.005));
     EXPECT_EQ(spaced, (std::set<double>{0.001, 0.251, 0.501, 0.751}));
     const auto moves = movesOf(*path);
-    EXPECT_EQ(moves.front(), (Move{MoveKind::Rapid, MoveRole::Rapid, 0, 0, 30}));
+    // Opened at the clearance straight over the first ring's start, the corner nearest the work
+    // zero, and closed straight up from the last move.
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_EQ(moves.front(), (Move{MoveKind::Rapid, MoveRole::Rapid, 0.001, 0.001, 30}));
+    EXPECT_EQ(moves[1].x, 0.001);
+    EXPECT_EQ(moves[1].y, 0.001);
+    EXPECT_EQ(moves.back().kind, MoveKind::Rapid);
+    EXPECT_EQ(moves.back().x, moves[moves.size() - 2].x);
+    EXPECT_EQ(moves.back().y, moves[moves.size() - 2].y);
+    EXPECT_EQ(moves.back().z, 30);
     int links = 0;
     for (const Move& move : moves) {
         links += move.role == MoveRole::Link;

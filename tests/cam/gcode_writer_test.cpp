@@ -535,6 +535,42 @@ TEST(GcodeWriter, AToolChangeThatLeavesTheNewLengthUnsetIsAnError)
     }
 }
 
+TEST(GcodeWriter, AnOperationReachesItsStartOverItsClearance)
+{
+    // Pocket2, with the same tool, opens with a rapid slanting down to (50, 40, 2) below its
+    // clearance: the tool crosses at the clearance and comes down straight.
+    const Machine mill = builtInMachine("generic-linuxcnc-mill");
+    const struct {
+        double clearance;
+        std::vector<ToolpathStep> path;
+        std::vector<std::string> lines;  ///< after "(Pocket2)"
+    } cases[] = {
+        {15, {test::rapid(50, 40, 2), test::feedTo(50, 40, -1, 300)}, {"X50 Y40", "Z2", "G1 Z-1 F300"}},
+        // From below its clearance (the pocket before rose only to 15): up first.
+        {20,
+         {test::rapid(50, 40, 2), test::feedTo(50, 40, -1, 300)},
+         {"Z20", "X50 Y40", "Z2", "G1 Z-1 F300"}},
+        // Opening at its clearance, as every generator does: one rapid, as before.
+        {20, {test::rapid(50, 40, 20), test::rapid(50, 40, 2)}, {"X50 Y40 Z20", "Z2"}},
+        // A first feed sideways below the clearance comes over its start first as well.
+        {15, {test::feedTo(50, 40, -1, 300)}, {"X50 Y40", "G1 Z-1 F300"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        OperationOutput second = examplePocket();
+        second.name = "Pocket2";
+        second.clearance = c.clearance;
+        second.toolpath = c.path;
+        const std::vector<std::string> lines =
+            linesOf(post({examplePocket(), second}, mill, builtInPost("linuxcnc-mill")).code);
+        const auto at = std::find(lines.begin(), lines.end(), "(Pocket2)");
+        ASSERT_NE(at, lines.end());
+        ASSERT_GT(lines.end() - at, static_cast<std::ptrdiff_t>(c.lines.size()));
+        EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + static_cast<std::ptrdiff_t>(c.lines.size())),
+                  c.lines);
+    }
+}
+
 TEST(GcodeWriter, ValuesThatCantBeWrittenAreLeftOutOrBounded)
 {
     const Machine mill = builtInMachine("generic-linuxcnc-mill");

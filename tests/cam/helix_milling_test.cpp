@@ -122,7 +122,9 @@ TEST(Bore, EachRingHelixesDownFromAboveTheHoleAndCirclesAtTheBottom)
     BoreCase c;
     c.options.holes = {{0, 0, 5, -5, -15}};  // a 10 mm hole whose top is 5 below the operation's
     const std::vector<Move> moves = movesOf(*c.run());
-    EXPECT_EQ(moves.front(), rapidMove(0, 0, 20));
+    // Opened at the clearance over the ring's start, the tool comes straight down to it.
+    EXPECT_EQ(moves.front(), rapidMove(2, 0, 20));
+    EXPECT_EQ(moves[1], rapidMove(2, 0, 5));
     const auto plunge =
         std::find_if(moves.begin(), moves.end(), [](const Move& m) { return m.role == MoveRole::Plunge; });
     ASSERT_NE(plunge, moves.end());

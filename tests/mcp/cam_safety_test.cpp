@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cam/cam_objects.h"
 #include "core/cam/tool_library.h"
 #include "tests/cam/outside_reader.h"
 #include "tests/mcp/cam_fixture.h"
@@ -190,6 +191,35 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
             expectReadWhenClean(std::find(c.unsafeFor.begin(), c.unsafeFor.end(), name) == c.unsafeFor.end());
             ok("undo", Json::object());
         }
+    }
+}
+
+TEST_F(CamSafety, EveryOperationComesDownToItsStartStraightFromItsClearance)
+{
+    // Each strategy's toolpath opens with a rapid at its clearance over the place where it starts,
+    // so that the tool never slants down across the work from where the operation before left it.
+    for (const Json& strategy : strategies()) {
+        SCOPED_TRACE(strategy.dump());
+        const std::string created = ok("add_operation", strategy);
+        const std::string name = created.substr(8, created.find('.') - 8);
+        const auto& operation = dynamic_cast<const CamOperation&>(*host.document().objectNamed(name));
+        const cam::Toolpath& path = operation.output.toolpath;
+        ASSERT_GE(path.size(), 2u);
+        const auto* opening = std::get_if<cam::Move>(&path.front());
+        ASSERT_NE(opening, nullptr);
+        EXPECT_EQ(opening->kind, cam::MoveKind::Rapid);
+        EXPECT_EQ(opening->z, operation.output.clearance);
+        if (const auto* next = std::get_if<cam::Move>(&path[1])) {
+            EXPECT_EQ(next->x, opening->x);
+            EXPECT_EQ(next->y, opening->y);
+            EXPECT_LE(next->z, opening->z);
+        } else {
+            const cam::DrillCycle& cycle = std::get<cam::DrillCycle>(path[1]);
+            EXPECT_EQ(cycle.holes.front().x, opening->x);
+            EXPECT_EQ(cycle.holes.front().y, opening->y);
+        }
+        expectReadWhenClean(true);
+        ok("undo", Json::object());
     }
 }
 
