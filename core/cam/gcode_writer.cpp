@@ -1,10 +1,11 @@
 // writeProgram: opening comments and header, each operation's tool change, spindle range, spindle
-// and coolant codes and toolpath, the end of the program and the travel check.
+// and coolant codes and toolpath, the tool raised and the end of the program, and the travel check.
 #include "core/cam/gcode_writer.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/cam/gcode_motion.h"
@@ -49,42 +50,111 @@ void writeStop(ProgramWriter& out, RunState& state, const OperationOutput& outpu
     out.line(output.optionalStop ? "M1" : "M0");
 }
 
+/// One word of a line: its letter in upper case and its number (-1 when it has none).
+struct Word {
+    char letter = 0;
+    double value = -1.0;
+};
+
+/// The words of a line outside its comments.
+std::vector<Word> wordsOf(const std::string& line)
+{
+    std::vector<Word> words;
+    std::size_t at = 0;
+    int depth = 0;
+    while (at < line.size()) {
+        const char c = line[at];
+        if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            ++at;
+            continue;
+        }
+        if (c == ';' && depth == 0) {
+            break;
+        }
+        const char letter = static_cast<char>(c & ~0x20);
+        if (depth > 0 || letter < 'A' || letter > 'Z') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == '.')) {
+            ++end;
+        }
+        Word word{letter};
+        std::from_chars(line.data() + at + 1, line.data() + end, word.value);
+        words.push_back(word);
+        at = end;
+    }
+    return words;
+}
+
 /// Whether the lines make the controller use the new tool's length: a length offset word (G43,
 /// G43.1, G43.2) or a program stop (M0, M1) at which the operator sets it. Comments are skipped.
 bool setsToolLength(const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) {
-        std::size_t at = 0;
-        int depth = 0;
-        while (at < line.size()) {
-            const char c = line[at];
-            if (c == '(' || c == ')') {
-                depth += c == '(' ? 1 : -1;
-                ++at;
-                continue;
-            }
-            if (c == ';' && depth == 0) {
-                break;
-            }
-            const char letter = static_cast<char>(c & ~0x20);
-            if (depth > 0 || (letter != 'G' && letter != 'M')) {
-                ++at;
-                continue;
-            }
-            std::size_t end = at + 1;
-            while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == '.')) {
-                ++end;
-            }
-            double value = -1.0;
-            std::from_chars(line.data() + at + 1, line.data() + end, value);
-            if ((letter == 'G' && value >= 43.0 && value < 44.0) ||
-                (letter == 'M' && (value == 0.0 || value == 1.0))) {
+        for (const Word& word : wordsOf(line)) {
+            if ((word.letter == 'G' && word.value >= 43.0 && word.value < 44.0) ||
+                (word.letter == 'M' && (word.value == 0.0 || word.value == 1.0))) {
                 return true;
             }
-            at = end;
         }
     }
     return false;
+}
+
+/// Whether the lines take the tool up in the machine's own coordinates: a Z word beside G53, or a
+/// return to a stored position (G28, G30). Comments are skipped.
+bool raisesTheTool(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        const std::vector<Word> words = wordsOf(line);
+        const auto has = [&](char letter, double value) {
+            return std::any_of(words.begin(), words.end(), [&](const Word& word) {
+                return word.letter == letter && word.value == value;
+            });
+        };
+        const bool z =
+            std::any_of(words.begin(), words.end(), [](const Word& word) { return word.letter == 'Z'; });
+        if ((has('G', 53.0) && z) || has('G', 28.0) || has('G', 30.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// How far above the stock's top a program leaves the tool at least, mm: the default clearance.
+constexpr double kEndAboveStock = 15.0;
+
+/// Ends the program with the tool up when the post's end lines don't take it up themselves: over
+/// its last place, straight up to the highest clearance of the program's operations, and at least
+/// kEndAboveStock over the stock's top, so that the part can be taken out.
+void raiseAtEnd(ProgramWriter& out, MotionRun& run, const std::vector<OperationOutput>& outputs,
+                const PostOptions& options, const TemplateVariables& variables)
+{
+    std::vector<std::string> end;
+    for (const std::string& line : out.post->end) {
+        end.push_back(expandTemplate(line, variables));
+    }
+    if (raisesTheTool(end)) {
+        return;
+    }
+    double height = -std::numeric_limits<double>::infinity();
+    for (const OperationOutput& output : outputs) {
+        if (std::isfinite(output.clearance)) {
+            height = std::max(height, output.clearance);
+        }
+    }
+    if (options.stockBox && std::isfinite((*options.stockBox)[5])) {
+        height = std::max(height, (*options.stockBox)[5] + kEndAboveStock);
+    }
+    if (!std::isfinite(height) || (out.zKnown && out.position.z >= height - 1e-9)) {
+        return;
+    }
+    const Point3 up{out.position.x, out.position.y, height};
+    run.bounds.add(up);
+    out.move("G0", up, 0.0, std::nullopt, false, true);
 }
 
 void changeTool(ProgramWriter& out, RunState& state, MotionRun& run, const OperationOutput& output)
@@ -300,6 +370,7 @@ Result<PostResult> writeProgram(const std::vector<OperationOutput>& outputs, con
     for (const OperationOutput& output : outputs) {
         writeOperation(out, state, run, machine, output);
     }
+    raiseAtEnd(out, run, outputs, options, state.variables);
     run.finish();
     stopSpindleAndCoolant(out, state);
     out.templateLines(post.end, state.variables);

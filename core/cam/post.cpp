@@ -55,7 +55,9 @@ Post grbl()
     post.toolChange = {
         "G53 G0 Z0", "(MSG, Change to T{tool}: {toolDescription}, then set Z zero for its length and resume)",
         "M0"};
-    post.end = {"M30"};
+    // The program ends with the spindle at the top of its travel, as on the other posts, so the
+    // part can be taken out.
+    post.end = {"G53 G0 Z0", "M30"};
     post.coolant = {{"air", "M8"}, {"flood", "M8"}, {"mist", "M7"}};
     post.cutterCompensation = false;
     return post;

@@ -535,6 +535,86 @@ TEST(GcodeWriter, AToolChangeThatLeavesTheNewLengthUnsetIsAnError)
     }
 }
 
+TEST(GcodeWriter, EveryProgramEndsWithTheToolRaised)
+{
+    // The pocket ends 0.01 mm over the stock's top (z 0): unless the post's own end takes the tool up
+    // in machine coordinates, the program rises 15 mm over the stock before it stops the spindle.
+    OperationOutput low = examplePocket();
+    low.coolant = static_cast<std::int32_t>(Coolant::Off);
+    low.clearance = 0.01;
+    low.toolpath.back() = test::rapid(20, 0, 0.01);
+    PostOptions options = setupOptions();
+    options.stockBox = std::array<double, 6>{-10, -10, -10, 30, 10, 0};
+    const Machine router = builtInMachine("generic-grbl-router");
+    const struct {
+        std::vector<std::string> end;
+        bool raised;  ///< by the writer
+    } cases[] = {
+        {{"M30"}, true},
+        {{"(G53 G0 Z0 as a comment)", "M30"}, true},
+        {{"G53 G0 X0", "M30"}, true},
+        {{"G53 G0 Z0", "M30"}, false},
+        {{"g53 g0 z0", "m30"}, false},
+        {{"G28", "M30"}, false},
+        {{"G30 M2"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.end));
+        Post custom = builtInPost("grbl");
+        custom.end = c.end;
+        const PostResult result = post({low}, router, custom, options);
+        EXPECT_TRUE(result.notes.empty()) << noteTexts(result).front();
+        const std::vector<std::string> lines = linesOf(result.code);
+        std::vector<std::string> tail = {"G0 Z0.01", "M5"};
+        if (c.raised) {
+            tail.insert(tail.begin() + 1, "Z15");
+        }
+        tail.insert(tail.end(), c.end.begin(), c.end.end());
+        ASSERT_GE(lines.size(), tail.size());
+        EXPECT_EQ(
+            std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end()),
+            tail);
+        if (c.raised) {
+            // Read back, the last move goes straight up from the pocket's last place.
+            const std::vector<ToolpathStep> steps = test::stepsOf(readGcode(result.code));
+            ASSERT_FALSE(steps.empty());
+            const Move& last = std::get<Move>(steps.back());
+            EXPECT_EQ(last.kind, MoveKind::Rapid);
+            EXPECT_EQ(last.x, 20);
+            EXPECT_EQ(last.y, 0);
+            EXPECT_EQ(last.z, 15);
+        }
+    }
+    // The built-in GRBL post takes the spindle to the top of its travel, as the others do.
+    for (const Post& builtIn : builtInPosts()) {
+        SCOPED_TRACE(builtIn.id);
+        EXPECT_EQ(builtIn.end.front(), "G53 G0 Z0");
+        const std::vector<std::string> lines = linesOf(post({low}, router, builtIn, options).code);
+        const auto stop = std::find(lines.begin(), lines.end(), "M5");
+        ASSERT_NE(stop, lines.begin());
+        ASSERT_NE(stop, lines.end());
+        EXPECT_EQ(*(stop - 1), "G0 Z0.01") << "the pocket's own last move";
+    }
+    // A program already ending higher is left there; without a stock box the highest clearance of
+    // its operations is the height.
+    Post bare = builtInPost("grbl");
+    bare.end = {"M30"};
+    OperationOutput high = examplePocket();
+    high.clearance = 30;
+    high.toolpath.back() = test::rapid(20, 0, 30);
+    const std::vector<std::string> highLines = linesOf(post({high}, router, bare, options).code);
+    EXPECT_EQ(std::vector<std::string>(highLines.end() - 3, highLines.end()),
+              (std::vector<std::string>{"G0 Z30", "M5", "M30"}));
+    OperationOutput stop;
+    stop.name = "Stop1";
+    stop.stop = true;
+    stop.clearance = 40;
+    const std::vector<std::string> stopped = linesOf(post({low, stop}, router, bare).code);
+    ASSERT_GE(stopped.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(stopped.end() - 3, stopped.end()),
+              (std::vector<std::string>{"M0", "Z40", "M30"}));
+}
+
 TEST(GcodeWriter, AnOperationReachesItsStartOverItsClearance)
 {
     // Pocket2, with the same tool, opens with a rapid slanting down to (50, 40, 2) below its
