@@ -342,11 +342,19 @@ MotionRun::MotionRun(ProgramWriter& out, const Machine& machine, const PostOptio
     : out(out), machine(machine), options(options)
 {
     if (options.material != nullptr) {
-        watch = std::make_unique<MaterialWatch>(options.material, [this](const MaterialHit& hit) {
-            rapidNoted = true;
-            note(0, std::string("A rapid move goes through the ") + (hit.part ? "part" : "stock") + " at " +
-                        pointText(this->out, hit.at) + ".");
-        });
+        watch = std::make_unique<MaterialWatch>(
+            options.material,
+            [this](const MaterialHit& hit) {
+                rapidNoted = true;
+                note(0, std::string("A rapid move goes through the ") + (hit.part ? "part" : "stock") +
+                            " at " + pointText(this->out, hit.at) + ".");
+            },
+            [this](double depth, const ToolReach& reach) {
+                note(0, "The tool cuts " + lengthText(depth, false) +
+                            " deep below the material beside it, more than its " +
+                            lengthText(reach.length, false) + " " + std::string(reach.what) +
+                            ": above that the tool would rub the material or break.");
+            });
         out.observer = watch.get();
     }
     for (const MachineAxis& axis : machine.axes) {
@@ -378,6 +386,13 @@ void MotionRun::startOperation(const OperationOutput& output)
     opening = true;
     if (watch != nullptr) {
         watch->startOperation(output.tool);
+    }
+}
+
+void MotionRun::endOperation()
+{
+    if (watch != nullptr) {
+        watch->finishOperation();
     }
 }
 

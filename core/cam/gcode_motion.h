@@ -54,6 +54,8 @@ struct MotionRun {
     void note(std::int32_t level, std::string text);
     /// Clears the per-operation flags and takes the operation's name, offset, clearance and tool.
     void startOperation(const OperationOutput& output);
+    /// After the operation's steps: the note on its deepest cut when its tool doesn't reach it.
+    void endOperation();
     /// After the last operation: a note when the stock and the part couldn't be followed to the end.
     void finish();
 };

@@ -292,6 +292,7 @@ void writeOperation(ProgramWriter& out, RunState& state, MotionRun& run, const M
     for (const ToolpathStep& step : output.toolpath) {
         writeStep(run, step);
     }
+    run.endOperation();
     for (const std::string& warning : output.warnings) {
         run.note(1, warning);
     }

@@ -1,5 +1,5 @@
-// Testing a program's rapids against the stock and the part, and cutting the stock with its feeds,
-// as the program is written.
+// Testing a program's rapids against the stock and the part, cutting the stock with its feeds and
+// measuring how deep they go below the material beside the tool, as the program is written.
 #include "core/cam/program_material.h"
 
 #include <algorithm>
@@ -113,6 +113,42 @@ std::optional<MaterialHit> hitAnywhere(const StockGrid& stock, const std::vector
     return hit;
 }
 
+/// The distance (mm, in XY) from (x, y) to the straight path from `from` to `to`.
+double segmentDistance(double x, double y, const Point3& from, const Point3& to)
+{
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0.0 ? std::clamp(((x - from.x) * dx + (y - from.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (from.x + t * dx), y - (from.y + t * dy));
+}
+
+/// The distance (mm, in XY) from (x, y) to the arc about (cx, cy) from `from` to `to` at the
+/// start's radius, the way the arc turns (a whole circle when its ends meet).
+double arcDistance(double x, double y, bool clockwise, const Point3& from, const Point3& to, double cx,
+                   double cy)
+{
+    const double turn = 2.0 * std::numbers::pi;
+    const double radius = std::hypot(from.x - cx, from.y - cy);
+    const double a0 = std::atan2(from.y - cy, from.x - cx);
+    double sweep = std::atan2(to.y - cy, to.x - cx) - a0;
+    sweep = clockwise ? -sweep : sweep;
+    while (sweep <= 1e-9) {
+        sweep += turn;
+    }
+    double along = std::atan2(y - cy, x - cx) - a0;
+    along = clockwise ? -along : along;
+    along = std::fmod(along, turn);
+    if (along < 0.0) {
+        along += turn;
+    }
+    if (along <= sweep) {
+        return std::abs(std::hypot(x - cx, y - cy) - radius);
+    }
+    return std::min(std::hypot(x - from.x, y - from.y), std::hypot(x - to.x, y - to.y));
+}
+
 }  // namespace
 
 double MaterialModel::highest() const
@@ -135,11 +171,13 @@ std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z)
 }
 
 MaterialWatch::MaterialWatch(std::shared_ptr<const MaterialModel> model,
-                             std::function<void(const MaterialHit&)> onHit)
+                             std::function<void(const MaterialHit&)> onHit,
+                             std::function<void(double depth, const ToolReach& reach)> onTooDeep)
     : model_(std::move(model)),
       stock_(model_->stock),
       highest_(model_->highest()),
       onHit_(std::move(onHit)),
+      onTooDeep_(std::move(onTooDeep)),
       tools_(1)
 {
     // About 64 buckets along the stock's longer side, none smaller than a cell.
@@ -155,6 +193,16 @@ void MaterialWatch::startOperation(const Tool& tool)
 {
     tools_.push_back(tool);
     reported_ = false;
+    reach_ = toolReach(tool);
+    deepest_ = 0.0;
+}
+
+void MaterialWatch::finishOperation()
+{
+    if (reach_ && onTooDeep_ && deepest_ > reach_->length + kMaterialTolerance) {
+        onTooDeep_(deepest_, *reach_);
+    }
+    deepest_ = 0.0;
 }
 
 void MaterialWatch::cannedCycle(const Point3& from, bool xyKnown, const std::vector<Point3>& holes,
@@ -270,6 +318,7 @@ void MaterialWatch::straight(bool rapid, const Point3& from, bool xyKnown, bool 
             Cut cut;
             cut.from = from;
             cut.to = to;
+            checkDepth(cut);
             keep(cut, std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
                  std::max(from.y, to.y));
         }
@@ -312,7 +361,77 @@ void MaterialWatch::arc(bool clockwise, const Point3& from, const Point3& to, do
     cut.to = to;
     cut.cx = cx;
     cut.cy = cy;
+    checkDepth(cut);
     keep(cut, cx - radius, cy - radius, cx + radius, cy + radius);
+}
+
+void MaterialWatch::checkDepth(const Cut& cut)
+{
+    // How deep a cut goes is measured from the highest material beside the tool: the part, and
+    // the stock as the program's cuts so far leave it, over the tool's footprint and one cell
+    // round it, down to the tool's lowest point in the cut. That is how much of the tool stands
+    // in the material or against a wall beside it; beyond the tool's reach the shank or the
+    // holder rubs the wall or meets the material. Material the earlier operations took away
+    // doesn't count, so a cut in the floor of a pocket cleared before is measured from that floor.
+    // The deepest cut of the operation is the one reported, once its last step is written.
+    if (!reach_ || !onTooDeep_) {
+        return;
+    }
+    const double tip = std::min(cut.from.z, cut.to.z);
+    // Only a cut deeper than the tool reaches, and deeper than the deepest such cut so far, counts.
+    const double limit = std::max(reach_->length + kMaterialTolerance, deepest_);
+    if (!(highest_ - tip > limit)) {
+        return;  // nothing stands that high anywhere
+    }
+    const double beside = std::max(0.0, tools_.back().diameter / 2.0) + stock_.cell;
+    if (!std::isfinite(beside)) {
+        return;
+    }
+    const double radius = cut.arc ? std::hypot(cut.from.x - cut.cx, cut.from.y - cut.cy) : 0.0;
+    const double lowX = (cut.arc ? cut.cx - radius : std::min(cut.from.x, cut.to.x)) - beside;
+    const double lowY = (cut.arc ? cut.cy - radius : std::min(cut.from.y, cut.to.y)) - beside;
+    const double highX = (cut.arc ? cut.cx + radius : std::max(cut.from.x, cut.to.x)) + beside;
+    const double highY = (cut.arc ? cut.cy + radius : std::max(cut.from.y, cut.to.y)) + beside;
+    if (!std::isfinite(lowX) || !std::isfinite(lowY) || !std::isfinite(highX) || !std::isfinite(highY)) {
+        return;
+    }
+    makeCuts(std::array<double, 4>{lowX, lowY, highX, highY});
+    if (outOfTime()) {
+        return;
+    }
+    const double cell = stock_.cell;
+    const auto index = [cell](double value, double origin, std::int32_t count) {
+        return static_cast<std::int64_t>(
+            std::clamp(std::floor((value - origin) / cell), -1.0, double(count)));
+    };
+    const std::int64_t i0 = std::max<std::int64_t>(0, index(lowX, stock_.x0, stock_.nx));
+    const std::int64_t i1 = std::min<std::int64_t>(stock_.nx - 1, index(highX, stock_.x0, stock_.nx));
+    const std::int64_t j0 = std::max<std::int64_t>(0, index(lowY, stock_.y0, stock_.ny));
+    const std::int64_t j1 = std::min<std::int64_t>(stock_.ny - 1, index(highY, stock_.y0, stock_.ny));
+    const std::vector<float>& part = model_->part;
+    double top = -std::numeric_limits<double>::infinity();
+    for (std::int64_t j = j0; j <= j1; ++j) {
+        const double y = stock_.y0 + (static_cast<double>(j) + 0.5) * cell;
+        for (std::int64_t i = i0; i <= i1; ++i) {
+            const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(stock_.nx) +
+                           static_cast<std::size_t>(i);
+            const double height = std::max(static_cast<double>(stock_.heights[k]),
+                                           static_cast<double>(part.empty() ? kNoPart : part[k]));
+            if (!(height - tip > limit) || height <= top) {
+                continue;
+            }
+            const double x = stock_.x0 + (static_cast<double>(i) + 0.5) * cell;
+            const double distance = cut.arc
+                                        ? arcDistance(x, y, cut.clockwise, cut.from, cut.to, cut.cx, cut.cy)
+                                        : segmentDistance(x, y, cut.from, cut.to);
+            if (distance <= beside) {
+                top = height;
+            }
+        }
+    }
+    if (top - tip > limit) {
+        deepest_ = top - tip;
+    }
 }
 
 void MaterialWatch::cutArc(const Tool& tool, bool clockwise, const Point3& from, const Point3& to, double cx,

@@ -53,12 +53,21 @@ std::optional<MaterialHit> anywhereHit(const MaterialModel& model, double z);
 /// misses the stock with fewer cuts made misses it with all of them (cutting only lowers the
 /// stock), and before a rapid is taken to hit, every kept cut that could reach the cells it is
 /// tested against is made. The answers are those of cutting every move at once.
+///
+/// With `onTooDeep`, it also measures how deep each cut of an operation whose tool has a reach
+/// (`toolReach`) goes below the material beside the tool, and when the operation's deepest cut
+/// is deeper than the reach, hands it to `onTooDeep` (the depth in mm, and the reach) at
+/// `finishOperation`.
 class MaterialWatch : public MotionObserver {
 public:
-    MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit);
+    MaterialWatch(std::shared_ptr<const MaterialModel> model, std::function<void(const MaterialHit&)> onHit,
+                  std::function<void(double depth, const ToolReach& reach)> onTooDeep = {});
 
     /// The operation about to be written: its tool cuts from now on; its first hit is reported.
     void startOperation(const Tool& tool);
+    /// The operation's steps are all written: its deepest cut is reported when the tool doesn't
+    /// reach that deep.
+    void finishOperation();
     /// A canned drilling cycle over `holes` (x, y) from `from` (not below `retract`; its X and Y
     /// known or not), returning to `retract` after each hole, down to `bottom` (mm).
     void cannedCycle(const Point3& from, bool xyKnown, const std::vector<Point3>& holes, double retract,
@@ -93,6 +102,8 @@ private:
     /// Makes every kept cut that could lower a cell within the box (mm); all of them for none.
     void makeCuts(const std::optional<std::array<double, 4>>& box);
     void cutArc(const Tool& tool, bool clockwise, const Point3& from, const Point3& to, double cx, double cy);
+    /// Measures the cut `cut` (not kept yet) against the operation's reach.
+    void checkDepth(const Cut& cut);
     void report(const std::optional<MaterialHit>& hit);
     bool outOfTime();
 
@@ -100,8 +111,11 @@ private:
     StockGrid stock_;                             ///< the stock, cut as far as the checks needed
     double highest_ = 0.0;
     std::function<void(const MaterialHit&)> onHit_;
-    std::vector<Tool> tools_;  ///< none (before the first operation), then one per operation
-    std::vector<Cut> cuts_;    ///< the program's cutting moves in order
+    std::function<void(double, const ToolReach&)> onTooDeep_;
+    std::optional<ToolReach> reach_;  ///< the operation's tool's
+    double deepest_ = 0.0;            ///< the operation's deepest cut beyond the reach so far, mm; 0: none
+    std::vector<Tool> tools_;         ///< none (before the first operation), then one per operation
+    std::vector<Cut> cuts_;           ///< the program's cutting moves in order
     /// The kept cuts (indexes into cuts_) over a coarse grid of buckets over the stock.
     std::vector<std::vector<std::size_t>> buckets_;
     std::int32_t bucketsX_ = 1;

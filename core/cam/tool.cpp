@@ -1,6 +1,8 @@
 // The tool type table, coolant names and the small queries on tools.
 #include "core/cam/tool.h"
 
+#include <cmath>
+
 namespace cad::cam {
 
 const std::vector<ToolTypeEntry>& toolTypeTable()
@@ -115,6 +117,25 @@ const ToolPreset* findPreset(const Tool& tool, std::string_view name)
         }
     }
     return nullptr;
+}
+
+std::optional<ToolReach> toolReach(const Tool& tool)
+{
+    // A length that is not a positive number gives nothing to measure by.
+    const auto given = [](double length) { return std::isfinite(length) && length > 0.0; };
+    if (given(tool.fluteLength)) {
+        if (given(tool.shoulderLength) && tool.shoulderLength > tool.fluteLength) {
+            return ToolReach{tool.shoulderLength, "shoulder length"};
+        }
+        return ToolReach{tool.fluteLength, "flute length"};
+    }
+    if (given(tool.bodyLength)) {
+        return ToolReach{tool.bodyLength, "length below the holder"};
+    }
+    if (given(tool.overallLength)) {
+        return ToolReach{tool.overallLength, "overall length"};
+    }
+    return std::nullopt;
 }
 
 }  // namespace cad::cam

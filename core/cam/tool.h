@@ -134,6 +134,19 @@ bool isHoleTool(ToolType type);
 /// Every code below 16 (turning tools and "other" are not).
 bool isMillingTool(ToolType type);
 
+/// How deep below the material beside it a tool may cut, mm, and the length of the tool that
+/// sets it ("flute length", "shoulder length", "length below the holder", "overall length").
+struct ToolReach {
+    double length = 0.0;
+    std::string_view what;
+};
+
+/// The tool's reach: its flute length, or its shoulder length when that is longer (a tool necked
+/// down above its flutes reaches that far without its shank meeting the walls); without a flute
+/// length, its length below the holder, else its overall length (the most it could ever reach).
+/// None when the tool gives none of these lengths.
+std::optional<ToolReach> toolReach(const Tool& tool);
+
 /// None when the tool has no presets; the first when `name` is empty; otherwise the first whose
 /// name equals `name` exactly, or none. Points into `tool`.
 const ToolPreset* findPreset(const Tool& tool, std::string_view name);

@@ -1,8 +1,10 @@
 // Rapids checked as a program is posted: against the stock as the program's own cuts leave it and
 // against the part seen from above, with canned cycles' travel and the first move after a tool
-// change among them; the part's tops rasterised from triangles, against values worked out by hand.
+// change among them; cuts deeper than the tool reaches; the part's tops rasterised from
+// triangles, against values worked out by hand.
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -268,6 +270,124 @@ TEST(ProgramMaterial, CutsAreMadeOnlyWhereARapidNeedsThemWithTheAnswersOfMakingT
     watch.straight(true, {3, 0, 15}, true, true, {3, 0, -1});
     EXPECT_GE(watch.cutsMade(), 1u);
     EXPECT_LE(watch.cutsMade(), 4u);
+}
+
+/// An operation of tool `number`, `diameter` mm, whose lengths are set by `lengths`.
+OperationOutput reaching(const std::string& name, int number, double diameter, Toolpath path,
+                         const std::function<void(Tool&)>& lengths)
+{
+    OperationOutput output = materialOperation(name, number, std::move(path));
+    output.tool.diameter = diameter;
+    lengths(output.tool);
+    return output;
+}
+
+/// A slot `depth` mm below the stock's top along y 10 from x 10 to 30.
+Toolpath slot(double depth)
+{
+    return {test::rapid(10, 10, 15),
+            test::rapid(10, 10, 5),
+            test::feedTo(10, 10, -depth, 300),
+            test::feedTo(30, 10, -depth, 800),
+            test::feedTo(30, 10.5, -depth, 800),
+            test::rapid(30, 10.5, 15)};
+}
+
+/// The notes as "<where>: <text>", for messages that say which.
+std::vector<std::string> noteLines(const PostResult& result)
+{
+    std::vector<std::string> lines;
+    for (const PostNote& note : result.notes) {
+        lines.push_back(std::to_string(note.level) + " " + note.where + ": " + note.text);
+    }
+    return lines;
+}
+
+std::string tooDeep(const std::string& depth, const std::string& reach)
+{
+    return "The tool cuts " + depth + " deep below the material beside it, more than its " + reach +
+           ": above that the tool would rub the material or break.";
+}
+
+TEST(ProgramMaterial, CutsDeeperThanTheToolReachesAreErrors)
+{
+    // A 6 mm tool slotting 10 mm into the stock: its lengths decide, one note for the operation.
+    const struct {
+        std::function<void(Tool&)> lengths;
+        std::string note;  ///< empty: none
+    } cases[] = {
+        {[](Tool& tool) { tool.fluteLength = 8; }, tooDeep("10 mm", "8 mm flute length")},
+        {[](Tool& tool) { tool.fluteLength = 10.5; }, ""},
+        {[](Tool& tool) { tool.fluteLength = 9.995; }, ""},  // within 0.01 mm
+        {[](Tool&) {}, ""},                                  // no length to go by
+        {[](Tool& tool) {
+             tool.fluteLength = 8;
+             tool.shoulderLength = 11;  // necked down to 11 mm
+         },
+         ""},
+        {[](Tool& tool) {
+             tool.fluteLength = 8;
+             tool.shoulderLength = 9.5;
+         },
+         tooDeep("10 mm", "9.5 mm shoulder length")},
+        {[](Tool& tool) {
+             tool.bodyLength = 9;
+             tool.overallLength = 50;
+         },
+         tooDeep("10 mm", "9 mm length below the holder")},
+        {[](Tool& tool) { tool.overallLength = 7.25; }, tooDeep("10 mm", "7.25 mm overall length")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const PostResult result =
+            posted({reaching("Slot1", 1, 6, slot(10), c.lengths)}, withMaterial(plainStock()));
+        const std::vector<std::string> expected =
+            c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{"0 Slot1: " + c.note};
+        EXPECT_EQ(noteLines(result), expected);
+    }
+    // Only what stands beside the tool counts: a pocket cleared 6 mm deep by a 10 mm tool first
+    // (x 3 to 37, y 5 to 15), a 3 mm tool with 5 mm flutes cuts 3 mm into its floor in the
+    // middle, but 9 mm deep against its wall.
+    const OperationOutput cleared =
+        reaching("Clear1", 1, 10,
+                 {test::rapid(8, 10, 15), test::rapid(8, 10, 5), test::feedTo(8, 10, -6, 300),
+                  test::feedTo(32, 10, -6, 800), test::rapid(32, 10, 15)},
+                 [](Tool&) {});
+    const auto shortFlutes = [](Tool& tool) { tool.fluteLength = 5; };
+    const OperationOutput middle =
+        reaching("Floor2", 2, 3,
+                 {test::rapid(20, 10, 15), test::rapid(20, 10, 2), test::feedTo(20, 10, -9, 300),
+                  test::feedTo(24, 10, -9, 800), test::rapid(24, 10, 15)},
+                 shortFlutes);
+    EXPECT_EQ(noteLines(posted({cleared, middle}, withMaterial(plainStock()))), std::vector<std::string>{});
+    const OperationOutput wall =
+        reaching("Wall3", 2, 3,
+                 {test::rapid(20, 6.5, 15), test::rapid(20, 6.5, 2), test::feedTo(20, 6.5, -9, 300),
+                  test::feedTo(24, 6.5, -9, 800), test::rapid(24, 6.5, 15)},
+                 shortFlutes);
+    EXPECT_EQ(noteLines(posted({cleared, wall}, withMaterial(plainStock()))),
+              std::vector<std::string>{"0 Wall3: " + tooDeep("9 mm", "5 mm flute length")});
+    // Without the pocket the same cut in the middle goes 9 mm into the stock.
+    EXPECT_EQ(noteLines(posted({middle}, withMaterial(plainStock()))),
+              std::vector<std::string>{"0 Floor2: " + tooDeep("9 mm", "5 mm flute length")});
+
+    // A drill with 8 mm flutes: a hole 10 deep from the top, canned or expanded, is too deep; the
+    // same hole from the pocket's floor, 4 deep, is not.
+    DrillCycle cycle;
+    cycle.holes = {{20, 10, 0}};
+    cycle.bottom = -10;
+    cycle.retract = 2;
+    cycle.feed = 100;
+    const OperationOutput drilled =
+        reaching("Drill4", 4, 6.8, {test::rapid(20, 10, 15), cycle, test::rapid(20, 10, 15)},
+                 [](Tool& tool) { tool.fluteLength = 8; });
+    for (const char* post : {"linuxcnc-mill", "grbl"}) {
+        SCOPED_TRACE(post);
+        EXPECT_EQ(noteLines(posted({drilled}, withMaterial(plainStock()), post)),
+                  std::vector<std::string>{"0 Drill4: " + tooDeep("10 mm", "8 mm flute length")});
+        EXPECT_EQ(noteLines(posted({cleared, drilled}, withMaterial(plainStock()), post)),
+                  std::vector<std::string>{});
+    }
 }
 
 TEST(ProgramMaterial, AProgramNotCheckedInTimeIsNotClean)
