@@ -57,6 +57,9 @@ struct SetupFormState {
     std::string originalMachineId;
     /// The edited setup stores a post of its own: "The machine's" then sends "" to take it away.
     bool storedPost = false;
+    /// The edited setup's own post when the post library lacks it: while picked, the record gives
+    /// no post, so the setup keeps it.
+    std::string unknownPost;
     /// The work zero an older setup's "origin" opened as (box, point): while the form still holds
     /// it, the record leaves the work zero out and the stored "origin" stays as it is.
     std::optional<std::pair<std::string, std::string>> legacyWorkZero;

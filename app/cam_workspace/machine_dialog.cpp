@@ -96,6 +96,7 @@ MachineDialog::MachineDialog(units::Length unit, QWidget* parent) : QDialog(pare
     for (const cam::Post& post : cam::postLibrary()) {
         post_->addItem(QString::fromStdString(post.name), QString::fromStdString(post.id));
     }
+    knownPosts_ = post_->count();
     form->addRow(makeFieldLabel(tr("Post"), this), post_);
     programUnit_ = new QComboBox(this);
     programUnit_->setObjectName(QStringLiteral("programUnit"));
@@ -231,8 +232,17 @@ void MachineDialog::showMachine()
     idLabel_->setText(QString::fromStdString(machine->id) +
                       (builtIn ? tr("  (shipped: saving keeps your version)") : QString()));
     name_->setText(QString::fromStdString(machine->name));
-    const int post = post_->findData(QString::fromStdString(machine->post));
-    post_->setCurrentIndex(post >= 0 ? post : 0);
+    // A post the library lacks is shown by its id and kept as it is, never replaced by another.
+    while (post_->count() > knownPosts_) {
+        post_->removeItem(post_->count() - 1);
+    }
+    const QString postId = QString::fromStdString(machine->post);
+    int post = post_->findData(postId);
+    if (post < 0) {
+        post_->addItem(tr("%1 (not in the post library)").arg(postId), postId);
+        post = post_->count() - 1;
+    }
+    post_->setCurrentIndex(post);
     programUnit_->setCurrentIndex(machine->programUnit == "in" ? 0 : 1);
     // A file may hold more pockets than the box offers: the box grows to show them unchanged.
     toolChanger_->setMaximum(std::max(200, static_cast<int>(machine->toolPockets)));
@@ -365,11 +375,17 @@ void MachineDialog::save()
         showMessage(QString::fromStdString(saved.error()), true);
         return;
     }
+    const bool knownPost = post_->currentIndex() >= 0 && post_->currentIndex() < knownPosts_;
     reload();
     selectMachine(QString::fromStdString(machine.id));
-    showMessage(tr("Saved %1. Setups using it keep their copy until the machine is picked again.")
-                    .arg(QString::fromStdString(machine.name)),
-                false);
+    QString message = tr("Saved %1. Setups using it keep their copy until the machine is picked again.")
+                          .arg(QString::fromStdString(machine.name));
+    if (!knownPost) {
+        message += tr(" Its post '%1' isn't in the post library: its programs can't be posted until a post "
+                      "of that id is added.")
+                       .arg(QString::fromStdString(machine.post));
+    }
+    showMessage(message, false);
     emit machinesChanged();
 }
 

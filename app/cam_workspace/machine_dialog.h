@@ -39,7 +39,8 @@ public:
     const cam::Machine* currentMachine() const;
 
     /// Fills `machine` (a copy of the current machine) from the form; false with the first fault's
-    /// message in `error`. Coolant codes and program units the form cannot show are kept.
+    /// message in `error`. Coolant codes and program units the form cannot show are kept, and so is
+    /// a post the post library lacks while it stays picked.
     bool readForm(cam::Machine& machine, QString& error) const;
 
 signals:
@@ -63,6 +64,7 @@ private:
     QLabel* idLabel_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* post_ = nullptr;
+    int knownPosts_ = 0;  ///< the post choice's items from the post library; one more names an unknown post
     QComboBox* programUnit_ = nullptr;
     QSpinBox* toolChanger_ = nullptr;
     QCheckBox* rangeChange_ = nullptr;

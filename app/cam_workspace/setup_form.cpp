@@ -73,7 +73,8 @@ Field machineField()
     return choiceField("machine", "Machine", "Machine", ids, names, QString(), true);
 }
 
-Field postField()
+/// The post choice's ids and names: "The machine's" (no id), then the post library.
+std::pair<QStringList, QStringList> postChoices()
 {
     QStringList ids{QString()};
     QStringList names{formText("The machine's")};
@@ -81,6 +82,12 @@ Field postField()
         ids << QString::fromStdString(post.id);
         names << QString::fromStdString(post.name);
     }
+    return {ids, names};
+}
+
+Field postField()
+{
+    const auto [ids, names] = postChoices();
     return choiceField("post", "Post", "Machine", ids, names, QString(), true);
 }
 
@@ -243,7 +250,14 @@ void loadStoredSetup(FeatureForm& form, const Json& stored)
     if (const Json* machine = findMember(stored, "machine")) {
         form.setChoice("machine", QString::fromStdString(memberText(*machine, "id")));
     }
-    form.setChoice("post", QString::fromStdString(memberText(stored, "post")));
+    // A post of its own that the library lacks is shown by its id, and stays while it is picked.
+    const QString post = QString::fromStdString(memberText(stored, "post"));
+    if (auto [ids, names] = postChoices(); !post.isEmpty() && !ids.contains(post)) {
+        ids << post;
+        names << formText("%1 (not in the post library)").arg(post);
+        form.setChoices("post", ids, names);
+    }
+    form.setChoice("post", post);
     if (const Json* range = findMember(stored, "start_range")) {
         form.setInteger("start_range", storedWholeNumber(*range, 0, 9).value_or(0));
     }
@@ -380,7 +394,10 @@ Result<CommandRecord> setupFormRecord(const FeatureForm& form, const SetupFormSt
     }
     setMachine(record, form, state);
     if (const std::string post = form.choice("post").toStdString(); !post.empty()) {
-        record.set("post", post);
+        // A stored post the library lacks is left as it is (the edit gives no post).
+        if (post != state.unknownPost) {
+            record.set("post", post);
+        }
     } else if (!state.setupName.empty() && state.storedPost) {
         // "The machine's": the setup's own post goes, so its machine's writes the programs again.
         record.set("post", std::string());
@@ -429,6 +446,11 @@ void openSetupForm(FormCard& card, const CamFormWindow& window, const std::strin
             state->originalMachineId = memberText(*machine, "id");
         }
         state->storedPost = !memberText(stored, "post").empty();
+        const std::vector<cam::Post> posts = cam::postLibrary();
+        if (const std::string post = memberText(stored, "post");
+            !post.empty() && cam::findPost(posts, post) == nullptr) {
+            state->unknownPost = post;
+        }
         if (memberText(stored, "origin_box").empty() && memberText(stored, "origin_point").empty()) {
             state->legacyWorkZero = legacyWorkZero(memberText(stored, "origin", "stock_top_front_left"));
         }

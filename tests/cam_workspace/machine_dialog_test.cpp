@@ -265,6 +265,57 @@ TEST_F(MachineWindow, TheFormIsCheckedBeforeAnythingIsWritten)
     EXPECT_DOUBLE_EQ(stored->spindleRanges[1].maxRpm, 10000.0);
 }
 
+TEST_F(MachineWindow, APostTheLibraryLacksIsShownByItsIdAndKept)
+{
+    // A machine file of the user's naming a post file that is not (yet) in the posts folder.
+    cam::Machine shop = *cam::findMachine(cam::builtInMachines(), "generic-linuxcnc-mill");
+    shop.id = "shop-mill";
+    shop.name = "Shop mill";
+    shop.post = "shop-post";
+    ASSERT_TRUE(cam::saveMachine(shop, machines().string()).ok());
+    open();
+    auto* post = part<QComboBox>("machinePost");
+    const int library = post->count();
+    pick("shop-mill");
+    EXPECT_EQ(post->currentText(), "shop-post (not in the post library)");
+    EXPECT_EQ(post->count(), library + 1);
+    shot("machine_dialog_unknown_post");
+
+    // Saved as it is, the machine keeps its post, and the dialog says what that means.
+    typeIntoCell(axes(), 0, 2, "10");
+    clickButton("Save");
+    EXPECT_FALSE(message()->property("error").toBool());
+    EXPECT_EQ(message()->text(),
+              "Saved Shop mill. Setups using it keep their copy until the machine is picked again. Its post "
+              "'shop-post' isn't in the post library: its programs can't be posted until a post of that id "
+              "is added.");
+    const Json listed = callJson("list_machines");
+    const Json* saved = listedMachine(listed, "shop-mill");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ((*saved)["post"], "shop-post");
+    EXPECT_EQ(post->currentText(), "shop-post (not in the post library)");
+
+    // Another machine shows its own post, without the entry; the lathe its lathe post by its id.
+    pick("generic-grbl-router");
+    EXPECT_EQ(post->currentText(), "GRBL");
+    EXPECT_EQ(post->count(), library);
+    pick("tormach-8l");
+    EXPECT_EQ(post->currentText(), "pathpilot-lathe (not in the post library)");
+
+    // A post of the library picked for it is saved.
+    pick("shop-mill");
+    post->setCurrentIndex(post->findData(QStringLiteral("linuxcnc-mill")));
+    clickButton("Save");
+    EXPECT_EQ(message()->text(),
+              "Saved Shop mill. Setups using it keep their copy until the machine is picked again.");
+    const Json relisted = callJson("list_machines");
+    const Json* picked = listedMachine(relisted, "shop-mill");
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ((*picked)["post"], "linuxcnc-mill");
+    EXPECT_EQ(post->currentText(), "LinuxCNC mill");
+    EXPECT_EQ(post->count(), library);
+}
+
 TEST_F(MachineWindow, SavingUntouchedKeepsCoolantsAndUnitsTheFormDoesNotShow)
 {
     cam::Machine shop = *cam::findMachine(cam::builtInMachines(), "generic-linuxcnc-mill");

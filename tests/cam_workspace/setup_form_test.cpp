@@ -3,6 +3,7 @@
 // keeps what the person left alone (the stored machine, an older work zero) while "The machine's"
 // takes a setup's own post away.
 #include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QTest>
@@ -223,6 +224,36 @@ TEST_F(SetupForm, EditingKeepsTheStoredMachineAndTheMachinesPostReplacesTheSetup
     EXPECT_EQ(executed.back().find("post"), nullptr) << executed.back().toText();
     EXPECT_EQ(postedProgram("Setup1"), machines);
     std::filesystem::remove(std::filesystem::path(dataFolder()) / "machines" / "generic-linuxcnc-mill.json");
+}
+
+TEST_F(SetupForm, APostTheLibraryLacksIsShownByItsIdAndKeptWhenLeftAlone)
+{
+    // The setup's own post was a user's post file, since taken out of the posts folder.
+    buildDrilledPart();
+    const std::filesystem::path posts = std::filesystem::path(dataFolder()) / "posts";
+    std::filesystem::create_directories(posts);
+    std::ofstream(posts / "shop.json") << R"({"format": "kestravacad-post", "id": "shop-post"})";
+    call("edit_setup", {{"setup", "Setup1"}, {"post", "shop-post"}});
+    std::filesystem::remove(posts / "shop.json");
+    executed.clear();
+
+    window().hooks().openSetupForm("Setup1");
+    ASSERT_TRUE(window().isFormOpen());
+    EXPECT_EQ(comboField("Post")->currentText(), "shop-post (not in the post library)");
+    screenshot("setup_form_unknown_post");
+    // Untouched, the form sends no post and the setup keeps its own.
+    clickOk();
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed.back().find("post"), nullptr) << executed.back().toText();
+    EXPECT_EQ(document().findAs<const CamSetup>("Setup1")->params()["post"], "shop-post");
+
+    // A post of the library picked instead is sent.
+    window().hooks().openSetupForm("Setup1");
+    chooseInCombo("Post", "LinuxCNC mill");
+    clickOk();
+    ASSERT_EQ(executed.size(), 2u);
+    EXPECT_EQ(executed.back().string("post"), "linuxcnc-mill");
+    EXPECT_EQ(document().findAs<const CamSetup>("Setup1")->params()["post"], "linuxcnc-mill");
 }
 
 TEST_F(SetupForm, OlderWorkZerosOpenAsTheirBoxAndPointAndStayWhenLeftAlone)
