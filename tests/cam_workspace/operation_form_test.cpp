@@ -67,7 +67,8 @@ protected:
             const char* description;
             double diameter;
         } tools[] = {{cam::ToolType::Tap, 11, "M8 tap", 8.0},
-                     {cam::ToolType::Reamer, 12, "8 reamer", 8.0},
+                     // The size of the drilled part's hole: a reamer takes hundredths off its wall.
+                     {cam::ToolType::Reamer, 12, "6.8 reamer", 6.8},
                      {cam::ToolType::Countersink, 13, "90 sink", 12.0},
                      {cam::ToolType::SpotDrill, 14, "spot", 10.0},
                      {cam::ToolType::ThreadMill, 15, "M8 thread mill", 6.0}};
