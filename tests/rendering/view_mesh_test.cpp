@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -405,10 +406,20 @@ TopoDS_Face perforatedFace(int n)
     return face.Face();
 }
 
+/// The processor time this thread has used.
+std::chrono::nanoseconds threadTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 TEST(ViewMesh, AtTheCommandsDeadlineTheWindowStopsWaitingForAFaceTheKernelStillMeshes)
 {
     // The oracle for how long the face takes: the kernel meshing a copy of it on its own, at the
     // step the view takes for it (one coarser than the fine one, which passes the nodes of one face).
+    // It is the processor time of that work, which other work on the machine does not stretch: the
+    // view's worker needs at least as long in any case, however quiet the machine becomes.
     const TopoDS_Face face = perforatedFace(30);
     IMeshTools_Parameters parameters;
     parameters.Deflection = 4 * 0.1;
@@ -416,11 +427,11 @@ TEST(ViewMesh, AtTheCommandsDeadlineTheWindowStopsWaitingForAFaceTheKernelStillM
     parameters.InParallel = Standard_False;
     parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
     const TopoDS_Shape alone = BRepBuilderAPI_Copy(face).Shape();
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = threadTime();
     BRepMesh_IncrementalMesh(alone, parameters);
-    const auto meshing = std::chrono::steady_clock::now() - started;
+    const auto meshing = threadTime() - started;
     ASSERT_TRUE(anyFaceMeshed(alone));
-    std::printf("one face with 900 holes: %.0f ms\n",
+    std::printf("one face with 900 holes: %.0f ms of processor time\n",
                 std::chrono::duration<double, std::milli>(meshing).count());
 
     const auto waitStarted = std::chrono::steady_clock::now();
@@ -432,7 +443,8 @@ TEST(ViewMesh, AtTheCommandsDeadlineTheWindowStopsWaitingForAFaceTheKernelStillM
     }
     const auto waited = std::chrono::steady_clock::now() - waitStarted;
     EXPECT_EQ(made.level, ViewMeshLevel::OutOfTime);
-    EXPECT_LT(waited, meshing / 2) << "the window waited for the kernel past the command's deadline";
+    // Waiting for the kernel to finish the face would take at least all of `meshing`.
+    EXPECT_LT(waited, meshing * 6 / 10) << "the window waited for the kernel past the command's deadline";
     EXPECT_FALSE(anyFaceMeshed(face)) << "the face got a mesh from a pass that did not finish";
 
     // The worker left behind meshes a copy of its own: the face meshes afresh as if it had not been.
