@@ -21,6 +21,7 @@
 #include "app/chrome/tool_menu_button.h"
 #include "app/chrome/tool_strip.h"
 #include "app/shell/theme.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -78,7 +79,7 @@ protected:
         strip_->addGroup(last_);
         window_->resize(900, 60);
         window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), cad::test::kStateWaitMs));
         setWidth(strip_->sizeHint().width());
     }
     void TearDown() override { QSettings().remove(QStringLiteral("toolbar")); }

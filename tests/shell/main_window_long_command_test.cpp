@@ -80,7 +80,7 @@ protected:
         }
         window_->resize(900, 600);
         window_->show();
-        exposed = QTest::qWaitForWindowExposed(window_.get());
+        exposed = QTest::qWaitForWindowExposed(window_.get(), cad::test::kStateWaitMs);
         QObject::connect(window_->viewport(), &QOpenGLWidget::frameSwapped, [this] { ++frames; });
         return *window_;
     }

@@ -1,5 +1,6 @@
 // The GUI test fixture: window, input events, frames, animations and the log capture.
 #include "tests/rendering/support/viewport_fixture.h"
+#include "tests/support/state_wait.h"
 
 #include <cmath>
 
@@ -116,7 +117,7 @@ Handle(AIS_Shape) ViewportTest::displayBox()
 void ViewportTest::showAndRender()
 {
     host_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get(), cad::test::kStateWaitMs));
     render();
 }
 
