@@ -169,7 +169,9 @@ TEST_F(ToolStripTest, AStripWhoseRowWouldEndAtADividerSettles)
     setWidth(rightOf(create_) + 2 + divider1_->width() + 2 + 28 + 4);
     ASSERT_TRUE(strip_->overflowButton()->isVisible());
     ASSERT_FALSE(divider1_->isVisible());
-    QTest::qWait(200);
+    // The layouts the new width asked for are done; then requests are counted for a while.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
     strip_->installEventFilter(&requests);
     QTest::qWait(200);
     strip_->removeEventFilter(&requests);

@@ -82,7 +82,7 @@ QImage presented(QWidget& window)
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-/// Waits until the presented picture of the view's window meets `done`; false after 10 s.
+/// Waits until the presented picture of the view's window meets `done`; false when it never does.
 bool waitForPresented(ViewportTest& test, const std::function<bool(const QImage&)>& done)
 {
     return QTest::qWaitFor([&] { return done(presented(test.host())); }, cad::test::kStateWaitMs);
@@ -170,7 +170,8 @@ TEST_F(ViewportRendering, BeforeTheFirstFrameOnlyAChangeIsDrawnAgain)
     counting.requestRedraw();
     ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 2 && counting.calls > afterFirst; },
                                 cad::test::kStateWaitMs));
-    QTest::qWait(50);
+    // The frame is presented when it is swapped, and the picture is asked for after that on the same
+    // connection to the X server: it shows the second frame.
     EXPECT_TRUE(first == presented(host())) << "the first frame differs from the frames after it";
 
     // Once frames are presented every paint draws, changed or not.
@@ -248,7 +249,7 @@ TEST_F(ViewportRendering, SixtyPresentedInputsLogOneLatencyLine)
     const QPointF centre(viewport().width() / 2.0, viewport().height() / 2.0);
     for (int i = 0; i < 60; ++i) {
         wheel(centre, i % 2 == 0 ? 120 : -120);
-        ASSERT_TRUE(swapped.wait(2000)) << "frame " << i;
+        ASSERT_TRUE(swapped.wait(cad::test::kStateWaitMs)) << "frame " << i;
     }
     EXPECT_EQ(1, log().count(QtDebugMsg, "latency: 60 frames, avg "));
 }

@@ -247,8 +247,10 @@ TEST_F(ScanJobs, ClosingTheSavedWindowMidJobAsksNothingStopsTheWorkAndRecordsNot
     EXPECT_EQ(outcome->load(), Outcome::stopped) << "the close waited for the whole repair";
     EXPECT_FALSE(asked);
     EXPECT_EQ(window->scanWorkers().count(), 0u);
-    // The job's finish still comes through the event loop: it records nothing.
-    QTest::qWait(100);
+    // The job's finish still comes through the event loop (its thread queued it before it ended):
+    // it records nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->commandStack().undoSteps().size(), steps);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     window.reset();

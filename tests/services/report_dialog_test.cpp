@@ -408,7 +408,9 @@ TEST_F(ReportWindow, ClosingWhileSendingDropsTheOutcomeButKeepsTheReport)
     EXPECT_TRUE(QTest::qWaitFor([this] { return dialog_.isNull(); }, kWaitMs)) << "it deletes itself";
     ASSERT_TRUE(QTest::qWaitFor([this] { return keptIn(pending()).size() == 1; }, kWaitMs));
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);  // the dropped outcome's queued call runs
+    // The dropped outcome's queued call, posted before its thread ended, runs.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(top != &window() && top->isVisible()) << top->metaObject()->className();
     }

@@ -84,7 +84,7 @@ protected:
     {
         QProcess jq;
         jq.start("jq", {"-r", ".name", data_->filePath(file)});
-        EXPECT_TRUE(jq.waitForFinished(10000));
+        EXPECT_TRUE(jq.waitForFinished(cad::test::kStateWaitMs));
         return QString::fromUtf8(jq.readAllStandardOutput()).trimmed();
     }
 

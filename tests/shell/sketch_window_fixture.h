@@ -86,7 +86,7 @@ inline std::string replayedSketch(const std::vector<CommandRecord>& records, con
     }
     QProcess server;
     server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
-    EXPECT_TRUE(server.waitForStarted(10000));
+    EXPECT_TRUE(server.waitForStarted(cad::test::kStateWaitMs));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();
     EXPECT_TRUE(server.waitForFinished(60000));

@@ -1,11 +1,9 @@
 // The GUI test fixture: window, input events, frames, animations and the log capture.
 #include "tests/rendering/support/viewport_fixture.h"
-#include "tests/support/state_wait.h"
 
 #include <cmath>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
@@ -15,6 +13,8 @@
 
 #include <AIS_AnimationCamera.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+
+#include "tests/support/state_wait.h"
 
 namespace cad::rendering::test {
 namespace {
@@ -128,12 +128,14 @@ QImage ViewportTest::render()
 
 void ViewportTest::finishAnimation()
 {
-    const QDeadlineTimer deadline(3000);
-    while (!viewport_->ViewAnimation()->IsStopped() && !deadline.hasExpired()) {
-        render();
-        QTest::qWait(5);
-    }
-    EXPECT_TRUE(viewport_->ViewAnimation()->IsStopped()) << "the camera animation did not end";
+    // Frames move the animation on until it ends.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            render();
+            return viewport_->ViewAnimation()->IsStopped();
+        },
+        cad::test::kStateWaitMs))
+        << "the camera animation did not end";
     render();
 }
 
