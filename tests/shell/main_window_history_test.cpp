@@ -109,39 +109,18 @@ protected:
         const QPoint start = list()->viewport()->mapToGlobal(from);
         const QPoint end = list()->viewport()->mapToGlobal(to);
         const auto number = [](int value) { return QString::number(value); };
-        // One run of xdotool at a person's pace: once the drag has started, the window waits in
-        // the drag's own event loop until the button comes up.
-        const QString failed = cad::test::runXdotool({"mousemove",
-                                                      number(start.x()),
-                                                      number(start.y()),
-                                                      "sleep",
-                                                      "0.15",
-                                                      "mousedown",
-                                                      "1",
-                                                      "sleep",
-                                                      "0.15",
-                                                      "mousemove",
-                                                      number(start.x()),
-                                                      number(start.y() + 6),
-                                                      "sleep",
-                                                      "0.1",
-                                                      "mousemove",
-                                                      number(start.x()),
-                                                      number(start.y() + 14),
-                                                      "sleep",
-                                                      "0.15",
-                                                      "mousemove",
-                                                      number(end.x()),
-                                                      number(end.y() - 1),
-                                                      "sleep",
-                                                      "0.15",
-                                                      "mousemove",
-                                                      number(end.x()),
-                                                      number(end.y()),
-                                                      "sleep",
-                                                      "0.3",
-                                                      "mouseup",
-                                                      "1"});
+        // Each step once the window has received the one before: a drag whose positions came
+        // faster than the window could answer them would be dropped nowhere. Once the drag has
+        // started, the window waits in the drag's own event loop until the button comes up.
+        const QString failed = cad::test::runXdotoolSteps({
+            {"mousemove", number(start.x()), number(start.y())},
+            {"mousedown", "1"},
+            {"mousemove", number(start.x()), number(start.y() + 6)},
+            {"mousemove", number(start.x()), number(start.y() + 14)},
+            {"mousemove", number(end.x()), number(end.y() - 1)},
+            {"mousemove", number(end.x()), number(end.y())},
+            {"mouseup", "1"},
+        });
         // The drop's records run from a zero-time call after the drop: run once the input was
         // received.
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();

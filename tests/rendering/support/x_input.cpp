@@ -6,8 +6,12 @@
 #include "tests/rendering/support/x_input.h"
 
 #include <QtCore/qtestsupport_core.h>
+#include <memory>
+#include <optional>
+
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 #include <QWindow>
 
 #include "tests/support/state_wait.h"
@@ -60,32 +64,71 @@ bool XInputMark::arrived() const
     return failure_.isEmpty() && marker().size() == size_;
 }
 
-QString runXdotool(const QStringList& arguments)
+QString runXdotoolSteps(const std::vector<QStringList>& steps)
 {
-    QProcess process;
-    process.start("xdotool", arguments);
-    // The input may open something that waits in an event loop of its own (a drag, say) until
-    // later input of the same run ends it: the event loop turns meanwhile.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kStateWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return "xdotool did not finish";
+    // Driven from a timer, so that the steps go on while the program waits in an event loop of its
+    // own that an earlier step opened (a drag's, until a later step lets the button go).
+    std::size_t next = 0;
+    std::unique_ptr<QProcess> running;
+    std::optional<XInputMark> mark;
+    QString failure;
+    bool done = steps.empty();
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (done) {
+            return;
+        }
+        if (running) {
+            if (running->state() != QProcess::NotRunning) {
+                return;
+            }
+            failure = failureOf(*running);
+            running.reset();
+            if (failure.isEmpty()) {
+                // Commands such as key and type take every argument after them: the mark is a run of
+                // its own.
+                mark.emplace();
+                failure = mark->failure();
+            }
+            done = !failure.isEmpty();
+            return;
+        }
+        if (mark) {
+            if (!mark->arrived()) {
+                return;
+            }
+            mark.reset();
+            if (next == steps.size()) {
+                done = true;
+                return;
+            }
+        }
+        running = std::make_unique<QProcess>();
+        running->start("xdotool", steps[next++]);
+    });
+    driver.start();
+    const bool finished = QTest::qWaitFor([&] { return done; }, kStateWaitMs);
+    driver.stop();
+    if (running) {
+        running->kill();
+        running->waitForFinished();
     }
-    if (QString failed = failureOf(process); !failed.isEmpty()) {
-        return failed;
+    if (!failure.isEmpty()) {
+        return failure;
     }
-    // Commands such as key and type take every argument after them: the mark is a run of its own.
-    const XInputMark mark;
-    if (!mark.failure().isEmpty()) {
-        return mark.failure();
-    }
-    if (!QTest::qWaitFor([&] { return mark.arrived(); }, kStateWaitMs)) {
+    if (!finished) {
         return "the program did not receive the X input";
     }
     // What handling the input posted (a zero-time call, say) runs before the test goes on.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     return {};
+}
+
+QString runXdotool(const QStringList& arguments)
+{
+    return runXdotoolSteps({arguments});
 }
 
 }  // namespace cad::test

@@ -2,6 +2,8 @@
 // keyboard do, and the test goes on once the program has received all of it.
 #pragma once
 
+#include <vector>
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,11 @@ namespace cad::test {
 /// received every X event they caused and handled what Qt posted for them. Empty when all went
 /// well, else what failed.
 [[nodiscard]] QString runXdotool(const QStringList& arguments);
+
+/// Runs xdotool once for each step, each once the program has received the input of the one
+/// before, also while an earlier step keeps the program in an event loop of its own (a drag
+/// started, say); returns as `runXdotool` does after the last.
+[[nodiscard]] QString runXdotoolSteps(const std::vector<QStringList>& steps);
 
 /// A mark sent after the X input sent so far: xdotool resizes a window of the program's own that
 /// is never shown. Sending it waits for xdotool without turning the event loop (as the program's
