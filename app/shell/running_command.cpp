@@ -18,7 +18,6 @@ namespace cad::ui {
 namespace {
 
 constexpr qint64 kTurnEveryMs = 40;
-constexpr qint64 kBusyCursorAfterMs = 400;
 
 /// Input that must not reach the window while a command runs: it could start another edit.
 bool isUserInput(QEvent::Type type)
@@ -99,18 +98,18 @@ QWidget* keyTarget(QObject* watched)
 RunningCommand::RunningCommand() : previous_(geometry::KernelPoll::onThisThread())
 {
     geometry::KernelPoll::onThisThread() = this;
-    started_.start();
     lastTurn_.start();
     qApp->installEventFilter(this);
+    // Before the work starts: the GUI thread may not come back to the event loop for a while, and
+    // a command that ends at once restores it before the window system shows it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 RunningCommand::~RunningCommand()
 {
     qApp->removeEventFilter(this);
     geometry::KernelPoll::onThisThread() = previous_;
-    if (busyShown_) {
-        QApplication::restoreOverrideCursor();
-    }
+    QApplication::restoreOverrideCursor();
     deliverHeldKeys();
 }
 
@@ -147,10 +146,6 @@ bool RunningCommand::turn(Handle handle)
         return abandoned_;
     }
     inTurn_ = true;
-    if (!busyShown_ && started_.elapsed() >= kBusyCursorAfterMs) {
-        busyShown_ = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
     handle();
     lastTurn_.restart();
     inTurn_ = false;

@@ -19,9 +19,10 @@ namespace cad::ui {
 /// work it lets the event loop run once: paints, timers, window-system and posted events are
 /// handled, while mouse, wheel, drag and shortcut input and keys for anything but a text field
 /// are dropped. Keys typed into a text field are held and reach it, in order, once the command
-/// has ended. After 400 ms the busy cursor shows until the command ends. While the kernel work
-/// runs on a worker thread (the view's meshing), only the window is painted: timers, queued calls
-/// and a close wait for the worker. Build it on the GUI thread, around one command.
+/// has ended. The busy cursor shows from its construction, before the work starts, until the
+/// command ends. While the kernel work runs on a worker thread (the view's meshing), only the
+/// window is painted: timers, queued calls and a close wait for the worker. Build it on the GUI
+/// thread, around one command.
 class RunningCommand : public QObject, public geometry::KernelPoll {
 public:
     RunningCommand();
@@ -31,7 +32,7 @@ public:
 
     bool poll() override;
     /// Every 40 ms at most: paints the window, nothing else (timers, queued calls, window-system
-    /// events and input wait); the busy cursor as in `poll`.
+    /// events and input wait).
     bool pollWhileWaiting() override;
     /// Abandons the command's kernel work at the kernel's next poll.
     void abandon() { abandoned_ = true; }
@@ -52,17 +53,14 @@ private:
     bool holdKey(QObject* watched, QEvent* event);
     /// Hands the held keys to their fields, in order, from the event loop's next turn.
     void deliverHeldKeys();
-    /// One turn of `poll` or `pollWhileWaiting` when 40 ms have passed since the last: shows the
-    /// busy cursor once it is due, then runs `handle`.
+    /// One turn of `poll` or `pollWhileWaiting` when 40 ms have passed since the last: runs `handle`.
     template <class Handle>
     bool turn(Handle handle);
 
     std::vector<HeldKey> heldKeys_;
     geometry::KernelPoll* previous_;
-    QElapsedTimer started_;
     QElapsedTimer lastTurn_;
     bool inTurn_ = false;
-    bool busyShown_ = false;
     bool abandoned_ = false;
     QObject* dropTarget_ = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "tests/support/state_wait.h"
+
 namespace cad::ui::test {
 
 inline void typeIntoCell(QTableWidget* table, int row, int column, const QString& typed)
@@ -22,12 +24,14 @@ inline void typeIntoCell(QTableWidget* table, int row, int column, const QString
     table->setCurrentCell(row, column);
     QTest::keyClick(table, Qt::Key_F2);
     QLineEdit* editor = nullptr;
-    for (int turn = 0; turn < 200 && editor == nullptr; ++turn) {
-        for (QLineEdit* candidate : table->viewport()->findChildren<QLineEdit*>()) {
-            if (candidate->isVisible() && !before.contains(candidate)) editor = candidate;
-        }
-        if (editor == nullptr) QTest::qWait(10);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QLineEdit* candidate : table->viewport()->findChildren<QLineEdit*>()) {
+                if (candidate->isVisible() && !before.contains(candidate)) editor = candidate;
+            }
+            return editor != nullptr;
+        },
+        cad::test::kStateWaitMs);
     ASSERT_NE(editor, nullptr) << "an editor opened on the cell";
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
@@ -36,7 +40,8 @@ inline void typeIntoCell(QTableWidget* table, int row, int column, const QString
     // Until the view has closed (and maybe deleted) the editor and the dialog has answered the
     // committed text.
     const QPointer<QLineEdit> closing = editor;
-    for (int turn = 0; turn < 200 && closing && closing->isVisible(); ++turn) QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, cad::test::kStateWaitMs))
+        << "the cell's editor did not close";
     for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
 }
 

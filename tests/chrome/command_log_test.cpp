@@ -13,6 +13,7 @@
 
 #include "app/chrome/command_log.h"
 #include "app/shell/theme.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -61,7 +62,7 @@ protected:
         log_ = std::make_unique<CommandLog>();
         log_->resize(620, 200);
         log_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(log_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(log_.get(), cad::test::kStateWaitMs));
     }
 
     QTextBlock lastBlock() const { return log_->document()->lastBlock(); }

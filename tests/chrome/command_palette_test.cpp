@@ -13,6 +13,7 @@
 
 #include "app/chrome/command_palette.h"
 #include "app/shell/theme.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -35,7 +36,7 @@ protected:
         action("Save As")->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         window_->show();
         window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), cad::test::kStateWaitMs));
     }
 
     QAction* action(const QString& title)
@@ -153,7 +154,7 @@ TEST_F(CommandPaletteTest, AClickTriggersTheRowAndFocusElsewhereCloses)
     QTest::mouseMove(other_);
     other_->setFocus(Qt::MouseFocusReason);
     // The display passes the focus on in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !palette_->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !palette_->isVisible(); }, cad::test::kStateWaitMs));
 }
 
 TEST_F(CommandPaletteTest, ANarrowParentGivesAPaletteFortyPixelsNarrowerCentred)

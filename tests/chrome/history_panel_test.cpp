@@ -29,6 +29,7 @@
 #include "core/document/sketch_object.h"
 #include "tests/chrome/history_rows.h"
 #include "tests/support/popup_menu.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/test_features.h"
 #include "tests/support/wheel_counter.h"
 
@@ -85,7 +86,7 @@ protected:
             return true;
         };
         host_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get(), cad::test::kStateWaitMs));
         QApplication::processEvents();
     }
 
@@ -395,7 +396,7 @@ TEST_F(HistoryPanelTest, RenamingInPlaceSendsOnlyARealChange)
         SCOPED_TRACE(rename.what);
         sent_.clear();
         host_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get(), cad::test::kStateWaitMs));
         list()->setFocus();
         list()->setCurrentItem(row("B"));
         QTest::keyClick(list(), Qt::Key_F2);
@@ -421,7 +422,7 @@ TEST_F(HistoryPanelTest, RenamingACollapsedPanelExpandsItFirst)
     panel_->setExpanded(false);
     QSignalSpy expanded(panel_, &HistoryPanel::expandedChanged);
     host_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get(), cad::test::kStateWaitMs));
     list()->setFocus();
     list()->setCurrentItem(row("A"));
     QTest::keyClick(list(), Qt::Key_F2);

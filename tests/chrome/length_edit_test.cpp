@@ -14,6 +14,7 @@
 
 #include "app/chrome/length_edit.h"
 #include "app/shell/theme.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -131,7 +132,7 @@ protected:
         column->addWidget(other_);
         window_->show();
         window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), cad::test::kStateWaitMs));
         field_->setFocus();
         QApplication::processEvents();
         ASSERT_TRUE(field_->hasFocus());

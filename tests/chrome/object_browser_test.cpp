@@ -16,6 +16,7 @@
 #include "core/document/geometry_object.h"
 #include "core/document/param_feature.h"
 #include "core/document/sketch_object.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/test_features.h"
 
 namespace cad::ui {
@@ -30,7 +31,7 @@ protected:
         browser_ = std::make_unique<ObjectBrowser>(document_);
         browser_->resize(260, 600);
         browser_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser_.get(), cad::test::kStateWaitMs));
     }
     void TearDown() override { browser_.reset(); }
 

@@ -14,6 +14,7 @@
 
 #include "app/chrome/overlay_panel.h"
 #include "app/shell/theme.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/wheel_counter.h"
 
 namespace cad::ui {
@@ -39,7 +40,7 @@ protected:
         card_ = new OverlayPanel(QStringLiteral("Browser"), QStringLiteral("layers"), content_, view_.get());
         card_->setCardGeometry(QRect(12, 12, 260, 200));
         view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get(), cad::test::kStateWaitMs));
         QApplication::processEvents();
     }
 

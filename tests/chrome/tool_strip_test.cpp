@@ -21,6 +21,7 @@
 #include "app/chrome/tool_menu_button.h"
 #include "app/chrome/tool_strip.h"
 #include "app/shell/theme.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -78,7 +79,7 @@ protected:
         strip_->addGroup(last_);
         window_->resize(900, 60);
         window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), cad::test::kStateWaitMs));
         setWidth(strip_->sizeHint().width());
     }
     void TearDown() override { QSettings().remove(QStringLiteral("toolbar")); }
@@ -168,7 +169,9 @@ TEST_F(ToolStripTest, AStripWhoseRowWouldEndAtADividerSettles)
     setWidth(rightOf(create_) + 2 + divider1_->width() + 2 + 28 + 4);
     ASSERT_TRUE(strip_->overflowButton()->isVisible());
     ASSERT_FALSE(divider1_->isVisible());
-    QTest::qWait(200);
+    // The layouts the new width asked for are done; then requests are counted for a while.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
     strip_->installEventFilter(&requests);
     QTest::qWait(200);
     strip_->removeEventFilter(&requests);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/exchange/drawing_to_sketch.h"
 #include "tests/exchange/drawing_fixtures.h"
 #include "tests/exchange/pdf_fixtures.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -250,11 +252,19 @@ TEST(DrawingReaderDispatch, ChoosesByExtensionAndRefusesWhatItCannotOpen)
     const std::string directory = (folder.path() / "folder.svg").string();
     std::filesystem::create_directory(directory);
     EXPECT_EQ(readDrawingFile(directory).error(), "Couldn't open " + directory + ".");
+    // A pipe is refused without waiting for a writer that never comes (the test opens one for it
+    // only when the read has waited for a minute, so that a fault ends).
     const std::string fifo = (folder.path() / "pipe.dxf").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(readDrawingFile(fifo).error(), "Couldn't open " + fifo + ".");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    std::future<std::string> refused =
+        std::async(std::launch::async, [&] { return readDrawingFile(fifo).error(); });
+    const bool atOnce =
+        refused.wait_for(std::chrono::milliseconds(cad::test::kStateWaitMs)) == std::future_status::ready;
+    if (!atOnce) {
+        std::ofstream(fifo) << "0\nEOF\n";
+    }
+    EXPECT_TRUE(atOnce) << "the read waited for a writer";
+    EXPECT_EQ(refused.get(), "Couldn't open " + fifo + ".");
     const std::string huge = folder.write("huge.dxf", "");
     std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
     EXPECT_EQ(readDrawingFile(huge).error(),

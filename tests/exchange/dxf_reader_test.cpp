@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/exchange/dxf_reader.h"
 #include "tests/exchange/drawing_fixtures.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/run_time.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -202,19 +204,28 @@ TEST(DxfReaderLimits, ASelfInsertingBlockArrayFailsQuicklyWithinItsBudget)
     ASSERT_TRUE(drawing.ok()) << drawing.error();
     EXPECT_EQ(curveKinds(*drawing), "Line 16");
 
+    // What reading takes in this run: a flat drawing of 40,000 lines, a fiftieth of the budget.
+    std::string lines;
+    for (int i = 0; i < 40000; ++i) lines += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n" + std::to_string(i) + "\n";
+    const std::string flat = scratch.write("flat.dxf", dxfWithEntities(lines));
+    const double flatSeconds = cad::test::shortestSeconds(2, [&] {
+        const auto read = readDxfDrawing(flat);
+        ASSERT_TRUE(read.ok()) << read.error();
+    });
+
     std::ofstream("/proc/self/clear_refs") << "5";
     const double before = peakResidentMegabytes();
     const std::string path = scratch.write("loop.dxf", selfInsertingDxf(1000));
-    const auto start = std::chrono::steady_clock::now();
-    drawing = readDxfDrawing(path);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = cad::test::shortestSeconds(3, [&] { drawing = readDxfDrawing(path); });
     ASSERT_FALSE(drawing.ok());
     EXPECT_EQ(drawing.error(), path + " is too large to import: its entities and curves pass 2,000,000.");
+    // Up to the budget and no further: no longer than reading that many lines, fifty flat files'
+    // worth (with room for the two runs to meet different loads).
+    std::printf("loop %.3f s, flat 40,000 lines %.3f s\n", seconds, flatSeconds);
+    EXPECT_LT(seconds, 4 * 50 * flatSeconds) << "the loop took " << seconds << " s";
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(seconds, 2.0);
     EXPECT_LT(peakResidentMegabytes() - before, 500.0);
 #else
-    (void)seconds;
     (void)before;
 #endif
 }
@@ -222,11 +233,17 @@ TEST(DxfReaderLimits, ASelfInsertingBlockArrayFailsQuicklyWithinItsBudget)
 TEST(DxfReaderLimits, MtextCodesWithoutSemicolonsCostLinearTime)
 {
     EXPECT_EQ(dxf::cleanMtext("a\\Pb{c}\\H2.5;d\\x"), "a\nbcd\\x");
-    std::string many;
-    for (int i = 0; i < 200000; ++i) many += "\\A";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(dxf::cleanMtext(many), many);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    // Ten times the codes take about ten times as long (a hundred times, were the cost quadratic).
+    const auto codes = [](int count) {
+        std::string many;
+        for (int i = 0; i < count; ++i) many += "\\A";
+        return many;
+    };
+    const std::string few = codes(20000);
+    const std::string many = codes(200000);
+    const double fewSeconds = cad::test::shortestSeconds(3, [&] { EXPECT_EQ(dxf::cleanMtext(few), few); });
+    const double manySeconds = cad::test::shortestSeconds(3, [&] { EXPECT_EQ(dxf::cleanMtext(many), many); });
+    EXPECT_LT(manySeconds, 4 * 10 * fewSeconds) << manySeconds << " s against " << fewSeconds << " s";
 }
 
 TEST(DxfReaderLimits, AffineMapsComposeInOrder)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "core/exchange/svg_reader.h"
 #include "tests/exchange/drawing_fixtures.h"
 #include "tests/exchange/exchange_fixtures.h"
+#include "tests/support/run_time.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::test {
@@ -213,10 +215,22 @@ TEST_F(SvgReader, ElementsWithThousandsOfAttributesAreRefusedBeforeParsing)
         return text + "/>";
     };
     EXPECT_TRUE(read(svg("width=\"10\" height=\"10\"", rect(254))).ok());
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(read(svg("width=\"10\" height=\"10\"", rect(100000))).error(),
-              path() + " has an element with more than 256 attributes, more than a drawing needs.");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    const std::string crowded = svg("width=\"10\" height=\"10\"", rect(100000));
+    const double refusedSeconds = cad::test::shortestSeconds(3, [&] {
+        EXPECT_EQ(read(crowded).error(),
+                  path() + " has an element with more than 256 attributes, more than a drawing needs.");
+    });
+    // Refused in no longer than reading an ordinary drawing of as many bytes takes in this run.
+    std::string rects;
+    while (rects.size() < crowded.size()) rects += rect(16);
+    const std::string ordinary = svg("width=\"10\" height=\"10\"", rects);
+    const double ordinarySeconds = cad::test::shortestSeconds(2, [&] {
+        const auto drawing = read(ordinary);
+        EXPECT_TRUE(drawing.ok()) << drawing.error();
+    });
+    std::printf("refused %.3f s, ordinary %.3f s\n", refusedSeconds, ordinarySeconds);
+    EXPECT_LT(refusedSeconds, 4 * ordinarySeconds)
+        << refusedSeconds << " s against " << ordinarySeconds << " s";
     // Equals signs inside quoted values and comments are no attributes.
     EXPECT_TRUE(read(svg("width=\"10\" height=\"10\"", "<!-- " + std::string(1000, '=') +
                                                            " --><rect width=\"1\" height=\"1\" id=\"" +

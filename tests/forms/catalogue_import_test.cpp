@@ -14,6 +14,7 @@
 #include "app/services/download_watcher.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/forms/drawing_forms_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(CatalogueWatch, TheDeadlineUnchecksTheAction)
             watcher().poll();
             return !watcher().isWatching();
         },
-        5000));
+        cad::test::kStateWaitMs));
     EXPECT_FALSE(catalogueAction()->isChecked());
     EXPECT_FALSE(window().partWatcher()->isWatching());
 

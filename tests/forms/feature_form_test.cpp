@@ -19,6 +19,7 @@
 #include "app/chrome/length_edit.h"
 #include "app/chrome/segmented.h"
 #include "app/forms/feature_form.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -86,7 +87,7 @@ protected:
         form_ = std::make_unique<FeatureForm>();
         form_->resize(300, 500);
         form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), cad::test::kStateWaitMs));
     }
     FeatureForm& form() { return *form_; }
 

@@ -23,6 +23,7 @@
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/forms/drawing_forms_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -289,7 +290,7 @@ TEST_F(ImportDrawingForm, PlacesFollowTheFileAndTheDropAndOddPathsImportLikeOthe
     render();
     const gp_Pnt target(30.0, 15.0, 0.0);
     dropAt(dxf, at(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window().isFormOpen(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().isFormOpen(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(form().choice("place"), "center");
     QTest::mouseClick(okButton(), Qt::LeftButton);
     ASSERT_EQ(executed.size(), 2u);

@@ -35,6 +35,7 @@
 #include "core/mcp/request_handler.h"
 #include "tests/forms/form_card_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -375,7 +376,7 @@ TEST_F(FormSessions, AWindowClosedWithAFormOpenAndPickingGoesCleanly)
     qputenv("KESTRAVACAD_MCP", "0");
     auto other = std::make_unique<MainWindow>();
     other->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get(), cad::test::kStateWaitMs));
     other->openSectionForm("");
     ASSERT_TRUE(other->isFormOpen());
     other->formCard()->form().setPicks("from", {"XY"});

@@ -24,6 +24,7 @@
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/forms/drawing_forms_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -331,7 +332,7 @@ print(' '.join(e.get('r') for e in root.iter() if e.tag.endswith('circle')))
         Modals modals;
         answerFileDialog(file("sketch.txt"), [&] { window().exportSketchDrawing("sketch1", "dxf"); });
         QApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.boxes.empty(); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.boxes.empty(); }, cad::test::kStateWaitMs))
             << toastText().toStdString();
         ASSERT_EQ(modals.boxes.size(), 1u);
         EXPECT_EQ(modals.boxes[0], std::make_pair(QString("Export"), QString("Export as .dxf or .svg.")));

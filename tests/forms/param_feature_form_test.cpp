@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,6 +31,8 @@
 #include "core/features/deadline.h"
 #include "core/modelling_commands/feature_arguments.h"
 #include "tests/forms/form_card_fixture.h"
+#include "tests/rendering/support/x_input.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -428,17 +431,19 @@ TEST_F(FeatureKindForms, KeysTypedWhileThePreviewBuildsAllReachTheFieldAndTheRec
     LengthEdit* edit = numberField("Extend by");
     ASSERT_NE(edit, nullptr);
     window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), cad::test::kStateWaitMs));
     edit->setFocus();
     edit->selectAll();
     const QPoint ok = okButton()->mapToGlobal(okButton()->rect().center());
     const std::size_t steps = window().commandStack().undoSteps().size();
 
     // A preview as slow as one on a plate with hundreds of holes: its kernel work polls for 800 ms
-    // first. While the first one builds, "5" is typed and OK clicked with real X input.
+    // first. While the first one builds, "5" is typed and OK clicked with real X input; it polls
+    // on until the window has received that input (the test's guard ends it otherwise).
     const auto runResponsive = card().host().runResponsive;
     std::uint64_t previews = card().previewRuns();
     bool typedMeanwhile = false;
+    bool inputArrived = false;
     QString textMeanwhile;
     bool runningMeanwhile = false;
     card().host().runResponsive = [&](const std::function<void()>& work) {
@@ -446,17 +451,21 @@ TEST_F(FeatureKindForms, KeysTypedWhileThePreviewBuildsAllReachTheFieldAndTheRec
             if (card().previewRuns() != previews) {
                 previews = card().previewRuns();
                 const bool first = !typedMeanwhile;
+                std::optional<cad::test::XInputMark> mark;
                 if (first) {
                     typedMeanwhile = true;
                     QProcess::execute("xdotool", {"type", "5"});
                     QProcess::execute("xdotool", {"mousemove", QString::number(ok.x()),
                                                   QString::number(ok.y()), "click", "1"});
+                    mark.emplace();
                 }
                 geometry::Deadline slow(800ms);
-                while (!slow.UserBreak()) {
+                geometry::Deadline guard{std::chrono::milliseconds(cad::test::kStateWaitMs)};
+                while (!guard.UserBreak() && (!slow.UserBreak() || (mark && !mark->arrived()))) {
                     std::this_thread::sleep_for(1ms);
                 }
                 if (first) {
+                    inputArrived = mark->arrived();
                     textMeanwhile = edit->text();
                     runningMeanwhile = window().commandRunning();
                 }
@@ -466,17 +475,21 @@ TEST_F(FeatureKindForms, KeysTypedWhileThePreviewBuildsAllReachTheFieldAndTheRec
     };
     QProcess typing;
     typing.start("xdotool", {"type", "2"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typedMeanwhile; }, 10000)) << "no preview was built";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, cad::test::kStateWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typedMeanwhile; }, cad::test::kStateWaitMs))
+        << "no preview was built";
     // The held "5" and the preview it asks for follow the first one.
     const std::uint64_t first = previews;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return previews > first && !window().commandRunning(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previews > first && !window().commandRunning(); },
+                                cad::test::kStateWaitMs))
         << edit->text().toStdString();
     card().host().runResponsive = runResponsive;
-    QTest::qWait(100);
+    QApplication::processEvents();
     screenshot("form_keys_during_preview");
 
     EXPECT_TRUE(runningMeanwhile);
+    EXPECT_TRUE(inputArrived) << "the typed key and the click did not reach the window during the preview";
     EXPECT_EQ(textMeanwhile, "2") << "a key reached the field inside the command";
     EXPECT_EQ(edit->text(), "25");
     EXPECT_EQ(form().length("extend_by"), 25.0);

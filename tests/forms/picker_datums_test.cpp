@@ -22,6 +22,7 @@
 #include "app/rendering/document_presenter.h"
 #include "core/document/document.h"
 #include "tests/forms/picker_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(PickerDatums, OriginPlaneUnderTheCursorWithItsTip)
     QCursor::setPos(view().mapToGlobal(inside.toPoint()));
     move(inside);
     ASSERT_EQ(hoverTexts, std::vector<QString>{"XY plane"});
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(QToolTip::text(), "XY plane");
     // The whole screen, so the tip shows beside the window.
     QApplication::processEvents();
@@ -230,7 +231,7 @@ TEST_F(PickerDatums, EscapeIsConsumedOtherKeysPassOn)
     picker().activate(filterOf({"faces"}));
     window().activateWindow();
     view().setFocus();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window(), cad::test::kStateWaitMs));
     QTest::keyClick(&view(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(escapes, 1);

@@ -14,6 +14,7 @@
 #include "app/rendering/document_presenter.h"
 #include "app/shell/theme.h"
 #include "tests/shell/socket_line.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
@@ -38,7 +39,7 @@ void FormsWindowTest::SetUpTestSuite()
     qputenv("KESTRAVACAD_MCP_PIPE", QByteArray::fromStdString(socketPath()));
     window_ = std::make_unique<MainWindow>();
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), cad::test::kStateWaitMs));
     ASSERT_NE(window_->mcpBridge(), nullptr) << "the window serves MCP";
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/forms/preview_worker.h"
 #include "core/features/deadline.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -53,13 +54,13 @@ protected:
             return PreviewOutcome{{}, note, false};
         };
     }
-    /// Turns the event loop until `done` or five seconds have passed.
+    /// Turns the event loop until `done` (or, as a guard, the shared limit has passed).
     template <class Done>
     static void turnUntil(Done done)
     {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 5000) {
+        while (!done() && waited.elapsed() < cad::test::kStateWaitMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             std::this_thread::sleep_for(1ms);
         }

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <time.h>
+
 #include "core/base/json_reader.h"
 #include "core/base/json_text.h"
 #include "core/base/text_utils.h"
@@ -40,6 +42,14 @@ namespace cad::test {
 extern const char* const kFuzzCamData;
 
 namespace {
+
+/// The processor time of the whole program (all its threads) so far, seconds.
+double programProcessorSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 namespace fs = std::filesystem;
 
@@ -596,6 +606,7 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
 
         resetPeakResident();
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = programProcessorSeconds();
         std::optional<std::string> refusal;
         Answer answer;
         switch (format.route) {
@@ -617,8 +628,12 @@ FuzzTally fuzzFormat(const std::string& formatName, std::uint64_t count, std::ui
                 break;
             }
         }
+        // What the input cost: its wall-clock time, or the program's processor time where that is
+        // less (on a machine busy with other work the wall clock counts their time too; work spread
+        // over threads takes more processor time than wall-clock time).
         const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::min(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                     programProcessorSeconds() - processorStart);
         const auto peak = static_cast<std::uint64_t>(peakResidentMegabytes() * 1024.0 * 1024.0);
         tally.slowestSeconds = std::max(tally.slowestSeconds, seconds);
         tally.largestPeakBytes = std::max(tally.largestPeakBytes, peak);

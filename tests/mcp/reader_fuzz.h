@@ -14,7 +14,7 @@ namespace cad::test {
 /// What each input may cost, and whether costs are measured at all (not under the sanitizers,
 /// whose shadow memory and slowness say nothing of ours).
 struct FuzzLimits {
-    double mostSeconds = 10.0;                           ///< wall-clock time of one input
+    double mostSeconds = 10.0;  ///< time of one input: wall clock, or the program's processor time if less
     std::uint64_t mostBytes = std::uint64_t{512} << 20;  ///< peak resident size during one input
     bool measured = true;
 };

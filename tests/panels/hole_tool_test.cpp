@@ -175,27 +175,13 @@ TEST_F(HoleToolTest, MoveModeDragsHoles)
     // A real drag from the dot to the middle of the top face.
     const QPoint from = screenPoint(view(), dot);
     const QPoint to = screenPoint(view(), at(gp_Pnt(20, 20, 20)));
-    xdotool({"mousemove",
-             QString::number(from.x()),
-             QString::number(from.y()),
-             "sleep",
-             "0.1",
-             "mousedown",
-             "1",
-             "sleep",
-             "0.1",
-             "mousemove",
-             QString::number((from.x() + to.x()) / 2),
-             QString::number((from.y() + to.y()) / 2),
-             "sleep",
-             "0.1",
-             "mousemove",
-             QString::number(to.x()),
-             QString::number(to.y()),
-             "sleep",
-             "0.1",
-             "mouseup",
-             "1"});
+    // Each step is handled by the window before the next one is sent.
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
+    xdotool({"mousedown", "1"});
+    xdotool(
+        {"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    xdotool({"mouseup", "1"});
     ASSERT_GE(moved.count(), 2) << "during the drag and at its end";
     EXPECT_EQ(moved.last().at(0).toString(), "Point1");
     const gp_Pnt end = moved.last().at(1).value<gp_Pnt>();

@@ -8,22 +8,19 @@
 
 #include <QApplication>
 #include <QPointF>
-#include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 
+#include "tests/rendering/support/x_input.h"
+
 namespace cad::ui::test {
 
-/// Runs xdotool with the arguments and waits for it while the window works.
+/// Runs xdotool with the arguments and waits until the window has received the input.
 inline void xdotool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start("xdotool", arguments);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    QTest::qWait(60);
-    QApplication::processEvents();
+    const QString failed = cad::test::runXdotool(arguments);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 /// The screen point of a position in `widget` (logical pixels), rounded.
@@ -33,12 +30,13 @@ inline QPoint screenPoint(const QWidget& widget, const QPointF& position)
         QPoint(static_cast<int>(std::lround(position.x())), static_cast<int>(std::lround(position.y()))));
 }
 
-/// The pointer moves onto the position, coming from 3 px to its left.
+/// The pointer moves onto the position, coming from 3 px to its left; the window has handled
+/// each move when it returns.
 inline void realMove(const QWidget& widget, const QPointF& position)
 {
     const QPoint at = screenPoint(widget, position);
-    xdotool({"mousemove", QString::number(at.x() - 3), QString::number(at.y()), "sleep", "0.05", "mousemove",
-             QString::number(at.x()), QString::number(at.y()), "sleep", "0.05"});
+    xdotool({"mousemove", QString::number(at.x() - 3), QString::number(at.y())});
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
 }
 
 /// A left click at the position, apart in time from the last so that no two make a double-click.

@@ -14,6 +14,7 @@
 
 #include "core/base/json.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 
@@ -38,7 +39,7 @@ inline std::vector<StdioReply> callStdioHost(const std::vector<std::pair<std::st
     }
     QProcess server;
     server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
-    EXPECT_TRUE(server.waitForStarted(10000));
+    EXPECT_TRUE(server.waitForStarted(cad::test::kStateWaitMs));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();
     EXPECT_TRUE(server.waitForFinished(60000));

@@ -32,11 +32,15 @@ int main(int argc, char** argv)
     viewport.show();
 
     if (!screenshot.isEmpty()) {
-        QTimer::singleShot(200, &viewport, [&] {
-            const QImage image = viewport.grabFramebuffer();
-            const bool saved = !image.isNull() && image.save(screenshot, "PNG");
-            QApplication::exit(saved ? 0 : 1);
-        });
+        // Once the view has presented its first frame.
+        QObject::connect(
+            &viewport, &QOpenGLWidget::frameSwapped, &viewport,
+            [&] {
+                const QImage image = viewport.grabFramebuffer();
+                const bool saved = !image.isNull() && image.save(screenshot, "PNG");
+                QApplication::exit(saved ? 0 : 1);
+            },
+            Qt::SingleShotConnection);
     }
     const int result = QApplication::exec();
     cad::rendering::pinOpenGlDrivers();

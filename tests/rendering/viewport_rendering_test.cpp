@@ -18,6 +18,7 @@
 #include <Standard_Failure.hxx>
 
 #include "tests/rendering/support/viewport_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::rendering::test {
 namespace {
@@ -81,10 +82,10 @@ QImage presented(QWidget& window)
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-/// Waits until the presented picture of the view's window meets `done`; false after 10 s.
+/// Waits until the presented picture of the view's window meets `done`; false when it never does.
 bool waitForPresented(ViewportTest& test, const std::function<bool(const QImage&)>& done)
 {
-    return QTest::qWaitFor([&] { return done(presented(test.host())); }, 10000);
+    return QTest::qWaitFor([&] { return done(presented(test.host())); }, cad::test::kStateWaitMs);
 }
 
 // The first frame is drawn before the kernel has made its copy of the scene for highlights: it must
@@ -98,12 +99,13 @@ TEST_F(ViewportRendering, FirstPresentedFrameIsTheSettledPictureAndHighlightsCom
         if (++frames == 1) first = presented(host());
     });
     host().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 10000)) << "no frame was presented";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, cad::test::kStateWaitMs))
+        << "no frame was presented";
     ASSERT_FALSE(first.isNull());
 
     const int before = frames;
     viewport().requestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > before; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > before; }, cad::test::kStateWaitMs));
     const QImage settled = presented(host());
     EXPECT_TRUE(boxDrawnAt(viewport(), settled, viewport().mapTo(&host(), pointOnBox())));
     EXPECT_TRUE(first == settled) << "the first frame differs from the frames after it";
@@ -162,11 +164,14 @@ TEST_F(ViewportRendering, BeforeTheFirstFrameOnlyAChangeIsDrawnAgain)
     paintNow();
     EXPECT_EQ(4, counting.calls);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 1; }, 10000)) << "no frame was presented";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 1; }, cad::test::kStateWaitMs))
+        << "no frame was presented";
     const int afterFirst = counting.calls;
     counting.requestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 2 && counting.calls > afterFirst; }, 10000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesSeen >= 2 && counting.calls > afterFirst; },
+                                cad::test::kStateWaitMs));
+    // The frame is presented when it is swapped, and the picture is asked for after that on the same
+    // connection to the X server: it shows the second frame.
     EXPECT_TRUE(first == presented(host())) << "the first frame differs from the frames after it";
 
     // Once frames are presented every paint draws, changed or not.
@@ -182,9 +187,9 @@ TEST_F(ViewportRendering, RecoversFromKernelErrorsAndLogsEachTextOnce)
     failing.failure = [](int call) { return call < 2 ? "X" : call == 2 ? "Y" : ""; };
     displayBox();
     host().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host(), cad::test::kStateWaitMs));
     // The recovery repaints go on by themselves until a frame succeeds.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failing.succeeded > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failing.succeeded > 0; }, cad::test::kStateWaitMs));
     EXPECT_EQ(3, failing.calls - failing.succeeded);
     EXPECT_EQ(1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"X\""));
     EXPECT_EQ(1, log().count(QtWarningMsg, "OCCT error while rendering (recovered): Standard_Failure \"Y\""));
@@ -244,7 +249,7 @@ TEST_F(ViewportRendering, SixtyPresentedInputsLogOneLatencyLine)
     const QPointF centre(viewport().width() / 2.0, viewport().height() / 2.0);
     for (int i = 0; i < 60; ++i) {
         wheel(centre, i % 2 == 0 ? 120 : -120);
-        ASSERT_TRUE(swapped.wait(2000)) << "frame " << i;
+        ASSERT_TRUE(swapped.wait(cad::test::kStateWaitMs)) << "frame " << i;
     }
     EXPECT_EQ(1, log().count(QtDebugMsg, "latency: 60 frames, avg "));
 }
@@ -295,7 +300,8 @@ TEST_F(ViewportRendering, ResizingResizesTheKernelWindowAndRedrawsFully)
 {
     showAndRender();
     host().resize(640, 480);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().size() == QSize(640, 480); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewport().size() == QSize(640, 480); }, cad::test::kStateWaitMs));
     const QImage image = render();
     const double ratio = viewport().devicePixelRatioF();
     Standard_Integer w = 0;
@@ -361,10 +367,11 @@ TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)
     other.resize(700, 500);
     other.move(200, 150);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, cad::test::kStateWaitMs));
     layout->addWidget(&viewport());
     viewport().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == other.size(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == other.size(); },
+                                cad::test::kStateWaitMs));
     viewport().fitAll();
     EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
     // Shared contexts: the widget keeps its context and the kernel's objects in it.
@@ -372,8 +379,8 @@ TEST_F(ViewportRendering, MovedToAnotherWindowKeepsDrawingAndTearsDownCleanly)
 
     host().layout()->addWidget(&viewport());
     viewport().show();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == host().size(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport().isVisible() && viewport().size() == host().size(); },
+                                cad::test::kStateWaitMs));
     EXPECT_TRUE(boxDrawnAt(viewport(), render(), viewport().projectToWidget(boxCentre())));
     EXPECT_EQ(0, log().count(QtCriticalMsg, ""));
     EXPECT_LE(log().count(QtWarningMsg, "native window changed"), 1);

@@ -19,6 +19,7 @@
 #include <gp_Ax1.hxx>
 
 #include "tests/rendering/support/viewport_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::rendering::test {
 namespace {
@@ -64,7 +65,7 @@ public:
     const Handle(Graphic3d_Camera) & camera() { return viewport().view()->Camera(); }
 
     /// Runs xdotool with `arguments`, then lets the program handle the X events it caused: waits
-    /// (up to five seconds each, on a loaded machine) until the view has received the mouse event
+    /// until the view has received the mouse event
     /// of `type` that the input ends with (a move: to where the pointer now is). X delivers events
     /// in order, so the events of earlier input have been handled by then. When the view moves the
     /// pointer itself (wrapping it at the edges), the move that causes is waited for too, so that
@@ -76,7 +77,7 @@ public:
         const QPoint from = QCursor::pos();
         QProcess process;
         process.start("xdotool", arguments);
-        ASSERT_TRUE(process.waitForFinished(5000)) << "xdotool did not finish";
+        ASSERT_TRUE(process.waitForFinished(cad::test::kStateWaitMs)) << "xdotool did not finish";
         ASSERT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
         const QPoint to = QCursor::pos();  // a round trip to the X server: where the pointer is now
         if (type == QEvent::MouseButtonPress) buttonHeld_ = true;
@@ -109,7 +110,8 @@ public:
             }
             return false;
         };
-        EXPECT_TRUE(QTest::qWaitFor(arrived, 5000)) << "the view did not receive the X input";
+        EXPECT_TRUE(QTest::qWaitFor(arrived, cad::test::kStateWaitMs))
+            << "the view did not receive the X input";
         return found;
     }
     QPoint global(const QPointF& local) { return viewport().mapToGlobal(local).toPoint(); }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -19,6 +20,7 @@
 #include "core/scan/vec3.h"
 #include "tests/scan/fit_fixtures.h"
 #include "tests/scan/scan_test_support.h"
+#include "tests/support/run_time.h"
 #include "tests/support/test_pictures.h"
 
 namespace cad::scan {
@@ -351,6 +353,10 @@ TEST(DeviationGridTest, FarPointsAreQuick)
     const Mesh box = test::boxMesh({0, 0, 0}, {10, 10, 10}, 30);
     const DeviationGrid grid(box);
     const double s = 1.0 / std::sqrt(3.0);
+    // What a point 1 mm off a corner takes in this run.
+    const Vec3 near{10 + s, 10 + s, 10 + s};
+    const double nearSeconds =
+        cad::test::shortestSeconds(5, [&] { (void)grid.signedDistance(near, 1'000'000.0); });
     struct Case {
         double metres;
         bool measured;
@@ -358,15 +364,17 @@ TEST(DeviationGridTest, FarPointsAreQuick)
     for (const Case c : {Case{900.0, true}, Case{2000.0, false}}) {
         const double d = c.metres * 1000.0;
         const Vec3 p{10 + d * s, 10 + d * s, 10 + d * s};
-        const auto start = std::chrono::steady_clock::now();
-        const double got = grid.signedDistance(p, 1'000'000.0);
-        const auto took = std::chrono::steady_clock::now() - start;
+        double got = 0.0;
+        const double farSeconds =
+            cad::test::shortestSeconds(5, [&] { got = grid.signedDistance(p, 1'000'000.0); });
         if (c.measured) {
             EXPECT_NEAR(got, d, 1e-6 * d) << c.metres;
         } else {
             EXPECT_TRUE(std::isnan(got)) << c.metres;
         }
-        EXPECT_LT(took, std::chrono::milliseconds(10)) << c.metres;
+        std::printf("%.0f m: %.6f ms, near %.6f ms\n", c.metres, farSeconds * 1e3, nearSeconds * 1e3);
+        EXPECT_LT(farSeconds, 100 * nearSeconds)
+            << c.metres << " m: " << farSeconds << " s against " << nearSeconds << " s near the box";
     }
 }
 

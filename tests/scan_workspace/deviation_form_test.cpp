@@ -16,6 +16,7 @@
 #include "core/scan/deviation_object.h"
 #include "tests/scan_workspace/scan_analysis_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -162,7 +163,7 @@ TEST_F(DeviationForm, AComparisonThatFailsAfterOkIsToastedAndChangesNothing)
 
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isFormOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(toast(), "add_deviation: no body named 'Box1'.");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(undoTip(), tip);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/chrome/command_log.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -51,7 +52,7 @@ Json ScanAnalysisTest::savedObject(const std::string& name)
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), QString::fromStdString(project.string()),
                                           QStringLiteral("document.json")});
-    EXPECT_TRUE(unzip.waitForFinished(20000));
+    EXPECT_TRUE(unzip.waitForFinished(cad::test::kStateWaitMs));
     const Json document = Json::parse(unzip.readAllStandardOutput().toStdString(), nullptr, false);
     EXPECT_FALSE(document.is_discarded()) << "document.json of " << project;
     const Json* found = findNamed(document, name);

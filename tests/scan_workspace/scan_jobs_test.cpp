@@ -20,6 +20,7 @@
 #include "core/scan/scan_object.h"
 #include "tests/scan_workspace/scan_window_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(ScanJobs, AJobThatThrowsOrCannotStartEndsAsAFailureWithTheCursorBack)
                                     .set("scan", std::string("Scan1"))
                                     .set("operation", std::string("smooth")),
                                 [&](const CommandResult& result) { done = result; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 20000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, cad::test::kStateWaitMs)) << c.name;
         EXPECT_FALSE(done->ok) << c.name;
         EXPECT_TRUE(QString::fromStdString(done->message).startsWith(c.message)) << done->message;
         EXPECT_TRUE(toast().startsWith(c.message)) << toast().toStdString();
@@ -211,7 +212,7 @@ TEST_F(ScanJobs, ClosingTheSavedWindowMidJobAsksNothingStopsTheWorkAndRecordsNot
     qputenv("KESTRAVACAD_MCP", "0");
     auto window = std::make_unique<MainWindow>();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), cad::test::kStateWaitMs));
     window->importScan(QString::fromStdString(bigScanFile().string()));
     const QString project = folder.filePath("terrain.ksd");
     ASSERT_TRUE(window->saveTo(project));
@@ -246,8 +247,10 @@ TEST_F(ScanJobs, ClosingTheSavedWindowMidJobAsksNothingStopsTheWorkAndRecordsNot
     EXPECT_EQ(outcome->load(), Outcome::stopped) << "the close waited for the whole repair";
     EXPECT_FALSE(asked);
     EXPECT_EQ(window->scanWorkers().count(), 0u);
-    // The job's finish still comes through the event loop: it records nothing.
-    QTest::qWait(100);
+    // The job's finish still comes through the event loop (its thread queued it before it ended):
+    // it records nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->commandStack().undoSteps().size(), steps);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     window.reset();

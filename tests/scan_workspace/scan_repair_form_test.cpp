@@ -18,6 +18,7 @@
 #include "core/scan/scan_object.h"
 #include "tests/scan_workspace/scan_form_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -111,7 +112,8 @@ TEST_F(ScanRepairForm, FillHolesPicksByWidthTogglesByDotsAndFillsWhatRepairScanF
     // The form goes at once; the repair starts on the next turn and runs in the background.
     EXPECT_FALSE(window().isFormOpen());
     EXPECT_TRUE(card().picker().markers().empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("Working on sheet"); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toast().startsWith("Working on sheet"); }, cad::test::kStateWaitMs))
         << toast().toStdString();
     ASSERT_TRUE(waitForStep("repair_scan"));
     EXPECT_EQ(window().commandStack().lastUndo()->toText(),
@@ -214,7 +216,8 @@ TEST_F(RegionsForm, PointCloudsAreRefusedAndMeshesLeaveShowRegionsChecked)
     window().showToast(QString());
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isFormOpen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast().startsWith("Working on hill"); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toast().startsWith("Working on hill"); }, cad::test::kStateWaitMs))
         << toast().toStdString();
     EXPECT_FALSE(show->isChecked());
     ASSERT_TRUE(waitForStep("scan_regions"));

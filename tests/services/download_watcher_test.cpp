@@ -1,6 +1,6 @@
-// The download watcher on a real folder: a file another process writes for 3 s is handed on one
-// poll after its size settles; empty, old, hidden, linked and unwanted files never; two files newest
-// first; the deadline and stop.
+// The download watcher on a real folder: a growing file is handed on one poll after its size
+// settles, and one another process writes by the watcher's own polls; empty, old, hidden, linked and unwanted
+// files never; two files newest first; the deadline and stop.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,13 +11,13 @@
 #include <sys/stat.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/services/download_watcher.h"
 #include "tests/services/release_fixture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
@@ -36,46 +36,40 @@ void age(const std::filesystem::path& path, double seconds)
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-/// The modification time of a file, ms since the epoch.
-qint64 modifiedMs(const std::filesystem::path& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-}
-
 TEST(DownloadWatcher, HandsOnAFileOnePollAfterItsSizeSettles)
 {
     cad::test::TemporaryFolder folder;
     DownloadWatcher watcher;
     QSignalSpy ready(&watcher, &DownloadWatcher::fileReady);
-    std::vector<qint64> readyAt;
-    QObject::connect(&watcher, &DownloadWatcher::fileReady,
-                     [&] { readyAt.push_back(QDateTime::currentMSecsSinceEpoch()); });
     watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 30);
 
-    // Another process writes the file in 16 pieces over 3 s, as a browser would.
+    // The file grows in 16 pieces, as a browser writes it, a poll after each (the event loop does
+    // not turn meanwhile, so the watcher's own timer adds none).
     const auto file = folder / "bracket.step";
-    QProcess writer;
-    writer.start("/bin/sh",
-                 {"-c", QString("for i in $(seq 16); do printf '%0500d' 0 >> '%1'; sleep 0.2; done")
-                            .arg(QString::fromStdString(file.string()))});
-    ASSERT_TRUE(writer.waitForStarted());
-    while (writer.state() != QProcess::NotRunning) {
-        QTest::qWait(50);
+    for (int piece = 0; piece < 16; ++piece) {
+        std::ofstream(file, std::ios::binary | std::ios::app) << std::string(500, '0');
+        watcher.poll();
+        ASSERT_TRUE(ready.isEmpty()) << "not while it grows (piece " << piece << ")";
     }
-    EXPECT_TRUE(ready.isEmpty()) << "not while it grows";
     EXPECT_EQ(std::filesystem::file_size(file), 16u * 500u);
-    const qint64 lastWrite = modifiedMs(file);
-    ASSERT_TRUE(ready.wait(4000));
-    ASSERT_EQ(readyAt.size(), 1u);
-    // The first poll after the last write sees the final size, the next one sees it again.
-    EXPECT_GT(readyAt[0] - lastWrite, 900) << "two polls saw the final size";
-    EXPECT_LE(readyAt[0] - lastWrite, 2300) << "handed on at the second of them";
+    // The poll after the last piece saw the final size; the next one sees it again.
+    watcher.poll();
+    ASSERT_EQ(ready.size(), 1) << "handed on at the second poll that saw the final size";
     EXPECT_EQ(ready.first().at(0).toString(), QString::fromStdString(file.string()));
-    QTest::qWait(1200);
+    watcher.poll();
+    watcher.poll();
     EXPECT_EQ(ready.size(), 1) << "handed on once";
     EXPECT_TRUE(watcher.isWatching()) << "later downloads are handed on too";
+
+    // Another process writes the next file; the watcher's own polls, once a second, hand it on.
+    const auto next = folder / "plate.step";
+    QProcess writer;
+    writer.start("/bin/sh", {"-c", QString("for i in $(seq 4); do printf '%0500d' 0 >> '%1'; done")
+                                       .arg(QString::fromStdString(next.string()))});
+    ASSERT_TRUE(writer.waitForFinished(cad::test::kStateWaitMs));
+    ASSERT_TRUE(ready.wait(cad::test::kStateWaitMs)) << "the timer's polls handed on nothing";
+    ASSERT_EQ(ready.size(), 2);
+    EXPECT_EQ(ready.last().at(0).toString(), QString::fromStdString(next.string()));
 }
 
 TEST(DownloadWatcher, PassesOverEmptyOldHiddenLinkedAndUnwantedFiles)
@@ -191,7 +185,7 @@ TEST(DownloadWatcher, EndsAtTheDeadlineOrOnStop)
     // 0 minutes: the first poll, a second after the start, ends the watch.
     watcher.start(QString::fromStdString(folder.path().string()), kStepSuffixes, 0);
     EXPECT_TRUE(watcher.isWatching());
-    ASSERT_TRUE(stopped.wait(3000));
+    ASSERT_TRUE(stopped.wait(cad::test::kStateWaitMs));
     EXPECT_EQ(stopped.size(), 1);
     EXPECT_FALSE(watcher.isWatching());
     EXPECT_TRUE(ready.isEmpty());

@@ -19,6 +19,7 @@
 #include "app/services/installer_launch.h"
 #include "app/services/secure_url.h"
 #include "tests/services/release_fixture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
@@ -155,10 +156,10 @@ TEST(SecureServiceUrl, TakesHttpsOrThisMachine)
     }
 }
 
-/// Waits up to five seconds for a file to hold something.
+/// Waits for a file to hold a whole line (as a guard, for the shared limit at most).
 std::string awaitFile(const std::filesystem::path& path)
 {
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < cad::test::kStateWaitMs / 20; ++i) {
         std::string text = readFile(path);
         if (!text.empty() && text.back() == '\n') {
             return text;

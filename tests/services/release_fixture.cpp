@@ -11,6 +11,7 @@
 
 #include "app/services/update_checker.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -84,7 +85,8 @@ UpdateServer::UpdateServer()
                            QString::fromStdString(folder_.path().string())});
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
-    if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(10000)) {
+    if (!process_.waitForStarted(cad::test::kStateWaitMs) ||
+        !process_.waitForReadyRead(cad::test::kStateWaitMs)) {
         ADD_FAILURE() << "the update server did not start";
         return;
     }

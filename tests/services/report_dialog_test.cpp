@@ -37,6 +37,7 @@
 #include "core/commands/command_record.h"
 #include "tests/services/report_server_fixture.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
@@ -47,7 +48,7 @@ namespace fs = std::filesystem;
 constexpr char kKept[] =
     "The KestravaCAD server can't be reached right now. Your report is saved and will be sent the next time "
     "KestravaCAD starts online.";
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = cad::test::kStateWaitMs;
 
 template <typename T>
 T* part(QWidget* dialog, const char* objectName)
@@ -153,9 +154,9 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         dialog_ = window().findChild<ReportDialog*>();
         EXPECT_NE(dialog_, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data(), cad::test::kStateWaitMs));
         dialog_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog_.data()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog_.data(), cad::test::kStateWaitMs));
         return dialog_.data();
     }
     QLineEdit* title() { return part<QLineEdit>(dialog_, "reportTitle"); }
@@ -407,7 +408,9 @@ TEST_F(ReportWindow, ClosingWhileSendingDropsTheOutcomeButKeepsTheReport)
     EXPECT_TRUE(QTest::qWaitFor([this] { return dialog_.isNull(); }, kWaitMs)) << "it deletes itself";
     ASSERT_TRUE(QTest::qWaitFor([this] { return keptIn(pending()).size() == 1; }, kWaitMs));
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);  // the dropped outcome's queued call runs
+    // The dropped outcome's queued call, posted before its thread ended, runs.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(top != &window() && top->isVisible()) << top->metaObject()->className();
     }
@@ -441,7 +444,7 @@ TEST_F(ReportWindow, TheModelIsReadOncePerSendAndHeldToTwentyMegabytes)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog_ = dialog;
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, cad::test::kStateWaitMs));
     fill("Big", "A big model.");
     box("reportModel")->setChecked(true);
 

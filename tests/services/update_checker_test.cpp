@@ -13,6 +13,7 @@
 
 #include "app/services/update_checker.h"
 #include "tests/services/release_fixture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
@@ -41,7 +42,7 @@ protected:
     void checkNow(UpdateChecker& checker, bool manual = true)
     {
         checker.check(manual);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker.checking(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker.checking(); }, cad::test::kStateWaitMs));
     }
     /// Downloads and waits for `downloadFinished`; gives its arguments.
     std::pair<bool, QString> downloadNow(UpdateChecker& checker)
@@ -267,7 +268,7 @@ TEST_F(UpdateCheckerTest, ConfirmsTheInstallerJustBeforeItRuns)
     ASSERT_TRUE(QFile::link(copy, path));
     QSignalSpy finished(checker.get(), &UpdateChecker::downloadFinished);
     checker->confirmInstaller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->verifying(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->verifying(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(confirmed.size(), 1);
     EXPECT_TRUE(finished.isEmpty()) << "no download ended";
     EXPECT_EQ(checker->errorText(), "The downloaded update couldn't be read.");

@@ -26,6 +26,7 @@
 #include "core/commands/command_record.h"
 #include "tests/services/release_fixture.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cad::ui::test {
@@ -93,7 +94,7 @@ protected:
         helpEntry(window(), "Check for Updates...")->trigger();
         ASSERT_NE(dialog(), nullptr);
         ASSERT_TRUE(dialog()->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().checking(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().checking(); }, cad::test::kStateWaitMs));
     }
     /// Clicks the dialog's primary button.
     void clickPrimary()
@@ -210,7 +211,7 @@ TEST_F(UpdateWindow, ShowsEachAnswerAsItsReleaseRanks)
     dialog()->hide();
     QTest::mouseClick(window().findChild<QPushButton*>("versionButton"), Qt::LeftButton);
     EXPECT_TRUE(dialog()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().checking(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().checking(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(server_->requests().size(), cases.size() + 1);
 }
 
@@ -354,7 +355,7 @@ TEST_F(UpdateWindow, InstallNowAsksThenRunsTheInstallerAndCloses)
 
     auto cancelled = answerNextBox("Cancel", "update_unsaved_question");
     clickPrimary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled->shown; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled->shown; }, cad::test::kStateWaitMs));
     EXPECT_EQ(cancelled->title, "Unsaved changes");
     EXPECT_EQ(cancelled->text, "Save changes to Untitled?");
     QTest::qWait(300);
@@ -366,10 +367,11 @@ TEST_F(UpdateWindow, InstallNowAsksThenRunsTheInstallerAndCloses)
 
     auto discarded = answerNextBox("Discard", "update_unsaved_discard");
     clickPrimary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, cad::test::kStateWaitMs))
         << status()->text().toStdString();
     EXPECT_TRUE(discarded->shown);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(marker) == "ran\n"; }, 10000)) << "the installer ran";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(marker) == "ran\n"; }, cad::test::kStateWaitMs))
+        << "the installer ran";
     EXPECT_FALSE(dialog()->isVisible());
     EXPECT_FALSE(window().isModified()) << "closing asked nothing more";
     const QWidgetList shown = QApplication::topLevelWidgets();
@@ -387,7 +389,7 @@ TEST_F(UpdateWindow, RefusesAnInstallerChangedAfterDownload)
     writeFile(installer, changed);
 
     clickPrimary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().verifying(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker().verifying(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(status()->text(), kMismatch);
     EXPECT_EQ(primary()->text(), "Download and Install");
     QTest::qWait(300);
@@ -406,7 +408,7 @@ TEST_F(UpdateWindow, AnInstallerThatDoesNotStartLeavesTheWindowOpen)
     downloadFromDialog();
     clickPrimary();
     const QString expected = "The installer couldn't be started. It's in " + updatesFolder() + ".";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label("toast")->text() == expected; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("toast")->text() == expected; }, cad::test::kStateWaitMs))
         << label("toast")->text().toStdString();
     EXPECT_TRUE(label("toast")->isVisible());
     EXPECT_TRUE(window().isVisible());
@@ -428,8 +430,8 @@ TEST_F(UpdateWindow, AutomaticChecksFollowTheSetting)
 
     // As if 15 s had passed.
     first.start(0);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !server_->requests().empty() && !checker().checking(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server_->requests().empty() && !checker().checking(); },
+                                cad::test::kStateWaitMs));
     ASSERT_EQ(server_->requests().size(), 1u);
     EXPECT_EQ(server_->requests()[0]["agent"], "KestravaCAD/0.9.4 update-check");
     EXPECT_EQ(server_->requests()[0]["path"], "/api/releases/latest");

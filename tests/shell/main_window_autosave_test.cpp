@@ -24,6 +24,7 @@
 #include "core/commands/core_commands.h"
 #include "core/project/project_archive.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -65,7 +66,7 @@ protected:
         ASSERT_TRUE(timer->isActive());
         const int delay = timer->interval();
         timer->start(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, cad::test::kStateWaitMs));
         timer->setInterval(delay);
     }
 
@@ -121,7 +122,10 @@ TEST_F(MainWindowAutosave, TimerFromFirstChangeAutosaveGoesOnUndoSaveAndCleanClo
     window().autosaveTimer()->setTimerType(Qt::PreciseTimer);
     box();
     ASSERT_TRUE(window().autosaveTimer()->isActive());
-    QTest::qWait(100);
+    // Some of its time has passed: a restart would give it back.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window().autosaveTimer()->remainingTime() < window().autosaveTimer()->interval(); },
+        cad::test::kStateWaitMs));
     const int remaining = window().autosaveTimer()->remainingTime();
     box();
     EXPECT_LE(window().autosaveTimer()->remainingTime(), remaining) << "a later change does not push it back";

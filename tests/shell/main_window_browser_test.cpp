@@ -23,6 +23,7 @@
 #include "core/document/document.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/shop_tools.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -114,14 +115,16 @@ protected:
         browser().setCurrentItem(item);
         QTest::keyClick(&browser(), Qt::Key_F2);
         QLineEdit* editor = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (QLineEdit* candidate : browser().viewport()->findChildren<QLineEdit*>()) {
-                if (candidate->isVisible()) {
-                    editor = candidate;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QLineEdit* candidate : browser().viewport()->findChildren<QLineEdit*>()) {
+                    if (candidate->isVisible()) {
+                        editor = candidate;
+                    }
                 }
-            }
-            return editor != nullptr;
-        });
+                return editor != nullptr;
+            },
+            cad::test::kStateWaitMs);
         ASSERT_NE(editor, nullptr) << "F2 starts renaming";
         editor->selectAll();
         QTest::keyClicks(editor, text);

@@ -31,6 +31,7 @@
 #include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/state_wait.h"
 
 /// Failures print lists of texts as texts.
 inline void PrintTo(const QStringList& texts, std::ostream* out)
@@ -217,7 +218,7 @@ TEST_F(MainWindowCanvasPanel, LoadsWithoutRecordsAndSendsOneRecordPerChange)
     call("test_inspect_document", Json::object());
     QProcess server;
     server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
-    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(server.waitForStarted(cad::test::kStateWaitMs));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();
     ASSERT_TRUE(server.waitForFinished(60000));

@@ -30,6 +30,8 @@
 #include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/socket_line.h"
+#include "tests/support/popup_menu.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -231,16 +233,6 @@ TEST_F(MainWindowDragHandle, HoveringTurnsTheHandleGreen)
     EXPECT_EQ(shaftColour(), QColor(0xEC, 0xF1, 0xF6).rgb());
 }
 
-/// Closes the next pop-up menu once it shows.
-void closeNextPopup()
-{
-    QTimer::singleShot(200, [] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-        }
-    });
-}
-
 TEST(MainWindowPaletteTool, AGroupsMenuLeavesNoPinSwitchInThePaletteAndReturnRunsTheTool)
 {
     QSettings().remove(QStringLiteral("toolbar"));
@@ -252,16 +244,16 @@ TEST(MainWindowPaletteTool, AGroupsMenuLeavesNoPinSwitchInThePaletteAndReturnRun
     window.resize(1000, 700);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, cad::test::kStateWaitMs));
 
     // Open CREATE's label menu (it fills itself with the pin switches), then close it.
     auto* model = window.topBar()->findChild<ToolStrip*>(QStringLiteral("modelingTools"));
     ASSERT_NE(model, nullptr);
     ToolGroup* create = qobject_cast<ToolGroup*>(model->items().front());
     ASSERT_NE(create, nullptr);
-    closeNextPopup();
-    QTest::mouseClick(create->labelButton(), Qt::LeftButton);
-    QApplication::processEvents();
+    const QStringList entries =
+        cad::test::chooseInMenu([&] { QTest::mouseClick(create->labelButton(), Qt::LeftButton); }, QString());
+    EXPECT_FALSE(entries.isEmpty()) << "the label opened no menu";
 
     QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
     CommandPalette* palette = window.commandPalette();
@@ -279,8 +271,9 @@ TEST(MainWindowPaletteTool, AGroupsMenuLeavesNoPinSwitchInThePaletteAndReturnRun
                             R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"get_body",)"
                             R"("arguments":{"body":"Box1"}}})"
                             "\n");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                        cad::test::kStateWaitMs));
     const std::string reply = answer.get();
     EXPECT_NE(reply.find("Box1"), std::string::npos) << reply;
     EXPECT_EQ(reply.find("\"isError\":true"), std::string::npos) << reply;

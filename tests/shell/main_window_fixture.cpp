@@ -16,6 +16,7 @@
 #include "app/mcp/mcp_bridge.h"
 #include "app/shell/theme.h"
 #include "tests/shell/socket_line.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 
@@ -82,7 +83,7 @@ void MainWindowTest::SetUp()
     }
     window_->resize(1000, 700);
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), cad::test::kStateWaitMs));
     render();
 }
 

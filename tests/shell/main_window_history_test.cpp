@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,8 +27,10 @@
 #include "app/chrome/history_panel.h"
 #include "app/chrome/overlay_panel.h"
 #include "tests/chrome/history_rows.h"
+#include "tests/rendering/support/x_input.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/popup_menu.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -108,45 +109,21 @@ protected:
         const QPoint start = list()->viewport()->mapToGlobal(from);
         const QPoint end = list()->viewport()->mapToGlobal(to);
         const auto number = [](int value) { return QString::number(value); };
-        QProcess xdotool;
-        xdotool.start("xdotool", {"mousemove",
-                                  number(start.x()),
-                                  number(start.y()),
-                                  "sleep",
-                                  "0.15",
-                                  "mousedown",
-                                  "1",
-                                  "sleep",
-                                  "0.15",
-                                  "mousemove",
-                                  number(start.x()),
-                                  number(start.y() + 6),
-                                  "sleep",
-                                  "0.1",
-                                  "mousemove",
-                                  number(start.x()),
-                                  number(start.y() + 14),
-                                  "sleep",
-                                  "0.15",
-                                  "mousemove",
-                                  number(end.x()),
-                                  number(end.y() - 1),
-                                  "sleep",
-                                  "0.15",
-                                  "mousemove",
-                                  number(end.x()),
-                                  number(end.y()),
-                                  "sleep",
-                                  "0.3",
-                                  "mouseup",
-                                  "1",
-                                  "sleep",
-                                  "0.2"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 15000));
-        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-        // The drop's records run from a zero-time call after the drop.
-        QTest::qWait(100);
-        QApplication::processEvents();
+        // Each step once the window has received the one before: a drag whose positions came
+        // faster than the window could answer them would be dropped nowhere. Once the drag has
+        // started, the window waits in the drag's own event loop until the button comes up.
+        const QString failed = cad::test::runXdotoolSteps({
+            {"mousemove", number(start.x()), number(start.y())},
+            {"mousedown", "1"},
+            {"mousemove", number(start.x()), number(start.y() + 6)},
+            {"mousemove", number(start.x()), number(start.y() + 14)},
+            {"mousemove", number(end.x()), number(end.y() - 1)},
+            {"mousemove", number(end.x()), number(end.y())},
+            {"mouseup", "1"},
+        });
+        // The drop's records run from a zero-time call after the drop: run once the input was
+        // received.
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
 
     /// The view's frame is drawn before a click into it.
@@ -320,7 +297,7 @@ TEST_F(MainWindowHistory, F2RenamesAStepAndTheClientSeesTheSameAsForItsOwnCall)
     buildPart();
     const auto renameWith = [this](const QString& step, const std::function<void(QLineEdit*)>& type) {
         window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), cad::test::kStateWaitMs));
         list()->setFocus();
         list()->setCurrentItem(row(step));
         QTest::keyClick(list(), Qt::Key_F2);
@@ -370,7 +347,7 @@ TEST_F(MainWindowHistory, F2InACollapsedPanelExpandsItAndRemembers)
     QApplication::processEvents();
     EXPECT_EQ(history().width(), 52);
     window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), cad::test::kStateWaitMs));
     list()->setFocus();
     list()->setCurrentItem(row("Sketch1"));
     QTest::keyClick(list(), Qt::Key_F2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -26,23 +27,25 @@
 #include "tests/shell/socket_line.h"
 #include "tests/support/document_snapshot.h"
 #include "tests/support/shop_tools.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using cad::test::kStateWaitMs;
 
-/// Kernel work as the kernel's algorithms do it: busy until its deadline `limit` from now,
-/// polling the deadline every millisecond. Answers the milliseconds it ran.
-qint64 pollingKernelWork(std::chrono::milliseconds limit)
+/// Kernel work as the kernel's algorithms do it: busy, polling its deadline every millisecond,
+/// until `done` answers true or the deadline `limit` from now ends it. Answers whether the window
+/// abandoned the work (as a close does).
+bool pollingKernelWork(
+    std::chrono::milliseconds limit, const std::function<bool()>& done = [] { return false; })
 {
-    QElapsedTimer clock;
-    clock.start();
     geometry::Deadline deadline(limit);
-    while (!deadline.UserBreak()) {
+    while (!deadline.UserBreak() && !done()) {
         std::this_thread::sleep_for(1ms);
     }
-    return clock.elapsed();
+    return deadline.abandoned();
 }
 
 /// Counts the events of some types that reach an object.
@@ -77,7 +80,7 @@ protected:
         }
         window_->resize(900, 600);
         window_->show();
-        exposed = QTest::qWaitForWindowExposed(window_.get());
+        exposed = QTest::qWaitForWindowExposed(window_.get(), cad::test::kStateWaitMs);
         QObject::connect(window_->viewport(), &QOpenGLWidget::frameSwapped, [this] { ++frames; });
         return *window_;
     }
@@ -92,51 +95,67 @@ private:
     std::unique_ptr<MainWindow> window_;
 };
 
+/// Whether the application shows the busy cursor.
+bool busyCursorShown()
+{
+    return QApplication::overrideCursor() != nullptr &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
 TEST_F(MainWindowLongCommand, ViewPaintsAndACloseStopsTheKernelWorkThenCloses)
 {
     MainWindow& window = openWindow();
     ASSERT_TRUE(exposed);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, kStateWaitMs)) << "the window painted no frame";
 
+    // The steps run from the event loop's turns inside the command: the first turn resizes the
+    // window and asks for a frame; the first frame painted after that asks to close the window.
     int framesAtResize = -1;
     int framesBeforeClose = -1;
-    bool busyCursor = false;
+    bool busyAtStart = false;
+    bool busyAtClose = false;
     bool visibleAfterClose = false;
-    QTimer::singleShot(150, &window, [&] {
+    QTimer::singleShot(0, &window, [&] {
         framesAtResize = frames;
         window.resize(1000, 650);
         window.viewport()->requestRedraw();
     });
-    QTimer::singleShot(800, &window, [&] {
-        framesBeforeClose = frames;
-        busyCursor = QApplication::overrideCursor() != nullptr &&
-                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        window.close();
-        visibleAfterClose = window.isVisible();
-    });
-    qint64 ranMs = 0;
+    const QMetaObject::Connection closing =
+        QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, &window, [&] {
+            if (framesAtResize < 0 || framesBeforeClose >= 0 || frames <= framesAtResize) {
+                return;
+            }
+            framesBeforeClose = frames;
+            busyAtClose = busyCursorShown();
+            window.close();
+            visibleAfterClose = window.isVisible();
+        });
+    bool abandoned = false;
     window.runResponsive([&] {
         EXPECT_TRUE(window.commandRunning());
-        ranMs = pollingKernelWork(20s);
+        busyAtStart = busyCursorShown();
+        // Unstopped, the work runs until its deadline: the test's guard.
+        abandoned = pollingKernelWork(std::chrono::milliseconds(kStateWaitMs));
     });
+    QObject::disconnect(closing);
 
     EXPECT_GT(framesBeforeClose, framesAtResize) << "no frame was painted while the kernel worked";
-    EXPECT_TRUE(busyCursor);
+    EXPECT_TRUE(busyAtStart) << "no busy cursor when the work started";
+    EXPECT_TRUE(busyAtClose) << "no busy cursor while the work ran";
     EXPECT_TRUE(visibleAfterClose) << "the window closed under the running command";
-    // Unstopped, the work runs its whole 20 s; a busy machine may hold the close back for seconds.
-    EXPECT_LT(ranMs, 15000) << "the close did not stop the kernel work";
+    EXPECT_TRUE(abandoned) << "the close did not stop the kernel work";
     EXPECT_FALSE(window.commandRunning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The close asked for meanwhile follows once the command has returned.
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kStateWaitMs));
 }
 
 TEST_F(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainted)
 {
     MainWindow& window = openWindow();
     ASSERT_TRUE(exposed);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, kStateWaitMs)) << "the window painted no frame";
 
     bool timerRan = false;
     bool queuedRan = false;
@@ -149,9 +168,12 @@ TEST_F(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainte
             &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
         const int before = frames;
         window.viewport()->requestRedraw();
-        // What the view's meshing does while its worker meshes: wait, polling for the display.
-        const geometry::Deadline deadline(400ms);
-        while (!deadline.passedWhileWaiting()) {
+        // What the view's meshing does while its worker meshes: wait, polling for the display, here
+        // for 400 ms and until a frame was painted (the deadline is the test's guard). The timer
+        // and the queued call are due all along.
+        const geometry::Deadline least(400ms);
+        const geometry::Deadline deadline{std::chrono::milliseconds(kStateWaitMs)};
+        while (!deadline.passedWhileWaiting() && (!least.passedWhileWaiting() || frames == before)) {
             std::this_thread::sleep_for(5ms);
         }
         framesMeanwhile = frames - before;
@@ -159,7 +181,7 @@ TEST_F(MainWindowLongCommand, WhileAWorkerDoesTheKernelWorkOnlyTheWindowIsPainte
     });
     EXPECT_GT(framesMeanwhile, 0) << "the view was not painted while the worker worked";
     EXPECT_FALSE(ranMeanwhile) << "a timer or queued call ran beside the worker";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan && queuedRan; }, 5000)) << "they were lost";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan && queuedRan; }, kStateWaitMs)) << "they were lost";
 }
 
 TEST_F(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
@@ -170,25 +192,38 @@ TEST_F(MainWindowLongCommand, RequestsAndInputWaitUntilTheCommandEnds)
     ASSERT_TRUE(exposed);
     EventCounter keys(QEvent::KeyPress);
     window.viewport()->installEventFilter(&keys);
+    // Each try of a request reaches the bridge as a queued call; one that finds a command running
+    // is tried again later.
+    EventCounter tries(QEvent::MetaCall);
+    window.mcpBridge()->installEventFilter(&tries);
 
     std::future<std::string> reply;
     bool untouchedMeanwhile = false;
+    bool keySent = false;
     window.runResponsive([&] {
         reply = cad::test::sendLine(
             socket().toStdString(),
             R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"create_sketch",)"
             R"("arguments":{"plane":"XY"}}})"
             "\n");
-        QTimer::singleShot(300, &window, [&] { QTest::keyClick(window.viewport(), Qt::Key_Escape); });
-        QTimer::singleShot(900, &window, [&] {
-            untouchedMeanwhile =
-                window.document().objects().empty() && reply.wait_for(0s) != std::future_status::ready;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::keyClick(window.viewport(), Qt::Key_Escape);
+            keySent = true;
         });
-        pollingKernelWork(1200ms);
+        // The command runs until the request was turned away once and tried again, and the key
+        // was pressed (the deadline is the test's guard).
+        pollingKernelWork(std::chrono::milliseconds(kStateWaitMs),
+                          [&] { return keySent && tries.count >= 2; });
+        untouchedMeanwhile =
+            window.document().objects().empty() && reply.wait_for(0s) != std::future_status::ready;
     });
+    window.mcpBridge()->removeEventFilter(&tries);
+    EXPECT_GE(tries.count, 2) << "the request never reached the window during the command";
+    EXPECT_TRUE(keySent);
     EXPECT_TRUE(untouchedMeanwhile) << "a request ran inside the running command";
     EXPECT_EQ(keys.count, 0) << "a key reached the view while the command ran";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, kStateWaitMs));
     EXPECT_NE(reply.get().find("Created Sketch1."), std::string::npos);
     QTest::keyClick(window.viewport(), Qt::Key_Escape);
     EXPECT_EQ(keys.count, 1) << "input after the command did not reach the view";
@@ -253,21 +288,19 @@ TEST_F(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheView
     bool runningEarly = false;
     bool runningLate = false;
     QImage during;
-    // The checks are timed from the moment the command is seen running: on a loaded machine the
-    // request may take a while to arrive.
-    QElapsedTimer running;
+    // The steps run from the event loop's turns inside the command: the first turn that finds it
+    // running resizes the window and asks for a frame; the first turn after a frame was painted
+    // takes a picture of the window.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        if (!running.isValid()) {
-            if (window.commandRunning()) running.start();
-            return;
-        }
-        if (framesEarly < 0 && running.elapsed() >= 300) {
-            framesEarly = frames;
-            runningEarly = window.commandRunning();
-            window.resize(1000, 650);
-            window.viewport()->requestRedraw();
-        } else if (framesEarly >= 0 && framesLate < 0 && running.elapsed() >= 1200) {
+        if (framesEarly < 0) {
+            if (window.commandRunning()) {
+                framesEarly = frames;
+                runningEarly = true;
+                window.resize(1000, 650);
+                window.viewport()->requestRedraw();
+            }
+        } else if (frames > framesEarly) {
             framesLate = frames;
             runningLate = window.commandRunning();
             during = window.grab().toImage();
@@ -284,15 +317,15 @@ TEST_F(MainWindowLongCommand, SlowToolpathsEndAtTheCommandsTimeLimitWhileTheView
         "\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(0s) == std::future_status::ready; }, 90000));
     watch.stop();
-    const qint64 tookMs = running.isValid() ? running.elapsed() : clock.elapsed();
+    const qint64 tookMs = clock.elapsed();
     const std::string answer = reply.get();
 
     EXPECT_NE(answer.find("set_parameter took too long (more than 2 s): nothing was changed."),
               std::string::npos)
         << answer;
     EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos) << answer;
-    // The 2 s limit, then taking the command back, with room for a loaded machine and the
-    // sanitizers.
+    // The 2 s limit, then taking the command back: the toolpaths alone would take many times
+    // longer. The bound is a guard with room for a loaded machine and the sanitizers.
     EXPECT_LT(tookMs, 90000) << "the toolpaths ran past the command's limit";
     EXPECT_TRUE(runningEarly && runningLate) << "the command ended before the checks";
     EXPECT_GT(framesLate, framesEarly) << "no frame was painted while the toolpaths were computed";

@@ -31,6 +31,7 @@
 #include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/text_list_printing.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -226,10 +227,10 @@ TEST_F(MainWindowMeasure, FacingFacesOfTwoCubesMeasureTheirGap)
 
     // The hover names the face under the pointer as the window's tooltip; leaving clears it.
     ASSERT_TRUE(movePointer(&view(), at(gp_Pnt(50, 50, 100)).toPoint()));
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), cad::test::kStateWaitMs);
     EXPECT_EQ(QToolTip::text(), "Box1 \u203a Box1.top");
     tool_->leave();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), cad::test::kStateWaitMs);
 
     // Stopping takes everything away and leaves the view free.
     tool_->stop();

@@ -21,6 +21,7 @@
 
 #include "app/shell/crash_reports.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 
@@ -75,7 +76,7 @@ void menuScreenshot(QMenu* menu, const char* name)
         return;
     }
     menu->popup(QPoint(40, 40));
-    if (QTest::qWaitForWindowExposed(menu)) {
+    if (QTest::qWaitForWindowExposed(menu, cad::test::kStateWaitMs)) {
         QDir().mkpath(folder);
         menu->grab().save(folder + "/" + name + ".png");
     }

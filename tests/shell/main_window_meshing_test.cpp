@@ -26,6 +26,7 @@
 #include "core/features/deadline.h"
 #include "tests/shell/socket_line.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -79,7 +80,7 @@ protected:
         ASSERT_NE(window->mcpBridge(), nullptr);
         window->resize(1000, 700);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), cad::test::kStateWaitMs));
         QObject::connect(window->viewport(), &QOpenGLWidget::frameSwapped, [this] { ++frames; });
     }
 
@@ -102,7 +103,16 @@ protected:
                 .set("diameter", 2.0)
                 .set("through", true));
         window->viewport()->fitAll();
-        QTest::qWait(200);
+        waitForFrame();
+    }
+
+    /// Asks the view for a frame and waits until one was painted.
+    void waitForFrame()
+    {
+        const int before = frames;
+        window->viewport()->requestRedraw();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames > before; }, cad::test::kStateWaitMs))
+            << "the view painted no frame";
     }
 
     /// Sends the n x n pattern of the hole over the socket and waits for its reply, the event
@@ -129,30 +139,44 @@ protected:
 TEST_F(MainWindowMeshing, FiftyByFiftyHolePatternAnswersWithinTheLimitWhileTheWindowPaints)
 {
     makePlate(260);
-    // Frames and a screenshot while the command runs: the timer fires inside the kernel's polls.
-    // Frames are counted from a redraw asked for a second in, while the command still runs.
+    // Frames and a screenshot while the command runs: a watch runs at each turn of the event loop
+    // inside the command (the kernel's polls). Its first turn there resizes the window and asks
+    // for a redraw; frames are counted from then on while the command runs, and the first turn
+    // after one was painted takes the screenshot.
     bool asked = false;
     int framesWhileRunning = 0;
+    int turnsAfterAsking = 0;
+    bool shot = false;
     QObject::connect(window->viewport(), &QOpenGLWidget::frameSwapped, window.get(), [&] {
         if (asked && window->commandRunning()) {
             ++framesWhileRunning;
         }
     });
-    qint64 askedAtMs = -1;
-    QElapsedTimer clock;
-    QTimer::singleShot(1000, window.get(), [&] {
-        asked = true;
-        askedAtMs = clock.elapsed();
-        window->resize(1040, 720);
-        window->viewport()->requestRedraw();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        if (!window->commandRunning()) {
+            return;
+        }
+        if (!asked) {
+            asked = true;
+            window->resize(1040, 720);
+            window->viewport()->requestRedraw();
+            return;
+        }
+        ++turnsAfterAsking;
+        if (framesWhileRunning > 0 && !shot) {
+            shot = true;
+            saveScreenshot(window->grab().toImage(), "meshing_during_pattern");
+        }
     });
-    QTimer::singleShot(3000, window.get(),
-                       [&] { saveScreenshot(window->grab().toImage(), "meshing_during_pattern"); });
+    watch.start(10);
+    QElapsedTimer clock;
     resetPeak();
     clock.start();
     // The limit's 60 s, and room for a loaded machine to return from the kernel's last unpolled step.
     const std::string answer = pattern(50, 150s);
     const qint64 tookMs = clock.elapsed();
+    watch.stop();
     const double peak = peakMegabytes();
 
     ASSERT_NE(answer, "(no reply)");
@@ -167,16 +191,21 @@ TEST_F(MainWindowMeshing, FiftyByFiftyHolePatternAnswersWithinTheLimitWhileTheWi
         EXPECT_TRUE(BRepTools::Triangulation(body->shape().shape, 0.2 * 64));
     }
     EXPECT_LT(peak, 2048.0) << "peak memory " << peak << " MB";
-    EXPECT_LT(tookMs, 90000) << "the reply took " << tookMs << " ms";
+    // Within the command's limit and half as long again for a loaded machine to return from the
+    // kernel's last unpolled step and take the command back.
+    const auto limitMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(window->commandStack().timeLimit());
+    EXPECT_LT(tookMs, limitMs.count() * 3 / 2) << "the reply took " << tookMs << " ms";
     std::printf("50 x 50 pattern: %s in %lld ms, peak %.0f MB: %s\n", refused ? "refused" : "made",
                 static_cast<long long>(tookMs), peak, answer.substr(0, 300).c_str());
-    // The kernel polls often enough that ten seconds of a running command hold a frame even on a
-    // loaded machine.
-    if (askedAtMs >= 0 && tookMs - askedAtMs > 10000) {
-        EXPECT_GT(framesWhileRunning, 0) << "no frame was painted in the " << tookMs - askedAtMs
-                                         << " ms the command ran after a redraw was asked for";
+    // The redraw's hold (an MCP request holds the view's redraws a moment) ends in one turn and
+    // the frame is painted in the next: a command that ran on for more turns painted one.
+    if (turnsAfterAsking >= 3) {
+        EXPECT_GT(framesWhileRunning, 0)
+            << "no frame was painted in the " << turnsAfterAsking
+            << " turns of the event loop the command ran after a redraw was asked for";
     }
-    QTest::qWait(300);
+    waitForFrame();
     saveScreenshot(window->grab().toImage(), "meshing_after_pattern");
 }
 
@@ -222,7 +251,7 @@ TEST_F(MainWindowMeshing, BodyTheViewCannotMeshRefusesTheCommandAndLeavesEveryth
         EXPECT_TRUE(shown->Shape().IsSame(window->document().findAs<GeometryObject>("Box1")->shape().shape));
         EXPECT_TRUE(BRepTools::Triangulation(shown->Shape(), 0.2));
     }
-    QTest::qWait(300);
+    waitForFrame();
     saveScreenshot(window->grab().toImage(), "meshing_refused");
     // With the view's usual limits the same request goes through.
     EXPECT_NE(pattern(3, 60s).find("Added RectangularPattern1 to Box1."), std::string::npos);

@@ -17,6 +17,7 @@
 #include "app/panels/parameters_dialog.h"
 #include "core/document/document.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -40,7 +41,7 @@ protected:
         auto* dialog = window().findChild<ParametersDialog*>(QStringLiteral("parametersDialog"));
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, cad::test::kStateWaitMs));
             if (!QTest::qWaitForWindowActive(dialog)) {
                 QApplication::setActiveWindow(dialog);
             }
@@ -254,7 +255,7 @@ TEST(ParametersDialogRefusals, AFailedDeleteWithoutUsersPointsToTheWindowsMessag
         return false;
     });
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, cad::test::kStateWaitMs));
     dialog.table()->selectRow(0);
     QTest::mouseClick(dialog.findChildren<QPushButton*>()[1], Qt::LeftButton);
     EXPECT_EQ(sent, std::vector<std::string>{"delete_parameter(name=\"p\")"});

@@ -15,6 +15,7 @@
 #include "app/panels/plane_picker.h"
 #include "tests/rendering/support/pointer_move.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -80,8 +81,8 @@ TEST_F(MainWindowPlanePicker, HoverEscapeAndClicksMakeSketches)
     key(Qt::Key_Escape);
     EXPECT_FALSE(picker().isActive());
     EXPECT_EQ(hovers.last().at(0).toString(), "");
-    QTest::qWait(20);
-    EXPECT_FALSE(window().originPresentations().empty());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window().originPresentations().empty(); }, cad::test::kStateWaitMs));
 
     // An origin plane: the plane alone.
     start();

@@ -33,6 +33,7 @@
 #include "core/features/deadline.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(MainWindowDrops, OneProjectOpensOnTheNextTurnOfTheEventLoop)
     EXPECT_TRUE(dragEnter(urls));
     EXPECT_TRUE(drop(urls));
     EXPECT_TRUE(window().currentPath().isEmpty()) << "not while the drop is handled";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window().currentPath() == project_; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().currentPath() == project_; }, cad::test::kStateWaitMs));
     EXPECT_EQ(window().document().objects().size(), 1u);
 }
 
@@ -114,23 +115,27 @@ TEST_F(MainWindowDrops, AProjectDroppedDuringACommandOpensAfterIt)
             EXPECT_TRUE(drop(urls));
         }
         bool dropTaken = false;
+        bool dropSeen = false;
         bool openedInside = false;
+        int turnsAfterDrop = 0;
         window().runResponsive([&] {
             run(box(30.0));
             if (!dropFirst) {
-                QTimer::singleShot(50, &window(), [&] { dropTaken = dragEnter(urls) && drop(urls); });
+                QTimer::singleShot(0, &window(), [&] {
+                    dropSeen = true;
+                    dropTaken = dragEnter(urls) && drop(urls);
+                });
             }
-            // The command polls for 600 ms, and on a loaded machine for as long as the drop takes to
-            // come (10 s at most) and 200 ms after it, so that the opening turn falls inside.
+            // The command polls for 600 ms, and for as long as the drop takes to come and three
+            // turns of the event loop after it (a zero-time call at each counts them), so that the
+            // opening turn would fall inside. The guard ends it if the drop never comes.
             geometry::Deadline deadline(std::chrono::milliseconds(600));
-            geometry::Deadline longest(std::chrono::seconds(10));
-            std::optional<geometry::Deadline> afterDrop;
-            const auto waiting = [&] {
-                if (dropFirst) return false;
-                if (!dropTaken) return !longest.UserBreak();
-                if (!afterDrop) afterDrop.emplace(std::chrono::milliseconds(200));
-                return !afterDrop->UserBreak();
-            };
+            geometry::Deadline guard{std::chrono::milliseconds(cad::test::kStateWaitMs)};
+            QTimer turns;
+            turns.setInterval(0);
+            QObject::connect(&turns, &QTimer::timeout, [&] { turnsAfterDrop += dropSeen ? 1 : 0; });
+            turns.start();
+            const auto waiting = [&] { return !dropFirst && turnsAfterDrop < 3 && !guard.UserBreak(); };
             while (!deadline.UserBreak() || waiting()) {
                 openedInside = openedInside || !window().currentPath().isEmpty();
                 QTest::qSleep(2);
@@ -139,10 +144,12 @@ TEST_F(MainWindowDrops, AProjectDroppedDuringACommandOpensAfterIt)
             EXPECT_EQ(window().document().objects().size(), 1u) << "the document changed under the command";
         });
         EXPECT_TRUE(dropFirst || dropTaken) << "the view refused the drop during the command";
+        EXPECT_TRUE(dropFirst || turnsAfterDrop >= 3) << "the command ended too soon after the drop";
         EXPECT_FALSE(openedInside) << "the project opened inside the command";
         // The box the command made is unsaved: the open asks first, and the test says discard.
         auto question = answerNextBox("Discard", "drop-after-command");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window().currentPath() == project_; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window().currentPath() == project_; }, cad::test::kStateWaitMs));
         EXPECT_TRUE(question->shown);
         EXPECT_EQ(window().document().objects().size(), 1u);
     }
@@ -186,7 +193,7 @@ TEST_F(MainWindowDrops, OtherDropsChangeNothing)
     window().hooks().importModel = [&imported](const QString& path) { imported << path; };
     EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(step)}));
     EXPECT_TRUE(drop({QUrl::fromLocalFile(step)}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(imported, QStringList{step});
     window().hooks().importModel = nullptr;
 }
@@ -206,7 +213,7 @@ TEST_F(MainWindowDrops, ADrawingOpensTheImportFormAtThePointOnTheEditedSketch)
     };
     EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(drawing)}));
     EXPECT_TRUE(drop({QUrl::fromLocalFile(drawing)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, cad::test::kStateWaitMs));
     EXPECT_EQ(opened[0].path, drawing);
     EXPECT_FALSE(opened[0].hasPoint) << "no sketch is edited";
 
@@ -220,7 +227,7 @@ TEST_F(MainWindowDrops, ADrawingOpensTheImportFormAtThePointOnTheEditedSketch)
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(drawing)}));
     EXPECT_TRUE(drop({QUrl::fromLocalFile(drawing)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, cad::test::kStateWaitMs));
     EXPECT_TRUE(opened[1].hasPoint);
     EXPECT_NEAR(opened[1].x, expected->X(), 1e-6);
     EXPECT_NEAR(opened[1].y, expected->Y(), 1e-6);
@@ -234,7 +241,7 @@ TEST_F(MainWindowDrops, CancelAtTheUnsavedPromptKeepsTheDocument)
     auto shown = answerNextBox("Cancel", "drop_unsaved_prompt");
     EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(project_)}));
     EXPECT_TRUE(drop({QUrl::fromLocalFile(project_)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->shown; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->shown; }, cad::test::kStateWaitMs));
     QApplication::processEvents();
     EXPECT_EQ(shown->text, "Save changes to Untitled?");
     EXPECT_TRUE(untouched(before, takeSnapshot(window().document())));
@@ -319,14 +326,14 @@ TEST_F(MainWindowReactions, HoverTextFollowsTheCursor)
     ASSERT_NE(shownToolTip(), nullptr);
     const QPoint atCursor = shownToolTip()->pos();
     QToolTip::hideText();
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownToolTip() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownToolTip() == nullptr; }, cad::test::kStateWaitMs));
 
     window().showHoverText("x");
     ASSERT_NE(shownToolTip(), nullptr);
     EXPECT_EQ(QToolTip::text(), "x");
     EXPECT_EQ(shownToolTip()->pos(), atCursor + QPoint(14, 18));
     window().showHoverText("");
-    EXPECT_TRUE(QTest::qWaitFor([] { return shownToolTip() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownToolTip() == nullptr; }, cad::test::kStateWaitMs));
 }
 
 TEST_F(MainWindowReactions, PreferencesGoToPristineAndNewDocuments)

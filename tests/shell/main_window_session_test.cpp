@@ -32,6 +32,7 @@
 #include "core/commands/command_record.h"
 #include "tests/shell/socket_line.h"
 #include "tests/support/document_snapshot.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -331,11 +332,7 @@ TEST_F(MainWindowSession, HostViewWithoutAViewOnScreenAnswersCleanly)
     // Once shown, the same window turns its view.
     hidden.resize(320, 240);
     hidden.show();
-    for (int i = 0; i < 50 && !hidden.viewport()->isBound(); ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-    ASSERT_TRUE(hidden.viewport()->isBound());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.viewport()->isBound(); }, cad::test::kStateWaitMs));
     EXPECT_TRUE(hiddenHost.setView("top").ok());
 }
 
@@ -392,8 +389,10 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window);
     std::vector<std::unique_ptr<LineClient>> clients;
     QElapsedTimer asked;
-    qint64 refusedAfter = -1;
-    // Once the question is open: three requests; the question is answered once all have replies.
+    bool refusedWhileOpen = false;
+    bool gaveUp = false;
+    // Once the question is open: three requests; the question is answered once all have replies
+    // (or, as a guard, when the test gives up on them).
     QTimer::singleShot(0, &question, [&] {
         asked.start();
         clients.push_back(std::make_unique<LineClient>(socket, createSketch));
@@ -406,14 +405,15 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &question, [&] {
-        if (clients.size() == 3 && refusedAfter < 0 && clients[0]->answered()) {
-            refusedAfter = asked.elapsed();
+        if (clients.size() == 3 && clients[0]->answered()) {
+            refusedWhileOpen = true;
         }
         if (clients.size() == 3 && clients[0]->answered() && clients[1]->answered() &&
             clients[2]->answered()) {
             question.done(QMessageBox::Cancel);
         }
-        if (asked.isValid() && asked.elapsed() > 20000) {
+        if (asked.isValid() && asked.elapsed() > cad::test::kStateWaitMs) {
+            gaveUp = true;
             question.done(QMessageBox::Cancel);
         }
     });
@@ -422,9 +422,9 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
     poll.stop();
     ASSERT_EQ(clients.size(), 3u);
     ASSERT_TRUE(clients[0]->answered() && clients[1]->answered() && clients[2]->answered());
-    // At once: long before the question is answered (the test gives up after 20 s), with room for
-    // a loaded machine.
-    EXPECT_LT(refusedAfter, 10000) << "the refusal came after " << refusedAfter << " ms";
+    // At once: while the question was still open, which it stayed until every request had its reply.
+    EXPECT_TRUE(refusedWhileOpen) << "the refusal waited for the question to be answered";
+    EXPECT_FALSE(gaveUp) << "the requests had no replies while the question was open";
     const Json refused = Json::parse(clients[0]->reply());
     EXPECT_EQ(refused["result"]["isError"], true);
     EXPECT_EQ(
@@ -437,7 +437,7 @@ TEST(MainWindowBridge, WhileAModalDialogIsOpenToolCallsAreRefusedAtOnceAndTheRes
 
     // With the question answered the same call works.
     LineClient again(socket, createSketch);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return again.answered(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.answered(); }, cad::test::kStateWaitMs));
     EXPECT_NE(again.reply().find("Created Sketch1."), std::string::npos);
     EXPECT_NE(window.document().findByNameExact("Sketch1"), nullptr);
     qputenv("KESTRAVACAD_MCP", "0");
@@ -451,7 +451,7 @@ TEST(MainWindowBridge, AnOpenedProjectIsAnsweredBeforeTheViewDrawsItAndDrawnBefo
     MainWindow window;
     window.resize(800, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, cad::test::kStateWaitMs));
     CommandRecord box("create_box");
     box.set("width", 30.0).set("depth", 20.0).set("height", 10.0);
     ASSERT_TRUE(window.commandStack().run(box).ok);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <AIS_AnimationCamera.hxx>
 #include <AIS_InteractiveContext.hxx>
 #include <Graphic3d_Camera.hxx>
 
@@ -31,6 +32,7 @@
 #include "core/document/sketch_object.h"
 #include "core/sketch/fonts.h"
 #include "tests/shell/modelling_cards_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -80,14 +82,15 @@ protected:
     {
         window().editSketch(sketch);
         ASSERT_TRUE(window().sketchSession()->isActive());
-        gp_Dir last = view().view()->Camera()->Direction();
-        for (int i = 0; i < 60; ++i) {
-            QTest::qWait(50);
-            render();
-            const gp_Dir now = view().view()->Camera()->Direction();
-            if (now.IsEqual(last, 1e-12) && i > 4) break;
-            last = now;
-        }
+        // Frames move the camera's turn on until it ends.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                render();
+                return view().ViewAnimation()->IsStopped();
+            },
+            cad::test::kStateWaitMs))
+            << "the camera's turn did not end";
+        render();
     }
     QAction* sketchTool(int tool)
     {
@@ -238,7 +241,7 @@ TEST_F(MainWindowSketchCards, TheDimensionsOfEachKindACommittedLengthAndATypedFi
 
     // A field being typed in keeps its text through a refresh of the same entity.
     window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), cad::test::kStateWaitMs));
     LengthEdit* x1 = window().dimensionFields()->editor("x1");
     x1->setFocus();
     x1->selectAll();

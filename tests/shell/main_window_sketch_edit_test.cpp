@@ -14,6 +14,16 @@
 namespace cad::ui {
 namespace {
 
+/// Counts the paints of the widget it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 class MainWindowSketchEdit : public SketchWindowTest {
 protected:
     void SetUp() override
@@ -51,11 +61,22 @@ protected:
         settleCamera();
     }
 
-    /// Waits for the overlay's next paint to hold the dimension's label.
+    /// Asks for a paint of the view and its overlay and waits until the overlay was painted: what
+    /// it can be hit at is then that of the view as it is now.
+    void paintOverlay()
+    {
+        PaintCounter counter;
+        annotations().installEventFilter(&counter);
+        view().update();
+        annotations().update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, cad::test::kStateWaitMs))
+            << "the overlay was not painted";
+        annotations().removeEventFilter(&counter);
+    }
+    /// The dimension's label as the overlay's next paint draws it.
     QRectF labelOf(const std::string& constraint)
     {
-        view().update();
-        (void)QTest::qWaitFor([&] { return !annotations().dimensionLabelRect(constraint).isEmpty(); }, 3000);
+        paintOverlay();
         return annotations().dimensionLabelRect(constraint);
     }
     QString labelText(const std::string& constraint)
@@ -77,8 +98,8 @@ protected:
     void hoverPixel(const QPointF& local)
     {
         const QPoint at = global(local);
-        xdotool({"mousemove", QString::number(at.x() + 2), QString::number(at.y()), "sleep", "0.05",
-                 "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05"});
+        pointerTo(at + QPoint(2, 0));
+        pointerTo(at);
     }
     /// A press at `from`, moves in steps to `to` (both view pixels), and a release there.
     void dragPixels(const QPointF& from, const QPointF& to, bool release = true)
@@ -86,25 +107,15 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         const QPoint a = global(from);
         const QPoint b = global(to);
-        QStringList arguments{"mousemove",
-                              QString::number(a.x()),
-                              QString::number(a.y()),
-                              "sleep",
-                              "0.05",
-                              "mousedown",
-                              "1",
-                              "sleep",
-                              "0.05"};
+        // Each step is handled by the window before the next one is sent.
+        pointerTo(a);
+        xdotool({"mousedown", "1"});
         for (int step = 1; step <= 5; ++step) {
-            const QPoint at = a + (b - a) * step / 5;
-            arguments << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
-                      << "0.05";
+            pointerTo(a + (b - a) * step / 5);
         }
         if (release) {
-            arguments << "mouseup"
-                      << "1";
+            xdotool({"mouseup", "1"});
         }
-        xdotool(arguments);
     }
     QPointF pixelOf(double x, double y) { return view().projectToWidget(gp_Pnt(x, y, 0.0)); }
     void chooseConstraint(sketch::ConstraintKind kind)
@@ -197,27 +208,11 @@ TEST_F(MainWindowSketchEdit, DraggingACornerALabelAndAnEntitySendTheirRecords)
     const QPointF bottom = pixelOf(12.0, 5.0);
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint a = global(bottom);
-    xdotool({"mousemove",
-             QString::number(a.x()),
-             QString::number(a.y()),
-             "sleep",
-             "0.05",
-             "mousedown",
-             "1",
-             "sleep",
-             "0.05",
-             "mousemove",
-             QString::number(a.x() + 30),
-             QString::number(a.y() + 20),
-             "sleep",
-             "0.05",
-             "mousemove",
-             QString::number(a.x()),
-             QString::number(a.y()),
-             "sleep",
-             "0.05",
-             "mouseup",
-             "1"});
+    pointerTo(a);
+    xdotool({"mousedown", "1"});
+    pointerTo(a + QPoint(30, 20));
+    pointerTo(a);
+    xdotool({"mouseup", "1"});
     EXPECT_TRUE(loggedCalls(start).isEmpty()) << shown(loggedCalls(start));
     screenshot("edit_after_drags");
 }
@@ -249,8 +244,8 @@ TEST_F(MainWindowSketchEdit, DimensionToolPlacesALengthAndTheEditorSendsItsValue
     camera->SetCenter(camera->Center().Translated(gp_Vec(4.0, 3.0, 0.0)));
     camera->SetEye(camera->Eye().Translated(gp_Vec(4.0, 3.0, 0.0)));
     view().requestRedraw();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QLineF(labelOf(id).center(), label.center()).length() > 20.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QLineF(labelOf(id).center(), label.center()).length() > 20.0; },
+                                cad::test::kStateWaitMs));
     EXPECT_LT(QLineF(QRectF(editor->geometry()).center(), labelOf(id).center()).length(), 1.5)
         << "follows the label";
     screenshot("edit_dimension_editor");
@@ -275,8 +270,8 @@ TEST_F(MainWindowSketchEdit, DimensionToolPlacesALengthAndTheEditorSendsItsValue
     start = logLines().size();
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = global(labelOf(id).center());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click",
-             "--repeat", "2", "--delay", "80", "1"});
+    pointerTo(at);
+    doubleClickHere();
     ASSERT_TRUE(editor->isVisible()) << "a double-click on the label opens the editor";
     editor->selectAll();
     keys({"w", "slash", "2", "Return"});
@@ -365,7 +360,8 @@ TEST_F(MainWindowSketchEdit, ConstraintToolRefusesWhatDoesNotFitAndFixesASplineA
     ASSERT_TRUE(onCurve.has_value());
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = global(*onCurve);
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click", "1"});
+    pointerTo(at);
+    xdotool({"click", "1"});
     EXPECT_EQ(loggedCalls(start),
               QStringList{R"(add_constraint(sketch="Sketch1", type="fix", a="Spline1"))"});
     screenshot("edit_fixed_spline");
@@ -397,8 +393,7 @@ TEST_F(MainWindowSketchEdit, OverlayDrawsAnglesRadiiDiametersAndJoinedEndsOnlyWh
     EXPECT_EQ(labelText(radius), "R 5 mm");
     EXPECT_EQ(labelText(diameter), "\u2300 10 mm");
     const auto markers = [this] {
-        view().update();
-        QTest::qWait(200);
+        paintOverlay();
         return std::count_if(annotations().items().begin(), annotations().items().end(),
                              [](const SketchAnnotations::HitItem& item) { return item.isCoincidence; });
     };
@@ -410,16 +405,11 @@ TEST_F(MainWindowSketchEdit, OverlayDrawsAnglesRadiiDiametersAndJoinedEndsOnlyWh
     moveTo(0.0, 40.0);
     EXPECT_EQ(markers(), 0);
 
-    // Standing still, the overlay is not painted over and over.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
-    QTest::qWait(300);
+    // Standing still, the overlay is not painted over and over: counted for a second after the
+    // paint the last move asked for.
+    paintOverlay();
+    QApplication::processEvents();
+    PaintCounter counter;
     annotations().installEventFilter(&counter);
     QTest::qWait(1000);
     annotations().removeEventFilter(&counter);
@@ -435,7 +425,8 @@ TEST_F(MainWindowSketchEdit, DeleteGroupAndConstructionActOnTheSketchSelection)
     const QRectF label = labelOf(id);
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = global(label.center());
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click", "1"});
+    pointerTo(at);
+    xdotool({"click", "1"});
     EXPECT_EQ(session().selectedConstraint(), id);
     keys({"Delete"});
     EXPECT_EQ(loggedCalls(start),

@@ -84,7 +84,7 @@ protected:
     {
         QProcess jq;
         jq.start("jq", {"-r", ".name", data_->filePath(file)});
-        EXPECT_TRUE(jq.waitForFinished(10000));
+        EXPECT_TRUE(jq.waitForFinished(cad::test::kStateWaitMs));
         return QString::fromUtf8(jq.readAllStandardOutput()).trimmed();
     }
 
@@ -265,8 +265,8 @@ TEST_F(MainWindowSketchPanels, TheFootprintPanelOverTheViewPlacesOneCopyPerClick
     const qsizetype before = logLines().size();
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     const QPoint at = screenAt(-15.0, -10.0);
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click",
-             "--repeat", "2", "--delay", "60", "1"});
+    pointerTo(at);
+    doubleClickHere();
     EXPECT_EQ(loggedCalls(before).filter(QRegularExpression("^place_footprint\\(")).size(), 1)
         << shown(loggedCalls(before));
 

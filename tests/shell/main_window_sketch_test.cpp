@@ -329,7 +329,7 @@ std::string savedSketch(const QString& project)
     shell.start(
         "sh", {"-c", "unzip -p \"$1\" document.json | jq -S '[.. | objects | select(.name? == \"Sketch1\")]'",
                "sh", project});
-    EXPECT_TRUE(shell.waitForFinished(20000));
+    EXPECT_TRUE(shell.waitForFinished(cad::test::kStateWaitMs));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     return shell.readAllStandardOutput().toStdString();
 }

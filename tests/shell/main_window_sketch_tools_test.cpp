@@ -56,26 +56,11 @@ protected:
     {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         const QPoint at = screenAt(x, y);
-        xdotool({"mousemove",
-                 QString::number(at.x() + 3),
-                 QString::number(at.y()),
-                 "sleep",
-                 "0.05",
-                 "mousemove",
-                 QString::number(at.x()),
-                 QString::number(at.y()),
-                 "sleep",
-                 "0.05",
-                 "keydown",
-                 key,
-                 "sleep",
-                 "0.05",
-                 "click",
-                 "1",
-                 "sleep",
-                 "0.05",
-                 "keyup",
-                 key});
+        pointerTo(at + QPoint(3, 0));
+        pointerTo(at);
+        xdotool({"keydown", key});
+        xdotool({"click", "1"});
+        xdotool({"keyup", key});
     }
 
     /// The one logged call since `from` that starts with `name(`.
@@ -105,7 +90,8 @@ TEST_F(MainWindowSketchTools, FilletAndChamferRoundACornerAndOfferTheNewDimensio
     EXPECT_TRUE(calls.contains(R"(sketch_fillet(sketch="Sketch1", corner="Line2.start", radius=5))"))
         << shown(calls);
     // The value editor opens on the radius the fillet added.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window().dimensionEditor()->isVisible(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window().dimensionEditor()->isVisible(); }, cad::test::kStateWaitMs));
     EXPECT_EQ(window().dimensionEditor()->text(), "5 mm");
     screenshot("tools_fillet_editor");
     window().hideDimensionEditor();
@@ -152,8 +138,8 @@ TEST_F(MainWindowSketchTools, OffsetPicksAChainAndATypedNegativeDistanceGoesToTh
     EXPECT_NEAR(argument(offset, "x"), 30.0, 1.0);
     EXPECT_LT(argument(offset, "y"), 10.0);
     EXPECT_EQ(sketch().entities().size(), 8u);
-    // A typed distance asks for no editor.
-    QTest::qWait(100);
+    // A typed distance asks for no editor (it would open as the key is handled).
+    QApplication::processEvents();
     EXPECT_FALSE(window().dimensionEditor()->isVisible());
     EXPECT_TRUE(session().offsetPicks().empty());
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <linux/uhid.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "app/chrome/hid_input_source.h"
 #include "app/chrome/space_mouse.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -269,12 +271,20 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    /// Writes one report into the device's end of the pair; lets the window read it.
+    /// Writes one report into the device's end of the pair; waits until the window has read it.
     void send(const Report& bytes)
     {
         ASSERT_EQ(::write(device_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        QTest::qWait(30);
+        const auto unread = [this] {
+            int pending = 0;
+            return ::ioctl(device_[0], FIONREAD, &pending) == 0 ? pending : -1;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unread() == 0; }, cad::test::kStateWaitMs))
+            << "the window did not read the report";
     }
+    /// Lets the space mouse's timer run for ten of its ticks: time for a camera that is not at rest
+    /// to move.
+    void letTicksPass() { QTest::qWait(10 * SpaceMouse::kTickMs); }
     Handle(Graphic3d_Camera) camera() { return new Graphic3d_Camera(*view().view()->Camera()); }
     static bool same(const Handle(Graphic3d_Camera) & a, const Handle(Graphic3d_Camera) & b)
     {
@@ -285,7 +295,7 @@ protected:
     void release()
     {
         send(report(1, {0, 0, 0, 0, 0, 0}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, cad::test::kStateWaitMs));
     }
 
     SpaceMouse* mouse_ = nullptr;
@@ -301,7 +311,8 @@ TEST_F(SpaceMouseWindowTest, ReportsTurnTheCameraAndTheFitButtonFitsIt)
     // from it (the model follows the hand), scale and direction unchanged.
     send(report(1, {300, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(mouse_->isMoving());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return camera()->Eye().Distance(start->Eye()) > 1.0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return camera()->Eye().Distance(start->Eye()) > 1.0; },
+                                cad::test::kStateWaitMs));
     release();
     const Handle(Graphic3d_Camera) panned = camera();
     const gp_Vec moved(start->Eye(), panned->Eye());
@@ -317,8 +328,8 @@ TEST_F(SpaceMouseWindowTest, ReportsTurnTheCameraAndTheFitButtonFitsIt)
 
     // Twisting the cap turns the view about the vertical axis.
     send(report(2, {0, 0, 300}));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !camera()->Direction().IsEqual(panned->Direction(), 1e-3); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !camera()->Direction().IsEqual(panned->Direction(), 1e-3); },
+                                cad::test::kStateWaitMs));
     release();
     EXPECT_NEAR(camera()->Direction().Z(), panned->Direction().Z(), 1e-6) << "the horizon stays level";
 
@@ -343,12 +354,12 @@ TEST_F(SpaceMouseWindowTest, ADeviceThatStopsReportingWhileDeflectedComesToRest)
     send(report(1, {0, 0, 300, 0, 0, 0}));
     ASSERT_TRUE(mouse_->isMoving());
     // No release ever comes: after a second without reports the counts count as released.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, cad::test::kStateWaitMs));
     EXPECT_GE(clock.elapsed(), 1000) << "the last counts hold for a second";
     EXPECT_EQ(mouse_->translation(), (SpaceMouseAxes{0, 0, 0}));
     EXPECT_LT(camera()->Scale(), start->Scale()) << "pushing the cap down zoomed in";
     const Handle(Graphic3d_Camera) rest = camera();
-    QTest::qWait(100);
+    letTicksPass();
     EXPECT_TRUE(same(camera(), rest)) << "at rest the camera stays";
 }
 
@@ -359,7 +370,7 @@ TEST_F(SpaceMouseWindowTest, ReportsItMustIgnoreChangeNothing)
     for (const Report& ignored : {sixBytes, Report{1}, report(9, {300, 300, 300, 300, 300, 300})}) {
         send(ignored);
     }
-    QTest::qWait(100);
+    letTicksPass();
     EXPECT_FALSE(mouse_->isMoving());
     EXPECT_EQ(mouse_->translation(), (SpaceMouseAxes{0, 0, 0}));
     EXPECT_EQ(mouse_->rotation(), (SpaceMouseAxes{0, 0, 0}));
@@ -367,7 +378,8 @@ TEST_F(SpaceMouseWindowTest, ReportsItMustIgnoreChangeNothing)
     // The device going away is read as its end: nothing breaks, the source lets it go.
     ::close(device_[1]);
     device_[1] = -1;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mouse_->source().deviceCount() == 0; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return mouse_->source().deviceCount() == 0; }, cad::test::kStateWaitMs));
     EXPECT_TRUE(same(camera(), start));
 }
 
@@ -408,7 +420,8 @@ TEST_F(SpaceMouseWindowTest, AVirtualDeviceThroughUhidFliesTheView)
 
     const int before = mouse_->source().deviceCount();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return mouse_->source().openDevices() && mouse_->source().deviceCount() > before; }, 5000))
+        [&] { return mouse_->source().openDevices() && mouse_->source().deviceCount() > before; },
+        cad::test::kStateWaitMs))
         << "the virtual device showed no hidraw node";
     const auto input = [&](const Report& bytes) {
         uhid_event event{};
@@ -419,12 +432,13 @@ TEST_F(SpaceMouseWindowTest, AVirtualDeviceThroughUhidFliesTheView)
     };
     const Handle(Graphic3d_Camera) start = camera();
     input(report(1, {0, 0, 300}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(camera()->Scale() - start->Scale()) > 1e-9; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(camera()->Scale() - start->Scale()) > 1e-9; },
+                                cad::test::kStateWaitMs));
     input(report(1, {0, 0, 0}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mouse_->isMoving(); }, cad::test::kStateWaitMs));
     const Handle(Graphic3d_Camera) fitted = view().fittedCamera(camera());
     input({3, 0x01});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return same(camera(), fitted); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return same(camera(), fitted); }, cad::test::kStateWaitMs));
 }
 
 }  // namespace

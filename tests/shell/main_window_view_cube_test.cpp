@@ -19,6 +19,7 @@
 #include <Graphic3d_Camera.hxx>
 
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui::test {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(MainWindowViewCube, TurnUpLooksAlongTheOldDownDirection)
             render();
             return view().view()->Camera()->Direction().IsEqual(wanted, 1e-6);
         },
-        10000));
+        cad::test::kStateWaitMs));
 }
 
 TEST_F(MainWindowViewCube, RightClickOnTheCubeOpensItsMenu)
@@ -124,9 +125,10 @@ TEST_F(MainWindowViewCube, RightClickOnTheCubeOpensItsMenu)
     render();
     QProcess xdotool;
     xdotool.start("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
-    ASSERT_TRUE(xdotool.waitForFinished(5000));
+    ASSERT_TRUE(xdotool.waitForFinished(cad::test::kStateWaitMs));
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, 10000)) << "no menu opened";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, cad::test::kStateWaitMs))
+        << "no menu opened";
     QMenu* menu = openMenu();
     QStringList texts;
     for (const QAction* entry : menu->actions()) {
@@ -159,7 +161,7 @@ TEST_F(MainWindowViewCube, PerspectiveStaysCheckedAfterARestart)
 
     MainWindow restarted;
     restarted.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restarted));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restarted, cad::test::kStateWaitMs));
     EXPECT_TRUE(restarted.viewport()->isPerspective());
     restarted.showViewCubeMenu(QPoint(200, 200));
     QMenu* again = nullptr;

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <AIS_AnimationCamera.hxx>
 #include <Graphic3d_Camera.hxx>
 
 #include "app/chrome/command_log.h"
@@ -34,9 +35,11 @@
 #include "core/base/json.h"
 #include "core/commands/command_stack.h"
 #include "core/document/sketch_object.h"
+#include "tests/rendering/support/x_input.h"
 #include "tests/shell/socket_line.h"
 #include "tests/shell/text_list_printing.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 
@@ -83,7 +86,7 @@ inline std::string replayedSketch(const std::vector<CommandRecord>& records, con
     }
     QProcess server;
     server.start(QString::fromStdString(cad::test::besideProgram(KCAD_STDIO_SERVER)), QStringList{});
-    EXPECT_TRUE(server.waitForStarted(10000));
+    EXPECT_TRUE(server.waitForStarted(cad::test::kStateWaitMs));
     server.write(QByteArray::fromStdString(input));
     server.closeWriteChannel();
     EXPECT_TRUE(server.waitForFinished(60000));
@@ -113,7 +116,7 @@ protected:
         window_ = new MainWindow();
         window_->resize(1100, 760);
         window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_, cad::test::kStateWaitMs));
         window_->activateWindow();
         (void)QTest::qWaitForWindowActive(window_);
         window_->viewport()->grabFramebuffer();
@@ -167,15 +170,23 @@ protected:
         return line["result"]["content"][0].value("text", "");
     }
 
-    /// Runs xdotool with the arguments and waits for it while the window works.
+    /// Runs xdotool with the arguments and waits until the window has received the input.
     void xdotool(const QStringList& arguments)
     {
-        QProcess process;
-        process.start("xdotool", arguments);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        QTest::qWait(60);
-        QApplication::processEvents();
+        const QString failed = cad::test::runXdotool(arguments);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    }
+    /// Moves the pointer to a screen point; the window has handled the move when it returns.
+    void pointerTo(const QPoint& at)
+    {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    /// A real double-click where the pointer is: its two clicks a fifth of the double-click
+    /// interval apart.
+    void doubleClickHere()
+    {
+        xdotool({"click", "--repeat", "2", "--delay",
+                 QString::number(QApplication::doubleClickInterval() / 5), "1"});
     }
 
     /// Where the sketch point (mm, on XY) is on the screen.
@@ -185,19 +196,16 @@ protected:
         return view().mapToGlobal(
             QPoint(static_cast<int>(std::lround(local.x())), static_cast<int>(std::lround(local.y()))));
     }
-    void moveTo(double x, double y)
-    {
-        const QPoint at = screenAt(x, y);
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05"});
-    }
-    /// A click at the sketch point, apart from the last so that no two make a double-click.
+    void moveTo(double x, double y) { pointerTo(screenAt(x, y)); }
+    /// A click at the sketch point, coming from 3 px to its right, apart from the last so that no
+    /// two make a double-click; the window has handled the move before the button goes down.
     void clickAt(double x, double y)
     {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         const QPoint at = screenAt(x, y);
-        xdotool({"mousemove", QString::number(at.x() + 3), QString::number(at.y()), "sleep", "0.05",
-                 "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.05", "click",
-                 "1"});
+        pointerTo(at + QPoint(3, 0));
+        pointerTo(at);
+        xdotool({"click", "1"});
     }
     void keys(const QStringList& names)
     {
@@ -234,29 +242,24 @@ protected:
         const QPoint at =
             window().browser()->viewport()->mapToGlobal(QPoint(rect.left() + 30, rect.center().y()));
         QTest::qWait(QApplication::doubleClickInterval() + 20);
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click",
-                 "--repeat", "2", "--delay", "80", "1"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session().isActive(); }, 5000))
+        pointerTo(at);
+        doubleClickHere();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session().isActive(); }, cad::test::kStateWaitMs))
             << "the double-click opens it";
         settleCamera();
     }
 
-    /// Waits until the camera's turn to the sketch plane has ended.
+    /// Waits until the camera's turn to the sketch plane has ended; frames move it on.
     void settleCamera()
     {
-        gp_Dir last = view().view()->Camera()->Direction();
-        gp_Pnt eye = view().view()->Camera()->Eye();
-        for (int i = 0; i < 60; ++i) {
-            QTest::qWait(50);
-            view().grabFramebuffer();
-            const gp_Dir now = view().view()->Camera()->Direction();
-            const gp_Pnt nowEye = view().view()->Camera()->Eye();
-            if (now.IsEqual(last, 1e-12) && nowEye.Distance(eye) < 1e-9 && i > 4) {
-                return;
-            }
-            last = now;
-            eye = nowEye;
-        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                view().grabFramebuffer();
+                return view().ViewAnimation()->IsStopped();
+            },
+            cad::test::kStateWaitMs))
+            << "the camera's turn did not end";
+        view().grabFramebuffer();
     }
 
     QString hud() { return view().findChild<QLabel*>("hud", Qt::FindDirectChildrenOnly)->text(); }

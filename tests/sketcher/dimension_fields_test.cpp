@@ -10,6 +10,7 @@
 
 #include "app/shell/theme.h"
 #include "app/sketcher/dimension_fields.h"
+#include "tests/support/state_wait.h"
 
 namespace cad::ui {
 namespace {
@@ -30,7 +31,7 @@ protected:
     {
         host_.resize(600, 200);
         host_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_, cad::test::kStateWaitMs));
     }
 
     /// Makes `bar` the active window's focus holder so that keys reach its fields.

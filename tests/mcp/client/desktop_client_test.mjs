@@ -90,7 +90,7 @@ async function connect(socketPath) {
 
 /// One raw line to the socket; resolves with the first reply line, or null when the server
 /// closes the connection without one.
-function rawExchange(socketPath, bytes, ms = 20000) {
+function rawExchange(socketPath, bytes, ms = 60000) {
   return new Promise((resolve, reject) => {
     const socket = net.createConnection(socketPath);
     let data = '';

@@ -15,8 +15,10 @@ import { decodePng } from './desktop_support.mjs';
 const [program, closeTool] = process.argv.slice(2);
 assert.ok(program && closeTool, 'usage: node recovery_client_test.mjs <kestravacad> <x_close_window>');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The autosave delay the program runs with here.
+const AUTOSAVE_MS = 1500;
 
-async function waitFor(check, what, ms = 30000) {
+async function waitFor(check, what, ms = 60000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     if (await check()) return;
@@ -33,7 +35,7 @@ function start(D, { args = [], dataDir = path.join(D, 'k') } = {}) {
   const log = path.join(D, `log${n}`);
   const env = {
     ...process.env, XDG_DATA_HOME: path.join(D, 'data'), XDG_CONFIG_HOME: path.join(D, 'config'),
-    KESTRAVACAD_DATA_DIR: dataDir, KESTRAVACAD_AUTOSAVE_MS: '1500', KESTRAVACAD_MCP_PIPE: socketPath,
+    KESTRAVACAD_DATA_DIR: dataDir, KESTRAVACAD_AUTOSAVE_MS: String(AUTOSAVE_MS), KESTRAVACAD_MCP_PIPE: socketPath,
     KESTRAVACAD_LOG: log,
   };
   const child = spawn(program, args, { env, stdio: ['ignore', 'inherit', 'inherit'] });
@@ -56,16 +58,16 @@ const windowTitle = () => {
 async function connect(socketPath) {
   await waitFor(() => fs.existsSync(socketPath), 'the socket');
   // The socket's file appears a moment before the program listens on it: a refused connection is
-  // tried again.
+  // tried again (for a minute at most).
   let socket;
-  for (let attempt = 0; ; ++attempt) {
+  for (const end = Date.now() + 60000; ;) {
     socket = net.createConnection(socketPath);
     try {
       await new Promise((resolve, reject) => { socket.on('connect', resolve); socket.on('error', reject); });
       break;
     } catch (error) {
       socket.destroy();
-      if (error.code !== 'ECONNREFUSED' || attempt >= 100) throw error;
+      if (error.code !== 'ECONNREFUSED' || Date.now() > end) throw error;
       await sleep(100);
     }
   }
@@ -119,7 +121,7 @@ async function autosaveOf(dataDir, originalPath) {
   await waitFor(() => {
     folder = recoveryFolders(dataDir).find((f) => fs.existsSync(path.join(f, 'info.json'))) ?? '';
     return folder !== '';
-  }, 'the autosave', 20000);  // its timer is 1.5 s; sanitized runs on a busy machine are many times slower
+  }, 'the autosave');
   assert.match(path.basename(folder), /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
   assert.deepEqual(files(folder), ['autosave.ksd', 'info.json', 'session.lock']);
   assert.equal(generatorOf(path.join(folder, 'autosave.ksd')), 'KestravaCAD autosave');
@@ -189,9 +191,11 @@ async function crashAndRestore(D) {
   assert.ok(listed.result.tools.some((tool) => tool.name === 'create_box'));
   const refusal = /^KestravaCAD can't run tools now: the dialog “Restore your work\?” is open in its window and waits for the user\. Ask the user to answer it there, then call again\.$/;
   for (const [tool, args] of [['create_box', { width: 5, depth: 5, height: 5 }], ['get_body', { body: 'Box1' }]]) {
-    const asked = Date.now();
-    const refused = await reader.send(tool, args);
-    assert.ok(Date.now() - asked < 1000, `${tool} answered after ${Date.now() - asked} ms`);
+    // At once: while the box still waits (a call that waited for it would never be answered, and
+    // the test gives up on it after a minute).
+    const refused = await Promise.race([reader.send(tool, args), sleep(60000).then(() => null)]);
+    assert.ok(refused !== null, `${tool} was not answered while the box was open`);
+    assert.notEqual(recoveryBox(), '', `${tool} was answered only once the box had gone`);
     assert.equal(refused.isError, true, tool);
     assert.match(refused.text, refusal, tool);
   }
@@ -222,15 +226,19 @@ async function crashAndRestore(D) {
   assert.match(await offered(third), /^KestravaCAD didn't close properly\. An autosaved copy of “p\.ksd” from .+ can be restored\.$/);
   press(recoveryBox(), 'Return');
   await waitFor(() => windowTitle() === 'KestravaCAD — p •', 'the title of the restored p.ksd');
-  await sleep(500);
+  // A request is answered in turn after what the window had queued before it: an opening of q.ksd
+  // queued with the restore would have run by then.
+  const editor = await connect(third.socketPath);
+  assert.deepEqual((await editor.request('ping')).result, {});
   assert.equal(windowTitle(), 'KestravaCAD — p •', 'q.ksd stays closed');
 
-  // An edit undone before the timer leaves no autosave; a clean close removes the folder.
-  const editor = await connect(third.socketPath);
+  // An edit undone before the timer leaves no autosave; a clean close removes the folder. The
+  // timer would have fired within twice its delay, before the request after it is answered.
   await editor.call('save_project');
   await editor.call('create_box', { width: 5, depth: 5, height: 5 });
   assert.equal(await editor.call('undo'), 'Undid create_box.');
-  await sleep(2000);
+  await sleep(2 * AUTOSAVE_MS);
+  assert.deepEqual((await editor.request('ping')).result, {});
   const [own] = recoveryFolders(dataDir);
   assert.deepEqual(files(own), ['session.lock']);
   editor.close();
@@ -249,7 +257,7 @@ async function leftoversOneAtATime(D) {
     const client = await connect(run.socketPath);
     assert.equal(await client.call('create_box', { width, depth: 5, height: 5, name: `W${width}` }), `Created W${width}.`);
     await waitFor(() => recoveryFolders(dataDir).filter((f) => fs.existsSync(path.join(f, 'info.json'))).length === runs.length + 1,
-      'the autosave', 20000);  // a 1.5 s timer; far slower on a busy machine
+      'the autosave');
     folders.push(recoveryFolders(dataDir).find((f) => !folders.includes(f) && fs.existsSync(path.join(f, 'info.json'))));
     runs.push(run);
     // Distinct autosave seconds: the next run's autosave comes in a later second than this one's.
@@ -294,7 +302,10 @@ async function leftoversOneAtATime(D) {
   }
   const quiet = start(D);
   await waitFor(() => windowTitle() === 'KestravaCAD — Untitled', 'the window');
-  await sleep(1000);
+  // A request answered after the window had started: a box offered at the start would be up by then.
+  const asker = await connect(quiet.socketPath);
+  assert.deepEqual((await asker.request('ping')).result, {});
+  asker.close();
   assert.equal(recoveryBox(), '', 'nothing left to offer');
   assert.ok(!quiet.log().includes('for recovery'));
   await closeCleanly(quiet);

@@ -9,12 +9,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tests/support/state_wait.h"
+
 namespace cad::ui::test {
 
 /// Moves the pointer to `position` in `widget` and lets the move arrive: returns once the window
 /// has had it (or `timeoutMs` later, false). A pointer already resting there makes no move on
 /// the display, so the move is then given to the widget directly.
-inline bool movePointer(QWidget* widget, QPoint position, int timeoutMs = 5000)
+inline bool movePointer(QWidget* widget, QPoint position, int timeoutMs = cad::test::kStateWaitMs)
 {
     struct Watch : QObject {
         QPoint global;

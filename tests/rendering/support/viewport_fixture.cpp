@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
@@ -14,6 +13,8 @@
 
 #include <AIS_AnimationCamera.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+
+#include "tests/support/state_wait.h"
 
 namespace cad::rendering::test {
 namespace {
@@ -116,7 +117,7 @@ Handle(AIS_Shape) ViewportTest::displayBox()
 void ViewportTest::showAndRender()
 {
     host_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get(), cad::test::kStateWaitMs));
     render();
 }
 
@@ -127,12 +128,14 @@ QImage ViewportTest::render()
 
 void ViewportTest::finishAnimation()
 {
-    const QDeadlineTimer deadline(3000);
-    while (!viewport_->ViewAnimation()->IsStopped() && !deadline.hasExpired()) {
-        render();
-        QTest::qWait(5);
-    }
-    EXPECT_TRUE(viewport_->ViewAnimation()->IsStopped()) << "the camera animation did not end";
+    // Frames move the animation on until it ends.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            render();
+            return viewport_->ViewAnimation()->IsStopped();
+        },
+        cad::test::kStateWaitMs))
+        << "the camera animation did not end";
     render();
 }
 
