@@ -37,6 +37,8 @@ void MainWindow::buildBrowser()
     connect(browser_, &ObjectBrowser::visibilityRequested, this, &MainWindow::setObjectsVisible);
     connect(browser_, &ObjectBrowser::renameRequested, this, &MainWindow::renameObject);
     connect(browser_, &ObjectBrowser::objectActivated, this, &MainWindow::editObject);
+    // A row clicked while a form's pick field is active fills it, as a history step does.
+    connect(browser_, &ObjectBrowser::objectClicked, this, [this](ObjectId id) { pickHistoryStep(id); });
     connect(browser_, &ObjectBrowser::deleteRequested, this, [this](ObjectId id) { deleteObjects({id}); });
     // The assembly and flat-pattern requests are wired with the component banner.
     // The exports reach bodies and sketches only; an unknown id does nothing.

@@ -1,18 +1,23 @@
 // The extrude card in the real window: started with nothing to extrude, a region of a sketch on a
 // box clicked, cut 5 deep and run as the record an MCP client sends (get_body's volume, undo over
 // MCP); an edit with a parameter's expression; profiles gathered and dropped by clicks; a profile
-// that stops resolving and a distance that does not read; clicks on history steps for a form.
+// that stops resolving and a distance that does not read; clicks on history steps and browser rows
+// for a form.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
 
 #include <AIS_Shape.hxx>
 
 #include "app/chrome/drag_handle.h"
 #include "app/chrome/history_panel.h"
+#include "app/chrome/object_browser.h"
 #include "app/forms/feature_form.h"
 #include "app/forms/form_card.h"
 #include "app/forms/reference_picker.h"
@@ -235,6 +240,66 @@ TEST_F(MainWindowExtrudeCard, HistoryStepsFillTheOpenFormsFieldWhenItTakesThem)
     ASSERT_EQ(window().formCard()->form().activePick(), "features");
     EXPECT_TRUE(window().pickHistoryStep(extrusion));
     EXPECT_EQ(window().formCard()->form().picks("features"), std::vector<std::string>{"Extrude1"});
+    window().closeForm();
+}
+
+TEST_F(MainWindowExtrudeCard, ClickedBrowserAndHistoryRowsFillTheOpenFormsFieldWhenItTakesThem)
+{
+    boxWithSketch({{-5, -10, 5, 10}});
+    call("extrude", {{"sketch", "Sketch1"}, {"distance", 5}, {"operation", "join"}});
+    call("add_plane", {{"kind", "offset"}, {"references", "XY"}, {"distance", 3}});
+    settle();
+    ObjectBrowser& browser = *window().browser();
+    // A click on the row's text, as a person clicks it, apart enough from the last to be no
+    // double-click.
+    const auto clickRow = [&](const char* name) {
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTreeWidgetItem* row = browser.rowOf(window().document().objectNamed(name)->id());
+        ASSERT_NE(row, nullptr) << name;
+        browser.scrollToItem(row);
+        const QRect rect = browser.visualItemRect(row);
+        QTest::mouseClick(browser.viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() + 30, rect.center().y()));
+        settle();
+    };
+    const auto clickStep = [&](const char* name) {
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QListWidget* list = window().historyPanel()->list();
+        const QList<QListWidgetItem*> rows = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1) << name;
+        list->scrollToItem(rows.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
+        settle();
+    };
+    const auto picks = [&](const QString& field) { return window().formCard()->form().picks(field); };
+
+    window().openFeatureForm("Revolve", "");
+    ASSERT_TRUE(window().isFormOpen());
+    ASSERT_EQ(window().formCard()->form().activePick(), "sketch");
+    const std::vector<std::string> before = window().formCard()->form().allPicks();
+    clickRow("Plane1");
+    clickRow("Box1");
+    EXPECT_EQ(window().formCard()->form().allPicks(), before) << "a sketch field takes no plane or body";
+    clickRow("Sketch1");
+    EXPECT_EQ(picks("sketch"), std::vector<std::string>{"Sketch1"});
+    window().closeForm();
+
+    window().openFeatureForm("SplitBody", "");
+    ASSERT_TRUE(window().isFormOpen());
+    ASSERT_EQ(window().formCard()->form().activePick(), "tool");
+    clickRow("Box1");
+    EXPECT_EQ(picks("tool"), std::vector<std::string>{}) << "the splitting tool is no body";
+    clickRow("Plane1");
+    EXPECT_EQ(picks("tool"), std::vector<std::string>{"Plane1"});
+    screenshot("browser_row_picked");
+    window().closeForm();
+
+    // The history panel's steps fill the field the same way.
+    window().historyPanel()->setExpanded(true);
+    window().openFeatureForm("Mirror", "");
+    ASSERT_EQ(window().formCard()->form().activePick(), "features");
+    clickStep("Extrude1");
+    EXPECT_EQ(picks("features"), std::vector<std::string>{"Extrude1"});
     window().closeForm();
 }
 
