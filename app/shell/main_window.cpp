@@ -30,6 +30,7 @@
 #include "app/rendering/document_presenter.h"
 #include "app/rendering/viewport.h"
 #include "app/shell/autosave_session.h"
+#include "app/shell/card_preview.h"
 #include "app/shell/data_folder.h"
 #include "app/shell/main_window_cam_forms.h"
 #include "app/shell/main_window_mcp_host.h"
@@ -302,6 +303,13 @@ void MainWindow::resetForDocumentChange()
     // calls the same.
     closeForm();
     abandonHoleCard();
+    // Measurements, picked edges and a profile name the old document's shapes and objects: an
+    // open card's OK would act on whatever the new document calls the same.
+    setMeasureMode(false);
+    closeFilletPanel();
+    if (shownOnView(extrudeCard_, viewport_)) {
+        closeExtrudePanel();
+    }
     // The edited sketch belongs to the old document.
     if (sketchSession_ != nullptr) {
         sketchSession_->stop();
