@@ -86,6 +86,7 @@ QString MainWindow::captureWindow()
         showToast(tr("Couldn't save the screenshot to %1.").arg(QDir::toNativeSeparators(path)));
         return {};
     }
+    logComment(tr("Saved screenshot: %1").arg(QDir::toNativeSeparators(path)));
     return path;
 }
 

@@ -1,7 +1,7 @@
 // Tests of the origin display and the window capture on a real display: the origin's size and
 // presentations, built once for unchanged geometry, rebuilt for a larger model and removed while
-// the plane picker runs; a capture read back by an independent PNG reader, and a capture that
-// cannot be written.
+// the plane picker runs; a capture read back by an independent PNG reader, the capture key and
+// its line in the command log, and a capture that cannot be written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <TColStd_ListOfInteger.hxx>
 
@@ -20,6 +22,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "app/chrome/command_log.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace cad::ui::test {
@@ -136,6 +139,12 @@ QStringList picturesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+/// The command log's last line as it reads.
+QString lastLogLineOf(MainWindow& window)
+{
+    return window.commandLog()->document()->lastBlock().text().replace(QChar::Nbsp, QLatin1Char(' '));
+}
+
 TEST_F(MainWindowCapture, PictureOfTheWholeWindowIsNamedByTheTime)
 {
     run(CommandRecord("create_box").set("width", 40.0).set("depth", 30.0).set("height", 20.0));
@@ -166,6 +175,27 @@ TEST_F(MainWindowCapture, PictureOfTheWholeWindowIsNamedByTheTime)
     if (const QString keep = qEnvironmentVariable("KCAD_TEST_SCREENSHOTS"); !keep.isEmpty()) {
         QFile::copy(path, keep + "/capture.png");
     }
+}
+
+TEST_F(MainWindowCapture, CtrlF12SavesThePictureAndTheLogNamesIt)
+{
+    const QString folder = screenshotsFolder();
+    key(Qt::Key_F12, Qt::ControlModifier);
+    const QStringList pictures = picturesIn(folder);
+    ASSERT_EQ(pictures.size(), 1);
+    const QString path = QDir::toNativeSeparators(folder + "/" + pictures.front());
+    EXPECT_EQ(lastLogLineOf(window()), "# Saved screenshot: " + path);
+    EXPECT_FALSE(label("toast")->isVisible());
+
+    // A picture that cannot be written is not logged as saved.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        NoPermissionOverride readOnly;
+        key(Qt::Key_F12, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(picturesIn(folder), pictures);
+    EXPECT_EQ(lastLogLineOf(window()), "# Saved screenshot: " + path);
 }
 
 TEST_F(MainWindowCapture, PictureThatCannotBeWrittenLeavesNoFileAndSaysSo)
