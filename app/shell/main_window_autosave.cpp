@@ -63,6 +63,7 @@ bool MainWindow::autosaveTick()
     autosaveFailureShown_ = true;
     const QString message = tr("Autosave failed: %1").arg(error);
     qCWarning(autosaveLog).noquote() << message;
+    logComment(message);
     showToast(message);
     return false;
 }
@@ -118,6 +119,7 @@ bool MainWindow::restoreAutosave(const RecoveryCandidate& candidate)
     stack_.setSavedSequence(-1);
     currentPath_ = candidate.originalPath;
     document_.setProjectPath(currentPath_.isEmpty() ? std::string() : localFilePath(currentPath_).string());
+    applyUnit();
     updateTitle();
     refreshActionStates();
     viewport_->fitAll();
@@ -127,6 +129,8 @@ bool MainWindow::restoreAutosave(const RecoveryCandidate& candidate)
         autosaveSession_->removeRecovery(candidate);
     }
     qCInfo(autosaveLog).noquote() << "Restored" << candidate.folder;
+    logComment(
+        tr("Restored autosave from %1").arg(QLocale().toString(candidate.savedAt, QLocale::ShortFormat)));
     return true;
 }
 

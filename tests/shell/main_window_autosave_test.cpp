@@ -1,6 +1,7 @@
 // Tests of the main window's autosave on a real display: the timer after changes, the autosave
-// and its removal on save and clean close, the first failure's toast, the recovery offer with its
-// three answers, restores that fail, and the backup made by a save.
+// and its removal on save and clean close, the first failure's toast and log line, the recovery
+// offer with its three answers and the restore's log line, restores that fail, and the backup made
+// by a save.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,10 +18,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
+#include "app/chrome/command_log.h"
 #include "app/shell/autosave_session.h"
 #include "app/shell/data_folder.h"
+#include "app/shell/window_texts.h"
 #include "core/commands/core_commands.h"
 #include "core/project/project_archive.h"
 #include "tests/shell/main_window_fixture.h"
@@ -80,11 +86,13 @@ protected:
         run(record);
     }
 
-    /// What a run that died leaves: a session folder with an autosave of one box named `body`,
-    /// and info.json with `originalPath` and `savedAt`.
-    QString leftOver(const char* body, const QString& originalPath, const QDateTime& savedAt)
+    /// What a run that died leaves: a session folder with an autosave of one box named `body` in a
+    /// document of that length unit, and info.json with `originalPath` and `savedAt`.
+    QString leftOver(const char* body, const QString& originalPath, const QDateTime& savedAt,
+                     units::Length unit = units::Length::Millimeters)
     {
         Document document;
+        document.setLengthUnit(unit);
         const CommandRegistry registry = registerCoreCommands();
         CommandStack stack(document, registry);
         CommandRecord record("create_box");
@@ -98,6 +106,17 @@ protected:
                                              {"savedAt", savedAt.toUTC().toString(Qt::ISODate)}})
                        .toJson());
         return left.folder();
+    }
+
+    /// The command log's lines as they read.
+    QStringList logLines()
+    {
+        QStringList lines;
+        for (QTextBlock block = window().commandLog()->document()->begin(); block.isValid();
+             block = block.next()) {
+            lines << block.text().replace(QChar::Nbsp, QLatin1Char(' '));
+        }
+        return lines;
     }
 
     static QString offerText(const QString& name, const QDateTime& savedAt)
@@ -178,7 +197,7 @@ TEST_F(MainWindowAutosave, SavesBackUpTheFileTheyReplace)
 TEST_F(MainWindowAutosave, OfferRestoresTheNewestAndCountsTheOthers)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString oldest = leftOver("Oldest", "", now.addSecs(-300));
+    const QString oldest = leftOver("Oldest", "", now.addSecs(-300), units::Length::Inches);
     const QString middle = leftOver("Middle", "/work/a<b>&amp;.ksd", now.addSecs(-200));
     const QString newest = leftOver("Newest", file("p.ksd"), now.addSecs(-100));
 
@@ -210,6 +229,8 @@ TEST_F(MainWindowAutosave, OfferRestoresTheNewestAndCountsTheOthers)
     EXPECT_TRUE(window().isModified());
     EXPECT_EQ(window().currentPath(), "/work/a<b>&amp;.ksd");
     EXPECT_EQ(window().windowTitle(), "KestravaCAD \u2014 a<b>&amp; \u2022");
+    EXPECT_EQ(logLines().last(),
+              "# Restored autosave from " + QLocale().toString(now.addSecs(-200), QLocale::ShortFormat));
     EXPECT_FALSE(QFileInfo::exists(middle));
     EXPECT_TRUE(QFileInfo::exists(session().autosavePath()));
     EXPECT_EQ(readJson(session().folder() + "/info.json").value("originalPath").toString(),
@@ -220,8 +241,12 @@ TEST_F(MainWindowAutosave, OfferRestoresTheNewestAndCountsTheOthers)
     auto last = answerNextBox("Restore", "recovery-last");
     ASSERT_TRUE(window().offerRecovery());
     EXPECT_EQ(last->text, offerText("an unsaved document", now.addSecs(-300)));
+    EXPECT_EQ(logLines().last(),
+              "# Restored autosave from " + QLocale().toString(now.addSecs(-300), QLocale::ShortFormat));
     EXPECT_EQ(window().windowTitle(), "KestravaCAD \u2014 Untitled \u2022");
     EXPECT_NE(window().document().findByNameExact("Oldest"), nullptr);
+    EXPECT_EQ(window().findChild<QToolButton*>("unitButton")->text(), unitButtonText(units::Length::Inches))
+        << "the unit shown is the restored document's";
     EXPECT_EQ(window().document().findByNameExact("Middle"), nullptr);
     EXPECT_FALSE(window().offerRecovery()) << "nothing left: no box";
 }
@@ -278,14 +303,17 @@ TEST_F(MainWindowAutosaveBlocked, OnlyTheFirstFailureIsToasted)
     box();
     expireAutosaveTimer();
     ASSERT_TRUE(label("toast")->isVisible());
-    EXPECT_EQ(label("toast")->text(), "Autosave failed: Could not create the recovery folder in " +
-                                          QDir::toNativeSeparators(dataFolder()) + ".");
+    const QString failure = "Autosave failed: Could not create the recovery folder in " +
+                            QDir::toNativeSeparators(dataFolder()) + ".";
+    EXPECT_EQ(label("toast")->text(), failure);
+    EXPECT_EQ(logLines().last(), "# " + failure);
     screenshot("autosave-failed");
     label("toast")->hide();
     box();
     ASSERT_TRUE(window().autosaveTimer()->isActive()) << "later changes keep trying";
     expireAutosaveTimer();
     EXPECT_FALSE(label("toast")->isVisible());
+    EXPECT_EQ(logLines().count("# " + failure), 1) << "later failures are not logged";
 }
 
 }  // namespace
