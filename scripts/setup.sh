@@ -17,6 +17,8 @@ packages=(
   libpolyclipping-dev libzip-dev zlib1g-dev libsvgpp-dev libxml2-dev libspnav-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool socat python3-pil python3-shapely
+  # A window manager on the virtual display, for the tests of windows with frames and title bars.
+  openbox
   occt-misc python3-stl admesh
   locales
   python3

@@ -24,21 +24,51 @@ qint64 areaOf(const QRect& rect)
     return rect.isEmpty() ? 0 : static_cast<qint64>(rect.width()) * rect.height();
 }
 
-/// The frame rectangle as the window saved it, before the toolkit moved it onto a screen (Qt's
-/// stream: magic number, version, then the frame); empty when the bytes are of another form.
-std::optional<QRect> savedFrame(const QByteArray& stored)
+/// The window's outer and inner rectangles as it saved them, before the toolkit moved them onto a
+/// screen.
+struct SavedPlacement {
+    QRect frame;   ///< with the window manager's title bar and borders
+    QRect client;  ///< without them
+};
+
+/// The placement in Qt's geometry bytes (magic number, version, frame, normal geometry, screen,
+/// maximized and full-screen flags, then from version 2 the screen width and from version 3 the
+/// geometry); none when the bytes are of another form.
+std::optional<SavedPlacement> savedPlacement(const QByteArray& stored)
 {
     QDataStream stream(stored);
     stream.setVersion(QDataStream::Qt_4_0);
     quint32 magic = 0;
     quint16 major = 0;
     quint16 minor = 0;
-    QRect frame;
-    stream >> magic >> major >> minor >> frame;
-    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || !frame.isValid()) {
+    SavedPlacement saved;
+    QRect normal;
+    qint32 screen = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    stream >> magic >> major >> minor >> saved.frame >> normal >> screen >> maximized >> fullScreen;
+    qint32 screenWidth = 0;
+    if (major > 1) {
+        stream >> screenWidth;
+    }
+    saved.client = normal;
+    if (major > 2) {
+        stream >> saved.client;
+    }
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || !saved.frame.isValid()) {
         return std::nullopt;
     }
-    return frame;
+    return saved;
+}
+
+/// The room between a frame and the client area inside it; none where the client is not inside.
+QMargins marginsBetween(const QRect& frame, const QRect& client)
+{
+    if (!client.isValid() || !frame.contains(client)) {
+        return {};
+    }
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
 }
 
 /// 9/10 of the screen under the cursor (else the primary screen), at most 1440 x 900, centred.
@@ -90,8 +120,9 @@ void restoreWindowGeometry(QWidget& window)
     if (window.isMaximized() || window.isFullScreen()) {
         return;
     }
+    const std::optional<SavedPlacement> saved = savedPlacement(stored);
     // The screen holding the largest part of the window as it was saved (the first on a tie).
-    const QRect frame = savedFrame(stored).value_or(window.frameGeometry());
+    const QRect frame = saved ? saved->frame : window.frameGeometry();
     QScreen* best = nullptr;
     qint64 bestArea = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -112,10 +143,13 @@ void restoreWindowGeometry(QWidget& window)
     inside.moveTop(
         std::max(std::min(inside.top(), available.bottom() + 1 - inside.height()), available.top()));
     if (inside != frame) {
-        const QRect client = window.geometry();
-        const QRect restored = window.frameGeometry();
-        const QMargins margins(client.left() - restored.left(), client.top() - restored.top(),
-                               restored.right() - client.right(), restored.bottom() - client.bottom());
+        // A window not shown yet has no frame: the window manager's title bar and borders are
+        // those it had when it was saved. The client area goes inside them, so that the frame
+        // the window manager puts around it, title bar and all, is the rectangle on the screen.
+        QMargins margins = marginsBetween(window.frameGeometry(), window.geometry());
+        if (margins.isNull() && saved) {
+            margins = marginsBetween(saved->frame, saved->client);
+        }
         window.setGeometry(inside.marginsRemoved(margins));
     }
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs one GUI test program on a virtual X display of its own (Xvfb 1600x1000x24 with Mesa's
-# software OpenGL), with Qt's xcb platform, fresh per-user configuration and data folders, and a
-# comma-decimal numeric locale. Usage: run_gui_test.sh PROGRAM [ARGUMENTS...]
+# Runs one GUI test program on a virtual X display of its own (Xvfb 1600x1000x24, or the size in
+# KCAD_TEST_SCREEN such as 1280x800, with Mesa's software OpenGL), with Qt's xcb platform, fresh
+# per-user configuration and data folders, and a comma-decimal numeric locale. Without a window
+# manager, unless KCAD_TEST_WM names one (openbox) to frame the windows with title bars.
+# Usage: run_gui_test.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -11,7 +13,12 @@ chmod 700 "$work/runtime"
 # The X server of this run. It picks a free display itself (-displayfd), so parallel runs can never
 # share one: choosing a number first and starting the server after races with other runs.
 server_pid=""
+wm_pid=""
 stop_server() {
+  if [ -n "$wm_pid" ]; then
+    kill -TERM "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   if [ -n "$server_pid" ]; then
     kill -TERM "$server_pid" 2>/dev/null || true
     for _ in $(seq 40); do
@@ -41,7 +48,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The server writes its display number to the pipe once it accepts connections.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+screen=${KCAD_TEST_SCREEN:-1600x1000}
+if ! [[ $screen =~ ^[0-9]+x[0-9]+$ ]]; then
+  echo "run_gui_test.sh: KCAD_TEST_SCREEN is not WIDTHxHEIGHT: $screen" >&2
+  exit 2
+fi
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset \
   3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 server_pid=$!
 display=""
@@ -51,6 +63,15 @@ if ! read -r -t 60 display <"$work/displayfd" || [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=":$display"
+if [ -n "${KCAD_TEST_WM:-}" ]; then
+  if ! command -v "$KCAD_TEST_WM" >/dev/null 2>&1; then
+    echo "run_gui_test.sh: the window manager $KCAD_TEST_WM is not installed (scripts/setup.sh)" >&2
+    exit 2
+  fi
+  # The test waits for the frames it needs: the manager frames windows mapped before it was ready.
+  "$KCAD_TEST_WM" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+fi
 set +e
 "$@"
 status=$?
