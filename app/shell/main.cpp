@@ -72,12 +72,8 @@ int main(int argc, char** argv)
         QThreadPool reportWalk;
         reportWalk.setMaxThreadCount(1);
         reportWalk.start([server = reportServer.get()] { cad::sendPendingReports(server); });
-        // A restored autosave wins over the project named on the command line.
-        const bool restored = window->offerRecovery();
         const QStringList arguments = QApplication::arguments();
-        if (!restored && arguments.size() >= 2) {
-            window->openFile(arguments.at(1));
-        }
+        window->startUp(arguments.size() >= 2 ? arguments.at(1) : QString());
         result = QApplication::exec();
         cad::rendering::pinOpenGlDrivers();
         // The window (and with it the MCP bridge, the presenter and the document) goes before the

@@ -514,6 +514,14 @@ void MainWindow::addRecentFile(const QString& path)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (startingUp_) {
+        // A box shown at start hides as soon as it is answered, and the window system's close
+        // can come in the same batch of events, still inside the box's own loop: accepted there,
+        // it would hide the window before the program's event loop runs, which then never ends.
+        closeAfterStartUp_ = true;
+        event->ignore();
+        return;
+    }
     if (running_ != nullptr) {
         // The question and the teardown wait until the command has stopped and left the
         // document whole.

@@ -231,8 +231,13 @@ public:
     /// first failure shown as a toast), or drops the autosave of an unchanged one. True when the
     /// session then holds the document as it is.
     bool autosaveTick();
-    /// Once at start, after the window shows: offers the newest autosave a crashed or killed run
-    /// left behind ("Restore your work?"); true when it was restored.
+    /// Once at start, after the window shows and before the program's event loop runs: the
+    /// recovery offer, then the project `projectPath` names (if any) unless an autosave was
+    /// restored. A close asked for meanwhile waits until both are done and then goes through the
+    /// event loop, the only place where closing the last window ends the program.
+    void startUp(const QString& projectPath);
+    /// Offers the newest autosave a crashed or killed run left behind ("Restore your work?");
+    /// true when it was restored.
     bool offerRecovery();
     /// Replaces the document with the candidate's autosave (counted as changed, with the
     /// candidate's path), writes it into this window's session and only then deletes the
@@ -911,6 +916,9 @@ private:
     RunningCommand* running_ = nullptr;
     /// Set by a close asked for while a command ran.
     bool closeAfterCommand_ = false;
+    /// True while `startUp` runs; a close asked for meanwhile sets `closeAfterStartUp_`.
+    bool startingUp_ = false;
+    bool closeAfterStartUp_ = false;
     /// The rest of opening the project at `absolute` once the document is the window's: the view,
     /// the recent files, the window's state, the log and the toasts.
     void finishOpening(const QString& absolute);

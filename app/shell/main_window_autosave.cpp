@@ -1,5 +1,5 @@
 // The main window's autosave: the timer's hook after every change, the autosave itself, and the
-// offer at start to restore what a crashed or killed run left behind.
+// start: the offer to restore what a crashed or killed run left behind, or the project named.
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -66,6 +66,20 @@ bool MainWindow::autosaveTick()
     logComment(message);
     showToast(message);
     return false;
+}
+
+void MainWindow::startUp(const QString& projectPath)
+{
+    startingUp_ = true;
+    // A restored autosave wins over the project named on the command line.
+    if (!offerRecovery() && !projectPath.isEmpty()) {
+        openFile(projectPath);
+    }
+    startingUp_ = false;
+    if (closeAfterStartUp_) {
+        closeAfterStartUp_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 bool MainWindow::offerRecovery()

@@ -1,7 +1,7 @@
 // Tests of the main window's autosave on a real display: the timer after changes, the autosave
 // and its removal on save and clean close, the first failure's toast and log line, the recovery
-// offer with its three answers and the restore's log line, restores that fail, and the backup made
-// by a save.
+// offer with its three answers and the restore's log line, restores that fail, a close asked for
+// with an answer at start, and the backup made by a save.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/chrome/command_log.h"
 #include "app/shell/autosave_session.h"
@@ -117,6 +118,21 @@ protected:
             lines << block.text().replace(QChar::Nbsp, QLatin1Char(' '));
         }
         return lines;
+    }
+
+    /// The window system's request to close the window, as Qt's X11 connection passes on a
+    /// WM_DELETE_WINDOW.
+    void closeRequest() { window().windowHandle()->close(); }
+
+    /// Runs the program's event loop as the program does after the start; true when it ended by
+    /// itself, as it does when its last window closes, within the minute a user would wait.
+    static bool programEnds()
+    {
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(60000);
+        return QApplication::exec() == 0;
     }
 
     static QString offerText(const QString& name, const QDateTime& savedAt)
@@ -284,6 +300,42 @@ TEST_F(MainWindowAutosave, RestoresThatFailKeepTheCandidate)
     EXPECT_TRUE(label("toast")->text().startsWith("Autosave failed: Could not write"))
         << label("toast")->text().toStdString();
     screenshot("recovery-blocked");
+}
+
+// Answering a box shown at start hides it at once, and the window system's close request can be
+// the next event of the same batch, handled inside the box's own loop before the program's event
+// loop runs (a busy machine collects both): the close waits for the start, then ends the program.
+TEST_F(MainWindowAutosave, CloseAskedWithTheAnswerAtStartEndsTheProgram)
+{
+    const QString damaged = leftOver("Damaged", "", QDateTime::currentDateTime());
+    QFile autosave(damaged + "/autosave.ksd");
+    ASSERT_TRUE(autosave.resize(autosave.size() / 2));
+    auto warning = answerNextBox("OK", "recovery-damaged-close", {}, [this] { closeRequest(); });
+    auto offer = answerNextBox("Restore", "recovery-damaged-close-offer");
+    window().startUp(QString());
+    ASSERT_TRUE(warning->shown);
+    EXPECT_EQ(warning->title, "Restore");
+    EXPECT_TRUE(window().isVisible()) << "the close waits until the start is done";
+    EXPECT_TRUE(programEnds()) << "the program did not close";
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_TRUE(QFileInfo::exists(damaged + "/autosave.ksd")) << "the damaged candidate stays";
+}
+
+TEST_F(MainWindowAutosave, CloseAskedWithTheRestoreAtStartAsksAboutTheRestoredDocument)
+{
+    const QString kept = leftOver("Kept", "", QDateTime::currentDateTime());
+    auto offer = answerNextBox("Restore", "recovery-restore-close", {}, [this] { closeRequest(); });
+    window().startUp(QString());
+    ASSERT_TRUE(offer->shown);
+    EXPECT_NE(window().document().findByNameExact("Kept"), nullptr) << "restored into the open window";
+    EXPECT_TRUE(session().isHeld());
+    EXPECT_TRUE(QFileInfo::exists(session().autosavePath())) << "this session holds the restored copy";
+    // The close, once the start is done, asks about the restored document as any close does.
+    auto question = answerNextBox("Discard", "recovery-restore-close-question");
+    EXPECT_TRUE(programEnds()) << "the program did not close";
+    ASSERT_TRUE(question->shown);
+    EXPECT_EQ(question->title, "Unsaved changes");
+    EXPECT_EQ(question->text, "Save changes to Untitled?");
 }
 
 class MainWindowAutosaveBlocked : public MainWindowAutosave {

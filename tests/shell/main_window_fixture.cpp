@@ -21,7 +21,7 @@
 namespace cad::ui::test {
 
 std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name,
-                                     std::function<void()> whileOpen)
+                                     std::function<void()> whileOpen, std::function<void()> afterPress)
 {
     auto shown = std::make_shared<Shown>();
     auto* timer = new QTimer(qApp);
@@ -58,6 +58,9 @@ std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name
             whileOpen();
         }
         pressed->click();
+        if (afterPress) {
+            afterPress();
+        }
     });
     timer->start();
     return shown;

@@ -38,9 +38,11 @@ struct Shown {
 };
 
 /// Presses the button with `buttonText` in the next modal message box that has one, after the box
-/// was saved as the screenshot `name` and `whileOpen` ran.
+/// was saved as the screenshot `name` and `whileOpen` ran; `afterPress` runs right after the press,
+/// still inside the box's event loop, as the next window event of the same batch would.
 std::shared_ptr<Shown> answerNextBox(const QString& buttonText, const char* name,
-                                     std::function<void()> whileOpen = {});
+                                     std::function<void()> whileOpen = {},
+                                     std::function<void()> afterPress = {});
 
 /// The answer to one MCP tools/call.
 struct ToolReply {
