@@ -6,9 +6,12 @@
 #include <numbers>
 
 #include "core/base/units.h"
+#include "core/cam/chamfer_reach.h"
 #include "core/cam/contour.h"
 #include "core/cam/evaluation_clock.h"
+#include "core/cam/gcode_text.h"
 #include "core/cam/polygon_clipping.h"
+#include "core/cam/rapid_planning.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
 
@@ -16,6 +19,11 @@ namespace cad::cam {
 namespace {
 
 constexpr int kMaxRingSets = 100000;
+constexpr const char* kPickEdges = "Pick the edges to chamfer.";
+constexpr const char* kNoEdgeFallsAway =
+    "No picked edge has the material falling away beside it: there is nothing to chamfer.";
+constexpr const char* kAllTouchThePart =
+    "The tool can't chamfer the picked edges without cutting the part beside them.";
 constexpr const char* kTooManyRingSets =
     "The spacing is too small: carving would need more than 100000 ring sets; raise the stepover.";
 
@@ -148,10 +156,96 @@ std::string widthText(double width)
     return units::formatFixed(width, 6).substr(0, 5);
 }
 
+/// The side of its edge a face chamfered from `side` of the edge lies on.
+FaceSide faceSideOf(CutSide side)
+{
+    if (side == CutSide::Outside) {
+        return FaceSide::Inside;
+    }
+    return side == CutSide::Inside ? FaceSide::Outside : FaceSide::Both;
+}
+
+/// The run's loops and chains where the tool may run: a loop it may run all round stays as it is,
+/// any other becomes the stretches of its tool paths, cut as open chains on their own line.
+Result<ContourOptions> reachableRun(const ContourOptions& run, double radius, double tolerance,
+                                    const ChamferReach& reach, double& leftOut)
+{
+    ContourOptions kept = run;
+    kept.loops.clear();
+    kept.chains.clear();
+    for (const Ring& loop : run.loops) {
+        ContourOptions single = run;
+        single.loops = {loop};
+        const RingList rings = contourLoops(single, radius, run.allowance, tolerance);
+        std::vector<ChamferStretches> splits;
+        bool whole = true;
+        for (const Ring& ring : rings) {
+            Result<ChamferStretches> split =
+                chamferStretches(ring, true, loop, true, faceSideOf(run.side), reach);
+            if (!split) {
+                return Error{split.error()};
+            }
+            splits.push_back(std::move(split).value());
+            whole = whole && splits.back().whole;
+        }
+        if (whole) {
+            kept.loops.push_back(loop);
+            continue;
+        }
+        for (std::size_t k = 0; k < rings.size(); ++k) {
+            if (splits[k].whole) {
+                Polyline lap = rings[k];
+                lap.push_back(rings[k].front());
+                kept.chains.push_back(std::move(lap));
+                continue;
+            }
+            leftOut += splits[k].leftOut;
+            kept.chains.insert(kept.chains.end(), splits[k].stretches.begin(), splits[k].stretches.end());
+        }
+    }
+    for (const Polyline& chain : run.chains) {
+        Result<ChamferStretches> split = chamferStretches(chain, false, chain, false, FaceSide::Both, reach);
+        if (!split) {
+            return Error{split.error()};
+        }
+        if (split->whole) {
+            kept.chains.push_back(chain);
+            continue;
+        }
+        leftOut += split->leftOut;
+        kept.chains.insert(kept.chains.end(), split->stretches.begin(), split->stretches.end());
+    }
+    return kept;
+}
+
+/// Appends the contour run of `run` (its loops and chains where the tool may run, with `reach`)
+/// to `path`; nothing when nothing is left of them.
+Result<void> appendChamferRun(Toolpath& path, const Tool& tool, const ContourOptions& run,
+                              const Heights& heights, const Feeds& feeds, const Linking& linking,
+                              double tolerance, const ChamferReach* reach, double& leftOut)
+{
+    Result<ContourOptions> reachable =
+        reach != nullptr ? reachableRun(run, tool.diameter / 2.0, tolerance, *reach, leftOut) : run;
+    if (!reachable) {
+        return Error{reachable.error()};
+    }
+    const ContourOptions& kept = *reachable;
+    if (kept.loops.empty() && kept.chains.empty()) {
+        return {};
+    }
+    Result<Toolpath> cut = contour(tool, kept, heights, feeds, linking, tolerance);
+    if (!cut) {
+        return Error{cut.error()};
+    }
+    path.insert(path.end(), cut->begin(), cut->end());
+    return {};
+}
+
 }  // namespace
 
 Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights,
-                         const Feeds& feeds, const Linking& linking, double tolerance)
+                         const Feeds& feeds, const Linking& linking, double tolerance,
+                         const MaterialBefore* material, std::vector<std::string>* notes)
 {
     const PointedToolGeometry cone = pointedToolGeometry(tool);
     if (!cone.valid) {
@@ -163,7 +257,7 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
         return Error{"The chamfer width must be greater than zero."};
     }
     if (options.loops.empty() && options.chains.empty() && options.innerLoops.empty()) {
-        return Error{"Pick the edges to chamfer."};
+        return Error{options.risingEdges.empty() ? kPickEdges : kNoEdgeFallsAway};
     }
     const double g = tanDegrees(cone.halfAngle);
     const double tipOffset = std::max(0.0, options.tipOffset);
@@ -182,13 +276,25 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
     run.stepdown = options.stepdown;
     run.allowance = edge - radius;
     run.climb = options.climb;
+    // What the tool keeps clear of, where there is anything to keep clear of.
+    const WallIndex rising = buildWallIndex(thereAndBack(options.risingEdges));
+    ChamferReach reach;
+    reach.material = material;
+    reach.rising = options.risingEdges.empty() ? nullptr : &rising;
+    reach.tipRadius = cone.tipRadius;
+    reach.slope = g;
+    reach.radius = radius;
+    reach.tip = runHeights.bottom;
+    reach.top = heights.top;
+    reach.width = width;
+    reach.offset = edge;
+    const ChamferReach* keepClear = material != nullptr || reach.rising != nullptr ? &reach : nullptr;
+    double leftOut = 0.0;
     Toolpath path;
-    if (!options.loops.empty() || !options.chains.empty()) {
-        Result<Toolpath> outer = contour(tool, run, runHeights, feeds, linking, tolerance);
-        if (!outer) {
-            return Error{outer.error()};
-        }
-        path = std::move(outer).value();
+    if (Result<void> outer =
+            appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, leftOut);
+        !outer) {
+        return Error{outer.error()};
     }
     if (!options.innerLoops.empty()) {
         run.loops = options.innerLoops;
@@ -196,17 +302,28 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
         if (options.side != CutSide::On) {
             run.side = options.side == CutSide::Outside ? CutSide::Inside : CutSide::Outside;
         }
-        Result<Toolpath> inner = contour(tool, run, runHeights, feeds, linking, tolerance);
-        if (!inner) {
+        if (Result<void> inner =
+                appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, leftOut);
+            !inner) {
             return Error{inner.error()};
         }
-        path.insert(path.end(), inner->begin(), inner->end());
+    }
+    if (path.empty()) {
+        return Error{leftOut > 0.0 ? kAllTouchThePart : kNoEdgeFallsAway};
+    }
+    if (leftOut >= 0.05 && notes != nullptr) {
+        notes->push_back("The chamfer leaves out " + formatNumber(leftOut, 1) +
+                         " mm along the edges, where the tool would cut the part beside them.");
+    }
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, radius, feeds.plungeFeed);
     }
     return path;
 }
 
 Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heights& heights,
-                       const Feeds& feeds, const Linking& linking, double tolerance)
+                       const Feeds& feeds, const Linking& linking, double tolerance,
+                       const MaterialBefore* material)
 {
     if (options.loops.empty() && options.chains.empty()) {
         return Error{"Pick the curves to follow."};
@@ -252,11 +369,14 @@ Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heig
         }
     }
     closeFrame(path, heights);
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, tool.diameter / 2.0, feeds.plungeFeed);
+    }
     return path;
 }
 
 Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const Heights& heights,
-                        const Feeds& feeds, double tolerance)
+                        const Feeds& feeds, double tolerance, const MaterialBefore* material)
 {
     const PointedToolGeometry cone = pointedToolGeometry(tool);
     if (!cone.valid) {
@@ -327,6 +447,9 @@ Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const He
     // The opening rapid takes the first ring's start, so the tool comes down to it straight from
     // the clearance height rather than slanting down from the work zero across the part.
     closeFrame(path, heights);
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, radius, feeds.plungeFeed);
+    }
     return path;
 }
 
