@@ -156,91 +156,6 @@ std::string widthText(double width)
     return units::formatFixed(width, 6).substr(0, 5);
 }
 
-/// The side of its edge a face chamfered from `side` of the edge lies on.
-FaceSide faceSideOf(CutSide side)
-{
-    if (side == CutSide::Outside) {
-        return FaceSide::Inside;
-    }
-    return side == CutSide::Inside ? FaceSide::Outside : FaceSide::Both;
-}
-
-/// The run's loops and chains where the tool may run: a loop it may run all round stays as it is,
-/// any other becomes the stretches of its tool paths, cut as open chains on their own line.
-Result<ContourOptions> reachableRun(const ContourOptions& run, double radius, double tolerance,
-                                    const ChamferReach& reach, double& leftOut)
-{
-    ContourOptions kept = run;
-    kept.loops.clear();
-    kept.chains.clear();
-    for (const Ring& loop : run.loops) {
-        ContourOptions single = run;
-        single.loops = {loop};
-        const RingList rings = contourLoops(single, radius, run.allowance, tolerance);
-        std::vector<ChamferStretches> splits;
-        bool whole = true;
-        for (const Ring& ring : rings) {
-            Result<ChamferStretches> split =
-                chamferStretches(ring, true, loop, true, faceSideOf(run.side), reach);
-            if (!split) {
-                return Error{split.error()};
-            }
-            splits.push_back(std::move(split).value());
-            whole = whole && splits.back().whole;
-        }
-        if (whole) {
-            kept.loops.push_back(loop);
-            continue;
-        }
-        for (std::size_t k = 0; k < rings.size(); ++k) {
-            if (splits[k].whole) {
-                Polyline lap = rings[k];
-                lap.push_back(rings[k].front());
-                kept.chains.push_back(std::move(lap));
-                continue;
-            }
-            leftOut += splits[k].leftOut;
-            kept.chains.insert(kept.chains.end(), splits[k].stretches.begin(), splits[k].stretches.end());
-        }
-    }
-    for (const Polyline& chain : run.chains) {
-        Result<ChamferStretches> split = chamferStretches(chain, false, chain, false, FaceSide::Both, reach);
-        if (!split) {
-            return Error{split.error()};
-        }
-        if (split->whole) {
-            kept.chains.push_back(chain);
-            continue;
-        }
-        leftOut += split->leftOut;
-        kept.chains.insert(kept.chains.end(), split->stretches.begin(), split->stretches.end());
-    }
-    return kept;
-}
-
-/// Appends the contour run of `run` (its loops and chains where the tool may run, with `reach`)
-/// to `path`; nothing when nothing is left of them.
-Result<void> appendChamferRun(Toolpath& path, const Tool& tool, const ContourOptions& run,
-                              const Heights& heights, const Feeds& feeds, const Linking& linking,
-                              double tolerance, const ChamferReach* reach, double& leftOut)
-{
-    Result<ContourOptions> reachable =
-        reach != nullptr ? reachableRun(run, tool.diameter / 2.0, tolerance, *reach, leftOut) : run;
-    if (!reachable) {
-        return Error{reachable.error()};
-    }
-    const ContourOptions& kept = *reachable;
-    if (kept.loops.empty() && kept.chains.empty()) {
-        return {};
-    }
-    Result<Toolpath> cut = contour(tool, kept, heights, feeds, linking, tolerance);
-    if (!cut) {
-        return Error{cut.error()};
-    }
-    path.insert(path.end(), cut->begin(), cut->end());
-    return {};
-}
-
 }  // namespace
 
 Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights,
@@ -289,10 +204,10 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
     reach.width = width;
     reach.offset = edge;
     const ChamferReach* keepClear = material != nullptr || reach.rising != nullptr ? &reach : nullptr;
-    double leftOut = 0.0;
+    ChamferOutcome outcome;
     Toolpath path;
     if (Result<void> outer =
-            appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, leftOut);
+            appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, outcome);
         !outer) {
         return Error{outer.error()};
     }
@@ -303,17 +218,20 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
             run.side = options.side == CutSide::Outside ? CutSide::Inside : CutSide::Outside;
         }
         if (Result<void> inner =
-                appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, leftOut);
+                appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, outcome);
             !inner) {
             return Error{inner.error()};
         }
     }
     if (path.empty()) {
-        return Error{leftOut > 0.0 ? kAllTouchThePart : kNoEdgeFallsAway};
+        return Error{outcome.leftOut > 0.0 ? kAllTouchThePart : kNoEdgeFallsAway};
     }
-    if (leftOut >= 0.05 && notes != nullptr) {
-        notes->push_back("The chamfer leaves out " + formatNumber(leftOut, 1) +
+    if (outcome.leftOut >= 0.05 && notes != nullptr) {
+        notes->push_back("The chamfer leaves out " + formatNumber(outcome.leftOut, 1) +
                          " mm along the edges, where the tool would cut the part beside them.");
+    }
+    if (outcome.leadsLeftOff && notes != nullptr) {
+        notes->emplace_back("The chamfer runs without leads: they would cut the part beside the edges.");
     }
     if (material != nullptr) {
         keepRapidsAboveMaterial(path, *material, heights, radius, feeds.plungeFeed);

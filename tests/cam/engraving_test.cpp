@@ -414,6 +414,45 @@ TEST(Chamfer, EdgesTheToolCanNowhereReachAreRefused)
         "The tool can't chamfer the picked edges without cutting the part beside them.");
 }
 
+TEST(Chamfer, LeadsThatWouldTouchThePartAreLeftOff)
+{
+    // A wall 20 high from 7 to 10 mm beyond the plate's edges: the tool running 0.2 outside them
+    // clears it, a lead arc of 5 mm reaching out from there doesn't; one of 1 mm does.
+    const auto part = [](double x, double y) {
+        const double out = toBox(x, y, 0, 0, 30, 20);
+        return out == 0 ? 0.0 : (out >= 7 && out <= 10 ? 20.0 : test::kNoPart);
+    };
+    const MaterialBefore material = test::handMadeMaterial(-12, -12, 42, 32, 0.1, part, part);
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 30, 20)};
+    options.chamferWidth = 1;
+    for (const double lead : {5.0, 1.0}) {
+        Linking linking;
+        linking.leadRadius = lead;
+        std::vector<std::string> notes;
+        const auto path = chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, linking, 0.005,
+                                  &material, &notes);
+        ASSERT_TRUE(path.ok()) << path.error();
+        int leads = 0;
+        for (const Move& move : movesOf(*path)) {
+            leads += move.role == MoveRole::Lead ? 1 : 0;
+        }
+        for (const Point3& p : cuttingPositions(*path)) {
+            const double toWall = std::max(0.0, 7 - toBox(p.x, p.y, 0, 0, 30, 20));
+            ASSERT_EQ(coneInto(toWall, p.z, 0, 20), 0.0) << lead << ": " << p.x << ", " << p.y << ", " << p.z;
+        }
+        if (lead == 5.0) {
+            EXPECT_EQ(leads, 0);
+            EXPECT_EQ(notes,
+                      std::vector<std::string>{
+                          "The chamfer runs without leads: they would cut the part beside the edges."});
+        } else {
+            EXPECT_EQ(leads, 2);
+            EXPECT_TRUE(notes.empty());
+        }
+    }
+}
+
 TEST(Chamfer, NothingBesideTheEdgesLeavesTheToolpathAsItWas)
 {
     // A plate and a hole in it, nothing else near: the toolpath is the one made without the part.
