@@ -2,11 +2,16 @@
 // from the toolpath code (tests/cam/scripts/gouge_check.py) against the part as it is once
 // chamfered: only the edges the material falls away from are chamfered (never a boss's foot; a
 // boss's top edge only when its face is picked), and the tool keeps off a boss rising beside an
-// edge and off a lower neighbour beside one, saying what it leaves out.
+// edge and off a lower neighbour beside one, saying what it leaves out; and so on random plates
+// with bosses and pockets (seeded; a failure prints its layout).
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,15 +23,19 @@
 namespace cad::test::gouge::chamfers {
 namespace {
 
-/// A part whose top face is chamfered 1 mm with the 10 mm chamfer mill of 90 degrees (tool 40).
+/// A part whose top face is chamfered with the 10 mm chamfer mill of 90 degrees (tool 40).
 struct ChamferPart {
-    const char* name;
+    std::string name;
     Plate plate;
     std::vector<std::array<double, 3>> bosses;  ///< x, y, radius: standing 10 high on the plate
     std::vector<std::string> picks;             ///< one chamfer operation for each
-    /// The edges the finished part has chamfered 1 mm: the plate's outline, and the bosses' tops.
+    /// The edges the finished part has chamfered as wide as the chamfer: the plate's outline, and
+    /// the bosses' tops.
     bool bossTops = false;
-    bool noted = false;  ///< the post notes a stretch of an edge left out
+    std::optional<bool> noted = false;  ///< the post notes a stretch of an edge left out (none: either)
+    bool rims = false;                  ///< the pockets' rims are chamfered in the finished part too
+    double width = 1.0;                 ///< mm
+    double tipOffset = 0.2;             ///< mm
 };
 
 const char* const kPlateTop = "Body1/Extrude1.end";
@@ -64,7 +73,8 @@ Posted postChamfers(const Shop& shop, const ChamferPart& part)
     CheckCase& check = out.check;
     check.name = part.name;
     check.tools = {6, 40};
-    check.layout = {{"plate", part.plate.json()}, {"bosses", part.bosses}, {"picks", part.picks}};
+    check.layout = {{"plate", part.plate.json()}, {"bosses", part.bosses},        {"picks", part.picks},
+                    {"width", part.width},        {"tip_offset", part.tipOffset}, {"rims", part.rims}};
     Workbench bench;
     modelPlate(bench, part.plate);
     const double top = part.plate.size[2];
@@ -98,7 +108,8 @@ Posted postChamfers(const Shop& shop, const ChamferPart& part)
                                      {"strategy", "chamfer"},
                                      {"tool", 40},
                                      {"geometry", pick},
-                                     {"chamfer_width", 1}});
+                                     {"chamfer_width", part.width},
+                                     {"tip_offset", part.tipOffset}});
     }
     const Json report = Json::parse(bench.call("post_setup", {{"setup", "Setup1"}}), nullptr, false);
     if (report.is_object() && report.contains("program") && report["program"].is_string()) {
@@ -110,11 +121,15 @@ Posted postChamfers(const Shop& shop, const ChamferPart& part)
         }
     }
     // The part as the chamfers leave it, for the checker: the plate's outline and, when asked,
-    // the bosses' top edges chamfered 1 mm.
+    // the pockets' rims and the bosses' top edges chamfered as wide.
     std::string edges;
     for (const char* side : {"left", "right", "top", "bottom"}) {
         edges += std::string(edges.empty() ? "" : "; ") + "Edge(Extrude1.side.Rectangle1." + side +
                  ", Extrude1.end)";
+        for (std::size_t k = 0; part.rims && k < part.plate.pockets.size(); ++k) {
+            edges +=
+                "; Edge(Extrude" + std::to_string(k + 2) + ".side.Rectangle1." + side + ", Extrude1.end)";
+        }
     }
     if (part.bossTops) {
         for (std::size_t k = 0; k < part.bosses.size(); ++k) {
@@ -122,7 +137,7 @@ Posted postChamfers(const Shop& shop, const ChamferPart& part)
                      bossFeature(part) + ".end)";
         }
     }
-    bench.call("chamfer", {{"body", "Body1"}, {"edges", edges}, {"distance", 1}});
+    bench.call("chamfer", {{"body", "Body1"}, {"edges", edges}, {"distance", part.width}});
     check.part = shop.folder / (check.name + ".stl");
     bench.call("export_model", {{"path", check.part.string()}, {"bodies", "Body1"}, {"deflection", 0.002}});
     check.problem = bench.problem();
@@ -170,7 +185,9 @@ protected:
             for (const std::string& note : one.notes) {
                 leftOut = leftOut || note.find("The chamfer leaves out ") != std::string::npos;
             }
-            EXPECT_EQ(leftOut, part.noted) << part.name << ": " << testing::PrintToString(one.notes);
+            if (part.noted) {
+                EXPECT_EQ(leftOut, *part.noted) << part.name << ": " << testing::PrintToString(one.notes);
+            }
         }
         const std::map<std::string, std::string> answers = checker.finish();
         for (const ChamferPart& part : parts) {
@@ -179,7 +196,8 @@ protected:
                 ADD_FAILURE() << part.name << ": no answer from the checker";
                 continue;
             }
-            EXPECT_EQ(answer->second.rfind("ok ", 0), 0u) << part.name << " " << answer->second;
+            EXPECT_EQ(answer->second.rfind("ok ", 0), 0u)
+                << part.name << " " << answer->second << " " << testing::PrintToString(posted.back().notes);
         }
         return posted;
     }
@@ -228,6 +246,59 @@ TEST_F(CamChamfers, TheToolKeepsOffABossBesideAnEdgeAndALowerNeighbour)
     });
     EXPECT_GT(wordCount(posted[0].program, "Z6.8"), 0);
     EXPECT_GT(wordCount(posted[1].program, "Z6.8"), 0);
+}
+
+/// A random plate: bosses of 3 to 8 mm radius anywhere on its top (their walls at least the
+/// chamfer's width and half a millimetre from its edges), or a pocket, shallower or deeper than
+/// the chamfer reaches; chamfers of 0.5 to 1.5 mm at tip offsets of 0 to 0.4 mm.
+ChamferPart randomPart(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto between = [&](double low, double high) {
+        return low + (high - low) * static_cast<double>(random()) / 4294967296.0;
+    };
+    ChamferPart part;
+    part.name = "random" + std::to_string(seed);
+    part.plate.size = {between(50, 80), between(35, 60), between(6, 12)};
+    part.width = std::vector<double>{0.5, 1.0, 1.5}[seed % 3];
+    part.tipOffset = between(0, 0.4);
+    part.picks = {kPlateTop};
+    part.noted = std::nullopt;
+    const double x1 = part.plate.size[0];
+    const double y1 = part.plate.size[1];
+    if (seed % 2 == 0) {
+        const int count = 1 + static_cast<int>(seed / 2 % 2);
+        for (int attempt = 0; attempt < 100 && static_cast<int>(part.bosses.size()) < count; ++attempt) {
+            const double radius = between(3, 8);
+            const double margin = radius + part.width + 0.5;
+            const std::array<double, 3> boss{between(margin, x1 - margin), between(margin, y1 - margin),
+                                             radius};
+            const bool apart = std::all_of(part.bosses.begin(), part.bosses.end(), [&](const auto& other) {
+                return std::hypot(boss[0] - other[0], boss[1] - other[1]) > boss[2] + other[2] + 8;
+            });
+            if (apart) {
+                part.bosses.push_back(boss);
+            }
+        }
+    } else {
+        const double margin = 2 * part.width + between(1, 6);
+        Plate::Pocket pocket;
+        pocket.box = {margin, between(margin, y1 / 3), x1 - between(margin, x1 / 3), y1 - margin};
+        const bool deep = seed % 4 == 1;
+        pocket.depth = deep ? between(3, part.plate.size[2] - 2) : between(0.2, part.width);
+        part.rims = deep;
+        part.plate.pockets = {pocket};
+    }
+    return part;
+}
+
+TEST_F(CamChamfers, RandomPlatesWithBossesAndPockets)
+{
+    std::vector<ChamferPart> parts;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        parts.push_back(randomPart(seed));
+    }
+    expectClean(parts);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Entries and links planned over the stock the operations before leave, posted as a client posts
 // them and read by the gouge checker written apart from the toolpath code
 // (tests/cam/scripts/gouge_check.py): a bore through the column a pocket leaves over a floor hole,
-// bores and thread milling in holes each side of a wall, and a chamfer and a V-carving under
-// stock nothing has cut. No rapid may meet the stock or the part; where stock stands over an entry
-// the tool comes down to above it by rapid and feeds below it.
+// bores and thread milling in holes each side of a wall, a chamfer and a V-carving under stock
+// nothing has cut, and random pockets with floor holes bored and thread milled under stock
+// (seeded). No rapid may meet the stock or the part; where stock stands over an entry the tool
+// comes down to above it by rapid and feeds below it.
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,75 @@ TEST_F(CamEntries, HoleToolsComeDownOverTheStockLeftAndPassOverWalls)
 TEST_F(CamEntries, PointedToolsComeDownOverStockNothingHasCut)
 {
     expectClean({chamferUnderStock(*shop_), vcarveUnderStock(*shop_)});
+}
+
+/// One or two pockets with holes through their floors in stock over and beside the plate: faced or
+/// not, the pockets cut or not, then the holes bored, thread milled (no wider than the holes) or
+/// both.
+CheckCase randomHoles(const Shop& shop, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto between = [&](double low, double high) {
+        return low + (high - low) * static_cast<double>(random()) / 4294967296.0;
+    };
+    Plate plate;
+    plate.size = {between(70, 110), between(45, 70), between(14, 24)};
+    const int count = seed % 2 == 0 ? 1 : 2;
+    const double width = (plate.size[0] - 12 - (count - 1) * 6) / count;
+    std::string holes;
+    for (int i = 0; i < count; ++i) {
+        Plate::Pocket pocket;
+        const double x0 = 6 + i * (width + 6);
+        pocket.box = {x0, 6, x0 + width, plate.size[1] - 6};
+        pocket.depth = between(3, plate.size[2] - 6);
+        Plate::Holes group;
+        group.floor = plate.size[2] - pocket.depth;
+        group.depth = group.floor;
+        group.diameter = std::vector<double>{8, 10, 12, 14}[(seed + i) % 4];
+        group.centres = {{x0 + width / 2 + between(-3, 3), plate.size[1] / 2 + between(-6, 6)}};
+        plate.pockets.push_back(pocket);
+        plate.holes.push_back(group);
+    }
+    for (std::size_t i = 0; i < plate.holes.size(); ++i) {
+        holes += (holes.empty() ? "" : "; ") + holeWalls(plate, i);
+    }
+    std::vector<Json> operations;
+    if (seed % 3 == 0) {
+        operations.push_back({{"strategy", "facing"}, {"tool", 12}, {"stepdown", 5}});
+    }
+    if (seed % 5 != 0) {
+        for (int i = 0; i < count; ++i) {
+            operations.push_back({{"strategy", "pocket"},
+                                  {"tool", seed % 2 == 0 ? 6 : 8},
+                                  {"geometry", pocketFloor(static_cast<std::size_t>(i))},
+                                  {"stepdown", between(2, 6)}});
+        }
+    }
+    const Json bore = {{"strategy", "bore"}, {"tool", 6}, {"geometry", holes}, {"retract", between(1, 6)}};
+    const Json thread = {{"strategy", "thread_mill"},
+                         {"tool", 6},
+                         {"geometry", holes},
+                         {"pitch", 1},
+                         {"thread_diameter", plate.holes.front().diameter},
+                         {"retract", between(1, 6)}};
+    const bool threads = seed % 4 != 0 && count == 1;
+    if (seed % 4 != 3 || !threads) {
+        operations.push_back(bore);
+    }
+    if (threads) {
+        operations.push_back(thread);
+    }
+    return postCase(shop, "holes" + std::to_string(seed), plate, between(0, 3), between(0, 6), operations,
+                    {12, 8, 6}, nothingMore);
+}
+
+TEST_F(CamEntries, RandomHolesInPocketsUnderStock)
+{
+    std::vector<CheckCase> cases;
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        cases.push_back(randomHoles(*shop_, seed));
+    }
+    expectClean(cases);
 }
 
 }  // namespace
