@@ -79,8 +79,9 @@ public:
     std::vector<std::string> notes;  ///< the remarks of the last successful update
     std::string error;               ///< the message of the last update when it failed
     std::int32_t updateCount = 0;
-    /// The earlier operations of its setup whose cuts the last successful evaluation read (a
-    /// drilling's travel over the stock they leave): a change to one of them evaluates it again.
+    /// The earlier operations of its setup whose cuts the last successful evaluation read (the
+    /// travels and rapids a strategy plans over the stock they leave): a change to one of them
+    /// evaluates it again.
     std::vector<std::string> plannedAround;
 };
 

@@ -6,9 +6,12 @@
 #include <numbers>
 
 #include "core/base/units.h"
+#include "core/cam/chamfer_reach.h"
 #include "core/cam/contour.h"
 #include "core/cam/evaluation_clock.h"
+#include "core/cam/gcode_text.h"
 #include "core/cam/polygon_clipping.h"
+#include "core/cam/rapid_planning.h"
 #include "core/cam/ring_geometry.h"
 #include "core/cam/toolpath_building.h"
 
@@ -16,6 +19,11 @@ namespace cad::cam {
 namespace {
 
 constexpr int kMaxRingSets = 100000;
+constexpr const char* kPickEdges = "Pick the edges to chamfer.";
+constexpr const char* kNoEdgeFallsAway =
+    "No picked edge has the material falling away beside it: there is nothing to chamfer.";
+constexpr const char* kAllTouchThePart =
+    "The tool can't chamfer the picked edges without cutting the part beside them.";
 constexpr const char* kTooManyRingSets =
     "The spacing is too small: carving would need more than 100000 ring sets; raise the stepover.";
 
@@ -151,7 +159,8 @@ std::string widthText(double width)
 }  // namespace
 
 Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const Heights& heights,
-                         const Feeds& feeds, const Linking& linking, double tolerance)
+                         const Feeds& feeds, const Linking& linking, double tolerance,
+                         const MaterialBefore* material, std::vector<std::string>* notes)
 {
     const PointedToolGeometry cone = pointedToolGeometry(tool);
     if (!cone.valid) {
@@ -163,7 +172,7 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
         return Error{"The chamfer width must be greater than zero."};
     }
     if (options.loops.empty() && options.chains.empty() && options.innerLoops.empty()) {
-        return Error{"Pick the edges to chamfer."};
+        return Error{options.risingEdges.empty() ? kPickEdges : kNoEdgeFallsAway};
     }
     const double g = tanDegrees(cone.halfAngle);
     const double tipOffset = std::max(0.0, options.tipOffset);
@@ -182,13 +191,25 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
     run.stepdown = options.stepdown;
     run.allowance = edge - radius;
     run.climb = options.climb;
+    // What the tool keeps clear of, where there is anything to keep clear of.
+    const WallIndex rising = buildWallIndex(thereAndBack(options.risingEdges));
+    ChamferReach reach;
+    reach.material = material;
+    reach.rising = options.risingEdges.empty() ? nullptr : &rising;
+    reach.tipRadius = cone.tipRadius;
+    reach.slope = g;
+    reach.radius = radius;
+    reach.tip = runHeights.bottom;
+    reach.top = heights.top;
+    reach.width = width;
+    reach.offset = edge;
+    const ChamferReach* keepClear = material != nullptr || reach.rising != nullptr ? &reach : nullptr;
+    ChamferOutcome outcome;
     Toolpath path;
-    if (!options.loops.empty() || !options.chains.empty()) {
-        Result<Toolpath> outer = contour(tool, run, runHeights, feeds, linking, tolerance);
-        if (!outer) {
-            return Error{outer.error()};
-        }
-        path = std::move(outer).value();
+    if (Result<void> outer =
+            appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, outcome);
+        !outer) {
+        return Error{outer.error()};
     }
     if (!options.innerLoops.empty()) {
         run.loops = options.innerLoops;
@@ -196,17 +217,31 @@ Result<Toolpath> chamfer(const Tool& tool, const ChamferOptions& options, const 
         if (options.side != CutSide::On) {
             run.side = options.side == CutSide::Outside ? CutSide::Inside : CutSide::Outside;
         }
-        Result<Toolpath> inner = contour(tool, run, runHeights, feeds, linking, tolerance);
-        if (!inner) {
+        if (Result<void> inner =
+                appendChamferRun(path, tool, run, runHeights, feeds, linking, tolerance, keepClear, outcome);
+            !inner) {
             return Error{inner.error()};
         }
-        path.insert(path.end(), inner->begin(), inner->end());
+    }
+    if (path.empty()) {
+        return Error{outcome.leftOut > 0.0 ? kAllTouchThePart : kNoEdgeFallsAway};
+    }
+    if (outcome.leftOut >= 0.05 && notes != nullptr) {
+        notes->push_back("The chamfer leaves out " + formatNumber(outcome.leftOut, 1) +
+                         " mm along the edges, where the tool would cut the part beside them.");
+    }
+    if (outcome.leadsLeftOff && notes != nullptr) {
+        notes->emplace_back("The chamfer runs without leads: they would cut the part beside the edges.");
+    }
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, radius, feeds.plungeFeed);
     }
     return path;
 }
 
 Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heights& heights,
-                       const Feeds& feeds, const Linking& linking, double tolerance)
+                       const Feeds& feeds, const Linking& linking, double tolerance,
+                       const MaterialBefore* material)
 {
     if (options.loops.empty() && options.chains.empty()) {
         return Error{"Pick the curves to follow."};
@@ -252,11 +287,14 @@ Result<Toolpath> trace(const Tool& tool, const TraceOptions& options, const Heig
         }
     }
     closeFrame(path, heights);
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, tool.diameter / 2.0, feeds.plungeFeed);
+    }
     return path;
 }
 
 Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const Heights& heights,
-                        const Feeds& feeds, double tolerance)
+                        const Feeds& feeds, double tolerance, const MaterialBefore* material)
 {
     const PointedToolGeometry cone = pointedToolGeometry(tool);
     if (!cone.valid) {
@@ -327,6 +365,9 @@ Result<Toolpath> vcarve(const Tool& tool, const VCarveOptions& options, const He
     // The opening rapid takes the first ring's start, so the tool comes down to it straight from
     // the clearance height rather than slanting down from the work zero across the part.
     closeFrame(path, heights);
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, radius, feeds.plungeFeed);
+    }
     return path;
 }
 

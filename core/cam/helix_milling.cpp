@@ -9,6 +9,7 @@
 
 #include "core/base/units.h"
 #include "core/cam/evaluation_clock.h"
+#include "core/cam/rapid_planning.h"
 #include "core/cam/toolpath_building.h"
 
 namespace cad::cam {
@@ -60,7 +61,8 @@ void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns,
 }
 
 Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights,
-                      const Feeds& feeds, const Linking& linking, double tolerance)
+                      const Feeds& feeds, const Linking& linking, double tolerance,
+                      const MaterialBefore* material)
 {
     if (options.holes.empty()) {
         return Error{"Pick the holes (or bosses) to bore."};
@@ -102,7 +104,21 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
                 rings.push_back(outer - i * spacing);
             }
         }
-        const double z0 = std::min(heights.feedHeight, hole.top + heights.feedHeight - heights.top);
+        double z0 = std::min(heights.feedHeight, hole.top + heights.feedHeight - heights.top);
+        // Where the rapid over a ring's start stops: the retract plane, or as far above stock left
+        // over the hole by the operations before; the helices then start the feed height over it.
+        double above = heights.retract;
+        bool raised = false;
+        if (material != nullptr) {
+            const double reach = options.outside ? rings.front() + t : outer + t;
+            const double left = highestMaterial(*material, {hole.x, hole.y}, {hole.x, hole.y}, reach);
+            const double start = left + std::max(0.0, heights.feedHeight - heights.top);
+            if (left > hole.top + kMaterialTolerance && start > z0) {
+                z0 = start;
+                above = std::max({heights.retract, z0, left + std::max(0.0, heights.retract - heights.top)});
+                raised = true;
+            }
+        }
         const auto pitchAt = [&](double radius) {
             return options.pitch > 0.0
                        ? options.pitch
@@ -122,8 +138,10 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
             const double cutFeed = arcFeed(feeds.feed, radius, contact);
             const double rampFeed = arcFeed(feeds.rampFeed, radius, contact);
             appendRetract(path, heights);
-            path.emplace_back(rapidMove(hole.x + radius, hole.y, heights.retract));
-            path.emplace_back(lineMove(MoveRole::Plunge, hole.x + radius, hole.y, z0, feeds.plungeFeed));
+            path.emplace_back(rapidMove(hole.x + radius, hole.y, above));
+            if (!raised || z0 < above) {
+                path.emplace_back(lineMove(MoveRole::Plunge, hole.x + radius, hole.y, z0, feeds.plungeFeed));
+            }
             helixArcs(path, hole.x, hole.y, (z0 - hole.bottom) / pitch, -pitch, ccw, rampFeed,
                       MoveRole::Entry);
             helixArcs(path, hole.x, hole.y, 1.0, 0.0, ccw, cutFeed, MoveRole::Cut);
@@ -143,11 +161,14 @@ Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Height
     // The opening rapid takes the first ring's start, so the tool comes down to it straight from
     // the clearance height; the closing one rises over the last move.
     closeFrame(path, heights);
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, t, feeds.plungeFeed);
+    }
     return path;
 }
 
 Result<Toolpath> threadMill(const Tool& tool, const ThreadMillOptions& options, const Heights& heights,
-                            const Feeds& feeds, double tolerance)
+                            const Feeds& feeds, double tolerance, const MaterialBefore* material)
 {
     if (options.holes.empty()) {
         return Error{"Pick the holes (or bosses) to thread."};
@@ -220,6 +241,9 @@ Result<Toolpath> threadMill(const Tool& tool, const ThreadMillOptions& options, 
     // The opening rapid takes the first ring's start, so the tool comes down to it straight from
     // the clearance height; the closing one rises over the last move.
     closeFrame(path, heights);
+    if (material != nullptr) {
+        keepRapidsAboveMaterial(path, *material, heights, t, feeds.plungeFeed);
+    }
     return path;
 }
 

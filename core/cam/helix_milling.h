@@ -22,15 +22,21 @@ void helixArcs(Toolpath& toolpath, double centreX, double centreY, double turns,
 /// ("6.0000", "20.000").
 std::string diameterText(double radius);
 
+struct MaterialBefore;
+
 /// Bores each hole (or turns each boss) to size: rings from the middle out (holes) or from the
 /// outside in (bosses), each reached by a helix down to the bottom and finished by a full circle.
-/// The path tolerance is not used.
+/// The path tolerance is not used. With `material`, a helix starts the feed height above the stock
+/// the earlier operations leave over the hole where that stands above the hole's top, and the
+/// rapids keep above the stock and the part (keepRapidsAboveMaterial).
 Result<Toolpath> bore(const Tool& tool, const BoreOptions& options, const Heights& heights,
-                      const Feeds& feeds, const Linking& linking, double tolerance);
+                      const Feeds& feeds, const Linking& linking, double tolerance,
+                      const MaterialBefore* material = nullptr);
 
 /// Mills each thread along a helix of the thread's pitch, entered and left along half-circle leads,
 /// in radial passes that reach the full thread depth on the last. The path tolerance is not used.
+/// With `material`, the rapids keep above the stock the earlier operations leave and the part.
 Result<Toolpath> threadMill(const Tool& tool, const ThreadMillOptions& options, const Heights& heights,
-                            const Feeds& feeds, double tolerance);
+                            const Feeds& feeds, double tolerance, const MaterialBefore* material = nullptr);
 
 }  // namespace cad::cam

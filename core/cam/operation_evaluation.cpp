@@ -218,7 +218,7 @@ Result<EvaluatedOperation> stopOperation(const std::string& name, const Json& de
 }
 
 /// What the generator of the strategy reads of the document besides the selection: a pocket's
-/// rest_from tool, drilling's material and the operations before it.
+/// rest_from tool, the material and the operations before it of a strategy that plans round them.
 void readForGenerator(const Document& document, const Json& definition, PreparedOperation& out)
 {
     const std::string restFrom = memberText(definition, "rest_from");
@@ -232,7 +232,7 @@ void readForGenerator(const Document& document, const Json& definition, Prepared
             out.restDiameter = before->output.tool.diameter;
         }
     }
-    if (out.strategy != "drilling") {
+    if (!planningStrategy(out.strategy)) {
         return;
     }
     const std::string setupName = memberText(definition, "setup");

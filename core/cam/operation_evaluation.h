@@ -50,9 +50,10 @@ struct PreparedOperation {
     bool perHoleBottoms = false;
     /// A pocket's `rest_from`: that operation's tool diameter (mm), or why it has none.
     std::optional<Result<double>> restDiameter;
-    /// Drilling: what the material before the operation is worked out from; null without a setup.
+    /// A strategy that plans round the material before the operation (planningStrategy): what that
+    /// material is worked out from; null without a setup.
     std::shared_ptr<const MaterialBeforeInputs> materialBefore;
-    /// Drilling: the setup's operations before this one, in document order.
+    /// The same strategies: the setup's operations before this one, in document order.
     std::vector<std::string> operationsBefore;
 };
 

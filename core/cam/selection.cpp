@@ -18,6 +18,7 @@
 #include <gp_Pln.hxx>
 
 #include "core/base/text_utils.h"
+#include "core/cam/face_edges.h"
 #include "core/document/document.h"
 #include "core/document/references.h"
 #include "core/document/sketch_references.h"
@@ -80,6 +81,13 @@ std::string outlineEmptyMessage(const std::string& strategy)
     }
     return strategy == "trace" ? "Pick the curves to follow."
                                : "Pick the faces, regions or edges to contour.";
+}
+
+/// The body a face reference points into (its object resolved), or a null shape.
+TopoDS_Shape bodyOf(const Document& document, const std::string& text)
+{
+    const Result<ResolvedReference> body = resolveReferenceShape(document, referencedObjectName(text));
+    return body.ok() && body->kind == ReferenceKind::Body ? body->shape : TopoDS_Shape();
 }
 
 }  // namespace
@@ -362,6 +370,25 @@ Result<RingList> selectAreas(const Document& document, const std::vector<std::st
     return areas;
 }
 
+namespace {
+
+/// A chamfer's wire of a picked face: its edges where a wall rises go to `out.risingEdges`; false
+/// when no edge of it falls away (it has nothing to chamfer).
+bool keepFallingEdges(const TopoDS_Wire& wire, const TopoDS_Face& face, const TopoDS_Shape& body,
+                      const SetupOutput& setup, OutlineSelection& out)
+{
+    bool anyFalls = false;
+    for (FaceEdge& edge : faceEdges(wire, face, body, setup)) {
+        anyFalls = anyFalls || edge.fallsAway;
+        if (!edge.fallsAway) {
+            out.risingEdges.push_back(std::move(edge.points));
+        }
+    }
+    return anyFalls;
+}
+
+}  // namespace
+
 Result<OutlineSelection> selectOutlines(const Document& document, const std::vector<std::string>& references,
                                         const std::string& strategy, const SetupOutput& setup,
                                         HeightRange& range)
@@ -370,12 +397,15 @@ Result<OutlineSelection> selectOutlines(const Document& document, const std::vec
         return Error{outlineEmptyMessage(strategy)};
     }
     std::vector<TopoDS_Face> faces;
+    // A chamfer's faces of bodies, with their body: which of their edges fall away is told from it.
+    std::vector<TopoDS_Shape> bodies;
     EdgeLists lists;
     for (const std::string& text : references) {
         const Result<ResolvedReference> resolved = resolveReference(document, text);
         if (resolved.ok() && resolved->kind != ReferenceKind::Sketch && !isRegionText(text)) {
             if (resolved->kind == ReferenceKind::Face) {
                 faces.push_back(TopoDS::Face(resolved->shape));
+                bodies.push_back(strategy == "chamfer" ? bodyOf(document, text) : TopoDS_Shape());
             } else if (!appendEdgeLists(resolved->shape, lists)) {
                 return Error{"Contour: " + text::excerpt(text) + " isn't a face, region or edge."};
             }
@@ -386,9 +416,11 @@ Result<OutlineSelection> selectOutlines(const Document& document, const std::vec
             return Error{resolved.ok() ? profile.error() : resolved.error()};
         }
         faces.insert(faces.end(), profile->regions.begin(), profile->regions.end());
+        bodies.resize(faces.size());
     }
     OutlineSelection out;
-    for (const TopoDS_Face& face : faces) {
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        const TopoDS_Face& face = faces[k];
         const Result<double> level = faceLevel(face, setup);
         if (!level.ok()) {
             return Error{"Contour: " + level.error() + "."};
@@ -398,6 +430,10 @@ Result<OutlineSelection> selectOutlines(const Document& document, const std::vec
         for (TopExp_Explorer wires(face, TopAbs_WIRE); wires.More(); wires.Next()) {
             const TopoDS_Wire& wire = TopoDS::Wire(wires.Current());
             const bool isOuter = wire.IsSame(outer);
+            if (strategy == "chamfer" && !bodies[k].IsNull() &&
+                !keepFallingEdges(wire, face, bodies[k], setup, out)) {
+                continue;
+            }
             if (isOuter || strategy == "trace") {
                 out.loops.push_back(wirePolygon(wire, face, setup));
             } else if (strategy == "chamfer" || strategy == "contour") {

@@ -39,6 +39,9 @@ struct OutlineSelection {
     RingList loops;
     std::vector<Polyline> chains;
     RingList innerLoops;  ///< chamfer, contour: the inner loops of picked faces (contour's islands)
+    /// Chamfer: the edges of picked faces' loops where a wall rises from the face (a loop all of
+    /// whose edges rise, such as a boss's foot, is left out of `loops` and `innerLoops`).
+    std::vector<Polyline> risingEdges;
 };
 
 /// A model point in work coordinates (mm).

@@ -143,6 +143,8 @@ struct ChamferOptions {
     RingList loops;
     std::vector<Polyline> chains;
     RingList innerLoops;  ///< the inner loops (holes) of picked faces
+    /// Edges of the picked faces' loops where a wall rises from the face: never chamfered.
+    std::vector<Polyline> risingEdges;
     CutSide side = CutSide::Outside;
     double chamferWidth = 0.5;  ///< width across the top face
     double tipOffset = 0.2;     ///< how far the tool's point goes below the chamfer

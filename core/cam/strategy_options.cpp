@@ -105,7 +105,7 @@ Result<Toolpath> contourPath(StrategyRun& run)
     return contour(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, &run.notes);
 }
 
-Result<Toolpath> chamferPath(const StrategyRun& run)
+Result<Toolpath> chamferPath(StrategyRun& run)
 {
     const Json& json = run.definition;
     const Result<CutSide> side = sideOf(json);
@@ -116,15 +116,21 @@ Result<Toolpath> chamferPath(const StrategyRun& run)
     options.loops = run.selection.outlines.loops;
     options.chains = run.selection.outlines.chains;
     options.innerLoops = run.selection.outlines.innerLoops;
+    options.risingEdges = run.selection.outlines.risingEdges;
     options.side = *side;
     options.chamferWidth = memberNumber(json, "chamfer_width", 0.5);
     options.tipOffset = memberNumber(json, "tip_offset", 0.2);
     options.stepdown = memberNumber(json, "stepdown", 0.0);
     options.climb = sharedValues(run).climb;
-    return chamfer(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+    const std::shared_ptr<const MaterialBefore> model = materialOf(
+        run,
+        "The part couldn't be meshed: the chamfer is not checked against the part beside the edges, "
+        "and the rapids are not planned round the stock left.");
+    return chamfer(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, model.get(),
+                   &run.notes);
 }
 
-Result<Toolpath> tracePath(const StrategyRun& run)
+Result<Toolpath> tracePath(StrategyRun& run)
 {
     const Json& json = run.definition;
     const Shared shared = sharedValues(run);
@@ -135,10 +141,11 @@ Result<Toolpath> tracePath(const StrategyRun& run)
     options.ramp = memberFlag(json, "ramp", true);
     options.lineWidth = memberNumber(json, "line_width", 0.0);
     options.climb = shared.climb;
-    return trace(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+    const std::shared_ptr<const MaterialBefore> model = materialOf(run, kRapidsUnplanned);
+    return trace(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, model.get());
 }
 
-Result<Toolpath> vcarvePath(const StrategyRun& run)
+Result<Toolpath> vcarvePath(StrategyRun& run)
 {
     const Json& json = run.definition;
     VCarveOptions options;
@@ -146,7 +153,8 @@ Result<Toolpath> vcarvePath(const StrategyRun& run)
     options.maxDepth = memberNumber(json, "max_depth", 0.0);
     options.stepover = memberNumber(json, "stepover", 0.0);
     options.climb = sharedValues(run).climb;
-    return vcarve(run.tool, options, run.heights, run.feeds, kPathTolerance);
+    const std::shared_ptr<const MaterialBefore> model = materialOf(run, kRapidsUnplanned);
+    return vcarve(run.tool, options, run.heights, run.feeds, kPathTolerance, model.get());
 }
 
 Result<Toolpath> adaptivePath(StrategyRun& run)

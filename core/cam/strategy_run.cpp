@@ -1,6 +1,7 @@
 // Option records from the definition, and the generator of each strategy.
 #include "core/cam/strategy_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -22,6 +23,13 @@ Shared sharedValues(const StrategyRun& run)
     const double stepdown = memberNumber(run.definition, "stepdown", 0.0);
     return {stepover > 0.0 ? stepover : run.data.stepover, stepdown > 0.0 ? stepdown : run.data.stepdown,
             memberText(run.definition, "direction", "climb") != "conventional"};
+}
+
+bool planningStrategy(std::string_view strategy)
+{
+    static constexpr std::string_view kPlanning[] = {"drilling", "bore",  "thread_mill",
+                                                     "chamfer",  "trace", "vcarve"};
+    return std::find(std::begin(kPlanning), std::end(kPlanning), strategy) != std::end(kPlanning);
 }
 
 Linking linking(const Json& definition)
@@ -61,21 +69,6 @@ Result<Toolpath> pocketPath(StrategyRun& run)
         options.restDiameter = run.restDiameter->value();
     }
     return pocket(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
-}
-
-/// What the drill meets: the stock as the setup's operations before this one leave it, and the
-/// part; none when the part can't be meshed.
-std::shared_ptr<const MaterialBefore> drillMaterial(StrategyRun& run)
-{
-    run.plannedAround.insert(run.plannedAround.end(), run.operationsBefore.begin(),
-                             run.operationsBefore.end());
-    Result<MaterialBefore> model = run.materialBefore != nullptr ? cad::materialBefore(*run.materialBefore)
-                                                                 : Result<MaterialBefore>(Error{"No setup."});
-    if (!model) {
-        run.notes.push_back("The part couldn't be meshed: the drill travels above the stock's top.");
-        return nullptr;
-    }
-    return std::make_shared<const MaterialBefore>(std::move(model).value());
 }
 
 /// What the drill must clear between and over the holes; the stock's top everywhere without a
@@ -173,7 +166,8 @@ Result<Toolpath> drillingPath(StrategyRun& run)
     run.heights.retract = memberNumber(json, "retract", 5.0) + highest;
     run.heights.clearance = std::max(run.heights.clearance, run.heights.retract);
     const double feed = run.feeds.plungeFeed > 0.0 ? run.feeds.plungeFeed : run.feeds.feed;
-    const std::shared_ptr<const MaterialBefore> model = drillMaterial(run);
+    const std::shared_ptr<const MaterialBefore> model =
+        materialOf(run, "The part couldn't be meshed: the drill travels above the stock's top.");
     Result<Toolpath> path = drilling(run.tool, options, run.heights, feed, run.data.rpm,
                                      materialHeight(run, model), partAround(model), &run.notes);
     if (path && !path->empty()) {
@@ -215,7 +209,8 @@ Result<Toolpath> borePath(StrategyRun& run)
     options.allowance = memberNumber(json, "allowance", 0.0);
     options.springPass = memberFlag(json, "spring_pass", false);
     options.climb = shared.climb;
-    return bore(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance);
+    const std::shared_ptr<const MaterialBefore> model = materialOf(run, kRapidsUnplanned);
+    return bore(run.tool, options, run.heights, run.feeds, linking(json), kPathTolerance, model.get());
 }
 
 Result<Toolpath> threadPath(StrategyRun& run)
@@ -243,10 +238,24 @@ Result<Toolpath> threadPath(StrategyRun& run)
             hole.radius += 1.0825 * options.pitch / 2.0;
         }
     }
-    return threadMill(run.tool, options, run.heights, run.feeds, kPathTolerance);
+    const std::shared_ptr<const MaterialBefore> model = materialOf(run, kRapidsUnplanned);
+    return threadMill(run.tool, options, run.heights, run.feeds, kPathTolerance, model.get());
 }
 
 }  // namespace
+
+std::shared_ptr<const MaterialBefore> materialOf(StrategyRun& run, const char* unmeshed)
+{
+    run.plannedAround.insert(run.plannedAround.end(), run.operationsBefore.begin(),
+                             run.operationsBefore.end());
+    Result<MaterialBefore> model = run.materialBefore != nullptr ? cad::materialBefore(*run.materialBefore)
+                                                                 : Result<MaterialBefore>(Error{"No setup."});
+    if (!model) {
+        run.notes.emplace_back(unmeshed);
+        return nullptr;
+    }
+    return std::make_shared<const MaterialBefore>(std::move(model).value());
+}
 
 std::int32_t definitionWhole(const Json& definition, std::string_view key, std::int32_t fallback)
 {

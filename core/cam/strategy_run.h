@@ -34,9 +34,10 @@ struct StrategyRun {
     const CuttingData& data;
     /// A pocket's `rest_from`: that operation's tool diameter (mm), or why it has none.
     const std::optional<Result<double>>& restDiameter;
-    /// Drilling: what the material before the operation is worked out from; null without a setup.
+    /// The strategies that plan around the material before the operation (planningStrategy): what
+    /// it is worked out from; null without a setup.
     const std::shared_ptr<const MaterialBeforeInputs>& materialBefore;
-    /// Drilling: the setup's operations before this one, in document order.
+    /// The same strategies: the setup's operations before this one, in document order.
     const std::vector<std::string>& operationsBefore;
     std::vector<std::string> notes;  ///< grows with the strategy's own notes
     Feeds feeds;
@@ -63,6 +64,18 @@ struct Shared {
     bool climb = true;
 };
 Shared sharedValues(const StrategyRun& run);
+
+/// Whether the strategy plans its moves around the stock the setup's operations before it leave
+/// and the part: drilling, bore, thread_mill, chamfer, trace and vcarve.
+bool planningStrategy(std::string_view strategy);
+
+/// The material the run's operation starts from, its operations before noted in `plannedAround`;
+/// none, with the note `unmeshed`, when the part can't be meshed (or there is no setup).
+std::shared_ptr<const MaterialBefore> materialOf(StrategyRun& run, const char* unmeshed);
+
+/// The note of a strategy whose rapids can't be planned round the material.
+inline constexpr const char* kRapidsUnplanned =
+    "The part couldn't be meshed: the rapids are not planned round the stock left and the part.";
 
 /// The linking record from `lead_radius`, `ramp_angle`, `helix_radius` and `stay_down`.
 Linking linking(const Json& definition);

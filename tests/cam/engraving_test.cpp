@@ -2,13 +2,17 @@
 // and link their passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/cam/engraving.h"
 #include "core/cam/ring_geometry.h"
 #include "tests/cam/cam_toolpath_support.h"
+#include "tests/cam/material_support.h"
 
 namespace cad::cam {
 namespace {
@@ -245,6 +249,276 @@ TEST(VCarve, Refusals)
               "The spacing is too small: carving would need more than 100000 ring sets; raise the stepover.");
     EXPECT_EQ(vcarve(pointed(6, 90, 0), VCarveOptions{}, millingHeights(-1.0), kTestFeeds, 0.005).error(),
               "Pick the region to carve (lettering, a sketch region or a flat face).");
+}
+
+// ---- A chamfer's tool keeps off the part beyond its own band -----------------------------------
+
+/// A 10 mm chamfer mill of 90 degrees with a sharp point: the cone's radius at a height h above the
+/// tip is h, up to the tool's radius of 5 mm.
+Tool chamferMill()
+{
+    return pointed(10, 90, 0, "Chamfer mill");
+}
+
+/// How far the cone of `chamferMill` standing with its tip at `tip` over the axis reaches into
+/// material that stands from `low` to `high` at `distance` mm from the axis, measured across: 0
+/// when it doesn't reach it.
+double coneInto(double distance, double tip, double low, double high)
+{
+    if (distance >= 5.0) {
+        return 0.0;
+    }
+    // The cone at the material's top (or bottom, when that is above the tip) has this radius.
+    const double reach = std::min(5.0, std::max(0.0, high - tip));
+    return high > tip && high > low && reach > distance ? reach - distance : 0.0;
+}
+
+/// The cutting positions of a toolpath (feeds and arcs), every 0.05 mm.
+std::vector<Point3> cuttingPositions(const Toolpath& path)
+{
+    std::vector<Point3> out;
+    for (const test::PlacedMove& placed : test::placedMoves(path, {0, 0, 30})) {
+        if (placed.move.kind != MoveKind::Rapid) {
+            for (const Point3& p : test::samples(placed, 0.05)) {
+                out.push_back(p);
+            }
+        }
+    }
+    return out;
+}
+
+/// The distance from (x, y) to the box [x0, x1] × [y0, y1] (0 inside).
+double toBox(double x, double y, double x0, double y0, double x1, double y1)
+{
+    return std::hypot(std::max({0.0, x0 - x, x - x1}), std::max({0.0, y0 - y, y - y1}));
+}
+
+/// The number in a note after `lead`.
+double numberAfter(const std::string& note, const std::string& lead)
+{
+    return note.rfind(lead, 0) == 0 ? std::stod(note.substr(lead.size())) : -1.0;
+}
+
+const std::string kLeftOut = "The chamfer leaves out ";
+
+TEST(Chamfer, TheToolKeepsOffABossRisingBesideTheEdge)
+{
+    // A plate 60 x 40 with its top at 0, a boss 16 across standing 10 high 1 mm in from its front
+    // edge. Beside the boss the tool's body would cut it: that stretch of the edge is left out.
+    const double bx = 30;
+    const double by = 9;
+    const MaterialBefore material = test::handMadeMaterial(
+        -10, -10, 70, 50, 0.1,
+        [&](double x, double y) {
+            if (std::hypot(x - bx, y - by) <= 8) {
+                return 10.0;
+            }
+            return x >= 0 && x <= 60 && y >= 0 && y <= 40 ? 0.0 : test::kNoPart;
+        },
+        [&](double x, double y) { return std::hypot(x - bx, y - by) <= 8 ? 10.0 : 0.0; });
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 60, 40)};
+    options.chamferWidth = 1;
+    std::vector<std::string> notes;
+    const auto path =
+        chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005, &material, &notes);
+    ASSERT_TRUE(path.ok()) << path.error();
+    double along = 0;
+    for (const Point3& p : cuttingPositions(*path)) {
+        // The boss: a cylinder from the plate's top (0) to 10.
+        const double toBoss = std::max(0.0, std::hypot(p.x - bx, p.y - by) - 8);
+        ASSERT_EQ(coneInto(toBoss, p.z, 0, 10), 0.0) << p.x << ", " << p.y << ", " << p.z;
+        // The plate: the cone reaches no more than the chamfer's width in from its edges.
+        ASSERT_LE(coneInto(toBox(p.x, p.y, 0, 0, 60, 40), p.z, -50, 0), 1 + 1e-3) << p.x << ", " << p.y;
+        along += std::abs(p.z + 1.2) < 1e-9 ? 0.05 : 0.0;
+    }
+    // Along y = -0.2 the tool's body reaches the boss while its axis is within
+    // sqrt(13² - 9.2²) = 9.18 mm of x = 30: 18.4 mm left out, the rest of the 200 mm cut.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NEAR(numberAfter(notes[0], kLeftOut), 18.4, 0.6) << notes[0];
+    EXPECT_EQ(notes[0].substr(notes[0].find(" mm")),
+              " mm along the edges, where the tool would cut the part beside them.");
+    EXPECT_GT(along, 178);
+    EXPECT_EQ(test::rapidIntoMaterial(*path, material, 5), "");
+}
+
+TEST(Chamfer, ATipThatWouldReachALowerNeighbourLeavesThatEdgeOut)
+{
+    // The top face [0, 40] x [0, 40] at 0 beside a step 0.5 lower reaching to x = 60: a 1 mm
+    // chamfer's point goes 1.2 down, into the step along x = 40.
+    const auto part = [](double x, double y) {
+        if (y < 0 || y > 40 || x < 0 || x > 60) {
+            return test::kNoPart;
+        }
+        return x <= 40 ? 0.0 : -0.5;
+    };
+    const MaterialBefore material = test::handMadeMaterial(-10, -10, 70, 50, 0.1, part, part);
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 40, 40)};
+    options.chamferWidth = 1;
+    std::vector<std::string> notes;
+    const auto path =
+        chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005, &material, &notes);
+    ASSERT_TRUE(path.ok()) << path.error();
+    bool frontCut = false;
+    for (const Point3& p : cuttingPositions(*path)) {
+        ASSERT_EQ(coneInto(toBox(p.x, p.y, 40, 0, 60, 40), p.z, -50, -0.5), 0.0) << p.x << ", " << p.y;
+        frontCut = frontCut || (std::abs(p.x) < 1e-9 + 0.2 && p.z < -1.19);
+    }
+    EXPECT_TRUE(frontCut);
+    // The 40 mm edge, the two quarter circles round its corners (0.2 across) and 0.7 mm of each
+    // edge beside it, where the cone is still below the step.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NEAR(numberAfter(notes[0], kLeftOut), 40 + std::numbers::pi * 0.2 + 1.4, 0.6) << notes[0];
+}
+
+TEST(Chamfer, EdgesWithAWallRisingAreNeverRunAlong)
+{
+    // The face's edge at x = 40 has a wall rising from it: the tool runs round the other three.
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 40, 20)};
+    options.risingEdges = {{{40, 0}, {40, 20}}};
+    options.chamferWidth = 1;
+    std::vector<std::string> notes;
+    const auto path =
+        chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005, nullptr, &notes);
+    ASSERT_TRUE(path.ok()) << path.error();
+    double rightmost = -1e9;
+    for (const Point3& p : cuttingPositions(*path)) {
+        if (p.z < -1.19) {
+            rightmost = std::max(rightmost, p.x);
+        }
+    }
+    EXPECT_LT(rightmost, 40);
+    EXPECT_GT(rightmost, 39.5);
+    EXPECT_TRUE(notes.empty());
+    // A face whose every loop rises (a boss's foot left out) has nothing to chamfer.
+    options.loops.clear();
+    EXPECT_EQ(chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005).error(),
+              "No picked edge has the material falling away beside it: there is nothing to chamfer.");
+}
+
+TEST(Chamfer, EdgesTheToolCanNowhereReachAreRefused)
+{
+    // A plate whose every edge has a wall 20 high 2 mm beyond it: the body can't pass anywhere.
+    const auto part = [](double x, double y) {
+        const double out = toBox(x, y, 0, 0, 30, 20);
+        return out == 0 ? 0.0 : (out >= 2 && out <= 6 ? 20.0 : test::kNoPart);
+    };
+    const MaterialBefore material = test::handMadeMaterial(-10, -10, 40, 30, 0.1, part, part);
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 30, 20)};
+    options.chamferWidth = 1;
+    EXPECT_EQ(
+        chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005, &material).error(),
+        "The tool can't chamfer the picked edges without cutting the part beside them.");
+}
+
+TEST(Chamfer, LeadsThatWouldTouchThePartAreLeftOff)
+{
+    // A wall 20 high from 7 to 10 mm beyond the plate's edges: the tool running 0.2 outside them
+    // clears it, a lead arc of 5 mm reaching out from there doesn't; one of 1 mm does.
+    const auto part = [](double x, double y) {
+        const double out = toBox(x, y, 0, 0, 30, 20);
+        return out == 0 ? 0.0 : (out >= 7 && out <= 10 ? 20.0 : test::kNoPart);
+    };
+    const MaterialBefore material = test::handMadeMaterial(-12, -12, 42, 32, 0.1, part, part);
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 30, 20)};
+    options.chamferWidth = 1;
+    for (const double lead : {5.0, 1.0}) {
+        Linking linking;
+        linking.leadRadius = lead;
+        std::vector<std::string> notes;
+        const auto path = chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, linking, 0.005,
+                                  &material, &notes);
+        ASSERT_TRUE(path.ok()) << path.error();
+        int leads = 0;
+        for (const Move& move : movesOf(*path)) {
+            leads += move.role == MoveRole::Lead ? 1 : 0;
+        }
+        for (const Point3& p : cuttingPositions(*path)) {
+            const double toWall = std::max(0.0, 7 - toBox(p.x, p.y, 0, 0, 30, 20));
+            ASSERT_EQ(coneInto(toWall, p.z, 0, 20), 0.0) << lead << ": " << p.x << ", " << p.y << ", " << p.z;
+        }
+        if (lead == 5.0) {
+            EXPECT_EQ(leads, 0);
+            EXPECT_EQ(notes,
+                      std::vector<std::string>{
+                          "The chamfer runs without leads: they would cut the part beside the edges."});
+        } else {
+            EXPECT_EQ(leads, 2);
+            EXPECT_TRUE(notes.empty());
+        }
+    }
+}
+
+TEST(Chamfer, NothingBesideTheEdgesLeavesTheToolpathAsItWas)
+{
+    // A plate and a hole in it, nothing else near: the toolpath is the one made without the part.
+    const auto part = [](double x, double y) {
+        const bool plate = x >= 0 && x <= 60 && y >= 0 && y <= 40;
+        return plate && std::hypot(x - 30, y - 20) > 6 ? 0.0 : test::kNoPart;
+    };
+    const MaterialBefore material = test::handMadeMaterial(-10, -10, 70, 50, 0.2, part, part);
+    ChamferOptions options;
+    options.loops = {rectangle(0, 0, 60, 40)};
+    options.innerLoops = {test::circle(30, 20, 6, 72)};
+    options.chamferWidth = 1;
+    std::vector<std::string> notes;
+    const auto checked =
+        chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005, &material, &notes);
+    const auto plain = chamfer(chamferMill(), options, millingHeights(-1), kTestFeeds, Linking{}, 0.005);
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ(*checked, *plain);
+    EXPECT_TRUE(notes.empty());
+}
+
+// ---- Entries and links come down over the stock left, not into it -----------------------------
+
+TEST(Engraving, RapidsComeDownOverStockLeftAboveTheTop)
+{
+    // The part's top at 0 under 8 mm of uncut stock; retract 5 above the top lies inside it. Every
+    // generator comes down over the stock by rapid and feeds below it.
+    const auto part = [](double x, double y) {
+        const bool plate = x >= 0 && x <= 60 && y >= 0 && y <= 40;
+        const bool hole = x > 20 && x < 40 && y > 10 && y < 30;
+        return plate && !hole ? 0.0 : test::kNoPart;
+    };
+    const MaterialBefore material =
+        test::handMadeMaterial(-5, -5, 65, 45, 0.2, part, [](double, double) { return 8.0; });
+    Heights heights = millingHeights(-1);
+    heights.clearance = 23;
+    ChamferOptions chamfering;
+    chamfering.loops = {rectangle(0, 0, 60, 40)};
+    chamfering.innerLoops = {rectangle(20, 10, 40, 30)};
+    chamfering.chamferWidth = 1;
+    TraceOptions tracing;
+    tracing.loops = {rectangle(10, 10, 20, 20)};
+    tracing.chains = {{{30, 5}, {50, 5}}};
+    VCarveOptions carving;
+    carving.boundaries = {rectangle(10, 10, 14, 30), rectangle(40, 10, 44, 30)};
+    const struct {
+        const char* name;
+        Result<Toolpath> path;
+        double radius;
+    } cases[] = {
+        {"chamfer", chamfer(chamferMill(), chamfering, heights, kTestFeeds, Linking{}, 0.005, &material), 5},
+        {"trace", trace(test::toolOf(3), tracing, heights, kTestFeeds, Linking{}, 0.005, &material), 1.5},
+        {"vcarve", vcarve(pointed(6, 90, 0), carving, heights, kTestFeeds, 0.005, &material), 3},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.path.ok()) << c.name << ": " << c.path.error();
+        EXPECT_EQ(test::rapidIntoMaterial(*c.path, material, c.radius), "") << c.name;
+        // Down to 5 above the stock by rapid, no lower.
+        double lowestRapid = 1e9;
+        for (const test::PlacedMove& placed : test::placedMoves(*c.path, {0, 0, 23})) {
+            if (placed.move.kind == MoveKind::Rapid && placed.move.z < placed.start.z) {
+                lowestRapid = std::min(lowestRapid, placed.move.z);
+            }
+        }
+        EXPECT_NEAR(lowestRapid, 13, 1e-9) << c.name;
+    }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/cam/helix_milling.h"
 #include "core/cam/toolpath_building.h"
 #include "tests/cam/cam_toolpath_support.h"
+#include "tests/cam/material_support.h"
 
 namespace cad::cam {
 namespace {
@@ -260,6 +262,85 @@ TEST(ThreadMill, MessagesAndRefusals)
     ThreadCase passes;
     passes.options.passes = 1000000000;
     EXPECT_EQ(passes.run().error(), "There are too many passes: at most 10000.");
+}
+
+// ---- Entries and links come down over the stock left, not into it -----------------------------
+
+/// A plate with its top at 0 over [-40, 40] x [-20, 20], the holes given cut through it; a wall 10
+/// high across it at |x| < 4 when `wall`; the stock left as the part, with a column 10 high over
+/// the hole at the origin when `column` (a pocket went round it).
+MaterialBefore plateWith(const std::vector<HelixHole>& holes, bool wall, bool column)
+{
+    const auto part = [holes, wall](double x, double y) {
+        for (const HelixHole& hole : holes) {
+            if (std::hypot(x - hole.x, y - hole.y) < hole.radius) {
+                return test::kNoPart;
+            }
+        }
+        return wall && std::abs(x) < 4 ? 10.0 : 0.0;
+    };
+    const auto stock = [part, column](double x, double y) {
+        return column && std::hypot(x, y) < 10 ? 10.0 : std::max(0.0, part(x, y));
+    };
+    return test::handMadeMaterial(-40, -20, 40, 20, 0.2, part, stock);
+}
+
+TEST(Bore, HelicesStartAboveTheStockLeftOverTheHoleAndRapidsStayAboveIt)
+{
+    BoreCase c;  // a 20 mm hole under a column of stock 10 high: the retract plane lies inside it
+    const MaterialBefore material = plateWith(c.options.holes, false, true);
+    const auto path = bore(c.tool, c.options, c.heights, c.feeds, c.linking, 0.005, &material);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_EQ(test::rapidIntoMaterial(*path, material, 3), "");
+    // Each ring's helix starts 2 above the column (the feed height over the top), reached by a feed
+    // from 5 above it.
+    const std::vector<Move> moves = movesOf(*path);
+    int helices = 0;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        if (moves[i].role == MoveRole::Entry && moves[i - 1].role != MoveRole::Entry) {
+            ++helices;
+            EXPECT_NEAR(moves[i - 1].z, 12, 1e-9);
+            EXPECT_EQ(moves[i - 1].role, MoveRole::Plunge);
+        }
+        if (moves[i].kind == MoveKind::Rapid && moves[i].z < moves[i - 1].z) {
+            EXPECT_GE(moves[i].z, 15 - 1e-9);
+        }
+    }
+    EXPECT_EQ(helices, 3);
+    // Without stock over the hole the toolpath is the one made without the material.
+    const MaterialBefore cleared = plateWith(c.options.holes, false, false);
+    EXPECT_EQ(*bore(c.tool, c.options, c.heights, c.feeds, c.linking, 0.005, &cleared), *c.run());
+}
+
+TEST(Bore, LinksBetweenHolesPassOverAWallBetweenThem)
+{
+    // Two holes each side of a wall 10 high: the retract plane, 5 above the holes' tops, runs
+    // through it.
+    BoreCase bores;
+    bores.options.holes = {{-20, 0, 5, 0, -10}, {20, 0, 5, 0, -10}};
+    ThreadCase threads;
+    threads.options.holes = {{-20, 0, 5, 0, -10}, {20, 0, 5, 0, -10}};
+    const MaterialBefore material = plateWith(bores.options.holes, true, false);
+    const struct {
+        const char* name;
+        Result<Toolpath> path;
+    } cases[] = {
+        {"bore",
+         bore(bores.tool, bores.options, bores.heights, bores.feeds, bores.linking, 0.005, &material)},
+        {"thread",
+         threadMill(threads.tool, threads.options, threads.heights, threads.feeds, 0.005, &material)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.path.ok()) << c.name << ": " << c.path.error();
+        EXPECT_EQ(test::rapidIntoMaterial(*c.path, material, 3), "") << c.name;
+        double highestAcross = 0;
+        for (const test::PlacedMove& placed : test::placedMoves(*c.path, {-20, 0, 20})) {
+            if (placed.start.x < -4 && placed.move.x > 4) {
+                highestAcross = std::max(highestAcross, std::min(placed.start.z, placed.move.z));
+            }
+        }
+        EXPECT_NEAR(highestAcross, 15, 1e-9) << c.name;  // 5 over the wall
+    }
 }
 
 }  // namespace

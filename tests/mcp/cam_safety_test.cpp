@@ -2,7 +2,6 @@
 // feeds that would be written as F0, speeds, dwells and counts beyond any machine, cuts far below
 // the stock and machines with impossible limits are refused in every strategy and leave the
 // document as it was; what is accepted posts a program that LinuxCNC's rs274 reads when clean.
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -149,8 +148,7 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
         "must be 0 (the preset's) or from 1 to 200000 mm/min: no machine runs slower.";
     const struct {
         Json values;
-        std::string message;                   ///< empty: accepted, its program clean and read by rs274
-        std::vector<std::string> unsafeFor{};  ///< accepted, but its rapids then run through material
+        std::string message;  ///< empty: accepted, its program clean and read by rs274
     } cases[] = {
         {{{"clearance", -50}, {"retract", -30}}, belowStock},
         {{{"clearance", 0}}, belowStock},
@@ -172,8 +170,8 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
         {{{"allowance", 1e7}}, "add_operation: 'allowance' must be at most 10000 mm."},
         {{{"top_offset", -1e7}}, "'top_offset' must be from -10000 to 10000 mm."},
         // 1 mm over the pocket's floor: the tracing and carving tools, centred on the wall or in the
-        // corners, would come down into it, and the program says so.
-        {{{"clearance", 0.01}, {"retract", 1}}, "", {"trace", "vcarve"}},
+        // corners where the pocket left stock, rapid down only to above the stock and feed below it.
+        {{{"clearance", 0.01}, {"retract", 1}}, ""},
         {{{"allowance", 0}, {"floor_allowance", 0}}, ""},
         {{{"feed", 10}, {"plunge_feed", 10}}, ""},
     };
@@ -187,8 +185,7 @@ TEST_F(CamSafety, ValuesNoMachineCanRunAreRefusedInEveryStrategy)
                 continue;
             }
             ok("add_operation", arguments);
-            const std::string name = strategy["strategy"];
-            expectReadWhenClean(std::find(c.unsafeFor.begin(), c.unsafeFor.end(), name) == c.unsafeFor.end());
+            expectReadWhenClean(true);
             ok("undo", Json::object());
         }
     }
