@@ -422,8 +422,9 @@ void openOperationForm(FormCard& card, const CamFormWindow& window, const std::s
         }
         return previewToolpathWork(*shown, *state, record.value());
     };
-    session.onChange = [shown, tools](FeatureForm& form) {
+    session.onChange = [shown, tools, state](FeatureForm& form) {
         updatePresetChoices(form, *tools, shown->document());
+        showPresetCuttingData(form, *tools, shown->document(), state->setupName);
     };
     CamPresenter* presenter = window.presenter;
     session.onClose = [presenter] {
