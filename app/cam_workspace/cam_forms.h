@@ -122,6 +122,11 @@ void appendToolFields(FeatureForm::Spec& spec, const std::string& kind,
 /// The tool-change handler: lists the chosen tool's presets in the preset choice whenever the tool
 /// choice changed since the last call.
 void updatePresetChoices(FeatureForm& form, OperationToolState& state, const Document& document);
+/// Shows greyed in the speed and feed fields, while they are empty, what the chosen tool's chosen
+/// preset gives on the setup's machine: the spindle speed (whole rpm), the feed and the plunge
+/// feed; nothing for a value the preset does not give.
+void showPresetCuttingData(FeatureForm& form, const OperationToolState& state, const Document& document,
+                           const std::string& setupName);
 
 /// The whole description of a machining operation's form.
 FeatureForm::Spec operationFormSpec(const std::string& kind, bool editing,

@@ -328,7 +328,8 @@ void drillingPasses(FeatureForm::Spec& spec)
     length(spec, "breakthrough_depth", "Break-through", 0.0, passes(),
            "The last this-much at the break-through feed. 0: none");
     length(spec, "breakthrough_feed", "Break-through feed", 0.0, passes(),
-           "Per minute. 0: half the drilling feed");
+           "Per minute. 0: half the drilling feed")
+        .unitSuffix = QString::fromLatin1(kPerMinute);
 }
 
 // Linking, kind by kind.

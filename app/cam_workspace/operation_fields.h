@@ -16,6 +16,9 @@
 
 namespace cad::ui {
 
+/// What a feed per minute shows after its length unit: "300 mm/min".
+inline constexpr char kPerMinute[] = "/min";
+
 /// A length, angle or plain number row.
 FeatureForm::Field& addNumberField(FeatureForm::Spec& spec, const QString& key, const QString& label,
                                    FeatureForm::FieldKind kind, double value, const QString& section,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/cam_workspace/cam_forms.h"
+#include "app/cam_workspace/hole_picks.h"
 #include "app/forms/form_card.h"
 #include "app/forms/window_forms.h"
 #include "app/rendering/cam_presenter.h"
@@ -16,6 +17,7 @@
 #include "core/cam/cam_objects.h"
 #include "core/cam/operation_evaluation.h"
 #include "core/commands/reference_lists.h"
+#include "core/document/definition_object.h"
 #include "core/document/document.h"
 
 namespace cad::ui {
@@ -125,6 +127,23 @@ void appendHeightFields(FeatureForm::Spec& spec, const std::string& kind)
                    formText("Above the stock top: rapids anywhere over the part"));
     addNumberField(spec, "retract", formText("Retract"), Kind::Length, 5.0, section,
                    formText("Above the top: rapids between cuts"));
+}
+
+/// In the Holes field, a click on a hole's rim, on a point of it or on the sketch circle it was cut
+/// from takes the hole's wall: the rim alone is a circle at one height, a hole without depth.
+void takeHoleWalls(FeatureForm::Spec& spec, const Document& document, const std::string& setupName)
+{
+    for (FeatureForm::Field& field : spec.fields) {
+        if (field.key != "geometry") {
+            continue;
+        }
+        field.pickTransform = [&document, setupName](const std::string& reference) {
+            const auto* setup = document.findAs<const CamSetup>(setupName);
+            const std::vector<std::string> bodies =
+                setup != nullptr ? definitionTexts(setup->params(), "bodies") : std::vector<std::string>{};
+            return holeWallOf(document, bodies, reference);
+        };
+    }
 }
 
 /// The setup's other operations, offered for rest machining after them.
@@ -386,9 +405,12 @@ void openOperationForm(FormCard& card, const CamFormWindow& window, const std::s
     if (edited != nullptr) {
         current = resolvedTool(*edited).value_or(cam::Tool());
     }
-    const FeatureForm::Spec spec = operationFormSpec(
+    FeatureForm::Spec spec = operationFormSpec(
         state->kind, edited != nullptr, tools->tools, current,
         restFromChoices(document, state->setupName, state->operationName), document.lengthUnit());
+    if (isOneOf(state->kind, {"drilling", "bore", "thread_mill"})) {
+        takeHoleWalls(spec, document, state->setupName);
+    }
 
     FormCard* shown = &card;
     FormSession session;
@@ -400,8 +422,9 @@ void openOperationForm(FormCard& card, const CamFormWindow& window, const std::s
         }
         return previewToolpathWork(*shown, *state, record.value());
     };
-    session.onChange = [shown, tools](FeatureForm& form) {
+    session.onChange = [shown, tools, state](FeatureForm& form) {
         updatePresetChoices(form, *tools, shown->document());
+        showPresetCuttingData(form, *tools, shown->document(), state->setupName);
     };
     CamPresenter* presenter = window.presenter;
     session.onClose = [presenter] {

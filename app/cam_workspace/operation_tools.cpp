@@ -1,6 +1,8 @@
 // The operation form's Tool section: which library tools each kind offers, the tool choice with
-// the edited operation's tool first, the preset, coolant and speed fields, and the handler that
+// the edited operation's tool first (a new drilling starts at a drill), the preset, coolant and
+// speed fields with the preset's values shown greyed while they are empty, and the handler that
 // lists the chosen tool's presets whenever the tool changes.
+#include <cmath>
 #include <set>
 
 #include <QSignalBlocker>
@@ -8,6 +10,7 @@
 #include "app/cam_workspace/cam_forms.h"
 #include "app/forms/window_forms.h"
 #include "core/cam/cam_objects.h"
+#include "core/cam/cutting_data.h"
 #include "core/cam/toolpath_building.h"
 #include "core/document/document.h"
 
@@ -45,6 +48,28 @@ std::optional<cam::Tool> chosenTool(const QString& value, const OperationToolSta
     return found;
 }
 
+/// The value a new operation's tool choice starts at: for drilling the first drill, else the
+/// first other hole tool, else the first tool offered; for the other kinds the first offered.
+QString proposedTool(const std::string& kind, const std::vector<LibraryToolEntry>& tools)
+{
+    const LibraryToolEntry* first = nullptr;
+    const LibraryToolEntry* holeTool = nullptr;
+    for (const LibraryToolEntry& entry : tools) {
+        if (!kindOffersTool(kind, entry.tool)) {
+            continue;
+        }
+        if (kind == "drilling" && entry.tool.type == cam::ToolType::Drill) {
+            return toolChoiceValue(entry);
+        }
+        if (first == nullptr) first = &entry;
+        if (holeTool == nullptr && cam::isHoleTool(entry.tool.type)) holeTool = &entry;
+    }
+    if (kind == "drilling" && holeTool != nullptr) {
+        return toolChoiceValue(*holeTool);
+    }
+    return first != nullptr ? toolChoiceValue(*first) : QString();
+}
+
 }  // namespace
 
 bool kindOffersTool(const std::string& kind, const cam::Tool& tool)
@@ -58,11 +83,7 @@ bool kindOffersTool(const std::string& kind, const cam::Tool& tool)
     if (kind == "thread_mill") {
         return tool.type == cam::ToolType::ThreadMill;
     }
-    const auto code = static_cast<std::int32_t>(tool.type);
-    const bool holeTool = (code >= static_cast<std::int32_t>(cam::ToolType::Drill) &&
-                           code <= static_cast<std::int32_t>(cam::ToolType::Tap)) ||
-                          tool.type == cam::ToolType::Countersink;
-    return code < static_cast<std::int32_t>(cam::ToolType::Turning) && !holeTool;
+    return cam::isMillingTool(tool.type) && !cam::isHoleTool(tool.type);
 }
 
 QString toolChoiceValue(const LibraryToolEntry& entry)
@@ -105,7 +126,7 @@ void appendToolFields(FeatureForm::Spec& spec, const std::string& kind,
         labels << label;
     }
     addChoiceField(spec, "tool", formText("Tool"), values, labels,
-                   values.isEmpty() ? QString() : values.front(), section)
+                   current ? QString() : proposedTool(kind, tools), section)
         .asCombo = true;
     addChoiceField(spec, "preset", formText("Preset"), {QString()}, {formText("The tool's first")}, QString(),
                    section)
@@ -115,12 +136,45 @@ void appendToolFields(FeatureForm::Spec& spec, const std::string& kind,
         {formText("The preset's"), formText("Off"), formText("Flood"), formText("Mist"), formText("Air")},
         QString(), section)
         .asCombo = true;
-    addNumberField(spec, "rpm", formText("Speed (rpm)"), Kind::Number, 0.0, section,
-                   formText("0: from the preset"));
-    addNumberField(spec, "feed", formText("Feed (per min)"), Kind::Length, 0.0, section,
-                   formText("Cutting feed per minute. 0: from the preset"));
-    addNumberField(spec, "plunge_feed", formText("Plunge (per min)"), Kind::Length, 0.0, section,
-                   formText("0: from the preset"));
+    // Empty while they hold 0, "from the preset": the preset's values show there greyed.
+    FeatureForm::Field& rpm = addNumberField(spec, "rpm", formText("Speed (rpm)"), Kind::Number, 0.0, section,
+                                             formText("0: from the preset"));
+    rpm.unitSuffix = QStringLiteral(" rpm");
+    rpm.blankDefault = true;
+    FeatureForm::Field& feed =
+        addNumberField(spec, "feed", formText("Feed (per min)"), Kind::Length, 0.0, section,
+                       formText("Cutting feed per minute. 0: from the preset"));
+    feed.unitSuffix = QString::fromLatin1(kPerMinute);
+    feed.blankDefault = true;
+    FeatureForm::Field& plunge = addNumberField(spec, "plunge_feed", formText("Plunge (per min)"),
+                                                Kind::Length, 0.0, section, formText("0: from the preset"));
+    plunge.unitSuffix = QString::fromLatin1(kPerMinute);
+    plunge.blankDefault = true;
+}
+
+void showPresetCuttingData(FeatureForm& form, const OperationToolState& state, const Document& document,
+                           const std::string& setupName)
+{
+    std::optional<double> rpm;
+    std::optional<double> feed;
+    std::optional<double> plunge;
+    if (const std::optional<cam::Tool> tool = chosenTool(form.choice("tool"), state, document)) {
+        // What the operation's evaluation takes from the preset: held to the setup's machine.
+        const auto* setup = document.findAs<const CamSetup>(setupName);
+        const bool evaluated = setup != nullptr && setup->error.empty() && setup->updateCount > 0;
+        const cam::CuttingData data =
+            cam::resolveCuttingData(*tool, form.choice("preset").toStdString(),
+                                    evaluated ? setup->output.machine : cam::Machine{}, -1);
+        const auto given = [](double value) {
+            return value > 0.0 ? std::optional<double>(value) : std::nullopt;
+        };
+        rpm = given(std::round(data.rpm));
+        feed = given(data.feed);
+        plunge = given(data.plungeFeed);
+    }
+    form.setPlaceholder("rpm", rpm);
+    form.setPlaceholder("feed", feed);
+    form.setPlaceholder("plunge_feed", plunge);
 }
 
 void updatePresetChoices(FeatureForm& form, OperationToolState& state, const Document& document)

@@ -62,11 +62,16 @@ void LengthEdit::setCountRange(int lowest, int highest)
     validate();
 }
 
+void LengthEdit::setSuffix(const QString& suffix)
+{
+    suffix_ = suffix;
+}
+
 void LengthEdit::setUnit(units::Length unit)
 {
     const std::optional<double> parsed = value();
     unit_ = unit;
-    const QString trimmed = text().trimmed();
+    const QString trimmed = readableText();
     if (!parsed || trimmed.isEmpty()) {
         return;
     }
@@ -104,7 +109,7 @@ void LengthEdit::setExpressionText(const QString& text)
 
 std::optional<double> LengthEdit::value() const
 {
-    const QString trimmed = text().trimmed();
+    const QString trimmed = readableText();
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
@@ -117,8 +122,18 @@ std::optional<double> LengthEdit::value() const
 
 QString LengthEdit::expressionText() const
 {
-    const QString trimmed = text().trimmed();
+    const QString trimmed = readableText();
     return units::referencesParameters(utf8(trimmed)) ? trimmed : QString();
+}
+
+QString LengthEdit::readableText() const
+{
+    const QString trimmed = text().trimmed();
+    const QString suffix = suffix_.trimmed();
+    if (suffix.isEmpty() || !trimmed.endsWith(suffix, Qt::CaseInsensitive)) {
+        return trimmed;
+    }
+    return trimmed.chopped(suffix.size()).trimmed();
 }
 
 Result<double> LengthEdit::parseText(const QString& text) const
@@ -150,23 +165,23 @@ QString LengthEdit::formatValue(double value) const
 {
     switch (kind_) {
         case Length:
-            return fromUtf8(units::formatLength(value, unit_, true, -1));
+            return fromUtf8(units::formatLength(value, unit_, true, -1)) + suffix_;
         case Angle:
             return fromUtf8(units::formatLength(value, units::Length::Millimeters, false, -1)) +
-                   QChar(0x00B0);
+                   QChar(0x00B0) + suffix_;
         case Count: {
             const double whole = std::round(value);
-            return fromUtf8(units::formatFixed(whole == 0.0 ? 0.0 : whole, 0));
+            return fromUtf8(units::formatFixed(whole == 0.0 ? 0.0 : whole, 0)) + suffix_;
         }
         case Number:
-            return fromUtf8(generalText(value, kNumberDigits));
+            return fromUtf8(generalText(value, kNumberDigits)) + suffix_;
     }
     return {};
 }
 
 void LengthEdit::validate()
 {
-    const QString trimmed = text().trimmed();
+    const QString trimmed = readableText();
     bool error = false;
     QString tip;
     if (!trimmed.isEmpty()) {

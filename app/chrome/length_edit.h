@@ -37,6 +37,9 @@ public:
     /// new unit, unless it names parameters: such a text is kept as typed.
     void setUnit(units::Length unit);
     units::Length unit() const { return unit_; }
+    /// A unit written after every value the field shows (after a length's own unit) and taken
+    /// after a typed number: "/min" shows a feed as "300 mm/min", " rpm" a speed as "3000 rpm".
+    void setSuffix(const QString& suffix);
     /// Shows `value` (mm for lengths, degrees for angles) as the committed text. Emits nothing.
     void setValue(double value);
     /// The greyed text shown while the field is empty. Emits nothing.
@@ -59,6 +62,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    /// The trimmed text without the suffix: what is read as a number or expression.
+    QString readableText() const;
     Result<double> parseText(const QString& text) const;
     QString formatValue(double value) const;
     void validate();
@@ -69,6 +74,7 @@ private:
     /// The Count field's range; an empty highest end means no upper limit.
     int countLowest_ = 1;
     std::optional<int> countHighest_;
+    QString suffix_;
     /// The text last shown by the program or last committed; focus-out compares against it.
     QString committedText_;
 };

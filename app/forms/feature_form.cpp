@@ -199,7 +199,12 @@ QWidget* FeatureForm::makeEditor(Row& row)
                           : field.kind == FieldKind::Angle ? LengthEdit::Angle
                                                            : LengthEdit::Number);
             edit->setUnit(unit_);
-            edit->setValue(field.lengthDefault);
+            edit->setSuffix(field.unitSuffix);
+            if (field.blankDefault) {
+                edit->setExpressionText(QString());
+            } else {
+                edit->setValue(field.lengthDefault);
+            }
             edit->setAccessibleName(field.label);
             connect(edit, &LengthEdit::valueChanged, this, &FeatureForm::changed);
             // A text that does not read as a number refreshes too, so the form can say so.
@@ -348,10 +353,11 @@ QString FeatureForm::numberError() const
             continue;
         }
         const auto* edit = static_cast<const LengthEdit*>(r.editor);
-        if (edit->value()) {
+        const bool empty = edit->text().trimmed().isEmpty();
+        if (edit->value() || (empty && r.field.blankDefault)) {
             continue;
         }
-        const QString why = edit->text().trimmed().isEmpty() ? tr("Enter a value.") : edit->toolTip();
+        const QString why = empty ? tr("Enter a value.") : edit->toolTip();
         return tr("%1: %2").arg(r.field.label, why);
     }
     return {};
@@ -360,8 +366,28 @@ QString FeatureForm::numberError() const
 void FeatureForm::setLength(const QString& key, double value)
 {
     Row* r = row(key);
-    if (r != nullptr && isNumeric(r->field.kind)) {
-        static_cast<LengthEdit*>(r->editor)->setValue(value);
+    if (r == nullptr || !isNumeric(r->field.kind)) {
+        return;
+    }
+    auto* edit = static_cast<LengthEdit*>(r->editor);
+    if (r->field.blankDefault && value == r->field.lengthDefault) {
+        edit->setExpressionText(QString());
+    } else {
+        edit->setValue(value);
+    }
+}
+
+void FeatureForm::setPlaceholder(const QString& key, std::optional<double> value)
+{
+    Row* r = row(key);
+    if (r == nullptr || !isNumeric(r->field.kind)) {
+        return;
+    }
+    auto* edit = static_cast<LengthEdit*>(r->editor);
+    if (value) {
+        edit->setPlaceholderValue(*value);
+    } else {
+        edit->setPlaceholderText(QString());
     }
 }
 

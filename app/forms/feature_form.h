@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,13 @@ public:
         QString section;
         /// A Choice field shown as a drop-down list even with four or fewer entries.
         bool asCombo = false;
+        /// A Length or Number field's unit after the value (see LengthEdit::setSuffix): "/min"
+        /// for a feed per minute, " rpm" for a spindle speed.
+        QString unitSuffix;
+        /// A Length, Angle or Number field that shows its default as an empty text, where a
+        /// placeholder (setPlaceholder) tells what it stands for: it starts empty, setLength with
+        /// the default empties it, and an empty text reads as the default.
+        bool blankDefault = false;
     };
 
     struct Spec {
@@ -137,6 +145,9 @@ public:
     void setLength(const QString& key, double value);
     /// Shows a parameter expression as typed. Emits nothing.
     void setExpression(const QString& key, const QString& text);
+    /// The value shown greyed while a Length, Angle or Number field is empty; none shows nothing.
+    /// Emits nothing.
+    void setPlaceholder(const QString& key, std::optional<double> value);
     void setInteger(const QString& key, int value);
     void setFlag(const QString& key, bool on);
     void setText(const QString& key, const QString& text);

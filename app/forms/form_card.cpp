@@ -86,6 +86,7 @@ FormCard::FormCard(Document& document, rendering::Viewport* viewport, DocumentPr
     connect(picker_.get(), &ReferencePicker::picked, this, &FormCard::routePick);
     connect(picker_.get(), &ReferencePicker::pickedChain, this, &FormCard::routeChain);
     connect(picker_.get(), &ReferencePicker::escapePressed, this, &FormCard::routeEscape);
+    connect(picker_.get(), &ReferencePicker::pickedNothing, this, &FormCard::routeMiss);
     connect(picker_.get(), &ReferencePicker::hoverTextChanged, this, [this](const QString& text) {
         if (host_.showHoverText) {
             host_.showHoverText(text);
@@ -502,6 +503,22 @@ void FormCard::routeChain(const std::vector<std::string>& references)
     if (!form_->activePick().isEmpty()) {
         form_->addPicks(references);
         picker_->showPicked(form_->allPicks());
+    }
+}
+
+void FormCard::routeMiss()
+{
+    // An error stays: it says what keeps OK disabled.
+    if (!isOpen() || form_->activePick().isEmpty() || form_->messageIsError()) {
+        return;
+    }
+    for (const FeatureForm::Field& field : form_->spec().fields) {
+        if (field.key == form_->activePick()) {
+            if (!field.tooltip.isEmpty()) {
+                form_->setMessage(field.tooltip, false);
+            }
+            return;
+        }
     }
 }
 

@@ -190,6 +190,9 @@ private:
     void routePick(const std::string& reference);
     void routeChain(const std::vector<std::string>& references);
     void routeEscape();
+    /// A click on nothing: the active pick field keeps taking clicks, and what it takes shows as
+    /// the form's message, unless an error shows there.
+    void routeMiss();
     void showPreview(const TopoDS_Shape& shape);
     void removePreview();
     /// Builds the preview put off by a refresh of a form that builds it on the next turn.

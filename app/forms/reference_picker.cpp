@@ -278,7 +278,10 @@ void ReferencePicker::leave()
 bool ReferencePicker::mousePress(const QPointF& position, Qt::KeyboardModifiers modifiers)
 {
     const std::optional<std::string> reference = pickAt(position);
-    if (!reference) return true;
+    if (!reference) {
+        emit pickedNothing();
+        return true;
+    }
     const std::vector<std::string> list =
         (modifiers & Qt::ShiftModifier) ? std::vector<std::string>{*reference} : expandChain(*reference);
     if (list.size() < 2) {

@@ -179,6 +179,8 @@ protected:
 signals:
     void picked(const std::string& reference);
     void pickedChain(const std::vector<std::string>& references);
+    /// A press found nothing that the filter admits.
+    void pickedNothing();
     void hoverTextChanged(const QString& text);
     void escapePressed();
 

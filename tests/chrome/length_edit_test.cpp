@@ -33,6 +33,7 @@ struct ReadCase {
     const char* text;
     std::optional<double> value;  ///< empty when the text gives no value
     const char* error;            ///< the tooltip while in error; empty for none
+    const char* suffix = "";      ///< the unit the field writes after its values
 };
 
 const ReadCase kReadCases[] = {
@@ -57,6 +58,13 @@ const ReadCase kReadCases[] = {
     {Kind::Count, Length::Millimeters, kHuge, std::nullopt, "That number is too large."},
     {Kind::Number, Length::Inches, "0.5", 0.5, ""},
     {Kind::Number, Length::Millimeters, "2 ^", std::nullopt, nullptr},
+    {Kind::Number, Length::Millimeters, "3000 rpm", 3000.0, "", " rpm"},
+    {Kind::Number, Length::Millimeters, "3000RPM", 3000.0, "", " rpm"},
+    {Kind::Number, Length::Millimeters, "rpm", std::nullopt, "", " rpm"},
+    {Kind::Length, Length::Millimeters, "300 mm/min", 300.0, "", "/min"},
+    {Kind::Length, Length::Millimeters, "1 in/min", 25.4, "", "/min"},
+    {Kind::Length, Length::Inches, "12/min", 304.8, "", "/min"},
+    {Kind::Length, Length::Millimeters, "300 mm/s", std::nullopt, nullptr, "/min"},
 };
 
 TEST(LengthEdit, ReadsEachKindAndShowsParseErrors)
@@ -67,6 +75,7 @@ TEST(LengthEdit, ReadsEachKindAndShowsParseErrors)
         LengthEdit field;
         field.setKind(entry.kind);
         field.setUnit(entry.unit);
+        field.setSuffix(QString::fromUtf8(entry.suffix));
         QTest::keyClicks(&field, QString::fromUtf8(entry.text));
         const std::optional<double> value = field.value();
         ASSERT_EQ(value.has_value(), entry.value.has_value());
@@ -88,6 +97,7 @@ struct ShowCase {
     Length unit;
     double value;
     const char* shown;
+    const char* suffix = "";
 };
 
 TEST(LengthEdit, ShowsValuesInItsKindAndUnit)
@@ -104,11 +114,15 @@ TEST(LengthEdit, ShowsValuesInItsKindAndUnit)
         {Kind::Number, Length::Millimeters, 0.5, "0.5"},
         {Kind::Number, Length::Millimeters, 1e-7, "1e-07"},
         {Kind::Number, Length::Millimeters, 123456789012.0, "1.23456789e+11"},
+        {Kind::Number, Length::Millimeters, 3000.0, "3000 rpm", " rpm"},
+        {Kind::Length, Length::Millimeters, 300.0, "300 mm/min", "/min"},
+        {Kind::Length, Length::Inches, 254.0, "10 in/min", "/min"},
     };
     for (const ShowCase& entry : cases) {
         LengthEdit field;
         field.setKind(entry.kind);
         field.setUnit(entry.unit);
+        field.setSuffix(QString::fromUtf8(entry.suffix));
         QSignalSpy changed(&field, &LengthEdit::valueChanged);
         QSignalSpy committed(&field, &LengthEdit::valueCommitted);
         field.setValue(entry.value);
@@ -205,6 +219,15 @@ TEST_F(LengthEditFocus, UnitChangesShowValuesAgainButKeepExpressions)
     field_->setUnit(Length::Centimeters);
     EXPECT_EQ(field_->text(), "1 cm");
     EXPECT_TRUE(field_->expressionText().isEmpty());
+    // A feed's "/min" stays after the unit and names no parameter.
+    field_->setSuffix(QStringLiteral("/min"));
+    field_->setValue(300.0);
+    EXPECT_EQ(field_->text(), "30 cm/min");
+    field_->setUnit(Length::Millimeters);
+    EXPECT_EQ(field_->text(), "300 mm/min");
+    EXPECT_TRUE(field_->expressionText().isEmpty());
+    field_->setSuffix(QString());
+    field_->setUnit(Length::Centimeters);
 
     field_->clear();
     QTest::keyClicks(field_, QStringLiteral("w*2"));
